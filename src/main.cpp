@@ -1,0 +1,3 @@
+#include "simulation/run_driver.hpp"
+
+int main(int argc, char** argv) { return qv::run_main(argc, argv); }

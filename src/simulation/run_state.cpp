@@ -1,0 +1,15 @@
+#include "simulation/run_state.hpp"
+
+#include "utilities/sim_messages.hpp"
+#include "utilities/sim_variables.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+void run_state_reset() {
+  unit_table_reset();
+  sim_messages_reset();
+  sim_variables_reset();
+}
+
+}  // namespace qv

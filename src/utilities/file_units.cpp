@@ -1,0 +1,124 @@
+#include "utilities/file_units.hpp"
+
+#include "utilities/general.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sim_variables.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+std::string right(int v, std::size_t w) {
+  std::string s = std::to_string(v);
+  if (s.size() > w) return std::string(w, '*');
+  return std::string(w - s.size(), ' ') + s;
+}
+}  // namespace
+
+void io_find_free_unit(int& unit) {
+  auto& sv = simvars();
+  int u = sv.next_unit;
+  for (; u <= 10000; ++u) {
+    if (!unit_is_open(u)) break;
+  }
+  unit = u;  // 10001 when all are taken: the open that follows decides
+  sv.next_unit = u + 1;
+}
+
+int io_next_free_unit() {
+  int u = 0;
+  io_find_free_unit(u);
+  return u;
+}
+
+void openfile(int& unit, int iout, std::string_view fname, std::string_view filetype,
+              std::optional<std::string_view> fmtarg, std::optional<std::string_view> accarg,
+              std::optional<std::string_view> filstat, std::optional<int> mode_opt) {
+  const std::string name = trim(fname);
+  if (mode_opt && simvars().sim_mode < *mode_opt) {
+    if (iout > 0) {
+      unit_write(iout, "");
+      unit_write(iout, " DID NOT OPEN " + name);
+      unit_write(iout, "");
+    }
+    return;
+  }
+  const std::string form = fixed_len(upper(fmtarg ? trim(*fmtarg) : std::string("FORMATTED")), 20);
+  const std::string access = fixed_len(upper(accarg ? trim(*accarg) : std::string("SEQUENTIAL")), 20);
+  const std::string status = fixed_len(upper(filstat ? trim(*filstat) : std::string("OLD")), 20);
+  const std::string action = fixed_len(rtrim(status) == "OLD" ? "READ" : "READWRITE", 20);
+  if (unit <= 0) io_find_free_unit(unit);
+  int iostat;
+  const int already = unit_find_by_name(name);
+  if (already != 0) {
+    iostat = -1;
+  } else {
+    iostat = unit_open(unit, name, rtrim(form), rtrim(access), rtrim(status), rtrim(action));
+  }
+  if (iostat == 0) {
+    if (iout > 0) {
+      unit_write(iout, "");
+      unit_write(iout, " OPENED " + name);
+      unit_write(iout, " FILE TYPE:" + std::string(filetype) + "   UNIT " + right(unit, 4) + "   STATUS:" + status);
+      unit_write(iout, " FORMAT:" + form + "   ACCESS:" + access);
+      unit_write(iout, " ACTION:" + action);
+      unit_write(iout, "");
+    }
+    return;
+  }
+  sim_store_error("*** ERROR OPENING FILE \"" + name + "\" ON UNIT " + itoa(unit));
+  if (already != 0) sim_store_error("*** FILE ALREADY OPEN ON UNIT: " + itoa(already));
+  sim_store_error("       SPECIFIED FILE STATUS: " + status);
+  sim_store_error("       SPECIFIED FILE FORMAT: " + form);
+  sim_store_error("       SPECIFIED FILE ACCESS: " + access);
+  sim_store_error("       SPECIFIED FILE ACTION: " + action);
+  sim_store_error("         IOSTAT ERROR NUMBER: " + itoa(iostat));
+  sim_store_error("  -- STOP EXECUTION (openfile)", true);
+}
+
+void io_describe_unit(int unit) {
+  UnitFile* f = unit_file(unit);
+  std::string name = f ? f->name : "";
+  std::string access = f ? f->access : "UNDEFINED";
+  std::string action = f ? f->action : "UNDEFINED";
+  std::string formatted = f ? (f->formatted() ? "YES" : "NO") : "UNKNOWN";
+  std::string sequential = f ? (f->access == "SEQUENTIAL" ? "YES" : "NO") : "UNKNOWN";
+  std::string unformatted = f ? (f->formatted() ? "NO" : "YES") : "UNKNOWN";
+  std::string form = f ? f->form : "UNDEFINED";
+  util_write_message("unit:" + right(unit, 4) + "  name:" + trim(name) + "  access:" + trim(access) +
+                     "  action:" + trim(action));
+  util_write_message("    formatted:" + formatted + "  sequential:" + sequential + "  unformatted:" + unformatted +
+                     "  form:" + trim(form));
+}
+
+int io_fseek_stream(int unit, long long offset, int origin) {
+  UnitFile* f = unit_file(unit);
+  if (!f) return 1;
+  auto& fs = f->fs;
+  fs.clear();
+  const auto cur = static_cast<long long>(fs.tellg());
+  fs.seekg(0, std::ios::end);
+  const auto size = static_cast<long long>(fs.tellg());
+  long long target0;  // 0-based target
+  switch (origin) {
+    case 0:
+      target0 = offset - 1;
+      break;
+    case 1:
+      target0 = cur + offset;
+      break;
+    case 2:
+      target0 = size + offset;
+      break;
+    default:
+      target0 = size;
+  }
+  if (target0 < 0) return 1;
+  fs.clear();
+  fs.seekg(target0, std::ios::beg);
+  fs.seekp(target0, std::ios::beg);
+  return fs.fail() ? 1 : 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// File units handed out from 1000 upward, and openfile: the one routine through which every
+// file of the system is opened, with its echo lines in the listing and its failure report.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+void io_find_free_unit(int& unit);
+int io_next_free_unit();
+
+// Opens `fname` on `unit` (0 or less asks for a new unit, returned in `unit`). Defaults: form
+// FORMATTED, access SEQUENTIAL, status OLD. In validate mode a file whose minimum mode is above
+// sim_mode is not opened. A failure stores the report and stops the run.
+void openfile(int& unit, int iout, std::string_view fname, std::string_view filetype,
+              std::optional<std::string_view> fmtarg = std::nullopt,
+              std::optional<std::string_view> accarg = std::nullopt,
+              std::optional<std::string_view> filstat = std::nullopt, std::optional<int> mode_opt = std::nullopt);
+// Other Parts call openfile by this name.
+inline void io_open_file(int& unit, int iout, std::string_view fname, std::string_view filetype,
+                         std::optional<std::string_view> fmtarg = std::nullopt,
+                         std::optional<std::string_view> accarg = std::nullopt,
+                         std::optional<std::string_view> filstat = std::nullopt,
+                         std::optional<int> mode_opt = std::nullopt) {
+  openfile(unit, iout, fname, filetype, fmtarg, accarg, filstat, mode_opt);
+}
+
+void io_describe_unit(int unit);
+// Repositions a stream unit: origin 0 to the 1-based byte position `offset`, 1 relative to the
+// current position, 2 relative to the end. Returns 0 on success.
+int io_fseek_stream(int unit, long long offset, int origin);
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// The simulation's four message stores (notes, warnings, errors, unit errors), the rules by
+// which a run ends, and the end-of-run summaries and exit status.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "utilities/message.hpp"
+
+namespace qv {
+
+struct SimMessages {
+  MessageType sim_errors;
+  MessageType sim_unit_errors;
+  MessageType sim_warnings;
+  MessageType sim_notes;
+};
+SimMessages& sim_messages();
+void sim_messages_reset();
+
+void sim_init_messages();
+void sim_set_max_errors(int n);
+int sim_count_errors();
+int sim_count_warnings();
+int sim_count_notes();
+
+void sim_store_note(std::string_view text);
+void sim_store_warning(std::string_view text, std::optional<std::string_view> substring = std::nullopt);
+void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
+                           std::optional<std::string_view> more = std::nullopt,
+                           std::optional<int> unit = std::nullopt);
+void sim_store_error(std::string_view text, bool terminate = false);
+void sim_store_error_unit(int unit, bool terminate = true);
+void sim_store_error_filename(std::string_view filename, bool terminate = true);
+// The name of the file open on the unit without its directory part.
+std::string sim_write_basename(int unit);
+
+void sim_set_converged();
+bool sim_check_convergence();
+void sim_write_summaries(std::optional<std::string_view> stop_message = std::nullopt);
+void sim_close_files();
+[[noreturn]] void sim_stop_with_error();
+[[noreturn]] void sim_final_message();
+
+}  // namespace qv

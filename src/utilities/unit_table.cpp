@@ -1,0 +1,135 @@
+#include "utilities/unit_table.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace qv {
+
+namespace {
+
+std::map<int, std::unique_ptr<UnitFile>>& table() {
+  static std::map<int, std::unique_ptr<UnitFile>> t;
+  return t;
+}
+
+std::ostream* g_screen = nullptr;
+bool g_screen_line_open = false;
+
+std::string normalised(const std::string& name) {
+  std::error_code ec;
+  auto p = std::filesystem::absolute(std::filesystem::path(name), ec);
+  if (ec) return name;
+  return p.lexically_normal().string();
+}
+
+}  // namespace
+
+std::ostream& screen_stream() { return g_screen ? *g_screen : std::cout; }
+void set_screen_stream(std::ostream* os) { g_screen = os; }
+
+bool unit_is_open(int unit) {
+  if (unit == 6) return true;
+  return table().count(unit) > 0;
+}
+
+UnitFile* unit_file(int unit) {
+  auto it = table().find(unit);
+  return it == table().end() ? nullptr : it->second.get();
+}
+
+std::string unit_file_name(int unit) {
+  auto* f = unit_file(unit);
+  return f ? f->name : std::string();
+}
+
+int unit_find_by_name(const std::string& name) {
+  const std::string want = normalised(name);
+  for (auto& [u, f] : table()) {
+    if (normalised(f->name) == want) return u;
+  }
+  return 0;
+}
+
+int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
+              const std::string& status, const std::string& action) {
+  if (unit == 6 || unit_is_open(unit)) return 1;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const bool exists = fs::exists(name, ec) && !fs::is_directory(name, ec);
+  if (fs::is_directory(name, ec)) return 21;
+  if (status == "OLD" && !exists) return 2;
+  if (status == "NEW" && exists) return 17;
+  auto f = std::make_unique<UnitFile>();
+  f->name = name;
+  f->form = form;
+  f->access = access;
+  f->status = status;
+  f->action = action;
+  std::ios::openmode mode{};
+  if (form != "FORMATTED") mode |= std::ios::binary;
+  const bool rd = action == "READ" || action == "READWRITE";
+  const bool wr = action == "WRITE" || action == "READWRITE";
+  if (rd) mode |= std::ios::in;
+  if (wr) mode |= std::ios::out;
+  if (wr && (status == "REPLACE" || status == "SCRATCH" || status == "NEW" || !exists)) {
+    mode |= std::ios::trunc;
+    if (!rd) mode |= std::ios::out;
+  }
+  if (wr && !(mode & std::ios::trunc)) {
+    // An existing file kept for reading and writing is positioned at its start.
+    mode |= std::ios::in;
+  }
+  f->fs.open(name, mode);
+  if (!f->fs.is_open()) return 13;
+  table()[unit] = std::move(f);
+  return 0;
+}
+
+void unit_close(int unit) {
+  auto it = table().find(unit);
+  if (it == table().end()) return;
+  if (it->second->line_open) it->second->fs << '\n';
+  it->second->fs.close();
+  table().erase(it);
+}
+
+void unit_table_reset() {
+  for (auto& [u, f] : table()) {
+    if (f->line_open) f->fs << '\n';
+    f->fs.close();
+  }
+  table().clear();
+  g_screen_line_open = false;
+}
+
+void unit_write(int unit, std::string_view text, bool advance) {
+  if (unit == 6) {
+    auto& os = screen_stream();
+    os << text;
+    if (advance) os << '\n';
+    g_screen_line_open = !advance;
+    return;
+  }
+  auto* f = unit_file(unit);
+  if (!f) return;
+  f->fs << text;
+  if (advance) f->fs << '\n';
+  f->line_open = !advance;
+}
+
+void unit_write_bytes(int unit, const void* data, std::size_t nbytes) {
+  auto* f = unit_file(unit);
+  if (!f) return;
+  f->fs.write(static_cast<const char*>(data), static_cast<std::streamsize>(nbytes));
+}
+
+void unit_flush(int unit) {
+  if (unit == 6) {
+    screen_stream().flush();
+    return;
+  }
+  if (auto* f = unit_file(unit)) f->fs.flush();
+}
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+#pragma once
+// The platform layer under the system's unit numbers: a table from unit number to an open file
+// (formatted text or unformatted stream, sequential or stream access), with inquiry by name.
+// Unit 6 is the standard output; it writes to the screen stream, which tests may redirect.
+// Files are opened directly by path (no shell, no expansion), relative to the working directory.
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+struct UnitFile {
+  std::string name;    // path as the caller gave it (trimmed)
+  std::string form;    // "FORMATTED" or "UNFORMATTED"
+  std::string access;  // "SEQUENTIAL", "STREAM" or "DIRECT"
+  std::string status;  // "OLD", "NEW", "REPLACE", "UNKNOWN", "SCRATCH"
+  std::string action;  // "READ", "WRITE" or "READWRITE"
+  std::fstream fs;
+  bool formatted() const { return form == "FORMATTED"; }
+  bool stream() const { return access == "STREAM"; }
+  // Set after a line read met the end of the file; a further read reports end of file again.
+  bool hit_eof = false;
+  // A non-advancing write left the current line open.
+  bool line_open = false;
+};
+
+// True when a file is open on the unit (unit 6 is always open).
+bool unit_is_open(int unit);
+// The open file of a unit, or nullptr (also for unit 6).
+UnitFile* unit_file(int unit);
+// The name of the file open on the unit, "" when none.
+std::string unit_file_name(int unit);
+// The unit on which a file of this name is open, or 0.
+int unit_find_by_name(const std::string& name);
+// Opens the file on the unit with the given (upper-case) properties; returns 0 on success,
+// a positive status when the platform refused the open.
+int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
+              const std::string& status, const std::string& action);
+void unit_close(int unit);
+// Closes every open unit; used between runs in one process.
+void unit_table_reset();
+
+// Text output to a unit: one line (advance) or a piece of a line (no advance).
+void unit_write(int unit, std::string_view text, bool advance = true);
+// Raw bytes to a unit opened for unformatted output.
+void unit_write_bytes(int unit, const void* data, std::size_t nbytes);
+void unit_flush(int unit);
+
+// The stream that unit 6 writes to (std::cout unless a test redirects it).
+std::ostream& screen_stream();
+void set_screen_stream(std::ostream* os);  // nullptr restores std::cout
+
+}  // namespace qv

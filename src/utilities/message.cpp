@@ -1,5 +1,8 @@
 #include "utilities/message.hpp"
 
+#include <algorithm>
+
+#include "utilities/array_handlers.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/sim_variables.hpp"
@@ -19,29 +22,29 @@ int MessageType::msg_count() const { return allocated_ ? nmessage : 0; }
 void MessageType::msg_set_max(int n) { max_message = n; }
 
 void MessageType::msg_store(std::string_view text, std::optional<std::string_view> substring) {
-  // Growth runs before the tests, as the list of texts always has room for one more.
+  // The list grows before the tests below, so it grows also for a text that is then refused.
   if (!allocated_ || nmessage >= static_cast<int>(message_.size())) {
-    message_.reserve(message_.size() + static_cast<std::size_t>(inc_message));
+    expand_array_str(message_, inc_message);
     allocated_ = true;
     inc_message = static_cast<int>(static_cast<float>(inc_message) * 1.1f);
   }
   if (substring && nmessage >= 1) {
-    for (int k = 0; k < nmessage; ++k) {
-      if (message_[static_cast<std::size_t>(k)].find(*substring) != std::string::npos) return;
-      // A substring with trailing blanks also matches a text that ends where its blanks begin.
-      const std::string& m = message_[static_cast<std::size_t>(k)];
-      std::string padded = m + std::string(substring->size(), ' ');
-      if (padded.find(*substring) != std::string::npos) return;
+    // Held texts are blank padded to MAXCHARLEN: a substring ending in blanks also matches
+    // where a text's own characters end.
+    const std::size_t len = substring->size();
+    for (int k = 1; k <= nmessage; ++k) {
+      const std::string& m = message_[static_cast<std::size_t>(k - 1)];
+      const std::size_t pad = std::min<std::size_t>(len, MAXCHARLEN - std::min<std::size_t>(m.size(), MAXCHARLEN));
+      if ((m + std::string(pad, ' ')).find(*substring) != std::string::npos) return;
     }
   }
   if (nmessage + 1 > max_message) {
     ++max_exceeded;
     return;
   }
-  std::string t(text.substr(0, std::min<std::size_t>(text.size(), MAXCHARLEN)));
-  message_.push_back(rtrim(t));
-  if (static_cast<int>(message_.size()) > nmessage + 1) message_.resize(static_cast<std::size_t>(nmessage + 1));
   ++nmessage;
+  message_[static_cast<std::size_t>(nmessage - 1)] =
+      rtrim(text.substr(0, std::min<std::size_t>(text.size(), MAXCHARLEN)));
 }
 
 void MessageType::msg_print(std::string_view title, std::string_view name, std::optional<int> unit,

@@ -27,10 +27,14 @@ class MessageType {
   bool allocated() const { return allocated_; }
   // Text k (1-based) of those held.
   const std::string& text(int k) const { return message_.at(static_cast<std::size_t>(k - 1)); }
+  // Entries the list has room for.
+  int list_size() const { return static_cast<int>(message_.size()); }
 
  private:
   bool allocated_ = false;
-  std::vector<std::string> message_;  // held texts, trailing blanks removed
+  // The list of texts (grown by inc_message entries when full); entries 1..nmessage are held,
+  // trailing blanks removed.
+  std::vector<std::string> message_;
 };
 
 // Writes one text with its number in front, wrapped at 78 columns, to the unit when it is given

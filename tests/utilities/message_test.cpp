@@ -63,6 +63,59 @@ TEST_F(MessageStore, SubstringKeepsOneCopy) {
   EXPECT_EQ(m.max_exceeded, 0);
 }
 
+TEST_F(MessageStore, SubstringWithTrailingBlankMatchesEndOfText) {
+  MessageType m;
+  m.msg_init();
+  m.msg_store("value abc");
+  m.msg_store("other", std::string_view("abc "));  // held texts are blank padded
+  EXPECT_EQ(m.msg_count(), 1);
+  m.msg_store("other", std::string_view("abcd"));
+  EXPECT_EQ(m.msg_count(), 2);
+}
+
+TEST_F(MessageStore, ListGrowsByTenPercentLargerSteps) {
+  MessageType m;
+  m.msg_init();
+  std::vector<int> sizes, incs;
+  for (int k = 1; k <= 1000; ++k) {
+    m.msg_store("text " + std::to_string(k));
+    if (sizes.empty() || sizes.back() != m.list_size()) {
+      sizes.push_back(m.list_size());
+      incs.push_back(m.inc_message);
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{100, 210, 331, 464, 610, 770, 946, 1139}));
+  EXPECT_EQ(incs, (std::vector<int>{110, 121, 133, 146, 160, 176, 193, 212}));
+  EXPECT_EQ(m.msg_count(), 1000);
+  EXPECT_EQ(m.text(1000), "text 1000");
+  m.msg_store("one too many");  // the list has room, the maximum refuses it
+  EXPECT_EQ(m.msg_count(), 1000);
+  EXPECT_EQ(m.max_exceeded, 1);
+}
+
+TEST_F(MessageStore, RefusedTextStillAllocatesAndReleaseKeepsCounters) {
+  MessageType m;
+  m.msg_init();
+  m.msg_set_max(0);
+  m.msg_store("refused");
+  EXPECT_TRUE(m.allocated());
+  EXPECT_EQ(m.list_size(), 100);
+  EXPECT_EQ(m.max_exceeded, 1);
+  m.msg_set_max(5);
+  m.msg_store("kept");
+  EXPECT_EQ(m.msg_count(), 1);
+  m.msg_deallocate();
+  EXPECT_EQ(m.msg_count(), 0);  // not allocated any more
+  EXPECT_EQ(m.nmessage, 1);     // the counters keep their values
+}
+
+TEST_F(MessageStore, LongTextIsCutAt5000) {
+  MessageType m;
+  m.msg_init();
+  m.msg_store(std::string(6000, 'z'));
+  EXPECT_EQ(m.text(1).size(), 5000u);
+}
+
 struct WrapCase {
   std::string text;
   int number, width;

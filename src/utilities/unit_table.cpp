@@ -59,6 +59,8 @@ int unit_open(int unit, const std::string& name, const std::string& form, const 
   const bool exists = fs::exists(name, ec) && !fs::is_directory(name, ec);
   if (fs::is_directory(name, ec)) return 21;
   if (status == "OLD" && !exists) return 2;
+  // An existing file is read only when it is a regular file (no device, pipe or socket).
+  if (status == "OLD" && !fs::is_regular_file(name, ec)) return 2;
   if (status == "NEW" && exists) return 17;
   auto f = std::make_unique<UnitFile>();
   f->name = name;
@@ -130,6 +132,41 @@ void unit_flush(int unit) {
     return;
   }
   if (auto* f = unit_file(unit)) f->fs.flush();
+}
+
+int unit_read_record(int unit, std::string& record) {
+  record.clear();
+  UnitFile* f = unit_file(unit);
+  if (!f) return 9;
+  if (!f->formatted()) return 5;
+  if (f->action == "WRITE") return 5;
+  auto& fs = f->fs;
+  fs.clear();
+  f->record_start = static_cast<std::streamoff>(fs.tellg());
+  std::getline(fs, record);
+  if (fs.bad()) {
+    fs.clear();
+    return 5;
+  }
+  if (fs.fail() && record.empty()) {
+    // Nothing left: stay at the end, so that a further read meets the end again.
+    fs.clear();
+    fs.seekg(0, std::ios::end);
+    f->record_start = static_cast<std::streamoff>(fs.tellg());
+    f->hit_eof = true;
+    return -1;
+  }
+  fs.clear();
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  f->hit_eof = false;
+  return 0;
+}
+
+void unit_backspace(int unit) {
+  UnitFile* f = unit_file(unit);
+  if (!f || f->record_start < 0) return;
+  f->fs.clear();
+  f->fs.seekg(f->record_start, std::ios::beg);
 }
 
 }  // namespace qv

@@ -24,6 +24,8 @@ struct UnitFile {
   bool hit_eof = false;
   // A non-advancing write left the current line open.
   bool line_open = false;
+  // Byte offset where the last record read began (the target of a step back), -1 before any.
+  std::streamoff record_start = -1;
 };
 
 // True when a file is open on the unit (unit 6 is always open).
@@ -47,6 +49,15 @@ void unit_write(int unit, std::string_view text, bool advance = true);
 // Raw bytes to a unit opened for unformatted output.
 void unit_write_bytes(int unit, const void* data, std::size_t nbytes);
 void unit_flush(int unit);
+
+// Text input from a unit: the next whole record, without its line end (a carriage return before
+// the line feed is dropped too). Returns 0, -1 at the end of the file (a further read reports
+// the end again), or a positive status when the unit cannot be read as text (not open,
+// unformatted, opened for writing only, or a failed read).
+int unit_read_record(int unit, std::string& record);
+// Steps a text unit back one record: the next read returns the record last read again. After
+// the end of the file was met, the unit stays at its end.
+void unit_backspace(int unit);
 
 // The stream that unit 6 writes to (std::cout unless a test redirects it).
 std::ostream& screen_stream();

@@ -2,6 +2,7 @@
 
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
+#include "utilities/timer.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -10,6 +11,7 @@ void run_state_reset() {
   unit_table_reset();
   sim_messages_reset();
   sim_variables_reset();
+  timer_reset();
 }
 
 }  // namespace qv

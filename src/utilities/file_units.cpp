@@ -100,20 +100,22 @@ int io_fseek_stream(int unit, long long offset, int origin) {
   const auto cur = static_cast<long long>(fs.tellg());
   fs.seekg(0, std::ios::end);
   const auto size = static_cast<long long>(fs.tellg());
-  long long target0;  // 0-based target
+  // Positions are 1-based: position p is the byte at 0-based offset p - 1.
+  long long pos;
   switch (origin) {
     case 0:
-      target0 = offset - 1;
+      pos = offset;
       break;
     case 1:
-      target0 = cur + offset;
+      pos = cur + 1 + offset;
       break;
     case 2:
-      target0 = size + offset;
+      pos = size + offset;
       break;
     default:
-      target0 = size;
+      pos = size;
   }
+  const long long target0 = pos - 1;
   if (target0 < 0) return 1;
   fs.clear();
   fs.seekg(target0, std::ios::beg);

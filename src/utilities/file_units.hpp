@@ -27,8 +27,9 @@ inline void io_open_file(int& unit, int iout, std::string_view fname, std::strin
 }
 
 void io_describe_unit(int unit);
-// Repositions a stream unit: origin 0 to the 1-based byte position `offset`, 1 relative to the
-// current position, 2 relative to the end. Returns 0 on success.
+// Repositions a stream unit. Positions are 1-based byte positions: origin 0 goes to position
+// `offset`, origin 1 to the current position plus `offset`, origin 2 to the file size plus
+// `offset`, any other origin to the file size. Returns 0 on success.
 int io_fseek_stream(int unit, long long offset, int origin);
 
 }  // namespace qv

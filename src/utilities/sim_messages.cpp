@@ -45,7 +45,7 @@ void sim_store_warning(std::string_view text, std::optional<std::string_view> su
 void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
                            std::optional<std::string_view> more, std::optional<int> unit) {
   std::string t = rtrim(block) + " BLOCK VARIABLE '" + rtrim(varname) + "'";
-  if (unit) t += " IN FILE '" + rtrim(sim_write_basename(*unit)) + "'";
+  if (unit) t += " IN FILE '" + rtrim(fixed_len(sim_write_basename(*unit), 300)) + "'";
   t += " WAS DEPRECATED IN VERSION " + rtrim(version) + ".";
   if (more) t += " " + rtrim(*more) + ".";
   g_msgs.sim_warnings.msg_store(t);

@@ -1,8 +1,10 @@
 #include "utilities/version.hpp"
 
-#include <cstring>
+#include <cstdint>
+#include <limits>
 
 #include "utilities/general.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -11,19 +13,20 @@ namespace qv {
 namespace {
 std::string g_command_line;
 
+// Twelve lines: eleven of 61 to 69 characters and a closing one of 29.
 const char* const kDisclaimer[12] = {
-    "This software is provided as is, without warranty of any kind, express",
-    "or implied, including but not limited to the warranties of fitness for",
-    "a particular purpose. Results depend on the input given and on how the",
-    "model represents the system studied; the user is responsible for the",
-    "choice of parameters, grids and solver settings, and for checking that",
-    "the budgets close and the answers are reasonable for the purpose.",
-    "The authors shall not be liable for any claim, damages or other",
-    "liability arising from the use of this software or of its results.",
-    "Numerical results may differ slightly between builds, compilers and",
-    "machines because of the order of floating-point operations and of",
-    "the settings of the iterative solvers used for the linear systems.",
-    "Check every model result.",
+    "This software is provided as is, without warranty of any kind,",
+    "express or implied, including but not limited to warranties of",
+    "fitness for a particular purpose. Results depend on the input",
+    "given and on how well the model represents the system studied;",
+    "the user is responsible for the choice of parameters, grids and",
+    "solver settings, and for checking that the budgets close and the",
+    "answers are reasonable for the purpose of the study. The authors",
+    "shall not be liable for any claim, damages or other liability",
+    "arising from the use of this software or of its results. Results",
+    "may differ slightly between builds, compilers and machines because",
+    "of the order of floating-point operations and of solver settings.",
+    "Check every result with care.",
 };
 }  // namespace
 
@@ -32,26 +35,41 @@ const std::string& command_line_text() { return g_command_line; }
 
 std::string version_text() { return std::string("VERSION ") + QVSIM_VERSION_NUMBER + " " + QVSIM_RELEASE_DATE; }
 
+namespace {
+// The compiler that built the program, from its own predefined macros.
+struct CompilerInfo {
+  bool recognised;
+  std::string name;     // upper case, up to 10 characters
+  std::string version;  // major.minor.update
+};
+
+CompilerInfo compiler_info() {
+  auto ver = [](int major, int minor, int update) {
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(update);
+  };
+#if defined(__clang__)
+  return {true, "CLANG", ver(__clang_major__, __clang_minor__, __clang_patchlevel__)};
+#elif defined(__GNUC__)
+  return {true, "GCC", ver(__GNUC__, __GNUC_MINOR__, __GNUC_PATCHLEVEL__)};
+#else
+  (void)ver;
+  return {false, "UNKNOWN", "??.??"};
+#endif
+}
+}  // namespace
+
 std::string version_compile_date() {
-#if defined(__GNUC__) && !defined(__clang__)
+  if (!compiler_info().recognised) return "??? ?? ???? ??:??:??";
   // __DATE__ is "Mmm dd yyyy" with a blank in place of a leading zero of the day.
   std::string d = __DATE__;
   if (d.size() >= 6 && d[4] == ' ') d[4] = '0';
-  return d + " " + __TIME__;
-#else
-  return "??? ?? ???? ??:??:??";
-#endif
+  return trim(d + " " + __TIME__);
 }
 
 std::string version_compiler_text() {
-  std::string name = "UNKNOWN";
-  std::string ver = "??.??";
-#if defined(__GNUC__) && !defined(__clang__)
-  name = "GCC";
-  ver = std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." + std::to_string(__GNUC_PATCHLEVEL__);
-#endif
-  std::string t = "AQUIVEN 6 compiled " + rtrim(ltrim(version_compile_date())) + " with " + trim(name) +
-                  " compiler (ver. " + trim(ver) + ")";
+  const CompilerInfo c = compiler_info();
+  const std::string t = "AQUIVEN 6 compiled " + trim(version_compile_date()) + " with " +
+                        trim(c.name) + " compiler (ver. " + trim(c.version) + ")";
   return fixed_len(t, 80);
 }
 
@@ -68,30 +86,29 @@ int os_kind() {
 }
 
 void write_kinds(int unit) {
-  // Written by the print-format module's general notation; kept local here to stay at the
-  // bottom of the module graph. The two magnitudes are shown in exponent form.
   auto line = [&](const std::string& s) { unit_write(unit, s); };
-  line("");
-  line("Real Variables");
-  line("  KIND: 8");
-  line("  TINY (smallest non-zero value):    2.225074-308");
-  line("  HUGE (largest value):    1.797693+308");
-  line("  PRECISION: 15");
-  line("  BIT SIZE: 64");
-  line("");
-  line("Integer Variables");
-  line("  KIND: 4");
-  line("  HUGE (largest value): 2147483647");
-  line("  BIT SIZE: 32");
-  line("");
-  line("Long Integer Variables");
-  line("  KIND: 8");
-  line("  HUGE (largest value): 9223372036854775807");
-  line("  BIT SIZE: 64");
-  line("");
-  line("Logical Variables");
-  line("  KIND: 4");
-  line("  BIT SIZE: 32");
+  auto heading = [&](const char* s) {
+    line("");
+    line(s);
+  };
+  heading("Real Variables");
+  line("  KIND: " + itoa(sizeof(double)));
+  line("  TINY (smallest non-zero value): " + fmt_g(std::numeric_limits<double>::min(), 15, 6));
+  line("  HUGE (largest value): " + fmt_g(std::numeric_limits<double>::max(), 15, 6));
+  line("  PRECISION: " + itoa(std::numeric_limits<double>::digits10));
+  line("  BIT SIZE: " + itoa(8 * sizeof(double)));
+  heading("Integer Variables");
+  line("  KIND: " + itoa(sizeof(std::int32_t)));
+  line("  HUGE (largest value): " + itoa(std::numeric_limits<std::int32_t>::max()));
+  line("  BIT SIZE: " + itoa(8 * sizeof(std::int32_t)));
+  heading("Long Integer Variables");
+  line("  KIND: " + itoa(sizeof(std::int64_t)));
+  line("  HUGE (largest value): " + itoa(std::numeric_limits<std::int64_t>::max()));
+  line("  BIT SIZE: " + itoa(8 * sizeof(std::int64_t)));
+  // Logical values are stored as 32-bit integers.
+  heading("Logical Variables");
+  line("  KIND: " + itoa(sizeof(std::int32_t)));
+  line("  BIT SIZE: " + itoa(8 * sizeof(std::int32_t)));
 }
 
 void banner_write(int unit, std::optional<std::string_view> model_text, bool cmd_flag, bool kinds_flag) {

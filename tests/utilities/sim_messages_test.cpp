@@ -2,6 +2,7 @@
 
 #include "test_support.hpp"
 #include "utilities/sim_variables.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/stop_run.hpp"
 
 namespace qv {
@@ -93,6 +94,99 @@ TEST_F(SimMessagesTest, StopAfterInformationOptionKeepsZero) {
   } catch (const StopRun& s) {
     EXPECT_EQ(s.status(), 0);
   }
+}
+
+TEST_F(SimMessagesTest, FailedStepReportInListingAndFilesClosed) {
+  test::TempDir dir;
+  ScreenCapture cap;
+  dir.write("keep.txt", "x\n");
+  ASSERT_EQ(unit_open(998, "keep.txt", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+  int lst = 0;
+  openfile(lst, 0, "sim.lst", "LISTING", std::nullopt, std::nullopt, std::string_view("REPLACE"));
+  simvars().sim_listing_unit = lst;
+  simvars().sim_converged = 0;
+  EXPECT_FALSE(sim_check_convergence());
+  EXPECT_EQ(final_status(), 1);
+  EXPECT_FALSE(unit_is_open(lst));  // units from 1000 are closed at the end
+  EXPECT_TRUE(unit_is_open(998));   // units below 1000 are not
+  const std::vector<std::string> want = {
+      " Simulation convergence failure. Simulation will terminate after output and deallocation.",
+      "",
+      "ERROR REPORT:",
+      "",
+      "  1. Simulation convergence failure occurred 1 time(s).",
+      " Premature termination of simulation.",
+      " Premature termination of simulation."};
+  EXPECT_EQ(test::split_lines(dir.read("sim.lst")), want);
+  const std::vector<std::string> screen(want.begin() + 1, want.end());
+  EXPECT_EQ(cap.lines(), screen);
+}
+
+TEST_F(SimMessagesTest, MaximumNumberOfErrors) {
+  ScreenCapture cap;
+  sim_set_max_errors(1);
+  sim_store_error("first");
+  sim_store_error("second");
+  sim_store_error("third");
+  EXPECT_EQ(sim_count_errors(), 1);
+  EXPECT_EQ(sim_messages().sim_warnings.max_message, 1000);  // the other stores keep theirs
+  sim_set_converged();
+  EXPECT_EQ(final_status(), 2);
+  const std::vector<std::string> want = {"",
+                                         "ERROR REPORT:",
+                                         "",
+                                         "  1. first",
+                                         "",
+                                         " 2 additional error(s) detected but not printed.",
+                                         " Normal termination of simulation.",
+                                         " Normal termination of simulation."};
+  EXPECT_EQ(cap.lines(), want);
+}
+
+TEST_F(SimMessagesTest, ReportsInOrderAndSummaryModeHidesNotesAndWarnings) {
+  for (int level : {1, 0}) {
+    run_state_reset();
+    {
+      ScreenCapture quiet;
+      sim_init_messages();
+    }
+    simvars().screen_level = level;
+    ScreenCapture cap;
+    sim_store_note("a note");
+    sim_store_warning("a warning");
+    sim_store_warning("a warning again", std::string_view("a warning"));
+    sim_store_error("an error");
+    test::TempDir dir;
+    dir.write("f.txt", "x\n");
+    ASSERT_EQ(unit_open(1000, "f.txt", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+    sim_store_error_unit(1000, false);
+    EXPECT_EQ(sim_count_notes(), 1);
+    EXPECT_EQ(sim_count_warnings(), 1);
+    sim_write_summaries(std::string_view("Stop message."));
+    std::vector<std::string> want;
+    if (level == 1) {
+      want = {"", "NOTES:", "", "  1. a note", "", "WARNING REPORT:", "", "  1. a warning"};
+    }
+    for (const char* l : {"", "ERROR REPORT:", "", "  1. an error", "", "UNIT ERROR REPORT:", "",
+                          "  1. ERROR OCCURRED WHILE READING FILE 'f.txt'", " Stop message.",
+                          " Stop message."}) {
+      want.push_back(l);
+    }
+    EXPECT_EQ(cap.lines(), want) << "screen level " << level;
+    EXPECT_EQ(simvars().return_code, 2);
+  }
+}
+
+TEST_F(SimMessagesTest, TerminatingErrorBeforeListingGoesToScreen) {
+  ScreenCapture cap;
+  try {
+    sim_store_error("no listing yet", true);
+    FAIL();
+  } catch (const StopRun& s) {
+    EXPECT_EQ(s.status(), 2);
+  }
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{"", "ERROR REPORT:", "", "  1. no listing yet", ""}));
 }
 
 TEST_F(SimMessagesTest, DeprecationText) {

@@ -1,0 +1,183 @@
+#include "utilities/file_units.hpp"
+
+#include "test_support.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sim_variables.hpp"
+#include "utilities/stop_run.hpp"
+
+namespace qv {
+namespace {
+
+using test::CleanRun;
+using test::ScreenCapture;
+
+class FileUnits : public CleanRun {
+ protected:
+  void SetUp() override {
+    CleanRun::SetUp();
+    ScreenCapture quiet;
+    sim_init_messages();
+  }
+  // Opens the listing file on unit 999 (below the units handed out).
+  void open_listing() {
+    ASSERT_EQ(unit_open(999, "sim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "READWRITE"), 0);
+  }
+  std::vector<std::string> listing(const test::TempDir& dir) {
+    unit_flush(999);
+    return test::split_lines(dir.read("sim.lst"));
+  }
+};
+
+TEST_F(FileUnits, UnitsHandedOutFrom1000SkippingOpenOnes) {
+  test::TempDir dir;
+  dir.write("a.txt", "a\n");
+  dir.write("b.txt", "b\n");
+  dir.write("c.txt", "c\n");
+  ASSERT_EQ(unit_open(1001, "c.txt", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+  int ua = 0, ub = -5;
+  openfile(ua, 0, "a.txt", "DATA");
+  openfile(ub, 0, "b.txt", "DATA");
+  EXPECT_EQ(ua, 1000);
+  EXPECT_EQ(ub, 1002);  // 1001 is taken
+  EXPECT_EQ(simvars().next_unit, 1003);
+  EXPECT_EQ(io_next_free_unit(), 1003);
+  int u = 0;
+  io_find_free_unit(u);
+  EXPECT_EQ(u, 1004);  // a unit handed out is not tested again
+  EXPECT_EQ(unit_file_name(ua), "a.txt");
+}
+
+TEST_F(FileUnits, AllUnitsTakenHandsOut10001) {
+  simvars().next_unit = 10001;
+  EXPECT_EQ(io_next_free_unit(), 10001);
+  EXPECT_EQ(simvars().next_unit, 10002);
+}
+
+TEST_F(FileUnits, OpenEchoInListing) {
+  test::TempDir dir;
+  dir.write("model.dis", "x\n");
+  open_listing();
+  int u = 0;
+  openfile(u, 999, "  model.dis  ", "DIS6", std::string_view("formatted"),
+           std::string_view("sequential"), std::string_view("old"));
+  const std::string f20 = "FORMATTED           ", s20 = "SEQUENTIAL          ";
+  const std::vector<std::string> want = {"",
+                                         " OPENED model.dis",
+                                         " FILE TYPE:DIS6   UNIT 1000   STATUS:OLD                 ",
+                                         " FORMAT:" + f20 + "   ACCESS:" + s20,
+                                         " ACTION:READ                ",
+                                         ""};
+  EXPECT_EQ(listing(dir), want);
+}
+
+TEST_F(FileUnits, StatusOtherThanOldOpensForReadingAndWriting) {
+  test::TempDir dir;
+  open_listing();
+  int u = 0;
+  openfile(u, 999, "out.bin", "DATA(BINARY)", std::string_view("unformatted"),
+           std::string_view("stream"), std::string_view("replace"));
+  ASSERT_NE(unit_file(u), nullptr);
+  EXPECT_EQ(unit_file(u)->action, "READWRITE");
+  const auto lines = listing(dir);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], " FILE TYPE:DATA(BINARY)   UNIT 1000   STATUS:REPLACE             ");
+  EXPECT_EQ(lines[3], " FORMAT:UNFORMATTED            ACCESS:STREAM              ");
+  EXPECT_EQ(lines[4], " ACTION:READWRITE           ");
+}
+
+TEST_F(FileUnits, MissingFileReportsAndStopsWithTwo) {
+  test::TempDir dir;
+  ScreenCapture cap;
+  int u = 0;
+  try {
+    openfile(u, 0, "missing.dat", "DATA");
+    FAIL() << "did not stop";
+  } catch (const StopRun& s) {
+    EXPECT_EQ(s.status(), 2);
+  }
+  const std::vector<std::string> want = {
+      "",
+      "ERROR REPORT:",
+      "",
+      "  1. *** ERROR OPENING FILE \"missing.dat\" ON UNIT 1000",
+      "  2.       SPECIFIED FILE STATUS: OLD",
+      "  3.       SPECIFIED FILE FORMAT: FORMATTED",
+      "  4.       SPECIFIED FILE ACCESS: SEQUENTIAL",
+      "  5.       SPECIFIED FILE ACTION: READ",
+      "  6.         IOSTAT ERROR NUMBER: 2",
+      "  7.  -- STOP EXECUTION (openfile)",
+      ""};
+  EXPECT_EQ(cap.lines(), want);
+}
+
+TEST_F(FileUnits, FileAlreadyOpenReportsItsUnit) {
+  test::TempDir dir;
+  dir.write("a.txt", "a\n");
+  ScreenCapture cap;
+  int u1 = 0, u2 = 0;
+  openfile(u1, 0, "a.txt", "DATA");
+  try {
+    openfile(u2, 0, "./a.txt", "DATA");
+    FAIL() << "did not stop";
+  } catch (const StopRun& s) {
+    EXPECT_EQ(s.status(), 2);
+  }
+  auto& errs = sim_messages().sim_errors;
+  ASSERT_EQ(errs.msg_count(), 8);
+  EXPECT_EQ(errs.text(1), "*** ERROR OPENING FILE \"./a.txt\" ON UNIT 1001");
+  EXPECT_EQ(errs.text(2), "*** FILE ALREADY OPEN ON UNIT: 1000");
+  EXPECT_EQ(errs.text(7), "         IOSTAT ERROR NUMBER: -1");
+}
+
+TEST_F(FileUnits, ValidateModeDoesNotOpen) {
+  test::TempDir dir;
+  open_listing();
+  simvars().sim_mode = 0;
+  int u = 0;
+  openfile(u, 999, "heads.hds", "DATA(BINARY)", std::string_view("UNFORMATTED"),
+           std::string_view("STREAM"), std::string_view("REPLACE"), 1);
+  EXPECT_EQ(u, 0);  // left unchanged
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "heads.hds"));
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"", " DID NOT OPEN heads.hds", ""}));
+  // A file that validation needs is opened all the same.
+  dir.write("in.txt", "x\n");
+  openfile(u, 0, "in.txt", "DATA", std::nullopt, std::nullopt, std::nullopt, 0);
+  EXPECT_EQ(u, 1000);
+}
+
+TEST_F(FileUnits, DescribeUnit) {
+  test::TempDir dir;
+  dir.write("in.txt", "x\n");
+  int u = 0;
+  openfile(u, 0, "in.txt", "DATA");
+  ScreenCapture cap;
+  io_describe_unit(u);
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{
+                "unit:1000  name:in.txt  access:SEQUENTIAL  action:READ",
+                "    formatted:YES  sequential:YES  unformatted:NO  form:FORMATTED"}));
+}
+
+TEST_F(FileUnits, StreamPositionsAreOneBased) {
+  test::TempDir dir;
+  dir.write("data.bin", "ABCDEFGHIJ");
+  int u = 0;
+  openfile(u, 0, "data.bin", "DATA(BINARY)", std::string_view("UNFORMATTED"),
+           std::string_view("STREAM"));
+  auto& fs = unit_file(u)->fs;
+  auto next = [&] { return static_cast<char>(fs.get()); };
+  EXPECT_EQ(io_fseek_stream(u, 3, 0), 0);  // position 3 is the third byte
+  EXPECT_EQ(next(), 'C');
+  EXPECT_EQ(next(), 'D');
+  EXPECT_EQ(io_fseek_stream(u, -2, 1), 0);  // back over the two bytes just read
+  EXPECT_EQ(next(), 'C');
+  EXPECT_EQ(io_fseek_stream(u, -1, 2), 0);  // file size minus one: the ninth byte
+  EXPECT_EQ(next(), 'I');
+  EXPECT_EQ(io_fseek_stream(u, 0, 7), 0);  // any other origin: the file size
+  EXPECT_EQ(next(), 'J');
+  EXPECT_NE(io_fseek_stream(u, 0, 0), 0);  // before the first byte
+  EXPECT_NE(io_fseek_stream(4321, 1, 0), 0);  // not open
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,189 @@
+#include "utilities/block_parser.hpp"
+
+#include "utilities/block_headers.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+// Longest cell id text kept for a name.
+constexpr std::size_t LENCELLIDNAME = 100;
+// Characters of the first word that decide whether a line is END or BEGIN.
+constexpr std::size_t LENKEY = 10;
+}  // namespace
+
+void BlockParserType::parser_initialize(int in, int out) {
+  inunit = in;
+  activeunit = in;
+  extunit = in;
+  iout = out;
+  blockname.clear();
+  nlinesread = 0;
+}
+
+void BlockParserType::parser_clear() {
+  if (inunit > 0 && unit_is_open(inunit)) unit_close(inunit);
+  if (extunit != inunit && extunit > 0 && unit_is_open(extunit)) unit_close(extunit);
+  activeunit = inunit = extunit = iout = nlinesread = linepos = 0;
+  blockname.clear();
+  line.clear();
+}
+
+void BlockParserType::parser_get_block(std::string_view name, bool& isfound, int& ierr, bool supportopenclose,
+                                       bool blockrequired, std::string* blocknamefound) {
+  // An external file left open by an unfinished block is not read any further.
+  if (extunit != inunit && extunit > 0 && unit_is_open(extunit)) unit_close(extunit);
+  extunit = inunit;
+  blockname = trim(name);
+  foundname.clear();
+  if (blockname == "*") {
+    std::string found;
+    io_find_block_openclose(inunit, iout, isfound, linepos, line, found, extunit);
+    if (blocknamefound) *blocknamefound = found;
+    if (isfound) {
+      foundname = found;
+      ierr = 0;
+    } else {
+      ierr = 1;
+    }
+  } else {
+    io_find_block(inunit, iout, blockname, ierr, isfound, linepos, line, extunit, blockrequired, supportopenclose);
+    if (isfound) foundname = blockname;
+  }
+  activeunit = extunit;
+  nlinesread = 0;
+}
+
+bool BlockParserType::next_word(int mode, int& ival, double& rval, int& wstart, int& wend) {
+  io_read_word(line, linepos, wstart, wend, mode, ival, rval, iout, extunit);
+  return !(wstart == wend && wend == static_cast<int>(line.size()));
+}
+
+void BlockParserType::parser_get_cellid(int ndim, std::string& cellid, bool flag_string) {
+  if (flag_string) {
+    // Look at the next word without moving on: a name is read again by the caller.
+    int p = linepos, ws = 0, we = 0, iv = 0;
+    double rv = 0.0;
+    io_read_word(line, p, ws, we, WORD_TEXT, iv, rv, 0, 0);
+    const bool none = ws == we && we == static_cast<int>(line.size());
+    const std::string word = none ? std::string() : rtrim(line.substr(ws - 1, we - ws + 1));
+    int value = 0;
+    if (none || is_blank(word) || !io_convert_integer(word, value)) {
+      cellid = upper(word.substr(0, std::min(word.size(), LENCELLIDNAME)));
+      return;
+    }
+  }
+  cellid.clear();
+  for (int i = 1; i <= ndim; ++i) {
+    const int v = parser_get_integer();
+    if (i > 1) cellid += ' ';
+    cellid += itoa(v);
+  }
+}
+
+void BlockParserType::parser_get_current_line(std::string& s) const { s = line; }
+
+double BlockParserType::parser_get_double() {
+  int iv = 0, ws = 0, we = 0;
+  double rv = 0.0;
+  if (!next_word(WORD_REAL, iv, rv, ws, we)) parser_read_error("DOUBLE PRECISION");
+  return rv;
+}
+
+int BlockParserType::parser_get_integer() {
+  int iv = 0, ws = 0, we = 0;
+  double rv = 0.0;
+  if (!next_word(WORD_INTEGER, iv, rv, ws, we)) parser_read_error("INTEGER");
+  return iv;
+}
+
+int BlockParserType::parser_get_lines_read() const { return nlinesread; }
+
+void BlockParserType::parser_get_next_line(bool& endofblock) {
+  endofblock = false;
+  for (;;) {
+    int ierr = 0;
+    u9rdcom(extunit, iout, line, ierr);
+    linepos = 1;
+    if (ierr < 0) {
+      // End of the file being read: the main file may not end inside a block; an external
+      // file hands back to the main file, where the END line is read.
+      if (extunit == inunit) {
+        sim_store_error("Unexpected end of file reached.");
+        parser_store_error_unit();
+        return;
+      }
+      unit_close(extunit);
+      extunit = inunit;
+      activeunit = inunit;
+      continue;
+    }
+    int ws = 0, we = 0, iv = 0;
+    double rv = 0.0;
+    io_read_word(line, linepos, ws, we, WORD_TEXT, iv, rv, 0, 0);
+    const bool none = ws == we && we == static_cast<int>(line.size());
+    const std::string first = none ? std::string() : line.substr(ws - 1, we - ws + 1);
+    const std::string key = upper(first.substr(0, std::min(first.size(), LENKEY)));
+    if (key == "END" || key == "BEGIN") {
+      int ierr_end = 0;
+      io_check_end_line(inunit, iout, key, foundname, linepos, line, ierr_end, extunit);
+      endofblock = true;
+      activeunit = extunit;
+      return;
+    }
+    linepos = 1;
+    ++nlinesread;
+    return;
+  }
+}
+
+void BlockParserType::parser_get_remaining_line(std::string& s) const {
+  const std::string_view t = rtrim_view(line);
+  const std::size_t start = linepos < 1 ? 0 : static_cast<std::size_t>(linepos - 1);
+  if (start >= t.size()) {
+    s = " ";
+    return;
+  }
+  s = std::string(t.substr(start)) + " ";
+}
+
+void BlockParserType::parser_terminate_block() {
+  bool endofblock = false;
+  parser_get_next_line(endofblock);
+  if (endofblock) return;
+  sim_store_error("LOOKING FOR 'END " + trim(blockname) + "'.  FOUND: '" + trim(line) + "'.");
+  parser_store_error_unit();
+}
+
+void BlockParserType::parser_get_string(std::string& s, bool convert_to_upper) {
+  int iv = 0, ws = 0, we = 0;
+  double rv = 0.0;
+  if (next_word(convert_to_upper ? WORD_UPPER : WORD_TEXT, iv, rv, ws, we)) {
+    s = rtrim(std::string_view(line).substr(ws - 1, we - ws + 1));
+  } else {
+    s.clear();
+  }
+  lastword = s;
+}
+
+void BlockParserType::parser_get_string_caps(std::string& s) { parser_get_string(s, true); }
+
+void BlockParserType::parser_store_error_unit(bool terminate) { sim_store_error_unit(extunit, terminate); }
+
+int BlockParserType::parser_get_unit() const { return extunit; }
+
+void BlockParserType::parser_store_invalid_keyword() {
+  sim_store_error("Invalid keyword '" + trim(lastword) + "' detected in block '" + trim(blockname) + "'.");
+  parser_store_error_unit();
+}
+
+void BlockParserType::parser_read_error(std::string_view type) {
+  sim_store_error("Error in block " + trim(blockname) + "." + " Could not read variable of type " + trim(type) +
+                  " from the following line: '" + trim(line) + "'.");
+  parser_store_error_unit();
+}
+
+}  // namespace qv

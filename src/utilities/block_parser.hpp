@@ -1,0 +1,63 @@
+#pragma once
+// BlockParserType: the reader of one block-structured input file. It finds a block, hands out
+// the block's data lines one at a time, reads their words as integers, reals, texts or cell ids,
+// follows an OPEN/CLOSE first line to an external file and back, and reports invalid keywords
+// and unreadable values naming the block and the file actually being read. Readers that read a
+// block's rows themselves (list and array readers) read from `activeunit` / parser_get_unit().
+// The parser owns the external unit it opens; it closes inunit only in parser_clear.
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class BlockParserType {
+ public:
+  int activeunit = 0;   // copy of extunit taken when a block is found and when its END is read
+  int inunit = 0;       // unit of the file the parser was created for
+  int extunit = 0;      // unit being read: the block's OPEN/CLOSE file while open, else inunit
+  int iout = 0;         // listing unit for echoes and messages (0 or less: none)
+  int nlinesread = 0;   // data lines returned since the block was found
+  int linepos = 0;      // 1-based column where the next word search starts
+  std::string blockname;  // the name asked for by the last get-block call ("*" for any block)
+  std::string foundname;  // the name of the block found
+  std::string lastword;   // the last word returned by parser_get_string
+  std::string line;       // the current line, with one trailing blank
+
+  void parser_initialize(int inunit, int iout);
+  // Closes inunit and an open external unit and empties the parser.
+  void parser_clear();
+  // Finds the next block named `name` ("*": the next block of any name, whose upper-cased name
+  // goes to *blocknamefound). ierr: for a named search the read status (0, -1 at end of file);
+  // for "*" 0 when found, 1 when not. The words of the BEGIN line after the name are read next.
+  void parser_get_block(std::string_view name, bool& isfound, int& ierr, bool supportopenclose = false,
+                        bool blockrequired = true, std::string* blocknamefound = nullptr);
+  // The next cell id: ndim integers as one text ("3 2 1"). With flag_string a word that is not
+  // an integer is returned upper-cased instead, and the position stays before it.
+  void parser_get_cellid(int ndim, std::string& cellid, bool flag_string = false);
+  void parser_get_current_line(std::string& s) const;
+  double parser_get_double();
+  int parser_get_integer();
+  int parser_get_lines_read() const;
+  // Reads the next data line of the block, or detects its END (endofblock true).
+  void parser_get_next_line(bool& endofblock);
+  // The rest of the line from the current position, with one trailing blank; no advance.
+  void parser_get_remaining_line(std::string& s) const;
+  // Requires the next line to be the block's END line.
+  void parser_terminate_block();
+  // The next word (upper-cased when asked), kept in lastword; no word gives "".
+  void parser_get_string(std::string& s, bool convert_to_upper = false);
+  void parser_get_string_caps(std::string& s);
+  // Stores the unit error for the file being read (stops the run when terminate).
+  void parser_store_error_unit(bool terminate = true);
+  int parser_get_unit() const;
+  // Reports lastword as an invalid keyword of the block and stops the run.
+  void parser_store_invalid_keyword();
+  // Reports a missing value of the given type and stops the run.
+  void parser_read_error(std::string_view type);
+
+ private:
+  // Reads the next word in the given mode; false when no word is left.
+  bool next_word(int mode, int& ival, double& rval, int& wstart, int& wend);
+};
+
+}  // namespace qv

@@ -1,0 +1,316 @@
+#include "utilities/block_parser.hpp"
+
+#include <algorithm>
+
+#include "utilities/input_fixture.hpp"
+
+namespace qv {
+namespace {
+
+class BlockParserTest : public test::InputFixture {
+ protected:
+  // Opens the main file and starts a parser on it.
+  void start(const std::string& text, const std::string& name = "model.txt") {
+    inunit = open_input(name, text);
+    p.parser_initialize(inunit, LST);
+  }
+  bool get_block(const std::string& name, bool openclose = false, bool required = true) {
+    bool found = false;
+    int ierr = 9;
+    p.parser_get_block(name, found, ierr, openclose, required);
+    return found;
+  }
+  bool next() {
+    bool eob = false;
+    p.parser_get_next_line(eob);
+    return !eob;
+  }
+  // The first word of each data line up to the END line.
+  std::vector<std::string> first_words() {
+    std::vector<std::string> out;
+    while (next()) {
+      std::string w;
+      p.parser_get_string(w);
+      out.push_back(w);
+    }
+    return out;
+  }
+  BlockParserType p;
+  int inunit = 0;
+};
+
+TEST_F(BlockParserTest, OptionsBlockGivesUpperWordAndIntegerThenEnd) {
+  start("# model options\n\n  ! more\n// and more\n\t\nbegin options\n# inside\n  Foo 3\nend options\n");
+  EXPECT_TRUE(get_block("OPTIONS"));
+  EXPECT_EQ(p.foundname, "OPTIONS");
+  EXPECT_EQ(p.activeunit, inunit);
+  ASSERT_TRUE(next());
+  std::string w;
+  p.parser_get_string_caps(w);
+  EXPECT_EQ(w, "FOO");
+  EXPECT_EQ(p.lastword, "FOO");
+  EXPECT_EQ(p.parser_get_integer(), 3);
+  p.parser_get_string(w);
+  EXPECT_EQ(w, "");  // no word left: blank, no error
+  EXPECT_FALSE(next());
+  EXPECT_EQ(p.parser_get_lines_read(), 1);
+  EXPECT_EQ(sim_count_errors(), 0);
+  const std::vector<std::string> echo = {" # model options", " ! more", " // and more", " # inside"};
+  EXPECT_EQ(listing(), echo);
+}
+
+TEST_F(BlockParserTest, SeparatorsAndQuotesInDataLines) {
+  start("BEGIN PERIOD 4\n ,\t 1,2\t3.5d0 'two words', last\nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD"));
+  EXPECT_EQ(p.parser_get_integer(), 4);  // the words of the BEGIN line come first
+  ASSERT_TRUE(next());
+  EXPECT_EQ(p.parser_get_integer(), 1);
+  EXPECT_EQ(p.parser_get_integer(), 2);
+  EXPECT_DOUBLE_EQ(p.parser_get_double(), 3.5);
+  std::string w, rest;
+  p.parser_get_remaining_line(rest);
+  EXPECT_EQ(rest, "'two words', last ");  // the separator after a word is passed too
+  p.parser_get_string(w);
+  EXPECT_EQ(w, "two words");
+  p.parser_get_remaining_line(rest);
+  EXPECT_EQ(rest, ", last ");
+  p.parser_get_string(w);
+  p.parser_get_remaining_line(rest);
+  EXPECT_EQ(rest, " ");
+  std::string cur;
+  p.parser_get_current_line(cur);
+  EXPECT_EQ(cur, "1,2\t3.5d0 'two words', last ");
+  EXPECT_FALSE(next());
+}
+
+TEST_F(BlockParserTest, EndKeyIsTheFirstTenCharactersUpperCased) {
+  start("BEGIN GRID\n  ending 1\n  ENDOFTHEWORLD\n  'x' y\n  '' 5\n# c\nend grid\nBEGIN NEXT\nEND NEXT\n");
+  EXPECT_TRUE(get_block("GRID"));
+  // An empty quoted first word is data, not the end of the file.
+  EXPECT_EQ(first_words(), (std::vector<std::string>{"ending", "ENDOFTHEWORLD", "x", ""}));
+  EXPECT_EQ(p.parser_get_lines_read(), 4);
+  EXPECT_TRUE(get_block("NEXT"));
+}
+
+TEST_F(BlockParserTest, OpenCloseBlockReadsTheExternalFileThenTheMainEnd) {
+  dir.write("sub dir/g.txt", "# external comment\n1 10.0\n 2 20.0\n");
+  start("BEGIN PERIOD 1\n  OPEN/CLOSE 'sub dir/g.txt'\nEND PERIOD\nBEGIN PERIOD 2\n 7 7.0\nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD", true));
+  const int ext = p.parser_get_unit();
+  EXPECT_NE(ext, inunit);
+  EXPECT_EQ(p.activeunit, ext);
+  EXPECT_EQ(unit_file_name(ext), "sub dir/g.txt");
+  EXPECT_EQ(p.parser_get_integer(), 1);
+  EXPECT_EQ(first_words(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(p.parser_get_unit(), inunit);
+  EXPECT_EQ(p.activeunit, inunit);
+  EXPECT_FALSE(unit_is_open(ext));
+  EXPECT_EQ(p.parser_get_lines_read(), 2);
+  // The next block of the main file follows.
+  EXPECT_TRUE(get_block("PERIOD", true));
+  EXPECT_EQ(p.parser_get_integer(), 2);
+  EXPECT_EQ(first_words(), std::vector<std::string>{"7"});
+  const auto lst = listing();
+  EXPECT_NE(std::find(lst.begin(), lst.end(), " # external comment"), lst.end());
+}
+
+TEST_F(BlockParserTest, EndLineInsideTheExternalFileEndsTheBlock) {
+  dir.write("g.txt", "5\nEND PERIOD\nnever read\n");
+  start("BEGIN PERIOD 1\nOPEN/CLOSE g.txt\nBEGIN PERIOD 2\n6\nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD", true));
+  const int ext = p.parser_get_unit();
+  EXPECT_EQ(first_words(), std::vector<std::string>{"5"});
+  EXPECT_FALSE(unit_is_open(ext));
+  EXPECT_TRUE(get_block("PERIOD", true));
+  EXPECT_EQ(first_words(), std::vector<std::string>{"6"});
+}
+
+TEST_F(BlockParserTest, ErrorInsideTheExternalFileNamesIt) {
+  dir.write("sub dir/g.txt", "1 x\n");
+  start("BEGIN PERIOD 1\n  OPEN/CLOSE 'sub dir/g.txt'\nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD", true));
+  const int ext = p.parser_get_unit();
+  ASSERT_TRUE(next());
+  EXPECT_EQ(p.parser_get_integer(), 1);
+  EXPECT_EQ(stop_status([&] { p.parser_get_integer(); }), 2);
+  const std::vector<std::string> want = {
+      "File unit " + std::to_string(ext) + ": Error converting \"x\" to an integer in following line:", "1 x"};
+  EXPECT_EQ(errors(), want);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("sub dir/g.txt")});
+  const auto lst = listing();
+  ASSERT_GE(lst.size(), 2u);
+  EXPECT_EQ(lst[lst.size() - 2], " FILE UNIT " + std::to_string(ext) + " : ERROR CONVERTING \"x\" TO AN INTEGER IN LINE:");
+  EXPECT_EQ(lst.back(), " 1 x");
+}
+
+TEST_F(BlockParserTest, RealReadAsIntegerStopsWithStatusTwo) {
+  start("BEGIN DIMENSIONS\n  NLAY 1.5\nEND DIMENSIONS\n");
+  EXPECT_TRUE(get_block("DIMENSIONS"));
+  ASSERT_TRUE(next());
+  std::string w;
+  p.parser_get_string_caps(w);
+  EXPECT_EQ(stop_status([&] { p.parser_get_integer(); }), 2);
+  const std::vector<std::string> want = {"File unit 1000: Error converting \"1.5\" to an integer in following line:",
+                                         "NLAY 1.5"};
+  EXPECT_EQ(errors(), want);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.txt")});
+  const std::vector<std::string> lst = {"", " FILE UNIT 1000 : ERROR CONVERTING \"1.5\" TO AN INTEGER IN LINE:",
+                                        " NLAY 1.5"};
+  EXPECT_EQ(listing(), lst);
+}
+
+struct StopCase {
+  std::string name;
+  std::string text;
+  std::string block;
+  std::string error;
+  std::string ext = "";  // text of the external file e.txt, when the case has one
+};
+
+class ParserStops : public BlockParserTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Each case reads the block to its end; the run must stop with the error naming the main file.
+TEST_P(ParserStops, WithTheMessageAndTheFile) {
+  const auto& c = GetParam();
+  if (!c.ext.empty()) dir.write("e.txt", c.ext);
+  start(c.text);
+  bool found = false;
+  int ierr = 0;
+  std::string fname;
+  p.parser_get_block(c.block, found, ierr, true, true, &fname);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(stop_status([&] {
+              while (next()) {
+              }
+            }),
+            2);
+  EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParserStops,
+    ::testing::Values(
+        StopCase{"WrongEndName", "BEGIN PERIOD 1\n1\nEND PERIODS\n", "PERIOD",
+                 "ERROR. \"END\" DETECTED WITHOUT \"PERIOD\". \"END PERIOD\" MUST BE USED TO END PERIOD."},
+        StopCase{"BeginInsideBlock", "BEGIN OPTIONS\nBEGIN DIMENSIONS\n", "OPTIONS",
+                 "ERROR. \"BEGIN\" DETECTED BEFORE \"END OPTIONS\". \"END OPTIONS\" MUST BE USED TO END OPTIONS."},
+        StopCase{"UnexpectedEndOfFile", "BEGIN OPTIONS\n  PRINT_INPUT\n# c\n", "OPTIONS",
+                 "Unexpected end of file reached."},
+        StopCase{"AnyBlockEndComparesFoundName", "begin solutiongroup 1\n ims6 a.ims\nEND SOLUTION\n", "*",
+                 "ERROR. \"END\" DETECTED WITHOUT \"SOLUTIONGROUP\". \"END SOLUTIONGROUP\" MUST BE USED TO END "
+                 "SOLUTIONGROUP."},
+        // A wrong END in the external file is reported for the main file, which holds the block.
+        StopCase{"WrongEndInExternalFile", "BEGIN PERIOD\nOPEN/CLOSE e.txt\nEND PERIOD\n", "PERIOD",
+                 "ERROR. \"END\" DETECTED WITHOUT \"PERIOD\". \"END PERIOD\" MUST BE USED TO END PERIOD.",
+                 "1\nEND PERIODS\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(BlockParserTest, AnyBlockSearchFindsBlocksInTurn) {
+  start("BEGIN Options\nEND OPTIONS\nbegin models\n gwf6 a.nam a\nend models\n");
+  std::string name;
+  bool found = false;
+  int ierr = 9;
+  p.parser_get_block("*", found, ierr, false, true, &name);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(name, "OPTIONS");
+  EXPECT_EQ(p.blockname, "*");
+  EXPECT_EQ(p.foundname, "OPTIONS");
+  EXPECT_FALSE(next());
+  p.parser_get_block("*", found, ierr, false, true, &name);
+  EXPECT_EQ(name, "MODELS");
+  EXPECT_EQ(first_words(), std::vector<std::string>{"gwf6"});
+  p.parser_get_block("*", found, ierr, false, true, &name);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(ierr, 1);
+}
+
+TEST_F(BlockParserTest, MissingBlockIsReportedByStatusOnly) {
+  start("BEGIN OPTIONS\nEND OPTIONS\n");
+  bool found = true;
+  int ierr = 9;
+  p.parser_get_block("OPTIONS", found, ierr);
+  EXPECT_FALSE(next());
+  p.parser_get_block("PERIOD", found, ierr, true, false);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(sim_count_errors(), 0);
+}
+
+TEST_F(BlockParserTest, InvalidKeywordNamesBlockAsAskedAndTheFile) {
+  start("BEGIN OPTIONS\n  bogus 1\nEND OPTIONS\n");
+  std::string name;
+  bool found = false;
+  int ierr = 0;
+  p.parser_get_block("*", found, ierr, false, true, &name);
+  ASSERT_TRUE(next());
+  std::string w;
+  p.parser_get_string_caps(w);
+  EXPECT_EQ(stop_status([&] { p.parser_store_invalid_keyword(); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Invalid keyword 'BOGUS' detected in block '*'."});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.txt")});
+}
+
+TEST_F(BlockParserTest, MissingValuesReportTheirType) {
+  start("BEGIN PERIOD\n  4  \nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD"));
+  ASSERT_TRUE(next());
+  EXPECT_EQ(p.parser_get_integer(), 4);
+  EXPECT_EQ(stop_status([&] { p.parser_get_integer(); }), 2);
+  EXPECT_EQ(stop_status([&] { p.parser_get_double(); }), 2);
+  const std::vector<std::string> want = {
+      "Error in block PERIOD. Could not read variable of type INTEGER from the following line: '4'.",
+      "Error in block PERIOD. Could not read variable of type DOUBLE PRECISION from the following line: '4'."};
+  EXPECT_EQ(errors(), want);
+}
+
+TEST_F(BlockParserTest, CellIds) {
+  start("BEGIN PERIOD\n 3 2 1 5.0\n well-a 1.0\n 7\nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD"));
+  ASSERT_TRUE(next());
+  std::string id;
+  p.parser_get_cellid(3, id);
+  EXPECT_EQ(id, "3 2 1");
+  EXPECT_DOUBLE_EQ(p.parser_get_double(), 5.0);
+  ASSERT_TRUE(next());
+  p.parser_get_cellid(3, id, true);
+  EXPECT_EQ(id, "WELL-A");
+  std::string w;
+  p.parser_get_string(w);  // the name is read again
+  EXPECT_EQ(w, "well-a");
+  ASSERT_TRUE(next());
+  p.parser_get_cellid(1, id, true);
+  EXPECT_EQ(id, "7");
+  p.parser_get_cellid(0, id);
+  EXPECT_EQ(id, "");
+  p.parser_get_cellid(1, id, true);  // nothing left on the line
+  EXPECT_EQ(id, "");
+  EXPECT_EQ(stop_status([&] { p.parser_get_cellid(2, id); }), 2);
+  EXPECT_EQ(errors().at(0), "Error in block PERIOD. Could not read variable of type INTEGER from the following line: '7'.");
+}
+
+TEST_F(BlockParserTest, TerminateBlockRequiresTheEndLine) {
+  start("BEGIN OPTIONS\nEND OPTIONS\nBEGIN DIMENSIONS\n  NLAY 3\nEND DIMENSIONS\n");
+  EXPECT_TRUE(get_block("OPTIONS"));
+  EXPECT_EQ(stop_status([&] { p.parser_terminate_block(); }), -1);
+  EXPECT_TRUE(get_block("DIMENSIONS"));
+  EXPECT_EQ(stop_status([&] { p.parser_terminate_block(); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"LOOKING FOR 'END DIMENSIONS'.  FOUND: 'NLAY 3'."});
+}
+
+TEST_F(BlockParserTest, ClearClosesTheFiles) {
+  dir.write("e.txt", "1\n");
+  start("BEGIN PERIOD\nOPEN/CLOSE e.txt\nEND PERIOD\n");
+  EXPECT_TRUE(get_block("PERIOD", true));
+  const int ext = p.parser_get_unit();
+  p.parser_clear();
+  EXPECT_FALSE(unit_is_open(ext));
+  EXPECT_FALSE(unit_is_open(inunit));
+  EXPECT_EQ(p.inunit, 0);
+  EXPECT_EQ(p.extunit, 0);
+  EXPECT_EQ(p.line, "");
+}
+
+}  // namespace
+}  // namespace qv

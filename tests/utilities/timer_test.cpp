@@ -49,20 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
         ElapsedCase{Secs(-3.0), " 0.000 Seconds"}));
 
 TEST(Timer, StampLines) {
-  DateTimeStamp t;
-  t.year = 2024;
-  t.month = 3;
-  t.day = 9;
-  t.hour = 7;
-  t.minute = 5;
-  t.second = 0;
-  EXPECT_EQ(timer_start_line(t), " Run start date and time (yyyy/mm/dd hh:mm:ss): 2024/03/09  7:05:00");
-  t.month = 12;
-  t.day = 31;
-  t.hour = 23;
-  t.minute = 59;
-  t.second = 58;
-  EXPECT_EQ(timer_end_line(t), " Run end date and time (yyyy/mm/dd hh:mm:ss): 2024/12/31 23:59:58");
+  // year, month, day, UTC difference, hour, minute, second, millisecond
+  const DateTimeStamp morning{2024, 3, 9, 60, 7, 5, 0, 999};
+  EXPECT_EQ(timer_start_line(morning),
+            " Run start date and time (yyyy/mm/dd hh:mm:ss): 2024/03/09  7:05:00");
+  const DateTimeStamp night{2024, 12, 31, 0, 23, 59, 58, 0};
+  EXPECT_EQ(timer_end_line(night),
+            " Run end date and time (yyyy/mm/dd hh:mm:ss): 2024/12/31 23:59:58");
 }
 
 TEST(Timer, NowIsAPlausibleLocalStamp) {

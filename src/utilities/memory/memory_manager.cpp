@@ -1,0 +1,790 @@
+#include "utilities/memory/memory_manager.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+#include "utilities/constants.hpp"
+#include "utilities/general.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+// One block of storage the manager allocated. An orphan block is a copy handed to a caller
+// without a record (mem_copyptr without a copy path).
+struct Block {
+  std::size_t bytes;
+  void (*del)(void*);
+  bool orphan;
+};
+
+template <class T>
+void delete_block(void* p) {
+  delete[] static_cast<T*>(p);
+}
+
+struct Registry {
+  MemoryManagerState st;
+  std::unordered_map<const void*, Block> blocks;
+  ~Registry() { clear(); }
+  void delete_records() {
+    auto& ml = st.memory_list;
+    for (int i = 1; i <= ml.memlist_count(); ++i) delete ml.memlist_get(i);
+    ml.memlist_clear();
+  }
+  void clear() {
+    delete_records();
+    for (auto& [p, b] : blocks) b.del(const_cast<void*>(p));
+    blocks.clear();
+    st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
+    st.mem_print_option = 0;
+  }
+};
+
+Registry& reg() {
+  static Registry r;
+  return r;
+}
+
+[[noreturn]] void store_fatal(const std::string& msg) {
+  sim_store_error(msg, true);
+  util_stop_with_code(2);  // not reached: a terminating store ends the run
+}
+
+// Calls f(record) for every record in registration order; stops when f returns true.
+template <class F>
+MemoryType* find_record(F&& f) {
+  auto& ml = reg().st.memory_list;
+  const int n = ml.memlist_count();
+  for (int i = 1; i <= n; ++i) {
+    MemoryType* m = ml.memlist_get(i);
+    if (m && f(*m)) return m;
+  }
+  return nullptr;
+}
+
+bool inside(const void* p, const void* lo, std::size_t bytes) {
+  const auto a = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(lo);
+  return a >= b && a < b + bytes;
+}
+
+// True when a record other than self refers into the block that starts at p.
+bool shared_by_other(const MemoryType* self, const void* p) {
+  auto it = reg().blocks.find(p);
+  if (it == reg().blocks.end()) return false;
+  return find_record([&](const MemoryType& m) {
+           return &m != self && m.storage() && inside(m.storage(), p, it->second.bytes);
+         }) != nullptr;
+}
+
+// Frees the block that starts at p, when the manager allocated it; every record that still
+// referred into it forgets it, so that no record ever refers to freed storage.
+void release_block(const void* p) {
+  if (!p) return;
+  auto it = reg().blocks.find(p);
+  if (it == reg().blocks.end()) return;
+  const std::size_t bytes = it->second.bytes;
+  find_record([&](MemoryType& m) {
+    if (m.storage() && inside(m.storage(), p, bytes)) m.clear_storage();
+    return false;
+  });
+  it->second.del(const_cast<void*>(p));
+  reg().blocks.erase(it);
+}
+
+template <class T>
+T* new_block(long long n, std::string_view name, std::string_view path, bool orphan = false) {
+  if (n <= 0) return nullptr;
+  if (n > std::numeric_limits<int>::max())
+    mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  T* p = nullptr;
+  try {
+    p = new T[static_cast<std::size_t>(n)]();
+  } catch (const std::bad_alloc& e) {
+    mem_store_alloc_error(name, path, 1, n, e.what());
+  }
+  reg().blocks.emplace(p, Block{sizeof(T) * static_cast<std::size_t>(n), &delete_block<T>, orphan});
+  return p;
+}
+
+std::string* new_texts(long long n, int ilen, std::string_view name, std::string_view path) {
+  std::string* p = new_block<std::string>(n, name, path);
+  for (long long i = 0; i < n; ++i) p[i].assign(static_cast<std::size_t>(std::max(ilen, 0)), ' ');
+  return p;
+}
+
+void check_name_path(std::string_view name, std::string_view path) {
+  mem_check_length(name, LENVARNAME, "variable");
+  // A cut path would collide with another one, so a long path is an error as a long name is.
+  mem_check_length(path, LENMEMPATH, "memory path");
+}
+
+MemoryType* new_record(std::string_view name, std::string_view path, MemKind kind, std::string type_text,
+                       long long count) {
+  auto* mt = new MemoryType;
+  mt->name = rtrim(name);
+  mt->mem_path = rtrim(path);
+  mt->kind = kind;
+  mt->type_text = std::move(type_text);
+  mt->element_count = static_cast<int>(count);
+  reg().st.memory_list.memlist_add(mt);
+  return mt;
+}
+
+MemoryType* lookup(std::string_view name, std::string_view path) {
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record(name, path, mt, found, true);
+  return mt;
+}
+
+// A pointer of one kind or rank must never silently take a variable of another.
+void check_kind(const MemoryType& mt, MemKind kind) {
+  if (mt.kind == kind) return;
+  store_fatal("Programming error in memory manager. Variable '" + mt.name + "' in '" + mt.mem_path +
+              "' is stored as " + mt.type_text + " and cannot be assigned to a pointer of another kind or rank.");
+}
+
+// ---- kinds --------------------------------------------------------------------------------
+
+using Ext = std::array<int, 3>;
+
+template <class T>
+Ext extents(const Array1<T>& a) {
+  return {a.size(), 1, 1};
+}
+template <class T>
+Ext extents(const Array2<T>& a) {
+  return {a.size1(), a.size2(), 1};
+}
+template <class T>
+Ext extents(const Array3<T>& a) {
+  return {a.size1(), a.size2(), a.size3()};
+}
+template <class T>
+void set_view(Array1<T>& a, T* p, const Ext& e) {
+  a.reset(p, e[0]);
+}
+template <class T>
+void set_view(Array2<T>& a, T* p, const Ext& e) {
+  a.reset(p, e[0], e[1]);
+}
+template <class T>
+void set_view(Array3<T>& a, T* p, const Ext& e) {
+  a.reset(p, e[0], e[1], e[2]);
+}
+
+template <class V>
+struct Kind;
+
+#define QV_ARRAY_KIND(VIEW, ELEM, RANK, KIND, FIELD, WORD, TOTAL, ERR)    \
+  template <>                                                             \
+  struct Kind<VIEW> {                                                     \
+    using T = ELEM;                                                       \
+    static constexpr int rank = RANK;                                     \
+    static constexpr MemKind kind = MemKind::KIND;                        \
+    static constexpr const char* word = WORD;                             \
+    static constexpr const char* dealloc_error = ERR;                     \
+    static VIEW& ref(MemoryType& m) { return m.FIELD; }                   \
+    static long long& total() { return reg().st.TOTAL; }                  \
+  };
+QV_ARRAY_KIND(Array1<int>, int, 1, int1d, int1d, "INTEGER", total_int, "programming error in deallocate_int1d")
+QV_ARRAY_KIND(Array2<int>, int, 2, int2d, int2d, "INTEGER", total_int, "programming error in deallocate_int2d")
+QV_ARRAY_KIND(Array3<int>, int, 3, int3d, int3d, "INTEGER", total_int, "programming error in deallocate_int3d")
+QV_ARRAY_KIND(Array1<double>, double, 1, dbl1d, dbl1d, "DOUBLE", total_dbl, "programming error in deallocate_dbl1d")
+QV_ARRAY_KIND(Array2<double>, double, 2, dbl2d, dbl2d, "DOUBLE", total_dbl, "programming error in deallocate_dbl2d")
+QV_ARRAY_KIND(Array3<double>, double, 3, dbl3d, dbl3d, "DOUBLE", total_dbl, "programming error in deallocate_dbl3d")
+#undef QV_ARRAY_KIND
+
+// Scalars: a 64-bit integer is counted as two 32-bit integers in the totals (8 bytes).
+template <class T>
+struct ScalarKind;
+#define QV_SCALAR_KIND(ELEM, KIND, FIELD, WORD, TOTAL, UNITS, ERR)        \
+  template <>                                                             \
+  struct ScalarKind<ELEM> {                                               \
+    static constexpr MemKind kind = MemKind::KIND;                        \
+    static constexpr const char* word = WORD;                             \
+    static constexpr int units = UNITS;                                   \
+    static constexpr const char* dealloc_error = ERR;                     \
+    static ELEM*& ref(MemoryType& m) { return m.FIELD; }                  \
+    static long long& total() { return reg().st.TOTAL; }                  \
+  };
+QV_SCALAR_KIND(bool, logical, logical_scalar, "LOGICAL", total_logical, 1, "programming error in deallocate_logical")
+QV_SCALAR_KIND(int, int32, int_scalar, "INTEGER", total_int, 1, "Programming error in deallocate_int.")
+QV_SCALAR_KIND(long long, int64, long_scalar, "LONG INTEGER", total_int, 2, "Programming error in deallocate_long.")
+QV_SCALAR_KIND(double, dbl, dbl_scalar, "DOUBLE", total_dbl, 1, "Programming error in deallocate_dbl.")
+#undef QV_SCALAR_KIND
+
+std::string array_type_text(const char* word, const Ext& e, int rank) {
+  std::string t = std::string(word) + " (";
+  for (int d = 0; d < rank; ++d) {
+    if (d) t += ",";
+    t += itoa(e[static_cast<std::size_t>(d)]);
+  }
+  return t + ")";
+}
+
+long long product(const Ext& e, int rank) {
+  long long n = 1;
+  for (int d = 0; d < rank; ++d) n *= e[static_cast<std::size_t>(d)];
+  return n;
+}
+
+// Copies the elements that both shapes hold, each to the same (i, j, k).
+template <class T>
+void copy_leading(const T* src, const Ext& se, T* dst, const Ext& de) {
+  const int m0 = std::min(se[0], de[0]), m1 = std::min(se[1], de[1]), m2 = std::min(se[2], de[2]);
+  for (int k = 0; k < m2; ++k)
+    for (int j = 0; j < m1; ++j)
+      for (int i = 0; i < m0; ++i)
+        dst[static_cast<std::size_t>(i) + static_cast<std::size_t>(de[0]) *
+                                              (static_cast<std::size_t>(j) + static_cast<std::size_t>(de[1]) * k)] =
+            src[static_cast<std::size_t>(i) +
+                static_cast<std::size_t>(se[0]) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(se[1]) * k)];
+}
+
+// ---- operation templates --------------------------------------------------------------------
+
+template <class T>
+void allocate_scalar(T*& p, std::string_view name, std::string_view path) {
+  using K = ScalarKind<T>;
+  check_name_path(name, path);
+  p = new_block<T>(1, name, path);
+  K::total() += K::units;
+  MemoryType* mt = new_record(name, path, K::kind, K::word, 1);
+  K::ref(*mt) = p;
+}
+
+template <class V>
+void allocate_array(V& a, Ext e, std::string_view name, std::string_view path) {
+  using K = Kind<V>;
+  check_name_path(name, path);
+  for (int d = 0; d < K::rank; ++d) e[static_cast<std::size_t>(d)] = std::max(e[static_cast<std::size_t>(d)], 0);
+  const long long n = product(e, K::rank);
+  set_view(a, new_block<typename K::T>(n, name, path), e);
+  K::total() += n;
+  MemoryType* mt = new_record(name, path, K::kind, array_type_text(K::word, e, K::rank), n);
+  K::ref(*mt) = a;
+}
+
+template <class V>
+void register_array(const V& a, std::string_view name, std::string_view path, std::string_view aname,
+                    std::string_view apath) {
+  using K = Kind<V>;
+  check_name_path(name, path);
+  MemoryType* mt = new_record(name, path, K::kind, array_type_text(K::word, extents(a), K::rank), a.size());
+  K::ref(*mt) = a;
+  mt->owned = false;
+  mt->associated_name = rtrim(aname);
+  mt->associated_path = rtrim(apath);
+}
+
+template <class T>
+void setptr_scalar(T*& p, std::string_view name, std::string_view path) {
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, ScalarKind<T>::kind);
+  p = ScalarKind<T>::ref(*mt);
+}
+
+template <class V>
+void setptr_array(V& a, std::string_view name, std::string_view path) {
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, Kind<V>::kind);
+  a = Kind<V>::ref(*mt);
+}
+
+template <class V>
+void reallocate_array(V& a, Ext e, std::string_view name, std::string_view path) {
+  using K = Kind<V>;
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, K::kind);
+  for (int d = 0; d < K::rank; ++d) e[static_cast<std::size_t>(d)] = std::max(e[static_cast<std::size_t>(d)], 0);
+  const long long n = product(e, K::rank);
+  const V old = K::ref(*mt);
+  V fresh;
+  set_view(fresh, new_block<typename K::T>(n, name, path), e);
+  copy_leading(old.data(), extents(old), fresh.data(), extents(fresh));
+  // Storage the record does not own (a registered slice, a shared array) was never counted
+  // here and is never freed here.
+  const long long old_count = mt->owned ? old.size() : 0;
+  if (mt->owned) release_block(old.data());
+  K::ref(*mt) = fresh;
+  a = fresh;
+  mt->element_count = static_cast<int>(n);
+  mt->reallocation_count += 1;
+  mt->owned = true;
+  K::total() += n - old_count;
+  mt->type_text = array_type_text(K::word, e, K::rank);
+}
+
+template <class V>
+void copyptr_array(V& a, std::string_view name, std::string_view path, std::optional<std::string_view> copy_path) {
+  using K = Kind<V>;
+  MemoryType* src_mt = lookup(name, path);
+  check_kind(*src_mt, K::kind);
+  const V src = K::ref(*src_mt);
+  const Ext e = extents(src);
+  a = V{};
+  typename K::T* p = nullptr;
+  if (copy_path) {
+    mem_check_length(*copy_path, LENMEMPATH, "memory path");
+    p = new_block<typename K::T>(src.size(), src_mt->name, *copy_path);
+    K::total() += src.size();
+    MemoryType* mt = new_record(src_mt->name, *copy_path, K::kind, array_type_text(K::word, e, K::rank), src.size());
+    set_view(K::ref(*mt), p, e);
+  } else {
+    p = new_block<typename K::T>(src.size(), name, path, true);
+  }
+  set_view(a, p, e);
+  std::copy(src.data(), src.data() + src.size(), p);
+}
+
+template <class V>
+void reassign_array(V& a, std::string_view name, std::string_view path, std::string_view name_t,
+                    std::string_view path_t) {
+  using K = Kind<V>;
+  MemoryType* mta = lookup(name, path);
+  MemoryType* mtb = lookup(name_t, path_t);
+  check_kind(*mta, K::kind);
+  check_kind(*mtb, K::kind);
+  if (mta == mtb) {  // re-pointing a variable at itself changes nothing
+    a = K::ref(*mta);
+    return;
+  }
+  const V old = K::ref(*mta);
+  // Only storage this record owns, and that no other record still refers to, is released.
+  if (mta->owned && old.size() >= 1 && !shared_by_other(mta, old.data())) {
+    K::total() -= old.size();
+    release_block(old.data());
+  }
+  const V target = K::ref(*mtb);
+  a = target;
+  K::ref(*mta) = target;
+  mta->element_count = target.size();
+  mta->type_text = array_type_text(K::word, extents(target), K::rank);
+  mta->owned = false;
+  mta->associated_name = rtrim(name_t).substr(0, LENVARNAME);
+  mta->associated_path = rtrim(path_t).substr(0, LENMEMPATH);
+}
+
+template <class T>
+void deallocate_scalar(T*& p) {
+  using K = ScalarKind<T>;
+  MemoryType* mt =
+      p ? find_record([&](MemoryType& m) { return m.kind == K::kind && K::ref(m) == p; }) : nullptr;
+  if (!mt) store_fatal(K::dealloc_error);
+  K::ref(*mt) = nullptr;
+  if (mt->owned) release_block(p);
+  p = nullptr;
+}
+
+template <class V>
+void deallocate_array(V& a) {
+  using K = Kind<V>;
+  MemoryType* mt = nullptr;
+  if (a.size() >= 1) {
+    mt = find_record([&](MemoryType& m) {
+      return m.kind == K::kind && K::ref(m).data() == a.data() && K::ref(m).size() == a.size();
+    });
+  }
+  if (mt) {
+    mt->clear_storage();
+    if (mt->owned) release_block(a.data());
+  } else if (a.size() >= 1) {
+    // A copy handed to the caller without a record is freed here; nothing else is.
+    auto it = reg().blocks.find(a.data());
+    if (it == reg().blocks.end() || !it->second.orphan ||
+        it->second.bytes != sizeof(typename K::T) * static_cast<std::size_t>(a.size()))
+      store_fatal(K::dealloc_error);
+    release_block(a.data());
+  }
+  a = V{};
+}
+
+template <class V>
+void deallocate_array_named(V& a, std::string_view name, std::string_view path) {
+  using K = Kind<V>;
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, K::kind);
+  // What is freed is the record's own storage, never whatever the caller's view refers to.
+  if (mt->owned) release_block(K::ref(*mt).data());
+  mt->clear_storage();
+  a = V{};
+}
+
+MemoryType* text_record(std::string_view name, std::string_view path, MemKind kind, const std::string& err) {
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record(name, path, mt, found, false);
+  if (!found) store_fatal(err);
+  check_kind(*mt, kind);
+  return mt;
+}
+
+}  // namespace
+
+MemoryManagerState& mem_state() { return reg().st; }
+
+void mem_reset() { reg().clear(); }
+
+// ---- paths --------------------------------------------------------------------------------
+
+void mem_check_length(std::string_view name, int max_length, std::string_view description) {
+  const auto len = rtrim_view(name).size();
+  if (static_cast<long long>(len) <= max_length) return;
+  store_fatal("Fatal error in Memory Manager, length of " + std::string(description) + " must be " +
+              itoa(max_length) + " characters or less: " + std::string(name) + "(len=" +
+              itoa(static_cast<long long>(len)) + ")");
+}
+
+std::string create_mem_path(std::string_view component, std::string_view subcomponent) {
+  mem_check_length(component, LENCOMPONENTNAME, "solution/model/exchange");
+  mem_check_length(subcomponent, LENCOMPONENTNAME, "package");
+  std::string p = rtrim(component);
+  if (!is_blank(subcomponent)) p += "/" + rtrim(subcomponent);
+  return p;
+}
+
+std::string create_mem_address(std::string_view mem_path, std::string_view name) {
+  mem_check_length(mem_path, LENMEMPATH, "memory path");
+  mem_check_length(name, LENVARNAME, "variable");
+  return rtrim(mem_path) + "/" + rtrim(name);
+}
+
+bool split_mem_address(std::string_view address, std::string& mem_path, std::string& name) {
+  const auto pos = address.rfind('/');
+  if (pos == std::string_view::npos || pos + 1 == address.size()) {
+    mem_path.clear();
+    name.clear();
+    return false;
+  }
+  mem_path = rtrim(address.substr(0, pos));
+  name = rtrim(address.substr(pos + 1).substr(0, LENVARNAME));
+  return true;
+}
+
+void split_mem_path(std::string_view mem_path, std::string& component, std::string& subcomponent) {
+  const auto pos = mem_path.rfind('/');
+  if (pos != std::string_view::npos && pos + 1 == mem_path.size())
+    store_fatal("Fatal error in Memory Manager, cannot split invalid memory path: " + std::string(mem_path));
+  if (pos == std::string_view::npos) {
+    component = rtrim(mem_path.substr(0, LENCOMPONENTNAME));
+    subcomponent.clear();
+  } else {
+    component = rtrim(mem_path.substr(0, pos).substr(0, LENCOMPONENTNAME));
+    subcomponent = rtrim(mem_path.substr(pos + 1).substr(0, LENCOMPONENTNAME));
+  }
+}
+
+void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
+                           std::string_view errmsg) {
+  store_fatal("Error trying to allocate memory. Path '" + rtrim(mem_path) + "' variable name '" + rtrim(name) +
+              "' size '" + itoa(isize) + "'. Error message is '" + trim(errmsg) + "'. Status code is " +
+              itoa(istat) + ".");
+}
+
+// ---- lookups and queries ------------------------------------------------------------------
+
+void mem_get_record(std::string_view name, std::string_view mem_path, MemoryType*& mt, bool& found, bool check) {
+  const std::string_view n = rtrim_view(name), p = rtrim_view(mem_path);
+  mt = find_record([&](const MemoryType& m) { return m.name == n && m.mem_path == p; });
+  found = mt != nullptr;
+  if (!found && check)
+    store_fatal("Programming error in memory manager. Variable '" + std::string(n) + "' in '" + std::string(p) +
+                "' cannot be assigned because it does not exist in memory manager.");
+}
+
+std::string mem_get_type_text(std::string_view name, std::string_view mem_path) {
+  return lookup(name, mem_path)->type_text;
+}
+
+int mem_get_rank(std::string_view name, std::string_view mem_path) {
+  const MemoryType* mt = lookup(name, mem_path);
+  int rank = -1;
+  if (mt->logical_scalar || mt->int_scalar || mt->dbl_scalar || mt->long_scalar) rank = 0;
+  if (mt->int1d.data() || mt->dbl1d.data()) rank = 1;
+  if (mt->int2d.data() || mt->dbl2d.data()) rank = 2;
+  if (mt->int3d.data() || mt->dbl3d.data()) rank = 3;
+  return rank;
+}
+
+int mem_get_elem_size(std::string_view name, std::string_view mem_path) {
+  const MemoryType* mt = lookup(name, mem_path);
+  const std::string word = mt->type_text.substr(0, mt->type_text.find(' '));
+  if (word == "STRING") return 1;
+  if (word == "LOGICAL" || word == "INTEGER") return 4;
+  if (word == "DOUBLE" || word == "LONG") return 8;
+  return -1;
+}
+
+void mem_get_shape(std::string_view name, std::string_view mem_path, std::span<int> shape) {
+  const MemoryType* mt = lookup(name, mem_path);
+  Ext e{};
+  int rank = 0;
+  if (mt->int1d.data()) e = extents(mt->int1d), rank = 1;
+  if (mt->int2d.data()) e = extents(mt->int2d), rank = 2;
+  if (mt->int3d.data()) e = extents(mt->int3d), rank = 3;
+  if (mt->dbl1d.data()) e = extents(mt->dbl1d), rank = 1;
+  if (mt->dbl2d.data()) e = extents(mt->dbl2d), rank = 2;
+  if (mt->dbl3d.data()) e = extents(mt->dbl3d), rank = 3;
+  for (int d = 0; d < rank && d < static_cast<int>(shape.size()); ++d)
+    shape[static_cast<std::size_t>(d)] = e[static_cast<std::size_t>(d)];
+}
+
+int mem_get_element_count(std::string_view name, std::string_view mem_path) {
+  return lookup(name, mem_path)->element_count;
+}
+
+// ---- allocation and registration ----------------------------------------------------------
+
+void mem_allocate(bool*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
+void mem_allocate(int*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
+void mem_allocate(long long*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
+void mem_allocate(double*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
+
+void mem_allocate(std::string*& s, int ilen, std::string_view name, std::string_view path) {
+  if (ilen < 1) store_fatal("Programming error in allocate_str. ILEN must be greater than 0.");
+  check_name_path(name, path);
+  s = new_texts(1, ilen, name, path);
+  reg().st.total_char += ilen;
+  MemoryType* mt = new_record(name, path, MemKind::str, "STRING LEN=" + itoa(ilen), ilen);
+  mt->str_scalar = s;
+}
+
+void mem_allocate(Array1<std::string>& a, int ilen, int nrow, std::string_view name, std::string_view path) {
+  if (ilen < 1) store_fatal("Programming error in allocate_str1d. ILEN must be greater than 0.");
+  check_name_path(name, path);
+  nrow = std::max(nrow, 0);
+  const long long n = static_cast<long long>(ilen) * nrow;
+  if (n > std::numeric_limits<int>::max()) mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  a.reset(new_texts(nrow, ilen, name, path), nrow);
+  reg().st.total_char += n;
+  MemoryType* mt =
+      new_record(name, path, MemKind::str1d, "STRING LEN=" + itoa(ilen) + " (" + itoa(nrow) + ")", n);
+  mt->str1d = a;
+}
+
+void mem_allocate(Array1<int>& a, int nrow, std::string_view name, std::string_view path) {
+  allocate_array(a, {nrow, 1, 1}, name, path);
+}
+void mem_allocate(Array2<int>& a, int ncol, int nrow, std::string_view name, std::string_view path) {
+  allocate_array(a, {ncol, nrow, 1}, name, path);
+}
+void mem_allocate(Array3<int>& a, int ncol, int nrow, int nlay, std::string_view name, std::string_view path) {
+  allocate_array(a, {ncol, nrow, nlay}, name, path);
+}
+void mem_allocate(Array1<double>& a, int nrow, std::string_view name, std::string_view path) {
+  allocate_array(a, {nrow, 1, 1}, name, path);
+}
+void mem_allocate(Array2<double>& a, int ncol, int nrow, std::string_view name, std::string_view path) {
+  allocate_array(a, {ncol, nrow, 1}, name, path);
+}
+void mem_allocate(Array3<double>& a, int ncol, int nrow, int nlay, std::string_view name, std::string_view path) {
+  allocate_array(a, {ncol, nrow, nlay}, name, path);
+}
+
+void mem_register(const Array1<int>& a, std::string_view name, std::string_view path, std::string_view aname,
+                  std::string_view apath) {
+  register_array(a, name, path, aname, apath);
+}
+void mem_register(const Array1<double>& a, std::string_view name, std::string_view path, std::string_view aname,
+                  std::string_view apath) {
+  register_array(a, name, path, aname, apath);
+}
+
+// ---- pointer setting ----------------------------------------------------------------------
+
+void mem_setptr(bool*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
+void mem_setptr(int*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
+void mem_setptr(long long*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
+void mem_setptr(double*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
+void mem_setptr(std::string*& s, std::string_view name, std::string_view path) {
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, MemKind::str);
+  s = mt->str_scalar;
+}
+void mem_setptr(Array1<std::string>& a, std::string_view name, std::string_view path) {
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, MemKind::str1d);
+  a = mt->str1d;
+}
+void mem_setptr(Array1<int>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+void mem_setptr(Array2<int>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+void mem_setptr(Array3<int>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+void mem_setptr(Array1<double>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+void mem_setptr(Array2<double>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+void mem_setptr(Array3<double>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+
+// ---- reallocation -------------------------------------------------------------------------
+
+void mem_reallocate(Array1<std::string>& a, int ilen, int nrow, std::string_view name, std::string_view path) {
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, MemKind::str1d);
+  ilen = std::max(ilen, 0);
+  nrow = std::max(nrow, 0);
+  const long long n = static_cast<long long>(ilen) * nrow;
+  if (n > std::numeric_limits<int>::max()) mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  const Array1<std::string> old = mt->str1d;
+  std::string* p = new_texts(nrow, ilen, name, path);
+  const int keep = std::min(old.size(), nrow);
+  for (int i = 0; i < keep; ++i) p[i] = fixed_len(old.data()[i], static_cast<std::size_t>(ilen));
+  release_block(old.data());
+  mt->str1d.reset(p, nrow);
+  a = mt->str1d;
+  reg().st.total_char += n - mt->element_count;
+  mt->element_count = static_cast<int>(n);
+  mt->reallocation_count += 1;
+  mt->owned = true;
+  mt->type_text = "STRING LEN=" + itoa(ilen) + " (" + itoa(nrow) + ")";
+}
+
+void mem_reallocate(Array1<int>& a, int nrow, std::string_view name, std::string_view path) {
+  reallocate_array(a, {nrow, 1, 1}, name, path);
+}
+void mem_reallocate(Array2<int>& a, int ncol, int nrow, std::string_view name, std::string_view path) {
+  reallocate_array(a, {ncol, nrow, 1}, name, path);
+}
+void mem_reallocate(Array1<double>& a, int nrow, std::string_view name, std::string_view path) {
+  reallocate_array(a, {nrow, 1, 1}, name, path);
+}
+void mem_reallocate(Array2<double>& a, int ncol, int nrow, std::string_view name, std::string_view path) {
+  reallocate_array(a, {ncol, nrow, 1}, name, path);
+}
+
+// ---- copies -------------------------------------------------------------------------------
+
+void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view path) {
+  copyptr_array(a, name, path, std::nullopt);
+}
+void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+  copyptr_array(a, name, path, copy_path);
+}
+void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view path) {
+  copyptr_array(a, name, path, std::nullopt);
+}
+void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+  copyptr_array(a, name, path, copy_path);
+}
+void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view path) {
+  copyptr_array(a, name, path, std::nullopt);
+}
+void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+  copyptr_array(a, name, path, copy_path);
+}
+void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view path) {
+  copyptr_array(a, name, path, std::nullopt);
+}
+void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+  copyptr_array(a, name, path, copy_path);
+}
+
+void mem_copy_dbl1d(Array1<double>& a, std::string_view name, std::string_view path) {
+  MemoryType* mt = lookup(name, path);
+  check_kind(*mt, MemKind::dbl1d);
+  const Array1<double> src = mt->dbl1d;
+  if (a.size() < src.size())
+    store_fatal("Programming error in mem_copy_dbl1d. Variable '" + mt->name + "' in '" + mt->mem_path + "' holds " +
+                itoa(src.size()) + " values but the target array only " + itoa(a.size()) + ".");
+  std::copy(src.begin(), src.end(), a.data());
+}
+
+// ---- reassignment -------------------------------------------------------------------------
+
+void mem_reassignptr(Array1<int>& a, std::string_view name, std::string_view path, std::string_view name_t,
+                     std::string_view path_t) {
+  reassign_array(a, name, path, name_t, path_t);
+}
+void mem_reassignptr(Array2<int>& a, std::string_view name, std::string_view path, std::string_view name_t,
+                     std::string_view path_t) {
+  reassign_array(a, name, path, name_t, path_t);
+}
+void mem_reassignptr(Array1<double>& a, std::string_view name, std::string_view path, std::string_view name_t,
+                     std::string_view path_t) {
+  reassign_array(a, name, path, name_t, path_t);
+}
+void mem_reassignptr(Array2<double>& a, std::string_view name, std::string_view path, std::string_view name_t,
+                     std::string_view path_t) {
+  reassign_array(a, name, path, name_t, path_t);
+}
+
+// ---- deallocation -------------------------------------------------------------------------
+
+void mem_deallocate(bool*& p) { deallocate_scalar(p); }
+void mem_deallocate(int*& p) { deallocate_scalar(p); }
+void mem_deallocate(long long*& p) { deallocate_scalar(p); }
+void mem_deallocate(double*& p) { deallocate_scalar(p); }
+
+void mem_deallocate(std::string*& s, std::string_view name, std::string_view path) {
+  if (!s) return;
+  MemoryType* mt = text_record(name, path, MemKind::str, "Programming error in deallocate_str.");
+  release_block(mt->str_scalar);
+  s = nullptr;
+}
+
+void mem_deallocate(Array1<std::string>& a, std::string_view name, std::string_view path) {
+  if (!a.data()) return;
+  MemoryType* mt = text_record(name, path, MemKind::str1d,
+                               "Programming error in deallocate_str1d. Variable '" + rtrim(name) + "' in '" +
+                                   rtrim(path) + "' is not present in the memory manager but is associated.");
+  release_block(mt->str1d.data());
+  a = {};
+}
+
+void mem_deallocate(Array1<int>& a) { deallocate_array(a); }
+void mem_deallocate(Array2<int>& a) { deallocate_array(a); }
+void mem_deallocate(Array3<int>& a) { deallocate_array(a); }
+void mem_deallocate(Array1<double>& a) { deallocate_array(a); }
+void mem_deallocate(Array2<double>& a) { deallocate_array(a); }
+void mem_deallocate(Array3<double>& a) { deallocate_array(a); }
+void mem_deallocate(Array1<int>& a, std::string_view name, std::string_view path) {
+  deallocate_array_named(a, name, path);
+}
+void mem_deallocate(Array2<int>& a, std::string_view name, std::string_view path) {
+  deallocate_array_named(a, name, path);
+}
+void mem_deallocate(Array3<int>& a, std::string_view name, std::string_view path) {
+  deallocate_array_named(a, name, path);
+}
+void mem_deallocate(Array1<double>& a, std::string_view name, std::string_view path) {
+  deallocate_array_named(a, name, path);
+}
+void mem_deallocate(Array2<double>& a, std::string_view name, std::string_view path) {
+  deallocate_array_named(a, name, path);
+}
+void mem_deallocate(Array3<double>& a, std::string_view name, std::string_view path) {
+  deallocate_array_named(a, name, path);
+}
+
+void mem_da() {
+  reg().delete_records();
+  if (sim_count_errors() > 0) store_fatal("Could not clear memory list.");
+}
+
+// ---- report option ------------------------------------------------------------------------
+
+void mem_set_print_option(int iout, std::string_view keyword, std::string& error_msg) {
+  const std::string_view word = rtrim_view(keyword);
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> options{{
+      {"NONE", "LIMITED MEMORY INFORMATION WILL BE WRITTEN."},
+      {"SUMMARY", "A SUMMARY OF SIMULATION MEMORY INFORMATION WILL BE WRITTEN."},
+      {"ALL", "ALL SIMULATION MEMORY INFORMATION WILL BE WRITTEN."},
+  }};
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (word == options[i].first) {
+      reg().st.mem_print_option = static_cast<int>(i);
+      unit_write(iout, "    " + std::string(options[i].second));
+      return;
+    }
+  }
+  error_msg = "Unknown memory print option '" + std::string(word) + ".";
+}
+
+}  // namespace qv

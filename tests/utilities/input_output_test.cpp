@@ -104,6 +104,20 @@ TEST_F(InputOutputTest, ReadersKeepTheSpareBlankAndReportEndOfFileAgain) {
   u8rdcom(IN, 0, fixed, ierr);
   EXPECT_EQ(ierr, -1);
   EXPECT_EQ(fixed, std::string(300, ' '));
+  // A caller's longer fixed line keeps its length.
+  unit_backspace(IN);
+  fixed.assign(5000, 'z');
+  u8rdcom(IN, 0, fixed, ierr);
+  EXPECT_EQ(fixed, std::string(5000, ' '));
+}
+
+TEST_F(InputOutputTest, FixedLinesArePaddedToTheirLength) {
+  open_input("\t  abc, d\n");
+  std::string line(5000, 'z');
+  int ierr = 0;
+  u8rdcom(IN, 0, line, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(line, "abc, d" + std::string(4994, ' '));
 }
 
 TEST_F(InputOutputTest, LongLinesAreNeverCut) {

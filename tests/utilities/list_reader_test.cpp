@@ -1,0 +1,296 @@
+#include "utilities/list_reader.hpp"
+
+#include <vector>
+
+#include "reader_fixture.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+namespace {
+
+using test::Bytes;
+using test::IN;
+using test::LST;
+
+// Caller storage of a list: up to `maxbound` rows of `ncol` values and `naux` auxiliary values.
+struct ListStorage {
+  ListStorage(std::vector<int> shape_in, int ncol_in, int naux_in, int maxbound_in)
+      : shape(std::move(shape_in)), ncol(ncol_in), naux(naux_in), maxbound(maxbound_in) {
+    nodes.assign(static_cast<std::size_t>(maxbound), -99);
+    bnd.assign(static_cast<std::size_t>(ncol * maxbound), -99.0);
+    aux.assign(static_cast<std::size_t>(naux * maxbound), -99.0);
+    auxnames.assign(static_cast<std::size_t>(naux), "AUX");
+    bnames.assign(static_cast<std::size_t>(maxbound), "?");
+  }
+  std::vector<int> shape;
+  int ncol, naux, maxbound;
+  std::vector<int> nodes;
+  std::vector<double> bnd, aux;
+  std::vector<std::string> auxnames, bnames;
+  double b(int j, int i) const { return bnd[static_cast<std::size_t>(j - 1 + ncol * (i - 1))]; }
+  double a(int j, int i) const { return aux[static_cast<std::size_t>(j - 1 + naux * (i - 1))]; }
+
+  int read(ListReaderType& r, int unit, int iout, int nrows, int named) {
+    r.lstrd_read_list(unit, iout, nrows, named, Array1<int>(shape.data(), static_cast<int>(shape.size())),
+                      Array1<int>(nodes.data(), maxbound), Array2<double>(bnd.data(), ncol, maxbound),
+                      Array2<double>(aux.data(), naux, maxbound), Array1<std::string>(auxnames.data(), naux),
+                      Array1<std::string>(bnames.data(), maxbound), "  NO. LAYER   ROW   COL   STAGE  COND");
+    return nrows;
+  }
+};
+
+class ListReaderTest : public test::ReaderTest {
+ protected:
+  ListReaderType rdr;
+  ListStorage grid{{2, 3, 4}, 2, 1, 10};
+};
+
+const char* kRows =
+    "  1 1 1  10.0  2.5  7.0  well-a\n"
+    "  2,3,4  tsname 3.0  aux_ts  'b c'\n"
+    "# a comment inside the list\n"
+    "  1 2 3  1e1 2d0 3\n";
+
+TEST_F(ListReaderTest, TextRowsUpToEndWithAuxAndBoundnames) {
+  open_input(std::string(kRows) + "END PERIOD\n");
+  EXPECT_EQ(grid.read(rdr, IN, LST, -1, 1), 3);
+  EXPECT_EQ(grid.nodes, (std::vector<int>{1, 24, 7, -99, -99, -99, -99, -99, -99, -99}));
+  EXPECT_EQ(grid.b(1, 1), 10.0);
+  EXPECT_EQ(grid.b(2, 1), 2.5);
+  EXPECT_EQ(grid.a(1, 1), 7.0);
+  EXPECT_EQ(grid.b(1, 2), 0.0);  // a time-series name is kept as text
+  EXPECT_EQ(grid.b(2, 2), 3.0);
+  EXPECT_EQ(grid.a(1, 2), 0.0);
+  EXPECT_EQ(grid.b(1, 3), 10.0);
+  EXPECT_EQ(grid.b(2, 3), 2.0);
+  EXPECT_EQ(grid.a(1, 3), 3.0);
+  ASSERT_EQ(rdr.ntextvalues, 1);
+  EXPECT_EQ(rdr.textvalues[0], "tsname");
+  EXPECT_EQ(rdr.textrow[0], 2);
+  EXPECT_EQ(rdr.textcol[0], 1);
+  ASSERT_EQ(rdr.ntextaux, 1);
+  EXPECT_EQ(rdr.textauxvalues[0], "aux_ts");
+  EXPECT_EQ(rdr.textauxrow[0], 2);
+  EXPECT_EQ(rdr.textauxcol[0], 1);
+  EXPECT_EQ(grid.bnames[0], "WELL-A");
+  EXPECT_EQ(grid.bnames[1], "B C");
+  EXPECT_EQ(grid.bnames[2], "");  // missing name: blank
+  EXPECT_EQ(grid.bnames[3], "?");
+  // The END line is left for the block parser.
+  EXPECT_EQ(next_line(), "END PERIOD");
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ListReaderTest, ExpectedCountStopsAfterItsRows) {
+  open_input(std::string(kRows) + "END\n");
+  EXPECT_EQ(grid.read(rdr, IN, 0, 2, 0), 2);
+  EXPECT_EQ(grid.nodes[1], 24);
+  EXPECT_EQ(grid.nodes[2], -99);
+  EXPECT_EQ(grid.bnames[0], "?");  // no boundary names asked
+  EXPECT_EQ(next_line(), "1 2 3  1e1 2d0 3");
+}
+
+TEST_F(ListReaderTest, EmptyListAndEndOfFile) {
+  open_input("end\n");
+  EXPECT_EQ(grid.read(rdr, IN, 0, -1, 0), 0);
+  EXPECT_EQ(next_line(), "end");
+  ListReaderType r2;
+  EXPECT_EQ(grid.read(r2, IN, 0, -1, 0), 0);
+}
+
+TEST_F(ListReaderTest, CellOutsideTheGridStopsAfterTheList) {
+  open_input("1 0 1 1.0 2.0 3.0\n3 1 5 1.0 2.0 3.0\n2 3 4 1.0 2.0 3.0\nEND\n", "riv.txt");
+  EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{" Row number in list is outside of the grid 0",
+                                                " Layer number in list is outside of the grid 3",
+                                                " Column number in list is outside of the grid 5"}));
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.txt")});
+  // Reading went on to the end of the list.
+  EXPECT_EQ(grid.nodes[0], -1);
+  EXPECT_EQ(grid.nodes[1], -1);
+  EXPECT_EQ(grid.nodes[2], 24);
+}
+
+struct ShapeCase {
+  std::vector<int> shape;
+  const char* row;
+  int node;
+  const char* error;  // "" when none
+};
+class ListShapes : public test::ReaderTest, public ::testing::WithParamInterface<ShapeCase> {};
+TEST_P(ListShapes, NodeFromCellId) {
+  const auto& c = GetParam();
+  open_input(std::string(c.row) + "\nEND\n");
+  ListStorage s(c.shape, 1, 0, 2);
+  ListReaderType r;
+  const int status = stop_status([&] { s.read(r, IN, 0, -1, 0); });
+  EXPECT_EQ(s.nodes[0], c.node);
+  if (std::string(c.error).empty()) {
+    EXPECT_EQ(status, -1);
+  } else {
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ListShapes,
+                         ::testing::Values(ShapeCase{{2, 10}, "2 1 5.0", 11, ""}, ShapeCase{{2, 10}, "1 10 5.0", 10, ""},
+                                           ShapeCase{{2, 10}, "1 11 5.0", -1,
+                                                     " Cell2d number in list is outside of the grid 11"},
+                                           ShapeCase{{7}, "7 5.0", 7, ""},
+                                           ShapeCase{{7}, "8 5.0", -1, " Node number in list is outside of the grid 8"},
+                                           ShapeCase{{7}, "-1 5.0", -1,
+                                                     " Node number in list is outside of the grid -1"}));
+
+TEST_F(ListReaderTest, NonNumericCellIdIsAConversionError) {
+  open_input("1 a 1 1.0 2.0 3.0\nEND\n", "riv.txt");
+  EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
+  ASSERT_FALSE(errors().empty());
+  EXPECT_EQ(errors()[0], "File unit 1001: Error converting \"a\" to an integer in following line:");
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.txt")});
+}
+
+TEST_F(ListReaderTest, TooManyRows) {
+  ListStorage small({2, 3, 4}, 2, 1, 2);
+  open_input(std::string(kRows) + "END\n", "riv.txt");
+  EXPECT_EQ(stop_status([&] { small.read(rdr, IN, 0, -1, 0); }), 2);
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{
+                "***ERROR READING LIST. THE NUMBER OF RECORDS ENCOUNTERED EXCEEDS THE MAXIMUM NUMBER OF RECORDS.  "
+                "TRY INCREASING MAXBOUND FOR THIS LIST.  NUMBER OF RECORDS: 3 MAXBOUND: 2",
+                "Error occurred reading line: 1 2 3  1e1 2d0 3"}));
+}
+
+TEST_F(ListReaderTest, OpenCloseTextFileWithoutEnd) {
+  dir.write("sub dir/riv 1.txt", kRows);
+  open_input("OPEN/CLOSE 'sub dir/riv 1.txt'\nEND PERIOD\n");
+  EXPECT_EQ(grid.read(rdr, IN, LST, -1, 1), 3);
+  EXPECT_EQ(grid.nodes[1], 24);
+  EXPECT_EQ(grid.bnames[0], "WELL-A");
+  EXPECT_EQ(rdr.ntextvalues, 1);
+  EXPECT_FALSE(unit_is_open(99));
+  EXPECT_EQ(next_line(), "END PERIOD");
+  const auto lst = listing();
+  ASSERT_GE(lst.size(), 3u);
+  EXPECT_EQ(lst[0], "");
+  EXPECT_EQ(lst[1], " OPENING FILE ON UNIT 99:");
+  EXPECT_EQ(lst[2], " sub dir/riv 1.txt");
+  // Comments after the first row are skipped without echo.
+  EXPECT_EQ(lst.size(), 3u);
+}
+
+TEST_F(ListReaderTest, MissingOpenCloseFile) {
+  open_input("OPEN/CLOSE nothere.txt\nEND\n", "riv.txt");
+  EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, LST, -1, 0); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Specified OPEN/CLOSE file nothere.txt does not exist",
+                                                "Specified OPEN/CLOSE file does not exist"}));
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.txt")});
+}
+
+Bytes binary_rows() {
+  Bytes b;
+  b.i32(1).i32(1).i32(1).f64(10.0).f64(2.5).f64(7.0);
+  b.i32(2).i32(3).i32(4).f64(0.0).f64(3.0).f64(0.0);
+  b.i32(1).i32(2).i32(3).f64(10.0).f64(2.0).f64(3.0);
+  return b;
+}
+
+TEST_F(ListReaderTest, BinaryListGivesTheSameResultAsText) {
+  write_binary("riv.bin", binary_rows());
+  open_input("OPEN/CLOSE riv.bin (binary)\nEND PERIOD\n");
+  EXPECT_EQ(grid.read(rdr, IN, LST, 3, 0), 3);
+  ListStorage text({2, 3, 4}, 2, 1, 10);
+  ListReaderType r2;
+  dir.write("riv.txt", kRows);
+  ASSERT_EQ(unit_open(1002, "riv.txt", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+  EXPECT_EQ(text.read(r2, 1002, 0, -1, 0), 3);
+  EXPECT_EQ(grid.nodes, text.nodes);
+  EXPECT_EQ(grid.bnd, text.bnd);
+  EXPECT_EQ(grid.aux, text.aux);
+  EXPECT_EQ(rdr.ntextvalues, 0);
+  EXPECT_FALSE(unit_is_open(99));
+  EXPECT_EQ(next_line(), "END PERIOD");
+  const auto lst = listing();
+  ASSERT_GE(lst.size(), 4u);
+  EXPECT_EQ(lst[1], " OPENING BINARY FILE ON UNIT 99:");
+  EXPECT_EQ(lst[2], " riv.bin");
+  EXPECT_EQ(lst[3], " TO READ 3 RECORDS.");
+}
+
+TEST_F(ListReaderTest, BinaryListToTheEndOfItsFile) {
+  write_binary("riv.bin", binary_rows());
+  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  EXPECT_EQ(grid.read(rdr, IN, 0, -1, 0), 3);
+  EXPECT_EQ(grid.nodes[2], 7);
+}
+
+TEST_F(ListReaderTest, TruncatedBinaryRowIsAReadError) {
+  write_binary("riv.bin", binary_rows().cut(4));
+  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"ERROR READING LIST FROM FILE:  riv.bin  ON UNIT: 99"});
+}
+
+TEST_F(ListReaderTest, BinaryRowsOutsideTheGridAreErrorsAfterTheList) {
+  Bytes b = binary_rows();
+  b.i32(3).i32(1).i32(1).f64(1).f64(1).f64(1);
+  write_binary("riv.bin", b);
+  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{" Layer number in list is outside of the grid 3"});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.bin")});
+  EXPECT_EQ(grid.nodes[3], -1);
+}
+
+TEST_F(ListReaderTest, TooManyBinaryRows) {
+  ListStorage small({2, 3, 4}, 2, 1, 2);
+  write_binary("riv.bin", binary_rows());
+  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  EXPECT_EQ(stop_status([&] { small.read(rdr, IN, 0, -1, 0); }), 2);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0].substr(0, 38), "ERROR READING LIST FROM FILE: riv.bin ");
+  EXPECT_NE(errors()[0].find(" ON UNIT: 99 THE NUMBER OF RECORDS ENCOUNTERED EXCEEDS THE MAXIMUM NUMBER OF RECORDS."
+                             "  TRY INCREASING MAXBOUND FOR THIS LIST.  NUMBER OF RECORDS: 3 MAXBOUND: 2"),
+            std::string::npos);
+  EXPECT_EQ(small.nodes, (std::vector<int>{1, 24}));
+}
+
+TEST_F(ListReaderTest, LongNamesAreCutWithAWarningNamingTheFile) {
+  const std::string name41(41, 'n');
+  open_input("1 1 1 " + name41 + " 2.0 3.0 " + name41 + "\nEND\n", "riv.txt");
+  EXPECT_EQ(grid.read(rdr, IN, 0, -1, 1), 1);
+  EXPECT_EQ(grid.bnames[0], std::string(40, 'N'));
+  EXPECT_EQ(rdr.textvalues[0], std::string(40, 'n'));
+  ASSERT_EQ(warnings().size(), 2u);
+  EXPECT_NE(warnings()[1].find("Boundary name '" + std::string(41, 'N') + "' is longer than 40 characters"),
+            std::string::npos);
+  EXPECT_NE(warnings()[1].find("in file 'riv.txt'"), std::string::npos);
+}
+
+TEST_F(ListReaderTest, ManyTextEntriesGrowTheTextArrays) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "1 1 1 ts" + std::to_string(i) + " 1.0 2.0\n";
+  open_input(text);
+  ListStorage big({2, 3, 4}, 2, 1, 200);
+  EXPECT_EQ(big.read(rdr, IN, 0, -1, 0), 150);
+  ASSERT_EQ(rdr.ntextvalues, 150);
+  EXPECT_GE(rdr.textvalues.size(), 150u);
+  EXPECT_EQ(rdr.textvalues[149], "ts149");
+  EXPECT_EQ(rdr.textrow[149], 150);
+  EXPECT_EQ(rdr.textcol[149], 1);
+}
+
+TEST_F(ListReaderTest, ArraysWithoutRoomForEveryRowAreAProgramError) {
+  open_input(kRows);
+  ListStorage s({2, 3, 4}, 2, 1, 10);
+  s.nodes.resize(5);
+  int nrows = -1;
+  EXPECT_EQ(stop_status([&] {
+              rdr.lstrd_read_list(IN, 0, nrows, 0, Array1<int>(s.shape.data(), 3), Array1<int>(s.nodes.data(), 5),
+                                  Array2<double>(s.bnd.data(), 2, 10), Array2<double>(s.aux.data(), 1, 10),
+                                  Array1<std::string>(s.auxnames.data(), 1), Array1<std::string>(), "");
+            }),
+            2);
+}
+
+}  // namespace
+}  // namespace qv

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "reader_fixture.hpp"
+#include "utilities/block_parser.hpp"
+#include "utilities/memory/memory_manager.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -185,6 +187,56 @@ TEST_F(ArrayReadersTest, RequestBeyondTheStorageIsAProgramError) {
   Array3<double> a(d.data(), 2, 2, 1);
   EXPECT_EQ(stop_status([&] { read_array_dbl3d(IN, a, "BOTM", 3, 2, 2, 2, 0, 1, 2); }), 2);
   EXPECT_EQ(d[4], -9.0);
+}
+
+// Arrays of a GRIDDATA block read through the parser's unit into registered arrays: the parser
+// goes on with the line after each array, also when the block comes from an OPEN/CLOSE file.
+TEST_F(ArrayReadersTest, GriddataBlockIntoRegisteredArrays) {
+  dir.write("sub dir/grid.txt",
+            "  delr\n"
+            "    constant 10\n"
+            "  top\n"
+            "    internal factor 2\n"
+            "      1 2 3\n"
+            "      4 5 6\n"
+            "  botm layered\n"
+            "    constant -1\n"
+            "    open/close 'sub dir/b.txt' iprn -1\n");
+  dir.write("sub dir/b.txt", "-7 -8 -9\n-10 -11 -12\n");
+  open_input("BEGIN GRIDDATA\n  OPEN/CLOSE 'sub dir/grid.txt'\nEND GRIDDATA\n", "model.dis");
+  const std::string path = create_mem_path("DIS");
+  Array1<double> delr, top, botm;
+  mem_allocate(delr, 3, "DELR", path);
+  mem_allocate(top, 6, "TOP", path);
+  mem_allocate(botm, 12, "BOTM", path);
+  BlockParserType parser;
+  parser.parser_initialize(IN, 0);
+  bool found = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("GRIDDATA", found, ierr, true);
+  ASSERT_TRUE(found);
+  std::vector<std::string> names;
+  for (;;) {
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string key;
+    parser.parser_get_string_caps(key);
+    names.push_back(key);
+    if (key == "DELR") {
+      read_array_dbl1d(parser.parser_get_unit(), delr, "DELR", 3, 3, 0, 0);
+    } else if (key == "TOP") {
+      read_array_dbl_layered(parser.parser_get_unit(), top, "TOP", 3, 3, 2, 1, 6, 0, 0, 0);
+    } else if (key == "BOTM") {
+      read_array_dbl_layered(parser.parser_get_unit(), botm, "BOTM", 3, 3, 2, 2, 12, 0, 1, 2);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"DELR", "TOP", "BOTM"}));
+  EXPECT_EQ(std::vector<double>(delr.begin(), delr.end()), (std::vector<double>{10, 10, 10}));
+  EXPECT_EQ(std::vector<double>(top.begin(), top.end()), (std::vector<double>{2, 4, 6, 8, 10, 12}));
+  EXPECT_EQ(std::vector<double>(botm.begin(), botm.end()),
+            (std::vector<double>{-1, -1, -1, -1, -1, -1, -7, -8, -9, -10, -11, -12}));
+  EXPECT_TRUE(errors().empty());
+  parser.parser_clear();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "reader_fixture.hpp"
+#include "utilities/block_parser.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -290,6 +291,36 @@ TEST_F(ListReaderTest, ArraysWithoutRoomForEveryRowAreAProgramError) {
                                   Array1<std::string>(s.auxnames.data(), 1), Array1<std::string>(), "");
             }),
             2);
+}
+
+// PERIOD blocks read through the block parser: the list reader reads from the parser's unit and
+// leaves the END line, which the parser reads next; a list in a block-level OPEN/CLOSE file, and
+// a binary list file that the parser leaves to the list reader, end the same way.
+TEST_F(ListReaderTest, PeriodBlocksThroughTheParser) {
+  dir.write("sub dir/p2.txt", kRows);
+  write_binary("p3.bin", binary_rows());
+  open_input(std::string("BEGIN PERIOD 1\n") + kRows + "END PERIOD\n" +
+                 "BEGIN PERIOD 2\n  OPEN/CLOSE 'sub dir/p2.txt'\nEND PERIOD\n" +
+                 "begin period 3\n  open/close p3.bin (binary)\nend period\n",
+             "riv.txt");
+  BlockParserType parser;
+  parser.parser_initialize(IN, 0);
+  for (int kper = 1; kper <= 3; ++kper) {
+    bool found = false, endofblock = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", found, ierr, true);
+    ASSERT_TRUE(found) << kper;
+    EXPECT_EQ(parser.parser_get_integer(), kper);
+    ListStorage s({2, 3, 4}, 2, 1, 10);
+    ListReaderType r;
+    EXPECT_EQ(s.read(r, parser.parser_get_unit(), 0, -1, 0), 3) << kper;
+    EXPECT_EQ(s.nodes[1], 24) << kper;
+    EXPECT_EQ(s.b(2, 3), 2.0) << kper;
+    parser.parser_get_next_line(endofblock);
+    EXPECT_TRUE(endofblock) << kper;
+  }
+  EXPECT_TRUE(errors().empty());
+  parser.parser_clear();
 }
 
 }  // namespace

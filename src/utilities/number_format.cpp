@@ -104,6 +104,7 @@ std::string exponent_text(int x, int e) {
 std::string fixed_form(double v, int w, int d) {
   if (w <= 0) return {};
   d = std::max(d, 0);
+  if (d >= w) return stars(w);  // the point and the decimals alone do not fit
   const Decimal x = exact_decimal(v);
   // Keep the digits down to the place 10^-d.
   const Decimal r = round_sig(x, x.exp + 1 + d);
@@ -130,6 +131,8 @@ std::string fixed_form(double v, int w, int d) {
 std::string exponent_form(double v, int w, int d, int e, bool lead) {
   if (w <= 0) return {};
   d = std::max(d, lead ? 0 : 1);
+  // The shortest possible text: mantissa without sign or optional zero, and the exponent.
+  if (d >= w || e >= w || (lead ? d + 2 : d + 1) + (e <= 0 ? 4 : e + 2) > w) return stars(w);
   const Decimal x = exact_decimal(v);
   std::string mant;
   int x10 = 0;
@@ -158,6 +161,7 @@ std::string general_form(double v, int w, int d, int e, bool lead) {
   if (non_finite(v, w, out)) return out;
   if (w <= 0) return {};
   if (d < 1) return exponent_form(v, w, d, e, lead);
+  if (d > w || e >= w) return stars(w);  // neither form fits
   const int tail = (e <= 0 ? 2 : e) + 2;  // blanks standing for the exponent
   const Decimal x = exact_decimal(v);
   int s = -1;  // digits before the point of N; -1: exponent form

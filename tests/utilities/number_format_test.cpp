@@ -238,6 +238,18 @@ TEST(NumberFormat, AgreesWithCorrectRoundingOffTies) {
   }
 }
 
+// Digits far beyond the field give asterisks without building the digits first.
+TEST(NumberFormat, HugeDigitCounts) {
+  const int big = std::numeric_limits<int>::max();
+  EXPECT_EQ(fmt_f(1.0, 5, big), "*****");
+  EXPECT_EQ(fmt_e(1.0, 5, big), "*****");
+  EXPECT_EQ(fmt_e(1.0, 5, 2, big), "*****");
+  EXPECT_EQ(fmt_g(1.0, 5, big), "*****");
+  EXPECT_EQ(fmt_g(1.0, 5, big, big), "*****");
+  EXPECT_EQ(fmt_e_frac(1.0, 5, big), "*****");
+  EXPECT_EQ(fmt_g_frac(1.0, 5, big), "*****");
+}
+
 // Every field has exactly its width, whatever the value.
 TEST(NumberFormat, FieldWidthIsExact) {
   const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-310, 1e308, -9.99999e99, 123456789.0, kNaN, kInf};

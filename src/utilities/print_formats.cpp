@@ -1,9 +1,9 @@
 #include "utilities/print_formats.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -11,49 +11,10 @@
 
 namespace qv {
 
-namespace detail {
-
-std::vector<std::string> split_words(std::string_view line) {
-  std::vector<std::string> out;
-  if (line.empty()) return out;
-  const std::size_t len = line.size() - 1;  // the last character is always read as a blank
-  auto is_sep = [](char c) { return c == ' ' || c == '\t' || c == ','; };
-  std::size_t i = 0;
-  while (true) {
-    while (i < len && is_sep(line[i])) ++i;
-    if (i >= len) break;
-    if (line[i] == '\'') {
-      const std::size_t close = line.find('\'', i + 1);
-      if (close == std::string_view::npos || close >= len) {
-        out.emplace_back(line.substr(i + 1, len - i - 1));
-        break;
-      }
-      out.emplace_back(line.substr(i + 1, close - i - 1));
-      i = close + 1;
-    } else {
-      std::size_t j = i;
-      while (j < len && !is_sep(line[j])) ++j;
-      out.emplace_back(line.substr(i, j - i));
-      i = j;
-    }
-  }
-  return out;
-}
-
-}  // namespace detail
-
 namespace {
 
 const char* const kSyntax = "Syntax is: COLUMNS <columns> WIDTH <width> DIGITS <digits> <format>";
 const char* const kSyntaxError = "Error setting PRINT_FORMAT. Syntax is incorrect in line:";
-
-// A whole word as an integer: optional sign and digits, within range.
-bool read_int(std::string_view w, int& v) {
-  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-  if (w.empty() || w.front() == '+') return false;
-  const auto res = std::from_chars(w.data(), w.data() + w.size(), v);
-  return res.ec == std::errc() && res.ptr == w.data() + w.size();
-}
 
 char notation_letter(std::string_view word) {
   if (word == "EXPONENTIAL") return 'E';
@@ -172,7 +133,9 @@ std::string PrintLayout::format(long long v) const {
 
 void io_read_print_format(std::string_view line, PrintLayout& layout, char& letter, int& columns, int& width,
                           int inunit) {
-  std::vector<std::string> words = detail::split_words(std::string(line) + " ");
+  std::vector<std::string> words;
+  int nwords = 0;
+  io_split_words(std::string(line) + " ", nwords, words);
   for (auto& w : words)
     if (w.size() > 20) w.resize(20);
   const std::string shown = trim(line);
@@ -183,8 +146,8 @@ void io_read_print_format(std::string_view line, PrintLayout& layout, char& lett
     return;
   }
   int n = 0, w = 0, d = 0;
-  if (words.size() < 4 || upper(words[0]) != "COLUMNS" || !read_int(words[1], n) || upper(words[2]) != "WIDTH" ||
-      !read_int(words[3], w)) {
+  if (words.size() < 4 || upper(words[0]) != "COLUMNS" || !io_convert_integer(words[1], n) || upper(words[2]) != "WIDTH" ||
+      !io_convert_integer(words[3], w)) {
     sim_store_error(kSyntaxError);
     sim_store_error(shown);
     sim_store_error(kSyntax);
@@ -199,7 +162,7 @@ void io_read_print_format(std::string_view line, PrintLayout& layout, char& lett
   const bool is_int = letter == 'I';
   std::size_t next = 4;
   if (!is_int) {
-    if (words.size() < 6 || upper(words[4]) != "DIGITS" || !read_int(words[5], d)) return syntax_error();
+    if (words.size() < 6 || upper(words[4]) != "DIGITS" || !io_convert_integer(words[5], d)) return syntax_error();
     next = 6;
   }
   char chosen = letter;

@@ -94,12 +94,4 @@ void io_write_array_by_print_code(std::span<const double> values, std::string_vi
 // dash under every character of that line after its blank.
 void io_write_separator(int iout, std::string_view text, std::span<const std::string> names, int n);
 
-namespace detail {
-// Stand-in for the input subsystem's word splitting until it is available: words separated by
-// blanks, tabs and commas; a word in single quotes may hold them and loses its quotes (an
-// unclosed quote runs to the end). Like the system's splitter, the last character of the line
-// never belongs to a word.
-std::vector<std::string> split_words(std::string_view line);
-}  // namespace detail
-
 }  // namespace qv

@@ -364,15 +364,5 @@ TEST_F(PrintFormatsTest, Separator) {
   EXPECT_EQ(l[1], " " + std::string(5 + 9 + 32, '-'));
 }
 
-TEST(PrintWords, SplitsLikeTheWordParser) {
-  using detail::split_words;
-  EXPECT_EQ(split_words("a b,c\td "), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(split_words("'x y,z' w "), (std::vector<std::string>{"x y,z", "w"}));
-  EXPECT_EQ(split_words("'open to the end "), (std::vector<std::string>{"open to the end"}));
-  EXPECT_EQ(split_words("lastchar"), (std::vector<std::string>{"lastcha"}));
-  EXPECT_TRUE(split_words(" ,, \t ").empty());
-  EXPECT_TRUE(split_words("").empty());
-}
-
 }  // namespace
 }  // namespace qv

@@ -149,7 +149,7 @@ void read_control(int inunit, int iout, std::string_view arrayname, int& datauni
 // the close, the echo. `flat` reads all values in one read (and binary records until they are
 // complete); otherwise one read of jj values per row and one binary header for the layer.
 template <class T>
-void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view arrayname, [[maybe_unused]] int ndim, int iout,
+void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view arrayname, int ndim, int iout,
               int layer) {
   int dataunit = 0, closeflag = 0, iprn = -1;
   T value{};
@@ -202,6 +202,7 @@ void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view ar
   }
   if (!apply_factor(dst, total, value, arrayname, unit)) return;
   if (closeflag == 1) unit_close(unit);
+  if (iprn >= 0) arr_echo_values(iout, std::span<const T>(dst, static_cast<std::size_t>(total)), jj, ii, flat, arrayname, ndim, layer, iprn);
 }
 
 template <class T>

@@ -9,7 +9,20 @@ namespace qv {
 
 namespace {
 
-double ratio(double num, double den) { return std::max(num / std::max(den, DPREC), 0.0); }
+// r = max(num / max(den, DPREC), 0): 0 and 0 for r <= 0, 1 and 0 for r >= 1, curve(r) between.
+template <class Curve>
+void ratio_curve(double num, double den, double& deriv, double& value, Curve curve) {
+  const double r = std::max(num / std::max(den, DPREC), 0.0);
+  if (r <= 0.0) {
+    value = 0.0;
+    deriv = 0.0;
+  } else if (r < 1.0) {
+    curve(r, deriv, value);
+  } else {
+    value = 1.0;
+    deriv = 0.0;
+  }
+}
 
 void raise(double& a, double& b) {
   a = std::max(a, DPREC);
@@ -32,31 +45,17 @@ double sat_fraction(double top, double bot, double x, double satmin) {
 }  // namespace
 
 void smooth_sat_cubic(double num, double den, double& deriv, double& value) {
-  const double r = ratio(num, den);
-  if (r <= 0.0) {
-    value = 0.0;
-    deriv = 0.0;
-  } else if (r < 1.0) {
-    value = 3.0 * r * r - 2.0 * r * r * r;
-    deriv = 6.0 * r - 6.0 * r * r;
-  } else {
-    value = 1.0;
-    deriv = 0.0;
-  }
+  ratio_curve(num, den, deriv, value, [](double r, double& d, double& v) {
+    v = 3.0 * r * r - 2.0 * r * r * r;
+    d = 6.0 * r - 6.0 * r * r;
+  });
 }
 
 void smooth_sat_cubic_b(double num, double den, double& deriv, double& value) {
-  const double r = ratio(num, den);
-  if (r <= 0.0) {
-    value = 0.0;
-    deriv = 0.0;
-  } else if (r < 1.0) {
-    value = 2.0 * r * r - r * r * r;
-    deriv = 4.0 * r - 3.0 * r * r;
-  } else {
-    value = 1.0;
-    deriv = 0.0;
-  }
+  ratio_curve(num, den, deriv, value, [](double r, double& d, double& v) {
+    v = 2.0 * r * r - r * r * r;
+    d = 4.0 * r - 3.0 * r * r;
+  });
 }
 
 void smooth_sat_cubic_raw(double& a, double& b, double& deriv, double& value) {

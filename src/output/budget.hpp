@@ -1,0 +1,75 @@
+#pragma once
+// BudgetType: the volumetric (or mass) balance table of one model, exchange or package. Each
+// step the owner resets it, adds one entry per flow term (a rate in, a rate out as a magnitude
+// and the step length, so that cumulative amounts grow) and, when asked, prints the table with
+// totals and percent discrepancies to a listing unit it is given. It owns no file and registers
+// nothing in the memory manager: every field is a plain member.
+//
+// Entries are numbered from 1. After the first printed table the order and names of the entries
+// are fixed; an entry that arrives with another name than the one stored at its position is an
+// error that ends the run.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class BudgetType {
+ public:
+  int next_entry = 0;            // position of the next entry; entries of this step: next_entry - 1
+  int max_entries = 0;           // capacity of the entry arrays
+  double rate_discrepancy = 0.0;  // rate percent discrepancy of the last printed table
+  bool names_fixed = false;      // true once a table has been printed
+  // Per entry (index i - 1): 1 cumulative in, 2 cumulative out, 3 rate in, 4 rate out.
+  std::vector<std::array<double, 4>> amounts;
+  std::vector<std::string> entry_names;  // 16 characters, right-adjusted
+  std::string budget_kind;               // 20 characters
+  std::string units;                     // 5 characters
+  std::vector<std::string> row_labels;   // 16 characters, left-adjusted
+  std::string label_title;               // 16 characters
+  std::string zone;                      // 20 characters
+  bool has_labels = false;               // an entry was added with a row label: wide layout
+
+  void budget_df(int maxsize, std::optional<std::string_view> bdtype = std::nullopt,
+                 std::optional<std::string_view> bddim = std::nullopt,
+                 std::optional<std::string_view> labeltitle = std::nullopt,
+                 std::optional<std::string_view> bdzone = std::nullopt);
+  void budget_ot(int kstp, int kper, int iout);
+  void budget_da();
+  void budget_reset();
+  void budget_add_single(double ratin, double ratout, double delt, std::string_view text,
+                         std::optional<int> isupress_accumulate = std::nullopt,
+                         std::optional<std::string_view> rowlabel = std::nullopt);
+  // rates(1, i) in and rates(2, i) out for each of the texts.size() entries.
+  void budget_add_multi(std::span<const std::array<double, 2>> rates, double delt,
+                        std::span<const std::string> texts, std::optional<int> isupress_accumulate = std::nullopt,
+                        std::optional<std::string_view> rowlabel = std::nullopt);
+  void budget_allocate_scalars();
+  void budget_allocate_arrays();
+  void budget_resize(int maxsize);
+
+  // Accessors of one entry (1-based).
+  double cumulative_in(int i) const { return amounts.at(i - 1)[0]; }
+  double cumulative_out(int i) const { return amounts.at(i - 1)[1]; }
+  double rate_in(int i) const { return amounts.at(i - 1)[2]; }
+  double rate_out(int i) const { return amounts.at(i - 1)[3]; }
+
+ private:
+  // Steps 2 to 6 of adding one entry; false when the name does not match the fixed one.
+  bool add_entry(double ratin, double ratout, double delt, std::string_view text,
+                 std::optional<int> isupress_accumulate, std::optional<std::string_view> rowlabel,
+                 std::string& mismatch);
+};
+
+// An empty budget: counts 0, texts blank, no arrays. The name is accepted and not kept.
+void budget_cr(BudgetType& budget, std::string_view name);
+// rate_in: sum of the values >= 0; rate_out: minus the sum of the values < 0.
+void budget_sum_in_out(std::span<const double> flows, double& rate_in, double& rate_out);
+// The 17-character text of one amount: fixed with 4 decimals when 0 or lower <= |v| < upper
+// (and for NaN), else scientific with 4 decimals and a two- or three-digit exponent.
+std::string budget_format_value(double value, double upper, double lower);
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+#include "output/print_save_manager.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "utilities/input_output.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr int kValuesPerLine = 50;
+
+bool selected(int kstp, int nstp, bool every, bool first, bool last, int freq, const std::vector<int>& steps) {
+  if (every) return true;
+  if (kstp == 1 && first) return true;
+  if (kstp == nstp && last) return true;
+  if (freq > 0 && kstp % freq == 0) return true;
+  return std::find(steps.begin(), steps.end(), kstp) != steps.end();
+}
+
+}  // namespace
+
+void PrintSaveManagerType::psm_init() { *this = PrintSaveManagerType{}; }
+
+void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit) {
+  std::string line = std::string(linein) + " ";
+  const std::string text = trim(linein);
+  int pos = 1, ws = 0, we = 0, ival = 0;
+  double rval = 0.0;
+  auto next_upper = [&] {
+    io_read_word(line, pos, ws, we, WORD_UPPER, ival, rval, iout, inunit);
+    return rtrim(line.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)));
+  };
+  auto next_int = [&] {
+    io_read_word(line, pos, ws, we, WORD_INTEGER, ival, rval, iout, inunit);
+    return ival;
+  };
+  auto say = [iout](const std::string& s) {
+    if (iout > 0) unit_write(iout, std::string(6, ' ') + s);
+  };
+
+  const std::string action = next_upper();
+  const bool lp = action == "PRINT";
+  const bool ls = action == "SAVE";
+  if (!lp && !ls) sim_store_error("Looking for PRINT or SAVE. Found:" + text, true);
+  print_requested = lp;
+  save_requested = ls;
+  const std::string verb = lp ? "PRINTED" : "SAVED";
+
+  const std::string sel = next_upper();
+  if (sel == "ALL") {
+    (lp ? print_every_step : save_every_step) = true;
+    say("ALL TIME STEPS WILL BE " + verb);
+  } else if (sel == "STEPS") {
+    std::vector<int>& steps = lp ? steps_to_print : steps_to_save;
+    for (;;) {
+      const int k = next_int();
+      if (k <= 0) break;
+      steps.push_back(k);
+    }
+    if (iout > 0) {
+      std::string out = std::string(6, ' ') + "THE FOLLOWING STEPS WILL BE " + verb + ": ";
+      int on_line = 0;
+      for (int k : steps) {
+        if (on_line == kValuesPerLine) {
+          unit_write(iout, out);
+          out.clear();
+          on_line = 0;
+        }
+        out += itoa(k) + " ";
+        ++on_line;
+      }
+      unit_write(iout, out);
+    }
+  } else if (sel == "FREQUENCY") {
+    int& every = lp ? print_every : save_every;
+    every = next_int();
+    say("THE FOLLOWING FREQUENCY WILL BE " + verb + ": " + itoa(every));
+  } else if (sel == "FIRST") {
+    (lp ? print_at_first : save_at_first) = true;
+    say("THE FIRST TIME STEP WILL BE " + verb);
+  } else if (sel == "LAST") {
+    (lp ? print_at_last : save_at_last) = true;
+    say("THE LAST TIME STEP WILL BE " + verb);
+  } else {
+    sim_store_error("Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: " + text, true);
+  }
+}
+
+bool PrintSaveManagerType::psm_kstp_to_print(int kstp, int nstp) const {
+  return selected(kstp, nstp, print_every_step, print_at_first, print_at_last, print_every, steps_to_print);
+}
+
+bool PrintSaveManagerType::psm_kstp_to_save(int kstp, int nstp) const {
+  return selected(kstp, nstp, save_every_step, save_at_first, save_at_last, save_every, steps_to_save);
+}
+
+}  // namespace qv

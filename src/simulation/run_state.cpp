@@ -1,5 +1,10 @@
 #include "simulation/run_state.hpp"
 
+#include "simulation/command_line.hpp"
+#include "simulation/lists.hpp"
+#include "simulation/sim_control.hpp"
+#include "simulation/sim_create.hpp"
+#include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
@@ -9,6 +14,13 @@
 namespace qv {
 
 void run_state_reset() {
+  // The run's objects and the time state go first: they only refer to registered storage,
+  // which mem_reset then frees.
+  lists_reset();
+  tdis_reset();
+  simcreate_reset();
+  sim_control_reset();
+  cli_reset();
   mem_reset();
   unit_table_reset();
   sim_messages_reset();

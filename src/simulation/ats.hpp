@@ -1,0 +1,49 @@
+#pragma once
+// Adaptive time stepping: in the stress periods named in the ATS6 file the step length is
+// chosen step by step (first step DT0, later steps from the solutions' proposals, bounded by
+// DTMIN and DTMAX, ending exactly at the period's end), and a failed step is retried with the
+// length divided by DTFAILADJ while that stays at or above DTMIN. Variables are registered
+// under the memory path "ATS"; one instance per run, created by the time discretization.
+#include <optional>
+#include <string_view>
+
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+inline constexpr double ATS_NOTHING_PROPOSED = 3.0e30;
+
+struct AtsState {
+  int* NPER = nullptr;
+  int* MAXATS = nullptr;
+  double* DTSTABLE = nullptr;
+  Array1<int> KPERATS;
+  Array1<int> IPERATS;
+  Array1<double> DT0;
+  Array1<double> DTMIN;
+  Array1<double> DTMAX;
+  Array1<double> DTADJ;
+  Array1<double> DTFAILADJ;
+  bool allocated = false;
+};
+
+AtsState& ats();
+
+void ats_cr(int inunit, int nper);
+bool ats_is_adaptive_period(int kper);
+void ats_write_period_info(int kper);
+void ats_submit_delt(int kstp, int kper, double dt, std::string_view source, std::optional<int> idir = std::nullopt);
+void ats_set_delt(int kstp, int kper, double pertim, double perlen, double& delt);
+void ats_set_endofperiod(int kper, double pertim, double perlen, bool& endofperiod);
+void ats_reset_delt(int kstp, int kper, int lastStepFailed, double& delt, bool& finishedTrying);
+void ats_da();
+void ats_reset();
+
+// The steps of ats_cr; tests build the records on plain data through them.
+void ats_allocate_scalars();
+void ats_allocate_arrays();
+void ats_write_perioddata_table();
+void ats_check_input();
+void ats_build_period_index();
+
+}  // namespace qv

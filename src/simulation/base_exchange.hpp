@@ -1,0 +1,44 @@
+#pragma once
+// BaseExchangeType: the run driver's view of every exchange between two models. It holds the
+// exchange's name ("GWF-GWF_1", ...), memory path and id (its position in exchange_list), all
+// set by the creators; it registers nothing. Phases: define and allocate-and-read (every
+// exchange type supplies them), read and prepare a stress period, step-length proposal,
+// output, final processing and deallocation (empty here), and exg_connects_model, which tells
+// simulation creation whether the exchange joins a model (false here: such an exchange belongs
+// to no solution).
+#include <memory>
+#include <string>
+
+#include "simulation/sim_list.hpp"
+
+namespace qv {
+
+class BaseModelType;
+
+class BaseExchangeType {
+ public:
+  BaseExchangeType() = default;
+  BaseExchangeType(const BaseExchangeType&) = delete;
+  BaseExchangeType& operator=(const BaseExchangeType&) = delete;
+  virtual ~BaseExchangeType() = default;
+
+  std::string name;        // up to 16 characters
+  std::string memoryPath;  // up to 33 characters
+  int id = 0;
+
+  virtual void exg_df() = 0;
+  virtual void exg_ar() = 0;
+  virtual void exg_rp() {}
+  virtual void exg_calculate_delt() {}
+  virtual void exg_ot() {}
+  virtual void exg_fp() {}
+  virtual void exg_da() {}
+  virtual bool exg_connects_model(const BaseModelType& model) const;
+};
+
+using ExchangeList = SimList<BaseExchangeType>;
+
+void exg_add_to_list(ExchangeList& list, std::unique_ptr<BaseExchangeType> exchange);
+BaseExchangeType* exg_get_from_list(const ExchangeList& list, int idx);
+
+}  // namespace qv

@@ -1,0 +1,170 @@
+#include "simulation/command_line.hpp"
+
+#include <filesystem>
+
+#include "simulation/sim_control.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/general.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sim_variables.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+#include "utilities/version.hpp"
+
+namespace qv {
+
+namespace {
+
+std::vector<std::string> g_pending;
+
+std::string program_name_of(std::string_view arg0) {
+  std::string s = ltrim(arg0);
+  std::size_t pos = s.rfind('/');
+  if (pos == std::string::npos) pos = s.rfind('\\');
+  return pos == std::string::npos ? s : s.substr(pos + 1);
+}
+
+std::string version_words() { return std::string(QVSIM_VERSION_NUMBER) + " " + QVSIM_RELEASE_DATE; }
+
+void say(const std::string& text) { util_write_message(text); }
+
+}  // namespace
+
+const std::vector<std::string>& cli_pending_errors() { return g_pending; }
+void cli_reset() { g_pending.clear(); }
+
+void cli_write_usage(std::string_view header, std::string_view cmdname) {
+  // Written as they stand: the option table keeps its trailing blanks.
+  const int u = simvars().screen_unit;
+  const std::string name = trim(cmdname);
+  const std::string nam = trim(simctl().sim_name_file);
+  unit_write(u, trim(header));
+  unit_write(u, "usage: " + name + std::string(15, ' ') + "run AQUIVEN  6 using \"" + nam + "\"");
+  unit_write(u, "   or: " + name + " [options]" + std::string(5, ' ') + "retrieve program information");
+  static const char* const kLines[] = {
+      "",
+      "Options   GNU long option   Meaning ",
+      " -h, -?    --help           Show this message",
+      " -v        --version        Display program version information.",
+      " -dev      --develop        Display program develop option mode.",
+      " -c        --compiler       Display compiler information.",
+      " -s        --silent         All STDOUT to qvsim.stdout.",
+      " -l <str>  --level <str>    STDOUT output to screen based on <str>.",
+      "                            <str>=summary Limited output to STDOUT.",
+      "                            <str>=debug   Enhanced output to STDOUT.",
+      " -m <str>  --mode <str>     AQUIVEN 6 simulation mode based on <str>.",
+      "                            <str>=validate Check model input for",
+      "                                           errors but do not assemble or",
+      "                                           solve matrix equations or",
+      "                                           write solution output.",
+  };
+  for (const char* l : kLines) unit_write(u, l);
+  unit_write(u, std::string(68, ' '));
+  static const char* const kBugs[] = {
+      "Bug reporting and contributions are welcome from the community. ",
+      "Questions can be asked on the issues page[1]. Before creating a new",
+      "issue, please take a moment to search and make sure a similar issue",
+      "does not already exist. If one does exist, you can comment (most",
+      "simply even with just :+1:) to show your support for that issue.",
+  };
+  for (const char* l : kBugs) unit_write(u, l);
+  unit_write(u, std::string(68, ' '));
+  unit_write(u, std::string("[1] ") + QVSIM_ISSUES_ADDRESS);
+  unit_write(u, "");
+}
+
+void cli_read_arguments(int argc, const char* const* argv) {
+  auto& sv = simvars();
+  const std::string name = argc > 0 && argv[0] ? program_name_of(argv[0]) : std::string("qvsim");
+  const std::string header = name + " - AQUIVEN " + version_words() + " (compiled " + trim(version_compile_date()) + ")";
+  const std::string version_kind = "Release";
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+
+  for (const auto& a : args) {
+    const std::string ua = upper(rtrim(a));
+    if (ua == "-S" || ua == "--SILENT") {
+      int unit = 0;
+      openfile(unit, 0, "qvsim.stdout", "STDOUT", std::nullopt, std::nullopt, "REPLACE");
+      sv.screen_unit = unit;
+      break;
+    }
+  }
+
+  bool exit_after = false;
+  const std::size_t n = args.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string arg = rtrim(args[i]);
+    std::string tag = upper(arg);
+    if (tag.find('-') == std::string::npos) continue;
+    std::string level_word, mode_word;
+    if (tag.find("--LEVEL=") != std::string::npos) {
+      const auto eq = tag.find('=');
+      level_word = trim(tag.substr(eq + 1));
+      tag = tag.substr(0, eq);
+    } else if (tag.find("--MODE=") != std::string::npos) {
+      const auto eq = tag.find('=');
+      mode_word = trim(tag.substr(eq + 1));
+      tag = tag.substr(0, eq);
+    }
+    auto value_from_next = [&](std::string& word) {
+      if (!word.empty()) return;
+      if (i + 1 < n) {
+        ++i;
+        word = upper(trim(args[i]));
+      }
+    };
+    if (tag == "-H" || tag == "-?" || tag == "--HELP") {
+      cli_write_usage(header, name);
+      exit_after = true;
+    } else if (tag == "-V" || tag == "--VERSION") {
+      say(name + ": " + version_words() + " " + version_kind);
+      exit_after = true;
+    } else if (tag == "-DEV" || tag == "--DEVELOP") {
+      say(name + ": develop version F");
+      exit_after = true;
+    } else if (tag == "-C" || tag == "--COMPILER") {
+      say(name + ": " + trim(version_compiler_text()));
+      exit_after = true;
+    } else if (tag == "-S" || tag == "--SILENT") {
+      say(name + ": all screen output sent to qvsim.stdout");
+    } else if (tag == "-L" || tag == "--LEVEL") {
+      value_from_next(level_word);
+      if (level_word == "SUMMARY") {
+        sv.screen_level = 0;
+      } else if (level_word == "DEBUG") {
+        sv.screen_level = 2;
+      } else {
+        cli_write_usage(header, name);
+        const std::string err = name + ": illegal STDOUT level option - " + level_word;
+        sim_store_error(err);
+        g_pending.push_back(err);
+      }
+      say(name + ": stdout output level " + level_word);
+    } else if (tag == "-M" || tag == "--MODE") {
+      value_from_next(mode_word);
+      if (mode_word == "VALIDATE") {
+        sv.sim_mode = 0;
+        say(name + ": AQUIVEN 6 simulation mode " + mode_word +
+            ". Model input will be checked for all stress periods but the matrix equations will not be "
+            "assembled or solved.");
+      } else {
+        cli_write_usage(header, name);
+        sim_store_error(name + ": illegal AQUIVEN 6 simulation mode option - " + mode_word, true);
+      }
+    } else {
+      cli_write_usage(header, name);
+      sim_store_error(name + ": illegal option - " + trim(arg), true);
+    }
+  }
+
+  if (exit_after) sim_stop_with_error();
+  const std::string nam = trim(simctl().sim_name_file);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(nam, ec)) {
+    sim_store_error(name + ": " + nam + " is not present in working directory.", true);
+  }
+  if (!args.empty()) say("");
+}
+
+}  // namespace qv

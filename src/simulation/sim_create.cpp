@@ -1,0 +1,369 @@
+#include "simulation/sim_create.hpp"
+
+#include <memory>
+
+#include "simulation/base_exchange.hpp"
+#include "simulation/base_model.hpp"
+#include "simulation/base_solution.hpp"
+#include "simulation/lists.hpp"
+#include "simulation/sim_control.hpp"
+#include "simulation/solution_group.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/array_handlers.hpp"
+#include "utilities/block_parser.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sim_variables.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+#include "utilities/version.hpp"
+
+namespace qv {
+
+namespace {
+
+struct CreateState {
+  int inunit = 0;
+  BlockParserType parser;
+  std::vector<std::string> model_names;  // 16 characters each, upper case
+  std::vector<std::string> model_types;  // the model type of each name ("GWF6", ...)
+};
+CreateState g;
+
+void lst(const std::string& line) { unit_write(simvars().sim_listing_unit, line); }
+
+// Stores the message and ends the run with the unit error of the file being read.
+[[noreturn]] void fail(const std::string& msg) {
+  sim_store_error(msg);
+  g.parser.parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
+int model_index(const std::string& name) { return ifind_str(g.model_names, name); }
+
+bool next_line() {
+  bool endofblock = false;
+  g.parser.parser_get_next_line(endofblock);
+  return !endofblock;
+}
+
+std::string caps() {
+  std::string s;
+  g.parser.parser_get_string_caps(s);
+  return s;
+}
+
+std::string word() {
+  std::string s;
+  g.parser.parser_get_string(s);
+  return s;
+}
+
+void read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  g.parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  lst("");
+  lst(" READING SIMULATION OPTIONS");
+  while (next_line()) {
+    const std::string kw = caps();
+    if (kw == "CONTINUE") {
+      simvars().sim_continue = 1;
+      lst("    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE.");
+    } else if (kw == "NOCHECK") {
+      simctl().sim_check = 0;
+      lst("    MODEL DATA WILL NOT BE CHECKED FOR ERRORS.");
+    } else if (kw == "MEMORY_PRINT_OPTION") {
+      std::string errmsg;
+      mem_set_print_option(simvars().sim_listing_unit, caps(), errmsg);
+      if (!is_blank(errmsg)) fail(errmsg);
+    } else if (kw == "MAXERRORS") {
+      const int imax = g.parser.parser_get_integer();
+      // With no room for an error, input errors could no longer end the run.
+      if (imax < 1) fail("    ****ERROR. MAXERRORS MUST BE GREATER THAN 0.  FOUND " + itoa(imax));
+      sim_set_max_errors(imax);
+      lst("    MAXIMUM NUMBER OF ERRORS THAT WILL BE STORED IS " + itoa(imax));
+    } else {
+      fail("    ****ERROR. UNKNOWN SIMULATION OPTION: " + kw);
+    }
+  }
+  lst(" END OF SIMULATION OPTIONS");
+}
+
+void read_timing() {
+  bool isfound = false, found_tdis = false;
+  int ierr = 0;
+  g.parser.parser_get_block("TIMING", isfound, ierr, true, true);
+  if (!isfound) fail("****ERROR.  Did not find TIMING block in simulation control file.");
+  lst("");
+  lst(" READING SIMULATION TIMING");
+  while (next_line()) {
+    const std::string kw = caps();
+    if (kw == "TDIS6") {
+      // A second time discretization would replace the time state of the first.
+      if (found_tdis) fail("    ****ERROR. TDIS6 MAY BE GIVEN ONLY ONCE IN THE TIMING BLOCK.");
+      tdis_cr(word());
+      found_tdis = true;
+    } else {
+      fail("    ****ERROR. UNKNOWN SIMULATION TIMING: " + kw);
+    }
+  }
+  lst(" END OF SIMULATION TIMING");
+  if (!found_tdis) fail("****ERROR. TDIS not found in TIMING block.");
+}
+
+// Reads the model name of the current line and adds it to model_names (id = new count).
+void check_model_name(int& im, const std::string& mtype) {
+  ++im;
+  const std::string mname = rtrim(caps());
+  const int n = static_cast<int>(mname.size());
+  if (n > 16) {
+    sim_store_error("    ERROR. INVALID MODEL NAME: " + mname);
+    fail("    NAME LENGTH OF " + itoa(n) + " EXCEEDS MAXIMUM LENGTH OF 16");
+  }
+  if (n == 0) {
+    // A model without a name could never be given to a solution.
+    sim_store_error("    ERROR. INVALID MODEL NAME: ");
+    fail("    MODEL NAME IS MISSING.");
+  }
+  if (mname.find(' ') != std::string::npos) {
+    sim_store_error("    ERROR. INVALID MODEL NAME: " + mname);
+    fail("    MODEL NAME CANNOT HAVE SPACES WITHIN IT.");
+  }
+  if (const int other = model_index(mname); other > 0) {
+    // Two models of one name would share one memory path.
+    sim_store_error("    ERROR. INVALID MODEL NAME: " + mname);
+    fail("    MODEL NAME IS ALREADY USED BY MODEL " + itoa(other) + ".");
+  }
+  g.model_names.push_back(fixed_len(mname, 16));
+  g.model_types.push_back(mtype);
+  lst("    " + mtype + " model " + mname + " will be created as model " + itoa(im));
+}
+
+void read_models() {
+  bool isfound = false;
+  int ierr = 0;
+  g.parser.parser_get_block("MODELS", isfound, ierr, true, true);
+  if (!isfound) fail("****ERROR.  Did not find MODELS block in simulation control file.");
+  lst("");
+  lst(" READING SIMULATION MODELS");
+  int im = 0;
+  const auto& creators = sim_factories().models;
+  while (next_line()) {
+    const std::string mtype = caps();
+    auto it = creators.find(mtype);
+    if (it == creators.end() || !it->second) fail("    ****ERROR. UNKNOWN SIMULATION MODEL: " + mtype);
+    const std::string fname = word();
+    check_model_name(im, mtype);
+    it->second(fname, im, g.model_names.back());
+    if (model_list().list_count() != im || !model_get_from_list(model_list(), im)) {
+      sim_store_error("Programming error: the creator of " + mtype + " did not add model " + itoa(im) + ".", true);
+    }
+  }
+  lst(" END OF SIMULATION MODELS");
+}
+
+// The model type an exchange type names on each side: "GWF6-GWT6" gives "GWF6" and "GWT6".
+std::pair<std::string, std::string> exchange_sides(const std::string& etype) {
+  const auto dash = etype.find('-');
+  if (dash == std::string::npos) return {"", ""};
+  return {etype.substr(0, dash), etype.substr(dash + 1)};
+}
+
+void read_exchanges() {
+  bool isfound = false;
+  int ierr = 0;
+  g.parser.parser_get_block("EXCHANGES", isfound, ierr, true, true);
+  if (!isfound) fail("****ERROR.  Did not find EXCHANGES block in simulation control file.");
+  lst("");
+  lst(" READING SIMULATION EXCHANGES");
+  int id = 0;
+  const auto& creators = sim_factories().exchanges;
+  while (next_line()) {
+    const std::string etype = caps();
+    auto it = creators.find(etype);
+    if (it == creators.end() || !it->second) fail("    ****ERROR. UNKNOWN SIMULATION EXCHANGES: " + etype);
+    ++id;
+    const std::string fname = word();
+    const std::string name1 = rtrim(caps());
+    const int m1 = model_index(name1);
+    if (m1 < 1) fail("Error in simulation control file.  Could not find model: " + name1);
+    const std::string name2 = rtrim(caps());
+    const int m2 = model_index(name2);
+    if (m2 < 1) fail("Error in simulation control file.  Could not find model: " + name2);
+    // The exchange creators rely on two different models of the types the exchange names.
+    if (m1 == m2) fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " CONNECTS MODEL " + name1 + " WITH ITSELF.");
+    const auto [side1, side2] = exchange_sides(etype);
+    const std::string type1 = g.model_types[static_cast<std::size_t>(m1 - 1)];
+    const std::string type2 = g.model_types[static_cast<std::size_t>(m2 - 1)];
+    if (type1 != side1 || type2 != side2) {
+      fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " NEEDS A " + side1 + " MODEL AND A " + side2 +
+           " MODEL.  FOUND " + type1 + " MODEL " + name1 + " AND " + type2 + " MODEL " + name2 + ".");
+    }
+    lst("    " + etype + " exchange " + itoa(id) + " will be created to connect model " + itoa(m1) + " with model " +
+        itoa(m2));
+    it->second(fname, id, m1, m2);
+    if (exchange_list().list_count() != id || !exg_get_from_list(exchange_list(), id)) {
+      sim_store_error("Programming error: the creator of " + etype + " did not add exchange " + itoa(id) + ".", true);
+    }
+  }
+  lst(" END OF SIMULATION EXCHANGES");
+}
+
+void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator& create, const std::string& stype) {
+  ++isoln;
+  const std::string fname = word();
+  create(fname, isoln);
+  BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln);
+  if (solution_list().list_count() != isoln || !sp) {
+    sim_store_error("Programming error: the creator of " + stype + " did not add solution " + itoa(isoln) + ".", true);
+  }
+  sgp.sgp_add_solution(isoln, sp);
+  while (true) {
+    const std::string mname = rtrim(caps());
+    if (mname.empty()) break;
+    const int im = model_index(mname);
+    if (im < 1) fail("Error.  Invalid modelname: " + mname);
+    BaseModelType* mp = model_get_from_list(model_list(), im);
+    // A model belongs to one solution only: its rows live in that solution's matrix.
+    if (*mp->idsoln != 0) {
+      fail("    ERROR. MODEL " + mname + " IS ALREADY IN SOLUTION " + itoa(*mp->idsoln) +
+           ". A MODEL CAN BE IN ONE SOLUTION ONLY.");
+    }
+    sp->sln_add_model(*mp);
+    *mp->idsoln = isoln;
+  }
+}
+
+void read_solutiongroups() {
+  int igp = 0, isoln = 0;
+  const auto& creators = sim_factories().solutions;
+  while (true) {
+    bool isfound = false;
+    int ierr = 0;
+    g.parser.parser_get_block("SOLUTIONGROUP", isfound, ierr, true, true);
+    if (!isfound || ierr != 0) break;
+    const int number = g.parser.parser_get_integer();
+    ++igp;
+    if (number != igp) {
+      sim_store_error("Solution groups are not listed consecutively.");
+      fail("Found " + itoa(number) + " when looking for " + itoa(igp));
+    }
+    sgp_add_to_list(solution_group_list(), sgp_cr(number));
+    SolutionGroupType& sgp = *sgp_get_from_list(solution_group_list(), igp);
+    lst("");
+    lst(" READING SOLUTIONGROUP");
+    int nsol = 0;
+    while (next_line()) {
+      const std::string kw = caps();
+      if (kw == "MXITER") {
+        sgp.mxiter = g.parser.parser_get_integer();
+        // A group allowed no Picard pass would never solve its solutions.
+        if (sgp.mxiter < 1) {
+          fail("ERROR. MXITER MUST BE GREATER THAN 0.  FOUND " + itoa(sgp.mxiter) + " IN SOLUTION GROUP " +
+               itoa(number) + ".");
+        }
+      } else if (auto it = creators.find(kw); it != creators.end() && it->second) {
+        read_solution_ims(isoln, sgp, it->second, kw);
+        ++nsol;
+      } else {
+        fail("    ****ERROR. UNKNOWN SOLUTIONGROUP ENTRY: " + kw);
+      }
+    }
+    if (nsol == 0) fail("    ERROR. THERE ARE NO SOLUTIONS FOR SOLUTION GROUP " + itoa(number));
+    if (nsol == 1 && sgp.mxiter > 1) {
+      fail("ERROR. MXITER IS SET TO " + itoa(sgp.mxiter) + " BUT THERE IS ONLY ONE SOLUTION IN SOLUTION GROUP " +
+           itoa(number) + ". SET MXITER TO 1 IN SIMULATION CONTROL FILE.");
+    }
+    lst(" END OF SIMULATION SOLUTIONGROUP");
+  }
+  if (solution_group_list().list_count() == 0) fail("ERROR.  THERE ARE NO SOLUTION GROUPS.");
+}
+
+void link_exchanges() {
+  for (int is = 1; is <= solution_list().list_count(); ++is) {
+    BaseSolutionType* sp = solution_get_from_list(solution_list(), is);
+    for (int ie = 1; ie <= exchange_list().list_count(); ++ie) {
+      BaseExchangeType* ep = exg_get_from_list(exchange_list(), ie);
+      for (int im = 1; im <= sp->sln_model_count(); ++im) {
+        BaseModelType* mp = sp->sln_get_model(im);
+        if (mp && ep->exg_connects_model(*mp)) {
+          sp->sln_add_exchange(*ep);
+          break;
+        }
+      }
+    }
+  }
+}
+
+void create_from(const std::string& namfile, const std::string& shown) {
+  g.inunit = io_next_free_unit();
+  openfile(g.inunit, simvars().sim_listing_unit, namfile, "NAM");
+  util_write_message(" Using Simulation name file: " + shown);
+  util_write_message("");
+  g.parser.parser_initialize(g.inunit, simvars().sim_listing_unit);
+  read_options();
+  read_timing();
+  read_models();
+  read_exchanges();
+  read_solutiongroups();
+  for (int im = 1; im <= model_list().list_count(); ++im) {
+    BaseModelType* mp = model_get_from_list(model_list(), im);
+    if (*mp->idsoln == 0) sim_store_error("****ERROR.  Model was not assigned to a solution: " + mp->name);
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(g.inunit, true);
+  g.parser.parser_clear();
+  g.inunit = 0;
+  link_exchanges();
+}
+
+}  // namespace
+
+SimFactories& sim_factories() {
+  static SimFactories f = [] {
+    SimFactories t;
+    sim_factories_fill(t);
+    return t;
+  }();
+  return f;
+}
+
+void sim_factories_fill(SimFactories& f) {
+  // Every model, exchange and solution type of the program, once each. The flow model
+  // ("GWF6"), the flow-to-flow exchange ("GWF6-GWF6") and the numerical solution ("IMS6")
+  // enter here when they are built; transport ("GWT6", "GWF6-GWT6") comes after them.
+  f.models.clear();
+  f.exchanges.clear();
+  f.solutions.clear();
+}
+
+void simcreate_cr() {
+  auto& sv = simvars();
+  sv.sim_listing_unit = io_next_free_unit();
+  openfile(sv.sim_listing_unit, 0, "qvsim.lst", "LIST", std::nullopt, std::nullopt, "REPLACE");
+  util_write_message(" Writing simulation list file: qvsim.lst");
+  banner_write(sv.sim_listing_unit);
+  const std::string nam = trim(simctl().sim_name_file);
+  create_from(nam, nam);
+}
+
+void simcreate_cr_named(std::string_view namfile) { create_from(trim(namfile), std::string(namfile)); }
+
+void simcreate_da() {
+  g.model_names.clear();
+  g.model_types.clear();
+}
+
+const std::vector<std::string>& simcreate_model_names() { return g.model_names; }
+
+void simcreate_reset() {
+  g.model_names.clear();
+  g.model_types.clear();
+  g.parser = BlockParserType{};
+  g.inunit = 0;
+}
+
+}  // namespace qv

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
@@ -150,10 +151,19 @@ void arr_read_control_options(int inunit, int iout, std::string_view fname, std:
 namespace {
 
 // Steps shared by the integer and the real record: the control word, then the constant or an
-// optional FACTOR, then the options. `read_num` reads the next word as the element type.
-template <class T, class ReadNum>
+// optional FACTOR, then the options. Numbers are read as the element type T.
+template <class T>
 void read_control(int inunit, int iout, std::string_view arrayname, int& dataunit, T& value, int& closeflag,
-                  int& iprn, ReadNum read_num) {
+                  int& iprn) {
+  const auto read_num = [&](std::string& line, int& pos) {
+    int ival = 0;
+    double rval = 0.0;
+    next_word(line, pos, std::is_same_v<T, int> ? 2 : 3, ival, rval, iout, inunit);
+    if constexpr (std::is_same_v<T, int>)
+      return ival;
+    else
+      return rval;
+  };
   std::string line, fname;
   int pos = 1;
   arr_read_control_record(inunit, iout, arrayname, dataunit, closeflag, line, pos, fname);
@@ -177,22 +187,12 @@ void read_control(int inunit, int iout, std::string_view arrayname, int& datauni
 
 void arr_read_control_int(int inunit, int iout, std::string_view arrayname, int& dataunit, int& iconst,
                           int& closeflag, int& iprn) {
-  read_control(inunit, iout, arrayname, dataunit, iconst, closeflag, iprn, [&](std::string& line, int& pos) {
-    int ival = 0;
-    double rval = 0.0;
-    next_word(line, pos, 2, ival, rval, iout, inunit);
-    return ival;
-  });
+  read_control(inunit, iout, arrayname, dataunit, iconst, closeflag, iprn);
 }
 
 void arr_read_control_dbl(int inunit, int iout, std::string_view arrayname, int& dataunit, double& cnstnt,
                           int& closeflag, int& iprn) {
-  read_control(inunit, iout, arrayname, dataunit, cnstnt, closeflag, iprn, [&](std::string& line, int& pos) {
-    int ival = 0;
-    double rval = 0.0;
-    next_word(line, pos, 3, ival, rval, iout, inunit);
-    return rval;
-  });
+  read_control(inunit, iout, arrayname, dataunit, cnstnt, closeflag, iprn);
 }
 
 void arr_read_binary_header(int unit, int iout, std::string_view arrayname, int& nval) {

@@ -64,26 +64,31 @@ void ListReaderType::lstrd_read_list(int in, int iout_in, int& nrows_io, int ina
 
 int ListReaderType::maxrows() const { return bound.size2(); }
 
+std::string ListReaderType::read_word(int mode, int unit) {
+  int ival = 0;
+  double rval = 0.0;
+  io_read_word(line, pos, wstart, wend, mode, ival, rval, iout, unit);
+  return trim(line.substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1)));
+}
+
+int ListReaderType::read_int(int unit) {
+  int ival = 0;
+  double rval = 0.0;
+  io_read_word(line, pos, wstart, wend, 2, ival, rval, iout, unit);
+  return ival;
+}
+
 void ListReaderType::lstrd_read_control_record() {
   listunit = inunit;
   closeafter = 0;
   isbinary = 0;
   u8rdcom(inunit, iout, line, readstatus);
   pos = 1;
-  int ival = 0;
-  double rval = 0.0;
-  io_read_word(line, pos, wstart, wend, 1, ival, rval, iout, inunit);
-  if (line.substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1)) ==
-      "OPEN/CLOSE")
-    lstrd_set_openclose();
+  if (read_word(1, inunit) == "OPEN/CLOSE") lstrd_set_openclose();
 }
 
 void ListReaderType::lstrd_set_openclose() {
-  int ival = 0;
-  double rval = 0.0;
-  io_read_word(line, pos, wstart, wend, 0, ival, rval, iout, inunit);
-  const std::string fname =
-      line.substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1));
+  const std::string fname = read_word(0, inunit);
   std::error_code ec;
   if (trim(fname).empty() || !std::filesystem::exists(trim(fname), ec)) {
     sim_store_error("Specified OPEN/CLOSE file " + trim(fname) + " does not exist");
@@ -91,9 +96,7 @@ void ListReaderType::lstrd_set_openclose() {
     sim_store_error_unit(inunit);
     return;
   }
-  io_read_word(line, pos, wstart, wend, 1, ival, rval, iout, inunit);
-  if (line.substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1)) == "(BINARY)")
-    isbinary = 1;
+  if (read_word(1, inunit) == "(BINARY)") isbinary = 1;
   listunit = LIST_UNIT;
   if (iout > 0) {
     unit_write(iout, "");
@@ -155,18 +158,26 @@ void ListReaderType::add_text(std::vector<std::string>& values, std::vector<int>
   cols[static_cast<std::size_t>(count - 1)] = icol;
 }
 
+// The value columns of row i into `values`: a word that is not a number (or a missing word)
+// gives 0.0 and a text entry with its row and column.
+void ListReaderType::read_values(const Array2<double>& values, int i, std::vector<std::string>& texts,
+                                 std::vector<int>& rows, std::vector<int>& cols, int& count) {
+  for (int j = 1; j <= values.size1(); ++j) {
+    const std::string w = read_word(0, listunit);
+    double v = 0.0;
+    if (!w.empty() && io_convert_real(w, v)) {
+      values(j, i) = v;
+    } else {
+      values(j, i) = 0.0;
+      add_text(texts, rows, cols, count, w, i, j);
+    }
+  }
+}
+
 void ListReaderType::lstrd_read_data_ascii() {
-  const int ncolbnd = bound.size1();
-  const int naux = auxvar.size1();
   const int mxlist = maxrows();
   ntextvalues = 0;
   ntextaux = 0;
-  int ival = 0;
-  double rval = 0.0;
-  auto word = [&](int mode) {
-    io_read_word(line, pos, wstart, wend, mode, ival, rval, iout, listunit);
-    return trim(line.substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1)));
-  };
   bool complete = false;  // the expected rows were read
   int i = 1;
   for (;; ++i) {
@@ -174,7 +185,7 @@ void ListReaderType::lstrd_read_data_ascii() {
     if (readstatus == -1) break;
     if (nrows < 0) {
       pos = 1;
-      if (word(1) == "END") {
+      if (read_word(1, listunit) == "END") {
         unit_backspace(listunit);  // the END line stays for the block parser
         break;
       }
@@ -190,32 +201,11 @@ void ListReaderType::lstrd_read_data_ascii() {
     }
     pos = 1;
     int id[3] = {0, 0, 0};
-    for (int d = 0; d < std::min(ndim, 3); ++d) {
-      io_read_word(line, pos, wstart, wend, 2, ival, rval, iout, listunit);
-      id[d] = ival;
-    }
+    for (int d = 0; d < std::min(ndim, 3); ++d) id[d] = read_int(listunit);
     nodelist(i) = node_of(id, true);
-    for (int j = 1; j <= ncolbnd; ++j) {
-      const std::string w = word(0);
-      double v = 0.0;
-      if (!w.empty() && io_convert_real(w, v)) {
-        bound(j, i) = v;
-      } else {
-        bound(j, i) = 0.0;
-        add_text(textvalues, textrow, textcol, ntextvalues, w, i, j);
-      }
-    }
-    for (int j = 1; j <= naux; ++j) {
-      const std::string w = word(0);
-      double v = 0.0;
-      if (!w.empty() && io_convert_real(w, v)) {
-        auxvar(j, i) = v;
-      } else {
-        auxvar(j, i) = 0.0;
-        add_text(textauxvalues, textauxrow, textauxcol, ntextaux, w, i, j);
-      }
-    }
-    if (inamedbound > 0) boundname(i) = cut_with_warning(word(1), LENBOUNDNAME, "Boundary name", listunit);
+    read_values(bound, i, textvalues, textrow, textcol, ntextvalues);
+    read_values(auxvar, i, textauxvalues, textauxrow, textauxcol, ntextaux);
+    if (inamedbound > 0) boundname(i) = cut_with_warning(read_word(1, listunit), LENBOUNDNAME, "Boundary name", listunit);
     if (nrows > 0 && i == nrows) {
       complete = true;
       break;

@@ -70,7 +70,13 @@ class ListReaderType {
 
  private:
   int maxrows() const;
+  // The next word of `line` from `pos` (trimmed), read in the given mode; conversion messages
+  // name `unit`.
+  std::string read_word(int mode, int unit);
+  int read_int(int unit);
   int node_of(const int* cellid, bool report);
+  void read_values(const Array2<double>& values, int i, std::vector<std::string>& texts, std::vector<int>& rows,
+                   std::vector<int>& cols, int& count);
   void add_text(std::vector<std::string>& values, std::vector<int>& rows, std::vector<int>& cols, int& count,
                 const std::string& word, int irow, int icol);
 };

@@ -7,7 +7,6 @@ namespace qv {
 namespace {
 
 using test::IN;
-using test::LST;
 
 class ArrayControlTest : public test::ReaderTest {};
 
@@ -24,7 +23,7 @@ class ArrayControlRecord : public test::ReaderTest, public ::testing::WithParamI
 TEST_P(ArrayControlRecord, ReadsKindFactorAndPrintCode) {
   const auto& c = GetParam();
   dir.write("sub dir/a.dat", "1\n");
-  open_input(std::string(c.line) + "\nnext line\n");
+  open_in(std::string(c.line) + "\nnext line\n");
   int dataunit = 99999, closeflag = -5, iprn = -7;
   double value = -1.0;
   arr_read_control_dbl(IN, LST, "  ARR", dataunit, value, closeflag, iprn);
@@ -71,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"OPEN/CLOSE 'sub dir/a.dat'", 'T', 1.0, -1}));
 
 TEST_F(ArrayControlTest, IntegerRecordReadsIntegers) {
-  open_input("CONSTANT 7\nINTERNAL FACTOR 3 IPRN 2\n");
+  open_in("CONSTANT 7\nINTERNAL FACTOR 3 IPRN 2\n");
   int dataunit = 0, value = 0, closeflag = 0, iprn = 0;
   arr_read_control_int(IN, LST, "IDOMAIN", dataunit, value, closeflag, iprn);
   EXPECT_EQ(dataunit, 0);
@@ -91,7 +90,7 @@ class ArrayControlErrors : public test::ReaderTest, public ::testing::WithParamI
 
 TEST_P(ArrayControlErrors, StopWithTheirMessagesNamingTheFile) {
   const auto& c = GetParam();
-  open_input(c.input, "grid.dis");
+  open_in(c.input, "grid.dis");
   int dataunit = 0, closeflag = 0, iprn = 0;
   double value = 0.0;
   EXPECT_EQ(stop_status([&] { arr_read_control_dbl(IN, LST, "                    DELR", dataunit, value, closeflag, iprn); }),
@@ -99,7 +98,7 @@ TEST_P(ArrayControlErrors, StopWithTheirMessagesNamingTheFile) {
   const auto e = errors();
   ASSERT_GE(e.size(), c.errors.size());
   for (std::size_t k = 0; k < c.errors.size(); ++k) EXPECT_EQ(e[k], c.errors[k]) << k;
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("grid.dis")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("grid.dis")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"File unit 1001: Error converting \"1.0.0\" to a real number in following line:"}}));
 
 TEST_F(ArrayControlTest, MissingOpenCloseFileStopsInOpenfile) {
-  open_input("OPEN/CLOSE nothere.txt\n");
+  open_in("OPEN/CLOSE nothere.txt\n");
   int dataunit = 0, closeflag = 0, iprn = 0;
   double value = 0.0;
   EXPECT_EQ(stop_status([&] { arr_read_control_dbl(IN, LST, "K", dataunit, value, closeflag, iprn); }), 2);
@@ -158,7 +157,7 @@ TEST_F(ArrayControlTest, TruncatedBinaryHeaderStops) {
   EXPECT_EQ(stop_status([&] { arr_read_binary_header(1200, LST, "  BOTM", nval); }), 2);
   ASSERT_GE(errors().size(), 1u);
   EXPECT_EQ(errors()[0], "Error reading data for array: BOTM");
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("h.bin")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("h.bin")});
 }
 
 TEST_F(ArrayControlTest, BinaryValuesAreLittleEndian) {

@@ -10,7 +10,6 @@ namespace qv {
 namespace {
 
 using test::IN;
-using test::LST;
 
 class ArrayEchoTest : public test::ReaderTest {
  protected:
@@ -157,7 +156,7 @@ TEST_F(ArrayEchoTest, PrintCodesAboveTheLastBecomeZero) {
 // message whatever the print code.
 TEST_F(ArrayEchoTest, ReadersEchoOnlyWithAPrintCode) {
   dir.write("v.txt", "4 5\n");
-  open_input("INTERNAL\n1 2\nINTERNAL IPRN -2\n1 2\nOPEN/CLOSE v.txt IPRN 9\nINTERNAL FACTOR 3 IPRN 9\n1 2\n");
+  open_in("INTERNAL\n1 2\nINTERNAL IPRN -2\n1 2\nOPEN/CLOSE v.txt IPRN 9\nINTERNAL FACTOR 3 IPRN 9\n1 2\n");
   std::vector<int> v(2);
   Array1<int> a(v.data(), 2);
   read_array_int1d(IN, a, "ICELLTYPE", 1, 2, LST, 0);
@@ -177,7 +176,7 @@ TEST_F(ArrayEchoTest, ReadersEchoOnlyWithAPrintCode) {
 }
 
 TEST_F(ArrayEchoTest, NumberedFlatArrayIsOneNumberedRow) {
-  open_input("INTERNAL IPRN 3\n1.25 2.5 3\n");
+  open_in("INTERNAL IPRN 3\n1.25 2.5 3\n");
   std::vector<double> v(3);
   read_array_dbl1d(IN, Array1<double>(v.data(), 3), "DELR", 3, 3, LST, 0);
   const auto l = listing();

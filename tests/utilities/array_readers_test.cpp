@@ -12,7 +12,6 @@ namespace {
 
 using test::Bytes;
 using test::IN;
-using test::LST;
 
 class ArrayReadersTest : public test::ReaderTest {
  protected:
@@ -28,7 +27,7 @@ class ArrayReadersTest : public test::ReaderTest {
 };
 
 TEST_F(ArrayReadersTest, FlatInternalValuesRunOverLines) {
-  open_input("INTERNAL\n 1 2 3 4\n5,6 7\t8 9 10 11 12\nnext\n");
+  open_in("INTERNAL\n 1 2 3 4\n5,6 7\t8 9 10 11 12\nnext\n");
   read_array_dbl1d(IN, d1(10), "ARR", 1, 10, LST, 0);
   EXPECT_EQ(dvals(10), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(d[10], -9.0);
@@ -42,7 +41,7 @@ struct FreeCase {
 };
 class FreeFormat : public ArrayReadersTest, public ::testing::WithParamInterface<FreeCase> {};
 TEST_P(FreeFormat, Reads) {
-  open_input(std::string("INTERNAL\n") + GetParam().values + "\nnext\n");
+  open_in(std::string("INTERNAL\n") + GetParam().values + "\nnext\n");
   read_array_dbl1d(IN, d1(6), "ARR", 1, 6, 0, 0);
   EXPECT_EQ(dvals(6), GetParam().want);
   EXPECT_EQ(next_line(), "next");
@@ -57,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{"10*0.5", {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}, FreeCase{".5 5. +1 -0 1e-5 1.D-2", {0.5, 5, 1, 0, 1e-5, 0.01}}));
 
 TEST_F(ArrayReadersTest, RowsStartOnNewLinesAndSkipExtraValues) {
-  open_input("INTERNAL FACTOR 10\n1 2 3 4 5 99 99\n6 7 8\n9 10 88\nnext\n");
+  open_in("INTERNAL FACTOR 10\n1 2 3 4 5 99 99\n6 7 8\n9 10 88\nnext\n");
   Array2<double> a(d.data(), 5, 2);
   read_array_dbl2d(IN, a, "TOP", 3, 5, 2, 0, 0);
   EXPECT_EQ(dvals(10), (std::vector<double>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
@@ -67,7 +66,7 @@ TEST_F(ArrayReadersTest, RowsStartOnNewLinesAndSkipExtraValues) {
 
 TEST_F(ArrayReadersTest, LayeredMixesTheForms) {
   dir.write("sub dir/l3.txt", "7 8\n9 10\n");
-  open_input(
+  open_in(
       "CONSTANT 1.5\n"
       "INTERNAL FACTOR 2 IPRN -1\n"
       "1 2\n"
@@ -86,13 +85,13 @@ TEST_F(ArrayReadersTest, LayeredMixesTheForms) {
 }
 
 TEST_F(ArrayReadersTest, LayeredIntegersOnFlatStorage) {
-  open_input("INTERNAL\n1 2 3\nCONSTANT 4\nINTERNAL\n5 6 7\n");
+  open_in("INTERNAL\n1 2 3\nCONSTANT 4\nINTERNAL\n5 6 7\n");
   read_array_int_layered(IN, i1(9), "IDOMAIN", 2, 3, 1, 3, 9, 0, 1, 3);
   EXPECT_EQ(ivals(9), (std::vector<int>{1, 2, 3, 4, 4, 4, 5, 6, 7}));
 }
 
 TEST_F(ArrayReadersTest, LayerZeroReadsOneLayerAndNoLayerBeyondTheLast) {
-  open_input("CONSTANT 3\nCONSTANT 4\n");
+  open_in("CONSTANT 3\nCONSTANT 4\n");
   read_array_int_layered(IN, i1(4), "IDOMAIN", 1, 4, 1, 1, 4, LST, 0, 0);
   EXPECT_EQ(ivals(5), (std::vector<int>{3, 3, 3, 3, -9}));
   // layer2 < layer1 reads nothing, not even a control record.
@@ -103,7 +102,7 @@ TEST_F(ArrayReadersTest, LayerZeroReadsOneLayerAndNoLayerBeyondTheLast) {
 }
 
 TEST_F(ArrayReadersTest, ConstantMessages) {
-  open_input("CONSTANT 2.5\nCONSTANT 1.0E8\nCONSTANT 0\nCONSTANT -0.01\nCONSTANT 5\n");
+  open_in("CONSTANT 2.5\nCONSTANT 1.0E8\nCONSTANT 0\nCONSTANT -0.01\nCONSTANT 5\n");
   read_array_dbl1d(IN, d1(3), "                    DELR", 3, 3, LST, 0);
   read_array_dbl_whole(IN, d1(3), "A", 3, 3, LST);
   read_array_dbl1d(IN, d1(3), "B", 3, 3, LST, 0);
@@ -122,7 +121,7 @@ TEST_F(ArrayReadersTest, BinaryFlatArrayInTwoRecords) {
   b.header(1, 1, 0.0, 1.0, "HEAD", 6, 1, 1);
   for (int k = 7; k <= 12; ++k) b.f64(k);
   write_binary("a.bin", b);
-  open_input("OPEN/CLOSE a.bin FACTOR 2 (BINARY)\n");
+  open_in("OPEN/CLOSE a.bin FACTOR 2 (BINARY)\n");
   read_array_dbl1d(IN, d1(12), "ARR", 1, 12, LST, 0);
   EXPECT_EQ(dvals(12), (std::vector<double>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24}));
   EXPECT_FALSE(is_open("a.bin"));
@@ -137,7 +136,7 @@ TEST_F(ArrayReadersTest, BinaryLayeredNeedsOneHeaderPerLayer) {
   b2.header(1, 1, 0, 0, "L2", 1, 1, 2).i32(-5).i32(6).i32(7).i32(8);
   write_binary("l1.bin", b1);
   write_binary("l2.bin", b2);
-  open_input("OPEN/CLOSE l1.bin (BINARY)\nOPEN/CLOSE l2.bin FACTOR 3 (BINARY)\n");
+  open_in("OPEN/CLOSE l1.bin (BINARY)\nOPEN/CLOSE l2.bin FACTOR 3 (BINARY)\n");
   Array3<int> a(iv.data(), 2, 2, 2);
   read_array_int3d(IN, a, "ICELLTYPE", 3, 2, 2, 2, 0, 1, 2);
   EXPECT_EQ(ivals(8), (std::vector<int>{1, 2, 3, 4, -15, 18, 21, 24}));
@@ -157,13 +156,13 @@ TEST_P(ArrayReadFailures, StopNamingTheArrayAndTheFile) {
   write_binary("big.bin", big);
   write_binary("short.bin", Bytes().header(1, 1, 0, 0, "X", 4, 1, 1).i32(1).i32(2).i32(3));
   dir.write("bad.txt", "1 2 x 4\n");
-  open_input(c.input, "grid.dis");
+  open_in(c.input, "grid.dis");
   EXPECT_EQ(stop_status([&] { read_array_int1d(IN, i1(4), "                 IDOMAIN", 1, 4, 0, 0); }), 2);
   const auto e = errors();
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0], "Error reading data for array: IDOMAIN");
   EXPECT_EQ(e[1].substr(0, std::string(c.why).size()), c.why) << e[1];
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for(c.file)});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of(c.file)});
   // Nothing was written past the array.
   EXPECT_EQ(iv[4], -9);
 }
@@ -181,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFailure{"OPEN/CLOSE short.bin (BINARY)\n", "short.bin", "End of file or read failure"}));
 
 TEST_F(ArrayReadersTest, RequestBeyondTheStorageIsAProgramError) {
-  open_input("CONSTANT 1\n");
+  open_in("CONSTANT 1\n");
   EXPECT_EQ(stop_status([&] { read_array_int1d(IN, i1(4), "IDOMAIN", 1, 5, 0, 0); }), 2);
   EXPECT_EQ(iv[4], -9);
   Array3<double> a(d.data(), 2, 2, 1);
@@ -203,7 +202,7 @@ TEST_F(ArrayReadersTest, GriddataBlockIntoRegisteredArrays) {
             "    constant -1\n"
             "    open/close 'sub dir/b.txt' iprn -1\n");
   dir.write("sub dir/b.txt", "-7 -8 -9\n-10 -11 -12\n");
-  open_input("BEGIN GRIDDATA\n  OPEN/CLOSE 'sub dir/grid.txt'\nEND GRIDDATA\n", "model.dis");
+  open_in("BEGIN GRIDDATA\n  OPEN/CLOSE 'sub dir/grid.txt'\nEND GRIDDATA\n", "model.dis");
   const std::string path = create_mem_path("DIS");
   Array1<double> delr, top, botm;
   mem_allocate(delr, 3, "DELR", path);

@@ -11,7 +11,6 @@ namespace {
 
 using test::Bytes;
 using test::IN;
-using test::LST;
 
 // Caller storage of a list: up to `maxbound` rows of `ncol` values and `naux` auxiliary values.
 struct ListStorage {
@@ -53,7 +52,7 @@ const char* kRows =
     "  1 2 3  1e1 2d0 3\n";
 
 TEST_F(ListReaderTest, TextRowsUpToEndWithAuxAndBoundnames) {
-  open_input(std::string(kRows) + "END PERIOD\n");
+  open_in(std::string(kRows) + "END PERIOD\n");
   EXPECT_EQ(grid.read(rdr, IN, LST, -1, 1), 3);
   EXPECT_EQ(grid.nodes, (std::vector<int>{1, 24, 7, -99, -99, -99, -99, -99, -99, -99}));
   EXPECT_EQ(grid.b(1, 1), 10.0);
@@ -83,7 +82,7 @@ TEST_F(ListReaderTest, TextRowsUpToEndWithAuxAndBoundnames) {
 }
 
 TEST_F(ListReaderTest, ExpectedCountStopsAfterItsRows) {
-  open_input(std::string(kRows) + "END\n");
+  open_in(std::string(kRows) + "END\n");
   EXPECT_EQ(grid.read(rdr, IN, 0, 2, 0), 2);
   EXPECT_EQ(grid.nodes[1], 24);
   EXPECT_EQ(grid.nodes[2], -99);
@@ -92,7 +91,7 @@ TEST_F(ListReaderTest, ExpectedCountStopsAfterItsRows) {
 }
 
 TEST_F(ListReaderTest, EmptyListAndEndOfFile) {
-  open_input("end\n");
+  open_in("end\n");
   EXPECT_EQ(grid.read(rdr, IN, 0, -1, 0), 0);
   EXPECT_EQ(next_line(), "end");
   ListReaderType r2;
@@ -100,12 +99,12 @@ TEST_F(ListReaderTest, EmptyListAndEndOfFile) {
 }
 
 TEST_F(ListReaderTest, CellOutsideTheGridStopsAfterTheList) {
-  open_input("1 0 1 1.0 2.0 3.0\n3 1 5 1.0 2.0 3.0\n2 3 4 1.0 2.0 3.0\nEND\n", "riv.txt");
+  open_in("1 0 1 1.0 2.0 3.0\n3 1 5 1.0 2.0 3.0\n2 3 4 1.0 2.0 3.0\nEND\n", "riv.txt");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{" Row number in list is outside of the grid 0",
                                                 " Layer number in list is outside of the grid 3",
                                                 " Column number in list is outside of the grid 5"}));
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.txt")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.txt")});
   // Reading went on to the end of the list.
   EXPECT_EQ(grid.nodes[0], -1);
   EXPECT_EQ(grid.nodes[1], -1);
@@ -121,7 +120,7 @@ struct ShapeCase {
 class ListShapes : public test::ReaderTest, public ::testing::WithParamInterface<ShapeCase> {};
 TEST_P(ListShapes, NodeFromCellId) {
   const auto& c = GetParam();
-  open_input(std::string(c.row) + "\nEND\n");
+  open_in(std::string(c.row) + "\nEND\n");
   ListStorage s(c.shape, 1, 0, 2);
   ListReaderType r;
   const int status = stop_status([&] { s.read(r, IN, 0, -1, 0); });
@@ -143,16 +142,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListShapes,
                                                      " Node number in list is outside of the grid -1"}));
 
 TEST_F(ListReaderTest, NonNumericCellIdIsAConversionError) {
-  open_input("1 a 1 1.0 2.0 3.0\nEND\n", "riv.txt");
+  open_in("1 a 1 1.0 2.0 3.0\nEND\n", "riv.txt");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
   ASSERT_FALSE(errors().empty());
   EXPECT_EQ(errors()[0], "File unit 1001: Error converting \"a\" to an integer in following line:");
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.txt")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.txt")});
 }
 
 TEST_F(ListReaderTest, TooManyRows) {
   ListStorage small({2, 3, 4}, 2, 1, 2);
-  open_input(std::string(kRows) + "END\n", "riv.txt");
+  open_in(std::string(kRows) + "END\n", "riv.txt");
   EXPECT_EQ(stop_status([&] { small.read(rdr, IN, 0, -1, 0); }), 2);
   EXPECT_EQ(errors(),
             (std::vector<std::string>{
@@ -163,28 +162,23 @@ TEST_F(ListReaderTest, TooManyRows) {
 
 TEST_F(ListReaderTest, OpenCloseTextFileWithoutEnd) {
   dir.write("sub dir/riv 1.txt", kRows);
-  open_input("OPEN/CLOSE 'sub dir/riv 1.txt'\nEND PERIOD\n");
+  open_in("OPEN/CLOSE 'sub dir/riv 1.txt'\nEND PERIOD\n");
   EXPECT_EQ(grid.read(rdr, IN, LST, -1, 1), 3);
   EXPECT_EQ(grid.nodes[1], 24);
   EXPECT_EQ(grid.bnames[0], "WELL-A");
   EXPECT_EQ(rdr.ntextvalues, 1);
   EXPECT_FALSE(unit_is_open(99));
   EXPECT_EQ(next_line(), "END PERIOD");
-  const auto lst = listing();
-  ASSERT_GE(lst.size(), 3u);
-  EXPECT_EQ(lst[0], "");
-  EXPECT_EQ(lst[1], " OPENING FILE ON UNIT 99:");
-  EXPECT_EQ(lst[2], " sub dir/riv 1.txt");
   // Comments after the first row are skipped without echo.
-  EXPECT_EQ(lst.size(), 3u);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"", " OPENING FILE ON UNIT 99:", " sub dir/riv 1.txt"}));
 }
 
 TEST_F(ListReaderTest, MissingOpenCloseFile) {
-  open_input("OPEN/CLOSE nothere.txt\nEND\n", "riv.txt");
+  open_in("OPEN/CLOSE nothere.txt\nEND\n", "riv.txt");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, LST, -1, 0); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{"Specified OPEN/CLOSE file nothere.txt does not exist",
                                                 "Specified OPEN/CLOSE file does not exist"}));
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.txt")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.txt")});
 }
 
 Bytes binary_rows() {
@@ -197,7 +191,7 @@ Bytes binary_rows() {
 
 TEST_F(ListReaderTest, BinaryListGivesTheSameResultAsText) {
   write_binary("riv.bin", binary_rows());
-  open_input("OPEN/CLOSE riv.bin (binary)\nEND PERIOD\n");
+  open_in("OPEN/CLOSE riv.bin (binary)\nEND PERIOD\n");
   EXPECT_EQ(grid.read(rdr, IN, LST, 3, 0), 3);
   ListStorage text({2, 3, 4}, 2, 1, 10);
   ListReaderType r2;
@@ -210,23 +204,20 @@ TEST_F(ListReaderTest, BinaryListGivesTheSameResultAsText) {
   EXPECT_EQ(rdr.ntextvalues, 0);
   EXPECT_FALSE(unit_is_open(99));
   EXPECT_EQ(next_line(), "END PERIOD");
-  const auto lst = listing();
-  ASSERT_GE(lst.size(), 4u);
-  EXPECT_EQ(lst[1], " OPENING BINARY FILE ON UNIT 99:");
-  EXPECT_EQ(lst[2], " riv.bin");
-  EXPECT_EQ(lst[3], " TO READ 3 RECORDS.");
+  EXPECT_EQ(listing(),
+            (std::vector<std::string>{"", " OPENING BINARY FILE ON UNIT 99:", " riv.bin", " TO READ 3 RECORDS."}));
 }
 
 TEST_F(ListReaderTest, BinaryListToTheEndOfItsFile) {
   write_binary("riv.bin", binary_rows());
-  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  open_in("OPEN/CLOSE riv.bin (BINARY)\n");
   EXPECT_EQ(grid.read(rdr, IN, 0, -1, 0), 3);
   EXPECT_EQ(grid.nodes[2], 7);
 }
 
 TEST_F(ListReaderTest, TruncatedBinaryRowIsAReadError) {
   write_binary("riv.bin", binary_rows().cut(4));
-  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  open_in("OPEN/CLOSE riv.bin (BINARY)\n");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
   EXPECT_EQ(errors(), std::vector<std::string>{"ERROR READING LIST FROM FILE:  riv.bin  ON UNIT: 99"});
 }
@@ -235,17 +226,17 @@ TEST_F(ListReaderTest, BinaryRowsOutsideTheGridAreErrorsAfterTheList) {
   Bytes b = binary_rows();
   b.i32(3).i32(1).i32(1).f64(1).f64(1).f64(1);
   write_binary("riv.bin", b);
-  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  open_in("OPEN/CLOSE riv.bin (BINARY)\n");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
   EXPECT_EQ(errors(), std::vector<std::string>{" Layer number in list is outside of the grid 3"});
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{unit_error_for("riv.bin")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.bin")});
   EXPECT_EQ(grid.nodes[3], -1);
 }
 
 TEST_F(ListReaderTest, TooManyBinaryRows) {
   ListStorage small({2, 3, 4}, 2, 1, 2);
   write_binary("riv.bin", binary_rows());
-  open_input("OPEN/CLOSE riv.bin (BINARY)\n");
+  open_in("OPEN/CLOSE riv.bin (BINARY)\n");
   EXPECT_EQ(stop_status([&] { small.read(rdr, IN, 0, -1, 0); }), 2);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0].substr(0, 38), "ERROR READING LIST FROM FILE: riv.bin ");
@@ -257,7 +248,7 @@ TEST_F(ListReaderTest, TooManyBinaryRows) {
 
 TEST_F(ListReaderTest, LongNamesAreCutWithAWarningNamingTheFile) {
   const std::string name41(41, 'n');
-  open_input("1 1 1 " + name41 + " 2.0 3.0 " + name41 + "\nEND\n", "riv.txt");
+  open_in("1 1 1 " + name41 + " 2.0 3.0 " + name41 + "\nEND\n", "riv.txt");
   EXPECT_EQ(grid.read(rdr, IN, 0, -1, 1), 1);
   EXPECT_EQ(grid.bnames[0], std::string(40, 'N'));
   EXPECT_EQ(rdr.textvalues[0], std::string(40, 'n'));
@@ -270,7 +261,7 @@ TEST_F(ListReaderTest, LongNamesAreCutWithAWarningNamingTheFile) {
 TEST_F(ListReaderTest, ManyTextEntriesGrowTheTextArrays) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += "1 1 1 ts" + std::to_string(i) + " 1.0 2.0\n";
-  open_input(text);
+  open_in(text);
   ListStorage big({2, 3, 4}, 2, 1, 200);
   EXPECT_EQ(big.read(rdr, IN, 0, -1, 0), 150);
   ASSERT_EQ(rdr.ntextvalues, 150);
@@ -281,7 +272,7 @@ TEST_F(ListReaderTest, ManyTextEntriesGrowTheTextArrays) {
 }
 
 TEST_F(ListReaderTest, ArraysWithoutRoomForEveryRowAreAProgramError) {
-  open_input(kRows);
+  open_in(kRows);
   ListStorage s({2, 3, 4}, 2, 1, 10);
   s.nodes.resize(5);
   int nrows = -1;
@@ -299,7 +290,7 @@ TEST_F(ListReaderTest, ArraysWithoutRoomForEveryRowAreAProgramError) {
 TEST_F(ListReaderTest, PeriodBlocksThroughTheParser) {
   dir.write("sub dir/p2.txt", kRows);
   write_binary("p3.bin", binary_rows());
-  open_input(std::string("BEGIN PERIOD 1\n") + kRows + "END PERIOD\n" +
+  open_in(std::string("BEGIN PERIOD 1\n") + kRows + "END PERIOD\n" +
                  "BEGIN PERIOD 2\n  OPEN/CLOSE 'sub dir/p2.txt'\nEND PERIOD\n" +
                  "begin period 3\n  open/close p3.bin (binary)\nend period\n",
              "riv.txt");

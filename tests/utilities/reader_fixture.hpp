@@ -1,23 +1,19 @@
 #pragma once
-// A fixture shared by the tests of the array and list readers: input files written into a
-// temporary folder and opened on fixed units, a listing file, the stored messages, the status
-// of a run that stops, and little-endian binary files built byte by byte.
+// The fixture of the array and list reader tests: the input-reading fixture with the main input
+// file on a fixed unit (so that messages name a known unit), little-endian binary files built
+// byte by byte, and the stored warnings.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "input_fixture.hpp"
 #include "utilities/input_output.hpp"
-#include "utilities/sim_messages.hpp"
-#include "utilities/stop_run.hpp"
-#include "utilities/strings.hpp"
-#include "utilities/unit_table.hpp"
 
 namespace qv::test {
 
 inline constexpr int IN = 1001;
-inline constexpr int LST = 1500;
 
 // Little-endian bytes of a binary file.
 class Bytes {
@@ -54,59 +50,24 @@ class Bytes {
   std::string s_;
 };
 
-class ReaderTest : public CleanRun {
+class ReaderTest : public InputFixture {
  protected:
-  void SetUp() override {
-    CleanRun::SetUp();
-    sim_messages().sim_errors.msg_init();
-    sim_messages().sim_unit_errors.msg_init();
-    sim_messages().sim_warnings.msg_init();
-    ASSERT_EQ(unit_open(LST, "listing.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "WRITE"), 0);
-  }
-  // Writes the input file and opens it on IN.
-  void open_input(const std::string& text, const std::string& name = "input.txt") {
+  // Writes the main input file and opens it on IN.
+  void open_in(const std::string& text, const std::string& name = "input.txt") {
     dir.write(name, text);
     ASSERT_EQ(unit_open(IN, name, "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
   }
   void write_binary(const std::string& name, const Bytes& b) const {
     std::ofstream(dir.path() / name, std::ios::binary) << b.str();
   }
-  std::vector<std::string> listing() {
-    unit_flush(LST);
-    return split_lines(dir.read("listing.lst"));
-  }
-  static std::vector<std::string> texts(const MessageType& m) {
-    std::vector<std::string> out;
-    for (int k = 1; k <= m.msg_count(); ++k) out.push_back(m.text(k));
-    return out;
-  }
-  std::vector<std::string> errors() const { return texts(sim_messages().sim_errors); }
-  std::vector<std::string> unit_errors() const { return texts(sim_messages().sim_unit_errors); }
-  std::vector<std::string> warnings() const { return texts(sim_messages().sim_warnings); }
-  // The next data line of the input (comments skipped), trimmed.
-  std::string next_line(int unit = IN) {
+  std::vector<std::string> warnings() { return texts(sim_messages().sim_warnings); }
+  // The next data line of a unit (comments skipped), trailing blanks removed.
+  static std::string next_line(int unit = IN) {
     std::string line;
     int ierr = 0;
     u8rdcom(unit, 0, line, ierr);
     return ierr == 0 ? rtrim(line) : "<eof>";
   }
-  // Runs f and returns the status it stopped with, or -1 when it returned.
-  template <class F>
-  static int stop_status(F f) {
-    try {
-      f();
-    } catch (const StopRun& s) {
-      return s.status();
-    }
-    return -1;
-  }
-  static std::string unit_error_for(const std::string& name) {
-    return "ERROR OCCURRED WHILE READING FILE '" + name + "'";
-  }
-
-  TempDir dir;
-  ScreenCapture screen;
 };
 
 }  // namespace qv::test
-

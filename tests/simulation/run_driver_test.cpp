@@ -114,6 +114,25 @@ TEST_F(RunDriver, ExchangesAreLinkedToTheSolutionsOfTheirModels) {
   EXPECT_EQ(count(sim, "SOLUTION GROUP PICARD ITERATION:      1"), 1);
 }
 
+TEST_F(RunDriver, OptionsAndOpenCloseBlocks) {
+  dir.write("qvsim.nam",
+            "# simulation\nBEGIN OPTIONS\n  CONTINUE\n  NOCHECK\n  MAXERRORS 5\n  MEMORY_PRINT_OPTION summary\nEND OPTIONS\n" +
+                std::string("BEGIN TIMING\n TDIS6 sim.tdis\nEND TIMING\n") +
+                "BEGIN MODELS\n  OPEN/CLOSE models.txt\nEND MODELS\nBEGIN EXCHANGES\nEND EXCHANGES\n"
+                "BEGIN SOLUTIONGROUP 1\n IMS6 sim.ims flow1 FLOW2\nEND SOLUTIONGROUP\n");
+  dir.write("models.txt", "GWF6 a.nam FLOW1\nGWF6 b.nam flow2\n");
+  dir.write("sim.tdis", tdis_file("  1.0 1 1.0\n", 1));
+  ASSERT_EQ(run(), 0) << screen;
+  EXPECT_EQ(simctl().sim_check, 0);
+  const auto sim = lines("qvsim.lst");
+  for (const char* line : {" READING SIMULATION OPTIONS", "    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE.",
+                           "    MODEL DATA WILL NOT BE CHECKED FOR ERRORS.",
+                           "    MAXIMUM NUMBER OF ERRORS THAT WILL BE STORED IS 5", " END OF SIMULATION OPTIONS",
+                           "    GWF6 model FLOW2 will be created as model 2", " END OF SIMULATION SOLUTIONGROUP"})
+    EXPECT_EQ(count(sim, line), 1) << line;
+  EXPECT_EQ(count(lines("flow2.lst"), "end timestep"), 1);
+}
+
 TEST_F(RunDriver, ValidateModeReadsEveryPeriodAndWritesNoOutput) {
   dir.write("qvsim.nam", kNam1);
   dir.write("sim.tdis", tdis_file("  1.0 2 1.0\n  2.0 1 1.0\n", 2));

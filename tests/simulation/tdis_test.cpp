@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "test_support.hpp"
@@ -216,6 +217,50 @@ TEST_F(Tdis, ValidateProgressLineAndSummaryLevel) {
   tdis_set_timestep();
   tdis_set_counters();
   EXPECT_EQ(screen.str(), " Validating:  Stress period:     2    Time step:     1\n");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class TdisFile : public test::CleanRun {
+ protected:
+  test::TempDir dir;
+  std::vector<std::string> read(const std::string& options) {
+    run_state_reset();
+    dir.write("t.tdis", options + "BEGIN DIMENSIONS\n NPER 2\nEND DIMENSIONS\nBEGIN PERIODDATA\n 1.0 1 1.0\n 1e8 4 1.5\nEND PERIODDATA\n");
+    simvars().sim_listing_unit = 1400;
+    unit_open(1400, "sim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "READWRITE");
+    tdis_cr("t.tdis");
+    unit_close(1400);
+    return test::split_lines(dir.read("sim.lst"));
+  }
+  static int count(const std::vector<std::string>& l, const std::string& s) {
+    return static_cast<int>(std::count(l.begin(), l.end(), s));
+  }
+};
+
+TEST_F(TdisFile, EchoWithoutOptions) {
+  const auto l = read("");
+  EXPECT_EQ(count(l, "    SIMULATION TIME UNIT IS UNDEFINED"), 1);
+  EXPECT_EQ(count(l, "    2 STRESS PERIOD(S) IN SIMULATION"), 1);
+  EXPECT_EQ(count(l, "        1         1.000000          1                    1.000"), 1);
+  EXPECT_EQ(count(l, "        2        1.0000000E+08      4                    1.500"), 1);
+  EXPECT_EQ(count(l, " END OF TDIS PERIODDATA"), 1);
+  EXPECT_EQ(*tdis().TOTALSIMTIME, 1e8 + 1.0);
+  EXPECT_EQ(*tdis().ITMUNI, 0);
+}
+
+TEST_F(TdisFile, OptionsAreEchoedOnce) {
+  const auto l = read("BEGIN OPTIONS\n TIME_UNITS undefined\n START_DATE_TIME 2024-01-01T00:00\nEND OPTIONS\n");
+  EXPECT_EQ(count(l, "    SIMULATION TIME UNIT IS UNDEFINED"), 1);
+  EXPECT_EQ(count(l, " PROCESSING TDIS OPTIONS"), 1);
+  EXPECT_EQ(count(l, "    SIMULATION STARTING DATE AND TIME IS 2024-01-01T00:00              "), 1);
+  const auto d = read("BEGIN OPTIONS\n TIME_UNITS days\nEND OPTIONS\n");
+  EXPECT_EQ(count(d, "    SIMULATION TIME UNIT IS DAYS"), 1);
+  EXPECT_EQ(count(d, "    SIMULATION TIME UNIT IS UNDEFINED"), 0);
 }
 
 }  // namespace

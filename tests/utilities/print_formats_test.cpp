@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "input_fixture.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
@@ -14,45 +14,19 @@
 namespace qv {
 namespace {
 
-constexpr int kOut = 1001;  // listing file of the tests
-constexpr int kIn = 1002;   // the input file named in error reports
-
-class PrintFormatsTest : public test::CleanRun {
+class PrintFormatsTest : public test::InputFixture {
  protected:
   void SetUp() override {
-    test::CleanRun::SetUp();
-    dir_ = std::make_unique<test::TempDir>();
-    dir_->write("oc.txt", "PRINT_FORMAT\n");
-    ASSERT_EQ(unit_open(kOut, "out.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "WRITE"), 0);
-    ASSERT_EQ(unit_open(kIn, "oc.txt", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
-  }
-  void TearDown() override {
-    test::CleanRun::TearDown();
-    dir_.reset();
-  }
-  std::vector<std::string> listing() {
-    unit_flush(kOut);
-    return test::split_lines(dir_->read("out.lst"));
-  }
-  std::vector<std::string> errors() const {
-    std::vector<std::string> out;
-    const auto& store = sim_messages().sim_errors;
-    for (int k = 1; k <= store.msg_count(); ++k) out.push_back(store.text(k));
-    return out;
+    test::InputFixture::SetUp();
+    in_ = open_input("oc.txt", "PRINT_FORMAT\n");
   }
   // Reads a specification that must stop the run; returns the exit status.
   int read_failing(const std::string& spec, char letter) {
-    test::ScreenCapture cap;
     PrintLayout layout;
     int columns = 0, width = 0;
-    try {
-      io_read_print_format(spec, layout, letter, columns, width, kIn);
-    } catch (const StopRun& s) {
-      return s.status();
-    }
-    return -1;
+    return stop_status([&] { io_read_print_format(spec, layout, letter, columns, width, in_); });
   }
-  std::unique_ptr<test::TempDir> dir_;
+  int in_ = 0;  // the input file named in error reports
 };
 
 std::string pad(const std::string& s, std::size_t w) { return s + std::string(w - s.size(), ' '); }
@@ -85,7 +59,7 @@ TEST_F(PrintFormatsTest, ReadsSpecifications) {
     PrintLayout layout;
     char letter = c.letter_in;
     int columns = 0, width = 0;
-    io_read_print_format(c.spec, layout, letter, columns, width, kIn);
+    io_read_print_format(c.spec, layout, letter, columns, width, in_);
     EXPECT_EQ(letter, c.letter_out) << c.spec;
     EXPECT_EQ(columns, c.n) << c.spec;
     EXPECT_EQ(width, c.w) << c.spec;
@@ -132,11 +106,10 @@ TEST_F(PrintFormatsTest, SpecificationErrorsStopWithTheSystemsMessages) {
   };
   for (const auto& c : cases) {
     run_state_reset();
-    ASSERT_EQ(unit_open(kIn, "oc.txt", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+    in_ = open_input("oc.txt", "PRINT_FORMAT\n");
     EXPECT_EQ(read_failing(c.spec, c.letter), 2) << c.spec;
     EXPECT_EQ(errors(), c.want) << c.spec;
-    ASSERT_EQ(sim_messages().sim_unit_errors.msg_count(), 1) << c.spec;
-    EXPECT_NE(sim_messages().sim_unit_errors.text(1).find("oc.txt"), std::string::npos);
+    EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("oc.txt")}) << c.spec;
   }
 }
 
@@ -144,7 +117,7 @@ TEST_F(PrintFormatsTest, GeneralRowOfTwentyFiveValuesTakesThreeLines) {
   PrintLayout layout;
   char letter = 'G';
   int columns = 0, width = 0;
-  io_read_print_format("COLUMNS 10 WIDTH 11 DIGITS 4 GENERAL", layout, letter, columns, width, kIn);
+  io_read_print_format("COLUMNS 10 WIDTH 11 DIGITS 4 GENERAL", layout, letter, columns, width, in_);
   std::vector<double> v(25);
   for (int i = 0; i < 25; ++i) v[i] = (i + 1) * 1.5;
   const auto lines = io_layout_row_lines(layout, 7, v);
@@ -207,10 +180,10 @@ TEST_F(PrintFormatsTest, RowLayouts) {
 }
 
 TEST_F(PrintFormatsTest, ColumnHeading) {
-  io_write_column_heading(1, 12, 0, 12, 12, kOut);
-  io_write_column_heading(12345, 12345, 0, 10, 5, kOut);
-  io_write_column_heading(1, 5, 4, 2, 3, kOut);
-  io_write_column_heading(1, 200, 0, 100, 11, kOut);  // 1100 characters: dots only
+  io_write_column_heading(1, 12, 0, 12, 12, LST);
+  io_write_column_heading(12345, 12345, 0, 10, 5, LST);
+  io_write_column_heading(1, 5, 4, 2, 3, LST);
+  io_write_column_heading(1, 200, 0, 100, 11, LST);  // 1100 characters: dots only
   const auto l = listing();
   ASSERT_EQ(l.size(), 3u + 3u + 5u + 2u);
   EXPECT_EQ(l[0], " ");
@@ -235,9 +208,9 @@ TEST_F(PrintFormatsTest, LayerArray) {
   PrintLayout layout;
   io_build_fixed_format(2, 6, 2, layout);
   const std::vector<double> v = {1, 2, 3, 4, 5, 6};  // 3 columns, 2 rows
-  io_write_layer_array(3, 2, 4, 12, 1, kOut, v, "HEAD  ", layout, 2, 6, 'F');
-  io_write_layer_array(3, 1, 4, 12, -1, kOut, v, "CONC", layout, 2, 6, 'G');
-  io_write_layer_array(3, 1, 4, 12, 0, kOut, v, "X", layout, 2, 6, 'G');
+  io_write_layer_array(3, 2, 4, 12, 1, LST, v, "HEAD  ", layout, 2, 6, 'F');
+  io_write_layer_array(3, 1, 4, 12, -1, LST, v, "CONC", layout, 2, 6, 'G');
+  io_write_layer_array(3, 1, 4, 12, 0, LST, v, "X", layout, 2, 6, 'G');
   io_write_layer_array(3, 1, 4, 12, 1, 0, v, "X", layout, 2, 6, 'G');
   const std::vector<std::string> want = {
       "1",
@@ -271,16 +244,11 @@ TEST_F(PrintFormatsTest, LayerArray) {
 }
 
 TEST_F(PrintFormatsTest, LayerArrayWithTooFewValuesStops) {
-  test::ScreenCapture cap;
   PrintLayout layout;
   io_build_fixed_format(2, 6, 2, layout);
   const std::vector<double> v = {1, 2, 3};
-  try {
-    io_write_layer_array(3, 2, 1, 1, 1, kOut, v, "HEAD", layout, 2, 6, 'F');
-    FAIL();
-  } catch (const StopRun& s) {
-    EXPECT_EQ(s.status(), 2);
-  }
+  EXPECT_EQ(stop_status([&] { io_write_layer_array(3, 2, 1, 1, 1, LST, v, "HEAD", layout, 2, 6, 'F'); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Program error printing array HEAD: fewer values than NCOL x NROW."});
 }
 
 TEST_F(PrintFormatsTest, FormatValueCells) {
@@ -337,8 +305,8 @@ TEST_F(PrintFormatsTest, FormatValueIntoALineWithSeparatorsAndLayout) {
 
 TEST_F(PrintFormatsTest, ArrayByPrintCode) {
   const std::vector<double> v = {12.3, 0.5};
-  io_write_array_by_print_code(v, "STARTING HEAD", 1, 2, 2, 1, 3, 7, kOut);
-  io_write_array_by_print_code(v, "X", 1, 2, 2, 1, 0, 99, kOut);  // treated as code 12 (= 0)
+  io_write_array_by_print_code(v, "STARTING HEAD", 1, 2, 2, 1, 3, 7, LST);
+  io_write_array_by_print_code(v, "X", 1, 2, 2, 1, 0, 99, LST);  // treated as code 12 (= 0)
   const std::vector<std::string> want = {
       "1",
       "  STARTING HEAD    IN LAYER   3 AT END OF TIME STEP   1 IN STRESS PERIOD    2",
@@ -357,7 +325,7 @@ TEST_F(PrintFormatsTest, ArrayByPrintCode) {
 
 TEST_F(PrintFormatsTest, Separator) {
   const std::vector<std::string> names = {"A", "LONGER NAME"};
-  io_write_separator(kOut, "FLOWS", names, 2);
+  io_write_separator(LST, "FLOWS", names, 2);
   const auto l = listing();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0], " FLOWS" + std::string(9, ' ') + pad("A", 16) + pad("LONGER NAME", 16));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "input_fixture.hpp"
 #include "utilities/print_formats.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
@@ -15,36 +15,14 @@
 namespace qv {
 namespace {
 
-constexpr int kOut = 1001;
-
-class TableTest : public test::CleanRun {
+class TableTest : public test::InputFixture {
  protected:
-  void SetUp() override {
-    test::CleanRun::SetUp();
-    dir_ = std::make_unique<test::TempDir>();
-    ASSERT_EQ(unit_open(kOut, "out.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "WRITE"), 0);
-  }
-  void TearDown() override {
-    test::CleanRun::TearDown();
-    dir_.reset();
-  }
-  std::vector<std::string> listing() {
-    unit_flush(kOut);
-    return test::split_lines(dir_->read("out.lst"));
-  }
-  // Runs f, which must stop the run; returns the first stored error.
+  // Runs f, which must stop the run with status 2; returns the stored errors.
   template <class F>
-  std::string stop_error(F f) {
-    test::ScreenCapture cap;
-    try {
-      f();
-      ADD_FAILURE() << "the run did not stop";
-    } catch (const StopRun& s) {
-      EXPECT_EQ(s.status(), 2);
-    }
-    return sim_messages().sim_errors.msg_count() > 0 ? sim_messages().sim_errors.text(1) : "";
+  std::vector<std::string> stop_errors(F f) {
+    EXPECT_EQ(stop_status(f), 2);
+    return errors();
   }
-  std::unique_ptr<test::TempDir> dir_;
 };
 
 const std::string kDashes37 = " " + std::string(37, '-');
@@ -67,7 +45,7 @@ std::vector<std::string> rates_copy(int kstp, const std::string& row1, const std
 TEST_F(TableTest, SplitHeadingsAndRowsAboveTheRowCount) {
   std::unique_ptr<TableType> t;
   table_cr(t, "FLOWS", "RATES");
-  t->table_df(2, 3, kOut, true);
+  t->table_df(2, 3, LST, true);
   t->table_initialize_column("step", 10, ALIGN_CENTER);
   t->table_initialize_column("CELL FLOW RATE", 10);
   t->table_initialize_column("value", 15, ALIGN_LEFT);
@@ -94,7 +72,7 @@ TEST_F(TableTest, SplitHeadingsAndRowsAboveTheRowCount) {
 TEST_F(TableTest, RowsAboveTheRowCountWithoutAutoFinaliseStayInOneTable) {
   std::unique_ptr<TableType> t;
   table_cr(t, "T", "");
-  t->table_df(1, 2, kOut, false, true, ' ', false);
+  t->table_df(1, 2, LST, false, true, ' ', false);
   t->table_initialize_column("A", 3);
   t->table_initialize_column("B", 3);
   for (int k = 1; k <= 3; ++k) {
@@ -114,7 +92,7 @@ TEST_F(TableTest, RowsAboveTheRowCountWithoutAutoFinaliseStayInOneTable) {
 TEST_F(TableTest, CommaSeparatedForm) {
   std::unique_ptr<TableType> t;
   table_cr(t, "CSV", "");
-  t->table_df(3, 4, kOut, false, false, ',', false);
+  t->table_df(3, 4, LST, false, false, ',', false);
   t->table_initialize_column("total_inner", 12);
   t->table_initialize_column("Rate", 20);
   t->table_initialize_column("Name", 10);
@@ -153,7 +131,7 @@ TEST_F(TableTest, CommaSeparatedForm) {
 TEST_F(TableTest, ListEntriesLinesAndAlignments) {
   std::unique_ptr<TableType> t;
   table_cr(t, "WEL", "");
-  t->table_df(3, 4, kOut, false, false);
+  t->table_df(3, 4, LST, false, false);
   t->table_initialize_column("NO.", 5, ALIGN_RIGHT);
   t->table_initialize_column("cellid", 15, ALIGN_LEFT);
   t->table_initialize_column("RATE", 15, ALIGN_RIGHT);
@@ -180,7 +158,7 @@ TEST_F(TableTest, ListEntriesLinesAndAlignments) {
 TEST_F(TableTest, ThreeColumnListEntryAndRealCells) {
   std::unique_ptr<TableType> t;
   table_cr(t, "T", "  A TITLE  ");
-  t->table_df(4, 3, kOut);
+  t->table_df(4, 3, LST);
   t->table_initialize_column("N", 10);
   t->table_initialize_column("X", 15);
   t->table_initialize_column("Y", 15, ALIGN_LEFT);
@@ -201,7 +179,7 @@ TEST_F(TableTest, ThreeColumnListEntryAndRealCells) {
 TEST_F(TableTest, MultiLineHeadingWithSeparators) {
   std::unique_ptr<TableType> t;
   table_cr(t, "T", "");
-  t->table_df(1, 2, kOut);
+  t->table_df(1, 2, LST);
   t->table_initialize_column("CELL FLOW RATE", 10);
   t->table_initialize_column("ID", 4);
   t->table_add_term(1.0);
@@ -215,27 +193,29 @@ TEST_F(TableTest, MultiLineHeadingWithSeparators) {
 TEST_F(TableTest, TooManyColumnsStops) {
   std::unique_ptr<TableType> t;
   table_cr(t, "FLOWS", "RATES");
-  t->table_df(2, 3, kOut);
+  t->table_df(2, 3, LST);
   t->table_initialize_column("A", 5);
   t->table_initialize_column("B", 5);
   t->table_initialize_column("C", 5);
-  EXPECT_EQ(stop_error([&] { t->table_initialize_column(" EXTRA ", 5); }),
-            "Trying to add column \"EXTRA\" (4) in the FLOWS table (\"RATES\") that only has 3 columns.");
+  EXPECT_EQ(stop_errors([&] { t->table_initialize_column(" EXTRA ", 5); }),
+            std::vector<std::string>{
+                "Trying to add column \"EXTRA\" (4) in the FLOWS table (\"RATES\") that only has 3 columns."});
 }
 
 // A full row is written at once, so a cell can only overflow a table without columns.
 TEST_F(TableTest, CellWithoutAColumnStops) {
   std::unique_ptr<TableType> t;
   table_cr(t, "FLOWS", "RATES");
-  t->table_df(2, 0, kOut);
-  EXPECT_EQ(stop_error([&] { t->table_add_term(5); }),
-            "Trying to add data to column  1 in the FLOWS table ( RATES ) that only has 0 columns.");
+  t->table_df(2, 0, LST);
+  EXPECT_EQ(stop_errors([&] { t->table_add_term(5); }),
+            std::vector<std::string>{
+                "Trying to add data to column  1 in the FLOWS table ( RATES ) that only has 0 columns."});
 }
 
 TEST_F(TableTest, CreatingAgainReplacesTheTable) {
   std::unique_ptr<TableType> t;
   table_cr(t, "FIRST", "ONE");
-  t->table_df(1, 1, kOut);
+  t->table_df(1, 1, LST);
   table_cr(t, "A NAME LONGER THAN SIXTEEN", std::string(400, 'T'));
   EXPECT_EQ(t->name, "A NAME LONGER TH");
   EXPECT_EQ(t->title.size(), 300u);

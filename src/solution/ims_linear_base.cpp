@@ -1,0 +1,457 @@
+#include "solution/ims_linear_base.hpp"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "solution/ims_preconditioner.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/general.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+void ims_test_cnvg(int icnvgopt, int& icnvg, int iiter, double dvmax, double rnorm, double l2norm0, double epfact,
+                   double dvclose, double rclose) {
+  const double dv = std::fabs(dvmax);
+  switch (icnvgopt) {
+    case CNVG_INFINITY_NORM:
+      if (dv <= dvclose && std::fabs(rnorm) <= rclose) icnvg = 1;
+      break;
+    case CNVG_STRICT:
+      if (dv <= dvclose && std::fabs(rnorm) <= rclose) icnvg = iiter == 1 ? 1 : -1;
+      break;
+    case CNVG_L2NORM_RCLOSE:
+      if (dv <= dvclose || rnorm <= rclose) {
+        icnvg = 1;
+      } else if (rnorm <= l2norm0 * epfact) {
+        icnvg = -1;
+      }
+      break;
+    case CNVG_RELATIVE_RCLOSE:
+      if (dv <= dvclose) {
+        icnvg = 1;
+      } else if (rnorm <= rclose * l2norm0) {
+        icnvg = -1;
+      }
+      break;
+    case CNVG_L2NORM_RELATIVE_RCLOSE:
+      if (dv <= dvclose && rnorm <= rclose) {
+        icnvg = 1;
+      } else if (rnorm <= l2norm0 * epfact) {
+        icnvg = -1;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// Denominators of the recurrences are shifted away from zero with their sign.
+inline double guarded(double denom) { return denom + (denom < 0.0 ? -DPREC : DPREC); }
+
+// y = A x over 0-based storage of 1-based IA/JA; returns w . y, summed in row order.
+inline double matvec_dot(int n, const int* ia, const int* ja, const double* a, const double* x, double* y,
+                         const double* w) {
+  double dot = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    const int k1 = ia[i + 1] - 1;
+    for (int k = ia[i] - 1; k < k1; ++k) s += a[k] * x[ja[k] - 1];
+    y[i] = s;
+    dot += w[i] * s;
+  }
+  return dot;
+}
+
+inline double dot(int n, const double* x, const double* y) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += x[i] * y[i];
+  return s;
+}
+
+// d = rhs - A x.
+inline void residual(int n, const int* ia, const int* ja, const double* a, const double* x, const double* rhs,
+                     double* d) {
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    const int k1 = ia[i + 1] - 1;
+    for (int k = ia[i] - 1; k < k1; ++k) s += a[k] * x[ja[k] - 1];
+    d[i] = rhs[i] - s;
+  }
+}
+
+struct IterationFigures {
+  double dxmax = 0.0;  // signed change of largest magnitude
+  double rmax = 0.0;   // signed residual of largest magnitude
+  double l2 = 0.0;     // Euclidean norm of the residual
+};
+
+// The update loop shared by both iterations: step(i) updates x and the residual of 0-based row
+// i and returns the change and the residual the convergence figures see. The per-model largest
+// values go to the track; of equal magnitudes the first row wins.
+template <class Step>
+inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step&& step) {
+  IterationFigures f;
+  double sumsq = 0.0;
+  auto run = [&](int ibeg, int iend, double& dvm, int& ldv, double& drm, int& ldr) {
+    for (int i = ibeg; i < iend; ++i) {
+      const std::pair<double, double> dr = step(i);
+      if (std::fabs(dr.first) > std::fabs(dvm)) {
+        dvm = dr.first;
+        ldv = i + 1;
+      }
+      if (std::fabs(dr.second) > std::fabs(drm)) {
+        drm = dr.second;
+        ldr = i + 1;
+      }
+      sumsq += dr.second * dr.second;
+    }
+  };
+  const int nmod = tr.convnmod;
+  if (nmod < 1) {
+    int ldv = 0, ldr = 0;
+    run(0, neq, f.dxmax, ldv, f.rmax, ldr);
+  } else {
+    int* locdv = tr.locdv.data();
+    int* locdr = tr.locdr.data();
+    double* dvmax = tr.dvmax.data();
+    double* drmax = tr.drmax.data();
+    const int* start = tr.convmodstart.data();
+    int ibeg = 0;
+    for (int m = 0; m < nmod; ++m) {
+      int iend = neq;
+      if (m + 1 < nmod) {
+        iend = start[m + 1] - 1;
+        if (iend > neq) iend = neq;
+        if (iend < ibeg) iend = ibeg;
+      }
+      double dvm = 0.0, drm = 0.0;
+      run(ibeg, iend, dvm, locdv[m], drm, locdr[m]);
+      dvmax[m] = dvm;
+      drmax[m] = drm;
+      if (std::fabs(dvm) > std::fabs(f.dxmax)) f.dxmax = dvm;
+      if (std::fabs(drm) > std::fabs(f.rmax)) f.rmax = drm;
+      ibeg = iend;
+    }
+  }
+  f.l2 = std::sqrt(sumsq);
+  return f;
+}
+
+// The record of inner iteration niterc (kept only when NITERMAX > 1).
+void write_record(const ImsConvergenceTrack& tr, int niterc, int iiter, double alpha, const double* omega) {
+  if (tr.nitermax <= 1 || niterc < 1 || niterc > tr.nitermax) return;
+  std::string& txt = tr.caccel(niterc);
+  if (omega == nullptr) {
+    txt = fmt_g(alpha, 15, 7);
+  } else {
+    txt = trim(fmt_g(alpha, 15, 7));
+    txt += ',';
+    txt += trim(fmt_g(*omega, 15, 7));
+  }
+  txt.resize(31, ' ');
+  tr.itinner(niterc) = iiter;
+  for (int m = 1; m <= tr.convnmod; ++m) {
+    tr.convlocdv(m, niterc) = tr.locdv(m);
+    tr.convlocdr(m, niterc) = tr.locdr(m);
+    tr.convdvmax(m, niterc) = tr.dvmax(m);
+    tr.convdrmax(m, niterc) = tr.drmax(m);
+  }
+}
+
+inline double convergence_norm(int icnvgopt, const IterationFigures& f) {
+  return (icnvgopt == CNVG_L2NORM_RCLOSE || icnvgopt == CNVG_RELATIVE_RCLOSE ||
+          icnvgopt == CNVG_L2NORM_RELATIVE_RCLOSE)
+             ? f.l2
+             : f.rmax;
+}
+
+}  // namespace
+
+void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
+            int& niterc, int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
+            const Array1<int>& ia_, const Array1<int>& ja_, const Array1<double>& a_, const Array1<int>& iapc,
+            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x_,
+            const Array1<double>& rhs_, const Array1<double>& d_, const Array1<double>& p_,
+            const Array1<double>& q_, const Array1<double>& z_, int /*njlu*/, const Array1<int>& iw,
+            const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  innerit = 0;
+  const int* ia = ia_.data();
+  const int* ja = ja_.data();
+  const double* a = a_.data();
+  double* x = x_.data();
+  const double* rhs = rhs_.data();
+  double* d = d_.data();
+  double* p = p_.data();
+  double* q = q_.data();
+  double* z = z_.data();
+  double rho0 = 0.0;
+  for (int iiter = 1; iiter <= itmax; ++iiter) {
+    ++innerit;
+    ++niterc;
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, d_, z_);
+    const double rho = dot(neq, d, z);
+    if (iiter == 1) {
+      for (int i = 0; i < neq; ++i) p[i] = z[i];
+    } else {
+      const double beta = rho / rho0;
+      for (int i = 0; i < neq; ++i) p[i] = z[i] + beta * p[i];
+    }
+    const double sigma = matvec_dot(neq, ia, ja, a, p, q, p);
+    const double alpha = rho / guarded(sigma);
+
+    const IterationFigures f = update_rows(neq, track, [=](int i) {
+      const double dx = alpha * p[i];
+      x[i] += dx;
+      const double r = d[i] - alpha * q[i];
+      d[i] = r;
+      return std::pair<double, double>(dx, r);
+    });
+    write_record(track, niterc, iiter, alpha, nullptr);
+
+    const double rnorm = convergence_norm(icnvgopt, f);
+    ims_test_cnvg(icnvgopt, icnvg, innerit, f.dxmax, rnorm, l2norm0, epfact, dvclose, rclose);
+    if (rnorm == 0.0) icnvg = 1;
+    if (icnvg != 0) break;
+    if (util_is_same(rho, rho0)) break;
+    if (north > 0 && (iiter + 1) % north == 0) residual(neq, ia, ja, a, x, rhs, d);
+    if (rho == 0.0) break;
+    rho0 = rho;
+  }
+  if (icnvg < 0) icnvg = 0;
+}
+
+void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
+                  int& niterc, int icnvgopt, int north, int iscl, const Array1<double>& dscale_,
+                  const Array1<double>& dscale2_, double dvclose, double rclose, double l2norm0, double epfact,
+                  const Array1<int>& ia_, const Array1<int>& ja_, const Array1<double>& a_,
+                  const Array1<int>& iapc, const Array1<int>& japc, const Array1<double>& apc,
+                  const Array1<double>& x_, const Array1<double>& rhs_, const Array1<double>& d_,
+                  const Array1<double>& p_, const Array1<double>& q_, const Array1<double>& t_,
+                  const Array1<double>& v_, const Array1<double>& dhat_, const Array1<double>& phat_,
+                  const Array1<double>& qhat_, int /*njlu*/, const Array1<int>& iw, const Array1<int>& jlu,
+                  const ImsConvergenceTrack& track) {
+  innerit = 0;
+  if (itmax < 1) {
+    if (icnvg < 0) icnvg = 0;
+    return;
+  }
+  const int* ia = ia_.data();
+  const int* ja = ja_.data();
+  const double* a = a_.data();
+  double* x = x_.data();
+  const double* rhs = rhs_.data();
+  double* d = d_.data();
+  double* p = p_.data();
+  double* q = q_.data();
+  double* t = t_.data();
+  double* v = v_.data();
+  double* dhat = dhat_.data();
+  const double* phat = phat_.data();
+  const double* qhat = qhat_.data();
+  const double* dsc = dscale_.data();
+  const double* dsc2 = dscale2_.data();
+  for (int i = 0; i < neq; ++i) dhat[i] = d[i];
+  double rho0 = 0.0, alpha0 = 0.0, omega0 = 0.0;
+  for (int iiter = 1; iiter <= itmax; ++iiter) {
+    ++innerit;
+    ++niterc;
+    const double rho = dot(neq, dhat, d);
+    if (iiter == 1) {
+      for (int i = 0; i < neq; ++i) p[i] = d[i];
+    } else {
+      const double beta = (rho / rho0) * (alpha0 / omega0);
+      for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
+    }
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, p_, phat_);
+    const double dhatv = matvec_dot(neq, ia, ja, a, phat, v, dhat);
+    const double alpha = rho / guarded(dhatv);
+    for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, q_, qhat_);
+    // t = A qhat with t.q and t.t, each summed in row order.
+    double tq = 0.0, tt = 0.0;
+    for (int i = 0; i < neq; ++i) {
+      double s = 0.0;
+      const int k1 = ia[i + 1] - 1;
+      for (int k = ia[i] - 1; k < k1; ++k) s += a[k] * qhat[ja[k] - 1];
+      t[i] = s;
+      tq += s * q[i];
+      tt += s * s;
+    }
+    const double omega = tq / guarded(tt);
+
+    IterationFigures f;
+    if (iscl == 0) {
+      f = update_rows(neq, track, [=](int i) {
+        const double dx = alpha * phat[i] + omega * qhat[i];
+        x[i] += dx;
+        const double r = q[i] - omega * t[i];
+        d[i] = r;
+        return std::pair<double, double>(dx, r);
+      });
+    } else {
+      f = update_rows(neq, track, [=](int i) {
+        const double dx = alpha * phat[i] + omega * qhat[i];
+        x[i] += dx;
+        const double r = q[i] - omega * t[i];
+        d[i] = r;
+        return std::pair<double, double>(dx * dsc2[i], r / dsc[i]);
+      });
+    }
+    write_record(track, niterc, iiter, alpha, &omega);
+
+    const double rnorm = convergence_norm(icnvgopt, f);
+    ims_test_cnvg(icnvgopt, icnvg, innerit, f.dxmax, rnorm, l2norm0, epfact, dvclose, rclose);
+    if (rnorm == 0.0) icnvg = 1;
+    if (icnvg != 0) break;
+    if (util_is_same(rho, rho0) || util_is_same(alpha, alpha0) || util_is_same(omega, omega0)) break;
+    if (north > 0 && (iiter + 1) % north == 0) residual(neq, ia, ja, a, x, rhs, d);
+    if (rho * omega == 0.0) break;
+    rho0 = rho;
+    alpha0 = alpha;
+    omega0 = omega;
+  }
+  if (icnvg < 0) icnvg = 0;
+}
+
+void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia_, const Array1<int>& ja_,
+               const Array1<double>& amat_, const Array1<double>& x_, const Array1<double>& rhs_,
+               const Array1<double>& dscale_, const Array1<double>& dscale2_) {
+  if (neq < 1) return;
+  const int* ia = ia_.data();
+  const int* ja = ja_.data();
+  double* amat = amat_.data();
+  double* x = x_.data();
+  double* rhs = rhs_.data();
+  double* d1 = dscale_.data();
+  double* d2 = dscale2_.data();
+  const int n = neq;
+  if (option == 0) {
+    if (iscl == 1) {
+      for (int i = 0; i < n; ++i) {
+        // A zero or missing diagonal keeps its row and column unscaled.
+        const double diag = ia[i + 1] > ia[i] ? std::fabs(amat[ia[i] - 1]) : 0.0;
+        const double f = diag > 0.0 ? 1.0 / std::sqrt(diag) : 1.0;
+        d1[i] = f;
+        d2[i] = f;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int k1 = ia[i + 1] - 1;
+        for (int k = ia[i] - 1; k < k1; ++k) amat[k] = amat[k] * d1[i] * d2[ja[k] - 1];
+      }
+    } else if (iscl == 2) {
+      for (int i = 0; i < n; ++i) {
+        const int k0 = ia[i] - 1, k1 = ia[i + 1] - 1;
+        double s = 0.0;
+        for (int k = k0; k < k1; ++k) s += amat[k] * amat[k];
+        s = std::sqrt(s);
+        d1[i] = (s == 0.0 || k1 <= k0) ? 1.0 : 1.0 / s;
+        for (int k = k0; k < k1; ++k) amat[k] *= d1[i];
+      }
+      for (int i = 0; i < n; ++i) d2[i] = 0.0;
+      for (int i = 0; i < n; ++i) {
+        const int k1 = ia[i + 1] - 1;
+        for (int k = ia[i] - 1; k < k1; ++k) d2[ja[k] - 1] += amat[k] * amat[k];
+      }
+      for (int j = 0; j < n; ++j) d2[j] = d2[j] == 0.0 ? 1.0 : 1.0 / std::sqrt(d2[j]);
+      for (int i = 0; i < n; ++i) {
+        const int k1 = ia[i + 1] - 1;
+        for (int k = ia[i] - 1; k < k1; ++k) amat[k] *= d2[ja[k] - 1];
+      }
+    } else {
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      x[i] /= d2[i];
+      rhs[i] *= d1[i];
+    }
+  } else {
+    for (int i = 0; i < n; ++i) x[i] *= d2[i];
+    for (int i = 0; i < n; ++i) {
+      const int k1 = ia[i + 1] - 1;
+      for (int k = ia[i] - 1; k < k1; ++k) amat[k] = amat[k] / d1[i] / d2[ja[k] - 1];
+      rhs[i] /= d1[i];
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void ims_matvec(int /*nja*/, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,
+                const Array1<int>& ia, const Array1<int>& ja) {
+  if (n < 1) return;
+  const int* pia = ia.data();
+  const int* pja = ja.data();
+  const double* pa = a.data();
+  const double* px = x.data();
+  double* py = y.data();
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    const int k1 = pia[i + 1] - 1;
+    for (int k = pia[i] - 1; k < k1; ++k) s += pa[k] * px[pja[k] - 1];
+    py[i] = s;
+  }
+}
+
+void ims_axpy(int n, const Array1<double>& x, double a, const Array1<double>& y, const Array1<double>& z) {
+  for (int i = 0; i < n; ++i) z.data()[i] = x.data()[i] + a * y.data()[i];
+}
+
+double ims_dot(int n, const Array1<double>& x, const Array1<double>& y) {
+  return n < 1 ? 0.0 : dot(n, x.data(), y.data());
+}
+
+double ims_norm2(int n, const Array1<double>& x) {
+  if (n < 1) return 0.0;
+  const double* px = x.data();
+  if (n == 1) return std::fabs(px[0]);
+  double scale = 0.0, ssq = 1.0;
+  for (int i = 0; i < n; ++i) {
+    if (px[i] == 0.0) continue;
+    const double absxi = std::fabs(px[i]);
+    if (scale < absxi) {
+      const double r = scale / absxi;
+      ssq = 1.0 + ssq * r * r;
+      scale = absxi;
+    } else {
+      const double r = absxi / scale;
+      ssq += r * r;
+    }
+  }
+  return scale * std::sqrt(ssq);
+}
+
+void ims_vec_mult(int n, const Array1<double>& x, const Array1<double>& y, const Array1<double>& z) {
+  for (int i = 0; i < n; ++i) z.data()[i] = x.data()[i] * y.data()[i];
+}
+
+void ims_scale_vec(int n, double a, const Array1<double>& x) {
+  for (int i = 0; i < n; ++i) x.data()[i] *= a;
+}
+
+void ims_copy_dbl(int n, const Array1<double>& x, const Array1<double>& y) {
+  for (int i = 0; i < n; ++i) y.data()[i] = x.data()[i];
+}
+
+void ims_copy_int(int n, const Array1<int>& x, const Array1<int>& y) {
+  for (int i = 0; i < n; ++i) y.data()[i] = x.data()[i];
+}
+
+void ims_fill_int(int n, const Array1<int>& x, int v) {
+  for (int i = 0; i < n; ++i) x.data()[i] = v;
+}
+
+void ims_sort_int(int n, const Array1<int>& x) {
+  int* px = x.data();
+  for (int i = 0; i < n - 1; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      if (px[j] < px[i]) std::swap(px[i], px[j]);
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,87 @@
+#pragma once
+// The inner (linear) iterations of the solver: preconditioned conjugate gradient for symmetric
+// systems and preconditioned BiCGSTAB for asymmetric ones, their common inner convergence test,
+// the scaling of the system and the small vector kernels.
+//
+// The iterations work on the matrix the driver hands over (the solution's, or its reordered
+// copy), in compressed rows with 1-based IA/JA values and the diagonal first in each row. All
+// arrays are lent for the call (the solver's work vectors, the solution's records); nothing is
+// allocated, and the hot loops run over the raw contiguous storage.
+#include <string>
+
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+// Inner residual convergence options (ICNVGOPT).
+inline constexpr int CNVG_INFINITY_NORM = 0;
+inline constexpr int CNVG_STRICT = 1;
+inline constexpr int CNVG_L2NORM_RCLOSE = 2;
+inline constexpr int CNVG_RELATIVE_RCLOSE = 3;
+inline constexpr int CNVG_L2NORM_RELATIVE_RCLOSE = 4;
+
+// The solution's per-model convergence figures and per-inner-iteration records, lent to the
+// iterations. Model m owns rows CONVMODSTART(m) .. CONVMODSTART(m+1)-1. The records (index
+// NITERC) are kept only when NITERMAX > 1. With CONVNMOD 0 no figure or record is written.
+struct ImsConvergenceTrack {
+  int nitermax = 0;
+  int convnmod = 0;
+  Array1<int> convmodstart;        // CONVNMOD + 1
+  Array1<int> locdv, locdr;        // CONVNMOD
+  Array1<double> dvmax, drmax;     // CONVNMOD
+  Array1<std::string> caccel;      // NITERMAX texts of 31 characters
+  Array1<int> itinner;             // NITERMAX
+  Array2<int> convlocdv, convlocdr;        // CONVNMOD x NITERMAX
+  Array2<double> convdvmax, convdrmax;     // CONVNMOD x NITERMAX
+};
+
+// Assigns icnvg 1 (converged) or -1 (stop, not converged) when a criterion of option icnvgopt
+// is met; leaves it unchanged otherwise. rnorm is the largest residual for options 0 and 1, the
+// L2 norm for 2 to 4.
+void ims_test_cnvg(int icnvgopt, int& icnvg, int iiter, double dvmax, double rnorm, double l2norm0, double epfact,
+                   double dvclose, double rclose);
+
+// Preconditioned conjugate gradient. On entry d = rhs - A x and icnvg is 0 (or 1 with an
+// iteration limit of 0); on return x is updated, d holds the last residual, icnvg is 1 or 0,
+// innerit the iterations of this call, niterc advanced by as many.
+void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
+            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
+            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
+            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
+            int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track);
+
+// Preconditioned BiCGSTAB, as ims_cg. With iscl not 0 the convergence figures are those of the
+// unscaled system: changes times the column factors dscale2, residuals over the row factors
+// dscale.
+void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc,
+                  int& niterc, int icnvgopt, int north, int iscl, const Array1<double>& dscale,
+                  const Array1<double>& dscale2, double dvclose, double rclose, double l2norm0, double epfact,
+                  const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
+                  const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x,
+                  const Array1<double>& rhs, const Array1<double>& d, const Array1<double>& p,
+                  const Array1<double>& q, const Array1<double>& t, const Array1<double>& v,
+                  const Array1<double>& dhat, const Array1<double>& phat, const Array1<double>& qhat, int njlu,
+                  const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track);
+
+// Scales (option 0) or unscales (option 1) the system in place: iscl 1 symmetric diagonal
+// scaling, 2 row then column L2-norm scaling; dscale holds the row factors, dscale2 the column
+// factors. Does nothing for neq < 1.
+void ims_scale(int option, int iscl, int neq, int nja, const Array1<int>& ia, const Array1<int>& ja,
+               const Array1<double>& amat, const Array1<double>& x, const Array1<double>& rhs,
+               const Array1<double>& dscale, const Array1<double>& dscale2);
+
+// Vector kernels (1-based, length n; nothing for n < 1).
+void ims_matvec(int nja, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,
+                const Array1<int>& ia, const Array1<int>& ja);
+void ims_axpy(int n, const Array1<double>& x, double a, const Array1<double>& y, const Array1<double>& z);
+double ims_dot(int n, const Array1<double>& x, const Array1<double>& y);
+double ims_norm2(int n, const Array1<double>& x);
+void ims_vec_mult(int n, const Array1<double>& x, const Array1<double>& y, const Array1<double>& z);
+void ims_scale_vec(int n, double a, const Array1<double>& x);
+void ims_copy_dbl(int n, const Array1<double>& x, const Array1<double>& y);
+void ims_copy_int(int n, const Array1<int>& x, const Array1<int>& y);
+void ims_fill_int(int n, const Array1<int>& x, int v);
+void ims_sort_int(int n, const Array1<int>& x);
+
+}  // namespace qv

@@ -1,0 +1,412 @@
+#include "solution/ims_preconditioner.hpp"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "solution/ims_raw_view.hpp"
+#include "utilities/general.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+using ims::Raw1;
+
+void ims_row_lists(int neq, int nja, const Array1<int>& ia_, const Array1<int>& ja_, const Array1<int>& iapc_,
+                   const Array1<int>& japc_) {
+  Raw1<int> ia(ia_), ja(ja_), iapc(iapc_), japc(japc_);
+  int pos = neq + 1;
+  for (int i = 1; i <= neq; ++i) {
+    iapc(i) = pos;
+    const int first = pos;
+    for (int k = ia(i); k < ia(i + 1); ++k) {
+      const int j = ja(k);
+      if (j == i || pos > nja) continue;
+      // Insert in ascending order (the row is short; the result is that of an exchange sort).
+      int p = pos++;
+      while (p > first && japc(p - 1) > j) {
+        japc(p) = japc(p - 1);
+        --p;
+      }
+      japc(p) = j;
+    }
+  }
+  iapc(neq + 1) = nja + 1;
+  for (int i = 1; i <= neq; ++i) {
+    japc(i) = iapc(i + 1);
+    for (int k = iapc(i); k < iapc(i + 1); ++k) {
+      if (japc(k) > i) {
+        japc(i) = k;
+        break;
+      }
+    }
+  }
+}
+
+void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
+                 const Array1<double>& apc_, const Array1<int>& iapc_, const Array1<int>& japc_,
+                 const Array1<int>& iw_, const Array1<double>& w_, double relax, int& ipcflag, double delta) {
+  Raw1<double> a(a_), apc(apc_), w(w_);
+  Raw1<int> ia(ia_), ja(ja_), iapc(iapc_), japc(japc_), iw(iw_);
+  for (int i = 1; i <= neq; ++i) {
+    iw(i) = 0;
+    w(i) = 0.0;
+  }
+  for (int j = 1; j <= neq; ++j) {
+    for (int k = ia(j); k < ia(j + 1); ++k) {
+      const int c = ja(k);
+      w(c) += a(k);
+      iw(c) = 1;
+    }
+    double dropped = 0.0;
+    for (int k = iapc(j); k < japc(j); ++k) {
+      const int r = japc(k);
+      const double g = w(r) * apc(r);
+      w(r) = g;
+      for (int l = japc(r); l < iapc(r + 1); ++l) {
+        const int m = japc(l);
+        if (iw(m) == 1) {
+          w(m) -= apc(l) * g;
+        } else {
+          dropped += apc(l) * g;
+        }
+      }
+    }
+    double f = (1.0 + delta) * w(j) - relax * dropped;
+    const bool bad = f == 0.0 || (f < 0.0 && w(j) > 0.0) || (f >= 0.0 && w(j) < 0.0);
+    if (bad) {
+      if (ipcflag < 2) break;
+      f = w(j) < 0.0 ? -1.0e-6 : 1.0e-6;
+    }
+    apc(j) = 1.0 / f;
+    iw(j) = 0;
+    w(j) = 0.0;
+    for (int k = iapc(j); k < iapc(j + 1); ++k) {
+      const int c = japc(k);
+      apc(k) = w(c);
+      w(c) = 0.0;
+      iw(c) = 0;
+    }
+  }
+  ipcflag = 0;
+}
+
+void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const Array1<int>& iapc_,
+                       const Array1<int>& japc_, const Array1<double>& r_, const Array1<double>& z_) {
+  const double* apc = apc_.data();
+  const int* iapc = iapc_.data();
+  const int* japc = japc_.data();
+  const double* r = r_.data();
+  double* z = z_.data();
+  // Forward: z(i) = r(i) - sum of L(i,c) z(c); 0-based loops over the 1-based values.
+  for (int i = 0; i < neq; ++i) {
+    double t = r[i];
+    const int k1 = japc[i] - 1;
+    for (int k = iapc[i] - 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+    z[i] = t;
+  }
+  // Backward: z(i) = (z(i) - sum of U(i,c) z(c)) / pivot.
+  for (int i = neq - 1; i >= 0; --i) {
+    double t = z[i];
+    const int k1 = iapc[i + 1] - 1;
+    for (int k = japc[i] - 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+    z[i] = apc[i] * t;
+  }
+}
+
+void ilut_split_by_magnitude(int n, double* a, int* ind, int ncut) {
+  if (ncut < 1 || ncut > n) return;
+  // 1-based positions over the 0-based segment a[0..n-1].
+  auto swap_at = [&](int i, int j) {
+    std::swap(a[i - 1], a[j - 1]);
+    std::swap(ind[i - 1], ind[j - 1]);
+  };
+  int first = 1, last = n;
+  for (;;) {
+    int mid = first;
+    const double key = std::fabs(a[mid - 1]);
+    for (int j = first + 1; j <= last; ++j) {
+      if (std::fabs(a[j - 1]) > key) {
+        ++mid;
+        swap_at(mid, j);
+      }
+    }
+    swap_at(mid, first);
+    if (mid == ncut) return;
+    if (mid > ncut) {
+      last = mid - 1;
+    } else {
+      first = mid + 1;
+    }
+  }
+}
+
+namespace {
+
+// The storage figures of an ILUT overflow go to the screen after two empty lines.
+const MsgLayout storage_layout{{"", ""}, " ", {}};
+
+void write_storage_figures(int needed, int njapc) {
+  MsgOptions o;
+  o.layout = &storage_layout;
+  o.level = 2;
+  util_write_message(fmt_i(needed, 10) + fmt_i(njapc, 10), o);
+}
+
+}  // namespace
+
+void ilut_factor(int neq, const Array1<double>& a_, const Array1<int>& ja_, const Array1<int>& ia_, int level,
+                 double droptol, double relax, const Array1<double>& alu_, const Array1<int>& jlu_,
+                 const Array1<int>& ju_, int njapc, const Array1<double>& wlu_, const Array1<int>& jw_, int& ierr,
+                 int& izero, double delta) {
+  Raw1<double> a(a_), alu(alu_), w(wlu_);
+  Raw1<int> ja(ja_), ia(ia_), jlu(jlu_), ju(ju_), jw(jw_);
+  const int n = neq;
+  ierr = 0;
+  if (level < 0) {
+    ierr = -4;
+    return;
+  }
+  int ju0 = n + 2;
+  jlu(1) = ju0;
+  for (int j = 1; j <= n; ++j) jw(n + j) = 0;
+
+  for (int ii = 1; ii <= n; ++ii) {
+    const int j1 = ia(ii), j2 = ia(ii + 1) - 1;
+    double tnorm = 0.0;
+    for (int k = j1; k <= j2; ++k) tnorm += std::fabs(a(k));
+    if (j2 < j1 || tnorm == 0.0) {
+      ierr = -5;
+      return;
+    }
+    tnorm /= static_cast<double>(static_cast<float>(j2 - j1 + 1));
+
+    // Unpack the row: L part at 1..lenl, the diagonal at ii, the U part after it.
+    int lenu = 1, lenl = 0;
+    jw(ii) = ii;
+    w(ii) = 0.0;
+    jw(n + ii) = ii;
+    for (int j = j1; j <= j2; ++j) {
+      const int k = ja(j);
+      const double t = a(j);
+      if (k < ii) {
+        ++lenl;
+        jw(lenl) = k;
+        w(lenl) = t;
+        jw(n + k) = lenl;
+      } else if (k == ii) {
+        w(ii) = t;
+      } else {
+        ++lenu;
+        const int jpos = ii + lenu - 1;
+        jw(jpos) = k;
+        w(jpos) = t;
+        jw(n + k) = jpos;
+      }
+    }
+    double dropsum = 0.0;
+
+    // Eliminate the L entries in ascending column order.
+    int len = 0;
+    for (int jj = 1; jj <= lenl; ++jj) {
+      int jrow = jw(jj), k = jj;
+      for (int j = jj + 1; j <= lenl; ++j) {
+        if (jw(j) < jrow) {
+          jrow = jw(j);
+          k = j;
+        }
+      }
+      if (k != jj) {
+        const int jt = jw(jj);
+        jw(jj) = jw(k);
+        jw(k) = jt;
+        jw(n + jrow) = jj;
+        jw(n + jt) = k;
+        std::swap(w(jj), w(k));
+      }
+      jw(n + jrow) = 0;
+      const double fact = w(jj) * alu(jrow);
+      if (std::fabs(fact) <= droptol) {
+        dropsum += w(jj);
+        continue;
+      }
+      for (int kk = ju(jrow); kk < jlu(jrow + 1); ++kk) {
+        const double s = fact * alu(kk);
+        const int j = jlu(kk);
+        const int jpos = jw(n + j);
+        if (j >= ii) {
+          if (jpos == 0) {
+            ++lenu;
+            if (lenu > n) {
+              ierr = -1;
+              return;
+            }
+            const int i = ii + lenu - 1;
+            jw(i) = j;
+            jw(n + j) = i;
+            w(i) = -s;
+          } else {
+            w(jpos) -= s;
+          }
+        } else {
+          if (jpos == 0) {
+            ++lenl;
+            if (lenl > n) {
+              ierr = -1;
+              return;
+            }
+            jw(lenl) = j;
+            jw(n + j) = lenl;
+            w(lenl) = -s;
+          } else {
+            w(jpos) -= s;
+          }
+        }
+      }
+      ++len;
+      w(len) = fact;
+      jw(len) = jrow;
+    }
+
+    for (int k = 1; k <= lenu; ++k) jw(n + jw(ii + k - 1)) = 0;
+
+    // Keep the `level` largest L multipliers.
+    lenl = len;
+    len = lenl < level ? lenl : level;
+    ilut_split_by_magnitude(lenl, w.p, jw.p, len);
+    for (int k = 1; k <= len; ++k) {
+      if (ju0 > njapc) {
+        ierr = -2;
+        write_storage_figures(ju0, njapc);
+        return;
+      }
+      alu(ju0) = w(k);
+      jlu(ju0) = jw(k);
+      ++ju0;
+    }
+    ju(ii) = ju0;
+
+    // Drop small U entries, then keep the largest level-1 of them.
+    len = 0;
+    for (int k = 1; k <= lenu - 1; ++k) {
+      if (std::fabs(w(ii + k)) > droptol * tnorm) {
+        ++len;
+        w(ii + len) = w(ii + k);
+        jw(ii + len) = jw(ii + k);
+      } else {
+        dropsum += w(ii + k);
+      }
+    }
+    lenu = len + 1;
+    len = lenu < level ? lenu : level;
+    ilut_split_by_magnitude(lenu - 1, w.p + ii, jw.p + ii, len);
+    if (len + ju0 > njapc) {
+      ierr = -3;
+      write_storage_figures(len + ju0, njapc);
+      return;
+    }
+    for (int k = ii + 1; k <= ii + len - 1; ++k) {
+      jlu(ju0) = jw(k);
+      alu(ju0) = w(k);
+      ++ju0;
+    }
+
+    double d = relax * dropsum + (delta + 1.0) * w(ii);
+    const bool bad = d == 0.0 || (d < 0.0 && w(ii) > 0.0) || (d >= 0.0 && w(ii) < 0.0);
+    if (bad) {
+      if (izero < 2) {
+        izero = 1;
+        return;
+      }
+      d = (w(ii) < 0.0 ? -tnorm : tnorm) * (droptol + 1.0e-4);
+    }
+    alu(ii) = 1.0 / d;
+    jlu(ii + 1) = ju0;
+  }
+}
+
+void ilut_solve(int neq, const Array1<double>& y_, const Array1<double>& x_, const Array1<double>& alu_,
+                const Array1<int>& jlu_, const Array1<int>& ju_) {
+  const double* y = y_.data();
+  double* x = x_.data();
+  const double* alu = alu_.data();
+  const int* jlu = jlu_.data();
+  const int* ju = ju_.data();
+  for (int i = 0; i < neq; ++i) {
+    double t = y[i];
+    const int k1 = ju[i] - 1;
+    for (int k = jlu[i] - 1; k < k1; ++k) t -= alu[k] * x[jlu[k] - 1];
+    x[i] = t;
+  }
+  for (int i = neq - 1; i >= 0; --i) {
+    double t = x[i];
+    const int k1 = jlu[i + 1] - 1;
+    for (int k = ju[i] - 1; k < k1; ++k) t -= alu[k] * x[jlu[k] - 1];
+    x[i] = alu[i] * t;
+  }
+}
+
+namespace {
+
+const char* ilut_error_text(int ierr) {
+  switch (ierr) {
+    case -1:
+      return "INCOMPREHENSIBLE ERROR - MATRIX MUST BE WRONG.";
+    case -2:
+    case -3:
+      return "INSUFFICIENT STORAGE IN ARRAYS ALU, JLU TO STORE FACTORS.";
+    case -4:
+      return "ILLEGAL VALUE FOR PRECONDITIONER_LEVELS.";
+    case -5:
+      return "ZERO ROW ENCOUNTERED.";
+    default:
+      return "UNRECOGNIZED ERROR.";
+  }
+}
+
+}  // namespace
+
+void imslinearsub_pcu(int iout, int nja, int neq, int /*niapc*/, int njapc, int ipc, double relax,
+                      const Array1<double>& amat, const Array1<int>& ia, const Array1<int>& ja,
+                      const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
+                      const Array1<int>& iw, const Array1<double>& w, int level, double droptol, int /*njlu*/,
+                      int /*njw*/, int /*nwlu*/, const Array1<int>& jlu, const Array1<int>& jw,
+                      const Array1<double>& wlu) {
+  if (ipc == IPC_ILU0 || ipc == IPC_MILU0) {
+    int flag = 0;
+    ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, relax, flag, 0.0);
+    return;
+  }
+  if (ipc != IPC_ILUT && ipc != IPC_MILUT) return;
+  const double r = ipc == IPC_MILUT ? relax : 0.0;
+  double delta = 0.0;
+  int flag0 = 0, ntries = 0;
+  for (;;) {
+    int izero = flag0, ierr = 0;
+    ilut_factor(neq, amat, ja, ia, level, droptol, r, apc, jlu, iw, njapc, wlu, jw, ierr, izero, delta);
+    if (ierr != 0) {
+      sim_store_error(std::string("ILUT ERROR: ") + " " + ilut_error_text(ierr));
+      // Ends the run as a parser with no file attached would: the unit error names no file.
+      sim_store_error_unit(0, true);
+    }
+    if (izero == 0) break;
+    delta = 1.5 * delta + 0.0010000000474974513;
+    flag0 = 0;
+    if (delta > 0.5) {
+      delta = 0.5;
+      flag0 = 2;
+    }
+    ++ntries;
+    if (ntries > 10) break;
+  }
+  if (ntries >= 1 && iout > 0) {
+    unit_write(iout, "");
+    unit_write(iout, " MATRIX IS SEVERELY NON-DIAGONALLY DOMINANT.");
+    unit_write(iout, " ADDED SMALL VALUE TO PIVOT " + itoa(ntries) + " TIMES IN IMSLINEARSUB_PCU.");
+  }
+}
+
+}  // namespace qv

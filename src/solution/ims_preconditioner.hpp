@@ -1,0 +1,73 @@
+#pragma once
+// Incomplete-LU preconditioners of the linear solver. ILU0 and MILU0 keep the pattern of the
+// matrix (built once by ims_row_lists) and are refactored at every solve; ILUT and MILUT choose
+// their pattern by drop tolerance and fill level at every factorization and retry with a growing
+// diagonal shift when a pivot is bad. Both kinds use one modified-sparse-row layout: positions
+// 1..NEQ hold the reciprocal pivots, later positions the L multipliers and the U entries.
+//
+// Every array is the linear solver's (ImsLinearDataType), lent for the call; nothing is
+// allocated here. Matrices are compressed rows with 1-based IA/JA values, diagonal first.
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+// Preconditioner kinds (IPC).
+inline constexpr int IPC_ILU0 = 1;
+inline constexpr int IPC_MILU0 = 2;
+inline constexpr int IPC_ILUT = 3;
+inline constexpr int IPC_MILUT = 4;
+
+// The ILU0 pattern of a matrix: IAPC(i) is the position of the first off-diagonal of row i in
+// JAPC (columns ascending), JAPC(i) for i <= NEQ the position of the first entry of row i right
+// of the diagonal (IAPC(i+1) when none). IAPC has NEQ+1 entries, JAPC NJA.
+void ims_row_lists(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja, const Array1<int>& iapc,
+                   const Array1<int>& japc);
+
+// ILU0 (relax 0) or MILU0 factorization into APC on the ILU0 pattern. A bad pivot either ends the
+// factorization at that row (ipcflag below 2; the later rows keep their old values) or is
+// replaced by -1e-6/+1e-6 (ipcflag 2 or more). ipcflag is 0 on return.
+void ims_pc_ilu0(int nja, int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
+                 const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc, const Array1<int>& iw,
+                 const Array1<double>& w, double relax, int& ipcflag, double delta);
+
+// z = (LU)^-1 r with ILU0/MILU0 factors.
+void ims_pc_ilu0_apply(int nja, int neq, const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
+                       const Array1<double>& r, const Array1<double>& z);
+
+// One ILUT (relax 0) or MILUT factorization into ALU/JLU/JU, of storage limit njapc. ierr: 0
+// success, -1 a row grew longer than NEQ, -2 L does not fit, -3 U does not fit, -4 level below 0,
+// -5 an empty or all-zero row. A bad pivot with izero below 2 sets izero to 1 and ends the
+// factorization with ierr 0; with izero 2 or more the pivot is replaced.
+void ilut_factor(int neq, const Array1<double>& a, const Array1<int>& ja, const Array1<int>& ia, int level,
+                 double droptol, double relax, const Array1<double>& alu, const Array1<int>& jlu, const Array1<int>& ju,
+                 int njapc, const Array1<double>& wlu, const Array1<int>& jw, int& ierr, int& izero, double delta);
+
+// x = (LU)^-1 y with ILUT/MILUT factors.
+void ilut_solve(int neq, const Array1<double>& y, const Array1<double>& x, const Array1<double>& alu,
+                const Array1<int>& jlu, const Array1<int>& ju);
+
+// Reorders the n values at a and their indexes at ind so that the ncut entries of largest magnitude stand first (in no
+// particular order). Does nothing unless 1 <= ncut <= n.
+void ilut_split_by_magnitude(int n, double* a, int* ind, int ncut);
+
+// Refreshes the factors for the current matrix by IPC: 1 or 2 ILU0/MILU0, 3 or 4 ILUT/MILUT with
+// up to ten retries on bad pivots (reported on IOUT); other values do nothing. An ILUT storage or
+// matrix error stores its message and ends the run.
+void imslinearsub_pcu(int iout, int nja, int neq, int niapc, int njapc, int ipc, double relax,
+                      const Array1<double>& amat, const Array1<int>& ia, const Array1<int>& ja,
+                      const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
+                      const Array1<int>& iw, const Array1<double>& w, int level, double droptol, int njlu, int njw,
+                      int nwlu, const Array1<int>& jlu, const Array1<int>& jw, const Array1<double>& wlu);
+
+// Applies the preconditioner of kind ipc: z = M^-1 r; any other kind leaves z unchanged.
+inline void ims_pc_apply(int ipc, int nja, int neq, const Array1<double>& apc, const Array1<int>& iapc,
+                         const Array1<int>& japc, const Array1<int>& jlu, const Array1<int>& ju,
+                         const Array1<double>& r, const Array1<double>& z) {
+  if (ipc == IPC_ILU0 || ipc == IPC_MILU0) {
+    ims_pc_ilu0_apply(nja, neq, apc, iapc, japc, r, z);
+  } else if (ipc == IPC_ILUT || ipc == IPC_MILUT) {
+    ilut_solve(neq, r, z, apc, jlu, ju);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+#include "output/binary_input.hpp"
+
+#include "utilities/array_control.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/stop_run.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv::binin {
+
+long long bytes_left(int unit) {
+  UnitFile* f = unit_file(unit);
+  if (!f || !f->fs.is_open()) return 0;
+  auto& fs = f->fs;
+  if (!fs.good()) return 0;
+  const auto cur = fs.tellg();
+  fs.seekg(0, std::ios::end);
+  const auto end = fs.tellg();
+  fs.seekg(cur);
+  return static_cast<long long>(end - cur);
+}
+
+void rewind(int unit) { io_fseek_stream(unit, 1, 0); }
+
+bool read_int(int unit, int& v) { return bin_read_values(unit, &v, 1); }
+bool read_dbl(int unit, double& v) { return bin_read_values(unit, &v, 1); }
+bool read_text(int unit, std::string& s) { return bin_read_text(unit, s, 16); }
+
+bool fits(int unit, long long count, long long item_bytes) {
+  if (count < 0) return false;
+  if (count == 0) return true;
+  return count <= bytes_left(unit) / item_bytes;
+}
+
+void malformed(int unit, const std::string& what, const std::string& why) {
+  sim_store_error(what + " '" + unit_file_name(unit) + "' is truncated or malformed: " + why);
+  sim_store_error_unit(unit, true);
+  throw StopRun(2);  // not reached: the terminating store ends the run
+}
+
+}  // namespace qv::binin

@@ -1,0 +1,24 @@
+#pragma once
+// Checked reads of the binary head and budget files that the readers of this folder share: each
+// read says whether the bytes were there, and a count read from a file is accepted only when the
+// rest of the file can hold what it announces, so a truncated or malformed file is reported
+// before anything is allocated from it.
+#include <cstdint>
+#include <string>
+
+namespace qv::binin {
+
+// Bytes between the current position of the stream on `unit` and its end (0 when not open).
+long long bytes_left(int unit);
+// Moves the stream on `unit` back to its first byte.
+void rewind(int unit);
+bool read_int(int unit, int& v);
+bool read_dbl(int unit, double& v);
+bool read_text(int unit, std::string& s);  // 16 characters
+// count >= 0 items of item_bytes each fit in what is left of the file.
+bool fits(int unit, long long count, long long item_bytes);
+// Stores "<what> '<file>' is truncated or malformed: <why>" and ends the run with the unit
+// error of the file.
+[[noreturn]] void malformed(int unit, const std::string& what, const std::string& why);
+
+}  // namespace qv::binin

@@ -1,0 +1,149 @@
+#include "output/budget_file_reader.hpp"
+
+#include <algorithm>
+
+#include "output/binary_input.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+constexpr const char* kWhat = "Budget file";
+}
+
+bool BudgetFileReaderType::bfr_read_record(int iout) {
+  using namespace binin;
+  kstp = kper = dim1 = dim2 = dim3 = aux_count = next_kstp = next_kper = 0;
+  text = source_model = source_package = target_model = target_package = std::string(16, ' ');
+  has_ids_ = false;
+
+  if (bytes_left(unit) == 0) {
+    at_end = true;
+    return false;
+  }
+  if (!(read_int(unit, kstp) && read_int(unit, kper) && read_text(unit, text) && read_int(unit, dim1) &&
+        read_int(unit, dim2) && read_int(unit, dim3)))
+    malformed(unit, kWhat, "the file ends inside a record header");
+  if (!(read_int(unit, method) && read_dbl(unit, delt) && read_dbl(unit, pertim) && read_dbl(unit, totim)))
+    malformed(unit, kWhat, "the file ends inside the header of record " + trim(text));
+
+  if (method == 1) {
+    if (dim1 < 0 || dim2 < 0)
+      malformed(unit, kWhat, "negative dimensions in record " + trim(text));
+    const long long n = static_cast<long long>(dim1) * dim2 * std::abs(static_cast<long long>(dim3));
+    if (n > 0x7fffffffLL || !fits(unit, n, 8))
+      malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
+    const auto count = static_cast<std::size_t>(n);
+    if (trim(text) == "FLOW-JA-FACE") {
+      flowja.assign(count, 0.0);
+      for (auto& v : flowja) read_dbl(unit, v);
+      flowja_read = true;
+    } else {
+      dim1 = static_cast<int>(n);
+      flows.assign(count, 0.0);
+      source_nodes.resize(count);
+      for (auto& v : flows) read_dbl(unit, v);
+      for (std::size_t i = 0; i < count; ++i) source_nodes[i] = static_cast<int>(i) + 1;
+      has_ids_ = true;
+    }
+  } else if (method == 6) {
+    if (!(read_text(unit, source_model) && read_text(unit, source_package) && read_text(unit, target_model) &&
+          read_text(unit, target_package) && read_int(unit, data_columns)))
+      malformed(unit, kWhat, "the file ends inside the list header of record " + trim(text));
+    aux_count = data_columns - 1;
+    if (aux_count < 0 || !fits(unit, aux_count, 16))
+      malformed(unit, kWhat, "invalid count of data columns in record " + trim(text));
+    aux_names.assign(static_cast<std::size_t>(aux_count), std::string());
+    for (auto& a : aux_names) read_text(unit, a);
+    if (!read_int(unit, list_length))
+      malformed(unit, kWhat, "the file ends inside the list header of record " + trim(text));
+    if (!fits(unit, list_length, 16 + 8LL * aux_count))
+      malformed(unit, kWhat, "record " + trim(text) + " holds fewer entries than its header gives");
+    const auto n = static_cast<std::size_t>(list_length);
+    source_nodes.assign(n, 0);
+    target_nodes.assign(n, 0);
+    flows.assign(n, 0.0);
+    aux_values.assign(n * static_cast<std::size_t>(aux_count), 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      read_int(unit, source_nodes[i]);
+      read_int(unit, target_nodes[i]);
+      read_dbl(unit, flows[i]);
+      for (int k = 0; k < aux_count; ++k) read_dbl(unit, aux_values[i * static_cast<std::size_t>(aux_count) + k]);
+    }
+    has_ids_ = true;
+  } else {
+    sim_store_error("ERROR READING: " + rtrim(text));
+    sim_store_error("INVALID METHOD CODE DETECTED: " + itoa(method));
+    sim_store_error_unit(unit, true);
+    return false;
+  }
+
+  if (iout > 0) unit_write(iout, fmt_g(totim, 15, 6) + fixed_len(text, 16) + " " + fixed_len(target_package, 16));
+
+  if (!at_end) {
+    const long long left = bytes_left(unit);
+    if (left == 0) {
+      at_end = true;
+    } else if (left < 8) {
+    binin::malformed(unit, kWhat, "the file ends inside a record header");
+  } else {
+      read_int(unit, next_kstp);
+      read_int(unit, next_kper);
+      io_fseek_stream(unit, -8, 1);
+    }
+  }
+  return true;
+}
+
+int BudgetFileReaderType::bfr_initialize(int iu, int iout) {
+  unit = iu;
+  at_end = false;
+  terms_per_step = 0;
+  int ncrmax = 0;
+  if (iout > 0) unit_write(iout, "Reading budget file to determine number of terms per time step.");
+  int maxaux = 0;
+  for (;;) {
+    if (!bfr_read_record()) break;
+    maxaux = std::max(maxaux, aux_count);
+    terms_per_step += 1;
+    if (next_kstp != kstp || next_kper != kper) break;
+  }
+  const auto nterms = static_cast<std::size_t>(terms_per_step);
+  step_texts.assign(nterms, std::string(16, ' '));
+  step_methods.assign(nterms, 0);
+  step_target_packages.assign(nterms, std::string(16, ' '));
+  step_aux_counts.assign(nterms, 0);
+  step_aux_names.assign(nterms, std::vector<std::string>(static_cast<std::size_t>(maxaux), std::string(16, ' ')));
+  binin::rewind(unit);
+  at_end = false;
+  for (std::size_t j = 0; j < nterms; ++j) {
+    if (!bfr_read_record(iout)) break;
+    step_texts[j] = text;
+    step_methods[j] = method;
+    step_target_packages[j] = target_package;
+    step_aux_counts[j] = aux_count;
+    for (int k = 0; k < aux_count && k < maxaux; ++k) step_aux_names[j][static_cast<std::size_t>(k)] = aux_names[static_cast<std::size_t>(k)];
+    if (source_model == target_model && has_ids_ && !source_nodes.empty())
+      ncrmax = std::max(ncrmax, *std::max_element(source_nodes.begin(), source_nodes.end()));
+  }
+  binin::rewind(unit);
+  at_end = false;
+  if (iout > 0) unit_write(iout, "Detected " + itoa(terms_per_step) + " unique flow terms in budget file.");
+  return ncrmax;
+}
+
+void BudgetFileReaderType::bfr_finalize() {
+  if (unit > 0) unit_close(unit);
+  aux_names.clear();
+  flowja.clear();
+  source_nodes.clear();
+  target_nodes.clear();
+  flows.clear();
+  aux_values.clear();
+}
+
+}  // namespace qv

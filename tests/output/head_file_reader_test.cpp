@@ -1,0 +1,96 @@
+#include "output/head_file_reader.hpp"
+
+#include <cstring>
+
+#include "file_reader_fixture.hpp"
+
+namespace qv {
+namespace {
+
+class HeadFileReaderTest : public test::FileReaderFixture {
+ protected:
+  // nsteps steps of nlay layers of a 3 x 2 grid; value = 1000 * step + 100 * layer + cell.
+  void write_file(const std::string& name, int nsteps, int nlay) {
+    const int u = open_out(name);
+    for (int s = 1; s <= nsteps; ++s)
+      for (int k = 1; k <= nlay; ++k) {
+        std::vector<double> v(6);
+        for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = 1000.0 * s + 100.0 * k + i;
+        io_write_binary_array(v, "            HEAD", s, 2, 0.5 * s, 10.0 + s, 3, 2, k, u);
+      }
+    unit_close(u);
+  }
+};
+
+TEST_F(HeadFileReaderTest, CountsRecordsOfOneStepAndReadsThemBack) {
+  write_file("model.hds", 2, 3);
+  HeadFileReaderType r;
+  r.hfr_initialize(open_in("model.hds"), LST);
+  EXPECT_EQ(r.records_per_step, 3);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"Reading binary file to determine number of records per time step.",
+                                                 "Detected 3 unique records in binary file."}));
+  for (int s = 1; s <= 2; ++s)
+    for (int k = 1; k <= 3; ++k) {
+      ASSERT_TRUE(r.hfr_read_record());
+      EXPECT_EQ(r.kstp, s);
+      EXPECT_EQ(r.kper, 2);
+      EXPECT_DOUBLE_EQ(r.pertim, 0.5 * s);
+      EXPECT_DOUBLE_EQ(r.totim, 10.0 + s);
+      EXPECT_EQ(trim(r.text), "HEAD");
+      ASSERT_EQ(r.values.size(), 6u);
+      EXPECT_EQ(r.values[5], 1000.0 * s + 100.0 * k + 5);
+      const bool last = s == 2 && k == 3;
+      EXPECT_EQ(r.next_kstp, last ? 0 : (k == 3 ? s + 1 : s));
+      EXPECT_EQ(r.at_end, last);
+    }
+  EXPECT_FALSE(r.hfr_read_record());
+  EXPECT_TRUE(r.at_end);
+}
+
+TEST_F(HeadFileReaderTest, EmptyFileHasNoRecords) {
+  dir.write("empty.hds", "");
+  HeadFileReaderType r;
+  r.hfr_initialize(open_in("empty.hds"), 0);
+  EXPECT_EQ(r.records_per_step, 0);
+  EXPECT_FALSE(r.hfr_read_record());
+  EXPECT_TRUE(r.at_end);
+}
+
+class HeadFileCutTest : public HeadFileReaderTest, public ::testing::WithParamInterface<std::uintmax_t> {};
+
+// One record is 52 + 48 bytes.
+TEST_P(HeadFileCutTest, TruncatedFileIsAnError) {
+  write_file("model.hds", 1, 2);
+  cut("model.hds", GetParam());
+  HeadFileReaderType r;
+  const int u = open_in("model.hds");
+  EXPECT_EQ(stop_status([&] { r.hfr_initialize(u, 0); }), 2);
+  ASSERT_FALSE(errors().empty());
+  EXPECT_NE(errors().back().find("'model.hds' is truncated or malformed"), std::string::npos) << errors().back();
+  EXPECT_EQ(unit_errors().back(), read_error_of("model.hds"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HeadFileCutTest, ::testing::Values(1u, 51u, 52u, 99u, 101u, 107u, 199u));
+
+TEST_F(HeadFileReaderTest, ImpossibleDimensionsAreRejected) {
+  for (const auto& [ncol, nrow] : std::vector<std::pair<int, int>>{{-3, 2}, {2000000000, 2000000000}, {10, 1}}) {
+    const int u = open_out("bad.hds");
+    const std::vector<double> v(4, 1.0);
+    io_write_binary_array(v, "HEAD", 1, 1, 1.0, 1.0, 2, 2, 1, u);
+    unit_close(u);
+    // Overwrite NCOL and NROW (bytes 40 to 47).
+    std::string b = dir.read("bad.hds");
+    std::memcpy(b.data() + 40, &ncol, 4);
+    std::memcpy(b.data() + 44, &nrow, 4);
+    dir.write("bad.hds", b);
+    sim_messages_reset();
+    HeadFileReaderType r;
+    r.unit = open_in("bad.hds");
+    EXPECT_EQ(stop_status([&] { r.hfr_read_record(); }), 2) << ncol << " " << nrow;
+    EXPECT_FALSE(errors().empty());
+    unit_close(r.unit);
+  }
+}
+
+}  // namespace
+}  // namespace qv

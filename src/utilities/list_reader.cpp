@@ -10,6 +10,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/sim_messages.hpp"
+#include "utilities/table.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -48,6 +49,8 @@ void ListReaderType::lstrd_read_list(int in, int iout_in, int& nrows_io, int ina
   boundname = boundname_in;
   label = label_in;
   ndim = mshape.size();
+  ntextvalues = 0;
+  ntextaux = 0;
   // Guards on the callers: a grid shape of 1 to 3 sizes, and room for every row in each array.
   const int mx = maxrows();
   if (ndim < 1 || ndim > 3 || nodelist.size() < mx || (auxvar.size1() > 0 && auxvar.size2() < mx) ||
@@ -76,6 +79,54 @@ int ListReaderType::read_int(int unit) {
   double rval = 0.0;
   io_read_word(line, pos, wstart, wend, 2, ival, rval, iout, unit);
   return ival;
+}
+
+void ListReaderType::lstrd_write_list() {
+  const int ncolbnd = bound.size1();
+  const int naux = auxvar.size1();
+  // The label is cut into the headings of the columns, at fixed widths.
+  std::size_t at = 0;
+  const auto cut = [&](std::size_t w) {
+    std::string h = at < label.size() ? label.substr(at, w) : std::string();
+    at += w;
+    return h;
+  };
+  const std::size_t no = label.find("NO.");
+  const std::string first = cut(no == std::string::npos ? 7 : no + 4);
+  std::vector<std::string> idhead, valhead;
+  for (int d = 0; d < ndim; ++d) idhead.push_back(cut(7));
+  for (int j = 0; j < ncolbnd; ++j) valhead.push_back(cut(16));
+  const int ntabcols = 1 + ndim + ncolbnd + (inamedbound == 1 ? 1 : 0) + naux;
+  std::unique_ptr<TableType> table;
+  table_cr(table, "", "");
+  table->table_df(nrows, ntabcols, iout);
+  table->table_initialize_column(first, 10);
+  for (const auto& h : idhead) table->table_initialize_column(h, 7);
+  for (const auto& h : valhead) table->table_initialize_column(h, 16);
+  if (inamedbound == 1) table->table_initialize_column("BOUNDNAME", LENBOUNDNAME, 0);
+  for (int j = 1; j <= naux; ++j) table->table_initialize_column(auxname(j), 16);
+  for (int i = 1; i <= nrows; ++i) {
+    table->table_add_term(i);
+    const int node = nodelist(i);
+    if (ndim == 3) {
+      int r = 0, c = 0, l = 0;
+      io_node_to_lrc(node, mshape(2), mshape(3), mshape(1), r, c, l);
+      table->table_add_term(l);
+      table->table_add_term(r);
+      table->table_add_term(c);
+    } else if (ndim == 2) {
+      int cell = 0, l = 0;
+      io_node_to_lc(node, mshape(2), mshape(1), cell, l);
+      table->table_add_term(l);
+      table->table_add_term(cell);
+    } else {
+      table->table_add_term(node);
+    }
+    for (int j = 1; j <= ncolbnd; ++j) table->table_add_term(bound(j, i));
+    if (inamedbound == 1) table->table_add_term(std::string_view(boundname(i)));
+    for (int j = 1; j <= naux; ++j) table->table_add_term(auxvar(j, i));
+  }
+  table->table_da();
 }
 
 void ListReaderType::lstrd_read_control_record() {
@@ -176,8 +227,6 @@ void ListReaderType::read_values(const Array2<double>& values, int i, std::vecto
 
 void ListReaderType::lstrd_read_data_ascii() {
   const int mxlist = maxrows();
-  ntextvalues = 0;
-  ntextaux = 0;
   bool complete = false;  // the expected rows were read
   int i = 1;
   for (;; ++i) {

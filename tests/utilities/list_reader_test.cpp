@@ -4,6 +4,7 @@
 
 #include "reader_fixture.hpp"
 #include "utilities/block_parser.hpp"
+#include "utilities/print_formats.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -282,6 +283,61 @@ TEST_F(ListReaderTest, ArraysWithoutRoomForEveryRowAreAProgramError) {
                                   Array1<std::string>(s.auxnames.data(), 1), Array1<std::string>(), "");
             }),
             2);
+}
+
+// The echo table: headings cut from the caller's label at fixed widths, the cell id computed back
+// from the node, the values, the boundary name left-aligned in 40 characters, the auxiliary
+// values headed by their names.
+TEST_F(ListReaderTest, EchoTable) {
+  open_in(std::string(kRows) + "END\n");
+  grid.auxnames[0] = "CONCENTRATION";
+  grid.read(rdr, IN, LST, -1, 1);
+  rdr.label = "  NO.  LAYER    ROW    COL           STAGE            COND";
+  rdr.lstrd_write_list();
+  // One cell as the table writes it: kind, width and alignment of its column.
+  const auto cell = [](int kind, int width, int align, std::string_view text, int iv, double rv) {
+    std::string line;
+    int position = 1;
+    io_format_value(line, position, width, kind, text, iv, rv, nullptr, align);
+    return line;
+  };
+  const auto head = [&](std::string_view t, int w, int align = ALIGN_CENTER) {
+    return cell(CELL_UCTEXT, w, align, t, 0, 0.0);
+  };
+  const std::string heading = " " + head("NO.", 10) + " " + head("LAYER", 7) + " " + head("ROW", 7) + " " +
+                              head("COL", 7) + " " + head("STAGE", 16) + " " + head("COND", 16) + " " +
+                              head("BOUNDNAME", 40, ALIGN_LEFT) + " " + head("CONCENTRATION", 16);
+  const int w = 10 + 3 * 7 + 2 * 16 + 40 + 16 + 7;
+  const std::string dashes = " " + std::string(static_cast<std::size_t>(w), '-');
+  const int ids[3][3] = {{1, 1, 1}, {2, 3, 4}, {1, 2, 3}};
+  std::vector<std::string> want = {dashes, heading, dashes};
+  for (int i = 1; i <= 3; ++i) {
+    std::string row = " " + cell(CELL_INTEGER, 10, ALIGN_CENTER, "", i, 0.0);
+    for (int d = 0; d < 3; ++d) row += " " + cell(CELL_INTEGER, 7, ALIGN_CENTER, "", ids[i - 1][d], 0.0);
+    for (int j = 1; j <= 2; ++j) row += " " + cell(CELL_REAL, 16, ALIGN_CENTER, "", 0, grid.b(j, i));
+    row += " " + cell(CELL_TEXT, 40, ALIGN_LEFT, grid.bnames[static_cast<std::size_t>(i - 1)], 0, 0.0);
+    row += " " + cell(CELL_REAL, 16, ALIGN_CENTER, "", 0, grid.a(1, i));
+    want.push_back(row);
+  }
+  want.push_back(dashes);
+  want.push_back("");
+  want.push_back("");
+  EXPECT_EQ(listing(), want);
+}
+
+// A layered vertex grid shows layer and cell; a label without "NO." gives a first heading of
+// 7 characters.
+TEST_F(ListReaderTest, EchoTableOfAVertexGrid) {
+  open_in("2 3 5.0\nEND\n");
+  ListStorage s({2, 10}, 1, 0, 1);
+  ListReaderType r;
+  s.read(r, IN, LST, -1, 0);
+  r.label = "ENTRY  LAYER  CELL2D           VALUE";
+  r.lstrd_write_list();
+  const auto l = listing();
+  ASSERT_EQ(l.size(), 7u);
+  EXPECT_EQ(l[1], "   ENTRY     LAYER  CELL2D       VALUE      ");
+  EXPECT_EQ(l[3].substr(0, 26), "     1         2       3  ");
 }
 
 // PERIOD blocks read through the block parser: the list reader reads from the parser's unit and

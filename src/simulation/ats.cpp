@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "utilities/number_format.hpp"
@@ -11,6 +12,7 @@
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/table.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -151,7 +153,26 @@ void ats_allocate_arrays() {
   mem_allocate(a.DTFAILADJ, n, "DTFAILADJ", kPath);
 }
 
-void ats_write_perioddata_table() {}
+void ats_write_perioddata_table() {
+  const auto& a = g_ats;
+  if (*a.MAXATS < 1) return;
+  std::unique_ptr<TableType> table;
+  table_cr(table, "ATS", "ATS PERIOD DATA");
+  table->table_df(*a.MAXATS, 7, simvars().sim_listing_unit);
+  table->table_initialize_column("RECORD", 10, 0);
+  table->table_initialize_column("IPERATS", 10, 0);
+  for (const char* tag : {"DT0", "DTMIN", "DTMAX", "DTADJ", "DTFAILADJ"}) table->table_initialize_column(tag, 10, 1);
+  for (int n = 1; n <= *a.MAXATS; ++n) {
+    table->table_add_term_int(n);
+    table->table_add_term_int(a.IPERATS(n));
+    table->table_add_term_real(a.DT0(n));
+    table->table_add_term_real(a.DTMIN(n));
+    table->table_add_term_real(a.DTMAX(n));
+    table->table_add_term_real(a.DTADJ(n));
+    table->table_add_term_real(a.DTFAILADJ(n));
+  }
+  table->table_da();
+}
 
 void ats_check_input() {
   auto& a = g_ats;

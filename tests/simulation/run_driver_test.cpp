@@ -193,6 +193,10 @@ TEST_F(RunDriver, FailedAdaptiveStepIsRetriedWithShorterSteps) {
   const auto sim = lines("qvsim.lst");
   EXPECT_EQ(count(sim, " Failed solution for step 1 and period 1 will be retried using time step of   0.5000000    "), 1);
   EXPECT_EQ(count(sim, std::string(28, ' ') + "ATS IS OVERRIDING TIME STEPPING FOR THIS PERIOD"), 1);
+  const auto title = std::find(sim.begin(), sim.end(), " ATS PERIOD DATA");
+  ASSERT_LT(title + 4, sim.end());
+  EXPECT_EQ(title[2], " RECORD     IPERATS       DT0       DTMIN      DTMAX      DTADJ    DTFAILADJ ");
+  EXPECT_EQ(title[4], " 1          1           1.00       0.300      10.0       2.00       2.00     ");
 }
 
 TEST_F(RunDriver, RetriesAreBoundedByTheMinimumStep) {

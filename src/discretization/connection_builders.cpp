@@ -1,0 +1,101 @@
+// The builders of ConnectionsType that derive a grid's connections from its shape instead of
+// from user arrays (declared in connections.hpp).
+#include <vector>
+
+#include "discretization/connections.hpp"
+#include "utilities/cell_index.hpp"
+#include "utilities/sparse.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr double THREE_HALVES_PI = 4.71238898038469;
+
+// Cell numbers of a structured grid: the user node, or its reduced node when cells are removed;
+// a number of 0 or less is no cell (0 removed, -1 vertical pass-through).
+struct StructuredCells {
+  int ncol, nrow, nlay, nrsize;
+  const Array1<int>& nodereduced;
+  int operator()(int k, int i, int j) const {
+    const int nodeu = io_lrc_to_node(k, i, j, nlay, nrow, ncol);
+    return nrsize > 0 ? nodereduced(nodeu) : nodeu;
+  }
+  // The first cell above (step -1) or below (step +1) layer k in column (i, j) that is not a
+  // pass-through cell; 0 when a removed cell or the edge of the grid comes first.
+  int vertical(int k, int i, int j, int step) const {
+    for (int kk = k + step; kk >= 1 && kk <= nlay; kk += step) {
+      const int m = (*this)(kk, i, j);
+      if (m >= 0) return m;
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes_in, int ncol, int nrow, int nlay,
+                                          int nrsize, const Array1<double>& delr, const Array1<double>& delc,
+                                          const Array1<double>& top, const Array1<double>& bot,
+                                          const Array1<int>& nodereduced, const Array1<int>& nodeuser) {
+  con_allocate_scalars(model_name);
+  *nodes = nodes_in;
+  *ianglex = 1;
+  const StructuredCells cell{ncol, nrow, nlay, nrsize, nodereduced};
+
+  // Rows in increasing order by construction: up < back < left < n < right < front < down.
+  SparseMatrix sparse;
+  sparse.sparse_init(*nodes, *nodes, 6);
+  for (int k = 1; k <= nlay; ++k) {
+    for (int i = 1; i <= nrow; ++i) {
+      for (int j = 1; j <= ncol; ++j) {
+        const int n = cell(k, i, j);
+        if (n <= 0) continue;
+        sparse.sparse_addconnection(n, n, 1);
+        const int up = cell.vertical(k, i, j, -1);
+        if (up > 0) sparse.sparse_addconnection(n, up, 1);
+        if (i > 1 && cell(k, i - 1, j) > 0) sparse.sparse_addconnection(n, cell(k, i - 1, j), 1);
+        if (j > 1 && cell(k, i, j - 1) > 0) sparse.sparse_addconnection(n, cell(k, i, j - 1), 1);
+        if (j < ncol && cell(k, i, j + 1) > 0) sparse.sparse_addconnection(n, cell(k, i, j + 1), 1);
+        if (i < nrow && cell(k, i + 1, j) > 0) sparse.sparse_addconnection(n, cell(k, i + 1, j), 1);
+        const int down = cell.vertical(k, i, j, +1);
+        if (down > 0) sparse.sparse_addconnection(n, down, 1);
+      }
+    }
+  }
+  *nja = sparse.nnz;
+  *njas = (*nja - *nodes) / 2;
+  con_allocate_arrays();
+  int ierr = 0;
+  sparse.sparse_filliaja(ia, ja, ierr);
+  sparse.sparse_destroy();
+  con_fill_isym(*nodes, *nja, ia, ja, isym);
+  con_fill_jas(*nodes, *nja, ia, ja, isym, jas);
+
+  // The upper entries of each row are right, front, down in this order, so the running count p
+  // is the symmetric number con_fill_jas gave each of them.
+  int p = 1;
+  auto set = [&](int ihcval, double c1, double c2, double area, double angle) {
+    ihc(p) = ihcval;
+    cl1(p) = c1;
+    cl2(p) = c2;
+    hwva(p) = area;
+    anglex(p) = angle;
+    ++p;
+  };
+  for (int k = 1; k <= nlay; ++k) {
+    for (int i = 1; i <= nrow; ++i) {
+      for (int j = 1; j <= ncol; ++j) {
+        const int n = cell(k, i, j);
+        if (n <= 0) continue;
+        if (j < ncol && cell(k, i, j + 1) > 0) set(1, 0.5 * delr(j), 0.5 * delr(j + 1), delc(i), 0.0);
+        if (i < nrow && cell(k, i + 1, j) > 0) set(1, 0.5 * delc(i), 0.5 * delc(i + 1), delr(j), THREE_HALVES_PI);
+        const int m = cell.vertical(k, i, j, +1);
+        if (m > 0) set(0, 0.5 * (top(n) - bot(n)), 0.5 * (top(m) - bot(m)), delr(j) * delc(i), 0.0);
+      }
+    }
+  }
+  con_iajausr(nrsize, ncol * nrow * nlay, nodereduced, nodeuser);
+}
+
+}  // namespace qv

@@ -1,0 +1,140 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "discretization/connections.hpp"
+#include "test_support.hpp"
+
+namespace qv {
+namespace {
+
+template <class T>
+std::vector<T> values(const Array1<T>& a) {
+  return std::vector<T>(a.begin(), a.end());
+}
+
+// A structured grid for the builder: sizes, widths, and per reduced cell top and bottom made
+// from IDOMAIN the way the grid numbers its cells.
+struct Grid {
+  int nlay, nrow, ncol;
+  std::vector<double> delr, delc;
+  std::vector<int> idomain;          // user cells
+  std::vector<double> top_u, bot_u;  // user cells
+  std::vector<int> nodered, nodeuser;
+  std::vector<double> top, bot;
+  int nodes = 0;
+
+  void number() {
+    const int n = nlay * nrow * ncol;
+    for (int u = 1; u <= n; ++u) {
+      const int id = idomain[static_cast<std::size_t>(u - 1)];
+      if (id > 0) {
+        nodered.push_back(++nodes);
+        nodeuser.push_back(u);
+        top.push_back(top_u[static_cast<std::size_t>(u - 1)]);
+        bot.push_back(bot_u[static_cast<std::size_t>(u - 1)]);
+      } else {
+        nodered.push_back(id < 0 ? -1 : 0);
+      }
+    }
+  }
+  void build(ConnectionsType& con) {
+    number();
+    const int nrsize = nodes < nlay * nrow * ncol ? nodes : 0;
+    auto vi = [](std::vector<int>& v) { return Array1<int>(v.data(), static_cast<int>(v.size())); };
+    auto vd = [](std::vector<double>& v) { return Array1<double>(v.data(), static_cast<int>(v.size())); };
+    con.con_dis_connections("GWF", nodes, ncol, nrow, nlay, nrsize, vd(delr), vd(delc), vd(top), vd(bot),
+                            vi(nodered), vi(nodeuser));
+  }
+};
+
+// One column of three layers, tops 30, 20, 10 and bottoms 20, 10, 0 (middle cell 10 thick, the
+// others too; the bottom cell is made 4 thick to tell the half thicknesses apart).
+Grid column(std::vector<int> idomain) {
+  return Grid{3, 1, 1, {5.0}, {7.0}, std::move(idomain), {30.0, 20.0, 10.0}, {20.0, 10.0, 6.0}, {}, {}, {}, {}};
+}
+
+class ConDisConnections : public test::CleanRun {
+ protected:
+  ConnectionsType con;
+  void TearDown() override {
+    con.con_da();
+    test::CleanRun::TearDown();
+  }
+};
+
+TEST_F(ConDisConnections, OneCellHasOnlyItsDiagonal) {
+  Grid g{1, 1, 1, {1.0}, {1.0}, {1}, {1.0}, {0.0}, {}, {}, {}, {}};
+  g.build(con);
+  EXPECT_EQ(*con.nja, 1);
+  EXPECT_EQ(*con.njas, 0);
+  EXPECT_EQ(values(con.ia), (std::vector<int>{1, 2}));
+  EXPECT_EQ(values(con.ja), (std::vector<int>{1}));
+  EXPECT_EQ(con.iausr.data(), con.ia.data());
+}
+
+TEST_F(ConDisConnections, TwoByTwoLayerRowsAndConnectionProperties) {
+  Grid g{1, 2, 2, {10.0, 30.0}, {4.0, 6.0}, {1, 1, 1, 1}, {5, 5, 5, 5}, {0, 0, 0, 0}, {}, {}, {}, {}};
+  g.build(con);
+  EXPECT_EQ(values(con.ia), (std::vector<int>{1, 4, 7, 10, 13}));
+  EXPECT_EQ(values(con.ja), (std::vector<int>{1, 2, 3, 2, 1, 4, 3, 1, 4, 4, 2, 3}));
+  EXPECT_EQ(values(con.jas), (std::vector<int>{0, 1, 2, 0, 1, 3, 0, 2, 4, 0, 3, 4}));
+  EXPECT_EQ(values(con.ihc), (std::vector<int>{1, 1, 1, 1}));
+  // Connection 1: cell 1 to its right neighbour; connection 2: cell 1 to the cell in front.
+  EXPECT_EQ(con.cl1(1), 5.0);
+  EXPECT_EQ(con.cl2(1), 15.0);
+  EXPECT_EQ(con.hwva(1), 4.0);
+  EXPECT_EQ(con.anglex(1), 0.0);
+  EXPECT_EQ(con.cl1(2), 2.0);
+  EXPECT_EQ(con.cl2(2), 3.0);
+  EXPECT_EQ(con.hwva(2), 10.0);
+  EXPECT_DOUBLE_EQ(con.anglex(2), 3.0 * std::acos(-1.0) / 2.0);
+  // Connection 4: cell 3 to its right neighbour, in the second row.
+  EXPECT_EQ(con.cl1(4), 5.0);
+  EXPECT_EQ(con.hwva(4), 6.0);
+}
+
+TEST_F(ConDisConnections, PassThroughCellJoinsTheCellsAboveAndBelow) {
+  Grid g = column({1, -1, 1});
+  g.build(con);
+  EXPECT_EQ(*con.nodes, 2);
+  EXPECT_EQ(values(con.ja), (std::vector<int>{1, 2, 2, 1}));
+  EXPECT_EQ(values(con.ihc), (std::vector<int>{0}));
+  EXPECT_EQ(con.hwva(1), 35.0);
+  EXPECT_EQ(con.cl1(1), 5.0);  // the cells' own half thicknesses, not the skipped cell's
+  EXPECT_EQ(con.cl2(1), 2.0);
+  EXPECT_EQ(values(con.iausr), (std::vector<int>{1, 3, 3, 5}));
+  EXPECT_EQ(values(con.jausr), (std::vector<int>{1, 3, 3, 1}));
+}
+
+struct ColumnCase {
+  const char* name;
+  std::vector<int> idomain;
+  std::vector<int> ja;
+};
+
+class ConDisColumns : public ConDisConnections, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(ConDisColumns, VerticalSearchStopsAtRemovedCellsAndTheGridEdge) {
+  Grid g = column(GetParam().idomain);
+  g.build(con);
+  EXPECT_EQ(values(con.ja), GetParam().ja);
+}
+
+INSTANTIATE_TEST_SUITE_P(Idomain, ConDisColumns,
+                         ::testing::Values(ColumnCase{"AllActive", {1, 1, 1}, {1, 2, 2, 1, 3, 3, 2}},
+                                           ColumnCase{"RemovedMiddle", {1, 0, 1}, {1, 2}},
+                                           ColumnCase{"PassThroughAtTheBottom", {1, 1, -1}, {1, 2, 2, 1}},
+                                           ColumnCase{"PassThroughAtTheTop", {-1, 1, 1}, {1, 2, 2, 1}},
+                                           ColumnCase{"TwoPassThroughs", {1, -1, -1}, {1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConDisConnections, RemovedNeighbourInARowGivesNoHorizontalConnection) {
+  Grid g{1, 1, 3, {1, 2, 3}, {1}, {1, -1, 1}, {1, 1, 1}, {0, 0, 0}, {}, {}, {}, {}};
+  g.build(con);
+  EXPECT_EQ(values(con.ja), (std::vector<int>{1, 2}));
+  EXPECT_EQ(*con.njas, 0);
+}
+
+}  // namespace
+}  // namespace qv

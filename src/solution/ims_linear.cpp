@@ -1,0 +1,453 @@
+#include "solution/ims_linear.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "solution/ims_preconditioner.hpp"
+#include "solution/ims_reordering.hpp"
+#include "utilities/block_parser.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+// Work-array sizes are computed in 64 bits; a size beyond the 32-bit range is an input error.
+int checked_size(long long n, const char* what) {
+  if (n <= INT_MAX) return static_cast<int>(n);
+  sim_store_error(std::string("IMSLINEAR ") + what + " NEEDS " + itoa(n) + " ENTRIES, MORE THAN THE LIMIT OF " +
+                  itoa(INT_MAX) + ".");
+  return 1;
+}
+
+void write(int unit, const std::string& text) {
+  if (unit > 0) unit_write(unit, text);
+}
+
+}  // namespace
+
+void ImsLinearDataType::imslinear_allocate_scalars() {
+  const std::string& p = memory_path;
+  mem_allocate(IOUT, "IOUT", p);
+  mem_allocate(ILINMETH, "ILINMETH", p);
+  mem_allocate(ITER1, "ITER1", p);
+  mem_allocate(IPC, "IPC", p);
+  mem_allocate(ISCL, "ISCL", p);
+  mem_allocate(IORD, "IORD", p);
+  mem_allocate(NORTH, "NORTH", p);
+  mem_allocate(ICNVGOPT, "ICNVGOPT", p);
+  mem_allocate(NITERC, "NITERC", p);
+  mem_allocate(NIABCGS, "NIABCGS", p);
+  mem_allocate(NIAPC, "NIAPC", p);
+  mem_allocate(NJAPC, "NJAPC", p);
+  mem_allocate(DVCLOSE, "DVCLOSE", p);
+  mem_allocate(RCLOSE, "RCLOSE", p);
+  mem_allocate(RELAX, "RELAX", p);
+  mem_allocate(EPFACT, "EPFACT", p);
+  mem_allocate(L2NORM0, "L2NORM0", p);
+  mem_allocate(LEVEL, "LEVEL", p);
+  mem_allocate(DROPTOL, "DROPTOL", p);
+  mem_allocate(NJLU, "NJLU", p);
+  mem_allocate(NJW, "NJW", p);
+  mem_allocate(NWLU, "NWLU", p);
+  for (int* v : {IOUT, ILINMETH, ITER1, IPC, ISCL, IORD, NORTH, ICNVGOPT, NITERC, NIABCGS, NIAPC, NJAPC, LEVEL, NJLU,
+                 NJW, NWLU})
+    *v = 0;
+  for (double* v : {DVCLOSE, RCLOSE, RELAX, EPFACT, L2NORM0, DROPTOL}) *v = 0.0;
+}
+
+void ImsLinearDataType::imslinear_set_complexity_defaults(int ipar) {
+  struct Defaults {
+    int iter1, ilinmeth, ipc;
+    double dvclose, rclose, relax;
+    int level;
+    double droptol;
+    int north;
+  };
+  static const Defaults table[3] = {
+      {50, 1, 1, 0.001, 0.1, 0.0, 0, 0.0, 0},      // SIMPLE
+      {100, 2, 2, 0.01, 0.1, 0.97, 0, 0.0, 0},     // MODERATE
+      {500, 2, 3, 0.1, 0.1, 0.0, 5, 0.0001, 2},    // COMPLEX
+  };
+  if (ipar < 1 || ipar > 3) return;
+  const Defaults& d = table[ipar - 1];
+  *ITER1 = d.iter1;
+  *ILINMETH = d.ilinmeth;
+  *IPC = d.ipc;
+  *ISCL = 0;
+  *IORD = 0;
+  *DVCLOSE = d.dvclose;
+  *RCLOSE = d.rclose;
+  *RELAX = d.relax;
+  *LEVEL = d.level;
+  *DROPTOL = d.droptol;
+  *NORTH = d.north;
+}
+
+void ImsLinearDataType::imslinear_ar(std::string_view name, int iu, int iout, int& iprims, int /*mxiter*/,
+                                     int ifdparam, int& imslinear, int& neq, int& nja, const Array1<int>& ia,
+                                     const Array1<int>& ja, const Array1<double>& amat, const Array1<double>& rhs,
+                                     const Array1<double>& x, int& nitermax) {
+  memory_path = create_mem_path(name, "IMSLinear");
+  IPRIMS = &iprims;
+  NEQ = &neq;
+  NJA = &nja;
+  IA = ia;
+  JA = ja;
+  AMAT = amat;
+  RHS = rhs;
+  X = x;
+  imslinear_allocate_scalars();
+  *IOUT = iout;
+  write(iout, " ");
+  write(iout, " IMSLINEAR -- UNSTRUCTURED LINEAR SOLUTION PACKAGE, VERSION 8, 04/28/2017");
+  imslinear_set_complexity_defaults(ifdparam);
+  nitermax = *ITER1;
+  iu_ = iu;
+  read_linear_block(iu, nitermax);
+  imslinear = *ILINMETH;
+  allocate_work_arrays();
+}
+
+void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
+  const int iout = *IOUT;
+  BlockParserType parser;
+  parser.parser_initialize(iu, iout);
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("LINEAR", isfound, ierr, true, false);
+  if (isfound) {
+    write(iout, "");
+    write(iout, " PROCESSING LINEAR DATA");
+    for (;;) {
+      bool endofblock = false;
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword, word;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "INNER_DVCLOSE") {
+        *DVCLOSE = parser.parser_get_double();
+      } else if (keyword == "INNER_RCLOSE") {
+        *RCLOSE = parser.parser_get_double();
+        parser.parser_get_string_caps(word);
+        if (word == "STRICT") {
+          *ICNVGOPT = CNVG_STRICT;
+        } else if (word == "L2NORM_RCLOSE") {
+          *ICNVGOPT = CNVG_L2NORM_RCLOSE;
+        } else if (word == "RELATIVE_RCLOSE") {
+          *ICNVGOPT = CNVG_RELATIVE_RCLOSE;
+        } else if (word == "L2NORM_RELATIVE_RCLOSE") {
+          *ICNVGOPT = CNVG_L2NORM_RELATIVE_RCLOSE;
+        }
+      } else if (keyword == "INNER_MAXIMUM") {
+        *ITER1 = parser.parser_get_integer();
+        nitermax = *ITER1;
+      } else if (keyword == "LINEAR_ACCELERATION") {
+        parser.parser_get_string_caps(word);
+        if (word == "CG") {
+          *ILINMETH = 1;
+        } else if (word == "BICGSTAB") {
+          *ILINMETH = 2;
+        } else {
+          *ILINMETH = 0;
+          sim_store_error("UNKNOWN IMSLINEAR LINEAR_ACCELERATION METHOD (" + rtrim(word) + ").");
+        }
+      } else if (keyword == "SCALING_METHOD") {
+        parser.parser_get_string_caps(word);
+        if (word == "NONE") {
+          *ISCL = 0;
+        } else if (word == "DIAGONAL") {
+          *ISCL = 1;
+        } else if (word == "L2NORM") {
+          *ISCL = 2;
+        } else {
+          *ISCL = 0;
+          sim_store_error("UNKNOWN IMSLINEAR SCALING_METHOD (" + rtrim(word) + ").");
+        }
+      } else if (keyword == "RED_BLACK_ORDERING") {
+        // accepted and ignored
+      } else if (keyword == "REORDERING_METHOD") {
+        parser.parser_get_string_caps(word);
+        if (word == "NONE") {
+          *IORD = IORD_NONE;
+        } else if (word == "RCM") {
+          *IORD = IORD_RCM;
+        } else if (word == "MD") {
+          *IORD = IORD_MD;
+        } else {
+          *IORD = IORD_NONE;
+          sim_store_error("UNKNOWN IMSLINEAR REORDERING_METHOD (" + rtrim(word) + ").");
+        }
+      } else if (keyword == "NUMBER_ORTHOGONALIZATIONS") {
+        *NORTH = parser.parser_get_integer();
+      } else if (keyword == "RELAXATION_FACTOR") {
+        *RELAX = parser.parser_get_double();
+      } else if (keyword == "PRECONDITIONER_LEVELS") {
+        *LEVEL = parser.parser_get_integer();
+        if (*LEVEL < 0) {
+          sim_store_error(std::string("IMSLINEAR PRECONDITIONER_LEVELS MUST BE GREATER THAN") + " " +
+                          "OR EQUAL TO ZERO");
+        }
+      } else if (keyword == "PRECONDITIONER_DROP_TOLERANCE") {
+        *DROPTOL = parser.parser_get_double();
+        if (*DROPTOL < 0.0) {
+          sim_store_error(std::string("IMSLINEAR PRECONDITIONER_DROP_TOLERANCE") + " " +
+                          "MUST BE GREATER THAN OR EQUAL TO ZERO");
+        }
+      } else if (keyword == "INNER_HCLOSE") {
+        *DVCLOSE = parser.parser_get_double();
+        sim_store_deprecation("LINEAR", "INNER_HCLOSE", "6.1.1", "SETTING INNER_DVCLOSE TO INNER_HCLOSE VALUE",
+                              parser.parser_get_unit());
+      } else {
+        sim_store_error("UNKNOWN IMSLINEAR KEYWORD (" + rtrim(keyword) + ").");
+      }
+    }
+    write(iout, " END OF LINEAR DATA");
+  }
+
+  // The preconditioner follows from the fill settings and the relaxation factor.
+  *IPC = (*LEVEL > 0 || *DROPTOL > 0.0) ? IPC_ILUT : IPC_ILU0;
+  if (*RELAX > 0.0) *IPC += 1;
+
+  if (*NORTH < 0) sim_store_error("IMSLINEAR7AR NORTH MUST >= 0");
+  if (*RCLOSE == 0.0 && *ICNVGOPT != CNVG_RELATIVE_RCLOSE) sim_store_error("IMSLINEAR7AR RCLOSE MUST > 0.0");
+  if (*RELAX < 0.0) sim_store_error("IMSLINEAR7AR RELAX MUST BE >= 0.0");
+  if (*RELAX > 1.0) sim_store_error("IMSLINEAR7AR RELAX MUST BE <= 1.0");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void ImsLinearDataType::allocate_work_arrays() {
+  const std::string& path = memory_path;
+  const int neq = *NEQ, nja = *NJA;
+  *NITERC = 0;
+
+  const int nscale = *ISCL != 0 ? neq : 1;
+  mem_allocate(DSCALE, nscale, "DSCALE", path);
+  mem_allocate(DSCALE2, nscale, "DSCALE2", path);
+
+  // Preconditioner sizes.
+  *NIAPC = neq;
+  *NJAPC = nja;
+  *NJLU = 1;
+  *NJW = 1;
+  *NWLU = 1;
+  if (*IPC == IPC_ILUT || *IPC == IPC_MILUT) {
+    long long w = 0;
+    if (*LEVEL > 0) {
+      w = 2LL * *LEVEL + 1;
+    } else {
+      for (int i = 1; i <= neq; ++i) w = std::max<long long>(w, IA(i + 1) - IA(i));
+    }
+    // The factors also hold NEQ+1 leading positions: a tiny or diagonal system needs a few
+    // more than w*NEQ (the most a row can keep is 2*LEVEL-1 entries, none with LEVEL 0).
+    const long long need = *LEVEL > 0 ? 2LL * *LEVEL * neq + 3 : static_cast<long long>(neq) + 2;
+    const long long n = std::max(w * neq, need);
+    *NJAPC = checked_size(n, "PRECONDITIONER STORAGE");
+    *NJLU = *NJAPC;
+    *NJW = checked_size(2LL * neq, "PRECONDITIONER WORK STORAGE");
+    *NWLU = neq + 1;
+    if (sim_count_errors() > 0) sim_store_error_unit(iu_, true);
+  }
+  mem_allocate(IAPC, *NIAPC + 1, "IAPC", path);
+  mem_allocate(JAPC, *NJAPC, "JAPC", path);
+  mem_allocate(APC, *NJAPC, "APC", path);
+  mem_allocate(IW, *NIAPC, "IW", path);
+  mem_allocate(W, *NIAPC, "W", path);
+  mem_allocate(JLU, *NJLU, "JLU", path);
+  mem_allocate(JW, *NJW, "JW", path);
+  mem_allocate(WLU, *NWLU, "WLU", path);
+
+  const int nord = *IORD != 0 ? neq : 1;
+  mem_allocate(LORDER, nord, "LORDER", path);
+  mem_allocate(IORDER, nord, "IORDER", path);
+  mem_allocate(IARO, nord + 1, "IARO", path);
+  const int njaro = *IORD != 0 ? nja : 1;
+  mem_allocate(JARO, njaro, "JARO", path);
+  mem_allocate(ARO, njaro, "ARO", path);
+  mem_allocate(ID, neq, "ID", path);
+  mem_allocate(D, neq, "D", path);
+  mem_allocate(P, neq, "P", path);
+  mem_allocate(Q, neq, "Q", path);
+  mem_allocate(Z, neq, "Z", path);
+  *NIABCGS = *ILINMETH == 2 ? neq : 1;
+  mem_allocate(T, *NIABCGS, "T", path);
+  mem_allocate(V, *NIABCGS, "V", path);
+  mem_allocate(DHAT, *NIABCGS, "DHAT", path);
+  mem_allocate(PHAT, *NIABCGS, "PHAT", path);
+  mem_allocate(QHAT, *NIABCGS, "QHAT", path);
+  for (double& v : DSCALE) v = 1.0;
+  for (double& v : DSCALE2) v = 1.0;
+
+  if (*IORD != 0) imslinearsub_calc_order(*IORD, neq, nja, IA, JA, LORDER, IORDER);
+  if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
+    if (*IORD != 0) {
+      // The factors are those of the reordered matrix: their pattern is the reordered one.
+      ims_permute_matrix(neq, nja, AMAT, JA, IA, ARO, JARO, IARO, IORDER, ID, 2);
+      ims_row_lists(neq, nja, IARO, JARO, IAPC, JAPC);
+    } else {
+      ims_row_lists(neq, nja, IA, JA, IAPC, JAPC);
+    }
+  }
+}
+
+void ImsLinearDataType::imslinear_summary(int mxiter) {
+  static const char* const meth[3] = {"             UNKNOWN           ", "       CONJUGATE-GRADIENT      ",
+                                      "BICONJUGATE-GRADIENT STABILIZED"};
+  static const char* const linear_method[3] = {"UNKNOWN", "CG", "BCGS"};
+  static const char* const pc_type[5] = {"UNKNOWN", "INCOMPLETE LU", "MOD. INCOMPLETE LU", "INCOMPLETE LUT",
+                                         "MOD. INCOMPLETE LUT"};
+  static const char* const scaling[3] = {"NO SCALING", "SYMMETRIC SCALING", "L2 NORM SCALING"};
+  static const char* const ordering[3] = {"ORIGINAL ORDERING", "RCM ORDERING", "MINIMUM DEGREE ORDERING"};
+  static const char* const cnvg_norm[5] = {"INFINITY NORM", "INFINITY NORM S", "L2 NORM", "RELATIVE L2NORM",
+                                           "L2 NORM W. REL."};
+  auto pick = [](const char* const* names, int n, int i) { return names[(i >= 0 && i < n) ? i : 0]; };
+  const int iout = *IOUT;
+  write(iout, " ");
+  write(iout, std::string(7, ' ') + "SOLUTION BY THE " + pick(meth, 3, *ILINMETH) + " METHOD");
+  write(iout, " " + std::string(66, '-'));
+  write(iout, " MAXIMUM OF " + itoa(mxiter) + " CALLS OF SOLUTION ROUTINE");
+  write(iout, " MAXIMUM OF " + itoa(*ITER1) + " INTERNAL ITERATIONS PER CALL TO SOLUTION ROUTINE");
+  write(iout, " LINEAR ACCELERATION METHOD            = " + fixed_len(pick(linear_method, 3, *ILINMETH), 10));
+  write(iout, " MATRIX PRECONDITIONING TYPE           = " + fixed_len(pick(pc_type, 5, *IPC), 20));
+  write(iout, " MATRIX SCALING APPROACH               = " + fixed_len(pick(scaling, 3, *ISCL), 20));
+  write(iout, " MATRIX REORDERING APPROACH            = " + fixed_len(pick(ordering, 3, *IORD), 25));
+  write(iout, " NUMBER OF ORTHOGONALIZATIONS          = " + itoa(*NORTH));
+  write(iout, " HEAD CHANGE CRITERION FOR CLOSURE     =" + fmt_e(*DVCLOSE, 15, 5));
+  write(iout, " RESIDUAL CHANGE CRITERION FOR CLOSURE =" + fmt_e(*RCLOSE, 15, 5));
+  write(iout, " RESIDUAL CONVERGENCE OPTION           = " + itoa(*ICNVGOPT));
+  write(iout, " RESIDUAL CONVERGENCE NORM             = " + fixed_len(pick(cnvg_norm, 5, *ICNVGOPT), 16));
+  write(iout, " RELAXATION FACTOR                     =" + fmt_e(*RELAX, 15, 5));
+  if (*LEVEL > 0 || *DROPTOL > 0.0) {
+    write(iout, " NUMBER OF LEVELS                      =" + (*LEVEL > 0 ? fmt_i(*LEVEL, 15) : std::string(15, ' ')));
+    write(iout,
+          " DROP TOLERANCE                        =" + (*DROPTOL > 0.0 ? fmt_e(*DROPTOL, 15, 5) : std::string(15, ' ')));
+    write(iout, "");
+    write(iout, "");
+  } else {
+    write(iout, "");
+    write(iout, "");
+    write(iout, "");
+  }
+
+  if (*IORD != 0 && *IPRIMS == 2) {
+    const int neq = *NEQ;
+    auto row = [&](const char* label, int first, int last, auto&& value) {
+      std::string s = std::string(" ") + label + " ";
+      for (int i = first; i <= last; ++i) s += fmt_i(value(i), 6) + " ";
+      write(iout, s);
+    };
+    std::string rule = " " + std::string(20, '-') + " ";
+    for (int k = 0; k < 6; ++k) rule += std::string(6, '-') + " ";
+    for (int first = 1; first <= neq; first += 6) {
+      const int last = std::min(first + 5, neq);
+      row("ORIGINAL NODE      :", first, last, [](int i) { return i; });
+      write(iout, rule);
+      row("REORDERED INDEX    :", first, last, [&](int i) { return LORDER(i); });
+      row("REORDERED NODE     :", first, last, [&](int i) { return IORDER(i); });
+      write(iout, " " + std::string(62, '-'));
+      write(iout, "");
+    }
+  }
+}
+
+void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in_iter,
+                                        const ImsConvergenceTrack& track) {
+  const int neq = *NEQ, nja = *NJA;
+  if (*ICNVGOPT == CNVG_L2NORM_RCLOSE) {
+    *EPFACT = kstp == 1 ? static_cast<double>(0.01f) : static_cast<double>(0.1f);
+  } else if (*ICNVGOPT == CNVG_L2NORM_RELATIVE_RCLOSE) {
+    *EPFACT = 1.0e-4;
+  } else {
+    *EPFACT = 1.0;
+  }
+
+  if (*ISCL != 0) ims_scale(0, *ISCL, neq, nja, IA, JA, AMAT, X, RHS, DSCALE, DSCALE2);
+
+  if (*IORD != 0) {
+    // Row and column k of the copy are row and column LORDER(k) of the system.
+    ims_permute_matrix(neq, nja, AMAT, JA, IA, ARO, JARO, IARO, IORDER, ID, 1);
+    ims_permute_vec_inplace(neq, X, IORDER);
+    ims_permute_vec_inplace(neq, RHS, IORDER);
+    IA0 = IARO;
+    JA0 = JARO;
+    A0 = ARO;
+  } else {
+    IA0 = IA;
+    JA0 = JA;
+    A0 = AMAT;
+  }
+
+  imslinearsub_pcu(*IOUT, nja, neq, *NIAPC, *NJAPC, *IPC, *RELAX, A0, IA0, JA0, APC, IAPC, JAPC, IW, W, *LEVEL,
+                   *DROPTOL, *NJLU, *NJW, *NWLU, JLU, JW, WLU);
+
+  if (kiter == 1) *NITERC = 0;
+  icnvg = 0;
+  for (Array1<double>* v : {&D, &P, &Q, &Z})
+    for (double& e : *v) e = 0.0;
+
+  // Starting residual.
+  ims_matvec(nja, neq, A0, X, D, IA0, JA0);
+  double sumsq = 0.0, rmax = 0.0;
+  {
+    double* d = D.data();
+    const double* b = RHS.data();
+    for (int i = 0; i < neq; ++i) {
+      d[i] = b[i] - d[i];
+      sumsq += d[i] * d[i];
+      if (std::fabs(d[i]) > rmax) rmax = std::fabs(d[i]);
+    }
+  }
+  *L2NORM0 = std::sqrt(sumsq);
+  int itmax = *ITER1;
+  if (rmax == 0.0) {
+    itmax = 0;
+    icnvg = 1;
+  }
+
+  int innerit = 0;
+  if (*ILINMETH == 1) {
+    ims_cg(icnvg, itmax, innerit, neq, nja, *NIAPC, *NJAPC, *IPC, *NITERC, *ICNVGOPT, *NORTH, *DVCLOSE, *RCLOSE,
+           *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, Z, *NJLU, IW, JLU, track);
+  } else if (*ILINMETH == 2) {
+    ims_bicgstab(icnvg, itmax, innerit, neq, nja, *NIAPC, *NJAPC, *IPC, *NITERC, *ICNVGOPT, *NORTH, *ISCL, DSCALE,
+                 DSCALE2, *DVCLOSE, *RCLOSE, *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, T, V,
+                 DHAT, PHAT, QHAT, *NJLU, IW, JLU, track);
+  }
+
+  if (*IORD != 0) {
+    // AMAT, IA and JA were only read: permuting the copy back would rebuild them as they are.
+    ims_permute_vec_inplace(neq, X, LORDER);
+    ims_permute_vec_inplace(neq, RHS, LORDER);
+  }
+  if (*ISCL != 0) ims_scale(1, *ISCL, neq, nja, IA, JA, AMAT, X, RHS, DSCALE, DSCALE2);
+  in_iter = innerit;
+}
+
+void ImsLinearDataType::imslinear_da() {
+  for (Array1<double>* a : {&DSCALE, &DSCALE2, &APC, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT, &PHAT, &QHAT})
+    mem_deallocate(*a);
+  for (Array1<int>* a : {&IAPC, &JAPC, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO, &ID}) mem_deallocate(*a);
+  for (int** s : {&IOUT, &ILINMETH, &ITER1, &IPC, &ISCL, &IORD, &NORTH, &ICNVGOPT, &NITERC, &NIABCGS, &NIAPC, &NJAPC,
+                  &LEVEL, &NJLU, &NJW, &NWLU})
+    mem_deallocate(*s);
+  for (double** s : {&DVCLOSE, &RCLOSE, &RELAX, &EPFACT, &L2NORM0, &DROPTOL}) mem_deallocate(*s);
+  IPRIMS = nullptr;
+  NEQ = nullptr;
+  NJA = nullptr;
+  IA = {};
+  JA = {};
+  AMAT = {};
+  RHS = {};
+  X = {};
+  IA0 = {};
+  JA0 = {};
+  A0 = {};
+}
+
+}  // namespace qv

@@ -1,0 +1,95 @@
+#pragma once
+// ImsLinearDataType: the linear solver of one numerical solution. It reads the settings of the
+// "LINEAR" block of the IMS6 file (after the complexity defaults), sizes and owns the
+// preconditioner storage, the reordered copy of the matrix and the Krylov work vectors, reports
+// its settings, and solves the assembled system once per outer iteration: scale, reorder,
+// refresh the preconditioner, iterate (CG or BiCGSTAB), undo the reordering and the scaling.
+//
+// Owns (registered under "<solution>/IMSLinear"): its scalars and the arrays DSCALE, DSCALE2,
+// IAPC, JAPC, APC, IW, W, JLU, JW, WLU, LORDER, IORDER, IARO, JARO, ARO, ID, D, P, Q, Z, T, V,
+// DHAT, PHAT, QHAT. Borrows (never frees): the solution's NEQ, NJA, IA, JA, AMAT, RHS, X and
+// IPRIMS. Phases: imslinear_ar (allocate and read), imslinear_summary, imslinear_solve (each
+// outer iteration), imslinear_da.
+#include <string>
+#include <string_view>
+
+#include "solution/ims_linear_base.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class ImsLinearDataType {
+ public:
+  std::string memory_path;
+
+  // Registered scalars.
+  int* IOUT = nullptr;
+  int* ILINMETH = nullptr;  // 1 conjugate gradient, 2 BiCGSTAB, 0 none (after an input error)
+  int* ITER1 = nullptr;     // inner iterations per solve
+  int* IPC = nullptr;       // 1 ILU0, 2 MILU0, 3 ILUT, 4 MILUT
+  int* ISCL = nullptr;      // 0 none, 1 symmetric diagonal, 2 L2 norm
+  int* IORD = nullptr;      // 0 none, 1 reverse Cuthill-McKee, 2 minimum degree
+  int* NORTH = nullptr;     // residual recomputed every NORTH inner iterations (0 never)
+  int* ICNVGOPT = nullptr;  // inner residual convergence option 0-4
+  int* NITERC = nullptr;    // inner iterations since the first outer iteration of the step
+  int* NIABCGS = nullptr;
+  int* NIAPC = nullptr;
+  int* NJAPC = nullptr;
+  double* DVCLOSE = nullptr;
+  double* RCLOSE = nullptr;
+  double* RELAX = nullptr;
+  double* EPFACT = nullptr;
+  double* L2NORM0 = nullptr;
+  int* LEVEL = nullptr;
+  double* DROPTOL = nullptr;
+  int* NJLU = nullptr;
+  int* NJW = nullptr;
+  int* NWLU = nullptr;
+
+  // The solution's data (borrowed).
+  int* IPRIMS = nullptr;
+  int* NEQ = nullptr;
+  int* NJA = nullptr;
+  Array1<int> IA, JA;
+  Array1<double> AMAT, RHS, X;
+
+  // Owned arrays.
+  Array1<double> DSCALE, DSCALE2;
+  Array1<int> IAPC, JAPC;
+  Array1<double> APC;
+  Array1<int> IW;
+  Array1<double> W;
+  Array1<int> JLU, JW;
+  Array1<double> WLU;
+  Array1<int> LORDER, IORDER, IARO, JARO;
+  Array1<double> ARO;
+  Array1<int> ID;
+  Array1<double> D, P, Q, Z, T, V, DHAT, PHAT, QHAT;
+
+  // The matrix a solve works on: IA/JA/AMAT, or IARO/JARO/ARO with reordering.
+  Array1<int> IA0, JA0;
+  Array1<double> A0;
+
+  // Sets up the solver for the solution `name`: reads the LINEAR block of the IMS6 file on `iu`
+  // after the defaults of `ifdparam` (1 SIMPLE, 2 MODERATE, 3 COMPLEX), then sizes the work
+  // arrays. imslinear receives the acceleration method, nitermax the inner maximum. Input
+  // errors are collected, then end the run with the file's unit error.
+  void imslinear_ar(std::string_view name, int iu, int iout, int& iprims, int mxiter, int ifdparam, int& imslinear,
+                    int& neq, int& nja, const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& amat,
+                    const Array1<double>& rhs, const Array1<double>& x, int& nitermax);
+  // Writes the settings report to IOUT.
+  void imslinear_summary(int mxiter);
+  // Solves the assembled system of outer iteration kiter of time step kstp; X receives the
+  // solution, in_iter the inner iterations made, icnvg 1 when the inner iterations converged.
+  void imslinear_solve(int& icnvg, int kstp, int kiter, int& in_iter, const ImsConvergenceTrack& track);
+  void imslinear_da();
+  void imslinear_allocate_scalars();
+  void imslinear_set_complexity_defaults(int ipar);
+
+ private:
+  int iu_ = 0;  // the IMS6 file, named by the unit error of a work-array size beyond range
+  void read_linear_block(int iu, int& nitermax);
+  void allocate_work_arrays();
+};
+
+}  // namespace qv

@@ -12,6 +12,7 @@
 #include "utilities/general.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/table.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -34,6 +35,7 @@ void delete_block(void* p) {
 struct Registry {
   MemoryManagerState st;
   std::unordered_map<const void*, Block> blocks;
+  std::unique_ptr<TableType> table;  // the report's table, one at a time
   ~Registry() { clear(); }
   void delete_records() {
     auto& ml = st.memory_list;
@@ -46,6 +48,7 @@ struct Registry {
     blocks.clear();
     st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
     st.mem_print_option = 0;
+    table.reset();
   }
 };
 
@@ -280,6 +283,9 @@ void register_array(const V& a, std::string_view name, std::string_view path, st
                     std::string_view apath) {
   using K = Kind<V>;
   check_name_path(name, path);
+  // The report joins these into the associated address: check them now, not at the end.
+  mem_check_length(aname, LENVARNAME, "variable");
+  mem_check_length(apath, LENMEMPATH, "memory path");
   MemoryType* mt = new_record(name, path, K::kind, array_type_text(K::word, extents(a), K::rank), a.size());
   K::ref(*mt) = a;
   mt->owned = false;
@@ -785,6 +791,160 @@ void mem_set_print_option(int iout, std::string_view keyword, std::string& error
     }
   }
   error_msg = "Unknown memory print option '" + std::string(word) + ".";
+}
+
+}  // namespace qv
+
+namespace qv {
+
+void mem_units(double bytes, double& fact, std::string& cunits) {
+  cunits = "UNKNOWN";
+  if (bytes < 1000.0) {
+    cunits = "BYTES";
+    fact = 1.0;
+  } else if (bytes < 1.0e6) {
+    cunits = "KILOBYTES";
+    fact = 1.0e-3;
+  } else if (bytes < 1.0e9) {
+    cunits = "MEGABYTES";
+    fact = 1.0e-6;
+  } else {
+    cunits = "GIGABYTES";
+    fact = 1.0e-9;
+  }
+}
+
+void mem_unique_components(std::vector<std::string>& components) {
+  components.clear();
+  auto& ml = mem_state().memory_list;
+  for (int i = 1; i <= ml.memlist_count(); ++i) {
+    std::string comp, sub;
+    split_mem_path(ml.memlist_get(i)->mem_path, comp, sub);
+    if (std::find(components.begin(), components.end(), comp) == components.end()) components.push_back(comp);
+  }
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+constexpr int kLeft = 0, kCentre = 1, kRight = 2;
+
+TableType& new_table(std::string_view name, std::string_view title, int nrows, int ncols, int iout) {
+  table_cr(reg().table, name, title);
+  reg().table->table_df(nrows, ncols, iout);
+  return *reg().table;
+}
+
+double total_bytes() {
+  const auto& st = mem_state();
+  return static_cast<double>(st.total_char) + 4.0 * static_cast<double>(st.total_logical) +
+         4.0 * static_cast<double>(st.total_int) + 8.0 * static_cast<double>(st.total_dbl);
+}
+}  // namespace
+
+void MemoryType::memtype_table_entry(TableType& table) const {
+  table.table_add_term_str(mem_path);
+  table.table_add_term_str(name);
+  table.table_add_term_str(data_type());
+  table.table_add_term_int(element_count);
+  table.table_add_term_str(owned ? std::string("--") : create_mem_address(associated_path, associated_name));
+}
+
+void mem_cleanup_table() {
+  if (reg().table) reg().table->table_da();
+  reg().table.reset();
+}
+
+void mem_total_table(int iout, double bytes) {
+  double fact = 1.0;
+  std::string cunits;
+  mem_units(bytes, fact, cunits);
+  TableType& t = new_table("MEM TOT", "MEMORY MANAGER TOTAL STORAGE BY DATA TYPE, IN " + cunits, 5, 2, iout);
+  t.table_initialize_column("DATA TYPE", 15, kLeft);
+  t.table_initialize_column("ALLOCATED MEMORY", 15, kCentre);
+  const auto& st = mem_state();
+  t.table_add_term_str("Character");
+  t.table_add_term_real(static_cast<double>(st.total_char) * fact);
+  t.table_add_term_str("Logical");
+  t.table_add_term_real(static_cast<double>(st.total_logical) * 4.0 * fact);
+  t.table_add_term_str("Integer");
+  t.table_add_term_real(static_cast<double>(st.total_int) * 4.0 * fact);
+  t.table_add_term_str("Real");
+  t.table_add_term_real(static_cast<double>(st.total_dbl) * 8.0 * fact);
+  t.table_print_separator();
+  t.table_add_term_str("Total");
+  t.table_add_term_real(bytes * fact);
+  mem_cleanup_table();
+}
+
+void mem_summary_table(int iout, int nrows, std::string_view cunits) {
+  TableType& t = new_table("MEM SUM",
+                           "SUMMARY INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER, IN " + rtrim(cunits),
+                           nrows, 6, iout);
+  t.table_initialize_column("COMPONENT", 20, kLeft);
+  for (const char* h : {"CHARACTER", "LOGICAL", "INTEGER", "REAL", "TOTAL"}) t.table_initialize_column(h, 15, kCentre);
+}
+
+void mem_summary_line(std::string_view component, double rchars, double rlog, double rint, double rreal,
+                      double bytes) {
+  TableType& t = *reg().table;
+  t.table_add_term_str(component);
+  for (double v : {rchars, rlog, rint, rreal, bytes}) t.table_add_term_real(v);
+}
+
+void mem_detailed_table(int iout, int nrows) {
+  TableType& t = new_table("MEM DET", "DETAILED INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER", nrows, 5, iout);
+  t.table_initialize_column("ORIGIN", LENMEMPATH, kLeft);
+  t.table_initialize_column("VARIABLE NAME", LENVARNAME, kLeft);
+  t.table_initialize_column("DATA TYPE", 16, kLeft);
+  t.table_initialize_column("NUMBER OF ITEMS", 20, kRight);
+  t.table_initialize_column("ASSOCIATED VARIABLE", LENMEMTYPE, kLeft);
+}
+
+void mem_write_usage(int iout) {
+  const double bytes = total_bytes();
+  double fact = 1.0;
+  std::string cunits;
+  mem_units(bytes, fact, cunits);
+  auto& ml = mem_state().memory_list;
+  if (mem_state().mem_print_option == 1) {
+    std::vector<std::string> components;
+    mem_unique_components(components);
+    mem_summary_table(iout, static_cast<int>(components.size()), cunits);
+    for (const auto& comp : components) {
+      // Owned records of exactly this component: MODEL10 is not part of MODEL1.
+      double nchar = 0, nlog = 0, nint = 0, ndbl = 0;
+      for (int i = 1; i <= ml.memlist_count(); ++i) {
+        const MemoryType* mt = ml.memlist_get(i);
+        std::string own, sub;
+        split_mem_path(mt->mem_path, own, sub);
+        if (!mt->owned || own != comp) continue;
+        const std::string_view tt = mt->type_text;
+        const double n = mt->element_count;
+        if (tt.starts_with("STRING"))
+          nchar += n;
+        else if (tt.starts_with("LOGICAL"))
+          nlog += n;
+        else if (tt.starts_with("INTEGER"))
+          nint += n;
+        else if (tt.starts_with("LONG INTEGER"))
+          nint += 2 * n;
+        else if (tt.starts_with("DOUBLE"))
+          ndbl += n;
+      }
+      const double c = nchar * fact, l = nlog * 4.0 * fact, in = nint * 4.0 * fact, d = ndbl * 8.0 * fact;
+      mem_summary_line(comp, c, l, in, d, c + l + in + d);
+    }
+    mem_cleanup_table();
+  }
+  if (mem_state().mem_print_option == 2) {
+    mem_detailed_table(iout, ml.memlist_count());
+    for (int i = 1; i <= ml.memlist_count(); ++i) ml.memlist_get(i)->memtype_table_entry(*reg().table);
+    mem_cleanup_table();
+  }
+  mem_total_table(iout, bytes);
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv {
 namespace {
@@ -448,6 +449,180 @@ TEST_F(MemoryManagerTest, FinalReleaseDiscardsRecords) {
   sim_store_error("left over");
   EXPECT_EQ(stop_message([] { mem_da(); }), "Could not clear memory list.");
   EXPECT_EQ(mem_state().memory_list.memlist_count(), 0);
+}
+
+// ---- usage report ---------------------------------------------------------------------------
+
+std::string pad(std::string_view s, std::size_t w) { return fixed_len(s, w); }
+std::string rjust(std::string_view s, std::size_t w) { return std::string(w - s.size(), ' ') + std::string(s); }
+std::string dashes(std::size_t w) { return " " + std::string(w, '-'); }
+// One table line: the first cell left-aligned in w, then the cells, blank-separated.
+std::string row(std::string_view first, std::size_t w, const std::vector<std::string>& cells) {
+  std::string l = " " + pad(first, w);
+  for (const auto& c : cells) l += " " + c;
+  return l;
+}
+
+class MemoryReportTest : public test::CleanRun {
+ protected:
+  // Sets the option (when given) and writes the report to a listing file; returns its lines.
+  std::vector<std::string> report(std::string_view option = "") {
+    test::TempDir dir;
+    EXPECT_EQ(unit_open(1001, "mfsim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "WRITE"), 0);
+    if (!option.empty()) {
+      std::string msg;
+      mem_set_print_option(1001, option, msg);
+      EXPECT_EQ(msg, "");
+    }
+    mem_write_usage(1001);
+    unit_close(1001);
+    return test::split_lines(dir.read("mfsim.lst"));
+  }
+  static std::vector<std::string> total_table(std::string_view unit, const std::vector<std::string>& cells) {
+    std::vector<std::string> t = {"", " MEMORY MANAGER TOTAL STORAGE BY DATA TYPE, IN " + std::string(unit), dashes(31),
+                                  " " + pad("", 15) + " " + "   ALLOCATED   ", " " + pad("DATA TYPE", 15) + " " + "    MEMORY     ",
+                                  dashes(31)};
+    const char* rows[] = {"Character", "Logical", "Integer", "Real", "Total"};
+    for (int i = 0; i < 5; ++i) {
+      if (i == 4) t.push_back(dashes(31));
+      t.push_back(row(rows[i], 15, {cells[static_cast<std::size_t>(i)]}));
+    }
+    t.insert(t.end(), {dashes(31), "", ""});
+    return t;
+  }
+};
+
+TEST_F(MemoryReportTest, DetailedReportListsEveryRecord) {
+  const std::string path = create_mem_path("GWF_1", "NPF");
+  Array2<double> k;
+  Array1<int> ib;
+  mem_allocate(k, 3, 100, "K", path);
+  mem_allocate(ib, 0, "IB", path);
+  const auto det_row = [](std::string_view origin, std::string_view name, std::string_view type, std::string_view n,
+                      std::string_view assoc) {
+    return " " + pad(origin, 33) + " " + pad(name, 16) + " " + pad(type, 16) + " " + rjust(n, 20) + " " +
+           pad(assoc, 50);
+  };
+  std::vector<std::string> want = {
+      "    ALL SIMULATION MEMORY INFORMATION WILL BE WRITTEN.",
+      "",
+      " DETAILED INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER",
+      dashes(139),
+      " " + pad("ORIGIN", 33) + " " + pad("VARIABLE NAME", 16) + " " + pad("DATA TYPE", 16) + " " +
+          rjust("NUMBER OF ITEMS", 20) + " " + pad("ASSOCIATED VARIABLE", 50),
+      dashes(139),
+      det_row("GWF_1/NPF", "K", "DOUBLE", "300", "--"),
+      det_row("GWF_1/NPF", "IB", "INTEGER", "0", "--"),
+      dashes(139),
+      "",
+      ""};
+  const auto total = total_table("KILOBYTES", {" 0.0000000     ", " 0.0000000     ", " 0.0000000     ",
+                                               " 2.4000000     ", " 2.4000000     "});
+  want.insert(want.end(), total.begin(), total.end());
+  EXPECT_EQ(report("ALL"), want);
+}
+
+TEST_F(MemoryReportTest, DetailedReportShowsAssociations) {
+  const std::string path = "GWF_1/NPF";
+  Array1<double> k11, k22;
+  mem_allocate(k11, 100, "K11", path);
+  mem_allocate(k22, 100, "K22", path);
+  mem_reassignptr(k22, "K22", path, "K11", path);
+  std::vector<double> outside(50);
+  mem_register(Array1<double>(outside.data(), 50), "HEAD", "GWF_1/MAW", "X", "GWF_1");
+  const auto lines = report("ALL");
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[7], " " + pad(path, 33) + " " + pad("K22", 16) + " " + pad("DOUBLE", 16) + " " + rjust("100", 20) +
+                          " " + pad("GWF_1/NPF/K11", 50));
+  EXPECT_EQ(lines[8], " " + pad("GWF_1/MAW", 33) + " " + pad("HEAD", 16) + " " + pad("DOUBLE", 16) + " " +
+                          rjust("50", 20) + " " + pad("GWF_1/X", 50));
+  // The real total dropped by the size of K22: 100 doubles, 800 bytes.
+  EXPECT_EQ(lines[lines.size() - 6], " " + pad("Real", 15) + " " + " 800.00000     ");
+  mem_deallocate(k22, "K22", path);
+  mem_deallocate(k11);
+}
+
+TEST_F(MemoryReportTest, SummaryByExactComponent) {
+  std::string* title = nullptr;
+  mem_allocate(title, 100, "TITLE", "MODEL1");
+  for (int i = 1; i <= 10; ++i) {
+    bool* b = nullptr;
+    mem_allocate(b, "L" + std::to_string(i), "MODEL1");
+  }
+  Array1<int> ia, ib;
+  Array1<double> x;
+  mem_allocate(ia, 150, "IA", "MODEL1/DIS");
+  mem_allocate(ib, 50, "IB", "MODEL10");
+  mem_allocate(x, 50, "X", "MODEL10/NPF");
+  mem_register(Array1<double>(x.data(), 20), "X", "MODEL1", "X", "MODEL10/NPF");  // not owned: not counted
+  const auto lines = report("SUMMARY");
+  const std::string heading = " " + pad("COMPONENT", 20) + " " + "   CHARACTER   " + " " + "    LOGICAL    " + " " +
+                              "    INTEGER    " + " " + "     REAL      " + " " + "     TOTAL     ";
+  std::vector<std::string> want = {
+      "    A SUMMARY OF SIMULATION MEMORY INFORMATION WILL BE WRITTEN.",
+      "",
+      " SUMMARY INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER, IN KILOBYTES",
+      dashes(100),
+      heading,
+      dashes(100),
+      row("MODEL1", 20, {" 0.10000000    ", " 4.00000000E-02", " 0.60000000    ", " 0.0000000     ",
+                         " 0.74000000    "}),
+      row("MODEL10", 20, {" 0.0000000     ", " 0.0000000     ", " 0.20000000    ", " 0.40000000    ",
+                          " 0.60000000    "}),
+      dashes(100),
+      "",
+      ""};
+  // 100 characters, 10 logical values, 200 integers and 50 doubles: 1340 bytes.
+  const auto total = total_table("KILOBYTES", {" 0.10000000    ", " 4.00000000E-02", " 0.80000000    ",
+                                               " 0.40000000    ", " 1.3400000     "});
+  want.insert(want.end(), total.begin(), total.end());
+  EXPECT_EQ(lines, want);
+}
+
+TEST_F(MemoryReportTest, WithoutOptionOnlyTheTotals) {
+  int* i = nullptr;
+  mem_allocate(i, "I", "SLN_1");
+  mem_deallocate(i);  // deallocated storage still counts
+  EXPECT_EQ(report(), total_table("BYTES", {" 0.0000000     ", " 0.0000000     ", " 4.0000000     ",
+                                            " 0.0000000     ", " 4.0000000     "}));
+  const auto none = report("NONE");
+  EXPECT_EQ(none.front(), "    LIMITED MEMORY INFORMATION WILL BE WRITTEN.");
+  EXPECT_EQ(none.size(), 1 + total_table("BYTES", {"", "", "", "", ""}).size());
+}
+
+TEST_F(MemoryReportTest, UnknownOptionIsReturnedAndChangesNothing) {
+  test::TempDir dir;
+  ASSERT_EQ(unit_open(1001, "mfsim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "WRITE"), 0);
+  std::string msg;
+  mem_set_print_option(1001, "SUMMARY", msg);
+  mem_set_print_option(1001, "FULL", msg);
+  EXPECT_EQ(msg, "Unknown memory print option 'FULL.");
+  EXPECT_EQ(mem_state().mem_print_option, 1);
+  msg.clear();
+  mem_set_print_option(1001, "all", msg);  // letter case counts
+  EXPECT_EQ(msg, "Unknown memory print option 'all.");
+  unit_close(1001);
+  EXPECT_EQ(test::split_lines(dir.read("mfsim.lst")),
+            std::vector<std::string>{"    A SUMMARY OF SIMULATION MEMORY INFORMATION WILL BE WRITTEN."});
+  // The options reader stores the message and the run ends with status 2.
+  EXPECT_EQ(stop_message([&] { sim_store_error(msg, true); }), msg);
+}
+
+TEST(MemoryUnits, DecimalBoundaries) {
+  struct Case {
+    double bytes;
+    const char* unit;
+    double fact;
+  };
+  for (const Case& c : {Case{0, "BYTES", 1}, Case{999, "BYTES", 1}, Case{1000, "KILOBYTES", 1e-3},
+                        Case{999999, "KILOBYTES", 1e-3}, Case{1e6, "MEGABYTES", 1e-6}, Case{1e9, "GIGABYTES", 1e-9},
+                        Case{5e12, "GIGABYTES", 1e-9}}) {
+    double fact = 0;
+    std::string unit;
+    mem_units(c.bytes, fact, unit);
+    EXPECT_EQ(unit, c.unit) << c.bytes;
+    EXPECT_EQ(fact, c.fact) << c.bytes;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "model/numerical_package.hpp"
+
+#include "simulation/tdis.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+void NumericalPackageType::npkg_set_names(int ibcnum, std::string_view name_model_in, std::string_view pakname,
+                                          std::string_view ftype) {
+  filtyp = fixed_len(ftype, 5);
+  name_model = fixed_len(name_model_in, 16);
+  if (is_blank(pakname)) {
+    packName = fixed_len(rtrim(filtyp) + "-" + itoa(ibcnum), 16);
+  } else {
+    const std::string given = rtrim(pakname);
+    if (given.find(' ') != std::string::npos) {
+      sim_store_error("Package name contains spaces: " + given);
+      sim_store_error("Remove spaces from name.", true);
+    }
+    packName = fixed_len(given, 16);
+  }
+  memoryPath = create_mem_path(name_model, packName);
+  memoryPathModel = create_mem_path(name_model);
+}
+
+void NumericalPackageType::npkg_allocate_scalars() {
+  mem_allocate(id, "ID", memoryPath);
+  mem_allocate(inunit, "INUNIT", memoryPath);
+  mem_allocate(iout, "IOUT", memoryPath);
+  mem_allocate(inewton, "INEWTON", memoryPath);
+  mem_allocate(iasym, "IASYM", memoryPath);
+  mem_allocate(iprpak, "IPRPAK", memoryPath);
+  mem_allocate(iprflow, "IPRFLOW", memoryPath);
+  mem_allocate(ipakcb, "IPAKCB", memoryPath);
+  mem_allocate(ionper, "IONPER", memoryPath);
+  mem_allocate(lastonper, "LASTONPER", memoryPath);
+  int* model_inewton = nullptr;
+  int* model_iprpak = nullptr;
+  int* model_iprflow = nullptr;
+  int* model_ipakcb = nullptr;
+  mem_setptr(model_inewton, "INEWTON", memoryPathModel);
+  mem_setptr(model_iprpak, "IPRPAK", memoryPathModel);
+  mem_setptr(model_iprflow, "IPRFLOW", memoryPathModel);
+  mem_setptr(model_ipakcb, "IPAKCB", memoryPathModel);
+  *id = 0;
+  *inunit = 0;
+  *iout = 0;
+  *inewton = *model_inewton;
+  *iasym = 0;
+  *iprpak = *model_iprpak;
+  *iprflow = *model_iprflow;
+  *ipakcb = *model_ipakcb;
+  *ionper = 0;
+  *lastonper = 0;
+}
+
+void NumericalPackageType::npkg_da() {
+  mem_deallocate(id);
+  mem_deallocate(inunit);
+  mem_deallocate(iout);
+  mem_deallocate(inewton);
+  mem_deallocate(iasym);
+  mem_deallocate(iprpak);
+  mem_deallocate(iprflow);
+  mem_deallocate(ipakcb);
+  mem_deallocate(ionper);
+  mem_deallocate(lastonper);
+}
+
+void NumericalPackageType::npkg_read_check_ionper() {
+  *lastonper = *ionper;
+  *ionper = parser.parser_get_integer();
+  if (*ionper <= *lastonper) {
+    const int kper = tdis().KPER ? *tdis().KPER : 0;
+    sim_store_error("ERROR IN STRESS PERIOD " + itoa(kper));
+    sim_store_error("PERIOD NUMBERS NOT INCREASING.  FOUND " + itoa(*ionper));
+    sim_store_error("BUT LAST PERIOD BLOCK WAS ASSIGNED " + itoa(*lastonper));
+    parser.parser_store_error_unit();
+  }
+}
+
+}  // namespace qv

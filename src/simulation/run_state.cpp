@@ -1,5 +1,6 @@
 #include "simulation/run_state.hpp"
 
+#include "output/output_files.hpp"
 #include "simulation/command_line.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
@@ -21,6 +22,7 @@ void run_state_reset() {
   simcreate_reset();
   sim_control_reset();
   cli_reset();
+  output_files_reset();
   mem_reset();
   unit_table_reset();
   sim_messages_reset();

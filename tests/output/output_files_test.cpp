@@ -1,0 +1,48 @@
+#include "output/output_files.hpp"
+
+#include <filesystem>
+
+#include "utilities/input_fixture.hpp"
+
+namespace qv {
+namespace {
+
+class OutputFilesTest : public test::InputFixture {};
+
+TEST_F(OutputFilesTest, SameFileAfterResolvingThePathIsRefused) {
+  std::filesystem::create_directories(dir.path() / "sub");
+  EXPECT_TRUE(output_file_claim("a.hds", "HEAD"));
+  EXPECT_TRUE(output_file_claim("b.hds", "HEAD"));
+  EXPECT_TRUE(output_file_claim("A.hds", "HEAD"));  // file names keep their case
+  for (const char* same : {"./a.hds", "sub/../a.hds", " a.hds "}) {
+    EXPECT_FALSE(output_file_claim(same, "BUDGET")) << same;
+  }
+  const std::string abs = (dir.path() / "a.hds").string();
+  EXPECT_FALSE(output_file_claim(abs, "OBS OUTPUT"));
+  ASSERT_EQ(errors().size(), 4u);
+  EXPECT_EQ(errors()[0], "Output file './a.hds' (BUDGET) is the file 'a.hds' (HEAD) that this simulation already writes.");
+}
+
+TEST_F(OutputFilesTest, OutputOverAnOpenInputIsRefused) {
+  open_input("model.oc", "BEGIN OPTIONS\nEND OPTIONS\n");
+  EXPECT_FALSE(output_file_claim("./model.oc", "HEAD"));
+  EXPECT_EQ(errors().back(), "Output file './model.oc' (HEAD) would replace the input file 'model.oc'.");
+  EXPECT_EQ(dir.read("model.oc"), "BEGIN OPTIONS\nEND OPTIONS\n");
+}
+
+TEST_F(OutputFilesTest, ResetForgetsTheClaims) {
+  EXPECT_TRUE(output_file_claim("a.hds", "HEAD"));
+  output_files_reset();
+  EXPECT_TRUE(output_file_claim("a.hds", "HEAD"));
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(OutputFilesTest, SymbolicLinkToAnOutputIsTheSameFile) {
+  EXPECT_TRUE(output_file_claim("real.csv", "OBS OUTPUT"));
+  dir.write("real.csv", "");
+  std::filesystem::create_symlink(dir.path() / "real.csv", dir.path() / "link.csv");
+  EXPECT_FALSE(output_file_claim("link.csv", "OBS OUTPUT"));
+}
+
+}  // namespace
+}  // namespace qv

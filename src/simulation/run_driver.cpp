@@ -159,6 +159,7 @@ void run_finalize() {
   solution_group_list().destroy_items();
   simcreate_da();
   lists_clear();
+  mem_write_usage(simvars().sim_listing_unit);
   mem_da();
   timer_elapsed(simvars().sim_listing_unit, 1);
   sim_final_message();

@@ -131,6 +131,9 @@ TEST_F(RunDriver, OptionsAndOpenCloseBlocks) {
                            "    GWF6 model FLOW2 will be created as model 2", " END OF SIMULATION SOLUTIONGROUP"})
     EXPECT_EQ(count(sim, line), 1) << line;
   EXPECT_EQ(count(lines("flow2.lst"), "end timestep"), 1);
+  const std::string lst = dir.read("qvsim.lst");
+  EXPECT_NE(lst.find("MEMORY MANAGER TOTAL STORAGE BY DATA TYPE, IN "), std::string::npos);
+  EXPECT_NE(lst.find("SUMMARY INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER, IN "), std::string::npos);
 }
 
 TEST_F(RunDriver, ValidateModeReadsEveryPeriodAndWritesNoOutput) {

@@ -22,6 +22,7 @@
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/timer.hpp"
+#include "utilities/unit_table.hpp"
 #include "utilities/version.hpp"
 
 namespace qv {
@@ -37,10 +38,17 @@ void walk(const List& list, Fn fn) {
 }
 
 extern "C" void on_fp_trap(int) {
+  // The trap is synchronous (raised by an arithmetic instruction of this thread), so the
+  // listing and output files can still be written out: what the run has written so far is
+  // kept, and the run ends with the input-error status, as most traps come from input values.
   static const char msg[] =
       "\n Floating-point exception (invalid operation, division by zero or overflow): the run ends.\n";
   [[maybe_unused]] auto n = ::write(2, msg, sizeof msg - 1);
-  ::_exit(136);
+  const int lst = simvars().sim_listing_unit;
+  if (lst > 0) unit_write(lst, " Floating-point exception (invalid operation, division by zero or overflow): the run ends.");
+  unit_flush(6);
+  unit_table_reset();
+  ::_exit(2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/sim_create.hpp"
 #include "simulation/tdis.hpp"
+#include "timeseries/time_series_file.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
@@ -19,6 +20,7 @@ void run_state_reset() {
   // which mem_reset then frees.
   lists_reset();
   tdis_reset();
+  time_series_file_reset();
   simcreate_reset();
   sim_control_reset();
   cli_reset();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "discretization/connections.hpp"
+#include "discretization/disv_geom.hpp"
 #include "utilities/cell_index.hpp"
 #include "utilities/sparse.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr double THREE_HALVES_PI = 4.71238898038469;
 
-// Cell numbers of a structured grid: the user node, or its reduced node when cells are removed;
+// Cell numbers of a structured grid (a layered vertex grid is one of one row): the user node, or its reduced node when cells are removed;
 // a number of 0 or less is no cell (0 removed, -1 vertical pass-through).
 struct StructuredCells {
   int ncol, nrow, nlay, nrsize;
@@ -96,6 +97,93 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
     }
   }
   con_iajausr(nrsize, ncol * nrow * nlay, nodereduced, nodeuser);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The vertex grid.
+
+void con_vertex_neighbours(int nodes, int nrsize, int nrowmax, int nlay, int ncpl, SparseMatrix& sparse,
+                           const SparseMatrix& vertcellspm, DisvGeomType& cell1, DisvGeomType& cell2,
+                           const Array1<int>& nodereduced) {
+  const StructuredCells cell{ncpl, 1, nlay, nrsize, nodereduced};
+  sparse.sparse_init(nodes, nodes, nrowmax);
+  for (int k = 1; k <= nlay; ++k) {
+    for (int j = 1; j <= ncpl; ++j) {
+      const int n = cell(k, 1, j);
+      if (n <= 0) continue;
+      sparse.sparse_addconnection(n, n, 1);
+      const int up = cell.vertical(k, 1, j, -1);
+      if (up > 0) sparse.sparse_addconnection(n, up, 1);
+      const int down = cell.vertical(k, 1, j, +1);
+      if (down > 0) sparse.sparse_addconnection(n, down, 1);
+    }
+  }
+  // Horizontal candidates are only the cells that share a vertex; a shared edge is met from
+  // both of its vertices and both cells, and the duplicate check keeps one entry.
+  for (int v = 1; v <= vertcellspm.nrow; ++v) {
+    const std::span<const int> cells = vertcellspm.row_columns(v);
+    for (const int j1 : cells) {
+      for (int k = 1; k <= nlay; ++k) {
+        const int n = cell(k, 1, j1);
+        if (n <= 0) continue;
+        cell1.dvg_select_nodered(n);
+        for (const int j2 : cells) {
+          if (j2 == j1) continue;
+          const int m = cell(k, 1, j2);
+          if (m <= 0) continue;
+          cell2.dvg_select_nodered(m);
+          if (cell1.dvg_shares_edge(cell2)) sparse.sparse_addconnection(n, m, 1);
+        }
+      }
+    }
+  }
+}
+
+void ConnectionsType::con_disv_connections(std::string_view model_name, int nodes_in, int ncpl, int nlay,
+                                           int nrsize, int nvert, const Array2<double>& vertices,
+                                           const Array1<int>& iavert, const Array1<int>& javert,
+                                           const Array2<double>& cellxy, const Array1<double>& top,
+                                           const Array1<double>& bot, const Array1<int>& nodereduced,
+                                           const Array1<int>& nodeuser) {
+  DisvGeomType cell1, cell2;
+  cell1.dvg_init(nlay, ncpl, nodes_in, top, bot, iavert, javert, vertices, cellxy, nodereduced, nodeuser);
+  cell2.dvg_init(nlay, ncpl, nodes_in, top, bot, iavert, javert, vertices, cellxy, nodereduced, nodeuser);
+  con_allocate_scalars(model_name);
+  *nodes = nodes_in;
+  *ianglex = 1;
+
+  SparseMatrix vertcell;
+  vertcell.sparse_init(nvert, ncpl, 4);
+  for (int j = 1; j <= ncpl; ++j) {
+    for (int ipos = iavert(j); ipos < iavert(j + 1); ++ipos) {
+      const int v = javert(ipos);
+      if (v >= 1 && v <= nvert) vertcell.sparse_addconnection(v, j, 1);
+    }
+  }
+  SparseMatrix sparse;
+  con_vertex_neighbours(*nodes, nrsize, 6, nlay, ncpl, sparse, vertcell, cell1, cell2, nodereduced);
+  vertcell.sparse_destroy();
+
+  *nja = sparse.nnz;
+  *njas = (*nja - *nodes) / 2;
+  con_allocate_arrays();
+  int ierr = 0;
+  sparse.sparse_filliaja(ia, ja, ierr, true);
+  sparse.sparse_destroy();
+  con_fill_isym(*nodes, *nja, ia, ja, isym);
+  con_fill_jas(*nodes, *nja, ia, ja, isym, jas);
+
+  for (int n = 1; n <= *nodes; ++n) {
+    cell1.dvg_select_nodered(n);
+    for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
+      const int m = ja(ii);
+      if (m <= n) continue;
+      cell2.dvg_select_nodered(m);
+      const int isympos = jas(ii);
+      cell1.dvg_cprops(cell2, hwva(isympos), cl1(isympos), cl2(isympos), anglex(isympos), ihc(isympos));
+    }
+  }
+  con_iajausr(nrsize, ncpl * nlay, nodereduced, nodeuser);
 }
 
 }  // namespace qv

@@ -11,8 +11,8 @@
 // alias is never freed.
 //
 // Phases: created empty by its grid, built once by exactly one builder (con_dis_connections,
-// con_disu_connections; the vertex builder belongs to the vertex grid's work) in the grid's
-// finalisation, read-only afterwards except MASK, released by con_da.
+// con_disv_connections, con_disu_connections) in the grid's finalisation, read-only afterwards
+// except MASK, released by con_da.
 #include <string>
 #include <string_view>
 
@@ -20,6 +20,9 @@
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
+
+class DisvGeomType;
+class SparseMatrix;
 
 class ConnectionsType {
  public:
@@ -66,6 +69,14 @@ class ConnectionsType {
   void con_dis_connections(std::string_view model_name, int nodes_in, int ncol, int nrow, int nlay, int nrsize,
                            const Array1<double>& delr, const Array1<double>& delc, const Array1<double>& top,
                            const Array1<double>& bot, const Array1<int>& nodereduced, const Array1<int>& nodeuser);
+  // The vertex-grid builder: vertical rows through pass-through cells, horizontal rows between
+  // cells of one layer that share an edge (found among the cells that share a vertex), with
+  // IHC, CL1, CL2, HWVA and ANGLEX from the cells' geometry. vertices and cellxy are 2 x NVERT
+  // and 2 x NCPL; every JAVERT entry must lie in 1..nvert. nrsize as for the structured grid.
+  void con_disv_connections(std::string_view model_name, int nodes_in, int ncpl, int nlay, int nrsize, int nvert,
+                            const Array2<double>& vertices, const Array1<int>& iavert, const Array1<int>& javert,
+                            const Array2<double>& cellxy, const Array1<double>& top, const Array1<double>& bot,
+                            const Array1<int>& nodereduced, const Array1<int>& nodeuser);
   // The unstructured-grid builder from the user's rows (iainp: NODESUSER+1 starts; jainp and
   // the four per-entry arrays of the input's NJA values), dropping entries of inactive cells.
   void con_disu_connections(std::string_view model_name, int nodes_in, int nodesuser, int nrsize,
@@ -90,6 +101,13 @@ void con_fill_isym(int neq, int nja, const Array1<int>& ia, const Array1<int>& j
 // JAS: symmetric connection numbers, counted over the upper entries (m > n) in row order.
 void con_fill_jas(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja, const Array1<int>& isym,
                   const Array1<int>& jas);
+// The connection search of the vertex-grid builder: initialises sparse (nodes rows, nrowmax
+// entries each) and adds each active cell's diagonal, its vertical neighbours through
+// pass-through cells, then every cell of its layer sharing an edge with it. vertcellspm lists
+// for each vertex the two-dimensional cells that use it; cell1 and cell2 are bound to the grid.
+void con_vertex_neighbours(int nodes, int nrsize, int nrowmax, int nlay, int ncpl, SparseMatrix& sparse,
+                           const SparseMatrix& vertcellspm, DisvGeomType& cell1, DisvGeomType& cell2,
+                           const Array1<int>& nodereduced);
 // In place: n row counts (first n entries of n+1) become row starts with ia(1) = 1.
 void con_counts_to_ia(const Array1<int>& ia);
 

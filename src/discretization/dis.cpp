@@ -1,0 +1,746 @@
+#include "discretization/dis.hpp"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "discretization/disv_geom.hpp"
+#include "discretization/grb_writer.hpp"
+#include "utilities/array_readers.hpp"
+#include "utilities/binary_records.hpp"
+#include "utilities/cell_index.hpp"
+#include "utilities/general.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/print_formats.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* const ALABEL_DELR = "                    DELR";
+const char* const ALABEL_DELC = "                    DELC";
+const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
+const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
+const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
+
+// A real of an echo or a message: G(24, 15), fixed from 0.1 up to 1e15, else 1P exponent form.
+std::string g24(double v) { return fmt_g(v, 24, 15); }
+
+GwfDisType& make_dis(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  auto grid = std::make_unique<GwfDisType>();
+  GwfDisType& g = *grid;
+  g.dis_allocate_scalars(name_model);
+  *g.inunit = inunit;
+  *g.iout = iout;
+  dis = std::move(grid);
+  return g;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation.
+
+void gwfdis_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  GwfDisType& g = make_dis(dis, name_model, inunit, iout);
+  g.parser.parser_initialize(inunit, iout);
+}
+
+void gwfdis_cr_mem(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int iout, int nlay, int nrow,
+                   int ncol, std::span<const double> delr, std::span<const double> delc,
+                   std::span<const double> top2d, std::span<const double> bot3d,
+                   std::optional<std::span<const int>> idomain) {
+  GwfDisType& g = make_dis(dis, name_model, 0, iout);
+  *g.nlay = nlay;
+  *g.nrow = nrow;
+  *g.ncol = ncol;
+  if (nlay < 1 || nrow < 1 || ncol < 1) {
+    sim_store_error("ERROR.  NLAY, NROW AND NCOL MUST BE GREATER THAN 0.", true);
+  }
+  if (!g.set_nodesuser_checked()) sim_stop_with_error();
+  const auto ncell = static_cast<std::size_t>(*g.nodesuser);
+  const auto nplan = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
+  if (delr.size() != static_cast<std::size_t>(ncol) || delc.size() != static_cast<std::size_t>(nrow) ||
+      top2d.size() != nplan || bot3d.size() != ncell || (idomain && idomain->size() != ncell)) {
+    sim_store_error("Program error: gwfdis_cr_mem was given arrays that do not match NLAY, NROW and NCOL.", true);
+  }
+  g.allocate_grid_arrays();
+  for (int j = 1; j <= ncol; ++j) g.delr(j) = delr[static_cast<std::size_t>(j - 1)];
+  for (int i = 1; i <= nrow; ++i) g.delc(i) = delc[static_cast<std::size_t>(i - 1)];
+  std::copy(top2d.begin(), top2d.end(), g.top2d.data());
+  std::copy(bot3d.begin(), bot3d.end(), g.bot3d.data());
+  if (idomain) std::copy(idomain->begin(), idomain->end(), g.idomain.data());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and finalising.
+
+void GwfDisType::dis_df() {
+  if (*inunit != 0) {
+    unit_write(*iout, " ");
+    unit_write(*iout, " DIS -- STRUCTURED GRID DISCRETIZATION PACKAGE, VERSION 2 : 3/27/2014 - INPUT READ FROM UNIT " +
+                          itoa(*inunit));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+    gwfdis_read_options();
+    gwfdis_read_dimensions();
+    gwfdis_read_griddata();
+  }
+  gwfdis_grid_finalize();
+}
+
+void GwfDisType::gwfdis_read_options() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  *lenuni = 0;
+  if (isfound) {
+    unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "LENGTH_UNITS") {
+        std::string word;
+        parser.parser_get_string_caps(word);
+        if (word == "FEET") {
+          *lenuni = 1;
+          unit_write(*iout, "    MODEL LENGTH UNIT IS FEET");
+        } else if (word == "METERS") {
+          *lenuni = 2;
+          unit_write(*iout, "    MODEL LENGTH UNIT IS METERS");
+        } else if (word == "CENTIMETERS") {
+          *lenuni = 3;
+          unit_write(*iout, "    MODEL LENGTH UNIT IS CENTIMETERS");
+        } else {
+          unit_write(*iout, "    UNKNOWN UNIT: ");
+          unit_write(*iout, "    " + word);
+          unit_write(*iout, "    SETTING TO: ");
+          unit_write(*iout, "    UNDEFINED");
+        }
+      } else if (keyword == "NOGRB") {
+        unit_write(*iout, "    BINARY GRB FILE WILL NOT BE WRITTEN");
+        *writegrb = false;
+      } else if (keyword == "XORIGIN") {
+        *xorigin = parser.parser_get_double();
+        unit_write(*iout, "    XORIGIN SPECIFIED AS " + g24(*xorigin));
+      } else if (keyword == "YORIGIN") {
+        *yorigin = parser.parser_get_double();
+        unit_write(*iout, "    YORIGIN SPECIFIED AS " + g24(*yorigin));
+      } else if (keyword == "ANGROT") {
+        *angrot = parser.parser_get_double();
+        unit_write(*iout, "    ANGROT SPECIFIED AS " + g24(*angrot));
+      } else {
+        sim_store_error("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
+        parser.parser_store_error_unit();
+      }
+    }
+    unit_write(*iout, " END OF DISCRETIZATION OPTIONS");
+  } else {
+    unit_write(*iout, " NO OPTION BLOCK DETECTED.");
+  }
+  if (*lenuni == 0) unit_write(*iout, " MODEL LENGTH UNIT IS UNDEFINED");
+}
+
+void GwfDisType::gwfdis_read_dimensions() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      int* target = nullptr;
+      if (keyword == "NLAY") {
+        target = nlay;
+      } else if (keyword == "NROW") {
+        target = nrow;
+      } else if (keyword == "NCOL") {
+        target = ncol;
+      }
+      if (target == nullptr) {
+        sim_store_error("    ****ERROR. UNKNOWN DIS DIMENSION: " + keyword);
+        parser.parser_store_error_unit();
+        continue;
+      }
+      *target = parser.parser_get_integer();
+      unit_write(*iout, "    " + keyword + " = " + fmt_i(*target, 7));
+    }
+    unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
+  } else {
+    sim_store_error("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+  }
+  if (*nlay < 1) {
+    sim_store_error("ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+    parser.parser_store_error_unit();
+  }
+  if (*nrow < 1) {
+    sim_store_error("ERROR.  NROW WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+    parser.parser_store_error_unit();
+  }
+  if (*ncol < 1) {
+    sim_store_error("ERROR.  NCOL WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+    parser.parser_store_error_unit();
+  }
+  if (!set_nodesuser_checked()) parser.parser_store_error_unit();
+  allocate_grid_arrays();
+}
+
+bool GwfDisType::set_nodesuser_checked() {
+  const long long ncell = static_cast<long long>(*nlay) * static_cast<long long>(*nrow) * static_cast<long long>(*ncol);
+  if (ncell > INT_MAX) {
+    sim_store_error("ERROR.  NLAY x NROW x NCOL = " + itoa(ncell) + " EXCEEDS THE LARGEST NUMBER OF CELLS, " +
+                    itoa(INT_MAX) + ".");
+    return false;
+  }
+  *nodesuser = static_cast<int>(ncell);
+  return true;
+}
+
+void GwfDisType::allocate_grid_arrays() {
+  mem_allocate(delr, *ncol, "DELR", mem_path);
+  mem_allocate(delc, *nrow, "DELC", mem_path);
+  mem_allocate(idomain, *ncol, *nrow, *nlay, "IDOMAIN", mem_path);
+  mem_allocate(top2d, *ncol, *nrow, "TOP2D", mem_path);
+  mem_allocate(bot3d, *ncol, *nrow, *nlay, "BOT3D", mem_path);
+  mem_allocate(cellx, *ncol, "CELLX", mem_path);
+  mem_allocate(celly, *nrow, "CELLY", mem_path);
+  for (int& v : std::span<int>(idomain.data(), static_cast<std::size_t>(idomain.size()))) v = 1;
+}
+
+void GwfDisType::gwfdis_read_griddata() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  bool given_delr = false, given_delc = false, given_top = false, given_botm = false;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING GRIDDATA");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      const int in = parser.parser_get_unit();
+      if (keyword == "DELR") {
+        read_array_dbl1d(in, delr, ALABEL_DELR, *ndim, *ncol, *iout, 0);
+        given_delr = true;
+      } else if (keyword == "DELC") {
+        read_array_dbl1d(in, delc, ALABEL_DELC, *ndim, *nrow, *iout, 0);
+        given_delc = true;
+      } else if (keyword == "TOP") {
+        read_array_dbl2d(in, top2d, ALABEL_TOP, *ndim, *ncol, *nrow, *iout, 0);
+        given_top = true;
+      } else if (keyword == "BOTM") {
+        std::string word;
+        parser.parser_get_string_caps(word);
+        if (word == "LAYERED") {
+          read_array_dbl3d(in, bot3d, ALABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
+        } else {
+          read_array_dbl1d_layer(in, Array1<double>(bot3d.data(), *nodesuser), ALABEL_BOTM, *ndim, *nodesuser,
+                                 *iout);
+        }
+        given_botm = true;
+      } else if (keyword == "IDOMAIN") {
+        std::string word;
+        parser.parser_get_string_caps(word);
+        if (word == "LAYERED") {
+          read_array_int3d(in, idomain, ALABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
+        } else {
+          read_array_int3d(in, Array3<int>(idomain.data(), *nodesuser, 1, 1), ALABEL_IDOMAIN, *ndim, *nodesuser, 1,
+                           1, *iout, 0, 0);
+        }
+      } else {
+        sim_store_error("    ERROR. UNKNOWN GRIDDATA TAG: " + keyword);
+        parser.parser_store_error_unit();
+      }
+    }
+    unit_write(*iout, " END PROCESSING GRIDDATA");
+  } else {
+    sim_store_error("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+  }
+  const std::pair<bool, const char*> required[] = {
+      {given_delr, ALABEL_DELR}, {given_delc, ALABEL_DELC}, {given_top, ALABEL_TOP}, {given_botm, ALABEL_BOTM}};
+  for (const auto& [given, label] : required) {
+    if (!given) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + label);
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwfDisType::stop_input_error() {
+  // A grid made from arrays has no file to name; the stored errors end the run alone.
+  if (*inunit > 0) {
+    parser.parser_store_error_unit();
+  } else {
+    sim_stop_with_error();
+  }
+  util_stop_with_code(2);  // not reached
+}
+
+void GwfDisType::gwfdis_grid_finalize() {
+  const int nl = *nlay, nr = *nrow, nc = *ncol;
+  int count = 0;
+  for (int k = 1; k <= nl; ++k)
+    for (int i = 1; i <= nr; ++i)
+      for (int j = 1; j <= nc; ++j)
+        if (idomain(j, i, k) > 0) ++count;
+  *nodes = count;
+  if (count == 0) {
+    sim_store_error("ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
+    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
+    stop_input_error();
+  }
+
+  // Widths must be positive: lengths, areas and cell centres are all built from them.
+  for (int j = 1; j <= nc; ++j) {
+    if (!(delr(j) > 0.0)) sim_store_error("ERROR. COLUMN " + itoa(j) + " DELR <= 0. DELR: " + g24(delr(j)));
+  }
+  for (int i = 1; i <= nr; ++i) {
+    if (!(delc(i) > 0.0)) sim_store_error("ERROR. ROW " + itoa(i) + " DELC <= 0. DELC: " + g24(delc(i)));
+  }
+  for (int k = 1; k <= nl; ++k) {
+    for (int i = 1; i <= nr; ++i) {
+      for (int j = 1; j <= nc; ++j) {
+        if (idomain(j, i, k) < 1) continue;
+        const double t = k == 1 ? top2d(j, i) : bot3d(j, i, k - 1);
+        const double b = bot3d(j, i, k);
+        if (t - b <= 0.0) {
+          sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(i) + "," + itoa(j) + ") THICKNESS <= 0. " +
+                          "TOP, BOT: " + g24(t) + g24(b));
+        }
+      }
+    }
+  }
+  if (sim_count_errors() > 0) stop_input_error();
+
+  const bool reduced = *nodes < *nodesuser;
+  if (reduced) {
+    unit_write(*iout, "");
+    unit_write(*iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
+    unit_write(*iout, " NUMBER OF USER NODES: " + itoa(*nodesuser));
+    unit_write(*iout, " NUMBER OF NODES IN SOLUTION: " + itoa(*nodes));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+  }
+
+  dis_allocate_arrays();
+
+  if (reduced) {
+    int noder = 1;
+    for (int k = 1; k <= nl; ++k) {
+      for (int i = 1; i <= nr; ++i) {
+        for (int j = 1; j <= nc; ++j) {
+          const int nodeu = node_of(k, i, j);
+          const int id = idomain(j, i, k);
+          if (id > 0) {
+            nodereduced(nodeu) = noder;
+            nodeuser(noder) = nodeu;
+            ++noder;
+          } else {
+            nodereduced(nodeu) = id < 0 ? -1 : 0;
+          }
+        }
+      }
+    }
+  }
+
+  for (int k = 1; k <= nl; ++k) {
+    for (int i = 1; i <= nr; ++i) {
+      for (int j = 1; j <= nc; ++j) {
+        const int nodeu = node_of(k, i, j);
+        const int noder = reduced ? nodereduced(nodeu) : nodeu;
+        if (noder <= 0) continue;
+        top(noder) = k == 1 ? top2d(j, i) : bot3d(j, i, k - 1);
+        bot(noder) = bot3d(j, i, k);
+        area(noder) = delr(j) * delc(i);
+      }
+    }
+  }
+
+  cellx(1) = 0.5 * delr(1);
+  for (int j = 2; j <= nc; ++j) cellx(j) = cellx(j - 1) + 0.5 * (delr(j - 1) + delr(j));
+  celly(nr) = 0.5 * delc(nr);
+  for (int i = nr - 1; i >= 1; --i) celly(i) = celly(i + 1) + 0.5 * (delc(i + 1) + delc(i));
+
+  con = std::make_unique<ConnectionsType>();
+  con->con_dis_connections(name_model, *nodes, nc, nr, nl, reduced ? *nodes : 0, delr, delc, top, bot, nodereduced,
+                           nodeuser);
+  *nja = *con->nja;
+  *njas = *con->njas;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation and release.
+
+void GwfDisType::dis_allocate_scalars(std::string_view model_name) {
+  DisBaseType::dis_allocate_scalars(model_name);
+  mem_allocate(nlay, "NLAY", mem_path);
+  mem_allocate(nrow, "NROW", mem_path);
+  mem_allocate(ncol, "NCOL", mem_path);
+  *nlay = 0;
+  *nrow = 0;
+  *ncol = 0;
+  *ndim = 3;
+}
+
+void GwfDisType::dis_allocate_arrays() {
+  DisBaseType::dis_allocate_arrays();
+  if (*nodes < *nodesuser) {
+    mem_allocate(nodeuser, *nodes, "NODEUSER", mem_path);
+    mem_allocate(nodereduced, *nodesuser, "NODEREDUCED", mem_path);
+  } else {
+    mem_allocate(nodeuser, 1, "NODEUSER", mem_path);
+    mem_allocate(nodereduced, 1, "NODEREDUCED", mem_path);
+  }
+  mshape(1) = *nlay;
+  mshape(2) = *nrow;
+  mshape(3) = *ncol;
+}
+
+void GwfDisType::dis_da() {
+  if (nlay == nullptr) return;  // already released
+  const std::string path = mem_path;
+  DisBaseType::dis_da();
+  mem_deallocate(nlay);
+  mem_deallocate(nrow);
+  mem_deallocate(ncol);
+  if (delr.size() > 0) {
+    mem_deallocate(delr, "DELR", path);
+    mem_deallocate(delc, "DELC", path);
+    mem_deallocate(cellx, "CELLX", path);
+    mem_deallocate(celly, "CELLY", path);
+    mem_deallocate(top2d, "TOP2D", path);
+    mem_deallocate(bot3d, "BOT3D", path);
+    mem_deallocate(idomain, "IDOMAIN", path);
+  }
+  if (nodeuser.size() > 0) {
+    mem_deallocate(nodereduced, "NODEREDUCED", path);
+    mem_deallocate(nodeuser, "NODEUSER", path);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node numbers and cell ids.
+
+int GwfDisType::node_of(int k, int i, int j) const { return io_lrc_to_node(k, i, j, *nlay, *nrow, *ncol); }
+
+void GwfDisType::node_to_lrc(int nodeu, int& k, int& i, int& j) const { io_node_to_lrc(nodeu, *nrow, *ncol, *nlay, i, j, k); }
+
+int GwfDisType::get_nodenumber_idx1(int nodeu, int icheck) {
+  if (icheck != 0 && (nodeu < 1 || nodeu > *nodesuser)) {
+    sim_store_error("Nodenumber less than 1 or greater than nodes:" + fmt_i(nodeu, 10));
+    return 0;
+  }
+  return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
+}
+
+int GwfDisType::get_nodenumber_idx3(int k, int i, int j, int /*icheck*/) {
+  const int nodeu = node_of(k, i, j);
+  if (nodeu < 1) {
+    sim_store_error("Error in structured-grid cell indices: layer = " + itoa(k) + ", row = " + itoa(i) +
+                        ", column = " + itoa(j),
+                    true);
+  }
+  return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
+}
+
+void GwfDisType::nodeu_to_string(int nodeu, std::string& str) {
+  int k = 0, i = 0, j = 0;
+  node_to_lrc(nodeu, k, i, j);
+  str = "(" + itoa(k) + "," + itoa(i) + "," + itoa(j) + ")";
+}
+
+void GwfDisType::nodeu_to_array(int nodeu, std::span<int> arr) {
+  if (static_cast<int>(arr.size()) != *ndim) {
+    sim_store_error("Program error: nodeu_to_array size of array (" + itoa(static_cast<long long>(arr.size())) +
+                        ") is not equal to the discretization dimension (" + itoa(*ndim) + ")",
+                    true);
+  }
+  node_to_lrc(nodeu, arr[0], arr[1], arr[2]);
+}
+
+int GwfDisType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                            bool flag_string, bool allow_zero, std::string_view source) {
+  if (flag_string) {
+    int l = lloc, ws = 0, we = 0, iv = 0;
+    double rv = 0.0;
+    io_read_word(line, l, ws, we, WORD_TEXT, iv, rv, iout_in, in);
+    if (!io_convert_integer(line.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)), iv)) {
+      istart = ws;
+      istop = we;
+      return -2;
+    }
+  }
+  int k = 0, i = 0, j = 0;
+  double rv = 0.0;
+  io_read_word(line, lloc, istart, istop, WORD_INTEGER, k, rv, iout_in, in);
+  io_read_word(line, lloc, istart, istop, WORD_INTEGER, i, rv, iout_in, in);
+  io_read_word(line, lloc, istart, istop, WORD_INTEGER, j, rv, iout_in, in);
+  if (k == 0 && i == 0 && j == 0 && allow_zero) return 0;
+
+  if (k < 1 || k > mshape(1)) sim_store_error(" Layer number in list is outside of the grid " + itoa(k));
+  if (i < 1 || i > mshape(2)) sim_store_error(" Row number in list is outside of the grid " + itoa(i));
+  if (j < 1 || j > mshape(3)) sim_store_error(" Column number in list is outside of the grid " + itoa(j));
+  const int nodeu = node_of(k, i, j);
+  if (nodeu < 1 || nodeu > *nodesuser) {
+    sim_store_error(" Node number in list is outside of the grid " + itoa(nodeu));
+    sim_store_error("Error converting in file: ");
+    sim_store_error(trim(unit_file_name(in)));
+    sim_store_error(std::string(source) + trim(line));
+    sim_store_error_unit(in);
+  }
+  return nodeu;
+}
+
+int GwfDisType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                                  bool flag_string, bool allow_zero) {
+  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in line: ");
+}
+
+int GwfDisType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
+                                  bool allow_zero) {
+  std::string line = std::string(cellid) + " ";
+  int lloc = 1, istart = 0, istop = 0;
+  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in cellid: ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry.
+
+void GwfDisType::connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                   int /*ipos*/) {
+  xcomp = ycomp = zcomp = 0.0;
+  if (ihc == 0) {
+    zcomp = nodem < noden ? 1.0 : -1.0;
+    return;
+  }
+  int kn = 0, in = 0, jn = 0, km = 0, im = 0, jm = 0;
+  node_to_lrc(get_nodeuser(noden), kn, in, jn);
+  node_to_lrc(get_nodeuser(nodem), km, im, jm);
+  if (im < in) {
+    ycomp = 1.0;
+  } else if (jm < jn) {
+    xcomp = -1.0;
+  } else if (jm > jn) {
+    xcomp = 1.0;
+  } else {
+    ycomp = -1.0;
+  }
+}
+
+void GwfDisType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc,
+                                   double& xcomp, double& ycomp, double& zcomp, double& conlen) {
+  if (ihc == 0) {
+    xcomp = ycomp = 0.0;
+    zcomp = nodem < noden ? 1.0 : -1.0;
+    const double zn = bot(noden) + 0.5 * (top(noden) - bot(noden));
+    const double zm = bot(nodem) + 0.5 * (top(nodem) - bot(nodem));
+    conlen = std::fabs(zm - zn);
+    return;
+  }
+  double zn = 0.0, zm = 0.0;
+  if (!nozee) {
+    zn = bot(noden) + 0.5 * satn * (top(noden) - bot(noden));
+    zm = bot(nodem) + 0.5 * satm * (top(nodem) - bot(nodem));
+  }
+  const int ipos = con->con_get_jaindex(noden, nodem);
+  if (ipos < 1) {
+    sim_store_error("Program error: connection_vector asked for cells " + itoa(noden) + " and " + itoa(nodem) +
+                        ", which are not connected.",
+                    true);
+  }
+  const int isympos = con->jas(ipos);
+  const double d = con->cl1(isympos) + con->cl2(isympos);
+  int kn = 0, in = 0, jn = 0, km = 0, im = 0, jm = 0;
+  node_to_lrc(get_nodeuser(noden), kn, in, jn);
+  node_to_lrc(get_nodeuser(nodem), km, im, jm);
+  double x = 0.0, y = 0.0;
+  if (im < in) {
+    y = d;
+  } else if (jm < jn) {
+    x = -d;
+  } else if (jm > jn) {
+    x = d;
+  } else {
+    y = -d;
+  }
+  dvg_line_unit_vector(0.0, 0.0, zn, x, y, zm, xcomp, ycomp, zcomp, conlen);
+}
+
+void GwfDisType::get_cellxy(int node, double& xcell, double& ycell) {
+  int k = 0, i = 0, j = 0;
+  node_to_lrc(get_nodeuser(node), k, i, j);
+  xcell = cellx(j);
+  ycell = celly(i);
+}
+
+void GwfDisType::get_dis_type(std::string& dis_type) { dis_type = "DIS"; }
+bool GwfDisType::supports_layers() { return true; }
+int GwfDisType::get_ncpl() { return *nrow * *ncol; }
+
+// ---------------------------------------------------------------------------------------------
+// Binary grid file.
+
+void GwfDisType::write_grb(const Array1<int>& icelltype) {
+  auto span_of = [](const auto& a) {
+    using T = std::remove_reference_t<decltype(*a.data())>;
+    return std::span<const T>(a.data(), static_cast<std::size_t>(a.size()));
+  };
+  GrbWriter grb;
+  grb.scalar("NCELLS", *nodesuser);
+  grb.scalar("NLAY", *nlay);
+  grb.scalar("NROW", *nrow);
+  grb.scalar("NCOL", *ncol);
+  grb.scalar("NJA", *nja);
+  grb.scalar("XORIGIN", *xorigin);
+  grb.scalar("YORIGIN", *yorigin);
+  grb.scalar("ANGROT", *angrot);
+  grb.array("DELR", span_of(delr));
+  grb.array("DELC", span_of(delc));
+  grb.array("TOP", span_of(top2d));
+  grb.array("BOTM", span_of(bot3d));
+  grb.array("IA", span_of(con->iausr));
+  grb.array("JA", span_of(con->jausr));
+  grb.array("IDOMAIN", span_of(idomain));
+  grb.array("ICELLTYPE", span_of(icelltype));
+  grb.write(*inunit, *iout, "GRID DIS");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Array input.
+
+void GwfDisType::read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                                const Array1<int>& iarray, std::string_view aname) {
+  int iv = 0;
+  double rv = 0.0;
+  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
+  const bool layered = line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1)) ==
+                       "LAYERED";
+  const bool reduced = *nodes < *nodesuser;
+  const Array1<int>& target = reduced ? ibuff : iarray;
+  const int nval = reduced ? *nodesuser : *nodes;
+  if (layered) {
+    read_array_int2d(in, target, aname, *ndim, *ncol, *nrow, *nlay, nval, iout_in, 1, *nlay);
+  } else {
+    read_array_int1d(in, target, aname, *ndim, nval, iout_in, 0);
+  }
+  if (reduced) fill_int_array(ibuff, iarray);
+}
+
+void GwfDisType::read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                                const Array1<double>& darray, std::string_view aname) {
+  int iv = 0;
+  double rv = 0.0;
+  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
+  const bool layered = line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1)) ==
+                       "LAYERED";
+  const bool reduced = *nodes < *nodesuser;
+  const Array1<double>& target = reduced ? dbuff : darray;
+  const int nval = reduced ? *nodesuser : *nodes;
+  if (layered) {
+    read_array_dbl_layered(in, target, aname, *ndim, *ncol, *nrow, *nlay, nval, iout_in, 1, *nlay);
+  } else {
+    read_array_dbl1d(in, target, aname, *ndim, nval, iout_in, 0);
+  }
+  if (reduced) fill_dbl_array(dbuff, darray);
+}
+
+void GwfDisType::read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int /*ncolbnd*/,
+                                  int maxbnd, int icolbnd, std::string_view aname, int inunit_in, int iout_in) {
+  read_array_dbl_layered(inunit_in, dbuff, aname, *ndim, *ncol, *nrow, *nlay, *nrow * *ncol, iout_in, 0, 0);
+  int p = 1;
+  for (int i = 1; i <= *nrow && p <= maxbnd; ++i) {
+    for (int j = 1; j <= *ncol && p <= maxbnd; ++j) {
+      for (int k = 1; k <= *nlay; ++k) {
+        const int r = get_nodenumber_idx1(node_of(k, i, j), 0);
+        if (r != 0 && r == nodelist(p)) {
+          darray(icolbnd, p) = dbuff(node_of(1, i, j));
+          ++p;
+          break;
+        }
+      }
+    }
+  }
+}
+
+void GwfDisType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
+                                     int inunit_in, int iout_in) {
+  read_array_int2d(inunit_in, ibuff, aname, *ndim, *ncol, *nrow, *nlay, *nrow * *ncol, iout_in, 0, 0);
+  nbound = 0;
+  for (int i = 1; i <= *nrow; ++i) {
+    for (int j = 1; j <= *ncol; ++j) {
+      const int il = ibuff(node_of(1, i, j));
+      if (il < 1 || il > *nlay) sim_store_error("INVALID LAYER NUMBER: " + itoa(il), true);
+      const int r = get_nodenumber_idx1(node_of(il, i, j), 0);
+      if (r > 0) {
+        ++nbound;
+        if (nbound <= maxbnd) nodelist(nbound) = r;
+      }
+    }
+  }
+  if (nbound > maxbnd) {
+    sim_store_error("MAXBOUND DIMENSION IS TOO SMALL.");
+    sim_store_error("INCREASE MAXBOUND TO: " + itoa(nbound), true);
+  }
+  for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records.
+
+void GwfDisType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
+                              std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
+                              char editdesc, double dinact) {
+  const StepTimes t = dis_step_times();
+  const int nc = *ncol, nr = *nrow, nl = *nlay;
+  const double* values = darray.data();
+  if (*nodes < *nodesuser) {
+    for (int u = 1; u <= *nodesuser; ++u) {
+      const int r = get_nodenumber_idx1(u, 0);
+      dbuff(u) = r >= 1 ? darray(r) : dinact;
+    }
+    values = dbuff.data();
+  }
+  const auto ncpl = static_cast<std::size_t>(nc) * static_cast<std::size_t>(nr);
+  auto layer = [&](int k) { return std::span<const double>(values + ncpl * static_cast<std::size_t>(k - 1), ncpl); };
+  if (iprint != 0) {
+    for (int k = 1; k <= nl; ++k) {
+      io_write_layer_array(nc, nr, t.kstp, t.kper, k, iout_in, layer(k), aname, cdatafmp, nvaluesp, nwidthp, editdesc);
+    }
+  }
+  if (idumflag > 0) {
+    unit_write(iout_in, " ");
+    unit_write(iout_in, " " + trim(aname) + " WILL BE SAVED ON UNIT " + fmt_i(idumflag, 4) + " AT END OF TIME STEP" +
+                            fmt_i(t.kstp, 5) + ", STRESS PERIOD " + fmt_i(t.kper, 4));
+    for (int k = 1; k <= nl; ++k) {
+      io_write_binary_array(layer(k), aname, t.kstp, t.kper, t.pertim, t.totim, nc, nr, k, idumflag);
+    }
+  } else if (idumflag < 0) {
+    io_write_budget_array(t.kstp, t.kper, aname, -idumflag,
+                          std::span<const double>(values, static_cast<std::size_t>(*nodesuser)), nc, nr, nl, iout_in,
+                          t.delt, t.pertim, t.totim);
+  }
+}
+
+void GwfDisType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
+                                           std::string_view textpackage, std::string_view dstmodel,
+                                           std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
+                                           int ibdchn, int nlist, int iout_in) {
+  const StepTimes t = dis_step_times();
+  io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux, auxtxt,
+                              *ncol, *nrow, *nlay, nlist, iout_in, t.delt, t.pertim, t.totim);
+}
+
+}  // namespace qv

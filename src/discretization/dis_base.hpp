@@ -1,0 +1,176 @@
+#pragma once
+// DisBaseType: the abstract grid every flow and transport model owns through one pointer. It
+// numbers cells twice, user nodes (every cell of the input, 1..NODESUSER) and reduced nodes (the
+// active cells, 1..NODES, what matrices and node lists use), converts cell ids between them,
+// reads grid arrays and stress lists, answers geometry questions and hands arrays and flows to
+// the binary writers in the grid's own shape. Reduced numbers returned by a conversion are
+// positive for an active cell, 0 for a removed cell and -1 for a vertical pass-through cell.
+//
+// Owns (memory manager): under "<model>/DIS" the scalars INUNIT, IOUT, NODES, NODESUSER, NDIM,
+// ICONDIR, WRITEGRB, XORIGIN, YORIGIN, ANGROT, NJA, NJAS, LENUNI and the arrays MSHAPE, TOP, BOT,
+// AREA; under "<model>" the scratch buffers DBUFF and IBUFF (max(NODES, NODESUSER) each); the
+// connection structure (ConnectionsType, "<model>/CON"). NODEREDUCED and NODEUSER are allocated
+// by the concrete grid. Borrows nothing.
+//
+// Phases: created by a concrete grid's creator (dis_allocate_scalars); dis_df reads and
+// finalises (concrete); dis_ac / dis_mc place the model's rows in the solution; dis_ar writes the
+// binary grid file; dis_da releases. Slots that need the grid's shape stop the run with a
+// program error here and are overridden by each grid, keeping the order below.
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "discretization/connections.hpp"
+#include "utilities/block_parser.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class SparseMatrix;
+class TimeSeriesManagerType;
+struct PrintLayout;
+
+class DisBaseType {
+ public:
+  virtual ~DisBaseType() = default;
+
+  std::string mem_path;     // "<model>/DIS"
+  std::string name_model;   // owning model
+  int* inunit = nullptr;    // INUNIT: unit of the grid file, 0 when created from arrays
+  int* iout = nullptr;      // IOUT: listing unit
+  int* nodes = nullptr;     // NODES: reduced nodes
+  int* nodesuser = nullptr; // NODESUSER: user nodes
+  int* nja = nullptr;       // NJA: connection entries, diagonals included
+  int* njas = nullptr;      // NJAS: symmetric connections
+  int* lenuni = nullptr;    // LENUNI: 0 undefined, 1 feet, 2 meters, 3 centimeters
+  int* ndim = nullptr;      // NDIM: integers in a cell id
+  int* icondir = nullptr;   // ICONDIR: 1 when connection directions can be given
+  bool* writegrb = nullptr; // WRITEGRB: write the binary grid file in dis_ar
+  double* yorigin = nullptr;
+  double* xorigin = nullptr;
+  double* angrot = nullptr;
+  Array1<int> mshape;       // NDIM: the shape cell ids are read in
+  Array1<double> top;       // NODES
+  Array1<double> bot;       // NODES
+  Array1<double> area;      // NODES
+  std::unique_ptr<ConnectionsType> con;
+  BlockParserType parser;
+  Array1<double> dbuff;     // max(NODES, NODESUSER), scratch over user nodes
+  Array1<int> ibuff;        // max(NODES, NODESUSER), scratch over user nodes
+  Array1<int> nodereduced;  // user -> reduced (0 removed, -1 pass-through)
+  Array1<int> nodeuser;     // reduced -> user
+
+  // 1-5: phases.
+  virtual void dis_df();
+  // Adds every entry of the grid's rows (row n + moffset, column JA + moffset) to the pattern.
+  virtual void dis_ac(int moffset, SparseMatrix& sparse);
+  // idxglo(ii) = the position in the solution rows (iasln, jasln) of connection entry ii.
+  virtual void dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln);
+  // icelltype over reduced nodes; writes the binary grid file unless NOGRB.
+  virtual void dis_ar(const Array1<int>& icelltype);
+  virtual void dis_da();
+
+  // 6-9: node numbers.
+  virtual int get_nodenumber_idx1(int nodeu, int icheck);
+  virtual int get_nodenumber_idx2(int k, int j, int icheck);
+  virtual int get_nodenumber_idx3(int k, int i, int j, int icheck);
+  virtual int get_nodeuser(int noder);
+
+  // 10-15: cell ids.
+  virtual void nodeu_to_string(int nodeu, std::string& str);
+  virtual void nodeu_to_array(int nodeu, std::span<int> arr);
+  // Reads NDIM integers from line at lloc and returns the user node (see the concrete grids).
+  // flag_string: a first word that is not an integer returns -2, lloc unmoved. allow_zero: an
+  // all-zero id returns 0. A cell id outside the grid ends the run naming the file of `in`.
+  virtual int nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                                bool flag_string, bool allow_zero);
+  virtual int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
+                                bool allow_zero);
+  // The reduced node of the next cell id of line; below 1 outside the active domain (stored as
+  // an error unless flag_string), -2 for a name when flag_string.
+  virtual int dis_noder_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                                    bool flag_string = false);
+  virtual int dis_noder_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string = false,
+                                    bool allow_zero = false);
+
+  // 16-20: geometry.
+  virtual void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                 int ipos);
+  virtual void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
+                                 double& ycomp, double& zcomp, double& conlen);
+  virtual void get_cellxy(int node, double& xcell, double& ycell);
+  virtual void get_dis_type(std::string& dis_type);
+  virtual bool supports_layers();
+
+  // 21-25: allocation, sizes, volume, binary grid file.
+  virtual void dis_allocate_scalars(std::string_view model_name);
+  virtual void dis_allocate_arrays();
+  virtual int get_ncpl();
+  // Water volume of reduced cell n at head x: (TOP - BOT) * saturation * AREA.
+  virtual double get_cell_volume(int n, double x);
+  // icelltype over user nodes.
+  virtual void write_grb(const Array1<int>& icelltype);
+
+  // 26-31: array and list input.
+  virtual void read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                              const Array1<int>& iarray, std::string_view aname);
+  virtual void read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                              const Array1<double>& darray, std::string_view aname);
+  virtual void read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int ncolbnd, int maxbnd,
+                                int icolbnd, std::string_view aname, int inunit_in, int iout_in);
+  // User-node array into reduced-node array; removed cells are not touched.
+  virtual void fill_int_array(const Array1<int>& ibuff1, const Array1<int>& ibuff2);
+  virtual void fill_dbl_array(const Array1<double>& buff1, const Array1<double>& buff2);
+  // Reads the rows of a stress-period list (cell id, values, auxiliary values, boundary name),
+  // resolves values given as names, applies the auxiliary multiplier, echoes the list when
+  // iprpak, and turns the user nodes of nodelist into reduced nodes; a row naming a removed
+  // cell ends the run after all such rows are reported.
+  virtual void read_list(int in, int iout_in, int iprpak, int& nlist, int inamedbound, int iauxmultcol,
+                         const Array1<int>& nodelist, const Array2<double>& rlist, const Array2<double>& auxvar,
+                         const Array1<std::string>& auxname, const Array1<std::string>& boundname,
+                         std::string_view label, std::string_view pkgname, TimeSeriesManagerType* tsmanager,
+                         int iscloc, std::optional<int> indxconvertflux = std::nullopt);
+
+  // 32-37: records.
+  // Prints (iprint != 0) and saves (idumflag > 0: one array record per layer; < 0: one budget
+  // record on |idumflag|) a reduced-node array in the grid's shape; removed cells get dinact.
+  virtual void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
+                            std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
+                            char editdesc, double dinact);
+  // The "    FLOW-JA-FACE" budget record of a connection-face flow array.
+  virtual void record_connection_array(const Array1<double>& flowja, int ibinun, int iout_in);
+  virtual void noder_to_string(int noder, std::string& str);
+  virtual void noder_to_array(int noder, std::span<int> arr);
+  virtual void record_srcdst_list_header(std::string_view text, std::string_view textmodel,
+                                         std::string_view textpackage, std::string_view dstmodel,
+                                         std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
+                                         int ibdchn, int nlist, int iout_in);
+  // One list entry; a node is converted to its user number unless its flag is false.
+  virtual void record_srcdst_list_entry(int ibdchn, int noder, int noder2, double q, int naux,
+                                        std::span<const double> aux, bool olconv = true, bool olconv2 = true);
+
+  // 38-40.
+  virtual void nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
+                                   int inunit_in, int iout_in);
+  // Walks down from reduced node `node` through cells of ibound 0 (see the implementation).
+  virtual void dis_first_active_below(int& node, const Array1<int>& ibound);
+  virtual double get_area(int node);
+
+ protected:
+  // Writes " Cell is outside active grid domain: " and the cell id as an error (not stopping).
+  void store_outside_domain(int nodeu);
+};
+
+// The time state of the current step, read from the time discretization's registered scalars.
+struct StepTimes {
+  int kstp = 0;
+  int kper = 0;
+  double delt = 0.0;
+  double pertim = 0.0;
+  double totim = 0.0;
+};
+StepTimes dis_step_times();
+
+}  // namespace qv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "timeseries/time_series_link.hpp"
+#include "timeseries/time_series_manager.hpp"
 #include "utilities/binary_records.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
@@ -33,19 +35,6 @@ namespace {
 [[noreturn]] void stub_override(std::string_view method) {
   stop_program_error("Programmer error: " + std::string(method) +
                      " needs to be overridden in any DIS type that extends DisBaseType");
-}
-
-// The one place where list input turns a value given as text into a number. Until packages
-// have time series, a text that is not a number is an error; time-series names will be resolved
-// (and linked) here.
-void read_list_value(std::string_view text, double& element) {
-  double v = 0.0;
-  if (io_convert_real(text, v)) {
-    element = v;
-    return;
-  }
-  sim_store_error("Error in list input. Expected numeric value or time-series name, but found '" + trim(text) +
-                  "'.");
 }
 
 }  // namespace
@@ -287,20 +276,38 @@ void DisBaseType::fill_dbl_array(const Array1<double>& buff1, const Array1<doubl
 void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int inamedbound, int iauxmultcol,
                             const Array1<int>& nodelist, const Array2<double>& rlist, const Array2<double>& auxvar,
                             const Array1<std::string>& auxname, const Array1<std::string>& boundname,
-                            std::string_view label, std::string_view /*pkgname*/,
-                            TimeSeriesManagerType* /*tsmanager*/, int iscloc,
-                            std::optional<int> /*indxconvertflux*/) {
+                            std::string_view label, std::string_view pkgname, TimeSeriesManagerType* tsmanager,
+                            int iscloc, std::optional<int> indxconvertflux) {
   ListReaderType reader;
   reader.lstrd_read_list(in, iout_in, nlist, inamedbound, mshape, nodelist, rlist, auxvar, auxname, boundname,
                          label);
 
+  // Values given as text: numbers, or time-series names whose links get this list's multiplier,
+  // boundary name and flux conversion.
   for (int k = 1; k <= reader.ntextvalues; ++k) {
     const auto idx = static_cast<std::size_t>(k - 1);
-    read_list_value(reader.textvalues[idx], rlist(reader.textcol[idx], reader.textrow[idx]));
+    const int i = reader.textrow[idx];
+    const int j = reader.textcol[idx];
+    TimeSeriesLinkType* link = nullptr;
+    read_value_or_time_series(reader.textvalues[idx], i, j, &rlist(j, i), pkgname, "BND", tsmanager, iprpak, link);
+    if (link == nullptr) continue;
+    if (iauxmultcol > 0 && j == iscloc) link->r_multiplier = &auxvar(iauxmultcol, i);
+    if (reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
+    if (indxconvertflux && *indxconvertflux == j) {
+      link->convert_flux = true;
+      // A removed cell has no area; its row ends the run below.
+      const int r = get_nodenumber_idx1(nodelist(i), 0);
+      if (r > 0) link->cf_multiplier = get_area(r);
+    }
   }
   for (int k = 1; k <= reader.ntextaux; ++k) {
     const auto idx = static_cast<std::size_t>(k - 1);
-    read_list_value(reader.textauxvalues[idx], auxvar(reader.textauxcol[idx], reader.textauxrow[idx]));
+    const int i = reader.textauxrow[idx];
+    const int j = reader.textauxcol[idx];
+    TimeSeriesLinkType* link = nullptr;
+    read_value_or_time_series(reader.textauxvalues[idx], i, j, &auxvar(j, i), pkgname, "AUX", tsmanager, iprpak,
+                              link);
+    if (link != nullptr && reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
   }
 
   if (iauxmultcol > 0) {

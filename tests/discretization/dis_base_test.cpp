@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "dis_fixture.hpp"
+#include "timeseries/time_series_link.hpp"
+#include "timeseries/time_series_manager.hpp"
 #include "utilities/print_formats.hpp"
 #include "utilities/reader_fixture.hpp"
 #include "utilities/sparse.hpp"
@@ -148,12 +150,13 @@ class DisReadList : public DisBaseTest {
   std::vector<int> nodes_ = std::vector<int>(5, -9);
   std::vector<double> bnd = std::vector<double>(2 * 5, 0.0), aux = std::vector<double>(1 * 5, 0.0);
   std::vector<std::string> auxn = {"MULT"}, bname = std::vector<std::string>(5);
-  int read(const std::string& rows, int iauxmultcol = 0, int iprpak = 0) {
+  int read(const std::string& rows, int iauxmultcol = 0, int iprpak = 0, TimeSeriesManagerType* tsm = nullptr,
+           int inamedbound = 0, std::optional<int> indxconvertflux = std::nullopt) {
     const int u = open_input("list.txt", rows + "END PERIOD\n");
     int nlist = -1;
-    dis->read_list(u, LST, iprpak, nlist, 0, iauxmultcol, Array1<int>(nodes_.data(), 5),
+    dis->read_list(u, LST, iprpak, nlist, inamedbound, iauxmultcol, Array1<int>(nodes_.data(), 5),
                    Array2<double>(bnd.data(), 2, 5), Array2<double>(aux.data(), 1, 5), Array1<std::string>(auxn.data(), 1),
-                   Array1<std::string>(bname.data(), 5), "WELLS", "WEL-1", nullptr, 1);
+                   Array1<std::string>(bname.data(), 5), "WELLS", "WEL-1", tsm, 1, indxconvertflux);
     return nlist;
   }
 };
@@ -192,6 +195,35 @@ TEST_F(DisReadList, AuxiliaryMultiplierScalesItsColumnAndTheListIsEchoed) {
   EXPECT_NE(std::find_if(lst.begin(), lst.end(),
                          [](const std::string& l) { return l.find("1    -10.0000000") != l.npos; }),
             lst.end());
+}
+
+TEST_F(DisReadList, SeriesNamesBecomeLinksWithTheListsMultiplierNameAndArea) {
+  grid();
+  std::unique_ptr<TimeSeriesManagerType> mgr;
+  tsmgr_cr(mgr, LST);
+  dir.write("rate.ts6",
+            "BEGIN ATTRIBUTES\nNAMES rate mult\nMETHODS stepwise stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n"
+            "0 -4.0 3.0\n100 -4.0 3.0\nEND TIMESERIES\n");
+  mgr->tsmgr_add_tsfile("rate.ts6", 0);
+  mgr->tsmgr_df();
+  EXPECT_EQ(read("1 1 1 rate 1.0 2.0 well_a\n1 1 2 -5.0 1.0 mult well_b\n", 1, 0, mgr.get(), 1, 1), 2);
+  // The series value, times the row's multiplier.
+  EXPECT_EQ(bnd[0], -8.0);
+  EXPECT_EQ(aux[1], 3.0);
+  EXPECT_EQ(bnd[2], -15.0);
+  ASSERT_EQ(mgr->tsmgr_count_links("BND"), 1);
+  TimeSeriesLinkType* link = mgr->tsmgr_get_link("BND", 1);
+  EXPECT_EQ(link->bnd_element, &bnd[0]);
+  EXPECT_EQ(link->r_multiplier, &aux[0]);
+  EXPECT_EQ(link->bnd_name, "WELL_A");
+  EXPECT_TRUE(link->convert_flux);
+  EXPECT_EQ(link->cf_multiplier, 200.0);
+  ASSERT_EQ(mgr->tsmgr_count_links("AUX"), 1);
+  TimeSeriesLinkType* alink = mgr->tsmgr_get_link("AUX", 1);
+  EXPECT_EQ(alink->bnd_element, &aux[1]);
+  EXPECT_EQ(alink->bnd_name, "WELL_B");
+  EXPECT_TRUE(errors().empty());
+  mgr->tsmgr_da();
 }
 
 TEST_F(DisReadList, ValueThatIsNeitherANumberNorASeriesIsAnError) {

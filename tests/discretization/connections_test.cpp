@@ -1,5 +1,6 @@
 #include "discretization/connections.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,38 @@ TEST_F(ConnectionsTest, UnsortedUserRowsAreRejectedAlsoWithInactiveCells) {
   EXPECT_EQ(stop_status([&] { build(u, {1, 0, 2}, {1, 3}); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "Error in array: JA. Entries not sorted for row: 1. Offending entries are: 3 and 2"}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(ConnectionsTest, ConnectivityBlockIsReadWithTheObjectsOwnParser) {
+  const int u = open_input("con.txt",
+                           "BEGIN CONNECTIONDATA\n  IAC\n    INTERNAL\n      2 3 2\n  JA\n    INTERNAL\n"
+                           "      1 2 2 1 -3 3 2\nEND CONNECTIONDATA\n");
+  con.parser.parser_initialize(u, LST);
+  con.con_read_connectivity("GWF", 3, 7, LST);
+  EXPECT_EQ(values(con.ia), (std::vector<int>{1, 3, 6, 8}));
+  EXPECT_EQ(values(con.ja), (std::vector<int>{1, 2, 2, 1, 3, 3, 2}));
+  EXPECT_EQ(values(con.isym), (std::vector<int>{1, 4, 3, 2, 7, 6, 5}));
+  EXPECT_EQ(values(con.jas), (std::vector<int>{0, 1, 0, 1, 2, 0, 2}));
+  const auto lst = listing();
+  EXPECT_NE(std::find(lst.begin(), lst.end(), " PROCESSING CONNECTIONDATA"), lst.end());
+  EXPECT_NE(std::find(lst.begin(), lst.end(), " END PROCESSING CONNECTIONDATA"), lst.end());
+  con.con_da();
+}
+
+TEST_F(ConnectionsTest, ConnectivityCountsThatDoNotFillJaStop) {
+  const int u = open_input("con.txt",
+                           "BEGIN CONNECTIONDATA\n  IAC\n    INTERNAL\n      2 3 1\n  JA\n    INTERNAL\n"
+                           "      1 2 2 1 3 3 2\nEND CONNECTIONDATA\n");
+  con.parser.parser_initialize(u, LST);
+  EXPECT_EQ(stop_status([&] { con.con_read_connectivity("GWF", 3, 7, LST); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Error in array: IAC. The counts add up to 6 entries, not NJA = 7."}));
+  EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("con.txt")}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "timeseries/time_series.hpp"
 
 #include "timeseries/time_series_file.hpp"
+#include "timeseries/ts_text.hpp"
 #include "utilities/general.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -23,7 +24,6 @@ ListNodeType* back_to_not_later(ListNodeType* n, double t) {
   return n;
 }
 
-std::string quoted(std::string_view s) { return "\"" + trim(s) + "\""; }
 
 }  // namespace
 
@@ -222,7 +222,7 @@ double TimeSeriesType::ts_get_average(double t0, double t1, bool extend) {
 }
 
 void TimeSeriesType::integration_error(double t0, double t1) const {
-  sim_store_error("Error encountered while performing integration for time series " + quoted(name) +
+  sim_store_error("Error encountered while performing integration for time series " + ts_quoted(name) +
                       " for time interval: " + fmt_g(t0, 12, 5) + " to " + fmt_g(t1, 12, 5),
                   true);
   util_stop_with_code(2);  // not reached: the terminating store ends the run
@@ -296,7 +296,7 @@ double TimeSeriesType::ts_get_value_at_time(double t, bool extend) {
   } else if (l) {
     if (same(l->time, t)) return l->value;
   }
-  sim_store_error("Error getting value at time " + fmt_g(t, 10, 3) + " for time series " + quoted(name), true);
+  sim_store_error("Error getting value at time " + fmt_g(t, 10, 3) + " for time series " + ts_quoted(name), true);
   return 0.0;
 }
 

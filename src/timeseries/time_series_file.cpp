@@ -1,5 +1,6 @@
 #include "timeseries/time_series_file.hpp"
 
+#include "timeseries/ts_text.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
@@ -14,8 +15,6 @@ namespace {
 // The auto-deallocation default of series created from now on; persists from file to file.
 bool g_auto_deallocate = true;
 
-std::string quoted(std::string_view s) { return "\"" + trim(s) + "\""; }
-std::string num(double v) { return trim(fmt_g(v, 12, 5)); }
 
 }  // namespace
 
@@ -68,8 +67,8 @@ void TimeSeriesFileType::read_attributes() {
   int ierr = 0;
   parser.parser_get_block("ATTRIBUTES", found, ierr, true);
   if (ierr < 0)
-    fail("End-of-file encountered while searching for ATTRIBUTES in time-series input file " + quoted(datafile));
-  if (!found) fail("ATTRIBUTES block not found in time-series tsfile input file " + quoted(datafile));
+    fail("End-of-file encountered while searching for ATTRIBUTES in time-series input file " + ts_quoted(datafile));
+  if (!found) fail("ATTRIBUTES block not found in time-series tsfile input file " + ts_quoted(datafile));
   for (;;) {
     bool endofblock = false;
     parser.parser_get_next_line(endofblock);
@@ -97,7 +96,7 @@ void TimeSeriesFileType::read_attributes() {
     } else if (keyword == "AUTODEALLOCATE") {
       for (auto& s : series) s->auto_deallocate = word == "TRUE";
     } else {
-      fail("Unknown option found in ATTRIBUTES block: " + quoted(keyword));
+      fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
     }
   }
 }
@@ -129,7 +128,7 @@ int TimeSeriesFileType::method_of(const std::string& word) {
   else if (word == "LINEAREND")
     last_method_ = TS_METHOD_LINEAREND;
   else
-    sim_store_error("Unknown interpolation method: " + quoted(word));
+    sim_store_error("Unknown interpolation method: " + ts_quoted(word));
   return last_method_;
 }
 
@@ -154,7 +153,7 @@ void TimeSeriesFileType::attribute_sfac(const std::string& word) {
   if (nseries == 0) fail("NAME attribute not provided before SFAC in file: " + datafile);
   double v = 0.0;
   if (!io_convert_real(word, v)) {
-    sim_store_error("Error reading numeric value from: " + quoted(word));
+    sim_store_error("Error reading numeric value from: " + ts_quoted(word));
     return;
   }
   for (auto& s : series) s->sfac = v;
@@ -171,7 +170,7 @@ bool TimeSeriesFileType::tsf_read_next_record() {
   if (endofblock) return false;
   const double t = parser.parser_get_double();
   if (have_row_ && t < last_row_time_)
-    fail("Error: time " + num(t) + " follows time " + num(last_row_time_) +
+    fail("Error: time " + ts_time_text(t) + " follows time " + ts_time_text(last_row_time_) +
          " in time-series file: " + trim(datafile) + ". Times may not decrease.");
   have_row_ = true;
   last_row_time_ = t;
@@ -181,7 +180,7 @@ bool TimeSeriesFileType::tsf_read_next_record() {
     // A zero-length piece of an interpolated series would divide by zero.
     const bool interpolated = s->method == TS_METHOD_LINEAR || s->method == TS_METHOD_LINEAREND;
     if (interpolated && s->records.last && s->records.last->item.as<TimeSeriesRecordType>()->time == t)
-      fail("Error: time series " + quoted(s->name) + " has two records at time " + num(t) +
+      fail("Error: time series " + ts_quoted(s->name) + " has two records at time " + ts_time_text(t) +
            " in file: " + trim(datafile) + ". Times of a LINEAR or LINEAREND series must increase.");
     s->ts_add_record_to_list(tsrec_cr(t, v * s->sfac));
   }

@@ -12,6 +12,20 @@
 
 namespace qv::test {
 
+// The time state of a run at the start of a step [t0, t0 + delt], as the time discretization
+// leaves it for the advance phase; the interval of stress-period input, [TOTIMSAV, TOTIM], is
+// set to the same step.
+inline void set_step_times(int kper, int kstp, double t0, double delt) {
+  if (!tdis().allocated) tdis_allocate_scalars();
+  TdisState& t = tdis();
+  *t.KPER = kper;
+  *t.KSTP = kstp;
+  *t.TOTIMC = t0;
+  *t.DELT = delt;
+  *t.TOTIMSAV = t0;
+  *t.TOTIM = t0 + delt;
+}
+
 class TsFixture : public InputFixture {
  protected:
   // Writes a TS6 file and reads it as a manager's file list does (up to its first row).
@@ -32,17 +46,7 @@ class TsFixture : public InputFixture {
     }
     return out;
   }
-  // The time state of a run at the start of a step [t0, t0 + delt].
-  static void set_step(int kper, int kstp, double t0, double delt) {
-    if (!tdis().allocated) tdis_allocate_scalars();
-    TdisState& t = tdis();
-    *t.KPER = kper;
-    *t.KSTP = kstp;
-    *t.TOTIMC = t0;
-    *t.DELT = delt;
-    *t.TOTIMSAV = t0;
-    *t.TOTIM = t0 + delt;
-  }
+  static void set_step(int kper, int kstp, double t0, double delt) { set_step_times(kper, kstp, t0, delt); }
   std::unique_ptr<TimeSeriesFileType> file;
 };
 

@@ -1,0 +1,26 @@
+#include "timeseries/time_array.hpp"
+
+#include "discretization/dis_base.hpp"
+#include "utilities/sim_messages.hpp"
+
+namespace qv {
+
+TimeArrayType* ta_cr(DisBaseType& dis) {
+  if (!dis.supports_layers()) {
+    sim_store_error("Time array series is not supported for discretization type", true);
+    return nullptr;
+  }
+  auto* ta = new TimeArrayType;
+  ta->values.assign(static_cast<std::size_t>(std::max(dis.get_ncpl(), 0)), 0.0);
+  return ta;
+}
+
+void ta_da(TimeArrayType& ta) { ta.values = {}; }
+
+void add_time_array_to_list(ListType& list, TimeArrayType* ta) { list.list_add(ta); }
+
+TimeArrayType* cast_as_time_array(const ListItem& item) { return item.as<TimeArrayType>(); }
+
+TimeArrayType* get_time_array_from_list(ListType& list, int i) { return cast_as_time_array(list.list_get_item(i)); }
+
+}  // namespace qv

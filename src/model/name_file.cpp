@@ -19,15 +19,6 @@ constexpr std::size_t LENFTYPEWORD = 20;
 // Longest package name.
 constexpr std::size_t LENPACKAGENAME = 16;
 
-std::vector<std::string> words_of(std::string_view line) {
-  int n = 0;
-  std::vector<std::string> w;
-  // The splitter takes the last character of its text for the line's spare blank.
-  io_split_words(std::string(line) + " ", n, w);
-  w.resize(static_cast<std::size_t>(n));
-  return w;
-}
-
 // The file a path names, for comparing two paths given in different forms.
 std::filesystem::path same_file_key(const std::string& path) {
   std::error_code ec;
@@ -37,6 +28,15 @@ std::filesystem::path same_file_key(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> namefile_words(std::string_view line) {
+  int n = 0;
+  std::vector<std::string> w;
+  // The splitter takes the last character of its text for the line's spare blank.
+  io_split_words(std::string(line) + " ", n, w);
+  w.resize(static_cast<std::size_t>(n));
+  return w;
+}
 
 // ---- IunitType ----------------------------------------------------------------------------
 
@@ -154,7 +154,7 @@ std::string NameFileType::default_listing_name(std::string_view namefile) {
 void NameFileType::namefile_open_listfile(int& iout) {
   std::string listpath;
   for (std::size_t i = 0; i < opts.size(); ++i) {
-    const auto w = words_of(opts[i]);
+    const auto w = namefile_words(opts[i]);
     if (w.empty() || upper(w[0]) != "LIST") continue;
     if (w.size() < 2) fail("LIST option without a file name in name file: " + trim(filename));
     listpath = w[1];
@@ -168,7 +168,7 @@ void NameFileType::namefile_open_listfile(int& iout) {
     fail("Listing file '" + listpath + "' is the name file itself.");
   }
   for (const auto& line : input_files) {
-    const auto w = words_of(line);
+    const auto w = namefile_words(line);
     if (w.size() >= 2 && key == same_file_key(w[1])) {
       fail("Listing file '" + listpath + "' is also the input file of package type " + upper(w[0]) + ".");
     }
@@ -181,7 +181,7 @@ void NameFileType::namefile_open_listfile(int& iout) {
 
 void NameFileType::namefile_open_files(int iout) {
   for (std::size_t i = 0; i < input_files.size(); ++i) {
-    const auto w = words_of(input_files[i]);
+    const auto w = namefile_words(input_files[i]);
     if (w.empty()) continue;
     std::string ftype = upper(w[0]);
     if (ftype.size() > LENFTYPEWORD) ftype.resize(LENFTYPEWORD);
@@ -214,7 +214,7 @@ void NameFileType::namefile_get_pakname(int irow, int jcol, std::string& pakname
   const int ipos = r->ipos[static_cast<std::size_t>(jcol - 1)];
   if (ipos < 1 || ipos > static_cast<int>(input_files.size())) return;
   const std::string& line = input_files[static_cast<std::size_t>(ipos - 1)];
-  const auto w = words_of(line);
+  const auto w = namefile_words(line);
   if (w.size() < 3) return;
   const std::string name = ltrim(w[2]);
   if (rtrim(name).size() > LENPACKAGENAME) {

@@ -21,6 +21,9 @@
 
 namespace qv {
 
+// The words of a name-file line (blanks, tabs and commas separate them; quotes group them).
+std::vector<std::string> namefile_words(std::string_view line);
+
 class IunitType {
  public:
   struct Row {

@@ -1,5 +1,6 @@
 #include "model/numerical_package.hpp"
 
+#include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -78,6 +79,40 @@ void NumericalPackageType::npkg_read_check_ionper() {
     sim_store_error("PERIOD NUMBERS NOT INCREASING.  FOUND " + itoa(*ionper));
     sim_store_error("BUT LAST PERIOD BLOCK WAS ASSIGNED " + itoa(*lastonper));
     parser.parser_store_error_unit();
+  }
+}
+
+void NumericalPackageType::npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
+                                              std::optional<std::span<const std::string>> varinames) {
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    std::string line;
+    parser.parser_get_remaining_line(line);
+    const std::string key = trim(keyword);
+    std::size_t i = 0;
+    while (i < tags.size() && trim(tags[i]) != key) ++i;
+    if (i == tags.size()) {
+      sim_store_error("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
+      parser.parser_store_error_unit();
+      return;
+    }
+    if (i < found.size()) found[i] = true;
+    std::string varname = varinames && i < varinames->size() ? trim((*varinames)[i]) : trim(tags[i]);
+    if (varname.size() > 16) varname.resize(16);
+    int lloc = 1, istart = 0, istop = 0;
+    if (key[0] == 'I') {
+      Array1<int> a;
+      mem_setptr(a, varname, memoryPath);
+      dis->read_int_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, tags[i]);
+    } else {
+      Array1<double> a;
+      mem_setptr(a, varname, memoryPath);
+      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, tags[i]);
+    }
   }
 }
 

@@ -9,9 +9,12 @@
 // INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER. Borrows the model's grid.
 //
 // Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
-// npkg_read_check_ionper (a package's read-and-prepare step, after "BEGIN PERIOD"). A creator calls
+// npkg_read_check_ionper (a package's read-and-prepare step, after "BEGIN PERIOD"),
+// npkg_read_griddata (a package's allocate-and-read step, inside GRIDDATA). A creator calls
 // npkg_set_names, its own or the base npkg_allocate_scalars, then sets INUNIT, IOUT, the grid
 // and initialises the parser on INUNIT.
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +61,13 @@ class NumericalPackageType {
   // Slot 4. Reads the period number of the "BEGIN PERIOD" line just found; a number that does
   // not increase stops the run naming the file.
   virtual void npkg_read_check_ionper();
+  // Slot 5. Reads the data lines of a GRIDDATA block (its header just found) into the arrays
+  // registered under the package's memory path, through the grid: integer arrays for tags
+  // beginning with "I", double arrays otherwise. found[i] is set for each tag read; varinames,
+  // when given, names the array of each tag (else the tag, cut to 16 characters). A keyword
+  // that is no tag stops the run naming the file.
+  virtual void npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
+                                  std::optional<std::span<const std::string>> varinames = std::nullopt);
 };
 
 }  // namespace qv

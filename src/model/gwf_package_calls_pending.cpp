@@ -1,0 +1,121 @@
+#include "model/gwf_package_calls.hpp"
+
+#include <string>
+
+#include "utilities/general.hpp"
+#include "utilities/sim_messages.hpp"
+
+// Stand-ins for the calls of packages that are not built yet (see gwf_package_calls.hpp). None
+// is reachable: the model holds no package whose creator is missing.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+namespace qv {
+
+namespace {
+[[noreturn]] void not_built(const char* call) {
+  sim_store_error(std::string("Programming error: ") + call + " called for a package that is not built.", true);
+  util_stop_with_code(2);  // not reached
+}
+}  // namespace
+
+// Initial conditions.
+void ic_ar(GwfIcType& ic, const Array1<double>& x) { not_built("ic_ar"); }
+void ic_da(GwfIcType& ic) { not_built("ic_da"); }
+// Node-property flow.
+void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) { not_built("npf_df"); }
+void npf_ac(GwfNpfType& npf, int moffset, SparseMatrix& sparse) { not_built("npf_ac"); }
+void npf_mc(GwfNpfType& npf, int moffset, const Array1<int>& iasln, const Array1<int>& jasln) { not_built("npf_mc"); }
+void npf_ar(GwfNpfType& npf, GwfIcType* ic, const Array1<int>& ibound, const Array1<double>& x) { not_built("npf_ar"); }
+void npf_ad(GwfNpfType& npf, int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore) { not_built("npf_ad"); }
+void npf_cf(GwfNpfType& npf, int kiter, int nodes, const Array1<double>& x) { not_built("npf_cf"); }
+void npf_fc(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("npf_fc"); }
+void npf_fn(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("npf_fn"); }
+void npf_nur(GwfNpfType& npf, int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx, int& inewtonur, double& dxmax, int& locmax) { not_built("npf_nur"); }
+void npf_cq(GwfNpfType& npf, const Array1<double>& x, const Array1<double>& flowja) { not_built("npf_cq"); }
+void npf_save_model_flows(GwfNpfType& npf, const Array1<double>& flowja, int icbcfl, int icbcun) { not_built("npf_save_model_flows"); }
+void npf_print_model_flows(GwfNpfType& npf, int ibudfl, const Array1<double>& flowja) { not_built("npf_print_model_flows"); }
+void npf_calc_spdis(GwfNpfType& npf, const Array1<double>& flowja) { not_built("npf_calc_spdis"); }
+void npf_da(GwfNpfType& npf) { not_built("npf_da"); }
+// Full-tensor formulation (created with node-property flow).
+void xt3d_da(Xt3dType& xt3d) { not_built("xt3d_da"); }
+// Buoyancy.
+void buy_df(GwfBuyType& buy, DisBaseType& dis) { not_built("buy_df"); }
+void buy_ar(GwfBuyType& buy, GwfNpfType* npf, const Array1<int>& ibound) { not_built("buy_ar"); }
+void buy_ar_bnd(GwfBuyType& buy, BndType& package, const Array1<double>& x) { not_built("buy_ar_bnd"); }
+void buy_rp(GwfBuyType& buy) { not_built("buy_rp"); }
+void buy_ad(GwfBuyType& buy) { not_built("buy_ad"); }
+void buy_cf(GwfBuyType& buy, int kiter) { not_built("buy_cf"); }
+void buy_cf_bnd(GwfBuyType& buy, BndType& package, const Array1<double>& x) { not_built("buy_cf_bnd"); }
+void buy_fc(GwfBuyType& buy, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("buy_fc"); }
+void buy_cq(GwfBuyType& buy, const Array1<double>& x, const Array1<double>& flowja) { not_built("buy_cq"); }
+void buy_ot_dv(GwfBuyType& buy, int idvsave) { not_built("buy_ot_dv"); }
+void buy_da(GwfBuyType& buy) { not_built("buy_da"); }
+// Storage.
+void sto_ar(GwfStoType& sto, DisBaseType& dis, const Array1<int>& ibound) { not_built("sto_ar"); }
+void sto_rp(GwfStoType& sto) { not_built("sto_rp"); }
+void sto_ad(GwfStoType& sto) { not_built("sto_ad"); }
+void sto_fc(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) { not_built("sto_fc"); }
+void sto_fn(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) { not_built("sto_fn"); }
+void sto_cq(GwfStoType& sto, const Array1<double>& flowja, const Array1<double>& x, const Array1<double>& xold) { not_built("sto_cq"); }
+void sto_bd(GwfStoType& sto, int isuppress_output, BudgetType& model_budget) { not_built("sto_bd"); }
+void sto_save_model_flows(GwfStoType& sto, int icbcfl, int icbcun) { not_built("sto_save_model_flows"); }
+void sto_da(GwfStoType& sto) { not_built("sto_da"); }
+// Compaction and subsidence.
+void csub_ar(GwfCsubType& csub, DisBaseType& dis, const Array1<int>& ibound) { not_built("csub_ar"); }
+void csub_rp(GwfCsubType& csub) { not_built("csub_rp"); }
+void csub_ad(GwfCsubType& csub, int nodes, const Array1<double>& x) { not_built("csub_ad"); }
+void csub_fc(GwfCsubType& csub, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) { not_built("csub_fc"); }
+void csub_fn(GwfCsubType& csub, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) { not_built("csub_fn"); }
+void csub_cc(GwfCsubType& csub, int innertot, int kiter, int iend, int& icnvgmod, int nodes, const Array1<double>& x, const Array1<double>& xold, std::string& cpak, int& ipak, double& dpak) { not_built("csub_cc"); }
+void csub_cq(GwfCsubType& csub, int nodes, const Array1<double>& x, const Array1<double>& xold, int isuppress_output, const Array1<double>& flowja) { not_built("csub_cq"); }
+void csub_bd(GwfCsubType& csub, int isuppress_output, BudgetType& model_budget) { not_built("csub_bd"); }
+void csub_save_model_flows(GwfCsubType& csub, int icbcfl, int icbcun) { not_built("csub_save_model_flows"); }
+void csub_ot_dv(GwfCsubType& csub, int idvsave, int idvprint) { not_built("csub_ot_dv"); }
+void csub_bd_obs(GwfCsubType& csub) { not_built("csub_bd_obs"); }
+void csub_ot_obs(GwfCsubType& csub) { not_built("csub_ot_obs"); }
+void csub_fp(GwfCsubType& csub) { not_built("csub_fp"); }
+void csub_da(GwfCsubType& csub) { not_built("csub_da"); }
+// Horizontal flow barriers.
+void hfb_ar(GwfHfbType& hfb, const Array1<int>& ibound, Xt3dType* xt3d, DisBaseType& dis) { not_built("hfb_ar"); }
+void hfb_rp(GwfHfbType& hfb) { not_built("hfb_rp"); }
+void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("hfb_fc"); }
+void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) { not_built("hfb_cq"); }
+void hfb_da(GwfHfbType& hfb) { not_built("hfb_da"); }
+// Ghost-node correction inside the model (the model is both models of the correction).
+void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) { not_built("gnc_df"); }
+void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) { not_built("gnc_ac"); }
+void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) { not_built("gnc_mc"); }
+void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) { not_built("gnc_fc"); }
+void gnc_fn(GhostNodeType& gnc, int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat, const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1, const Array1<int>* icelltype2) { not_built("gnc_fn"); }
+void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) { not_built("gnc_cq"); }
+void gnc_ot(GhostNodeType& gnc, int ibudfl) { not_built("gnc_ot"); }
+void gnc_da(GhostNodeType& gnc) { not_built("gnc_da"); }
+// Water mover between the model's packages.
+void mvr_ar(GwfMvrType& mvr) { not_built("mvr_ar"); }
+void mvr_rp(GwfMvrType& mvr) { not_built("mvr_rp"); }
+void mvr_ad(GwfMvrType& mvr) { not_built("mvr_ad"); }
+void mvr_fc(GwfMvrType& mvr) { not_built("mvr_fc"); }
+void mvr_cc(GwfMvrType& mvr, int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) { not_built("mvr_cc"); }
+void mvr_bd(GwfMvrType& mvr) { not_built("mvr_bd"); }
+void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { not_built("mvr_ot_save_flows"); }
+void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { not_built("mvr_ot_print_flows"); }
+void mvr_ot_bdsummary(GwfMvrType& mvr) { not_built("mvr_ot_bdsummary"); }
+void mvr_da(GwfMvrType& mvr) { not_built("mvr_da"); }
+// Output control (items "HEAD" and "BUDGET").
+void oc_df(GwfOcType& oc) { not_built("oc_df"); }
+void gwf_oc_ar(GwfOcType& oc, const Array1<double>& x, DisBaseType& dis, double hnoflo) { not_built("gwf_oc_ar"); }
+void oc_rp(GwfOcType& oc) { not_built("oc_rp"); }
+void oc_ot(GwfOcType& oc, int& ipflg) { not_built("oc_ot"); }
+bool oc_save(GwfOcType& oc, std::string_view cname) { not_built("oc_save"); }
+int oc_save_unit(GwfOcType& oc, std::string_view cname) { not_built("oc_save_unit"); }
+bool oc_set_print_flag(GwfOcType& oc, std::string_view cname, int icnvg, bool endofperiod) { not_built("oc_set_print_flag"); }
+void oc_da(GwfOcType& oc) { not_built("oc_da"); }
+// The model's own observations.
+void gwf_obs_df(GwfObsType& obs, int iout, std::string_view pkgname, std::string_view filtyp, DisBaseType& dis) { not_built("gwf_obs_df"); }
+void gwf_obs_ar(GwfObsType& obs, GwfIcType* ic, const Array1<double>& x, const Array1<double>& flowja) { not_built("gwf_obs_ar"); }
+void obs_ad(GwfObsType& obs) { not_built("obs_ad"); }
+void gwf_obs_bd(GwfObsType& obs) { not_built("gwf_obs_bd"); }
+void obs_ot(GwfObsType& obs) { not_built("obs_ot"); }
+void gwf_obs_da(GwfObsType& obs) { not_built("gwf_obs_da"); }
+
+}  // namespace qv

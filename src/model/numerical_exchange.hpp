@@ -1,0 +1,61 @@
+#pragma once
+// NumericalExchangeType: the base of exchanges that add terms to a numerical solution's matrix.
+// It couples two numerical models (kept by reference) and adds the phase operations that the
+// solution calls on its exchanges in every outer iteration; all of them do nothing here, so a
+// solution calls every phase on every exchange without testing its kind, and an exchange that
+// overrides nothing reports a symmetric matrix. Owns nothing; registers nothing.
+//
+// Phases (solution): numexg_ac and numexg_mc while the pattern is built; numexg_ad per step;
+// numexg_cf, numexg_fc, numexg_fn, numexg_cc per outer iteration; numexg_cq and numexg_bd
+// after the iterations; numexg_get_iasym when the solution chooses its linear method. The run
+// driver's phases (define, allocate and read, ...) are those of BaseExchangeType.
+#include "simulation/base_exchange.hpp"
+#include "utilities/list.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class NumericalModelType;
+class SparseMatrix;
+
+class NumericalExchangeType : public BaseExchangeType {
+ public:
+  std::string typeName;                  // kind of the exchange, 7 characters ("GWF-GWF")
+  NumericalModelType* model1 = nullptr;  // the first model of the exchange
+  NumericalModelType* model2 = nullptr;  // the second model
+
+  // Slots 1, 2 and 7 of the base (define, allocate and read, deallocate): nothing here.
+  void exg_df() override {}
+  void exg_ar() override {}
+  void exg_da() override {}
+
+  // Slot 9: adds the pairs of solution rows the exchange couples to the pattern.
+  virtual void numexg_ac(SparseMatrix& sparse);
+  // Slot 10: records the matrix positions of the exchange's connections.
+  virtual void numexg_mc(const Array1<int>& iasln, const Array1<int>& jasln);
+  // Slot 11.
+  virtual void numexg_ad();
+  // Slot 12.
+  virtual void numexg_cf(int kiter);
+  // Slot 13.
+  virtual void numexg_fc(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln,
+                         const Array1<double>& rhssln, int inwtflag);
+  // Slot 14.
+  virtual void numexg_fn(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln);
+  // Slot 15: may clear the solution's convergence flag.
+  virtual void numexg_cc(int& icnvg);
+  // Slot 16.
+  virtual void numexg_cq(int& icnvg, int isuppress_output, int isolnid);
+  // Slot 17.
+  virtual void numexg_bd(int& icnvg, int isuppress_output, int isolnid);
+  // Slot 18: 1 when the exchange's terms make the matrix asymmetric.
+  virtual int numexg_get_iasym();
+};
+
+// The exchange when it is a NumericalExchangeType (or extends it), else nullptr.
+NumericalExchangeType* numexg_cast(BaseExchangeType* obj);
+// Lists of exchanges hold BaseExchangeType pointers; the get casts them.
+void numexg_add_to_list(ListType& list, NumericalExchangeType* exchange);
+NumericalExchangeType* numexg_get_from_list(ListType& list, int idx);
+
+}  // namespace qv

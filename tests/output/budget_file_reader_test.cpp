@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "file_reader_fixture.hpp"
+#include "output_test_support.hpp"
 
 namespace qv {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(BudgetFileReaderTest, UnknownMethodCodeEndsTheRun) {
   r.unit = open_in("bad.cbc");
   EXPECT_EQ(stop_status([&] { r.bfr_read_record(); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR READING:          STORAGE", "INVALID METHOD CODE DETECTED: 3"}));
-  EXPECT_EQ(unit_errors().back(), read_error_of("bad.cbc"));
+  EXPECT_EQ(test::last_of(unit_errors()), read_error_of("bad.cbc"));
 }
 
 // A file cut at any of these lengths ends the run with an error naming it, never a crash.
@@ -158,8 +159,8 @@ TEST_P(BudgetFileCutTest, TruncatedFileIsAnError) {
   const int u = open_in("model.cbc");
   EXPECT_EQ(stop_status([&] { r.bfr_initialize(u, 0); }), 2) << n;
   ASSERT_FALSE(errors().empty());
-  EXPECT_NE(errors().back().find("'model.cbc' is truncated or malformed"), std::string::npos) << errors().back();
-  EXPECT_EQ(unit_errors().back(), read_error_of("model.cbc"));
+  EXPECT_NE(test::last_of(errors()).find("'model.cbc' is truncated or malformed"), std::string::npos) << test::last_of(errors());
+  EXPECT_EQ(test::last_of(unit_errors()), read_error_of("model.cbc"));
 }
 
 // Record 1 is 64 + 240 bytes, record 2 64 + 40, record 3 64 + 64 + 4 + 32 + 4 + 3 x 32.
@@ -194,7 +195,7 @@ TEST_F(BudgetFileReaderTest, ImpossibleSizesAreRejectedBeforeAllocation) {
     r.unit = open_in(name);
     EXPECT_EQ(stop_status([&] { r.bfr_read_record(); }), 2) << name;
     ASSERT_FALSE(errors().empty()) << name;
-    EXPECT_NE(errors().back().find("'" + name + "' is truncated or malformed"), std::string::npos) << errors().back();
+    EXPECT_NE(test::last_of(errors()).find("'" + name + "' is truncated or malformed"), std::string::npos) << test::last_of(errors());
     unit_close(r.unit);
   }
 }

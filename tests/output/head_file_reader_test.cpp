@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "file_reader_fixture.hpp"
+#include "output_test_support.hpp"
 
 namespace qv {
 namespace {
@@ -66,8 +67,8 @@ TEST_P(HeadFileCutTest, TruncatedFileIsAnError) {
   const int u = open_in("model.hds");
   EXPECT_EQ(stop_status([&] { r.hfr_initialize(u, 0); }), 2);
   ASSERT_FALSE(errors().empty());
-  EXPECT_NE(errors().back().find("'model.hds' is truncated or malformed"), std::string::npos) << errors().back();
-  EXPECT_EQ(unit_errors().back(), read_error_of("model.hds"));
+  EXPECT_NE(test::last_of(errors()).find("'model.hds' is truncated or malformed"), std::string::npos) << test::last_of(errors());
+  EXPECT_EQ(test::last_of(unit_errors()), read_error_of("model.hds"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HeadFileCutTest, ::testing::Values(1u, 51u, 52u, 99u, 101u, 107u, 199u));

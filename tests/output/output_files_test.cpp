@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "utilities/input_fixture.hpp"
+#include "output_test_support.hpp"
 
 namespace qv {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(OutputFilesTest, SameFileAfterResolvingThePathIsRefused) {
 TEST_F(OutputFilesTest, OutputOverAnOpenInputIsRefused) {
   open_input("model.oc", "BEGIN OPTIONS\nEND OPTIONS\n");
   EXPECT_FALSE(output_file_claim("./model.oc", "HEAD"));
-  EXPECT_EQ(errors().back(), "Output file './model.oc' (HEAD) would replace the input file 'model.oc'.");
+  EXPECT_EQ(test::last_of(errors()), "Output file './model.oc' (HEAD) would replace the input file 'model.oc'.");
   EXPECT_EQ(dir.read("model.oc"), "BEGIN OPTIONS\nEND OPTIONS\n");
 }
 

@@ -1,0 +1,102 @@
+#include "output/gwf_obs.hpp"
+
+#include "discretization/dis_base.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs) {
+  auto obs = std::make_unique<GwfObsType>();
+  obs->obs_allocate_scalars();
+  obs->inUnitObs = inunitobs;
+  return obs;
+}
+
+void GwfObsType::obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) {
+  ObsType::obs_df(iout_in, pkgname, filtyp_in, dis_in);
+  int indx = 0;
+  store_obs_type("head", false, indx);
+  obs_data(indx).process_id = gwf_process_head_drawdown_obs_id;
+  store_obs_type("drawdown", false, indx);
+  obs_data(indx).process_id = gwf_process_head_drawdown_obs_id;
+  store_obs_type("flow-ja-face", true, indx);
+  obs_data(indx).process_id = gwf_process_intercell_obs_id;
+}
+
+void GwfObsType::gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>* x_in,
+                            const Array1<double>* flowja_in) {
+  obs_ar();
+  gwf_obs_set_pointers(strt_in, x_in, flowja_in);
+}
+
+void GwfObsType::gwf_obs_set_pointers(const Array1<double>* strt_in, const Array1<double>* x_in,
+                                      const Array1<double>* flowja_in) {
+  strt = strt_in;
+  x = x_in;
+  flowja = flowja_in;
+}
+
+void GwfObsType::gwf_obs_bd() {
+  obs_reset_output_lines();
+  for (int i = 1; i <= npakobs; ++i) {
+    ObserveType& o = *obs_get_item(i);
+    const std::string& type = o.type_id;
+    if (type == "HEAD") {
+      obs_store_value(o, (*x)(o.node_number));
+    } else if (type == "DRAWDOWN") {
+      obs_store_value(o, (*strt)(o.node_number) - (*x)(o.node_number));
+    } else if (type == "FLOW-JA-FACE") {
+      obs_store_value(o, (*flowja)(o.ja_index));
+    } else {
+      sim_store_error("Error: Unrecognized observation type: " + rtrim(type));
+    }
+  }
+  if (sim_count_errors() > 0) stop_with_unit_error();
+}
+
+void GwfObsType::obs_da() {
+  strt = x = flowja = nullptr;
+  ObsType::obs_da();
+}
+
+void gwf_process_head_drawdown_obs_id(ObserveType& obsrv, DisBaseType* dis, int inunitobs, int iout) {
+  std::string line = obsrv.id_text + " ";
+  int lloc = 1, istart = 0, istop = 0;
+  const int n = dis->dis_noder_from_string(lloc, istart, istop, inunitobs, iout, line, false);
+  if (n > 0) {
+    obsrv.node_number = n;
+  } else {
+    sim_store_error("Error reading data from ID string");
+    sim_store_error_unit(inunitobs, true);
+  }
+}
+
+void gwf_process_intercell_obs_id(ObserveType& obsrv, DisBaseType* dis, int inunitobs, int iout) {
+  std::string line = obsrv.id_text + " ";
+  int lloc = 1, istart = 0, istop = 0;
+  const int start1 = lloc;
+  auto word_read = [&](int from) {
+    const int b = std::max(from, 1);
+    return trim(line.substr(static_cast<std::size_t>(b - 1), static_cast<std::size_t>(std::max(istop - b + 1, 0))));
+  };
+  const int n1 = dis->dis_noder_from_string(lloc, istart, istop, inunitobs, iout, line, false);
+  if (n1 < 1)
+    sim_store_error("Error reading data from ID string: " + word_read(start1));
+  else
+    obsrv.node_number = n1;
+  const int start2 = lloc;
+  const int n2 = dis->dis_noder_from_string(lloc, istart, istop, inunitobs, iout, line, false);
+  if (n2 < 1)
+    sim_store_error("Error reading data from ID string: " + word_read(start2));
+  else
+    obsrv.node_number2 = n2;
+  if (n1 >= 1 && n2 >= 1) {
+    obsrv.ja_index = dis->con->con_get_jaindex(n1, n2);
+    if (obsrv.ja_index < 1)
+      sim_store_error("Error: No connection exists between cells identified in text: " + rtrim(obsrv.id_text));
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(inunitobs, true);
+}
+
+}  // namespace qv

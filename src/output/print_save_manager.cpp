@@ -5,6 +5,7 @@
 
 #include "utilities/input_output.hpp"
 #include "utilities/sim_messages.hpp"
+#include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -13,6 +14,16 @@ namespace qv {
 namespace {
 
 constexpr int kValuesPerLine = 50;
+
+// A schedule line that cannot be read ends the run, naming the file it came from when known.
+[[noreturn]] void bad_line(const std::string& msg, int inunit) {
+  if (inunit > 0) {
+    sim_store_error(msg);
+    sim_store_error_unit(inunit, true);
+  }
+  sim_store_error(msg, true);
+  throw StopRun(2);  // not reached: the terminating store ends the run
+}
 
 bool selected(int kstp, int nstp, bool every, bool first, bool last, int freq, const std::vector<int>& steps) {
   if (every) return true;
@@ -46,7 +57,7 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
   const std::string action = next_upper();
   const bool lp = action == "PRINT";
   const bool ls = action == "SAVE";
-  if (!lp && !ls) sim_store_error("Looking for PRINT or SAVE. Found:" + text, true);
+  if (!lp && !ls) bad_line("Looking for PRINT or SAVE. Found:" + text, inunit);
   print_requested = lp;
   save_requested = ls;
   const std::string verb = lp ? "PRINTED" : "SAVED";
@@ -87,7 +98,7 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
     (lp ? print_at_last : save_at_last) = true;
     say("THE LAST TIME STEP WILL BE " + verb);
   } else {
-    sim_store_error("Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: " + text, true);
+    bad_line("Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: " + text, inunit);
   }
 }
 

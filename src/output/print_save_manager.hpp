@@ -26,7 +26,7 @@ class PrintSaveManagerType {
 
   void psm_init();
   // Adds one schedule line. Messages go to iout when it is above 0; inunit names the file being
-  // read in a number-conversion error (0: none).
+  // read when the line cannot be read (0: none).
   void psm_rp(std::string_view linein, int iout, int inunit = 0);
   bool psm_kstp_to_print(int kstp, int nstp) const;
   bool psm_kstp_to_save(int kstp, int nstp) const;

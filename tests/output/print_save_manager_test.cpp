@@ -1,6 +1,7 @@
 #include "output/print_save_manager.hpp"
 
 #include "utilities/input_fixture.hpp"
+#include "output_test_support.hpp"
 
 namespace qv {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(ScheduleErrorTest, StepThatIsNoNumberNamesTheFile) {
   PrintSaveManagerType p;
   p.psm_init();
   EXPECT_EQ(stop_status([&] { p.psm_rp("PRINT STEPS 1 two", 0, u); }), 2);
-  EXPECT_EQ(unit_errors().back(), read_error_of("model.oc"));
+  EXPECT_EQ(test::last_of(unit_errors()), read_error_of("model.oc"));
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include "output/output_control.hpp"
+
+#include "simulation/tdis.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sim_variables.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+int current(int* p) { return p ? *p : 0; }
+
+}  // namespace
+
+void oc_init(OutputControlType& oc, std::string_view name_model, int inunit, int iout) {
+  oc.oc_allocate_scalars(name_model);
+  *oc.inunit = inunit;
+  *oc.iout = iout;
+  oc.parser.parser_initialize(inunit, iout);
+}
+
+std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout) {
+  auto oc = std::make_unique<OutputControlType>();
+  oc_init(*oc, name_model, inunit, iout);
+  return oc;
+}
+
+void OutputControlType::oc_allocate_scalars(std::string_view name_model_in) {
+  memoryPath = create_mem_path(name_model_in, "OC");
+  name_model = std::string(name_model_in);
+  mem_allocate(inunit, "INUNIT", memoryPath);
+  mem_allocate(iout, "IOUT", memoryPath);
+  mem_allocate(iperoc, "IPEROC", memoryPath);
+  mem_allocate(iocrep, "IOCREP", memoryPath);
+  *inunit = *iout = *iperoc = *iocrep = 0;
+}
+
+OutputControlDataType* OutputControlType::oc_find_item(std::string_view cname) {
+  const std::string want = rtrim(cname);
+  for (auto& item : items)
+    if (rtrim(item->item_name) == want) return item.get();
+  return nullptr;
+}
+
+void OutputControlType::oc_read_options() {
+  bool found = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", found, ierr, true, false);
+  if (!found) return;
+  const int lst = *iout;
+  unit_write(lst, "");
+  unit_write(lst, " PROCESSING OC OPTIONS");
+  unit_write(lst, "");
+  for (;;) {
+    bool eob = false;
+    parser.parser_get_next_line(eob);
+    if (eob) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    OutputControlDataType* item = oc_find_item(keyword);
+    if (!item) {
+      sim_store_error("UNKNOWN OC OPTION '" + rtrim(keyword) + "'.");
+      parser.parser_store_error_unit();
+      return;
+    }
+    std::string rest;
+    parser.parser_get_remaining_line(rest);
+    item->ocd_set_option(rest, parser.parser_get_unit(), lst);
+  }
+  unit_write(lst, " END OF OC OPTIONS");
+}
+
+void OutputControlType::oc_rp() {
+  if (!inunit || *inunit <= 0) return;
+  const TdisState& t = tdis();
+  const int kper = current(t.KPER);
+  const int nper = current(t.NPER);
+  const int lst = *iout;
+  if (*iperoc < kper) {
+    bool found = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", found, ierr, true, false);
+    if (ierr < 0) {
+      *iperoc = nper + 1;
+      unit_write(lst, "");
+      unit_write(lst, " END OF FILE DETECTED IN OUTPUT CONTROL.");
+      unit_write(lst, " CURRENT OUTPUT CONTROL SETTINGS WILL BE ");
+      unit_write(lst, " REPEATED UNTIL THE END OF THE SIMULATION.");
+    } else if (!found) {
+      // Another block where a PERIOD block belongs: its settings would be lost without a word.
+      std::string line;
+      parser.parser_get_current_line(line);
+      sim_store_error("Looking for BEGIN PERIOD in output control. Found: " + trim(line));
+      parser.parser_store_error_unit();
+    } else {
+      const int iper = parser.parser_get_integer();
+      std::string line;
+      parser.parser_get_current_line(line);
+      if (iper < 1 || iper > nper) {
+        sim_store_error("PERIOD NOT VALID IN OUTPUT CONTROL: " + itoa(iper));
+        sim_store_error("LINE: " + trim(line));
+      }
+      if (iper < kper) {
+        sim_store_error(" CURRENT STRESS PERIOD GREATER THAN PERIOD IN OUTPUT CONTROL.");
+        sim_store_error(" CURRENT STRESS PERIOD: " + itoa(kper) + " SPECIFIED STRESS PERIOD: " + itoa(iper));
+        sim_store_error("LINE: " + trim(line));
+      }
+      if (sim_count_errors() > 0) parser.parser_store_error_unit();
+      *iperoc = iper;
+    }
+  }
+  if (*iperoc == kper) {
+    for (auto& item : items) item->schedule.psm_init();
+    unit_write(lst, "");
+    unit_write(lst, " BEGIN READING OUTPUT CONTROL FOR STRESS PERIOD " + itoa(*iperoc));
+    for (;;) {
+      bool eob = false;
+      parser.parser_get_next_line(eob);
+      if (eob) break;
+      std::string action, name;
+      parser.parser_get_string_caps(action);
+      parser.parser_get_string_caps(name);
+      OutputControlDataType* item = oc_find_item(name);
+      if (!item) {
+        std::string line;
+        parser.parser_get_current_line(line);
+        sim_store_error(" ERROR READING OUTPUT CONTROL PERIOD BLOCK: ");
+        sim_store_error("UNRECOGNIZED KEYWORD: " + rtrim(name));
+        sim_store_error(trim(line));
+        parser.parser_store_error_unit();
+        return;
+      }
+      std::string rest;
+      parser.parser_get_remaining_line(rest);
+      item->schedule.psm_rp(rtrim(action) + " " + rest, lst, parser.parser_get_unit());
+      item->ocd_check_save_file(parser.parser_get_unit());
+    }
+    unit_write(lst, "");
+    unit_write(lst, " END READING OUTPUT CONTROL FOR STRESS PERIOD " + itoa(*iperoc));
+  } else {
+    unit_write(lst, "");
+    unit_write(lst, " OUTPUT CONTROL FOR STRESS PERIOD " + itoa(kper) +
+                        " IS REPEATED USING SETTINGS FROM A PREVIOUS STRESS PERIOD.");
+  }
+}
+
+void OutputControlType::oc_ot(int& ipflg) {
+  const TdisState& t = tdis();
+  const int kstp = current(t.KSTP);
+  const int kper = current(t.KPER);
+  const int nstp = kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0;
+  ipflg = 0;
+  for (auto& item : items) item->ocd_ot(ipflg, kstp, nstp, *iout);
+}
+
+bool OutputControlType::oc_save(std::string_view cname) {
+  const TdisState& t = tdis();
+  const int kper = current(t.KPER);
+  OutputControlDataType* item = oc_find_item(cname);
+  if (!item) return false;
+  return item->schedule.psm_kstp_to_save(current(t.KSTP), kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0);
+}
+
+bool OutputControlType::oc_print(std::string_view cname) {
+  const TdisState& t = tdis();
+  const int kper = current(t.KPER);
+  OutputControlDataType* item = oc_find_item(cname);
+  if (!item) return false;
+  return item->schedule.psm_kstp_to_print(current(t.KSTP), kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0);
+}
+
+int OutputControlType::oc_save_unit(std::string_view cname) {
+  OutputControlDataType* item = oc_find_item(cname);
+  return item ? item->save_unit : 0;
+}
+
+bool OutputControlType::oc_set_print_flag(std::string_view cname, int icnvg, bool endofperiod) {
+  bool flag = oc_print(cname);
+  if (simvars().sim_continue == 0 && icnvg == 0) flag = true;
+  if (endofperiod) flag = true;
+  return flag;
+}
+
+void OutputControlType::oc_da() {
+  for (auto& item : items) item->ocd_da();
+  items.clear();
+  name_model.clear();
+  mem_deallocate(inunit);
+  mem_deallocate(iout);
+  mem_deallocate(iperoc);
+  mem_deallocate(iocrep);
+}
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#pragma once
+// OutputControlType: a model's output control. It reads the model's OC6 file (OPTIONS once,
+// then one PERIOD block when its period begins) and answers, for every time step, whether a
+// named item is printed to the listing file and whether it is saved to its binary file, and on
+// which unit. A PERIOD block replaces the schedules of all items and stays in force until the
+// next block; before the first block the items keep the schedules they were created with.
+//
+// Owns its items and the parser of the OC6 file; registers INUNIT, IOUT, IPEROC and IOCREP under
+// "<model>/OC". Reads the time state (KPER, KSTP, NPER, NSTP) of the time discretization.
+// Phases: created with the model, items made in the allocate-and-read phase (gwf_oc_ar),
+// oc_rp at every stress period, oc_ot and the print/save questions in every output phase,
+// oc_da at the end.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/output_control_data.hpp"
+#include "utilities/block_parser.hpp"
+
+namespace qv {
+
+class OutputControlType {
+ public:
+  virtual ~OutputControlType() = default;
+
+  std::string memoryPath;  // "<model>/OC"
+  std::string name_model;
+  int* inunit = nullptr;   // INUNIT: unit of the OC6 file (0: none)
+  int* iout = nullptr;     // IOUT: the model's listing unit
+  int* iperoc = nullptr;   // IPEROC: period of the PERIOD block read last (NPER + 1 after the file's end)
+  int* iocrep = nullptr;   // IOCREP: not used
+  std::vector<std::unique_ptr<OutputControlDataType>> items;
+  BlockParserType parser;
+
+  virtual void oc_df() {}
+  virtual void oc_rp();
+  // The output of every item for the current step; ipflg is the print decision of the last item.
+  virtual void oc_ot(int& ipflg);
+  virtual void oc_da();
+  virtual void oc_allocate_scalars(std::string_view name_model_in);
+  virtual void oc_read_options();
+  virtual bool oc_save(std::string_view cname);
+  virtual bool oc_print(std::string_view cname);
+  virtual int oc_save_unit(std::string_view cname);
+  // oc_print, or a step that did not converge (unless CONTINUE was given), or a period's end.
+  virtual bool oc_set_print_flag(std::string_view cname, int icnvg, bool endofperiod);
+
+  // The item of that name (trailing blanks ignored), or nullptr.
+  OutputControlDataType* oc_find_item(std::string_view cname);
+};
+
+// The creators' common part: scalars allocated, units set, the parser on the OC6 file.
+void oc_init(OutputControlType& oc, std::string_view name_model, int inunit, int iout);
+std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout);
+
+}  // namespace qv

@@ -1,0 +1,213 @@
+#include "output/budget_object.hpp"
+
+#include "discretization/dis_base.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+bool is_flowja(const BudgetTermType& t) { return trim(t.term_text) == "FLOW-JA-FACE"; }
+
+bool in_list(std::span<const std::string> list, const std::string& text) {
+  for (const auto& s : list)
+    if (trim(s) == trim(text)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<BudgetObjectType> budobj_cr(std::string_view name) {
+  auto b = std::make_unique<BudgetObjectType>();
+  b->object_name = fixed_len(name, 16);
+  budget_cr(b->budget, name);
+  return b;
+}
+
+void BudgetObjectType::budobj_df(int ncv, int nbudterm, int iflowja, int nsto, std::optional<std::string_view> bddim_opt,
+                                 std::optional<std::string_view> labeltitle_opt,
+                                 std::optional<std::string_view> bdzone_opt) {
+  cv_count = ncv;
+  term_count = nbudterm;
+  idf1 = iflowja;
+  idf2 = nsto;
+  terms.assign(static_cast<std::size_t>(std::max(nbudterm, 0)), BudgetTermType{});
+  budget.budget_df(nbudterm, object_name, bddim_opt ? *bddim_opt : "L**3",
+                   labeltitle_opt ? *labeltitle_opt : "PACKAGE NAME", bdzone_opt ? *bdzone_opt : "ENTIRE MODEL");
+}
+
+void BudgetObjectType::budobj_flowtable_df(int iout, std::optional<std::string_view> cellidstr) {
+  with_cellid = cellidstr.has_value();
+  cellid_term = 0;
+  flow_term_count = 0;
+  int ncol = with_cellid ? 4 : 3;
+  flow_term_index.clear();
+  for (int i = 1; i <= term_count; ++i) {
+    const std::string text = trim(terms[static_cast<std::size_t>(i - 1)].term_text);
+    if (text == "AUXILIARY") continue;
+    ncol += text == "FLOW-JA-FACE" ? 2 : 1;
+    ++flow_term_count;
+    flow_term_index.push_back(i);
+    if (with_cellid && text == trim(*cellidstr)) cellid_term = flow_term_count;
+  }
+  resume_positions.assign(static_cast<std::size_t>(flow_term_count), 1);
+  table_cr(flow_table, object_name, rtrim(object_name) + " PACKAGE - SUMMARY OF FLOWS FOR EACH CONTROL VOLUME");
+  flow_table->table_df(cv_count, ncol, iout, true);
+  flow_table->table_initialize_column("NUMBER", 10, 1);
+  if (with_cellid) flow_table->table_initialize_column("CELLID", 20, 0);
+  for (int i : flow_term_index) {
+    const BudgetTermType& t = terms[static_cast<std::size_t>(i - 1)];
+    if (is_flowja(t)) {
+      flow_table->table_initialize_column("INFLOW", 12, 1);
+      flow_table->table_initialize_column("OUTFLOW", 12, 1);
+    } else {
+      std::string heading = trim(t.term_text);
+      if (const auto dash = heading.find('-'); dash != std::string::npos) heading[dash] = ' ';
+      flow_table->table_initialize_column(heading, 12, 1);
+    }
+  }
+  flow_table->table_initialize_column("IN - OUT", 12, 1);
+  flow_table->table_initialize_column("PERCENT DIFFERENCE", 12, 1);
+}
+
+void BudgetObjectType::budobj_accumulate_terms() {
+  const double delt = tdis().DELT ? *tdis().DELT : 0.0;
+  budget.budget_reset();
+  for (const auto& t : terms) {
+    if (is_flowja(t)) continue;
+    double ratin = 0.0, ratout = 0.0;
+    t.budterm_accumulate_flow(ratin, ratout);
+    budget.budget_add_single(ratin, ratout, delt, t.term_text);
+  }
+}
+
+void BudgetObjectType::budobj_write_budtable(int kstp, int kper, int iout) { budget.budget_ot(kstp, kper, iout); }
+
+void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kper, std::span<const std::string> cellids) {
+  if (!flow_table) return;
+  std::fill(resume_positions.begin(), resume_positions.end(), 1);
+  flow_table->table_set_kstpkper(kstp, kper);
+  for (int c = 1; c <= cv_count; ++c) {
+    flow_table->table_add_term_int(c);
+    if (with_cellid) {
+      std::string cellid = "NONE";
+      if (static_cast<std::size_t>(c) <= cellids.size()) {
+        cellid = cellids[static_cast<std::size_t>(c - 1)];
+      } else if (cellid_term > 0) {
+        const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(cellid_term - 1)] - 1)];
+        const int pos = resume_positions[static_cast<std::size_t>(cellid_term - 1)];
+        const int k = pos <= t.entry_count ? t.budterm_get_id2(pos) : 0;
+        if (k >= 1 && dis) dis->noder_to_string(k, cellid);
+      }
+      flow_table->table_add_term_str(cellid);
+    }
+    double qin = 0.0, qout = 0.0;
+    for (int j = 1; j <= flow_term_count; ++j) {
+      const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(j - 1)] - 1)];
+      int& resume = resume_positions[static_cast<std::size_t>(j - 1)];
+      double inflow = 0.0, outflow = 0.0, net = 0.0;
+      int i = resume;
+      for (; i <= t.entry_count; ++i) {
+        const int id1 = t.budterm_get_id1(i);
+        if (t.id1_sorted && id1 > c) break;
+        if (id1 != c) continue;
+        const double q = t.budterm_get_flow(i);
+        (q < 0.0 ? outflow : inflow) += q;
+        net += q;
+        (q < 0.0 ? qout : qin) += q;
+      }
+      if (t.id1_sorted) resume = i;
+      if (is_flowja(t)) {
+        flow_table->table_add_term_real(inflow);
+        flow_table->table_add_term_real(outflow);
+      } else {
+        flow_table->table_add_term_real(net);
+      }
+    }
+    const double diff = qin + qout;
+    const double mean = (qin - qout) / 2.0;
+    flow_table->table_add_term_real(diff);
+    flow_table->table_add_term_real(mean > 0.0 ? 100.0 * diff / mean : 0.0);
+  }
+}
+
+void BudgetObjectType::budobj_save_flows(DisBaseType* dis, int ibinun, int kstp, int kper, double delt, double pertim,
+                                         double totim, int iout) {
+  for (const auto& t : terms) t.budterm_save_flows(dis, ibinun, kstp, kper, delt, pertim, totim, iout);
+}
+
+void BudgetObjectType::budobj_read_flows(DisBaseType* dis, int ibinun) {
+  int kstp = 0, kper = 0;
+  double delt = 0.0, pertim = 0.0, totim = 0.0;
+  for (auto& t : terms) t.budterm_read_flows(dis, ibinun, kstp, kper, delt, pertim, totim);
+}
+
+void BudgetObjectType::budobj_da() {
+  for (auto& t : terms) t.budterm_da();
+  terms.clear();
+  resume_positions.clear();
+  flow_term_index.clear();
+  if (flow_table) {
+    flow_table->table_da();
+    flow_table.reset();
+  }
+  if (file_reader) file_reader.reset();
+  budget.budget_da();
+}
+
+void BudgetObjectType::budobj_bfr_init(int ibinun, int iout, int& ncv, int& nbudterm) {
+  file_reader = std::make_unique<BudgetFileReaderType>();
+  ncv = file_reader->bfr_initialize(ibinun, iout);
+  nbudterm = file_reader->terms_per_step;
+}
+
+std::unique_ptr<BudgetObjectType> budobj_cr_bfr(std::string_view name, int ibinun, int iout,
+                                                std::span<const std::string> colconv1,
+                                                std::span<const std::string> colconv2) {
+  auto b = budobj_cr(name);
+  int ncv = 0, nbudterm = 0;
+  b->budobj_bfr_init(ibinun, iout, ncv, nbudterm);
+  b->cv_count = ncv;
+  b->term_count = nbudterm;
+  b->terms.assign(static_cast<std::size_t>(nbudterm), BudgetTermType{});
+  b->budget.budget_df(nbudterm, b->object_name, "L**3", "PACKAGE NAME", "ENTIRE MODEL");
+  for (int i = 0; i < nbudterm; ++i) {
+    const std::string& text = b->file_reader->step_texts[static_cast<std::size_t>(i)];
+    auto& t = b->terms[static_cast<std::size_t>(i)];
+    if (in_list(colconv1, text)) t.convert_id1 = true;
+    if (in_list(colconv2, text)) t.convert_id2 = true;
+  }
+  return b;
+}
+
+void BudgetObjectType::budobj_fill_from_bfr(DisBaseType* dis, int iout) {
+  for (auto& t : terms) {
+    file_reader->bfr_read_record(iout);
+    t.budterm_fill_from_bfr(*file_reader, dis);
+  }
+}
+
+void BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
+  const TdisState& td = tdis();
+  const int kstp = td.KSTP ? *td.KSTP : 0;
+  const int kper = td.KPER ? *td.KPER : 0;
+  const BudgetFileReaderType& r = *file_reader;
+  // The file's next record belongs to a later period: the file holds fewer steps of this period
+  // than the run (only its last step, say), and every remaining step uses the terms read last.
+  const bool next_is_later_period = r.next_kper > kper;
+  if (kstp * kper != 1 && !r.at_end && !next_is_later_period) {
+    if (iout > 0) {
+      unit_write(iout, "");
+      unit_write(iout, " " + object_name + " READING BUDGET TERMS FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
+    }
+    budobj_fill_from_bfr(dis, iout);
+  } else if (iout > 0) {
+    unit_write(iout, "");
+    unit_write(iout, " " + trim(object_name) + " SETTING BUDGET TERMS FOR KSTP " + itoa(kstp) + " AND KPER " +
+                         itoa(kper) + " TO BUDGET FILE TERMS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+#pragma once
+// BudgetObjectType: the water (or mass) balance of a package with control volumes of its own
+// (wells, reaches, lakes, unsaturated-zone cells, the movers, advanced-package transport). It
+// owns its budget terms, the budget table fed from them (every term but FLOW-JA-FACE), an
+// optional per-control-volume flow table and, when built from a budget file, the file reader.
+// Each step the owner fills the terms; the object adds them up (budobj_accumulate_terms), prints
+// them (budobj_write_budtable, budobj_write_flowtable) and saves one list record per term
+// (budobj_save_flows). An object built from a file steps through it with budobj_bfr_advance.
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/budget.hpp"
+#include "output/budget_file_reader.hpp"
+#include "output/budget_term.hpp"
+#include "utilities/table.hpp"
+
+namespace qv {
+
+class DisBaseType;
+
+class BudgetObjectType {
+ public:
+  std::string object_name;  // 16 characters; also the kind text of the budget table
+  int cv_count = 0;         // control volumes (rows of the flow table)
+  int term_count = 0;
+  int idf1 = 0, idf2 = 0;   // given to budobj_df (callers pass 0); not used here
+  std::vector<BudgetTermType> terms;
+  BudgetType budget;
+  bool with_cellid = false;
+  int cellid_term = 0;      // position among the shown terms of the term giving CELLID (0: none)
+  int flow_term_count = 0;
+  std::vector<int> resume_positions;  // per shown term, where the next control volume's walk starts
+  std::vector<int> flow_term_index;   // per shown term, its index in terms
+  std::unique_ptr<TableType> flow_table;
+  std::unique_ptr<BudgetFileReaderType> file_reader;
+
+  void budobj_df(int ncv, int nbudterm, int iflowja, int nsto, std::optional<std::string_view> bddim_opt = std::nullopt,
+                 std::optional<std::string_view> labeltitle_opt = std::nullopt,
+                 std::optional<std::string_view> bdzone_opt = std::nullopt);
+  void budobj_flowtable_df(int iout, std::optional<std::string_view> cellidstr = std::nullopt);
+  void budobj_accumulate_terms();
+  void budobj_write_budtable(int kstp, int kper, int iout);
+  // cellids, when given, holds the CELLID text of every control volume.
+  void budobj_write_flowtable(DisBaseType* dis, int kstp, int kper, std::span<const std::string> cellids = {});
+  void budobj_save_flows(DisBaseType* dis, int ibinun, int kstp, int kper, double delt, double pertim, double totim,
+                         int iout);
+  void budobj_read_flows(DisBaseType* dis, int ibinun);
+  void budobj_da();
+  void budobj_bfr_init(int ibinun, int iout, int& ncv, int& nbudterm);
+  void budobj_bfr_advance(DisBaseType* dis, int iout);
+  void budobj_fill_from_bfr(DisBaseType* dis, int iout);
+};
+
+std::unique_ptr<BudgetObjectType> budobj_cr(std::string_view name);
+// An object that reads the budget file open on ibinun; terms whose record text is one of colconv1
+// (colconv2) convert their first (second) ids between user and reduced nodes.
+std::unique_ptr<BudgetObjectType> budobj_cr_bfr(std::string_view name, int ibinun, int iout,
+                                                std::span<const std::string> colconv1 = {},
+                                                std::span<const std::string> colconv2 = {});
+
+}  // namespace qv

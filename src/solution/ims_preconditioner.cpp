@@ -101,19 +101,37 @@ void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const A
   const int* japc = japc_.data();
   const double* r = r_.data();
   double* z = z_.data();
-  // Forward: z(i) = r(i) - sum of L(i,c) z(c); 0-based loops over the 1-based values.
+  // Forward: z(i) = r(i) - sum of L(i,c) z(c), in ascending column order. 0-based loops over
+  // the 1-based values. The neighbour just solved (column i-1, the last L entry when present) is
+  // taken from a register rather than reloaded, which shortens the chain from row to row; the
+  // arithmetic is unchanged.
+  double prev = 0.0;
   for (int i = 0; i < neq; ++i) {
     double t = r[i];
-    const int k1 = japc[i] - 1;
-    for (int k = iapc[i] - 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+    const int k0 = iapc[i] - 1, k1 = japc[i] - 1;
+    if (k1 > k0 && japc[k1 - 1] == i) {
+      for (int k = k0; k < k1 - 1; ++k) t -= apc[k] * z[japc[k] - 1];
+      t -= apc[k1 - 1] * prev;
+    } else {
+      for (int k = k0; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+    }
     z[i] = t;
+    prev = t;
   }
-  // Backward: z(i) = (z(i) - sum of U(i,c) z(c)) / pivot.
+  // Backward: z(i) = (z(i) - sum of U(i,c) z(c)) / pivot; column i+1 comes first when present.
+  double next = 0.0;
   for (int i = neq - 1; i >= 0; --i) {
     double t = z[i];
-    const int k1 = iapc[i + 1] - 1;
-    for (int k = japc[i] - 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
-    z[i] = apc[i] * t;
+    const int k0 = japc[i] - 1, k1 = iapc[i + 1] - 1;
+    if (k1 > k0 && japc[k0] == i + 2) {
+      t -= apc[k0] * next;
+      for (int k = k0 + 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+    } else {
+      for (int k = k0; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+    }
+    t *= apc[i];
+    z[i] = t;
+    next = t;
   }
 }
 

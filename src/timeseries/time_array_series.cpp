@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "discretization/dis_base.hpp"
-#include "timeseries/ts_text.hpp"
+#include "timeseries/ts_common.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
@@ -24,11 +24,7 @@ TimeArrayType* arr_of(const ListNodeType* n) { return n ? n->item.as<TimeArrayTy
 double time_of(const ListNodeType* n) { return arr_of(n)->time; }
 bool same(double t, double u) { return util_is_same(t, u); }
 
-// Walks back from n to the nearest node not later than t; nullptr past the first node.
-ListNodeType* back_to_not_later(ListNodeType* n, double t) {
-  while (n && time_of(n) > t) n = n->prev;
-  return n;
-}
+ListNodeType* back_to_not_later(ListNodeType* n, double t) { return ts_back_to_not_later(n, t, time_of); }
 
 // values(i) = a(i) for the positions both have.
 void copy_values(int nvals, const DoubleSlice& values, const TimeArrayType& a) {
@@ -148,19 +144,7 @@ ListNodeType* TimeArraySeriesType::tas_get_latest_preceding_node(double t) {
     sim_store_error("probable programming error in get_latest_preceding_node", true);
     return nullptr;
   }
-  ListNodeType* c = arrays.first;
-  for (;;) {
-    if (c->next) {
-      if (time_of(c->next) < t || same(time_of(c->next), t)) {
-        c = c->next;
-        continue;
-      }
-      break;
-    }
-    if ((time_of(c) < t || same(time_of(c), t)) && tas_read_array_block()) continue;
-    break;
-  }
-  if (time_of(c) > t) c = back_to_not_later(c, t);
+  ListNodeType* c = ts_latest_preceding(arrays.first, t, time_of, [this] { return tas_read_array_block(); });
   if (c && time_of(c) <= t) return c;
   return nullptr;
 }

@@ -1,17 +1,12 @@
 #include "timeseries/time_array_series_manager.hpp"
 
 #include "discretization/dis_base.hpp"
-#include "simulation/tdis.hpp"
+#include "timeseries/ts_common.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
-
-namespace {
-double time_value(const double* p) { return p ? *p : 0.0; }
-int step_counter(const int* p) { return p ? *p : 0; }
-}  // namespace
 
 void tasmgr_cr(std::unique_ptr<TimeArraySeriesManagerType>& mgr, DisBaseType* dis, int iout) {
   mgr = std::make_unique<TimeArraySeriesManagerType>();
@@ -80,17 +75,17 @@ void TimeArraySeriesManagerType::tasmgr_multiply_by_area(TimeArraySeriesLinkType
 }
 
 void TimeArraySeriesManagerType::tasmgr_ad() {
-  const TdisState& t = tdis();
-  const double t0 = time_value(t.TOTIMC);
-  const double t1 = t0 + time_value(t.DELT);
+  const TsStepTimes st = ts_step_times();
+  const double t0 = st.t0;
+  const double t1 = st.t1;
   const int n = tasmgr_count_links();
   const bool listing = iout > 0;
   for (int i = 1; i <= n; ++i) {
     TimeArraySeriesLinkType* link = tasmgr_get_link(i);
     if (i == 1 && link->iprpak == 1 && listing) {
       unit_write(iout, "");
-      unit_write(iout, "Time-array-series controlled arrays in stress period " + itoa(step_counter(t.KPER)) +
-                           ", time step " + itoa(step_counter(t.KSTP)) + ":");
+      unit_write(iout, "Time-array-series controlled arrays in stress period " + itoa(st.kper) +
+                           ", time step " + itoa(st.kstp) + ":");
     }
     if (link->use_default_proc) {
       TimeArraySeriesType& tas = *link->time_array_series;

@@ -1,7 +1,7 @@
 #include "timeseries/time_series.hpp"
 
 #include "timeseries/time_series_file.hpp"
-#include "timeseries/ts_text.hpp"
+#include "timeseries/ts_common.hpp"
 #include "utilities/general.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -17,13 +17,7 @@ double time_of(const ListNodeType* n) { return rec_of(n)->time; }
 // t equals u within the default relative tolerance.
 bool same(double t, double u) { return util_is_same(t, u); }
 
-// Walks back from n to the nearest node whose time is not greater than t (exact comparison);
-// nullptr when the walk passes the first node.
-ListNodeType* back_to_not_later(ListNodeType* n, double t) {
-  while (n && time_of(n) > t) n = n->prev;
-  return n;
-}
-
+ListNodeType* back_to_not_later(ListNodeType* n, double t) { return ts_back_to_not_later(n, t, time_of); }
 
 }  // namespace
 
@@ -67,20 +61,7 @@ ListNodeType* TimeSeriesType::get_latest_preceding_node(double t) {
     sim_store_error("probable programming error in get_latest_preceding_node", true);
     return nullptr;
   }
-  ListNodeType* c = records.first;
-  for (;;) {
-    if (c->next) {
-      if (time_of(c->next) < t || same(time_of(c->next), t)) {
-        c = c->next;
-        continue;
-      }
-      break;
-    }
-    // Only a record at or before t can be followed by one that still precedes t.
-    if ((time_of(c) < t || same(time_of(c), t)) && ts_read_next_line()) continue;
-    break;
-  }
-  if (time_of(c) > t) c = back_to_not_later(c, t);
+  ListNodeType* c = ts_latest_preceding(records.first, t, time_of, [this] { return ts_read_next_line(); });
   if (c && (t > time_of(c) || same(time_of(c), t))) return c;
   return nullptr;
 }

@@ -1,6 +1,6 @@
 #include "timeseries/time_series_file.hpp"
 
-#include "timeseries/ts_text.hpp"
+#include "timeseries/ts_common.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"

@@ -1,6 +1,6 @@
 #include "timeseries/time_series_manager.hpp"
 
-#include "simulation/tdis.hpp"
+#include "timeseries/ts_common.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -11,8 +11,6 @@ namespace qv {
 
 namespace {
 
-double time_value(const double* p) { return p ? *p : 0.0; }
-int step_counter(const int* p) { return p ? *p : 0; }
 
 void programmer_error() { sim_store_error("programmer error in make_link", true); }
 
@@ -49,8 +47,8 @@ TimeSeriesType* series_of_word(std::string_view textInput, TimeSeriesManagerType
 // The series' provisional value while stress-period input is read: over the last completed
 // step, [TOTIMSAV, TOTIM].
 double provisional_value(TimeSeriesType& ts, const TimeSeriesManagerType& mgr) {
-  const TdisState& t = tdis();
-  return ts.ts_get_value_for_method(time_value(t.TOTIMSAV), time_value(t.TOTIM), mgr.extend_to_end_of_simulation);
+  const TsStepTimes st = ts_step_times();
+  return ts.ts_get_value_for_method(st.totimsav, st.totim, mgr.extend_to_end_of_simulation);
 }
 
 }  // namespace
@@ -153,10 +151,10 @@ TimeSeriesLinkType* TimeSeriesManagerType::make_link(TimeSeriesType* timeSeries,
 
 void TimeSeriesManagerType::write_header() const {
   if (iout <= 0) return;
-  const TdisState& t = tdis();
+  const TsStepTimes st = ts_step_times();
   unit_write(iout, "");
-  unit_write(iout, "Time-series controlled values in stress period: " + itoa(step_counter(t.KPER)) + ", time step " +
-                       itoa(step_counter(t.KSTP)) + ":");
+  unit_write(iout, "Time-series controlled values in stress period: " + itoa(st.kper) + ", time step " +
+                       itoa(st.kstp) + ":");
 }
 
 void TimeSeriesManagerType::write_link_line(const TimeSeriesLinkType& link) const {
@@ -180,9 +178,9 @@ bool TimeSeriesManagerType::remove_if_completed(ListType& list, int i, double t0
 }
 
 void TimeSeriesManagerType::tsmgr_ad() {
-  const TdisState& t = tdis();
-  const double t0 = time_value(t.TOTIMC);
-  const double t1 = t0 + time_value(t.DELT);
+  const TsStepTimes st = ts_step_times();
+  const double t0 = st.t0;
+  const double t1 = st.t1;
   const TimeSeriesLinkType* last = nullptr;
 
   for (int i = 1; i <= aux_links.list_count();) {

@@ -227,5 +227,40 @@ TEST_F(TimeSeriesManagerTest, DeallocationFreesEverything) {
   EXPECT_EQ(mgr->tsmgr_get_time_series("Q"), nullptr);
 }
 
+// The time loop of a run drives a linked value: each period's list is read after the period
+// and step counters are set, and the manager updates the value once the step length is known.
+TEST_F(TimeSeriesManagerTest, LinkedValueFollowsTheTimeLoopOfARun) {
+  add_files({{"q.ts6",
+              "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\n5 3\n10 5\n15 7\n20 "
+              "9\nEND TIMESERIES\n"}});
+  tdis_allocate_scalars();
+  TdisState& t = tdis();
+  *t.NPER = 2;
+  tdis_allocate_arrays();
+  for (int k = 1; k <= 2; ++k) {
+    t.PERLEN(k) = 10.0;
+    t.NSTP(k) = 2;
+    t.TSMULT(k) = 1.0;
+  }
+  *t.TOTALSIMTIME = 20.0;
+  double rate = 0.0;
+  std::vector<double> read_values, step_values;
+  while (*t.TOTALSIMTIME > *t.TOTIM && step_values.size() < 10) {
+    tdis_set_counters();
+    if (*t.READNEWDATA) {
+      mgr->tsmgr_reset("WEL-1");
+      link_word("q", 1, 1, rate, "BND", 0);
+      read_values.push_back(rate);
+    }
+    tdis_set_timestep();
+    mgr->tsmgr_ad();
+    step_values.push_back(rate);
+  }
+  EXPECT_EQ(step_values, (std::vector<double>{1, 3, 5, 7}));
+  // While a period is read the value stands for the last completed step.
+  EXPECT_EQ(read_values, (std::vector<double>{1, 3}));
+  EXPECT_EQ(sim_count_errors(), 0);
+}
+
 }  // namespace
 }  // namespace qv

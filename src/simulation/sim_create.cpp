@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/gwf.hpp"
 #include "simulation/base_exchange.hpp"
 #include "simulation/base_model.hpp"
 #include "simulation/base_solution.hpp"
@@ -332,12 +333,13 @@ SimFactories& sim_factories() {
 }
 
 void sim_factories_fill(SimFactories& f) {
-  // Every model, exchange and solution type of the program, once each. The flow model
-  // ("GWF6"), the flow-to-flow exchange ("GWF6-GWF6") and the numerical solution ("IMS6")
-  // enter here when they are built; transport ("GWT6", "GWF6-GWT6") comes after them.
+  // Every model, exchange and solution type of the program, once each. The flow-to-flow
+  // exchange ("GWF6-GWF6") and the numerical solution ("IMS6") enter here when they are built;
+  // transport ("GWT6", "GWF6-GWT6") comes after them.
   f.models.clear();
   f.exchanges.clear();
   f.solutions.clear();
+  f.models["GWF6"] = gwf_cr;
 }
 
 void simcreate_cr() {

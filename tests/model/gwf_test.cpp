@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "model/gwf_fixture.hpp"
+#include "simulation/run_driver.hpp"
 
 namespace qv {
 namespace {
@@ -258,6 +260,41 @@ TEST_F(GwfCreate, ModelScalarsAreRegisteredUnderTheModelsPath) {
   EXPECT_EQ(unit_file_name(*m.innpf), "gwf.npf");
   EXPECT_EQ(unit_file_name(*m.inic), "gwf.ic");
   EXPECT_EQ(*m.inoc + *m.inbuy + *m.insto + *m.incsub + *m.inmvr + *m.inhfb + *m.ingnc + *m.inobs, 0);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The flow model as the simulation creates it from qvsim.nam.
+class GwfInSimulation : public test::CleanRun {
+ protected:
+  int run() {
+    test::ScreenCapture cap;
+    const char* argv[] = {"qvsim"};
+    const int status = run_main(1, argv);
+    screen = cap.str();
+    return status;
+  }
+  test::TempDir dir;
+  std::string screen;
+};
+
+TEST_F(GwfInSimulation, ModelNameFileErrorsEndTheRunWithStatusTwo) {
+  dir.write("qvsim.nam",
+            "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6 flow.nam FLOW\nEND MODELS\n"
+            "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n");
+  dir.write("sim.tdis", "BEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
+  dir.write("flow.dis", "");
+  dir.write("flow.nam", "BEGIN PACKAGES\n  DIS6 flow.dis\nEND PACKAGES\n");
+  EXPECT_EQ(run(), 2);
+  EXPECT_NE(screen.find("ERROR. INITIAL CONDITIONS (IC6) PACKAGE NOT SPECIFIED."), std::string::npos);
+  EXPECT_NE(screen.find("ERROR.  NODE PROPERTY FLOW (NPF6) PACKAGE NOT SPECIFIED."), std::string::npos);
+  EXPECT_NE(screen.find("Error occurred while reading file: flow.nam"), std::string::npos);
+  // The model's listing was opened from its name file's name.
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "flow.lst"));
 }
 
 }  // namespace

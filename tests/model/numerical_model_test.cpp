@@ -1,0 +1,81 @@
+#include "model/numerical_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "test_support.hpp"
+#include "utilities/list.hpp"
+#include "utilities/memory/memory_manager.hpp"
+
+namespace qv {
+namespace {
+
+class PlainModel : public BaseModelType {};
+
+class NumericalModel : public test::CleanRun {
+ protected:
+  void make(NumericalModelType& m, const std::string& name) {
+    m.memoryPath = name;
+    m.model_allocate_scalars(name);
+  }
+};
+
+TEST_F(NumericalModel, AModelThatOverridesNothingTakesPartInEveryPhase) {
+  NumericalModelType m;
+  make(m, "M1");
+  *m.neq = 10;
+  *m.nja = 28;
+  m.nummodel_allocate_arrays();
+  EXPECT_EQ(m.xold.size(), 10);
+  EXPECT_EQ(m.flowja.size(), 28);
+  EXPECT_EQ(m.idxglo.size(), 28);
+  for (double q : m.flowja) EXPECT_EQ(q, 0.0);
+  int iptc = 3;
+  m.nummodel_ptcchk(iptc);
+  EXPECT_EQ(iptc, 0);
+  EXPECT_EQ(m.nummodel_get_iasym(), 0);
+  m.nummodel_set_moffset(25);
+  int first = 0, last = 0;
+  m.nummodel_get_mrange(first, last);
+  EXPECT_EQ(first, 26);
+  EXPECT_EQ(last, 35);
+  int* neq = nullptr;
+  mem_setptr(neq, "NEQ", "M1");
+  EXPECT_EQ(neq, m.neq);
+  m.model_da();
+  EXPECT_EQ(m.neq, nullptr);
+  EXPECT_EQ(m.xold.size(), 0);
+}
+
+TEST_F(NumericalModel, RowTextWithoutGridCellsIsTheModelPrefixOrAnError) {
+  NumericalModelType m;
+  make(m, "M3");
+  *m.id = 3;
+  m.macronym = "GWT";
+  std::string s;
+  m.nummodel_get_node_string(0, s);
+  EXPECT_EQ(s, "3_GWT-");
+  m.nummodel_get_node_string(1, s);
+  EXPECT_EQ(s, "3_GWT-***ERROR***");
+  int nodeu = 0;
+  m.nummodel_get_nodenumber(4, nodeu);
+  EXPECT_EQ(nodeu, -4);
+  m.model_da();
+}
+
+TEST_F(NumericalModel, ListsCastTheirItems) {
+  NumericalModelType num;
+  PlainModel plain;
+  ListType list;
+  nummodel_add_to_list(list, &num);
+  list.list_add(static_cast<BaseModelType*>(&plain));
+  EXPECT_EQ(nummodel_get_from_list(list, 1), &num);
+  EXPECT_EQ(nummodel_get_from_list(list, 2), nullptr);
+  EXPECT_EQ(nummodel_get_from_list(list, 3), nullptr);
+  EXPECT_EQ(nummodel_cast(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace qv

@@ -32,6 +32,19 @@ bool fits(int unit, long long count, long long item_bytes) {
   return count <= bytes_left(unit) / item_bytes;
 }
 
+void peek_step(int unit, const std::string& what, int& next_kstp, int& next_kper, bool& at_end) {
+  const long long left = bytes_left(unit);
+  if (left == 0) {
+    at_end = true;
+  } else if (left < 8) {
+    malformed(unit, what, "the file ends inside a record header");
+  } else {
+    read_int(unit, next_kstp);
+    read_int(unit, next_kper);
+    io_fseek_stream(unit, -8, 1);
+  }
+}
+
 void malformed(int unit, const std::string& what, const std::string& why) {
   sim_store_error(what + " '" + unit_file_name(unit) + "' is truncated or malformed: " + why);
   sim_store_error_unit(unit, true);

@@ -17,6 +17,9 @@ bool read_dbl(int unit, double& v);
 bool read_text(int unit, std::string& s);  // 16 characters
 // count >= 0 items of item_bytes each fit in what is left of the file.
 bool fits(int unit, long long count, long long item_bytes);
+// Looks at the step and period of the next record without moving on; at the end of the file
+// sets at_end, and a file that ends inside the next header is malformed.
+void peek_step(int unit, const std::string& what, int& next_kstp, int& next_kper, bool& at_end);
 // Stores "<what> '<file>' is truncated or malformed: <why>" and ends the run with the unit
 // error of the file.
 [[noreturn]] void malformed(int unit, const std::string& what, const std::string& why);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "output/binary_input.hpp"
-#include "utilities/file_units.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -84,18 +83,7 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
 
   if (iout > 0) unit_write(iout, fmt_g(totim, 15, 6) + fixed_len(text, 16) + " " + fixed_len(target_package, 16));
 
-  if (!at_end) {
-    const long long left = bytes_left(unit);
-    if (left == 0) {
-      at_end = true;
-    } else if (left < 8) {
-    binin::malformed(unit, kWhat, "the file ends inside a record header");
-  } else {
-      read_int(unit, next_kstp);
-      read_int(unit, next_kper);
-      io_fseek_stream(unit, -8, 1);
-    }
-  }
+  if (!at_end) peek_step(unit, kWhat, next_kstp, next_kper, at_end);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "output/head_file_reader.hpp"
 
 #include "output/binary_input.hpp"
-#include "utilities/file_units.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -27,16 +26,7 @@ bool HeadFileReaderType::hfr_read_record(int /*iout*/) {
   if (!fits(unit, n, 8)) malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
   values.resize(static_cast<std::size_t>(n));
   for (auto& v : values) read_dbl(unit, v);
-  const long long left = bytes_left(unit);
-  if (left == 0) {
-    at_end = true;
-  } else if (left < 8) {
-    binin::malformed(unit, kWhat, "the file ends inside a record header");
-  } else {
-    read_int(unit, next_kstp);
-    read_int(unit, next_kper);
-    io_fseek_stream(unit, -8, 1);
-  }
+  peek_step(unit, kWhat, next_kstp, next_kper, at_end);
   return true;
 }
 

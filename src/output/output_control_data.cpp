@@ -30,27 +30,28 @@ std::unique_ptr<OutputControlDataType> ocd_cr() {
 
 void OutputControlDataType::ocd_allocate() { *this = OutputControlDataType{}; }
 
-void OutputControlDataType::ocd_init_dbl(std::string_view name, const Array1<double>* dblptr, DisBaseType* dis,
-                                         std::string_view cprp, std::string_view cpra, int iout, double dnodata) {
+void OutputControlDataType::init_common(std::string_view name, DisBaseType* dis, std::string_view cprp,
+                                        std::string_view cpra, int iout) {
   item_name = cut16(trim(name));
-  real_values = dblptr;
   grid = dis;
-  no_data_value = dnodata;
   schedule.psm_init();
   if (!is_blank(cprp)) schedule.psm_rp(cprp, iout);
   io_read_print_format(cpra, print_format, edit_letter, values_per_line, field_width, 0);
 }
 
+void OutputControlDataType::ocd_init_dbl(std::string_view name, const Array1<double>* dblptr, DisBaseType* dis,
+                                         std::string_view cprp, std::string_view cpra, int iout, double dnodata) {
+  real_values = dblptr;
+  no_data_value = dnodata;
+  init_common(name, dis, cprp, cpra, iout);
+}
+
 void OutputControlDataType::ocd_init_int(std::string_view name, const Array1<int>* intptr, DisBaseType* dis,
                                          std::string_view cprp, std::string_view cpra, int iout, int inodata) {
-  item_name = cut16(trim(name));
   int_values = intptr;
-  grid = dis;
   int_no_data_value = inodata;
-  schedule.psm_init();
-  if (!is_blank(cprp)) schedule.psm_rp(cprp, iout);
   edit_letter = 'I';
-  io_read_print_format(cpra, print_format, edit_letter, values_per_line, field_width, 0);
+  init_common(name, dis, cprp, cpra, iout);
 }
 
 void OutputControlDataType::ocd_set_option(std::string_view linein, int inunit, int iout) {

@@ -47,6 +47,10 @@ class OutputControlDataType {
   void ocd_ot(int& ipflg, int kstp, int nstp, int iout, std::optional<int> iprint_opt = std::nullopt,
               std::optional<int> isav_opt = std::nullopt);
   void ocd_da();
+
+ private:
+  // Name, grid, schedule from cprp and print layout from cpra.
+  void init_common(std::string_view name, DisBaseType* dis, std::string_view cprp, std::string_view cpra, int iout);
 };
 
 std::unique_ptr<OutputControlDataType> ocd_cr();

@@ -1,0 +1,637 @@
+#include "discretization/disu.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "discretization/disv_geom.hpp"
+#include "discretization/grb_writer.hpp"
+#include "discretization/grid_helpers.hpp"
+#include "utilities/array_readers.hpp"
+#include "utilities/general.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+std::string rjust24(std::string_view name) { return std::string(24 - name.size(), ' ') + std::string(name); }
+std::string g15(double v) { return fmt_g(v, 15, 6); }
+
+GwfDisuType& make_disu(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  auto grid = std::make_unique<GwfDisuType>();
+  GwfDisuType& g = *grid;
+  g.dis_allocate_scalars(name_model);
+  *g.inunit = inunit;
+  *g.iout = iout;
+  dis = std::move(grid);
+  return g;
+}
+
+template <class T>
+void copy_into(std::span<const T> from, const Array1<T>& to) {
+  std::copy(from.begin(), from.end(), to.data());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation.
+
+void disu_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  GwfDisuType& g = make_disu(dis, name_model, inunit, iout);
+  g.parser.parser_initialize(inunit, iout);
+}
+
+void disu_create_from_arrays(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int iout, int nodes,
+                             int nja, std::span<const double> top, std::span<const double> bot,
+                             std::span<const double> area, std::span<const int> iac, std::span<const int> ja,
+                             std::span<const int> ihc, std::span<const double> cl12, std::span<const double> hwva,
+                             const DisuArrayOptions& options) {
+  GwfDisuType& g = make_disu(dis, name_model, 0, iout);
+  if (nodes < 1 || nodes >= INT_MAX || nja < 1 || options.nvert < 0) {
+    sim_store_error("ERROR.  NODES AND NJA MUST BE GREATER THAN 0 AND NVERT NOT NEGATIVE.", true);
+  }
+  const auto nn = static_cast<std::size_t>(nodes), ne = static_cast<std::size_t>(nja);
+  const auto nv = static_cast<std::size_t>(options.nvert);
+  if (top.size() != nn || bot.size() != nn || area.size() != nn || iac.size() != nn || ja.size() != ne ||
+      ihc.size() != ne || cl12.size() != ne || hwva.size() != ne ||
+      (options.angldegx && options.angldegx->size() != ne) || (options.idomain && options.idomain->size() != nn) ||
+      (nv > 0 && (options.vertices.size() != 2 * nv || options.cellxy.size() != 2 * nn))) {
+    sim_store_error("Program error: disu_create_from_arrays was given arrays that do not match NODES, NJA and NVERT.",
+                    true);
+  }
+  *g.nodesuser = nodes;
+  *g.njausr = nja;
+  *g.nvert = options.nvert;
+  g.allocate_input_arrays();
+  copy_into(top, g.top1d);
+  copy_into(bot, g.bot1d);
+  copy_into(area, g.area1d);
+  copy_into(iac, g.iainp);
+  if (!g.set_row_starts()) grid_stop_input(g);
+  copy_into(ja, g.jainp);
+  copy_into(ihc, g.ihcinp);
+  copy_into(cl12, g.cl12inp);
+  copy_into(hwva, g.hwvainp);
+  if (options.angldegx) {
+    copy_into(*options.angldegx, g.angldegxinp);
+    g.angldegx_given = true;
+  }
+  if (options.idomain) copy_into(*options.idomain, g.idomain);
+  if (nv > 0) {
+    std::copy(options.vertices.begin(), options.vertices.end(), g.vertices.data());
+    std::copy(options.cellxy.begin(), options.cellxy.end(), g.cellxy.data());
+    // No outlines are given: every cell has an empty ring.
+    const std::vector<int> starts(nn + 1, 1);
+    grid_build_rings(g, nodes, options.nvert, starts, {}, g.iavert, g.javert);
+  } else {
+    *g.icondir = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading.
+
+void GwfDisuType::dis_df() {
+  if (*inunit != 0) {
+    unit_write(*iout, " ");
+    unit_write(*iout,
+               " DISU -- UNSTRUCTURED GRID DISCRETIZATION PACKAGE, VERSION 2 : 3/27/2014 - INPUT READ FROM UNIT " +
+                   itoa(*inunit));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+    disu_read_options();
+    disu_read_dimensions();
+    disu_read_griddata();
+    disu_read_connectivity();
+    if (*nvert > 0) {
+      disu_read_vertices();
+      disu_read_cell2d();
+    } else {
+      *icondir = 0;
+    }
+  }
+  disu_check_grid();
+  disu_finalize_grid();
+}
+
+void GwfDisuType::disu_read_options() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  *lenuni = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (grid_read_common_option(*this, keyword)) continue;
+      if (keyword == "VERTICAL_OFFSET_TOLERANCE") {
+        *voffsettol = parser.parser_get_double();
+        unit_write(*iout, "    VERTICAL OFFSET TOLERANCE SPECIFIED AS " + grid_g24(*voffsettol));
+      } else {
+        sim_store_error("Unknown DISU option: " + trim(keyword));
+      }
+    }
+    unit_write(*iout, " END OF DISCRETIZATION OPTIONS");
+  } else {
+    unit_write(*iout, " NO OPTION BLOCK DETECTED.");
+  }
+  if (*lenuni == 0) unit_write(*iout, " MODEL LENGTH UNIT IS UNDEFINED");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwfDisuType::disu_read_dimensions() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  *nodesuser = -1;
+  *njausr = -1;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "NODES") {
+        *nodesuser = parser.parser_get_integer();
+        unit_write(*iout, "    NODES = " + itoa(*nodesuser));
+      } else if (keyword == "NJA") {
+        *njausr = parser.parser_get_integer();
+        unit_write(*iout, "    NJA   = " + itoa(*njausr));
+      } else if (keyword == "NVERT") {
+        *nvert = parser.parser_get_integer();
+        unit_write(*iout, "   NVERT = " + itoa(*nvert));
+        unit_write(*iout, "   VERTICES AND CELL2D BLOCKS WILL BE READ BELOW. ");
+      } else {
+        sim_store_error("Unknown DISU dimension: " + trim(keyword));
+      }
+    }
+    unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
+  } else {
+    sim_store_error("Required dimensions block not found.");
+  }
+  // NODES + 1 row starts must stay countable.
+  if (*nodesuser < 1 || *nodesuser == INT_MAX) sim_store_error("NODES was not specified or was specified incorrectly.");
+  if (*njausr < 1) sim_store_error("NJA was not specified or was specified incorrectly.");
+  if (*nvert < 0) sim_store_error("NVERT was specified incorrectly.");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  allocate_input_arrays();
+}
+
+void GwfDisuType::allocate_input_arrays() {
+  const int nu = *nodesuser, nj = *njausr;
+  mem_allocate(top1d, nu, "TOP1D", mem_path);
+  mem_allocate(bot1d, nu, "BOT1D", mem_path);
+  mem_allocate(area1d, nu, "AREA1D", mem_path);
+  mem_allocate(idomain, nu, "IDOMAIN", mem_path);
+  mem_allocate(vertices, 2, *nvert, "VERTICES", mem_path);
+  mem_allocate(iainp, nu + 1, "IAINP", mem_path);
+  mem_allocate(jainp, nj, "JAINP", mem_path);
+  mem_allocate(ihcinp, nj, "IHCINP", mem_path);
+  mem_allocate(cl12inp, nj, "CL12INP", mem_path);
+  mem_allocate(hwvainp, nj, "HWVAINP", mem_path);
+  mem_allocate(angldegxinp, nj, "ANGLDEGXINP", mem_path);
+  mem_allocate(cellxy, 2, *nvert > 0 ? nu : 0, "CELLXY", mem_path);
+  std::fill(idomain.begin(), idomain.end(), 1);
+}
+
+void GwfDisuType::disu_read_griddata() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  bool given_top = false, given_bot = false, given_area = false;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING GRIDDATA");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      const int in = parser.parser_get_unit();
+      const Array1<double>* target = nullptr;
+      bool* given = nullptr;
+      if (keyword == "TOP") {
+        target = &top1d;
+        given = &given_top;
+      } else if (keyword == "BOT") {
+        target = &bot1d;
+        given = &given_bot;
+      } else if (keyword == "AREA") {
+        target = &area1d;
+        given = &given_area;
+      }
+      if (target != nullptr) {
+        read_array_dbl1d(in, *target, rjust24(keyword), *ndim, *nodesuser, *iout, 0);
+        *given = true;
+      } else if (keyword == "IDOMAIN") {
+        read_array_int1d(in, idomain, rjust24(keyword), *ndim, *nodesuser, *iout, 0);
+      } else {
+        sim_store_error("Unknown GRIDDATA tag: " + trim(keyword));
+      }
+    }
+    unit_write(*iout, " END PROCESSING GRIDDATA");
+  } else {
+    sim_store_error("Required GRIDDATA block not found.");
+  }
+  const std::pair<bool, const char*> required[] = {{given_top, "TOP"}, {given_bot, "BOT"}, {given_area, "AREA"}};
+  for (const auto& [read, name] : required) {
+    if (!read) sim_store_error("Required input was not specified: " + rjust24(name));
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+bool GwfDisuType::set_row_starts() {
+  const int nu = *nodesuser;
+  long long total = 0;
+  for (int n = 1; n <= nu; ++n) {
+    const int count = iainp(n);
+    if (count < 1) {
+      sim_store_error("IAC of cell " + itoa(n) + " must be at least 1 (the cell itself).  Found: " + itoa(count));
+    }
+    total += count;
+  }
+  // The rows are read through their starts: they must fill the NJA entries of JA exactly.
+  if (sim_count_errors() == 0 && total != *njausr) {
+    sim_store_error("The IAC values add up to " + itoa(total) + " connection entries, but NJA is " + itoa(*njausr) +
+                    ".");
+  }
+  if (sim_count_errors() > 0) return false;
+  con_counts_to_ia(iainp);
+  return true;
+}
+
+void GwfDisuType::disu_read_connectivity() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("CONNECTIONDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error("Required CONNECTIONDATA block not found.");
+    parser.parser_store_error_unit();
+  }
+  unit_write(*iout, " PROCESSING CONNECTIONDATA");
+  bool given_iac = false, given_ja = false, given_ihc = false, given_cl12 = false, given_hwva = false;
+  angldegx_given = false;
+  for (;;) {
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    const int in = parser.parser_get_unit();
+    const std::string label = rjust24(keyword);
+    if (keyword == "IAC") {
+      read_array_int1d(in, iainp, label, *ndim, *nodesuser, *iout, 0);
+      if (!set_row_starts()) parser.parser_store_error_unit();
+      given_iac = true;
+    } else if (keyword == "JA") {
+      read_array_int1d(in, jainp, label, *ndim, *njausr, *iout, 0);
+      given_ja = true;
+    } else if (keyword == "IHC") {
+      read_array_int1d(in, ihcinp, label, *ndim, *njausr, *iout, 0);
+      given_ihc = true;
+    } else if (keyword == "CL12") {
+      read_array_dbl1d(in, cl12inp, label, *ndim, *njausr, *iout, 0);
+      given_cl12 = true;
+    } else if (keyword == "HWVA") {
+      read_array_dbl1d(in, hwvainp, label, *ndim, *njausr, *iout, 0);
+      given_hwva = true;
+    } else if (keyword == "ANGLDEGX") {
+      read_array_dbl1d(in, angldegxinp, label, *ndim, *njausr, *iout, 0);
+      angldegx_given = true;
+    } else {
+      sim_store_error("    Unknown CONNECTIONDATA tag: " + trim(keyword));
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END PROCESSING CONNECTIONDATA");
+  const std::pair<bool, const char*> required[] = {
+      {given_iac, "IAC"}, {given_ja, "JA"}, {given_ihc, "IHC"}, {given_cl12, "CL12"}, {given_hwva, "HWVA"}};
+  for (const auto& [read, name] : required) {
+    if (!read) sim_store_error(std::string(" REQUIRED CONNECTIONDATA INPUT WAS NOT SPECIFIED: ") + name);
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (!angldegx_given) {
+    unit_write(*iout, " ANGLDEGX NOT FOUND IN CONNECTIONDATA BLOCK. SOME CAPABILITIES MAY BE LIMITED.");
+  }
+}
+
+void GwfDisuType::disu_read_vertices() {
+  grid_read_vertices(*this, *nvert, vertices, "Required vertices block not found.");
+}
+
+void GwfDisuType::disu_read_cell2d() { grid_read_cell2d(*this, *nodesuser, *nvert, cellxy, iavert, javert); }
+
+// ---------------------------------------------------------------------------------------------
+// Checking and finalising.
+
+void GwfDisuType::disu_check_grid() {
+  const int nu = *nodesuser;
+  // Each stop names the grid file; a grid made from arrays stops on the errors alone, so that
+  // no unchecked row is read later.
+  auto stop_if_errors = [&] {
+    if (sim_count_errors() == 0) return;
+    if (*inunit > 0) sim_store_error_unit(*inunit);
+    grid_stop_input(*this);
+  };
+  for (int n = 1; n <= nu; ++n) {
+    const int k = iainp(n);
+    if (jainp(k) < 0) jainp(k) = -jainp(k);
+    if (jainp(k) != n) {
+      sim_store_error("Cell " + itoa(n) + " must have its first connection be itself.  Found: " + itoa(jainp(k)));
+    }
+    for (int j = iainp(n) + 1; j < iainp(n + 1); ++j) {
+      const int m = jainp(j);
+      if (m < 1 || m > nu) sim_store_error("Cell " + itoa(n) + " has invalid connection in JA.  Found: " + itoa(m));
+    }
+  }
+  stop_if_errors();
+
+  for (int n = 1; n <= nu; ++n) {
+    if (idomain(n) != 0 && idomain(n) != 1) {
+      sim_store_error("Invalid idomain value " + itoa(idomain(n)) + " specified for node " + itoa(n));
+    }
+  }
+  for (int n = 1; n <= nu; ++n) {
+    if (idomain(n) != 1) continue;
+    if (top1d(n) - bot1d(n) <= 0.0) {
+      sim_store_error("Cell " + itoa(n) + " with thickness <= 0. Top, bot: " + grid_g24(top1d(n)) +
+                      grid_g24(bot1d(n)));
+    }
+    if (area1d(n) <= 0.0) sim_store_error("Cell " + itoa(n) + " with area <= 0. Area: " + grid_g24(area1d(n)));
+  }
+  if (*voffsettol < 0.0) {
+    sim_store_error("Vertical offset tolerance must be greater than zero. Found " + g15(*voffsettol));
+    stop_if_errors();
+  }
+  for (int n = 1; n <= nu; ++n) {
+    for (int j = iainp(n) + 1; j < iainp(n + 1); ++j) {
+      const int m = jainp(j);
+      if (ihcinp(j) != 0 || m <= n) continue;
+      if (top1d(m) - bot1d(n) > *voffsettol) {
+        sim_store_error(" Top elevation (" + g15(top1d(m)) + ") for cell " + itoa(m) + " is above bottom elevation (" +
+                        g15(bot1d(n)) + ") for cell " + itoa(n) + ". Based on node numbering rules cell " + itoa(m) +
+                        " must be below cell " + itoa(n) + ".");
+      }
+    }
+  }
+  stop_if_errors();
+}
+
+void GwfDisuType::disu_finalize_grid() {
+  const int nu = *nodesuser;
+  int count = 0;
+  for (int n = 1; n <= nu; ++n)
+    if (idomain(n) > 0) ++count;
+  *nodes = count;
+  if (nu < 1 || count == 0) {
+    sim_store_error("ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
+    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
+    grid_stop_input(*this);
+  }
+  const bool reduced = *nodes < nu;
+  if (reduced) {
+    unit_write(*iout, "");
+    unit_write(*iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
+    unit_write(*iout, " NUMBER OF USER NODES: " + itoa(nu));
+    unit_write(*iout, " NUMBER OF NODES IN SOLUTION: " + itoa(*nodes));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+  }
+  dis_allocate_arrays();
+  if (reduced) {
+    int noder = 1;
+    for (int n = 1; n <= nu; ++n) {
+      if (idomain(n) > 0) {
+        nodereduced(n) = noder;
+        nodeuser(noder) = n;
+        ++noder;
+      } else {
+        nodereduced(n) = idomain(n) < 0 ? -1 : 0;
+      }
+    }
+  }
+  for (int n = 1; n <= nu; ++n) {
+    const int r = reduced ? nodereduced(n) : n;
+    if (r <= 0) continue;
+    top(r) = top1d(n);
+    bot(r) = bot1d(n);
+    area(r) = area1d(n);
+  }
+  con = std::make_unique<ConnectionsType>();
+  // The checks of the rows stop naming the grid file.
+  con->parser.parser_initialize(*inunit, *iout);
+  // Without ANGLDEGX the connections hold no angles.
+  const Array1<double> angles = angldegx_given ? angldegxinp : Array1<double>();
+  con->con_disu_connections(name_model, *nodes, nu, reduced ? *nodes : 0, nodereduced, nodeuser, iainp, jainp, ihcinp,
+                            cl12inp, hwvainp, angles);
+  *nja = *con->nja;
+  *njas = *con->njas;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation and release.
+
+void GwfDisuType::dis_allocate_scalars(std::string_view model_name) {
+  DisBaseType::dis_allocate_scalars(model_name);
+  mem_allocate(njausr, "NJAUSR", mem_path);
+  mem_allocate(nvert, "NVERT", mem_path);
+  mem_allocate(voffsettol, "VOFFSETTOL", mem_path);
+  *njausr = 0;
+  *nvert = 0;
+  *voffsettol = 0.0;
+  *ndim = 1;
+}
+
+void GwfDisuType::dis_allocate_arrays() {
+  DisBaseType::dis_allocate_arrays();
+  const bool reduced = *nodes < *nodesuser;
+  mem_allocate(nodeuser, reduced ? *nodes : 1, "NODEUSER", mem_path);
+  mem_allocate(nodereduced, reduced ? *nodesuser : 1, "NODEREDUCED", mem_path);
+  mshape(1) = *nodesuser;
+}
+
+void GwfDisuType::dis_da() {
+  if (njausr == nullptr) return;  // already released
+  const std::string path = mem_path;
+  mem_deallocate(njausr);
+  mem_deallocate(nvert);
+  mem_deallocate(voffsettol);
+  njausr = nvert = nullptr;
+  voffsettol = nullptr;
+  grid_release(top1d, "TOP1D", path);
+  grid_release(bot1d, "BOT1D", path);
+  grid_release(area1d, "AREA1D", path);
+  grid_release(idomain, "IDOMAIN", path);
+  grid_release(iavert, "IAVERT", path);
+  grid_release(javert, "JAVERT", path);
+  grid_release(vertices, "VERTICES", path);
+  grid_release(iainp, "IAINP", path);
+  grid_release(jainp, "JAINP", path);
+  grid_release(ihcinp, "IHCINP", path);
+  grid_release(cl12inp, "CL12INP", path);
+  grid_release(hwvainp, "HWVAINP", path);
+  grid_release(angldegxinp, "ANGLDEGXINP", path);
+  grid_release(cellxy, "CELLXY", path);
+  grid_release(nodeuser, "NODEUSER", path);
+  grid_release(nodereduced, "NODEREDUCED", path);
+  DisBaseType::dis_da();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node numbers and cell ids.
+
+int GwfDisuType::get_nodenumber_idx1(int nodeu, int icheck) { return grid_nodenumber_idx1(*this, nodeu, icheck); }
+
+void GwfDisuType::nodeu_to_string(int nodeu, std::string& str) { str = "(" + itoa(nodeu) + ")"; }
+
+void GwfDisuType::nodeu_to_array(int nodeu, std::span<int> arr) {
+  grid_check_cellid_size(*this, arr.size());
+  arr[0] = nodeu;
+}
+
+int GwfDisuType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                             bool flag_string, bool allow_zero, std::string_view source) {
+  int nodeu = 0;
+  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, std::span<int>(&nodeu, 1))) return -2;
+  if (nodeu == 0 && allow_zero) return 0;
+  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
+  return nodeu;
+}
+
+int GwfDisuType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                                   bool flag_string, bool allow_zero) {
+  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in line: ");
+}
+
+int GwfDisuType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
+                                   bool allow_zero) {
+  std::string line = std::string(cellid) + " ";
+  int lloc = 1, istart = 0, istop = 0;
+  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in cellid: ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry.
+
+void GwfDisuType::connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                    int ipos) {
+  grid_connection_normal(*con, noden, nodem, ihc, xcomp, ycomp, zcomp, ipos);
+}
+
+void GwfDisuType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc,
+                                    double& xcomp, double& ycomp, double& zcomp, double& conlen) {
+  if (*nvert < 1) {
+    sim_store_error("Cannot calculate unit vector components for DISU grid if VERTEX data are not specified", true);
+  }
+  double xn = 0.0, yn = 0.0, xm = 0.0, ym = 0.0;
+  get_cellxy(noden, xn, yn);
+  get_cellxy(nodem, xm, ym);
+  double zn = 0.0, zm = 0.0;
+  if (ihc == 0) {
+    zn = bot(noden) + 0.5 * (top(noden) - bot(noden));
+    zm = bot(nodem) + 0.5 * (top(nodem) - bot(nodem));
+  } else if (!nozee) {
+    zn = bot(noden) + 0.5 * satn * (top(noden) - bot(noden));
+    zm = bot(nodem) + 0.5 * satm * (top(nodem) - bot(nodem));
+  }
+  dvg_line_unit_vector(xn, yn, zn, xm, ym, zm, xcomp, ycomp, zcomp, conlen);
+}
+
+void GwfDisuType::get_cellxy(int node, double& xcell, double& ycell) {
+  const int u = get_nodeuser(node);
+  if (u < 1 || u > cellxy.size2()) {
+    xcell = ycell = 0.0;
+    return;
+  }
+  xcell = cellxy(1, u);
+  ycell = cellxy(2, u);
+}
+
+void GwfDisuType::get_dis_type(std::string& dis_type) { dis_type = "DISU"; }
+bool GwfDisuType::supports_layers() { return false; }
+int GwfDisuType::get_ncpl() { return *nodesuser; }
+
+// ---------------------------------------------------------------------------------------------
+// Binary grid file.
+
+void GwfDisuType::write_grb(const Array1<int>& icelltype) {
+  GrbWriter grb;
+  grb.scalar("NODES", *nodesuser);
+  grb.scalar("NJA", *nja);
+  grb.scalar("XORIGIN", *xorigin);
+  grb.scalar("YORIGIN", *yorigin);
+  grb.scalar("ANGROT", *angrot);
+  grb.array("TOP", grid_span(top1d));
+  grb.array("BOT", grid_span(bot1d));
+  grb.array("IA", grid_span(con->iausr));
+  grb.array("JA", grid_span(con->jausr));
+  grb.array("ICELLTYPE", grid_span(icelltype));
+  std::vector<double> cellx, celly;
+  if (*nvert > 0) {
+    for (int u = 1; u <= *nodesuser; ++u) {
+      cellx.push_back(cellxy(1, u));
+      celly.push_back(cellxy(2, u));
+    }
+    grb.vertices("VERTICES", grid_span(vertices), *nvert);
+    grb.array("CELLX", std::span<const double>(cellx));
+    grb.array("CELLY", std::span<const double>(celly));
+    grb.array("IAVERT", grid_span(iavert));
+    grb.array("JAVERT", grid_span(javert));
+  }
+  grb.write(*inunit, *iout, "GRID DISU");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Array input.
+
+void GwfDisuType::read_int_array(std::string& /*line*/, int& /*lloc*/, int& /*istart*/, int& /*istop*/, int iout_in,
+                                 int in, const Array1<int>& iarray, std::string_view aname) {
+  if (*nodes < *nodesuser) {
+    read_array_int1d(in, ibuff, aname, *ndim, *nodesuser, iout_in, 0);
+    fill_int_array(ibuff, iarray);
+  } else {
+    read_array_int1d(in, iarray, aname, *ndim, *nodes, iout_in, 0);
+  }
+}
+
+void GwfDisuType::read_dbl_array(std::string& /*line*/, int& /*lloc*/, int& /*istart*/, int& /*istop*/, int iout_in,
+                                 int in, const Array1<double>& darray, std::string_view aname) {
+  if (*nodes < *nodesuser) {
+    read_array_dbl1d(in, dbuff, aname, *ndim, *nodesuser, iout_in, 0);
+    fill_dbl_array(dbuff, darray);
+  } else {
+    read_array_dbl1d(in, darray, aname, *ndim, *nodes, iout_in, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records.
+
+void GwfDisuType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
+                               std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
+                               char editdesc, double dinact) {
+  grid_record_array(*this, darray, iout_in, iprint, idumflag, aname, cdatafmp, nvaluesp, nwidthp, editdesc, dinact,
+                    *nodesuser, 1, 1);
+}
+
+void GwfDisuType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
+                                            std::string_view textpackage, std::string_view dstmodel,
+                                            std::string_view dstpackage, int naux,
+                                            std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) {
+  grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
+                                 iout_in, *nodesuser, 1, 1);
+}
+
+}  // namespace qv

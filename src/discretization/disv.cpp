@@ -1,0 +1,605 @@
+#include "discretization/disv.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "discretization/grb_writer.hpp"
+#include "discretization/grid_helpers.hpp"
+#include "utilities/array_readers.hpp"
+#include "utilities/cell_index.hpp"
+#include "utilities/general.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
+const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
+const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
+
+GwfDisvType& make_disv(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  auto grid = std::make_unique<GwfDisvType>();
+  GwfDisvType& g = *grid;
+  g.dis_allocate_scalars(name_model);
+  *g.inunit = inunit;
+  *g.iout = iout;
+  dis = std::move(grid);
+  return g;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation.
+
+void disv_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  GwfDisvType& g = make_disv(dis, name_model, inunit, iout);
+  g.parser.parser_initialize(inunit, iout);
+}
+
+void disv_create_from_arrays(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int iout, int nlay,
+                             int ncpl, int nvert, std::span<const double> top2d, std::span<const double> bot3d,
+                             std::span<const double> vertices, std::span<const double> cellxy,
+                             std::span<const int> icell_starts, std::span<const int> icell_vertices,
+                             std::optional<std::span<const int>> idomain) {
+  GwfDisvType& g = make_disv(dis, name_model, 0, iout);
+  if (nlay < 1 || ncpl < 1 || nvert < 1) {
+    sim_store_error("ERROR.  NLAY, NCPL AND NVERT MUST BE GREATER THAN 0.", true);
+  }
+  const long long ncell = static_cast<long long>(nlay) * ncpl;
+  if (ncell > INT_MAX) sim_store_error("ERROR.  NLAY x NCPL EXCEEDS THE LARGEST NUMBER OF CELLS.", true);
+  const auto nc = static_cast<std::size_t>(ncpl);
+  const auto nu = static_cast<std::size_t>(ncell);
+  if (top2d.size() != nc || bot3d.size() != nu || vertices.size() != 2 * static_cast<std::size_t>(nvert) ||
+      cellxy.size() != 2 * nc || icell_starts.size() != nc + 1 || (idomain && idomain->size() != nu)) {
+    sim_store_error("Program error: disv_create_from_arrays was given arrays that do not match NLAY, NCPL and NVERT.",
+                    true);
+  }
+  *g.nlay = nlay;
+  *g.ncpl = ncpl;
+  *g.nvert = nvert;
+  *g.nodesuser = static_cast<int>(ncell);
+  g.allocate_grid_arrays();
+  std::copy(top2d.begin(), top2d.end(), g.top2d.data());
+  std::copy(bot3d.begin(), bot3d.end(), g.bot3d.data());
+  std::copy(vertices.begin(), vertices.end(), g.vertices.data());
+  std::copy(cellxy.begin(), cellxy.end(), g.cellxy.data());
+  if (idomain) std::copy(idomain->begin(), idomain->end(), g.idomain.data());
+  grid_build_rings(g, ncpl, nvert, icell_starts, icell_vertices, g.iavert, g.javert);
+  if (sim_count_errors() > 0) grid_stop_input(g);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading.
+
+void GwfDisvType::dis_df() {
+  if (*inunit != 0) {
+    unit_write(*iout, " ");
+    unit_write(*iout, " DISV -- VERTEX GRID DISCRETIZATION PACKAGE, VERSION 1 : 12/23/2015 - INPUT READ FROM UNIT " +
+                          itoa(*inunit));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+    disv_read_options();
+    disv_read_dimensions();
+    disv_read_griddata();
+    disv_read_vertices();
+    disv_read_cell2d();
+  }
+  disv_finalize_grid();
+}
+
+void GwfDisvType::disv_read_options() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  *lenuni = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) {
+    unit_write(*iout, " NO DISV OPTION BLOCK DETECTED.");
+    unit_write(*iout, "   MODEL LENGTH UNIT IS UNDEFINED");
+    return;
+  }
+  unit_write(*iout, "");
+  unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
+  for (;;) {
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    if (!grid_read_common_option(*this, keyword)) {
+      sim_store_error("    Unknown DIS option: " + trim(keyword));
+      parser.parser_store_error_unit();
+    }
+  }
+  if (*lenuni == 0) unit_write(*iout, "   MODEL LENGTH UNIT IS UNDEFINED");
+  unit_write(*iout, " END OF DISCRETIZATION OPTIONS");
+}
+
+void GwfDisvType::disv_read_dimensions() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
+  if (isfound) {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
+    for (;;) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      int* target = keyword == "NLAY" ? nlay : keyword == "NCPL" ? ncpl : keyword == "NVERT" ? nvert : nullptr;
+      if (target == nullptr) {
+        sim_store_error("    Unknown DISV dimension: " + trim(keyword));
+        parser.parser_store_error_unit();
+        continue;
+      }
+      *target = parser.parser_get_integer();
+      unit_write(*iout, "   " + keyword + " = " + itoa(*target));
+    }
+  } else {
+    sim_store_error("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+  }
+  const std::pair<int*, const char*> dims[] = {{nlay, "NLAY"}, {ncpl, "NCPL"}, {nvert, "NVERT"}};
+  for (const auto& [value, name] : dims) {
+    if (*value < 1) {
+      sim_store_error(std::string(name) + " WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
+  const long long ncell = static_cast<long long>(*nlay) * *ncpl;
+  if (ncell > INT_MAX) {
+    sim_store_error("ERROR.  NLAY x NCPL = " + itoa(ncell) + " EXCEEDS THE LARGEST NUMBER OF CELLS, " +
+                    itoa(INT_MAX) + ".");
+    parser.parser_store_error_unit();
+  }
+  *nodesuser = static_cast<int>(ncell);
+  allocate_grid_arrays();
+}
+
+void GwfDisvType::allocate_grid_arrays() {
+  mem_allocate(idomain, *ncpl, 1, *nlay, "IDOMAIN", mem_path);
+  mem_allocate(top2d, *ncpl, 1, "TOP2D", mem_path);
+  mem_allocate(bot3d, *ncpl, 1, *nlay, "BOT3D", mem_path);
+  mem_allocate(vertices, 2, *nvert, "VERTICES", mem_path);
+  mem_allocate(cellxy, 2, *ncpl, "CELLXY", mem_path);
+  std::fill(idomain.data(), idomain.data() + idomain.size(), 1);
+}
+
+void GwfDisvType::disv_read_griddata() {
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  bool given_top = false, given_botm = false;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+  }
+  unit_write(*iout, "");
+  unit_write(*iout, " PROCESSING GRIDDATA");
+  const int nu = *nodesuser;
+  for (;;) {
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    const int in = parser.parser_get_unit();
+    if (keyword == "TOP") {
+      read_array_dbl2d(in, top2d, ALABEL_TOP, *ndim, *ncpl, 1, *iout, 0);
+      given_top = true;
+    } else if (keyword == "BOTM" || keyword == "IDOMAIN") {
+      std::string word;
+      parser.parser_get_string_caps(word);
+      const bool layered = word == "LAYERED";
+      if (keyword == "BOTM") {
+        if (layered) {
+          read_array_dbl3d(in, bot3d, ALABEL_BOTM, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
+        } else {
+          read_array_dbl3d(in, Array3<double>(bot3d.data(), nu, 1, 1), ALABEL_BOTM, *ndim, nu, 1, 1, *iout, 0, 0);
+        }
+        given_botm = true;
+      } else if (layered) {
+        read_array_int3d(in, idomain, ALABEL_IDOMAIN, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
+      } else {
+        read_array_int3d(in, Array3<int>(idomain.data(), nu, 1, 1), ALABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0, 0);
+      }
+    } else {
+      sim_store_error("    Unknown GRIDDATA tag: " + trim(keyword));
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END PROCESSING GRIDDATA");
+  if (!given_top) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + ALABEL_TOP);
+  if (!given_botm) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + ALABEL_BOTM);
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwfDisvType::disv_read_vertices() {
+  grid_read_vertices(*this, *nvert, vertices, "Required VERTICES block not found.");
+}
+
+void GwfDisvType::disv_read_cell2d() { grid_read_cell2d(*this, *ncpl, *nvert, cellxy, iavert, javert); }
+
+// ---------------------------------------------------------------------------------------------
+// Finalising.
+
+void GwfDisvType::disv_finalize_grid() {
+  const int nl = *nlay, nc = *ncpl;
+  int count = 0;
+  for (int k = 1; k <= nl; ++k)
+    for (int j = 1; j <= nc; ++j)
+      if (idomain(j, 1, k) > 0) ++count;
+  *nodes = count;
+  if (count == 0) {
+    sim_store_error("MODEL DOES NOT HAVE ANY ACTIVE NODES.");
+    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
+    grid_stop_input(*this);
+  }
+  for (int k = 1; k <= nl; ++k) {
+    for (int j = 1; j <= nc; ++j) {
+      if (idomain(j, 1, k) < 1) continue;
+      const double t = k == 1 ? top2d(j, 1) : bot3d(j, 1, k - 1);
+      const double b = bot3d(j, 1, k);
+      if (t - b <= 0.0) {
+        sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(j) + ") THICKNESS <= 0. TOP, BOT: " + grid_g24(t) +
+                        grid_g24(b));
+      }
+    }
+  }
+  if (sim_count_errors() > 0) grid_stop_input(*this);
+
+  const bool reduced = *nodes < *nodesuser;
+  if (reduced) {
+    unit_write(*iout, "");
+    unit_write(*iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
+    unit_write(*iout, " NUMBER OF USER NODES: " + fmt_i(*nodesuser, 7));
+    unit_write(*iout, " NUMBER OF NODES IN SOLUTION: " + fmt_i(*nodes, 7));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+  }
+
+  dis_allocate_arrays();
+
+  if (reduced) {
+    int noder = 1;
+    for (int k = 1; k <= nl; ++k) {
+      for (int j = 1; j <= nc; ++j) {
+        const int nodeu = node_of(k, j);
+        const int id = idomain(j, 1, k);
+        if (id > 0) {
+          nodereduced(nodeu) = noder;
+          nodeuser(noder) = nodeu;
+          ++noder;
+        } else {
+          nodereduced(nodeu) = id < 0 ? -1 : 0;
+        }
+      }
+    }
+  }
+  for (int k = 1; k <= nl; ++k) {
+    for (int j = 1; j <= nc; ++j) {
+      const int nodeu = node_of(k, j);
+      const int noder = reduced ? nodereduced(nodeu) : nodeu;
+      if (noder <= 0) continue;
+      top(noder) = k == 1 ? top2d(j, 1) : bot3d(j, 1, k - 1);
+      bot(noder) = bot3d(j, 1, k);
+    }
+  }
+
+  disv_build_connections();
+
+  for (DisvGeomType* c : {&cell1, &cell2}) {
+    c->dvg_init(nl, nc, *nodes, top, bot, iavert, javert, vertices, cellxy, nodereduced, nodeuser);
+  }
+}
+
+double GwfDisvType::disv_get_cell2d_area(int j) {
+  const std::span<const int> ring(javert.data() + (iavert(j) - 1), static_cast<std::size_t>(iavert(j + 1) - iavert(j)));
+  return -0.5 * dvg_ring_cross_sum(ring, vertices);
+}
+
+void GwfDisvType::disv_build_connections() {
+  int nccw = 0;
+  for (int j = 1; j <= *ncpl; ++j) {
+    const double a = disv_get_cell2d_area(j);
+    for (int k = 1; k <= *nlay; ++k) {
+      const int r = get_nodenumber_idx2(k, j, 0);
+      if (r <= 0) continue;
+      area(r) = a;
+      // An active cell without area would have no storage, no flow faces and divide by zero.
+      if (a == 0.0) sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(j) + ") IS ACTIVE AND ITS CELL2D AREA IS ZERO.");
+    }
+    if (a < 0.0) {
+      sim_store_error("ERROR. CELL2D AREA LESS THAN ZERO FOR CELL " + itoa(j));
+      ++nccw;
+    }
+  }
+  if (sim_count_errors() > 0) {
+    if (nccw > 0) sim_store_error("CELL VERTICES MUST BE LISTED IN CLOCKWISE ORDER.");
+    if (*inunit > 0) sim_store_error_unit(*inunit);
+    grid_stop_input(*this);
+  }
+  const int nrsize = *nodes < *nodesuser ? *nodes : 0;
+  con = std::make_unique<ConnectionsType>();
+  con->con_disv_connections(name_model, *nodes, *ncpl, *nlay, nrsize, *nvert, vertices, iavert, javert, cellxy, top,
+                            bot, nodereduced, nodeuser);
+  *nja = *con->nja;
+  *njas = *con->njas;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation and release.
+
+void GwfDisvType::dis_allocate_scalars(std::string_view model_name) {
+  DisBaseType::dis_allocate_scalars(model_name);
+  mem_allocate(nlay, "NLAY", mem_path);
+  mem_allocate(ncpl, "NCPL", mem_path);
+  mem_allocate(nvert, "NVERT", mem_path);
+  *nlay = 0;
+  *ncpl = 0;
+  *nvert = 0;
+  *ndim = 2;
+}
+
+void GwfDisvType::dis_allocate_arrays() {
+  DisBaseType::dis_allocate_arrays();
+  const bool reduced = *nodes < *nodesuser;
+  mem_allocate(nodeuser, reduced ? *nodes : 1, "NODEUSER", mem_path);
+  mem_allocate(nodereduced, reduced ? *nodesuser : 1, "NODEREDUCED", mem_path);
+  mshape(1) = *nlay;
+  mshape(2) = *ncpl;
+}
+
+void GwfDisvType::dis_da() {
+  if (nlay == nullptr) return;  // already released
+  const std::string path = mem_path;
+  DisBaseType::dis_da();
+  mem_deallocate(nlay);
+  mem_deallocate(ncpl);
+  mem_deallocate(nvert);
+  nlay = ncpl = nvert = nullptr;
+  grid_release(nodereduced, "NODEREDUCED", path);
+  grid_release(nodeuser, "NODEUSER", path);
+  grid_release(vertices, "VERTICES", path);
+  grid_release(cellxy, "CELLXY", path);
+  grid_release(iavert, "IAVERT", path);
+  grid_release(javert, "JAVERT", path);
+  grid_release(top2d, "TOP2D", path);
+  grid_release(bot3d, "BOT3D", path);
+  grid_release(idomain, "IDOMAIN", path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node numbers and cell ids.
+
+int GwfDisvType::node_of(int k, int j) const { return io_lrc_to_node(k, 1, j, *nlay, 1, *ncpl); }
+
+int GwfDisvType::get_nodenumber_idx1(int nodeu, int icheck) { return grid_nodenumber_idx1(*this, nodeu, icheck); }
+
+int GwfDisvType::get_nodenumber_idx2(int k, int j, int /*icheck*/) {
+  const int nodeu = node_of(k, j);
+  if (nodeu < 1) {
+    sim_store_error("Error in disv grid cell indices: layer = " + itoa(k) + ", node = " + itoa(j), true);
+  }
+  return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
+}
+
+void GwfDisvType::nodeu_to_string(int nodeu, std::string& str) {
+  int j = 0, k = 0;
+  io_node_to_lc(nodeu, *ncpl, *nlay, j, k);
+  str = "(" + itoa(k) + "," + itoa(j) + ")";
+}
+
+void GwfDisvType::nodeu_to_array(int nodeu, std::span<int> arr) {
+  grid_check_cellid_size(*this, arr.size());
+  io_node_to_lc(nodeu, *ncpl, *nlay, arr[1], arr[0]);
+}
+
+int GwfDisvType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                             bool flag_string, bool allow_zero, std::string_view source) {
+  int ids[2] = {0, 0};
+  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
+  const int k = ids[0], j = ids[1];
+  if (k == 0 && j == 0 && allow_zero) return 0;
+  if (k < 1 || k > *nlay) sim_store_error(" Layer number in list is outside of the grid " + itoa(k));
+  if (j < 1 || j > *ncpl) sim_store_error(" Cell2d number in list is outside of the grid " + itoa(j));
+  const int nodeu = node_of(k, j);
+  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
+  return nodeu;
+}
+
+int GwfDisvType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                                   bool flag_string, bool allow_zero) {
+  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in line: ");
+}
+
+int GwfDisvType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
+                                   bool allow_zero) {
+  std::string line = std::string(cellid) + " ";
+  int lloc = 1, istart = 0, istop = 0;
+  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in cellid: ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry.
+
+void GwfDisvType::connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                    int ipos) {
+  grid_connection_normal(*con, noden, nodem, ihc, xcomp, ycomp, zcomp, ipos);
+}
+
+void GwfDisvType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc,
+                                    double& xcomp, double& ycomp, double& zcomp, double& conlen) {
+  if (ihc == 0) {
+    xcomp = ycomp = 0.0;
+    zcomp = nodem < noden ? 1.0 : -1.0;
+    const double zn = bot(noden) + 0.5 * (top(noden) - bot(noden));
+    const double zm = bot(nodem) + 0.5 * (top(nodem) - bot(nodem));
+    conlen = std::fabs(zm - zn);
+    return;
+  }
+  double zn = 0.0, zm = 0.0;
+  if (!nozee) {
+    zn = bot(noden) + 0.5 * satn * (top(noden) - bot(noden));
+    zm = bot(nodem) + 0.5 * satm * (top(nodem) - bot(nodem));
+  }
+  double xn = 0.0, yn = 0.0, xm = 0.0, ym = 0.0;
+  get_cellxy(noden, xn, yn);
+  get_cellxy(nodem, xm, ym);
+  dvg_line_unit_vector(xn, yn, zn, xm, ym, zm, xcomp, ycomp, zcomp, conlen);
+}
+
+void GwfDisvType::get_cellxy(int node, double& xcell, double& ycell) {
+  int j = 0, k = 0;
+  io_node_to_lc(get_nodeuser(node), *ncpl, *nlay, j, k);
+  xcell = cellxy(1, j);
+  ycell = cellxy(2, j);
+}
+
+void GwfDisvType::get_dis_type(std::string& dis_type) { dis_type = "DISV"; }
+bool GwfDisvType::supports_layers() { return true; }
+int GwfDisvType::get_ncpl() { return *ncpl; }
+
+// ---------------------------------------------------------------------------------------------
+// Binary grid file.
+
+void GwfDisvType::write_grb(const Array1<int>& icelltype) {
+  std::vector<double> cellx(static_cast<std::size_t>(*ncpl)), celly(cellx.size());
+  for (int j = 1; j <= *ncpl; ++j) {
+    cellx[static_cast<std::size_t>(j - 1)] = cellxy(1, j);
+    celly[static_cast<std::size_t>(j - 1)] = cellxy(2, j);
+  }
+  GrbWriter grb(25, 3);
+  grb.scalar("NCELLS", *nodesuser);
+  grb.scalar("NLAY", *nlay);
+  grb.scalar("NCPL", *ncpl);
+  grb.scalar("NVERT", *nvert);
+  grb.scalar("NJAVERT", javert.size());
+  grb.scalar("NJA", *nja);
+  grb.scalar("XORIGIN", *xorigin);
+  grb.scalar("YORIGIN", *yorigin);
+  grb.scalar("ANGROT", *angrot);
+  grb.array("TOP", grid_span(top2d));
+  grb.array("BOTM", grid_span(bot3d));
+  grb.vertices("VERTICES", grid_span(vertices), *nvert);
+  grb.array("CELLX", std::span<const double>(cellx));
+  grb.array("CELLY", std::span<const double>(celly));
+  grb.array("IAVERT", grid_span(iavert));
+  grb.array("JAVERT", grid_span(javert));
+  grb.array("IA", grid_span(con->iausr));
+  grb.array("JA", grid_span(con->jausr));
+  grb.array("IDOMAIN", grid_span(idomain));
+  grb.array("ICELLTYPE", grid_span(icelltype));
+  grb.write(*inunit, *iout, "GRID DISV");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Array input.
+
+namespace {
+
+// Reads the word after an array's name: true for "LAYERED".
+bool read_layered(std::string& line, int& lloc, int& istart, int& istop, int iout, int in) {
+  int iv = 0;
+  double rv = 0.0;
+  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout, in);
+  return istop >= istart &&
+         line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1)) == "LAYERED";
+}
+
+}  // namespace
+
+void GwfDisvType::read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                                 const Array1<int>& iarray, std::string_view aname) {
+  const bool layered = read_layered(line, lloc, istart, istop, iout_in, in);
+  const bool reduced = *nodes < *nodesuser;
+  const Array1<int>& target = reduced ? ibuff : iarray;
+  const int nval = reduced ? *nodesuser : *nodes;
+  if (layered) {
+    read_array_int2d(in, target, aname, *ndim, *ncpl, 1, *nlay, nval, iout_in, 1, *nlay);
+  } else {
+    read_array_int1d(in, target, aname, *ndim, nval, iout_in, 0);
+  }
+  if (reduced) fill_int_array(ibuff, iarray);
+}
+
+void GwfDisvType::read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                                 const Array1<double>& darray, std::string_view aname) {
+  const bool layered = read_layered(line, lloc, istart, istop, iout_in, in);
+  const bool reduced = *nodes < *nodesuser;
+  const Array1<double>& target = reduced ? dbuff : darray;
+  const int nval = reduced ? *nodesuser : *nodes;
+  if (layered) {
+    read_array_dbl_layered(in, target, aname, *ndim, *ncpl, 1, *nlay, nval, iout_in, 1, *nlay);
+  } else {
+    read_array_dbl1d(in, target, aname, *ndim, nval, iout_in, 0);
+  }
+  if (reduced) fill_dbl_array(dbuff, darray);
+}
+
+void GwfDisvType::read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int /*ncolbnd*/,
+                                   int maxbnd, int icolbnd, std::string_view aname, int inunit_in, int iout_in) {
+  read_array_dbl1d(inunit_in, dbuff, aname, *ndim, *ncpl, iout_in, 0);
+  int p = 1;
+  for (int j = 1; j <= *ncpl && p <= maxbnd; ++j) {
+    for (int k = 1; k <= *nlay; ++k) {
+      const int r = get_nodenumber_idx1(node_of(k, j), 0);
+      if (r != 0 && r == nodelist(p)) {
+        darray(icolbnd, p) = dbuff(j);
+        ++p;
+        break;
+      }
+    }
+  }
+}
+
+void GwfDisvType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
+                                      int inunit_in, int iout_in) {
+  read_array_int1d(inunit_in, ibuff, aname, *ndim, *ncpl, iout_in, 0);
+  int found = 0;
+  for (int j = 1; j <= *ncpl; ++j) {
+    const int il = ibuff(j);
+    if (il < 1 || il > *nlay) sim_store_error("ERROR.  INVALID LAYER NUMBER: " + itoa(il), true);
+    const int r = get_nodenumber_idx1(node_of(il, j), 0);
+    if (r > 0) {
+      ++found;
+      if (found <= maxbnd) nodelist(found) = r;
+    }
+  }
+  nbound = std::min(found, maxbnd);
+  for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
+  if (found > maxbnd) {
+    sim_store_error("ERROR. MAXBOUND DIMENSION IS TOO SMALL.");
+    sim_store_error("INCREASE MAXBOUND TO: " + itoa(found), true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records.
+
+void GwfDisvType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
+                               std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
+                               char editdesc, double dinact) {
+  grid_record_array(*this, darray, iout_in, iprint, idumflag, aname, cdatafmp, nvaluesp, nwidthp, editdesc, dinact,
+                    *ncpl, 1, *nlay);
+}
+
+void GwfDisvType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
+                                            std::string_view textpackage, std::string_view dstmodel,
+                                            std::string_view dstpackage, int naux,
+                                            std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) {
+  grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
+                                 iout_in, *ncpl, 1, *nlay);
+}
+
+}  // namespace qv

@@ -1,0 +1,295 @@
+#include "discretization/grid_helpers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "utilities/binary_records.hpp"
+#include "utilities/general.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/print_formats.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+std::string grid_g24(double v) { return fmt_g(v, 24, 15); }
+
+bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
+  const int iout = *dis.iout;
+  BlockParserType& parser = dis.parser;
+  if (keyword == "LENGTH_UNITS") {
+    std::string word;
+    parser.parser_get_string_caps(word);
+    if (word == "FEET") {
+      *dis.lenuni = 1;
+      unit_write(iout, "    MODEL LENGTH UNIT IS FEET");
+    } else if (word == "METERS") {
+      *dis.lenuni = 2;
+      unit_write(iout, "    MODEL LENGTH UNIT IS METERS");
+    } else if (word == "CENTIMETERS") {
+      *dis.lenuni = 3;
+      unit_write(iout, "    MODEL LENGTH UNIT IS CENTIMETERS");
+    } else {
+      unit_write(iout, "    UNKNOWN UNIT: ");
+      unit_write(iout, "    " + trim(word));
+      unit_write(iout, "    SETTING TO: ");
+      unit_write(iout, "    UNDEFINED");
+    }
+    return true;
+  }
+  if (keyword == "NOGRB") {
+    unit_write(iout, "    BINARY GRB FILE WILL NOT BE WRITTEN");
+    *dis.writegrb = false;
+    return true;
+  }
+  double* target = keyword == "XORIGIN" ? dis.xorigin
+                   : keyword == "YORIGIN" ? dis.yorigin
+                   : keyword == "ANGROT"  ? dis.angrot
+                                          : nullptr;
+  if (target == nullptr) return false;
+  *target = parser.parser_get_double();
+  unit_write(iout, "    " + std::string(keyword) + " SPECIFIED AS " + grid_g24(*target));
+  return true;
+}
+
+int grid_nodenumber_idx1(DisBaseType& dis, int nodeu, int icheck) {
+  if (icheck != 0 && (nodeu < 1 || nodeu > *dis.nodesuser)) {
+    sim_store_error("Nodenumber less than 1 or greater than nodes:" + fmt_i(nodeu, 10));
+    return 0;
+  }
+  return *dis.nodes < *dis.nodesuser ? dis.nodereduced(nodeu) : nodeu;
+}
+
+void grid_check_cellid_size(DisBaseType& dis, std::size_t size) {
+  if (static_cast<int>(size) != *dis.ndim) {
+    sim_store_error("Program error: nodeu_to_array size of array (" + itoa(static_cast<long long>(size)) +
+                        ") is not equal to the discretization dimension (" + itoa(*dis.ndim) + ")",
+                    true);
+  }
+}
+
+void grid_connection_normal(const ConnectionsType& con, int noden, int nodem, int ihc, double& xcomp, double& ycomp,
+                            double& zcomp, int ipos) {
+  if (ihc == 0) {
+    xcomp = ycomp = 0.0;
+    zcomp = nodem < noden ? 1.0 : -1.0;
+    return;
+  }
+  const double angle = con.anglex(con.jas(ipos));
+  const double s = nodem < noden ? -1.0 : 1.0;
+  xcomp = s * std::cos(angle);
+  ycomp = s * std::sin(angle);
+  zcomp = 0.0;
+}
+
+bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std::string& line, bool flag_string,
+                      std::span<int> ids) {
+  double rv = 0.0;
+  if (flag_string) {
+    int l = lloc, ws = 0, we = 0, iv = 0;
+    io_read_word(line, l, ws, we, WORD_UPPER, iv, rv, iout, in);
+    const std::string word =
+        we >= ws ? line.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)) : "";
+    if (!io_convert_integer(word, iv)) return false;
+  }
+  for (int& id : ids) io_read_word(line, lloc, istart, istop, WORD_INTEGER, id, rv, iout, in);
+  return true;
+}
+
+void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line) {
+  sim_store_error(" Node number in list is outside of the grid " + itoa(nodeu));
+  sim_store_error("Error converting in file: ");
+  sim_store_error(trim(unit_file_name(in)));
+  sim_store_error(std::string(source) + trim(line));
+  sim_store_error_unit(in);
+  util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
+void grid_record_array(DisBaseType& dis, const Array1<double>& darray, int iout, int iprint, int idumflag,
+                       std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc,
+                       double dinact, int ncol, int nrow, int nlay) {
+  const StepTimes t = dis_step_times();
+  const int nodesuser = *dis.nodesuser;
+  const double* values = darray.data();
+  if (*dis.nodes < nodesuser) {
+    for (int u = 1; u <= nodesuser; ++u) {
+      const int r = dis.get_nodenumber_idx1(u, 0);
+      dis.dbuff(u) = r >= 1 ? darray(r) : dinact;
+    }
+    values = dis.dbuff.data();
+  }
+  const auto ncpl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
+  auto layer = [&](int k) { return std::span<const double>(values + ncpl * static_cast<std::size_t>(k - 1), ncpl); };
+  if (iprint != 0) {
+    for (int k = 1; k <= nlay; ++k) {
+      io_write_layer_array(ncol, nrow, t.kstp, t.kper, k, iout, layer(k), aname, cdatafmp, nvaluesp, nwidthp,
+                           editdesc);
+    }
+  }
+  if (idumflag > 0) {
+    unit_write(iout, " ");
+    unit_write(iout, " " + trim(aname) + " WILL BE SAVED ON UNIT " + fmt_i(idumflag, 4) + " AT END OF TIME STEP" +
+                         fmt_i(t.kstp, 5) + ", STRESS PERIOD " + fmt_i(t.kper, 4));
+    for (int k = 1; k <= nlay; ++k) {
+      io_write_binary_array(layer(k), aname, t.kstp, t.kper, t.pertim, t.totim, ncol, nrow, k, idumflag);
+    }
+  } else if (idumflag < 0) {
+    io_write_budget_array(t.kstp, t.kper, aname, -idumflag,
+                          std::span<const double>(values, static_cast<std::size_t>(nodesuser)), ncol, nrow, nlay,
+                          iout, t.delt, t.pertim, t.totim);
+  }
+}
+
+void grid_record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
+                                    std::string_view dstmodel, std::string_view dstpackage, int naux,
+                                    std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout, int ncol,
+                                    int nrow, int nlay) {
+  const StepTimes t = dis_step_times();
+  io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux, auxtxt,
+                              ncol, nrow, nlay, nlist, iout, t.delt, t.pertim, t.totim);
+}
+
+namespace {
+
+// The smallest and largest x and y of a set of points, the first point setting all four.
+struct Extent {
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  bool any = false;
+  void add(double x, double y) {
+    if (!any) {
+      xmin = xmax = x;
+      ymin = ymax = y;
+      any = true;
+      return;
+    }
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  void echo(int iout, std::string_view what) const {
+    unit_write(iout, "   MINIMUM X " + std::string(what) + " = " + grid_g24(xmin));
+    unit_write(iout, "   MAXIMUM X " + std::string(what) + " = " + grid_g24(xmax));
+    unit_write(iout, "   MINIMUM Y " + std::string(what) + " = " + grid_g24(ymin));
+    unit_write(iout, "   MAXIMUM Y " + std::string(what) + " = " + grid_g24(ymax));
+  }
+};
+
+}  // namespace
+
+void grid_read_vertices(DisBaseType& dis, int nvert, const Array2<double>& vertices, std::string_view not_found) {
+  BlockParserType& parser = dis.parser;
+  const int iout = *dis.iout;
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("VERTICES", isfound, ierr, true);
+  if (!isfound) {
+    sim_store_error(not_found);
+    parser.parser_store_error_unit();
+  }
+  unit_write(iout, "");
+  unit_write(iout, " PROCESSING VERTICES");
+  Extent ext;
+  for (int i = 1; i <= nvert; ++i) {
+    parser.parser_get_next_line(endofblock);
+    const int iv = parser.parser_get_integer();
+    if (iv != i) {
+      sim_store_error("ERROR. VERTEX NUMBER NOT CONSECUTIVE.  LOOKING FOR " + itoa(i) + " BUT FOUND " + itoa(iv));
+      parser.parser_store_error_unit();
+    }
+    vertices(1, i) = parser.parser_get_double();
+    vertices(2, i) = parser.parser_get_double();
+    ext.add(vertices(1, i), vertices(2, i));
+  }
+  parser.parser_terminate_block();
+  unit_write(iout, "   SUCCESSFULLY READ " + itoa(nvert) + " (X,Y) COORDINATES");
+  ext.echo(iout, "COORDINATE");
+  unit_write(iout, " END PROCESSING VERTICES");
+}
+
+void grid_read_cell2d(DisBaseType& dis, int ncells, int nvert, const Array2<double>& cellxy, Array1<int>& iavert,
+                      Array1<int>& javert) {
+  BlockParserType& parser = dis.parser;
+  const int iout = *dis.iout;
+  bool isfound = false, endofblock = false;
+  int ierr = 0;
+  parser.parser_get_block("CELL2D", isfound, ierr, true);
+  if (!isfound) {
+    sim_store_error("Required CELL2D block not found.");
+    parser.parser_store_error_unit();
+  }
+  unit_write(iout, "");
+  unit_write(iout, " PROCESSING CELL2D");
+  std::vector<int> starts{1}, numbers;
+  Extent ext;
+  int maxvert = 0, maxvertcell = 0;
+  for (int i = 1; i <= ncells; ++i) {
+    parser.parser_get_next_line(endofblock);
+    const int icell = parser.parser_get_integer();
+    if (icell != i) {
+      sim_store_error("ERROR. CELL NUMBER NOT CONSECUTIVE.  LOOKING FOR " + itoa(i) + " BUT FOUND " + itoa(icell));
+      parser.parser_store_error_unit();
+    }
+    cellxy(1, i) = parser.parser_get_double();
+    cellxy(2, i) = parser.parser_get_double();
+    const int ncvert = parser.parser_get_integer();
+    if (ncvert > maxvert) {
+      maxvert = ncvert;
+      maxvertcell = i;
+    }
+    for (int v = 1; v <= ncvert; ++v) numbers.push_back(parser.parser_get_integer());
+    starts.push_back(static_cast<int>(numbers.size()) + 1);
+    ext.add(cellxy(1, i), cellxy(2, i));
+  }
+  parser.parser_terminate_block();
+  grid_build_rings(dis, ncells, nvert, starts, numbers, iavert, javert);
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  unit_write(iout, "   SUCCESSFULLY READ " + itoa(ncells) + " CELL2D INFORMATION ENTRIES");
+  ext.echo(iout, "CELL CENTER");
+  unit_write(iout, "   MAXIMUM NUMBER OF CELL2D VERTICES IS " + itoa(maxvert) + " FOR CELL " + itoa(maxvertcell));
+  unit_write(iout, " END PROCESSING VERTICES");
+}
+
+void grid_build_rings(DisBaseType& dis, int ncells, int nvert, std::span<const int> starts,
+                      std::span<const int> numbers, Array1<int>& iavert, Array1<int>& javert) {
+  std::vector<int> ia{1}, ja;
+  ja.reserve(numbers.size() + starts.size());
+  for (int j = 1; j <= ncells; ++j) {
+    const auto first = static_cast<std::size_t>(starts[static_cast<std::size_t>(j - 1)] - 1);
+    const auto last = static_cast<std::size_t>(starts[static_cast<std::size_t>(j)] - 1);
+    if (first > last || last > numbers.size()) {
+      sim_store_error("Program error: the vertex list of cell2d " + itoa(j) + " lies outside the list of vertices.",
+                      true);
+    }
+    for (std::size_t p = first; p < last; ++p) {
+      const int iv = numbers[p];
+      // Areas, connections and the binary grid file read the coordinates of every ring entry.
+      if (iv < 1 || iv > nvert) {
+        sim_store_error("ERROR. CELL2D " + itoa(j) + " HAS VERTEX NUMBER " + itoa(iv) +
+                        ", WHICH IS NOT BETWEEN 1 AND NVERT = " + itoa(nvert) + ".");
+      }
+      ja.push_back(iv);
+    }
+    if (last - first >= 2 && numbers[last - 1] != numbers[first]) ja.push_back(numbers[first]);
+    ia.push_back(static_cast<int>(ja.size()) + 1);
+  }
+  mem_allocate(iavert, ncells + 1, "IAVERT", dis.mem_path);
+  mem_allocate(javert, static_cast<int>(ja.size()), "JAVERT", dis.mem_path);
+  std::copy(ia.begin(), ia.end(), iavert.data());
+  std::copy(ja.begin(), ja.end(), javert.data());
+}
+
+void grid_stop_input(DisBaseType& dis) {
+  // A grid made from arrays has no file to name; the stored errors end the run alone.
+  if (*dis.inunit > 0) {
+    dis.parser.parser_store_error_unit();
+  } else {
+    sim_stop_with_error();
+  }
+  util_stop_with_code(2);  // not reached
+}
+
+}  // namespace qv

@@ -1,0 +1,90 @@
+#pragma once
+// Steps that the vertex and the unstructured grid share: the common OPTIONS keywords, reading
+// the integers of a cell id, the messages of a cell id outside the grid, the records of a
+// node array in a grid's shape, the release of registered arrays that may not exist yet, and
+// the stop after stored input errors.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "discretization/dis_base.hpp"
+#include "utilities/memory/memory_manager.hpp"
+
+namespace qv {
+
+struct PrintLayout;
+
+// A real of an echo line or a message: G(24, 15), the exponent form with one digit before the
+// point.
+std::string grid_g24(double v);
+
+// Handles one OPTIONS keyword common to the grids ("LENGTH_UNITS", "NOGRB", "XORIGIN",
+// "YORIGIN", "ANGROT"), reading its value from the grid's parser and echoing it; false for any
+// other keyword.
+bool grid_read_common_option(DisBaseType& dis, std::string_view keyword);
+
+// get_nodenumber_idx1 of a grid numbered by user nodes: the reduced node of nodeu (the map
+// value when cells are removed); with icheck, a nodeu outside 1..NODESUSER is stored as an
+// error (not stopping) and gives 0.
+int grid_nodenumber_idx1(DisBaseType& dis, int nodeu, int icheck);
+// Stops with a program error unless an array for a cell id has NDIM elements.
+void grid_check_cellid_size(DisBaseType& dis, std::size_t size);
+// connection_normal from the angle of the connection (ANGLEX, seen from the lower-numbered
+// cell) for a horizontal connection, straight up or down for a vertical one.
+void grid_connection_normal(const ConnectionsType& con, int noden, int nodem, int ihc, double& xcomp, double& ycomp,
+                            double& zcomp, int ipos);
+
+// Reads ids.size() integers of a cell id from line at lloc into ids. With flag_string, a first
+// word that is not an integer returns false, lloc unmoved (the word is a name).
+bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std::string& line, bool flag_string,
+                      std::span<int> ids);
+
+// A cell id whose user node nodeu lies outside the grid: the node message, the file of unit
+// `in`, `source` with the line or cell id; then the run stops naming that file.
+[[noreturn]] void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line);
+
+// record_array of a grid whose records have the shape ncol x nrow x nlay (= NODESUSER).
+void grid_record_array(DisBaseType& dis, const Array1<double>& darray, int iout, int iprint, int idumflag,
+                       std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc,
+                       double dinact, int ncol, int nrow, int nlay);
+// record_srcdst_list_header of such a grid.
+void grid_record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
+                                    std::string_view dstmodel, std::string_view dstpackage, int naux,
+                                    std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout, int ncol,
+                                    int nrow, int nlay);
+
+// Reads a VERTICES block of nvert lines "iv x y" (iv counting from 1) into vertices (2 x nvert)
+// with its echo; a missing block stores not_found and stops.
+void grid_read_vertices(DisBaseType& dis, int nvert, const Array2<double>& vertices, std::string_view not_found);
+// Reads a CELL2D block of ncells lines "icell xc yc ncvert iv ..." into cellxy (2 x ncells) and
+// registers IAVERT and JAVERT (grid_build_rings) with its echo; stops after the block when a
+// vertex number is outside 1..nvert.
+void grid_read_cell2d(DisBaseType& dis, int ncells, int nvert, const Array2<double>& cellxy, Array1<int>& iavert,
+                      Array1<int>& javert);
+// Registers IAVERT (ncells + 1) and JAVERT under the grid's path from the cells' vertex lists
+// (row starts and numbers), closing every list of two or more vertices into a ring; a number
+// outside 1..nvert is stored as an error naming the cell.
+void grid_build_rings(DisBaseType& dis, int ncells, int nvert, std::span<const int> starts,
+                      std::span<const int> numbers, Array1<int>& iavert, Array1<int>& javert);
+
+// Ends the run after stored input errors, naming the grid file when there is one.
+[[noreturn]] void grid_stop_input(DisBaseType& dis);
+
+// Releases a registered array; one that was never registered is left alone.
+template <class V>
+void grid_release(V& a, std::string_view name, std::string_view path) {
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record(name, path, mt, found, false);
+  if (found) mem_deallocate(a, name, path);
+  a = V{};
+}
+
+// A contiguous read-only span over any registered view.
+template <class V>
+auto grid_span(const V& a) {
+  using T = std::remove_reference_t<decltype(*a.data())>;
+  return std::span<const T>(a.data(), static_cast<std::size_t>(a.size()));
+}
+
+}  // namespace qv

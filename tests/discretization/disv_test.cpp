@@ -1,0 +1,153 @@
+#include "discretization/disv.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "discretization/grid_file_fixture.hpp"
+
+namespace qv {
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+// Two unit squares side by side (x 0..1 and 1..2), NLAY layers of thickness 10 each.
+const char* const VERTICES =
+    "BEGIN VERTICES\n  1 0.0 1.0\n  2 0.0 0.0\n  3 1.0 1.0\n  4 1.0 0.0\n  5 2.0 1.0\n  6 2.0 0.0\nEND VERTICES\n";
+
+std::string disv_file(const std::string& cell1, const std::string& cell2, int nlay = 1,
+                      const std::string& idomain = "", const std::string& options = "") {
+  std::string s;
+  if (!options.empty()) s += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
+  s += "BEGIN DIMENSIONS\n  NLAY " + std::to_string(nlay) + "\n  NCPL 2\n  NVERT 6\nEND DIMENSIONS\n";
+  s += "BEGIN GRIDDATA\n  TOP\n    CONSTANT 10.0\n  BOTM LAYERED\n";
+  for (int k = 1; k <= nlay; ++k) s += "    CONSTANT " + std::to_string(10 - 10 * k) + ".0\n";
+  s += idomain + "END GRIDDATA\n";
+  s += VERTICES;
+  s += "BEGIN CELL2D\n  " + cell1 + "\n  " + cell2 + "\nEND CELL2D\n";
+  return s;
+}
+const char* const LEFT = "1 0.5 0.5 4 1 3 4 2";
+const char* const RIGHT = "2 1.5 0.5 4 3 5 6 4";
+
+class DisvTest : public test::GridFileFixture {
+ protected:
+  GwfDisvType& g() { return static_cast<GwfDisvType&>(*dis); }
+  void read(const std::string& text, const std::string& name = "model.disv") { read_grid(disv_cr, text, name); }
+  int status(const std::string& text) { return read_status(disv_cr, text, "model.disv"); }
+};
+
+TEST_F(DisvTest, TwoClockwiseSquaresShareOneHorizontalConnection) {
+  read(disv_file(LEFT, RIGHT));
+  EXPECT_EQ(*g().nodes, 2);
+  EXPECT_EQ(*g().nja, 4);
+  EXPECT_EQ(values(g().area), (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(values(g().top), (std::vector<double>{10.0, 10.0}));
+  EXPECT_EQ(values(g().bot), (std::vector<double>{0.0, 0.0}));
+  const ConnectionsType& c = *g().con;
+  EXPECT_EQ(values(c.ihc), (std::vector<int>{1}));
+  EXPECT_EQ(values(c.hwva), (std::vector<double>{1.0}));
+  EXPECT_EQ(values(c.cl1), (std::vector<double>{0.5}));
+  EXPECT_EQ(values(c.cl2), (std::vector<double>{0.5}));
+  EXPECT_EQ(values(c.anglex), (std::vector<double>{0.0}));
+  // Seen from the right cell the face normal is the opposite one, angle pi.
+  double x = 0, y = 0, z = 0;
+  g().connection_normal(1, 2, 1, x, y, z, c.con_get_jaindex(1, 2));
+  EXPECT_EQ(x, 1.0);
+  g().connection_normal(2, 1, 1, x, y, z, c.con_get_jaindex(2, 1));
+  EXPECT_EQ(x, -1.0);
+  EXPECT_TRUE(test::near(std::cos(PI), x, 1e-15, 0));
+  double len = 0;
+  g().connection_vector(1, 2, true, 1.0, 1.0, 1, x, y, z, len);
+  EXPECT_DOUBLE_EQ(len, 1.0);
+  EXPECT_EQ(z, 0.0);
+  std::string dtype;
+  g().get_dis_type(dtype);
+  EXPECT_EQ(dtype, "DISV");
+  EXPECT_EQ(g().get_ncpl(), 2);
+}
+
+TEST_F(DisvTest, ClosedAndOpenRingsGiveTheSameCell) {
+  read(disv_file(LEFT, RIGHT));
+  const std::vector<int> open_ring = values(g().javert);
+  EXPECT_EQ(open_ring, (std::vector<int>{1, 3, 4, 2, 1, 3, 5, 6, 4, 3}));
+  g().dis_da();
+  dis.reset();
+  read(disv_file("1 0.5 0.5 5 1 3 4 2 1", "2 1.5 0.5 5 3 5 6 4 3"), "closed.disv");
+  EXPECT_EQ(values(g().javert), open_ring);
+  EXPECT_EQ(values(g().iavert), (std::vector<int>{1, 6, 11}));
+  EXPECT_EQ(values(g().area), (std::vector<double>{1.0, 1.0}));
+}
+
+TEST_F(DisvTest, CounterClockwiseCellEndsTheRunWithBothMessages) {
+  EXPECT_EQ(status(disv_file("1 0.5 0.5 4 1 2 4 3", RIGHT)), 2);
+  EXPECT_TRUE(has_error("ERROR. CELL2D AREA LESS THAN ZERO FOR CELL 1"));
+  EXPECT_TRUE(has_error("CELL VERTICES MUST BE LISTED IN CLOCKWISE ORDER."));
+}
+
+TEST_F(DisvTest, VertexNumberOutsideTheVerticesIsAnInputError) {
+  EXPECT_EQ(status(disv_file("1 0.5 0.5 4 1 3 4 9", "2 1.5 0.5 4 3 5 6 0")), 2);
+  EXPECT_TRUE(has_error("ERROR. CELL2D 1 HAS VERTEX NUMBER 9, WHICH IS NOT BETWEEN 1 AND NVERT = 6."));
+  EXPECT_TRUE(has_error("ERROR. CELL2D 2 HAS VERTEX NUMBER 0, WHICH IS NOT BETWEEN 1 AND NVERT = 6."));
+  ASSERT_FALSE(unit_errors().empty());
+}
+
+TEST_F(DisvTest, ActiveCellOfZeroAreaIsAnInputErrorButARemovedOneIsAccepted) {
+  const char* const flat = "2 1.5 0.5 2 3 5";
+  EXPECT_EQ(status(disv_file(LEFT, flat)), 2);
+  EXPECT_TRUE(has_error("ERROR. CELL (1,2) IS ACTIVE AND ITS CELL2D AREA IS ZERO."));
+  sim_messages_reset();
+  read(disv_file(LEFT, flat, 1, "  IDOMAIN\n    INTERNAL\n      1 0\n"), "removed.disv");
+  EXPECT_EQ(*g().nodes, 1);
+  EXPECT_EQ(*g().nja, 1);
+}
+
+TEST_F(DisvTest, PassThroughCellConnectsTheLayersAroundIt) {
+  read(disv_file(LEFT, RIGHT, 3, "  IDOMAIN LAYERED\n    CONSTANT 1\n    INTERNAL\n      -1 1\n    CONSTANT 1\n"));
+  EXPECT_EQ(*g().nodes, 5);
+  EXPECT_EQ(values(g().nodereduced), (std::vector<int>{1, 2, -1, 3, 4, 5}));
+  // Cell (1,1) connects to (1,2) and, through the pass-through cell, to (3,1).
+  const ConnectionsType& c = *g().con;
+  EXPECT_EQ(std::vector<int>(c.ja.begin() + c.ia(1) - 1, c.ja.begin() + c.ia(2) - 1), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(c.hwva(c.jas(c.con_get_jaindex(1, 4))), 1.0);
+  std::string id;
+  g().nodeu_to_string(3, id);
+  EXPECT_EQ(id, "(2,1)");
+}
+
+TEST_F(DisvTest, CellIdsAreLayerAndCell) {
+  read(disv_file(LEFT, RIGHT, 2));
+  EXPECT_EQ(dis->nodeu_from_cellid("2 1", 0, LST, false, false), 3);
+  EXPECT_EQ(dis->nodeu_from_cellid("0 0", 0, LST, false, true), 0);
+  EXPECT_EQ(dis->nodeu_from_cellid("WELL1", 0, LST, true, false), -2);
+  int arr[2] = {0, 0};
+  dis->nodeu_to_array(4, arr);
+  EXPECT_EQ(arr[0], 2);
+  EXPECT_EQ(arr[1], 2);
+  const int u = open_input("list.txt", "3 1\n");
+  EXPECT_EQ(stop_status([&] { dis->nodeu_from_cellid("3 1", u, LST, false, false); }), 2);
+  EXPECT_TRUE(has_error(" Layer number in list is outside of the grid 3"));
+  EXPECT_TRUE(has_error(" Node number in list is outside of the grid -1"));
+}
+
+TEST_F(DisvTest, BinaryGridFileHasTheVertexItems) {
+  read(disv_file(LEFT, RIGHT, 2, "  IDOMAIN\n    INTERNAL\n      1 1 0 1\n", "  XORIGIN 1000.0\n"));
+  std::vector<int> icelltype = {1, 0, 1};
+  dis->dis_ar(Array1<int>(icelltype.data(), 3));
+  const test::GrbText grb(dir.read("model.disv.grb"));
+  EXPECT_EQ(grb.header, (std::vector<std::string>{"GRID DISV", "VERSION 1", "NTXT 20", "LENTXT 100"}));
+  EXPECT_EQ(grb.names(), (std::vector<std::string>{"NCELLS", "NLAY", "NCPL", "NVERT", "NJAVERT", "NJA", "XORIGIN",
+                                                   "YORIGIN", "ANGROT", "TOP", "BOTM", "VERTICES", "CELLX", "CELLY",
+                                                   "IAVERT", "JAVERT", "IA", "JA", "IDOMAIN", "ICELLTYPE"}));
+  EXPECT_EQ(grb.definitions[4], "NJAVERT INTEGER NDIM 0 # 10");
+  EXPECT_EQ(grb.definitions[6], "XORIGIN DOUBLE NDIM 0 #     1000.00000000000");
+  EXPECT_EQ(grb.definitions[11], "VERTICES DOUBLE NDIM 2 2 6");
+  EXPECT_EQ(grb.definitions[16], "IA INTEGER NDIM 1 5");
+  EXPECT_EQ(grb.data.size(), grb.announced_bytes());
+  // The last items: IDOMAIN as given, ICELLTYPE 0 for the removed cell.
+  const std::size_t end = grb.data.size();
+  EXPECT_EQ(grb.values<int>(end - 32, 8), (std::vector<int>{1, 1, 0, 1, 1, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,14 +1,14 @@
 #pragma once
 // The calls the flow model makes on its built-in packages, one free function per call, taking
 // the package first. The model knows these packages only by name (forward declarations), so
-// its phase code never changes when a package is built: the package's module defines the
-// functions of its section (usually by forwarding to its member operations) and the model's
-// package factory gets the package's creator.
+// its phase code never changes when a package is built: the functions of the package's section
+// are defined in gwf_package_calls.cpp (forwarding to the package's operations) and the
+// model's package factory gets the package's creator.
 //
 // Until a package is built, its section is defined in gwf_package_calls_pending.cpp, where
 // every function reports a programming error: a package that is not built has no creator, so
-// the model never holds one and never calls these. The module that builds the package deletes
-// its section there and defines the functions itself.
+// the model never holds one and never calls these. Building a package moves its section from
+// there to gwf_package_calls.cpp.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +37,8 @@ class GwfObsType;
 
 // Initial conditions.
 void ic_ar(GwfIcType& ic, const Array1<double>& x);
+// The package's starting heads (STRT), a view that lives as long as the package.
+const Array1<double>* ic_strt(GwfIcType& ic);
 void ic_da(GwfIcType& ic);
 
 // Node-property flow.
@@ -146,7 +148,8 @@ void mvr_da(GwfMvrType& mvr);
 
 // Output control (items "HEAD" and "BUDGET").
 void oc_df(GwfOcType& oc);
-void gwf_oc_ar(GwfOcType& oc, const Array1<double>& x, DisBaseType& dis, double hnoflo);
+// head: the model's own view of its heads, kept by the output control.
+void gwf_oc_ar(GwfOcType& oc, const Array1<double>* head, DisBaseType& dis, double hnoflo);
 void oc_rp(GwfOcType& oc);
 void oc_ot(GwfOcType& oc, int& ipflg);
 bool oc_save(GwfOcType& oc, std::string_view cname);
@@ -156,7 +159,8 @@ void oc_da(GwfOcType& oc);
 
 // The model's own observations.
 void gwf_obs_df(GwfObsType& obs, int iout, std::string_view pkgname, std::string_view filtyp, DisBaseType& dis);
-void gwf_obs_ar(GwfObsType& obs, GwfIcType* ic, const Array1<double>& x, const Array1<double>& flowja);
+// The three views are kept by the observations: the starting heads and the model's own views.
+void gwf_obs_ar(GwfObsType& obs, const Array1<double>* strt, const Array1<double>* x, const Array1<double>* flowja);
 void obs_ad(GwfObsType& obs);
 void gwf_obs_bd(GwfObsType& obs);
 void obs_ot(GwfObsType& obs);

@@ -20,6 +20,7 @@ namespace {
 
 // Initial conditions.
 void ic_ar(GwfIcType& ic, const Array1<double>& x) { not_built("ic_ar"); }
+const Array1<double>* ic_strt(GwfIcType& ic) { not_built("ic_strt"); }
 void ic_da(GwfIcType& ic) { not_built("ic_da"); }
 // Node-property flow.
 void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) { not_built("npf_df"); }
@@ -101,21 +102,5 @@ void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { not_built("mvr
 void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { not_built("mvr_ot_print_flows"); }
 void mvr_ot_bdsummary(GwfMvrType& mvr) { not_built("mvr_ot_bdsummary"); }
 void mvr_da(GwfMvrType& mvr) { not_built("mvr_da"); }
-// Output control (items "HEAD" and "BUDGET").
-void oc_df(GwfOcType& oc) { not_built("oc_df"); }
-void gwf_oc_ar(GwfOcType& oc, const Array1<double>& x, DisBaseType& dis, double hnoflo) { not_built("gwf_oc_ar"); }
-void oc_rp(GwfOcType& oc) { not_built("oc_rp"); }
-void oc_ot(GwfOcType& oc, int& ipflg) { not_built("oc_ot"); }
-bool oc_save(GwfOcType& oc, std::string_view cname) { not_built("oc_save"); }
-int oc_save_unit(GwfOcType& oc, std::string_view cname) { not_built("oc_save_unit"); }
-bool oc_set_print_flag(GwfOcType& oc, std::string_view cname, int icnvg, bool endofperiod) { not_built("oc_set_print_flag"); }
-void oc_da(GwfOcType& oc) { not_built("oc_da"); }
-// The model's own observations.
-void gwf_obs_df(GwfObsType& obs, int iout, std::string_view pkgname, std::string_view filtyp, DisBaseType& dis) { not_built("gwf_obs_df"); }
-void gwf_obs_ar(GwfObsType& obs, GwfIcType* ic, const Array1<double>& x, const Array1<double>& flowja) { not_built("gwf_obs_ar"); }
-void obs_ad(GwfObsType& obs) { not_built("obs_ad"); }
-void gwf_obs_bd(GwfObsType& obs) { not_built("gwf_obs_bd"); }
-void obs_ot(GwfObsType& obs) { not_built("obs_ot"); }
-void gwf_obs_da(GwfObsType& obs) { not_built("gwf_obs_da"); }
 
 }  // namespace qv

@@ -330,3 +330,54 @@ TEST_F(GwfPhases, DeallocationReleasesTheModelAndItsPackages) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+class GwfOutput : public GwfPhases {
+ protected:
+  void SetUp() override {
+    GwfPhases::SetUp();
+    GwfPackageFactory shipped;
+    gwf_package_factory_fill(shipped);
+    gwf_package_factory()["OC6"] = shipped["OC6"];
+    gwf_package_factory()["OBS6"] = shipped["OBS6"];
+    *tdis().NPER = 1;
+    tdis_allocate_arrays();
+    tdis().NSTP(1) = 2;  // step 1 is not the period's last
+    *tdis().KPER = 1;
+    *tdis().KSTP = 1;
+  }
+  static long count_with(const std::vector<std::string>& lines, const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
+};
+
+TEST_F(GwfOutput, FailedStepPrintsTheBudgetBeforeTheFailureLine) {
+  GwfModelType& m = define();
+  ASSERT_TRUE(m.oc);
+  m.model_ar();
+  *tdis().ENDOFPERIOD = false;  // printing comes from the failure alone
+  *tdis().DELT = 1.0;
+  m.nummodel_bd(0, 0);
+  m.nummodel_bdentry(2.0, 1.0, "         GWF-GWF", "GWF_2");
+  m.model_ot();
+  const auto lst = model_listing();
+  EXPECT_EQ(count_with(lst, "VOLUME BUDGET FOR ENTIRE MODEL"), 1);
+  EXPECT_EQ(count_with(lst, "TIME SUMMARY AT END OF TIME STEP    1 IN STRESS PERIOD    1"), 1);
+  EXPECT_EQ(lst.back(), "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 1 OF STRESS PERIOD 1****");
+}
+
+TEST_F(GwfOutput, ConvergedStepInsideAPeriodPrintsNothing) {
+  GwfModelType& m = define();
+  m.model_ar();
+  const auto before = model_listing().size();
+  *tdis().ENDOFPERIOD = false;
+  *m.icnvg = 1;
+  m.model_ot();
+  EXPECT_EQ(model_listing().size(), before);
+}
+
+}  // namespace
+}  // namespace qv

@@ -125,7 +125,11 @@ void NumericalModelType::nummodel_get_node_string(int n, std::string& str) {
 
 void NumericalModelType::nummodel_get_nodenumber(int n, int& nodeu) {
   const int nodes = dis ? *dis->nodes : 0;
-  nodeu = n <= nodes ? dis->get_nodeuser(n) : nodes - n;
+  if (n > nodes) {
+    nodeu = nodes - n;
+  } else {
+    nodeu = n >= 1 ? dis->get_nodeuser(n) : 0;  // row 0 or below is no cell
+  }
 }
 
 int NumericalModelType::nummodel_get_iasym() { return 0; }

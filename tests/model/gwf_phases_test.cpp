@@ -104,6 +104,8 @@ TEST_F(GwfPhases, RowsTextsAndUserNodes) {
   EXPECT_EQ(nodeu, 4);
   m.nummodel_get_nodenumber(10, nodeu);
   EXPECT_EQ(nodeu, -4);
+  m.nummodel_get_nodenumber(0, nodeu);
+  EXPECT_EQ(nodeu, 0);
 }
 
 TEST_F(GwfPhases, ViewsCoverTheModelsRowsOfTheSolution) {

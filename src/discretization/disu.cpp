@@ -24,15 +24,6 @@ namespace {
 std::string rjust24(std::string_view name) { return std::string(24 - name.size(), ' ') + std::string(name); }
 std::string g15(double v) { return fmt_g(v, 15, 6); }
 
-GwfDisuType& make_disu(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
-  auto grid = std::make_unique<GwfDisuType>();
-  GwfDisuType& g = *grid;
-  g.dis_allocate_scalars(name_model);
-  *g.inunit = inunit;
-  *g.iout = iout;
-  dis = std::move(grid);
-  return g;
-}
 
 template <class T>
 void copy_into(std::span<const T> from, const Array1<T>& to) {
@@ -45,7 +36,7 @@ void copy_into(std::span<const T> from, const Array1<T>& to) {
 // Creation.
 
 void disu_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
-  GwfDisuType& g = make_disu(dis, name_model, inunit, iout);
+  GwfDisuType& g = grid_create<GwfDisuType>(dis, name_model, inunit, iout);
   g.parser.parser_initialize(inunit, iout);
 }
 
@@ -54,7 +45,7 @@ void disu_create_from_arrays(std::unique_ptr<DisBaseType>& dis, std::string_view
                              std::span<const double> area, std::span<const int> iac, std::span<const int> ja,
                              std::span<const int> ihc, std::span<const double> cl12, std::span<const double> hwva,
                              const DisuArrayOptions& options) {
-  GwfDisuType& g = make_disu(dis, name_model, 0, iout);
+  GwfDisuType& g = grid_create<GwfDisuType>(dis, name_model, 0, iout);
   if (nodes < 1 || nodes >= INT_MAX || nja < 1 || options.nvert < 0) {
     sim_store_error("ERROR.  NODES AND NJA MUST BE GREATER THAN 0 AND NVERT NOT NEGATIVE.", true);
   }
@@ -101,12 +92,7 @@ void disu_create_from_arrays(std::unique_ptr<DisBaseType>& dis, std::string_view
 
 void GwfDisuType::dis_df() {
   if (*inunit != 0) {
-    unit_write(*iout, " ");
-    unit_write(*iout,
-               " DISU -- UNSTRUCTURED GRID DISCRETIZATION PACKAGE, VERSION 2 : 3/27/2014 - INPUT READ FROM UNIT " +
-                   itoa(*inunit));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
+    grid_write_header(*this, "DISU -- UNSTRUCTURED GRID DISCRETIZATION PACKAGE, VERSION 2 : 3/27/2014");
     disu_read_options();
     disu_read_dimensions();
     disu_read_griddata();
@@ -408,18 +394,7 @@ void GwfDisuType::disu_finalize_grid() {
     unit_write(*iout, "");
   }
   dis_allocate_arrays();
-  if (reduced) {
-    int noder = 1;
-    for (int n = 1; n <= nu; ++n) {
-      if (idomain(n) > 0) {
-        nodereduced(n) = noder;
-        nodeuser(noder) = n;
-        ++noder;
-      } else {
-        nodereduced(n) = idomain(n) < 0 ? -1 : 0;
-      }
-    }
-  }
+  grid_number_nodes(*this, grid_span(idomain));
   for (int n = 1; n <= nu; ++n) {
     const int r = reduced ? nodereduced(n) : n;
     if (r <= 0) continue;
@@ -454,9 +429,7 @@ void GwfDisuType::dis_allocate_scalars(std::string_view model_name) {
 
 void GwfDisuType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
-  const bool reduced = *nodes < *nodesuser;
-  mem_allocate(nodeuser, reduced ? *nodes : 1, "NODEUSER", mem_path);
-  mem_allocate(nodereduced, reduced ? *nodesuser : 1, "NODEREDUCED", mem_path);
+  grid_allocate_node_maps(*this);
   mshape(1) = *nodesuser;
 }
 

@@ -25,15 +25,6 @@ const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
 const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
 const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
 
-GwfDisvType& make_disv(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
-  auto grid = std::make_unique<GwfDisvType>();
-  GwfDisvType& g = *grid;
-  g.dis_allocate_scalars(name_model);
-  *g.inunit = inunit;
-  *g.iout = iout;
-  dis = std::move(grid);
-  return g;
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ GwfDisvType& make_disv(std::unique_ptr<DisBaseType>& dis, std::string_view name_
 // Creation.
 
 void disv_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
-  GwfDisvType& g = make_disv(dis, name_model, inunit, iout);
+  GwfDisvType& g = grid_create<GwfDisvType>(dis, name_model, inunit, iout);
   g.parser.parser_initialize(inunit, iout);
 }
 
@@ -50,7 +41,7 @@ void disv_create_from_arrays(std::unique_ptr<DisBaseType>& dis, std::string_view
                              std::span<const double> vertices, std::span<const double> cellxy,
                              std::span<const int> icell_starts, std::span<const int> icell_vertices,
                              std::optional<std::span<const int>> idomain) {
-  GwfDisvType& g = make_disv(dis, name_model, 0, iout);
+  GwfDisvType& g = grid_create<GwfDisvType>(dis, name_model, 0, iout);
   if (nlay < 1 || ncpl < 1 || nvert < 1) {
     sim_store_error("ERROR.  NLAY, NCPL AND NVERT MUST BE GREATER THAN 0.", true);
   }
@@ -82,11 +73,7 @@ void disv_create_from_arrays(std::unique_ptr<DisBaseType>& dis, std::string_view
 
 void GwfDisvType::dis_df() {
   if (*inunit != 0) {
-    unit_write(*iout, " ");
-    unit_write(*iout, " DISV -- VERTEX GRID DISCRETIZATION PACKAGE, VERSION 1 : 12/23/2015 - INPUT READ FROM UNIT " +
-                          itoa(*inunit));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
+    grid_write_header(*this, "DISV -- VERTEX GRID DISCRETIZATION PACKAGE, VERSION 1 : 12/23/2015");
     disv_read_options();
     disv_read_dimensions();
     disv_read_griddata();
@@ -268,22 +255,7 @@ void GwfDisvType::disv_finalize_grid() {
 
   dis_allocate_arrays();
 
-  if (reduced) {
-    int noder = 1;
-    for (int k = 1; k <= nl; ++k) {
-      for (int j = 1; j <= nc; ++j) {
-        const int nodeu = node_of(k, j);
-        const int id = idomain(j, 1, k);
-        if (id > 0) {
-          nodereduced(nodeu) = noder;
-          nodeuser(noder) = nodeu;
-          ++noder;
-        } else {
-          nodereduced(nodeu) = id < 0 ? -1 : 0;
-        }
-      }
-    }
-  }
+  grid_number_nodes(*this, grid_span(idomain));
   for (int k = 1; k <= nl; ++k) {
     for (int j = 1; j <= nc; ++j) {
       const int nodeu = node_of(k, j);
@@ -351,9 +323,7 @@ void GwfDisvType::dis_allocate_scalars(std::string_view model_name) {
 
 void GwfDisvType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
-  const bool reduced = *nodes < *nodesuser;
-  mem_allocate(nodeuser, reduced ? *nodes : 1, "NODEUSER", mem_path);
-  mem_allocate(nodereduced, reduced ? *nodesuser : 1, "NODEREDUCED", mem_path);
+  grid_allocate_node_maps(*this);
   mshape(1) = *nlay;
   mshape(2) = *ncpl;
 }

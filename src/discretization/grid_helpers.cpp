@@ -17,6 +17,34 @@ namespace qv {
 
 std::string grid_g24(double v) { return fmt_g(v, 24, 15); }
 
+void grid_write_header(DisBaseType& dis, std::string_view title) {
+  unit_write(*dis.iout, " ");
+  unit_write(*dis.iout, " " + std::string(title) + " - INPUT READ FROM UNIT " + itoa(*dis.inunit));
+  unit_write(*dis.iout, "");
+  unit_write(*dis.iout, "");
+}
+
+void grid_allocate_node_maps(DisBaseType& dis) {
+  const bool reduced = *dis.nodes < *dis.nodesuser;
+  mem_allocate(dis.nodeuser, reduced ? *dis.nodes : 1, "NODEUSER", dis.mem_path);
+  mem_allocate(dis.nodereduced, reduced ? *dis.nodesuser : 1, "NODEREDUCED", dis.mem_path);
+}
+
+void grid_number_nodes(DisBaseType& dis, std::span<const int> idomain) {
+  if (*dis.nodes >= *dis.nodesuser) return;
+  int noder = 1;
+  for (int u = 1; u <= *dis.nodesuser; ++u) {
+    const int id = idomain[static_cast<std::size_t>(u - 1)];
+    if (id > 0) {
+      dis.nodereduced(u) = noder;
+      dis.nodeuser(noder) = u;
+      ++noder;
+    } else {
+      dis.nodereduced(u) = id < 0 ? -1 : 0;
+    }
+  }
+}
+
 bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   const int iout = *dis.iout;
   BlockParserType& parser = dis.parser;

@@ -3,6 +3,7 @@
 // the integers of a cell id, the messages of a cell id outside the grid, the records of a
 // node array in a grid's shape, the release of registered arrays that may not exist yet, and
 // the stop after stored input errors.
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,27 @@
 namespace qv {
 
 struct PrintLayout;
+
+// Creates a grid of type T for the model (its scalars registered, INUNIT and IOUT set) and
+// makes dis own it.
+template <class T>
+T& grid_create(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
+  auto grid = std::make_unique<T>();
+  T& g = *grid;
+  g.dis_allocate_scalars(name_model);
+  *g.inunit = inunit;
+  *g.iout = iout;
+  dis = std::move(grid);
+  return g;
+}
+
+// The grid file's header in the listing: a blank line, the title and the unit, two empty lines.
+void grid_write_header(DisBaseType& dis, std::string_view title);
+// Registers NODEUSER (NODES) and NODEREDUCED (NODESUSER), one element each without removed cells.
+void grid_allocate_node_maps(DisBaseType& dis);
+// With removed cells, numbers the cells of IDOMAIN > 0 (idomain over user nodes) in user order:
+// NODEREDUCED 0 for IDOMAIN 0, -1 for IDOMAIN < 0, and NODEUSER of every reduced node.
+void grid_number_nodes(DisBaseType& dis, std::span<const int> idomain);
 
 // A real of an echo line or a message: G(24, 15), the exponent form with one digit before the
 // point.

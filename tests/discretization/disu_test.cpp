@@ -238,5 +238,35 @@ TEST_F(DisuTest, ConnectionVectorWithoutVerticesIsAProgramError) {
   EXPECT_TRUE(has_error("Cannot calculate unit vector components for DISU grid if VERTEX data are not specified"));
 }
 
+TEST_F(DisuTest, GridFromArraysIsCheckedAndFinalisedLikeAFile) {
+  const std::vector<double> top = {10, 10, 0}, bot = {0, 0, -10}, area = {100, 100, 100};
+  const std::vector<int> iac = {2, 3, 2}, ja = {1, 2, 2, 1, 3, 3, 2}, ihc = {1, 1, 1, 1, 0, 1, 0};
+  const std::vector<double> cl12(7, 5.0), hwva = {0, 10, 0, 10, 100, 0, 100};
+  disu_create_from_arrays(dis, "GWF", LST, 3, 7, top, bot, area, iac, ja, ihc, cl12, hwva);
+  dis->dis_df();
+  EXPECT_EQ(*dis->njas, 2);
+  EXPECT_EQ(*dis->icondir, 0);
+  dis->dis_da();
+  dis.reset();
+
+  const std::vector<int> bad_ja = {1, 2, 2, 1, 4, 3, 2};
+  disu_create_from_arrays(dis, "GWF", LST, 3, 7, top, bot, area, iac, bad_ja, ihc, cl12, hwva);
+  EXPECT_EQ(stop_status([&] { dis->dis_df(); }), 2);
+  dis.reset();
+  EXPECT_TRUE(has_error("Cell 2 has invalid connection in JA.  Found: 4"));
+}
+
+TEST_F(DisuTest, ArraysOfAReducedGridDropRemovedCells) {
+  DisuText t;
+  t.idomain = "1 0 1";
+  read(t);
+  const int u = open_input("k.txt", "INTERNAL\n 1.0 2.0 3.0\n");
+  std::vector<double> k(2, 0.0);
+  std::string line = "K ";
+  int lloc = 2, istart = 0, istop = 0;
+  dis->read_dbl_array(line, lloc, istart, istop, LST, u, Array1<double>(k.data(), 2), "K");
+  EXPECT_EQ(k, (std::vector<double>{1.0, 3.0}));
+}
+
 }  // namespace
 }  // namespace qv

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "discretization/grid_file_fixture.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/print_formats.hpp"
+#include "utilities/reader_fixture.hpp"
 
 namespace qv {
 namespace {
@@ -147,6 +150,69 @@ TEST_F(DisvTest, BinaryGridFileHasTheVertexItems) {
   // The last items: IDOMAIN as given, ICELLTYPE 0 for the removed cell.
   const std::size_t end = grb.data.size();
   EXPECT_EQ(grb.values<int>(end - 32, 8), (std::vector<int>{1, 1, 0, 1, 1, 0, 0, 1}));
+}
+
+TEST_F(DisvTest, EchoWithoutOptionsAndOfTheCell2dBlock) {
+  read(disv_file("1 0.5 0.5 5 1 3 4 2 1", RIGHT));
+  const auto lst = listing();
+  auto has = [&](const std::string& l) { return std::find(lst.begin(), lst.end(), l) != lst.end(); };
+  EXPECT_TRUE(has(" NO DISV OPTION BLOCK DETECTED."));
+  EXPECT_TRUE(has("   MODEL LENGTH UNIT IS UNDEFINED"));
+  EXPECT_TRUE(has("   SUCCESSFULLY READ 6 (X,Y) COORDINATES"));
+  EXPECT_TRUE(has("   MAXIMUM X COORDINATE =     2.00000000000000    "));
+  EXPECT_TRUE(has("   MAXIMUM NUMBER OF CELL2D VERTICES IS 5 FOR CELL 1"));
+  EXPECT_EQ(*g().lenuni, 0);
+  EXPECT_TRUE(*g().writegrb);
+}
+
+TEST_F(DisvTest, ArraysOverTheGridGoToActiveCellsOnly) {
+  read(disv_file(LEFT, RIGHT, 2, "  IDOMAIN\n    INTERNAL\n      1 0 1 1\n"));
+  const int u = open_input("k.txt", "INTERNAL\n 1.0 2.0 3.0 4.0\n");
+  std::vector<double> k(3, 0.0);
+  std::string line = "K ";
+  int lloc = 2, istart = 0, istop = 0;
+  dis->read_dbl_array(line, lloc, istart, istop, LST, u, Array1<double>(k.data(), 3), "K");
+  EXPECT_EQ(k, (std::vector<double>{1.0, 3.0, 4.0}));
+  const int u2 = open_input("layers.txt", "INTERNAL\n 2 1\n");
+  std::vector<int> nodelist(2, -9);
+  int nbound = 0;
+  dis->nlarray_to_nodelist(Array1<int>(nodelist.data(), 2), 2, nbound, "IRCH", u2, LST);
+  EXPECT_EQ(nbound, 1);  // (1,2) is removed
+  EXPECT_EQ(nodelist, (std::vector<int>{2, 0}));
+}
+
+TEST_F(DisvTest, RecordsHaveTheShapeOfCellsByLayers) {
+  read(disv_file(LEFT, RIGHT, 2, "  IDOMAIN\n    INTERNAL\n      1 1 1 0\n"));
+  int *ks = nullptr, *kp = nullptr;
+  double *dt = nullptr, *pt = nullptr, *tt = nullptr;
+  mem_allocate(ks, "KSTP", "TDIS");
+  mem_allocate(kp, "KPER", "TDIS");
+  mem_allocate(dt, "DELT", "TDIS");
+  mem_allocate(pt, "PERTIM", "TDIS");
+  mem_allocate(tt, "TOTIM", "TDIS");
+  *ks = 3, *kp = 2, *dt = 1.5, *pt = 4.0, *tt = 9.0;
+  constexpr int SAVE = 2001;
+  ASSERT_EQ(unit_open(SAVE, "save.bin", "UNFORMATTED", "STREAM", "REPLACE", "WRITE"), 0);
+  PrintLayout fmt;
+  io_build_real_format(10, 11, 4, 'G', fmt);
+  std::vector<double> head = {1, 2, 3};
+  dis->record_array(Array1<double>(head.data(), 3), LST, 0, SAVE, "            HEAD", fmt, 10, 11, 'G', -999.0);
+  unit_flush(SAVE);
+  test::Bytes b;
+  b.header(3, 2, 4.0, 9.0, "            HEAD", 2, 1, 1).f64(1).f64(2);
+  b.header(3, 2, 4.0, 9.0, "            HEAD", 2, 1, 2).f64(3).f64(-999.0);
+  EXPECT_EQ(dir.read("save.bin"), b.str());
+}
+
+TEST_F(DisvTest, GridFromArraysIsFinalisedLikeAFile) {
+  const std::vector<double> top = {10, 10}, bot = {0, 0}, verts = {0, 1, 0, 0, 1, 1, 1, 0, 2, 1, 2, 0};
+  const std::vector<double> centres = {0.5, 0.5, 1.5, 0.5};
+  const std::vector<int> starts = {1, 5, 9}, rings = {1, 3, 4, 2, 3, 5, 6, 4};
+  disv_create_from_arrays(dis, "GWF", LST, 1, 2, 6, top, bot, verts, centres, starts, rings);
+  dis->dis_df();
+  EXPECT_EQ(*dis->nja, 4);
+  EXPECT_EQ(values(dis->area), (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(values(g().javert), (std::vector<int>{1, 3, 4, 2, 1, 3, 5, 6, 4, 3}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "boundary/bnd.hpp"
 #include "discretization/dis.hpp"
 #include "discretization/dis_base.hpp"
+#include "discretization/disu.hpp"
+#include "discretization/disv.hpp"
 #include "model/name_file.hpp"
 #include "output/gwf_obs.hpp"
 #include "output/gwf_oc.hpp"
@@ -78,7 +80,9 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["DIS6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                  gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout);
                }};
-  f["DISU6"] = builtin();
+  f["DISU6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                  disu_cr(m.dis_owner, m.name, s.inunit, s.iout);
+                }};
   f["OC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                 m.oc.adopt(gwf_oc_cr(m.name, s.inunit, s.iout));
               }};
@@ -100,7 +104,9 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["SFR6"] = stress();
   f["LAK6"] = stress();
   f["UZF6"] = stress();
-  f["DISV6"] = builtin();
+  f["DISV6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                  disv_cr(m.dis_owner, m.name, s.inunit, s.iout);
+                }};
   f["MVR6"] = builtin();
   f["CSUB6"] = builtin();
   f["BUY6"] = builtin();

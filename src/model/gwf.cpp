@@ -11,7 +11,8 @@
 #include "discretization/dis_base.hpp"
 #include "discretization/disu.hpp"
 #include "discretization/disv.hpp"
-#include "model/ghost_node.hpp"
+#include "flow/gwf_ic.hpp"
+#include "flow/gwf_npf.hpp"
 #include "model/name_file.hpp"
 #include "output/gwf_obs.hpp"
 #include "output/gwf_oc.hpp"
@@ -77,7 +78,11 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   // whose package is not built yet has no creator: a name file listing it ends the run with an
   // input error naming the name file.
   f.clear();
-  f["IC6"] = builtin();
+  f["IC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                std::unique_ptr<GwfIcType> p;
+                ic_cr(p, m.name, s.inunit, s.iout, m.dis);
+                m.ic.adopt(std::move(p));
+              }};
   f["DIS6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                  gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout);
                }};
@@ -87,7 +92,13 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["OC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                 m.oc.adopt(gwf_oc_cr(m.name, s.inunit, s.iout));
               }};
-  f["NPF6"] = builtin();  // creates the full-tensor formulation with it
+  // Node-property flow; the full-tensor formulation, once built, is created right after it.
+  f["NPF6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                 std::unique_ptr<GwfNpfType> p;
+                 npf_cr(p, m.name, s.inunit, s.iout);
+                 p->dis = m.dis;
+                 m.npf.adopt(std::move(p));
+               }};
   f["STO6"] = builtin();
   f["HFB6"] = builtin();
   f["WEL6"] = stress();
@@ -98,11 +109,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["EVT6"] = stress();
   f["OBS6"] = {false,
                [](GwfModelType& m, const GwfPackageSpec&) { m.obs.adopt(gwf_obs_cr(m.inobs)); }};
-  f["GNC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
-                 std::unique_ptr<GhostNodeType> p;
-                 gnc_cr(p, m.name, s.inunit, s.iout);
-                 m.gnc.adopt(std::move(p));
-               }};
+  f["GNC6"] = builtin();
   f["API6"] = stress();
   f["CHD6"] = stress();
   f["MAW6"] = stress();

@@ -18,25 +18,6 @@ namespace {
 }
 }  // namespace
 
-// Initial conditions.
-void ic_ar(GwfIcType& ic, const Array1<double>& x) { not_built("ic_ar"); }
-const Array1<double>* ic_strt(GwfIcType& ic) { not_built("ic_strt"); }
-void ic_da(GwfIcType& ic) { not_built("ic_da"); }
-// Node-property flow.
-void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) { not_built("npf_df"); }
-void npf_ac(GwfNpfType& npf, int moffset, SparseMatrix& sparse) { not_built("npf_ac"); }
-void npf_mc(GwfNpfType& npf, int moffset, const Array1<int>& iasln, const Array1<int>& jasln) { not_built("npf_mc"); }
-void npf_ar(GwfNpfType& npf, GwfIcType* ic, const Array1<int>& ibound, const Array1<double>& x) { not_built("npf_ar"); }
-void npf_ad(GwfNpfType& npf, int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore) { not_built("npf_ad"); }
-void npf_cf(GwfNpfType& npf, int kiter, int nodes, const Array1<double>& x) { not_built("npf_cf"); }
-void npf_fc(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("npf_fc"); }
-void npf_fn(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("npf_fn"); }
-void npf_nur(GwfNpfType& npf, int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx, int& inewtonur, double& dxmax, int& locmax) { not_built("npf_nur"); }
-void npf_cq(GwfNpfType& npf, const Array1<double>& x, const Array1<double>& flowja) { not_built("npf_cq"); }
-void npf_save_model_flows(GwfNpfType& npf, const Array1<double>& flowja, int icbcfl, int icbcun) { not_built("npf_save_model_flows"); }
-void npf_print_model_flows(GwfNpfType& npf, int ibudfl, const Array1<double>& flowja) { not_built("npf_print_model_flows"); }
-void npf_calc_spdis(GwfNpfType& npf, const Array1<double>& flowja) { not_built("npf_calc_spdis"); }
-void npf_da(GwfNpfType& npf) { not_built("npf_da"); }
 // Full-tensor formulation (created with node-property flow).
 void xt3d_da(Xt3dType& xt3d) { not_built("xt3d_da"); }
 // Buoyancy.
@@ -82,6 +63,15 @@ void hfb_rp(GwfHfbType& hfb) { not_built("hfb_rp"); }
 void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("hfb_fc"); }
 void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) { not_built("hfb_cq"); }
 void hfb_da(GwfHfbType& hfb) { not_built("hfb_da"); }
+// Ghost-node correction inside the model (the model is both models of the correction).
+void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) { not_built("gnc_df"); }
+void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) { not_built("gnc_ac"); }
+void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) { not_built("gnc_mc"); }
+void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) { not_built("gnc_fc"); }
+void gnc_fn(GhostNodeType& gnc, int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat, const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1, const Array1<int>* icelltype2) { not_built("gnc_fn"); }
+void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) { not_built("gnc_cq"); }
+void gnc_ot(GhostNodeType& gnc, int ibudfl) { not_built("gnc_ot"); }
+void gnc_da(GhostNodeType& gnc) { not_built("gnc_da"); }
 // Water mover between the model's packages.
 void mvr_ar(GwfMvrType& mvr) { not_built("mvr_ar"); }
 void mvr_rp(GwfMvrType& mvr) { not_built("mvr_rp"); }

@@ -1,0 +1,951 @@
+#include "flow/gwf_npf.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+#include "discretization/dis_base.hpp"
+#include "flow/gwf_ic.hpp"
+#include "flow/npf_conductance.hpp"
+#include "model/gwf_package_calls.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/smoothing.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr double DEGTORAD = 0.017453292519943295;  // pi / 180
+constexpr int MAX_CELL_MESSAGES = 20;                // cells named per GRIDDATA array check
+
+// The GRIDDATA names (labels of the arrays, right-justified in 24 characters) and the
+// registered arrays they fill.
+constexpr std::array<const char*, 8> kNames = {"ICELLTYPE", "K", "K33", "K22", "WETDRY", "ANGLE1", "ANGLE2", "ANGLE3"};
+constexpr std::array<const char*, 8> kVarNames = {"ICELLTYPE", "K11", "K33", "K22", "WETDRY", "ANGLE1", "ANGLE2", "ANGLE3"};
+enum NameIndex { N_ICELLTYPE, N_K, N_K33, N_K22, N_WETDRY, N_ANGLE1, N_ANGLE2, N_ANGLE3 };
+
+std::string right24(std::string_view s) {
+  std::string t(s);
+  return t.size() >= 24 ? t : std::string(24 - t.size(), ' ') + t;
+}
+
+}  // namespace
+
+// ---- creation ---------------------------------------------------------------------------------
+
+void npf_cr(std::unique_ptr<GwfNpfType>& npf, std::string_view name_model, int inunit, int iout) {
+  npf = std::make_unique<GwfNpfType>();
+  npf->npkg_set_names(1, name_model, "NPF", "NPF");
+  npf->npf_allocate_scalars();
+  *npf->inunit = inunit;
+  *npf->iout = iout;
+}
+
+void GwfNpfType::npf_allocate_scalars() {
+  npkg_allocate_scalars();
+  const std::string& p = memoryPath;
+  auto int_scalar = [&](int*& v, const char* name, int value) {
+    mem_allocate(v, name, p);
+    *v = value;
+  };
+  auto dbl_scalar = [&](double*& v, const char* name, double value) {
+    mem_allocate(v, name, p);
+    *v = value;
+  };
+  int_scalar(iname, "INAME", 8);
+  int_scalar(ixt3d, "IXT3D", 0);
+  dbl_scalar(satomega, "SATOMEGA", 0.0);
+  dbl_scalar(hnoflo, "HNOFLO", 1.0e30);
+  dbl_scalar(hdry, "HDRY", -1.0e30);
+  int_scalar(icellavg, "ICELLAVG", 0);
+  int_scalar(iavgkeff, "IAVGKEFF", 0);
+  int_scalar(ik22, "IK22", 0);
+  int_scalar(ik33, "IK33", 0);
+  int_scalar(ik22overk, "IK22OVERK", 0);
+  int_scalar(ik33overk, "IK33OVERK", 0);
+  int_scalar(iperched, "IPERCHED", 0);
+  int_scalar(ivarcv, "IVARCV", 0);
+  int_scalar(idewatcv, "IDEWATCV", 0);
+  int_scalar(ithickstrt, "ITHICKSTRT", 0);
+  int_scalar(ibrlnrhc, "IBRLNRHC", 0);
+  int_scalar(icdnupw, "ICDNUPW", 0);
+  int_scalar(icalcspdis, "ICALCSPDIS", 0);
+  int_scalar(isavspdis, "ISAVSPDIS", 0);
+  int_scalar(isavsat, "ISAVSAT", 0);
+  int_scalar(irewet, "IREWET", 0);
+  dbl_scalar(wetfct, "WETFCT", 1.0);
+  int_scalar(iwetit, "IWETIT", 1);
+  int_scalar(ihdwet, "IHDWET", 0);
+  dbl_scalar(satmin, "SATMIN", 0.0);
+  int_scalar(iangle1, "IANGLE1", 0);
+  int_scalar(iangle2, "IANGLE2", 0);
+  int_scalar(iangle3, "IANGLE3", 0);
+  int_scalar(iwetdry, "IWETDRY", 0);
+  int_scalar(nedges, "NEDGES", 0);
+  int_scalar(lastedge, "LASTEDGE", 0);
+  mem_setptr(inewtonur, "INEWTONUR", memoryPathModel);
+  *iasym = *inewton;
+}
+
+// ---- define -----------------------------------------------------------------------------------
+
+void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc) { define(dis_in, xt3d_in, ingnc, nullptr); }
+
+void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType& options) {
+  define(dis_in, xt3d_in, ingnc, &options);
+}
+
+void GwfNpfType::define(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType* options) {
+  dis = &dis_in;
+  if (options) {
+    npf_copy_options(*options);
+  } else {
+    unit_write(*iout, " ");
+    unit_write(*iout, " NPF -- NODE PROPERTY FLOW PACKAGE, VERSION 1, 3/30/2015 INPUT READ FROM UNIT " + itoa(*inunit));
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+    parser.parser_initialize(*inunit, *iout);
+    npf_read_options();
+  }
+  npf_check_options();
+  xt3d = xt3d_in;
+  if (*ixt3d != 0 && ingnc > 0) {
+    sim_store_error("Error in model " + trim(name_model) + ".  The XT3D option cannot be used with the GNC Package.",
+                    true);
+  }
+  // The full-tensor formulation is not built: its options are refused when read, and an option
+  // set asking for it stops here rather than leaving the matrix terms unfilled.
+  if (*ixt3d != 0) {
+    sim_store_error("Error in model " + trim(name_model) +
+                    ".  The XT3D formulation is not available in this version of the program.");
+    stop_input_error();
+  }
+}
+
+void GwfNpfType::npf_copy_options(const GwfNpfOptionSetType& options) {
+  *icellavg = options.icellavg;
+  *ithickstrt = options.ithickstrt;
+  *iperched = options.iperched;
+  *ivarcv = options.ivarcv;
+  *idewatcv = options.idewatcv;
+  *irewet = options.irewet;
+  *wetfct = options.wetfct;
+  *iwetit = options.iwetit;
+  *ihdwet = options.ihdwet;
+  *ixt3d = options.ixt3d;
+}
+
+void GwfNpfType::npf_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING NPF OPTIONS");
+    auto say = [&](std::string_view text) { unit_write(*iout, "    " + std::string(text)); };
+    for (;;) {
+      bool endofblock = false;
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "PRINT_FLOWS") {
+        *iprflow = 1;
+        say("CELL-BY-CELL FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
+      } else if (keyword == "SAVE_FLOWS") {
+        *ipakcb = -1;
+        say("CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+      } else if (keyword == "ALTERNATIVE_CELL_AVERAGING") {
+        std::string method;
+        parser.parser_get_string_caps(method);
+        if (method == "LOGARITHMIC") {
+          *icellavg = CCOND_LMEAN;
+        } else if (method == "AMT-LMK") {
+          *icellavg = CCOND_AMTLMK;
+        } else if (method == "AMT-HMK") {
+          *icellavg = CCOND_AMTHMK;
+        } else {
+          sim_store_error("    UNKNOWN CELL AVERAGING METHOD: " + method);
+          parser.parser_store_error_unit();
+        }
+        say("ALTERNATIVE CELL AVERAGING HAS BEEN SET TO " + method);
+        say("CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
+      } else if (keyword == "THICKSTRT") {
+        *ithickstrt = 1;
+        say("THICKSTRT OPTION HAS BEEN ACTIVATED.");
+      } else if (keyword == "PERCHED") {
+        *iperched = 1;
+        say("VERTICAL FLOW WILL BE ADJUSTED FOR PERCHED CONDITIONS.");
+      } else if (keyword == "VARIABLECV") {
+        *ivarcv = 1;
+        say("VERTICAL CONDUCTANCE VARIES WITH WATER TABLE.");
+        std::string next;
+        parser.parser_get_string_caps(next);
+        if (next == "DEWATERED") {
+          *idewatcv = 1;
+          say("VERTICAL CONDUCTANCE ACCOUNTS FOR DEWATERED PORTION OF AN UNDERLYING CELL.");
+        }
+      } else if (keyword == "REWET") {
+        npf_read_rewet();
+      } else if (keyword == "XT3D") {
+        // The full-tensor formulation is not built: refuse it rather than run without it.
+        sim_store_error("    NPF option not available in this version of the program: " + keyword);
+        parser.parser_store_error_unit();
+      } else if (keyword == "SAVE_SPECIFIC_DISCHARGE") {
+        *icalcspdis = 1;
+        *isavspdis = 1;
+        say("SPECIFIC DISCHARGE WILL BE CALCULATED AT CELL CENTERS AND WRITTEN TO DATA-SPDIS IN BUDGET FILE WHEN "
+            "REQUESTED.");
+      } else if (keyword == "SAVE_SATURATION") {
+        *isavsat = 1;
+        say("SATURATION WILL BE WRITTEN TO DATA-SAT IN BUDGET FILE WHEN REQUESTED.");
+      } else if (keyword == "K22OVERK") {
+        *ik22overk = 1;
+        say("VALUES SPECIFIED FOR K22 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
+            "CALCULATIONS.");
+      } else if (keyword == "K33OVERK") {
+        *ik33overk = 1;
+        say("VALUES SPECIFIED FOR K33 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
+            "CALCULATIONS.");
+      } else if (keyword == "DEV_NO_NEWTON" || keyword == "DEV_AQUIVENBRL_UPSTREAM_WEIGHTED_SATURATION" ||
+                 keyword == "DEV_AQUIVENCDN_UPSTREAM_WEIGHTING" || keyword == "DEV_MINIMUM_SATURATED_THICKNESS" ||
+                 keyword == "DEV_OMEGA") {
+        parser.parser_store_invalid_keyword();
+      } else {
+        sim_store_error("    Unknown NPF option: " + keyword);
+        parser.parser_store_error_unit();
+      }
+    }
+    unit_write(*iout, " END OF NPF OPTIONS");
+  }
+  if (*inewton >= 1) *satomega = 1.0e-6;
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwfNpfType::npf_read_rewet() {
+  if (*irewet == 1) {
+    sim_store_error(
+        "ERROR WITH NPF REWET OPTION.  REWET WAS ALREADY SET.  REMOVE DUPLICATE REWET ENTRIES FROM NPF OPTIONS BLOCK.");
+    parser.parser_store_error_unit();
+  }
+  *irewet = 1;
+  unit_write(*iout, "    REWETTING IS ACTIVE.");
+  bool found_wetfct = false, found_iwetit = false, found_ihdwet = false;
+  for (;;) {
+    std::string word;
+    parser.parser_get_string_caps(word);
+    if (word.empty()) break;
+    if (word == "WETFCT") {
+      *wetfct = parser.parser_get_double();
+      unit_write(*iout, "    WETTING FACTOR HAS BEEN SET TO: " + fmt_g(*wetfct, 15, 6));
+      found_wetfct = true;
+    } else if (word == "IWETIT") {
+      if (!found_wetfct) {
+        sim_store_error("    NPF rewetting flags must be specified in order. Found iwetit but wetfct not specified.");
+        parser.parser_store_error_unit();
+      }
+      *iwetit = std::max(1, parser.parser_get_integer());
+      unit_write(*iout, "    IWETIT HAS BEEN SET TO: " + fmt_i(*iwetit, 5));
+      found_iwetit = true;
+    } else if (word == "IHDWET") {
+      if (!found_iwetit) {
+        sim_store_error("    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified.");
+        parser.parser_store_error_unit();
+      }
+      *ihdwet = parser.parser_get_integer();
+      unit_write(*iout, "    IHDWET HAS BEEN SET TO: " + fmt_i(*ihdwet, 5));
+      found_ihdwet = true;
+    } else {
+      sim_store_error("    Unknown NPF rewet option: " + word);
+      parser.parser_store_error_unit();
+    }
+  }
+  if (!found_ihdwet) {
+    sim_store_error(
+        "    ****ERROR. NPF REWETTING FLAGS MUST BE SPECIFIED IN ORDER. DID NOT FIND IHDWET AS LAST REWET SETTING.");
+    parser.parser_store_error_unit();
+  }
+  unit_write(*iout, "    THE FOLLOWING REWET SETTINGS WILL BE USED.");
+  unit_write(*iout, "        WETFCT = " + fmt_g(*wetfct, 15, 6));
+  unit_write(*iout, "        IWETIT = " + itoa(*iwetit));
+  unit_write(*iout, "        IHDWET = " + itoa(*ihdwet));
+}
+
+void GwfNpfType::npf_check_options() {
+  if (*inewton > 0) {
+    if (*iperched > 0) sim_store_error("ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH PERCHED OPTION.");
+    if (*ivarcv > 0) sim_store_error("ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH VARIABLECV OPTION.");
+    if (*irewet > 0) sim_store_error("ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH REWET OPTION.");
+  }
+  if (*ixt3d != 0) {
+    if (*icellavg > 0)
+      sim_store_error("ERROR IN NPF OPTIONS. ALTERNATIVE_CELL_AVERAGING OPTION CANNOT BE USED WITH XT3D OPTION.");
+    if (*ithickstrt > 0) sim_store_error("ERROR IN NPF OPTIONS. THICKSTRT OPTION CANNOT BE USED WITH XT3D OPTION.");
+    if (*iperched > 0) sim_store_error("ERROR IN NPF OPTIONS. PERCHED OPTION CANNOT BE USED WITH XT3D OPTION.");
+    if (*ivarcv > 0) sim_store_error("ERROR IN NPF OPTIONS. VARIABLECV OPTION CANNOT BE USED WITH XT3D OPTION.");
+  }
+  if (sim_count_errors() > 0) stop_input_error();
+}
+
+void GwfNpfType::stop_input_error() {
+  if (parser.inunit > 0) parser.parser_store_error_unit();
+  sim_stop_with_error();
+}
+
+// ---- connections (full tensor only) -----------------------------------------------------------
+
+void GwfNpfType::npf_ac(int /*moffset*/, SparseMatrix& /*sparse*/) {
+  // The standard formulation adds no connections; the full tensor's extended stencil would.
+}
+
+void GwfNpfType::npf_mc(int /*moffset*/, const Array1<int>& /*iasln*/, const Array1<int>& /*jasln*/) {}
+
+// ---- allocate and read ------------------------------------------------------------------------
+
+void GwfNpfType::npf_ar(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in) {
+  allocate_and_read(ic_in, ibound_in, hnew_in, nullptr);
+}
+
+void GwfNpfType::npf_ar(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in,
+                        const GwfNpfGridInputType& grid_data) {
+  allocate_and_read(ic_in, ibound_in, hnew_in, &grid_data);
+}
+
+void GwfNpfType::allocate_and_read(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in,
+                                   const GwfNpfGridInputType* grid_data) {
+  ic = ic_in;
+  ibound = ibound_in;
+  hnew = hnew_in;
+  npf_allocate_arrays(*dis->nodes, *dis->njas);
+  if (grid_data) {
+    npf_set_grid_arrays(*grid_data);
+  } else {
+    npf_read_griddata();
+    npf_check_grid_input();
+  }
+  npf_prepare_input();
+}
+
+void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
+  const std::string& p = memoryPath;
+  mem_allocate(icelltype, ncells, "ICELLTYPE", p);
+  mem_allocate(k11, ncells, "K11", p);
+  mem_allocate(sat, ncells, "SAT", p);
+  mem_allocate(condsat, njas, "CONDSAT", p);
+  mem_allocate(k22, ncells, "K22", p);
+  mem_allocate(k33, ncells, "K33", p);
+  mem_allocate(wetdry, ncells, "WETDRY", p);
+  mem_allocate(angle1, ncells, "ANGLE1", p);
+  mem_allocate(angle2, ncells, "ANGLE2", p);
+  mem_allocate(angle3, ncells, "ANGLE3", p);
+  mem_allocate(ibotnode, 0, "IBOTNODE", p);
+  const bool spd = *icalcspdis == 1;
+  mem_allocate(spdis, 3, spd ? ncells : 0, "SPDIS", p);
+  mem_allocate(nodedge, spd ? *nedges : 0, "NODEDGE", p);
+  mem_allocate(ihcedge, spd ? *nedges : 0, "IHCEDGE", p);
+  mem_allocate(propsedge, 5, spd ? *nedges : 0, "PROPSEDGE", p);
+  arrays_allocated_ = true;
+  for (double& v : std::span<double>(spdis.data(), static_cast<std::size_t>(spdis.size()))) v = 0.0;
+  for (const Array1<double>* a : {&angle1, &angle2, &angle3, &wetdry})
+    for (double& v : *a) v = 0.0;
+  for (double& v : condsat) v = 0.0;
+  aname.clear();
+  for (const char* n : kNames) aname.push_back(right24(n));
+}
+
+void GwfNpfType::npf_read_griddata() {
+  std::array<bool, 8> found{};
+  std::vector<std::string> varnames(kVarNames.begin(), kVarNames.end());
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error("Required GRIDDATA block not found.");
+    parser.parser_store_error_unit();
+    return;
+  }
+  unit_write(*iout, " PROCESSING GRIDDATA");
+  npkg_read_griddata(aname, found, std::span<const std::string>(varnames));
+  for (int i : {N_ICELLTYPE, N_K}) {
+    if (!found[i]) sim_store_error("Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.");
+  }
+  // K33 and K22 not given read K11's storage.
+  if (found[N_K33]) {
+    *ik33 = 1;
+  } else {
+    if (*ik33overk != 0) sim_store_error("K33OVERK option specified but K33 not specified.");
+    unit_write(*iout, " K33 not provided.  Assuming K33 = K.");
+    mem_reassignptr(k33, "K33", memoryPath, "K11", memoryPath);
+  }
+  if (found[N_K22]) {
+    *ik22 = 1;
+  } else {
+    if (*ik22overk != 0) sim_store_error("K22OVERK option specified but K22 not specified.");
+    unit_write(*iout, " K22 not provided.  Assuming K22 = K.");
+    mem_reassignptr(k22, "K22", memoryPath, "K11", memoryPath);
+  }
+  if (found[N_WETDRY]) {
+    *iwetdry = 1;
+  } else {
+    mem_reallocate(wetdry, 1, "WETDRY", memoryPath);
+  }
+  const std::array<std::pair<int*, Array1<double>*>, 3> angles = {
+      {{iangle1, &angle1}, {iangle2, &angle2}, {iangle3, &angle3}}};
+  for (int k = 0; k < 3; ++k) {
+    if (found[N_ANGLE1 + k]) {
+      *angles[k].first = 1;
+    } else if (*ixt3d == 0) {
+      mem_reallocate(*angles[k].second, 1, kVarNames[N_ANGLE1 + k], memoryPath);
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  unit_write(*iout, " END PROCESSING GRIDDATA");
+}
+
+void GwfNpfType::npf_set_grid_arrays(const GwfNpfGridInputType& g) {
+  const int nu = *dis->nodesuser;
+  // Every array given must cover the user grid, and the angles must be given together as the
+  // file path requires, so that no cell reads an angle that was not given.
+  auto covers = [&](const auto& v, const char* name) {
+    if (static_cast<int>(v.size()) < nu)
+      sim_store_error("Error in NPF grid input: " + std::string(name) + " has " + itoa(static_cast<long long>(v.size())) +
+                      " values; " + itoa(nu) + " are required.");
+  };
+  covers(g.icelltype, "ICELLTYPE");
+  covers(g.k11, "K");
+  if (g.ik22 == 1) covers(g.k22, "K22");
+  if (g.ik33 == 1) covers(g.k33, "K33");
+  if (g.iwetdry == 1) covers(g.wetdry, "WETDRY");
+  if (g.iangle1 == 1) covers(g.angle1, "ANGLE1");
+  if (g.iangle2 == 1) covers(g.angle2, "ANGLE2");
+  if (g.iangle3 == 1) covers(g.angle3, "ANGLE3");
+  if (g.iangle2 == 1 && g.iangle1 != 1) sim_store_error("ANGLE2 SPECIFIED BUT NOT ANGLE1. ANGLE2 REQUIRES ANGLE1. ");
+  if (g.iangle2 == 1 && g.iangle3 != 1)
+    sim_store_error("ANGLE2 SPECIFIED BUT NOT ANGLE3. SPECIFY BOTH OR NEITHER ONE. ");
+  if (g.iangle3 == 1 && g.iangle1 != 1) sim_store_error("ANGLE3 SPECIFIED BUT NOT ANGLE1. ANGLE3 REQUIRES ANGLE1. ");
+  if (g.iangle3 == 1 && g.iangle2 != 1)
+    sim_store_error("ANGLE3 SPECIFIED BUT NOT ANGLE2. SPECIFY BOTH OR NEITHER ONE. ");
+  if (sim_count_errors() > 0) stop_input_error();
+
+  auto user_int = [&](const std::vector<int>& v) { return Array1<int>(const_cast<int*>(v.data()), nu); };
+  auto user_dbl = [&](const std::vector<double>& v) { return Array1<double>(const_cast<double*>(v.data()), nu); };
+  dis->fill_int_array(user_int(g.icelltype), icelltype);
+  dis->fill_dbl_array(user_dbl(g.k11), k11);
+  if (g.ik22 == 1) {
+    *ik22 = 1;
+    dis->fill_dbl_array(user_dbl(g.k22), k22);
+  } else {
+    *ik22 = 0;
+    mem_reassignptr(k22, "K22", memoryPath, "K11", memoryPath);
+  }
+  if (g.ik33 == 1) {
+    *ik33 = 1;
+    dis->fill_dbl_array(user_dbl(g.k33), k33);
+  } else {
+    *ik33 = 0;
+    mem_reassignptr(k33, "K33", memoryPath, "K11", memoryPath);
+  }
+  if (g.iwetdry == 1) {
+    *iwetdry = 1;
+    dis->fill_dbl_array(user_dbl(g.wetdry), wetdry);
+  } else {
+    *iwetdry = 0;
+    mem_reallocate(wetdry, 1, "WETDRY", memoryPath);
+  }
+  const std::array<std::tuple<int, int*, Array1<double>*, const std::vector<double>*>, 3> angles = {
+      {{g.iangle1, iangle1, &angle1, &g.angle1},
+       {g.iangle2, iangle2, &angle2, &g.angle2},
+       {g.iangle3, iangle3, &angle3, &g.angle3}}};
+  for (int k = 0; k < 3; ++k) {
+    const auto& [given, flag, arr, values] = angles[k];
+    if (given == 1) {
+      *flag = 1;
+      dis->fill_dbl_array(user_dbl(*values), *arr);
+    } else {
+      *flag = 0;
+      mem_reallocate(*arr, 1, kVarNames[N_ANGLE1 + k], memoryPath);
+    }
+  }
+}
+
+void GwfNpfType::check_positive(const Array1<double>& a, std::string_view name) {
+  int nerr = 0;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (a(n) > 0.0) continue;
+    ++nerr;
+    if (nerr <= MAX_CELL_MESSAGES) {
+      std::string cellid;
+      dis->noder_to_string(n, cellid);
+      sim_store_error(" Hydraulic property " + std::string(name) + " is <= 0 for cell " + trim(cellid) + " " +
+                      fmt_g(a(n), 15, 6));
+    }
+  }
+  if (nerr > MAX_CELL_MESSAGES)
+    sim_store_error(" ... " + itoa(nerr - MAX_CELL_MESSAGES) + " additional errors not shown for " + std::string(name));
+}
+
+void GwfNpfType::npf_check_grid_input() {
+  const int nodes = *dis->nodes;
+  check_positive(k11, "K");
+  if (*ik33 != 0) {
+    if (*ik33overk != 0)
+      for (int n = 1; n <= nodes; ++n) k33(n) *= k11(n);
+    check_positive(k33, "K33");
+  }
+  if (*ik22 != 0) {
+    if (*dis->con->ianglex == 0)
+      sim_store_error("Error.  ANGLDEGX not provided in discretization file, but K22 was specified. ");
+    if (*ik22overk != 0)
+      for (int n = 1; n <= nodes; ++n) k22(n) *= k11(n);
+    check_positive(k22, "K22");
+  }
+  if (*irewet == 1 && *iwetdry == 0) sim_store_error("Error in GRIDDATA block: WETDRY not found.");
+  if (*iangle1 != 0) {
+    for (double& v : angle1) v *= DEGTORAD;
+  } else if (*ixt3d != 0) {
+    *iangle1 = 1;
+    unit_write(*iout, "    XT3D IN USE, BUT ANGLE1 NOT SPECIFIED. SETTING ANGLE1 TO ZERO.");
+    for (double& v : angle1) v = 0.0;
+  }
+  if (*iangle2 != 0) {
+    if (*iangle1 == 0) sim_store_error("ANGLE2 SPECIFIED BUT NOT ANGLE1. ANGLE2 REQUIRES ANGLE1. ");
+    if (*iangle3 == 0) sim_store_error("ANGLE2 SPECIFIED BUT NOT ANGLE3. SPECIFY BOTH OR NEITHER ONE. ");
+    for (double& v : angle2) v *= DEGTORAD;
+  }
+  if (*iangle3 != 0) {
+    if (*iangle1 == 0) sim_store_error("ANGLE3 SPECIFIED BUT NOT ANGLE1. ANGLE3 REQUIRES ANGLE1. ");
+    if (*iangle2 == 0) sim_store_error("ANGLE3 SPECIFIED BUT NOT ANGLE2. SPECIFY BOTH OR NEITHER ONE. ");
+    for (double& v : angle3) v *= DEGTORAD;
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwfNpfType::npf_prepare_input() {
+  const int nodes = *dis->nodes;
+  const Array1<double>& top = dis->top;
+  const Array1<double>& bot = dis->bot;
+  // WETDRY holds one entry per cell only when it was given.
+  auto wettable = [&](int n) { return *irewet != 0 && *iwetdry != 0 && wetdry(n) != 0.0; };
+  auto cell_id = [&](int n) {
+    std::string s;
+    dis->noder_to_string(n, s);
+    return trim(s);
+  };
+
+  // Cells without conductivity leave the model.
+  for (int n = 1; n <= nodes; ++n) {
+    if (!(ibound(n) != 0 || wettable(n))) continue;
+    if (k11(n) != 0.0) continue;
+    ibound(n) = 0;
+    hnew(n) = *hnoflo;
+    if (wettable(n)) wetdry(n) = 0.0;
+    unit_write(*iout, " CELL " + cell_id(n) + " ELIMINATED BECAUSE ALL HYDRAULIC CONDUCTIVITIES TO NODE ARE 0.");
+  }
+
+  if (*inewton == 0) npf_rewet_check(0, hnew);
+
+  for (int n = 1; n <= nodes; ++n) {
+    if (ibound(n) != 0) {
+      double satn = 1.0;
+      if (icelltype(n) < 0 && *ithickstrt != 0) {
+        // Confined from here on, with the thickness of its starting head.
+        const double strt = ic ? ic->strt(n) : hnew(n);
+        satn = sat_fraction(n, strt);
+        if (bot(n) > strt) {
+          sim_store_error(" Negative cell thickness at cell " + cell_id(n));
+          sim_store_error(" Initial head, bottom elevation:" + fmt_g(strt, 13, 5) + fmt_g(bot(n), 13, 5));
+        }
+        icelltype(n) = 0;
+      } else if (bot(n) > top(n)) {
+        sim_store_error(" Negative cell thickness at cell " + cell_id(n));
+        sim_store_error(" Top elevation, bottom elevation:" + fmt_g(top(n), 13, 5) + fmt_g(bot(n), 13, 5));
+      }
+      sat(n) = satn;
+    } else {
+      sat(n) = 1.0;
+      if (icelltype(n) < 0 && *ithickstrt != 0) icelltype(n) = 0;
+    }
+  }
+  if (sim_count_errors() > 0) stop_input_error();
+
+  if (*ixt3d == 0) calc_condsat();
+  if (inewtonur && *inewtonur != 0) fill_ibotnode();
+  inewtonur = nullptr;
+}
+
+void GwfNpfType::calc_condsat() {
+  const ConnectionsType& con = *dis->con;
+  const Array1<double>& top = dis->top;
+  const Array1<double>& bot = dis->bot;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    for (int ii = con.ia(n) + 1; ii <= con.ia(n + 1) - 1; ++ii) {
+      const int m = con.ja(ii);
+      if (m < n) continue;
+      const int jj = con.jas(ii);
+      const int ihc = con.ihc(jj);
+      const double kn = dir_k(n, m, ihc, ii, nullptr);
+      const double km = dir_k(m, n, ihc, ii, nullptr);
+      double c = 0.0;
+      if (ihc != 0) {
+        double bn = 0.0, bm = 0.0;
+        npf_sat_thickness(ihc, sat(n), sat(m), top(n), top(m), bot(n), bot(m), bn, bm);
+        c = npf_averaged_cond(kn, km, bn, bm, con.cl1(jj), con.cl2(jj), con.hwva(jj), *icellavg);
+      } else if (bot(n) >= top(n) && bot(m) >= top(m)) {
+        c = 1.0;
+      } else {
+        const double d = 0.5 * (top(n) - bot(n)) * sat(n) / kn + 0.5 * (top(m) - bot(m)) * sat(m) / km;
+        c = d > 0.0 ? con.hwva(jj) / d : 0.0;
+      }
+      condsat(jj) = c;
+    }
+  }
+}
+
+void GwfNpfType::fill_ibotnode() {
+  const ConnectionsType& con = *dis->con;
+  const Array1<double>& bot = dis->bot;
+  const int nodes = *dis->nodes;
+  mem_reallocate(ibotnode, nodes, "IBOTNODE", memoryPath);
+  for (int n = 1; n <= nodes; ++n) {
+    int cur = n;
+    double lowest = bot(n);
+    for (;;) {
+      int taken = 0;
+      for (int ii = con.ia(cur) + 1; ii <= con.ia(cur + 1) - 1; ++ii) {
+        const int m = con.ja(ii);
+        if (m > cur && con.ihc(con.jas(ii)) == 0 && bot(m) < lowest) {
+          lowest = bot(m);
+          taken = m;
+        }
+      }
+      if (taken == 0) break;
+      cur = taken;
+    }
+    ibotnode(n) = cur;
+  }
+}
+
+// ---- conductivity, saturation, conductance -----------------------------------------------------
+
+double GwfNpfType::npf_directional_k(int n, int m, int ihc, std::optional<int> ipos,
+                                     std::optional<std::array<double, 3>> vg) {
+  return dir_k(n, m, ihc, ipos.value_or(0), vg ? &*vg : nullptr);
+}
+
+double GwfNpfType::dir_k(int n, int m, int ihc, int ipos, const std::array<double, 3>* vg) const {
+  const double k1 = k11(n);
+  const double k2 = *ik22 != 0 ? k22(n) : k1;
+  const double k3 = *ik33 != 0 ? k33(n) : k1;
+  double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+  if (ihc != 0) {
+    if (*ik22 == 0) return k1;  // isotropic in the horizontal plane
+    if (*iangle1 != 0) {
+      a1 = angle1(n);
+      if (*iangle2 != 0) {
+        a2 = angle2(n);
+        if (*iangle3 != 0) a3 = angle3(n);
+      }
+    }
+  } else {
+    if (*iangle2 == 0) return k3;
+    // ANGLE2 comes with ANGLE1 on every input path; the test keeps a cell from reading an angle
+    // that has a single entry.
+    if (*iangle1 != 0) a1 = angle1(n);
+    a2 = angle2(n);
+    if (*iangle3 != 0) a3 = angle3(n);
+  }
+  double vx = 0.0, vy = 0.0, vz = 0.0;
+  if (vg) {
+    vx = (*vg)[0];
+    vy = (*vg)[1];
+    vz = (*vg)[2];
+  } else {
+    dis->connection_normal(n, m, ihc, vx, vy, vz, ipos);
+  }
+  return npf_tensor_k_along_vector(k1, k2, k3, a1, a2, a3, vx, vy, vz, *iavgkeff);
+}
+
+double GwfNpfType::npf_sat_fraction(int n, double h) { return sat_fraction(n, h); }
+
+double GwfNpfType::sat_fraction(int n, double h) const {
+  const double top = dis->top(n);
+  const double bot = dis->bot(n);
+  if (*inewton != 0) return smooth_sat_quad(top, bot, h, *satomega, *satmin);
+  if (h >= top) return 1.0;
+  // A cell without thickness holds no water below its top.
+  if (top <= bot) return 0.0;
+  return (h - bot) / (top - bot);
+}
+
+double GwfNpfType::pair_cond(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const {
+  const ConnectionsType& con = *dis->con;
+  const Array1<double>& top = dis->top;
+  const Array1<double>& bot = dis->bot;
+  const int ictn = icelltype(n);
+  const int ictm = icelltype(m);
+  const bool convertible = ictn != 0 || ictm != 0;
+  if (ihc != 0) {
+    // The conductivities enter only the averaging of a convertible pair.
+    const bool needs_k = convertible && *inewton != 1;
+    const double kn = needs_k ? dir_k(n, m, ihc, ipos, nullptr) : 0.0;
+    const double km = needs_k ? dir_k(m, n, ihc, ipos, nullptr) : 0.0;
+    return npf_conn_cond(ibound(n), ibound(m), ictn, ictm, *inewton, ihc, *icellavg, *ibrlnrhc, *icdnupw,
+                         condsat(jj), hn, hm, sat(n), sat(m), kn, km, top(n), top(m), bot(n), bot(m), con.cl1(jj),
+                         con.cl2(jj), con.hwva(jj), *satomega, *satmin);
+  }
+  const bool needs_k = convertible && *ivarcv != 0;
+  const double kn = needs_k ? dir_k(n, m, ihc, ipos, nullptr) : 0.0;
+  const double km = needs_k ? dir_k(m, n, ihc, ipos, nullptr) : 0.0;
+  return npf_cond_variant(ibound(n), ibound(m), ictn, ictm, *ivarcv, *idewatcv, condsat(jj), hn, hm, kn, km, sat(n),
+                          sat(m), top(n), top(m), bot(n), bot(m), con.hwva(jj));
+}
+
+double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
+  const ConnectionsType& con = *dis->con;
+  const int jj = con.jas(ipos);
+  const int ihc = con.ihc(jj);
+  const double c = pair_cond(n, m, ipos, jj, ihc, hn, hm);
+  // Perched: a lower convertible cell below its top does not hold up the water above it.
+  if (ihc == 0 && *iperched != 0 && icelltype(m) != 0 && hm < dis->top(m)) hm = dis->bot(n);
+  return c * (hm - hn);
+}
+
+// ---- time step --------------------------------------------------------------------------------
+
+void GwfNpfType::npf_ad(int /*nodes*/, const Array1<double>& /*xold*/, const Array1<double>& /*x*/,
+                        int /*irestore*/) {
+  // Dry wettable cells restart each step from their bottom: built with wetting and drying.
+}
+
+void GwfNpfType::npf_rewet_check(int /*kiter*/, const Array1<double>& /*x*/) {
+  // The wetting-and-drying pass: built with wetting and drying.
+}
+
+void GwfNpfType::npf_rewet_exchange_cell(int /*kiter*/, int /*node*/, double /*hm*/, int /*ibdm*/, int /*ihc*/,
+                                         const Array1<double>& /*x*/, int& irewet_flag) {
+  irewet_flag = 0;
+}
+
+void GwfNpfType::npf_cf(int kiter, int nodes, const Array1<double>& x) {
+  if (*inewton != 1) npf_rewet_check(kiter, x);
+  for (int n = 1; n <= nodes; ++n) {
+    if (icelltype(n) == 0) continue;
+    sat(n) = ibound(n) != 0 ? sat_fraction(n, x(n)) : 0.0;
+  }
+}
+
+void GwfNpfType::npf_fc(int /*kiter*/, int /*njasln*/, const Array1<double>& amat, const Array1<int>& idxglo,
+                        const Array1<double>& rhs, const Array1<double>& x) {
+  const ConnectionsType& con = *dis->con;
+  const Array1<int>& ia = con.ia;
+  const Array1<int>& ja = con.ja;
+  const Array1<int>& mask = con.mask;
+  const Array1<double>& top = dis->top;
+  const Array1<double>& bot = dis->bot;
+  const int nodes = *dis->nodes;
+  const bool perched = *iperched != 0;
+  for (int n = 1; n <= nodes; ++n) {
+    const int idiag = ia(n);
+    for (int ii = idiag + 1; ii < ia(n + 1); ++ii) {
+      const int m = ja(ii);
+      if (m < n || mask(ii) == 0) continue;
+      const int jj = con.jas(ii);
+      const int ihc = con.ihc(jj);
+      const double c = pair_cond(n, m, ii, jj, ihc, x(n), x(m));
+      if (perched && ihc == 0 && icelltype(m) != 0 && top(m) > x(m)) {
+        // The lower cell's head is replaced by the upper cell's bottom.
+        amat(idxglo(idiag)) -= c;
+        rhs(n) -= c * bot(n);
+        amat(idxglo(con.isym(ii))) += c;
+        rhs(m) += c * bot(n);
+        continue;
+      }
+      amat(idxglo(ii)) += c;
+      amat(idxglo(idiag)) -= c;
+      amat(idxglo(con.isym(ii))) += c;
+      amat(idxglo(ia(m))) -= c;
+    }
+  }
+}
+
+void GwfNpfType::npf_fn(int /*kiter*/, int /*njasln*/, const Array1<double>& amat, const Array1<int>& idxglo,
+                        const Array1<double>& rhs, const Array1<double>& x) {
+  const ConnectionsType& con = *dis->con;
+  const Array1<int>& ia = con.ia;
+  const Array1<int>& ja = con.ja;
+  const Array1<double>& top = dis->top;
+  const Array1<double>& bot = dis->bot;
+  const int nodes = *dis->nodes;
+  for (int n = 1; n <= nodes; ++n) {
+    for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
+      const int m = ja(ii);
+      if (m < n || con.mask(ii) == 0) continue;
+      const int jj = con.jas(ii);
+      const int ihc = con.ihc(jj);
+      if (ihc == 0) continue;
+      // Upstream cell u and downstream cell d; the position of u in the row of d.
+      const bool n_up = x(n) > x(m);
+      const int u = n_up ? n : m;
+      const int d = n_up ? m : n;
+      const int pos_du = n_up ? con.isym(ii) : ii;
+      if (icelltype(u) == 0) continue;
+      double topu = top(u), botu = bot(u);
+      if (ihc == 2) {
+        topu = std::min(top(n), top(m));
+        botu = std::max(bot(n), bot(m));
+      }
+      const double term = npf_newton_term(condsat(jj), x(u), x(d), topu, botu, *satomega, *satmin);
+      amat(idxglo(ia(u))) += term;
+      rhs(u) += term * x(u);
+      rhs(d) -= term * x(u);
+      if (ibound(d) > 0) amat(idxglo(pos_du)) -= term;
+    }
+  }
+}
+
+void GwfNpfType::npf_nur(int /*neqmod*/, const Array1<double>& x, const Array1<double>& xtemp,
+                         const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
+  if (ibotnode.empty()) return;  // filled whenever the model asks for under-relaxation
+  const Array1<double>& bot = dis->bot;
+  constexpr double relax = 0.9;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (ibound(n) < 1 || icelltype(n) <= 0) continue;
+    const double botm = bot(ibotnode(n));
+    if (x(n) >= botm) continue;
+    const double xx = relax * botm + (1.0 - relax) * xtemp(n);
+    inewtonur_flag = 1;
+    const double change = x(n) - xx;
+    if (std::abs(change) > std::abs(dxmax)) {
+      dxmax = change;
+      locmax = n;
+    }
+    x(n) = xx;
+    dx(n) = 0.0;
+  }
+}
+
+// ---- flows and output -------------------------------------------------------------------------
+
+void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
+  const ConnectionsType& con = *dis->con;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
+      const int m = con.ja(ii);
+      if (m < n) continue;
+      const double q = npf_conn_flow(n, m, x(n), x(m), ii);
+      flowja(ii) = q;
+      flowja(con.isym(ii)) = -q;
+    }
+  }
+}
+
+void GwfNpfType::npf_save_model_flows(const Array1<double>& flowja, int icbcfl, int icbcun) {
+  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
+  if (icbcfl == 0) ibinun = 0;
+  if (ibinun == 0) return;
+  dis->record_connection_array(flowja, ibinun, *iout);
+  if (*icalcspdis != 0) npf_write_spdis(ibinun);
+  if (*isavsat != 0) npf_write_sat(ibinun);
+}
+
+void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja) {
+  if (ibudfl == 0 || *iprflow < 1) return;
+  const StepTimes t = dis_step_times();
+  unit_write(*iout, "");
+  unit_write(*iout, "    CALCULATED INTERCELL FLOW FOR PERIOD " + itoa(t.kper) + " STEP " + itoa(t.kstp));
+  const ConnectionsType& con = *dis->con;
+  std::string line, cellid;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    dis->noder_to_string(n, cellid);
+    line = trim(cellid) + ":";
+    for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
+      dis->noder_to_string(con.ja(ii), cellid);
+      line += " " + trim(cellid) + " " + trim(fmt_g(flowja(ii), 15, 6));
+    }
+    if (line.size() > 5000) line.resize(5000);  // the line's text holds 5000 characters
+    unit_write(*iout, rtrim(line));
+  }
+}
+
+void GwfNpfType::npf_calc_spdis(const Array1<double>& /*flowja*/) {
+  // Specific discharge at cell centres: built with the specific-discharge output.
+}
+void GwfNpfType::npf_write_spdis(int /*ibinun*/) {}
+void GwfNpfType::npf_write_sat(int /*ibinun*/) {}
+void GwfNpfType::npf_add_edge_count(int /*nedges_in*/) {}
+void GwfNpfType::npf_store_edge(int /*node*/, int /*ihc*/, double /*q*/, double /*area*/, double /*nx*/,
+                                double /*ny*/, double /*distance*/) {}
+
+// ---- release ----------------------------------------------------------------------------------
+
+void GwfNpfType::npf_da() {
+  for (int** p : {&iname, &ixt3d, &iperched, &ivarcv, &idewatcv, &ithickstrt, &ibrlnrhc, &icdnupw, &icalcspdis,
+                  &isavspdis, &isavsat, &irewet, &iwetit, &ihdwet, &icellavg, &iavgkeff, &ik22, &ik33, &ik22overk,
+                  &ik33overk, &iangle1, &iangle2, &iangle3, &iwetdry, &nedges, &lastedge})
+    mem_deallocate(*p);
+  for (double** p : {&satomega, &hnoflo, &hdry, &wetfct, &satmin}) mem_deallocate(*p);
+  inewtonur = nullptr;
+  if (arrays_allocated_) {
+    mem_deallocate(icelltype);
+    mem_deallocate(k11);
+    // Either may be an alias of K11: released by name, which frees only owned storage.
+    mem_deallocate(k22, "K22", memoryPath);
+    mem_deallocate(k33, "K33", memoryPath);
+    mem_deallocate(sat);
+    mem_deallocate(condsat);
+    mem_deallocate(wetdry);
+    mem_deallocate(angle1);
+    mem_deallocate(angle2);
+    mem_deallocate(angle3);
+    mem_deallocate(ibotnode);
+    mem_deallocate(spdis);
+    mem_deallocate(nodedge);
+    mem_deallocate(ihcedge);
+    mem_deallocate(propsedge);
+    arrays_allocated_ = false;
+  }
+  aname.clear();
+  npkg_da();
+}
+
+// ---- the flow model's calls (model/gwf_package_calls.hpp) --------------------------------------
+
+void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) { npf.npf_df(dis, xt3d, ingnc); }
+void npf_ac(GwfNpfType& npf, int moffset, SparseMatrix& sparse) { npf.npf_ac(moffset, sparse); }
+void npf_mc(GwfNpfType& npf, int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
+  npf.npf_mc(moffset, iasln, jasln);
+}
+void npf_ar(GwfNpfType& npf, GwfIcType* ic, const Array1<int>& ibound, const Array1<double>& x) {
+  npf.npf_ar(ic, ibound, x);
+}
+void npf_ad(GwfNpfType& npf, int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore) {
+  npf.npf_ad(nodes, xold, x, irestore);
+}
+void npf_cf(GwfNpfType& npf, int kiter, int nodes, const Array1<double>& x) { npf.npf_cf(kiter, nodes, x); }
+void npf_fc(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
+            const Array1<double>& rhs, const Array1<double>& x) {
+  npf.npf_fc(kiter, njasln, amat, idxglo, rhs, x);
+}
+void npf_fn(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
+            const Array1<double>& rhs, const Array1<double>& x) {
+  npf.npf_fn(kiter, njasln, amat, idxglo, rhs, x);
+}
+void npf_nur(GwfNpfType& npf, int neqmod, const Array1<double>& x, const Array1<double>& xtemp,
+             const Array1<double>& dx, int& inewtonur, double& dxmax, int& locmax) {
+  npf.npf_nur(neqmod, x, xtemp, dx, inewtonur, dxmax, locmax);
+}
+void npf_cq(GwfNpfType& npf, const Array1<double>& x, const Array1<double>& flowja) { npf.npf_cq(x, flowja); }
+void npf_save_model_flows(GwfNpfType& npf, const Array1<double>& flowja, int icbcfl, int icbcun) {
+  npf.npf_save_model_flows(flowja, icbcfl, icbcun);
+}
+void npf_print_model_flows(GwfNpfType& npf, int ibudfl, const Array1<double>& flowja) {
+  npf.npf_print_model_flows(ibudfl, flowja);
+}
+void npf_calc_spdis(GwfNpfType& npf, const Array1<double>& flowja) { npf.npf_calc_spdis(flowja); }
+void npf_da(GwfNpfType& npf) { npf.npf_da(); }
+
+}  // namespace qv

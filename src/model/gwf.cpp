@@ -13,6 +13,7 @@
 #include "discretization/disv.hpp"
 #include "flow/gwf_ic.hpp"
 #include "flow/gwf_npf.hpp"
+#include "model/ghost_node.hpp"
 #include "model/name_file.hpp"
 #include "output/gwf_obs.hpp"
 #include "output/gwf_oc.hpp"
@@ -109,7 +110,11 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["EVT6"] = stress();
   f["OBS6"] = {false,
                [](GwfModelType& m, const GwfPackageSpec&) { m.obs.adopt(gwf_obs_cr(m.inobs)); }};
-  f["GNC6"] = builtin();
+  f["GNC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                 std::unique_ptr<GhostNodeType> p;
+                 gnc_cr(p, m.name, s.inunit, s.iout);
+                 m.gnc.adopt(std::move(p));
+               }};
   f["API6"] = stress();
   f["CHD6"] = stress();
   f["MAW6"] = stress();

@@ -63,15 +63,6 @@ void hfb_rp(GwfHfbType& hfb) { not_built("hfb_rp"); }
 void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("hfb_fc"); }
 void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) { not_built("hfb_cq"); }
 void hfb_da(GwfHfbType& hfb) { not_built("hfb_da"); }
-// Ghost-node correction inside the model (the model is both models of the correction).
-void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) { not_built("gnc_df"); }
-void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) { not_built("gnc_ac"); }
-void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) { not_built("gnc_mc"); }
-void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) { not_built("gnc_fc"); }
-void gnc_fn(GhostNodeType& gnc, int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat, const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1, const Array1<int>* icelltype2) { not_built("gnc_fn"); }
-void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) { not_built("gnc_cq"); }
-void gnc_ot(GhostNodeType& gnc, int ibudfl) { not_built("gnc_ot"); }
-void gnc_da(GhostNodeType& gnc) { not_built("gnc_da"); }
 // Water mover between the model's packages.
 void mvr_ar(GwfMvrType& mvr) { not_built("mvr_ar"); }
 void mvr_rp(GwfMvrType& mvr) { not_built("mvr_rp"); }

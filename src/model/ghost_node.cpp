@@ -1,0 +1,508 @@
+#include "model/ghost_node.hpp"
+
+#include <algorithm>
+
+#include "discretization/dis_base.hpp"
+#include "model/gwf_package_calls.hpp"
+#include "model/numerical_model.hpp"
+#include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/smoothing.hpp"
+#include "utilities/sparse.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+std::string rjust(std::string_view s, std::size_t w) {
+  const std::string t = trim(s);
+  return t.size() >= w ? t : std::string(w - t.size(), ' ') + t;
+}
+
+// First position p in first..last with ja(p) == col, 0 when there is none.
+int find_in_row(const Array1<int>& ja, int first, int last, int col) {
+  for (int p = first; p <= last; ++p)
+    if (ja(p) == col) return p;
+  return 0;
+}
+
+std::string noder_text(NumericalModelType& m, int noder) {
+  std::string s;
+  m.dis->noder_to_string(noder, s);
+  return trim(s);
+}
+
+}  // namespace
+
+void gnc_cr(std::unique_ptr<GhostNodeType>& gnc, std::string_view name_model, int inunit, int iout) {
+  gnc = std::make_unique<GhostNodeType>();
+  gnc->npkg_set_names(1, name_model, "GNC", "GNC");
+  gnc->npkg_allocate_scalars();
+  *gnc->inunit = inunit;
+  *gnc->iout = iout;
+}
+
+void GhostNodeType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(smgnc, "SMGNC", memoryPath);
+  mem_allocate(implicit, "IMPLICIT", memoryPath);
+  mem_allocate(i2kn, "I2KN", memoryPath);
+  mem_allocate(nexg, "NEXG", memoryPath);
+  mem_allocate(numjs, "NUMJS", memoryPath);
+  *smgnc = true;
+  *implicit = true;
+  *i2kn = false;
+  *nexg = 0;
+  *numjs = 0;
+}
+
+void GhostNodeType::fail(std::string_view msg) {
+  sim_store_error(msg);
+  // While the file is read the parser names the file being read (an OPEN/CLOSE file too).
+  if (parser.parser_get_unit() > 0 && unit_is_open(parser.parser_get_unit()))
+    parser.parser_store_error_unit();
+  else
+    sim_store_error_filename(filename_);
+  util_stop_with_code(2);  // not reached: the terminating store ends the run
+}
+
+// ---- define -----------------------------------------------------------------------------------
+
+void GhostNodeType::gnc_df(NumericalModelType& model1) { define(model1, model1); }
+
+void GhostNodeType::gnc_df(NumericalModelType& model1, NumericalModelType& model2) {
+  *smgnc = false;
+  define(model1, model2);
+}
+
+void GhostNodeType::define(NumericalModelType& model1, NumericalModelType& model2) {
+  m1 = &model1;
+  m2 = &model2;
+  filename_ = trim(unit_file_name(*inunit));
+  parser.parser_initialize(*inunit, *iout);
+  gnc_read_options();
+  gnc_read_dimensions();
+  gnc_allocate_arrays();
+  gnc_read_data();
+  if (*implicit && *m1->idsoln != *m2->idsoln) fail("Error.  GNC is implicit but models are in different solutions.");
+}
+
+void GhostNodeType::gnc_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING GNC OPTIONS");
+    for (;;) {
+      bool eob = false;
+      parser.parser_get_next_line(eob);
+      if (eob) break;
+      std::string kw;
+      parser.parser_get_string_caps(kw);
+      if (kw == "PRINT_INPUT") {
+        *iprpak = 1;
+        unit_write(*iout, "    THE LIST OF GHOST-NODE CORRECTIONS WILL BE PRINTED.");
+      } else if (kw == "PRINT_FLOWS") {
+        *iprflow = 1;
+        unit_write(*iout, "    DELTAQGNC VALUES WILL BE PRINTED TO THE LIST FILE.");
+      } else if (kw == "I2KN") {
+        *i2kn = true;
+        unit_write(*iout, "    SECOND ORDER CORRECTION WILL BE APPLIED.");
+      } else if (kw == "EXPLICIT") {
+        *implicit = false;
+        unit_write(*iout, "    GHOST NODE CORRECTION IS EXPLICIT.");
+      } else {
+        fail("****ERROR. UNKNOWN GNC OPTION: " + kw);
+      }
+    }
+    unit_write(*iout, " END OF GNC OPTIONS");
+  }
+  if (*implicit) *iasym = 1;
+}
+
+void GhostNodeType::gnc_read_dimensions() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
+  if (!isfound) fail("Required DIMENSIONS block not found.");
+  unit_write(*iout, " PROCESSING GNC DIMENSIONS");
+  for (;;) {
+    bool eob = false;
+    parser.parser_get_next_line(eob);
+    if (eob) break;
+    std::string kw;
+    parser.parser_get_string_caps(kw);
+    if (kw == "NUMGNC") {
+      *nexg = parser.parser_get_integer();
+      unit_write(*iout, "    NUMGNC = " + fmt_i(*nexg, 7));
+    } else if (kw == "NUMALPHAJ") {
+      *numjs = parser.parser_get_integer();
+      unit_write(*iout, "    NUMAPHAJ = " + fmt_i(*numjs, 7));
+    } else {
+      fail("****ERROR. UNKNOWN GNC DIMENSION: " + kw);
+    }
+  }
+  // A negative count would size the correction arrays below zero.
+  if (*nexg < 0) fail("****ERROR. NUMGNC MUST NOT BE NEGATIVE: " + itoa(*nexg));
+  if (*numjs < 0) fail("****ERROR. NUMALPHAJ MUST NOT BE NEGATIVE: " + itoa(*numjs));
+  unit_write(*iout, " END OF GNC DIMENSIONS");
+}
+
+void GhostNodeType::gnc_allocate_arrays() {
+  const int n = *nexg, nj = *numjs;
+  mem_allocate(nodem1, n, "NODEM1", memoryPath);
+  mem_allocate(nodem2, n, "NODEM2", memoryPath);
+  mem_allocate(nodesj, nj, n, "NODESJ", memoryPath);
+  mem_allocate(alphasj, nj, n, "ALPHASJ", memoryPath);
+  mem_allocate(cond, n, "COND", memoryPath);
+  mem_allocate(idxglo, n, "IDXGLO", memoryPath);
+  mem_allocate(idiagn, n, "IDIAGN", memoryPath);
+  mem_allocate(idiagm, n, "IDIAGM", memoryPath);
+  mem_allocate(idxsymglo, n, "IDXSYMGLO", memoryPath);
+  if (*implicit) {
+    mem_allocate(jposinrown, nj, n, "JPOSINROWN", memoryPath);
+    mem_allocate(jposinrowm, nj, n, "JPOSINROWM", memoryPath);
+  } else {
+    mem_allocate(jposinrown, 0, 0, "JPOSINROWN", memoryPath);
+    mem_allocate(jposinrowm, 0, 0, "JPOSINROWM", memoryPath);
+  }
+  for (auto* a : {&nodem1, &nodem2, &idxglo, &idiagn, &idiagm, &idxsymglo}) std::fill_n(a->data(), a->size(), 0);
+  for (auto* a : {&nodesj, &jposinrown, &jposinrowm}) std::fill_n(a->data(), a->size(), 0);
+  std::fill_n(alphasj.data(), alphasj.size(), 0.0);
+  std::fill_n(cond.data(), cond.size(), 0.0);
+  arrays_ = true;
+}
+
+void GhostNodeType::gnc_check_node(int nodeu, int& noder, NumericalModelType& model) {
+  if (nodeu >= 1 && nodeu <= *model.dis->nodesuser) {
+    noder = model.dis->get_nodenumber_idx1(nodeu, 0);
+  } else {
+    noder = 0;
+    sim_store_error(trim(model.name) + " node number < 0 or > model nodes: " + itoa(nodeu));
+  }
+}
+
+void GhostNodeType::gnc_read_data() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("GNCDATA", isfound, ierr, true, true);
+  if (!isfound) fail("ERROR.  REQUIRED GNCDATA BLOCK NOT FOUND.");
+  unit_write(*iout, " PROCESSING GNCDATA");
+  const int nj = *numjs;
+  const int in = parser.parser_get_unit();
+  std::vector<int> nodeuj(static_cast<std::size_t>(nj));
+  std::vector<double> alpha(static_cast<std::size_t>(nj));
+  auto outside = [&](NumericalModelType& m, int nodeu) {
+    std::string s;
+    m.dis->nodeu_to_string(nodeu, s);
+    sim_store_error(trim(m.name) + " Cell is outside active grid domain: " + trim(s));
+  };
+  int nread = 0;
+  bool ended = false;
+  for (int i = 1; i <= *nexg; ++i) {
+    bool eob = false;
+    parser.parser_get_next_line(eob);
+    if (eob) {
+      ended = true;
+      break;
+    }
+    ++nread;
+    std::string cellid;
+    parser.parser_get_cellid(*m1->dis->ndim, cellid);
+    const int nodeun = m1->dis->nodeu_from_cellid(cellid, in, *iout, false, false);
+    parser.parser_get_cellid(*m2->dis->ndim, cellid);
+    const int nodeum = m2->dis->nodeu_from_cellid(cellid, in, *iout, false, false);
+    for (int jj = 0; jj < nj; ++jj) {
+      parser.parser_get_cellid(*m1->dis->ndim, cellid);
+      nodeuj[static_cast<std::size_t>(jj)] = m1->dis->nodeu_from_cellid(cellid, in, *iout, false, true);
+    }
+    for (int jj = 0; jj < nj; ++jj) alpha[static_cast<std::size_t>(jj)] = parser.parser_get_double();
+
+    int noden = 0, nodem = 0;
+    gnc_check_node(nodeun, noden, *m1);
+    gnc_check_node(nodeum, nodem, *m2);
+    nodem1(i) = noden;
+    nodem2(i) = nodem;
+    for (int jj = 1; jj <= nj; ++jj) {
+      const int nodeu = nodeuj[static_cast<std::size_t>(jj - 1)];
+      int noder = 0;
+      if (nodeu > 0) gnc_check_node(nodeu, noder, *m1);
+      nodesj(jj, i) = noder;
+      alphasj(jj, i) = alpha[static_cast<std::size_t>(jj - 1)];
+    }
+    if (*iprpak != 0) {
+      std::string echo = fmt_i(nodeun, 10) + fmt_i(nodeum, 10);
+      for (int v : nodeuj) echo += fmt_i(v, 10);
+      for (double a : alpha) echo += fmt_g(a, 15, 6);
+      unit_write(*iout, echo);
+    }
+    if (noden < 1 && nodeun >= 1 && nodeun <= *m1->dis->nodesuser) outside(*m1, nodeun);
+    if (nodem < 1 && nodeum >= 1 && nodeum <= *m2->dis->nodesuser) outside(*m2, nodeum);
+    for (int jj = 1; jj <= nj; ++jj) {
+      const int noder = nodesj(jj, i);
+      if (noder < 0) {
+        outside(*m1, nodeuj[static_cast<std::size_t>(jj - 1)]);
+        nodesj(jj, i) = 0;
+      }
+      // A contributing cell that is n itself, or m in a single model, would add its term to
+      // the connection's own entries (and, for m, to no position of row m at all).
+      if (noder > 0 && noder == noden) {
+        sim_store_error(trim(m1->name) + " GNC contributing cell " + noder_text(*m1, noder) + " of correction " +
+                        itoa(i) + " is cell n of the correction.");
+      } else if (noder > 0 && m1 == m2 && noder == nodem) {
+        sim_store_error(trim(m1->name) + " GNC contributing cell " + noder_text(*m1, noder) + " of correction " +
+                        itoa(i) + " is cell m of the correction.");
+      }
+    }
+  }
+  if (ended) {
+    // The corrections without a line would be left unset.
+    sim_store_error("ERROR.  GNCDATA BLOCK HAS " + itoa(nread) + " ROWS BUT NUMGNC IS " + itoa(*nexg) + ".");
+  } else {
+    int extra = 0;
+    for (;;) {
+      bool eob = false;
+      parser.parser_get_next_line(eob);
+      if (eob) break;
+      ++extra;
+    }
+    if (extra > 0) {
+      sim_store_warning("GNCDATA block of file '" + filename_ + "' has " + itoa(extra) +
+                        " rows beyond NUMGNC = " + itoa(*nexg) + "; they were not read.");
+    }
+  }
+  if (sim_count_errors() > 0) fail("Errors encountered in GNC input file.");
+  unit_write(*iout, " END OF GNCDATA");
+}
+
+// ---- connections ------------------------------------------------------------------------------
+
+void GhostNodeType::gnc_ac(SparseMatrix& sparse) {
+  if (!*implicit) return;
+  const int off1 = *m1->moffset, off2 = *m2->moffset;
+  for (int i = 1; i <= *nexg; ++i) {
+    const int nrow = nodem1(i) + off1, mrow = nodem2(i) + off2;
+    for (int jj = 1; jj <= *numjs; ++jj) {
+      const int j = nodesj(jj, i);
+      if (j == 0) continue;
+      const int jrow = j + off1;
+      sparse.sparse_addconnection(mrow, jrow, 1);
+      sparse.sparse_addconnection(jrow, mrow, 1);
+      sparse.sparse_addconnection(nrow, jrow, 1);
+      sparse.sparse_addconnection(jrow, nrow, 1);
+    }
+  }
+}
+
+void GhostNodeType::gnc_mc(const Array1<int>& iasln, const Array1<int>& jasln) {
+  const int off1 = *m1->moffset, off2 = *m2->moffset;
+  int nerr = 0;
+  for (int i = 1; i <= *nexg; ++i) {
+    const int n = nodem1(i), m = nodem2(i);
+    const int nrow = n + off1, mrow = m + off2;
+    idiagn(i) = iasln(nrow);
+    idiagm(i) = iasln(mrow);
+    idxglo(i) = find_in_row(jasln, iasln(nrow) + 1, iasln(nrow + 1) - 1, mrow);
+    idxsymglo(i) = find_in_row(jasln, iasln(mrow), iasln(mrow + 1) - 1, nrow);
+    if (idxglo(i) == 0) {
+      ++nerr;
+      sim_store_error("GHOST NODE ERROR.  Cell " + itoa(n) + " in model " + trim(m1->name) +
+                      " is not connected to cell " + itoa(m) + " in model " + trim(m2->name));
+    }
+    if (!*implicit) continue;
+    for (int jj = 1; jj <= *numjs; ++jj) {
+      const int j = nodesj(jj, i);
+      if (j == 0) {
+        jposinrown(jj, i) = 0;
+        jposinrowm(jj, i) = 0;
+        continue;
+      }
+      const int jrow = j + off1;
+      jposinrown(jj, i) = find_in_row(jasln, iasln(nrow), iasln(nrow + 1) - 1, jrow);
+      jposinrowm(jj, i) = find_in_row(jasln, iasln(mrow) + 1, iasln(mrow + 1) - 1, jrow);
+    }
+  }
+  if (nerr > 0) {
+    sim_store_error_filename(filename_);
+    util_stop_with_code(2);  // not reached: the terminating store ends the run
+  }
+}
+
+// ---- outer iteration --------------------------------------------------------------------------
+
+void GhostNodeType::gnc_cf(int, const Array1<double>& amat) {
+  for (int i = 1; i <= *nexg; ++i) cond(i) = idxglo(i) > 0 ? amat(idxglo(i)) : 0.0;
+}
+
+void GhostNodeType::gnc_fc(int kiter, const Array1<double>& amat) {
+  if (*smgnc) gnc_cf(kiter, amat);
+  const Array1<int>& ib1 = m1->ibound;
+  const Array1<int>& ib2 = m2->ibound;
+  for (int i = 1; i <= *nexg; ++i) {
+    const int n = nodem1(i), m = nodem2(i);
+    if (ib1(n) == 0 || ib2(m) == 0) continue;
+    const double c = cond(i);
+    for (int jj = 1; jj <= *numjs; ++jj) {
+      const int j = nodesj(jj, i);
+      if (j == 0) continue;
+      const double a = alphasj(jj, i);
+      if (a == 0.0) continue;
+      // An inactive contributing cell has no head to interpolate from; the flow leaves it out.
+      if (ib1(j) == 0) continue;
+      double t = a * c;
+      if (*implicit) {
+        amat(idiagn(i)) += t;
+        amat(jposinrown(jj, i)) -= t;
+        amat(idxsymglo(i)) -= t;
+        amat(jposinrowm(jj, i)) += t;
+      } else {
+        t *= m1->x(n) - m1->x(j);
+        m1->rhs(n) -= t;
+        m2->rhs(m) += t;
+      }
+    }
+  }
+}
+
+void GhostNodeType::gnc_fn(int, int, const Array1<double>& amat, const Array1<double>& condsat,
+                           const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
+                           const Array1<int>* icelltype2) {
+  const Array1<int>& ib1 = m1->ibound;
+  const Array1<int>& ib2 = m2->ibound;
+  DisBaseType& d1 = *m1->dis;
+  DisBaseType& d2 = *m2->dis;
+  for (int i = 1; i <= *nexg; ++i) {
+    const int n = nodem1(i), m = nodem2(i);
+    if (ib1(n) == 0 || ib2(m) == 0) continue;
+    int ihc_i = 0;
+    double c = 0.0;
+    if (*smgnc) {
+      const int p = d1.con->con_get_jaindex(n, m);
+      if (p < 1) continue;
+      const int q = d1.con->jas(p);
+      ihc_i = d1.con->ihc(q);
+      c = condsat(q);
+    } else {
+      ihc_i = ihc ? (*ihc)(i) : 0;
+      c = condsat(i);
+    }
+    if (ihc_i == 0 && ivarcv.value_or(0) == 0) continue;
+    const double hn = m1->x(n), hm = m2->x(m);
+    const bool m_up = hm > hn;
+    double top = m_up ? d2.top(m) : d1.top(n);
+    double bot = m_up ? d2.bot(m) : d1.bot(n);
+    const Array1<int>* ict = m_up ? icelltype2 : icelltype1;
+    const int celltype = ict ? (*ict)(m_up ? m : n) : 1;
+    if (celltype == 0) continue;
+    const double hup = m_up ? hm : hn;
+    if (ihc_i == 2) {
+      top = std::min(d1.top(n), d2.top(m));
+      bot = std::max(d1.bot(n), d2.bot(m));
+    }
+    for (int jj = 1; jj <= *numjs; ++jj) {
+      const int j = nodesj(jj, i);
+      if (j == 0 || ib1(j) == 0) continue;
+      const double a = alphasj(jj, i);
+      if (a == 0.0) continue;
+      const double d = smooth_sat_quad_deriv(top, bot, hup);
+      const double t = d * a * c * (hn - m1->x(j));
+      if (m_up) {
+        amat(idiagm(i)) -= t;
+        if (ib1(n) > 0) amat(idxglo(i)) += t;
+        m1->rhs(n) += t * hm;
+        m2->rhs(m) -= t * hm;
+      } else {
+        amat(idiagn(i)) += t;
+        if (ib2(m) > 0) amat(idxsymglo(i)) -= t;
+        m1->rhs(n) += t * hn;
+        m2->rhs(m) -= t * hn;
+      }
+    }
+  }
+}
+
+// ---- flows and output -------------------------------------------------------------------------
+
+double GhostNodeType::gnc_conn_correction(int i) {
+  const int n = nodem1(i), m = nodem2(i);
+  if (m1->ibound(n) == 0 || m2->ibound(m) == 0) return 0.0;
+  double sumalpha = 0.0, sumh = 0.0;
+  for (int jj = 1; jj <= *numjs; ++jj) {
+    const int j = nodesj(jj, i);
+    if (j == 0 || m1->ibound(j) == 0) continue;
+    sumalpha += alphasj(jj, i);
+    sumh += alphasj(jj, i) * m1->x(j);
+  }
+  return (sumalpha * m1->x(n) - sumh) * cond(i);
+}
+
+void GhostNodeType::gnc_cq(const Array1<double>& flowja) {
+  if (!*smgnc) return;
+  const ConnectionsType& con = *m1->dis->con;
+  for (int i = 1; i <= *nexg; ++i) {
+    const double dq = gnc_conn_correction(i);
+    const int n = nodem1(i), m = nodem2(i);
+    const int pnm = con.con_get_jaindex(n, m);
+    const int pmn = con.con_get_jaindex(m, n);
+    if (pnm > 0) flowja(pnm) += dq;
+    if (pmn > 0) flowja(pmn) -= dq;
+  }
+}
+
+void GhostNodeType::gnc_ot(int ibudfl) {
+  if (ibudfl == 0 || *iprflow == 0) return;
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  unit_write(*iout, "GHOST NODE CORRECTION RESULTS");
+  unit_write(*iout, rjust("GNC NUM", 10) + rjust("NODEN", 10) + rjust("NODEM", 10) + rjust("DELTAQGNC", 15) +
+                        rjust("CONDNM", 15));
+  for (int i = 1; i <= *nexg; ++i) {
+    const double dq = gnc_conn_correction(i);
+    unit_write(*iout, fmt_i(i, 10) + rjust(noder_text(*m1, nodem1(i)), 10) + rjust(noder_text(*m2, nodem2(i)), 10) +
+                          fmt_g(dq, 15, 6) + fmt_g(cond(i), 15, 6));
+  }
+}
+
+void GhostNodeType::gnc_da() {
+  mem_deallocate(smgnc);
+  mem_deallocate(implicit);
+  mem_deallocate(i2kn);
+  mem_deallocate(nexg);
+  mem_deallocate(numjs);
+  if (arrays_) {
+    mem_deallocate(nodem1, "NODEM1", memoryPath);
+    mem_deallocate(nodem2, "NODEM2", memoryPath);
+    mem_deallocate(nodesj, "NODESJ", memoryPath);
+    mem_deallocate(alphasj, "ALPHASJ", memoryPath);
+    mem_deallocate(cond, "COND", memoryPath);
+    mem_deallocate(idxglo, "IDXGLO", memoryPath);
+    mem_deallocate(idiagn, "IDIAGN", memoryPath);
+    mem_deallocate(idiagm, "IDIAGM", memoryPath);
+    mem_deallocate(idxsymglo, "IDXSYMGLO", memoryPath);
+    mem_deallocate(jposinrown, "JPOSINROWN", memoryPath);
+    mem_deallocate(jposinrowm, "JPOSINROWM", memoryPath);
+    arrays_ = false;
+  }
+  npkg_da();
+}
+
+// ---- the flow model's calls -------------------------------------------------------------------
+
+void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) { gnc.gnc_df(model1); }
+void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) { gnc.gnc_ac(sparse); }
+void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) { gnc.gnc_mc(iasln, jasln); }
+void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) { gnc.gnc_fc(kiter, amat); }
+void gnc_fn(GhostNodeType& gnc, int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat,
+            const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
+            const Array1<int>* icelltype2) {
+  gnc.gnc_fn(kiter, njasln, amat, condsat, ihc, ivarcv, icelltype1, icelltype2);
+}
+void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) { gnc.gnc_cq(flowja); }
+void gnc_ot(GhostNodeType& gnc, int ibudfl) { gnc.gnc_ot(ibudfl); }
+void gnc_da(GhostNodeType& gnc) { gnc.gnc_da(); }
+
+}  // namespace qv

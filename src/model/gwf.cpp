@@ -13,6 +13,7 @@
 #include "discretization/disv.hpp"
 #include "flow/gwf_ic.hpp"
 #include "flow/gwf_npf.hpp"
+#include "flow/gwf_sto.hpp"
 #include "model/ghost_node.hpp"
 #include "model/name_file.hpp"
 #include "output/gwf_obs.hpp"
@@ -100,7 +101,11 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                  p->dis = m.dis;
                  m.npf.adopt(std::move(p));
                }};
-  f["STO6"] = builtin();
+  f["STO6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                 std::unique_ptr<GwfStoType> p;
+                 sto_cr(p, m.name, s.inunit, s.iout);
+                 m.sto.adopt(std::move(p));
+               }};
   f["HFB6"] = builtin();
   f["WEL6"] = stress();
   f["DRN6"] = stress();

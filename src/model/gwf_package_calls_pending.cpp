@@ -32,16 +32,6 @@ void buy_fc(GwfBuyType& buy, int kiter, int njasln, const Array1<double>& amat, 
 void buy_cq(GwfBuyType& buy, const Array1<double>& x, const Array1<double>& flowja) { not_built("buy_cq"); }
 void buy_ot_dv(GwfBuyType& buy, int idvsave) { not_built("buy_ot_dv"); }
 void buy_da(GwfBuyType& buy) { not_built("buy_da"); }
-// Storage.
-void sto_ar(GwfStoType& sto, DisBaseType& dis, const Array1<int>& ibound) { not_built("sto_ar"); }
-void sto_rp(GwfStoType& sto) { not_built("sto_rp"); }
-void sto_ad(GwfStoType& sto) { not_built("sto_ad"); }
-void sto_fc(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) { not_built("sto_fc"); }
-void sto_fn(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) { not_built("sto_fn"); }
-void sto_cq(GwfStoType& sto, const Array1<double>& flowja, const Array1<double>& x, const Array1<double>& xold) { not_built("sto_cq"); }
-void sto_bd(GwfStoType& sto, int isuppress_output, BudgetType& model_budget) { not_built("sto_bd"); }
-void sto_save_model_flows(GwfStoType& sto, int icbcfl, int icbcun) { not_built("sto_save_model_flows"); }
-void sto_da(GwfStoType& sto) { not_built("sto_da"); }
 // Compaction and subsidence.
 void csub_ar(GwfCsubType& csub, DisBaseType& dis, const Array1<int>& ibound) { not_built("csub_ar"); }
 void csub_rp(GwfCsubType& csub) { not_built("csub_rp"); }

@@ -1,0 +1,461 @@
+#include "flow/gwf_sto.hpp"
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "discretization/dis_base.hpp"
+#include "model/gwf_package_calls.hpp"
+#include "output/budget.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/print_formats.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/smoothing.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+std::string rjust(std::string_view s, std::size_t w) {
+  const std::string t = trim(s);
+  return t.size() >= w ? t : std::string(w - t.size(), ' ') + t;
+}
+
+const std::string kLabelIconvert = rjust("ICONVERT", 24);
+const std::string kLabelSs = rjust("SPECIFIC STORAGE", 24);
+const std::string kLabelSy = rjust("SPECIFIC YIELD", 24);
+const std::string kTextSs = rjust("STO-SS", 16);
+const std::string kTextSy = rjust("STO-SY", 16);
+const std::string kRowLabel = rjust("STORAGE", 16);
+const std::array<std::string, 2> kStateNames = {"TRANSIENT       ", "STEADY-STATE    "};
+
+void free_scalar(int*& p) {
+  if (p) mem_deallocate(p);
+}
+void free_scalar(double*& p) {
+  if (p) mem_deallocate(p);
+}
+
+}  // namespace
+
+double sto_ss_capacity(int istor_coef, double top, double bot, double area, double ss) {
+  return istor_coef != 0 ? ss * area : ss * area * (top - bot);
+}
+
+double sto_sy_capacity(double area, double sy) { return sy * area; }
+
+// ---- creation and reading -------------------------------------------------------------------
+
+void sto_cr(std::unique_ptr<GwfStoType>& sto, std::string_view name_model, int inunit, int iout) {
+  sto = std::make_unique<GwfStoType>();
+  sto->npkg_set_names(1, name_model, "STO", "STO");
+  sto->npkg_allocate_scalars();
+  *sto->inunit = inunit;
+  *sto->iout = iout;
+  sto->parser.parser_initialize(inunit, iout);
+}
+
+void GwfStoType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(istor_coef, "ISTOR_COEF", memoryPath);
+  mem_allocate(iconf_ss, "ICONF_SS", memoryPath);
+  mem_allocate(iorig_ss, "IORIG_SS", memoryPath);
+  mem_allocate(iusesy, "IUSESY", memoryPath);
+  mem_allocate(satomega, "SATOMEGA", memoryPath);
+  *istor_coef = 0;
+  *iconf_ss = 0;
+  *iorig_ss = 0;
+  *iusesy = 0;
+  *satomega = 0.0;
+}
+
+void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
+  unit_write(*iout, " ");
+  unit_write(*iout, " STO -- STORAGE PACKAGE, VERSION 1, 5/19/2014 INPUT READ FROM UNIT " + itoa(*inunit));
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  dis = &dis_in;
+  ibound = ibound_in;
+  mem_setptr(iss, "ISS", memoryPathModel);
+  sto_allocate_arrays(*dis->nodes);
+  sto_read_options();
+  sto_read_data();
+}
+
+void GwfStoType::sto_allocate_arrays(int nodes) {
+  mem_allocate(iconvert, nodes, "ICONVERT", memoryPath);
+  mem_allocate(ss, nodes, "SS", memoryPath);
+  mem_allocate(sy, nodes, "SY", memoryPath);
+  mem_allocate(strgss, nodes, "STRGSS", memoryPath);
+  mem_allocate(strgsy, nodes, "STRGSY", memoryPath);
+  for (int n = 1; n <= nodes; ++n) {
+    iconvert(n) = 1;
+    ss(n) = 0.0;
+    sy(n) = 0.0;
+    strgss(n) = 0.0;
+    strgsy(n) = 0.0;
+  }
+  // A model with storage is transient until a PERIOD block says otherwise.
+  *iss = 0;
+}
+
+void GwfStoType::sto_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (isfound) {
+    unit_write(*iout, " PROCESSING STORAGE OPTIONS");
+    for (;;) {
+      bool endofblock = false;
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "SAVE_FLOWS") {
+        *ipakcb = -1;
+        unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+      } else if (keyword == "STORAGECOEFFICIENT") {
+        *istor_coef = 1;
+        unit_write(*iout, "    STORAGECOEFFICIENT OPTION:");
+        unit_write(*iout, " Read storage coefficient rather than specific storage");
+      } else if (keyword == "SS_CONFINED_ONLY") {
+        *iconf_ss = 1;
+        *iorig_ss = 0;
+        unit_write(*iout, "    SS_CONFINED_ONLY OPTION:");
+        unit_write(*iout, " Specific storage changes only occur under confined conditions");
+      } else if (keyword == "DEV_ORIGINAL_SPECIFIC_STORAGE") {
+        *iorig_ss = 1;
+        unit_write(*iout, "    ORIGINAL_SPECIFIC_STORAGE OPTION:");
+        unit_write(*iout, " The original specific storage formulation will be used");
+      } else if (keyword == "DEV_OLDSTORAGEFORMULATION") {
+        parser.parser_store_invalid_keyword();
+      } else {
+        // The error names the file before the run ends.
+        sim_store_error("    Unknown STO option: " + keyword);
+        parser.parser_store_error_unit();
+      }
+    }
+    unit_write(*iout, " END OF STORAGE OPTIONS");
+  }
+  if (*inewton > 0) *satomega = 1.0e-6;
+}
+
+void GwfStoType::sto_read_data() {
+  bool isfound = false;
+  int ierr = 0;
+  bool read_iconvert = false, read_ss = false, read_sy = false;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error("Required GRIDDATA block not found.");
+    parser.parser_store_error_unit();
+    return;
+  }
+  unit_write(*iout, " PROCESSING GRIDDATA");
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    std::string line;
+    parser.parser_get_remaining_line(line);
+    int lloc = 1, istart = 0, istop = 0;
+    if (keyword == "ICONVERT") {
+      dis->read_int_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), iconvert, kLabelIconvert);
+      read_iconvert = true;
+    } else if (keyword == "SS") {
+      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), ss, kLabelSs);
+      read_ss = true;
+    } else if (keyword == "SY") {
+      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), sy, kLabelSy);
+      read_sy = true;
+    } else {
+      sim_store_error("    Unknown GRIDDATA tag: " + keyword);
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END PROCESSING GRIDDATA");
+
+  const int nodes = *dis->nodes;
+  bool convertible = false;
+  if (!read_iconvert) {
+    sim_store_error("Error in GRIDDATA block: " + trim(kLabelIconvert) + " not found.");
+  } else {
+    for (int n = 1; n <= nodes; ++n) {
+      if (iconvert(n) != 0) {
+        *iusesy = 1;
+        convertible = true;
+        break;
+      }
+    }
+  }
+  if (!read_ss) sim_store_error("Error in GRIDDATA block: " + trim(kLabelSs) + " not found.");
+  if (!read_sy && convertible) sim_store_error("Error in GRIDDATA block: " + trim(kLabelSy) + " not found.");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+
+  // Every negative value is reported; then the run ends naming the file, so that no step is
+  // computed with a negative storage.
+  for (int n = 1; n <= nodes; ++n) {
+    std::string cellid;
+    if (ss(n) < 0.0) {
+      dis->noder_to_string(n, cellid);
+      sim_store_error("Error in SS DATA: SS value in cell " + trim(cellid) + " is less than zero ( " + fmt_g0(ss(n)) +
+                      " ).");
+    }
+    if (read_sy && sy(n) < 0.0) {
+      dis->noder_to_string(n, cellid);
+      sim_store_error("Error in SY DATA: SY value in cell " + trim(cellid) + " is less than zero ( " + fmt_g0(sy(n)) +
+                      " ).");
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwfStoType::sto_rp() {
+  const auto& t = tdis();
+  const int kper = *t.KPER;
+  if (*ionper < kper) {
+    bool isfound = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
+    if (isfound) {
+      npkg_read_check_ionper();
+    } else if (ierr < 0) {
+      *ionper = *t.NPER + 1;
+    } else {
+      std::string line;
+      parser.parser_get_current_line(line);
+      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
+      parser.parser_store_error_unit();
+    }
+  }
+  if (*ionper == kper) {
+    unit_write(*iout, "");
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING STORAGE PERIOD DATA");
+    for (;;) {
+      bool endofblock = false;
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "STEADY-STATE") {
+        *iss = 1;
+      } else if (keyword == "TRANSIENT") {
+        *iss = 0;
+      } else {
+        sim_store_error("    Unknown STORAGE data tag: " + keyword);
+        parser.parser_store_error_unit();
+      }
+    }
+    unit_write(*iout, " END PROCESSING STORAGE PERIOD DATA");
+  }
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  unit_write(*iout, " STRESS PERIOD " + itoa(kper) + " IS " + trim(kStateNames[*iss == 1 ? 1 : 0]));
+  unit_write(*iout, "");
+}
+
+// ---- terms and flows ------------------------------------------------------------------------
+
+struct GwfStoType::Cell {
+  double top, bot, thk;
+  double hold, hnew;
+  double rho1, rho2;
+  double sold, snew;
+};
+
+GwfStoType::Cell GwfStoType::cell(int n, const Array1<double>& hold, const Array1<double>& hnew, double omega) const {
+  Cell c{};
+  c.top = dis->top(n);
+  c.bot = dis->bot(n);
+  c.thk = c.top - c.bot;
+  c.hold = hold(n);
+  c.hnew = hnew(n);
+  const double area = dis->get_area(n);
+  const double tled = 1.0 / *tdis().DELT;
+  c.rho1 = sto_ss_capacity(*istor_coef, c.top, c.bot, area, ss(n)) * tled;
+  c.rho2 = sto_sy_capacity(area, sy(n)) * tled;
+  if (iconvert(n) == 0) {
+    c.sold = 1.0;
+    c.snew = 1.0;
+  } else {
+    c.sold = smooth_sat_quad(c.top, c.bot, c.hold, omega);
+    c.snew = smooth_sat_quad(c.top, c.bot, c.hnew, omega);
+  }
+  return c;
+}
+
+double GwfStoType::delt_checked() const {
+  const double delt = *tdis().DELT;
+  if (delt == 0.0) {
+    sim_store_error(
+        "DETECTED TIME STEP LENGTH OF ZERO.  GWF STORAGE PACKAGE CANNOT BE USED UNLESS DELT IS NON-ZERO.", true);
+  }
+  return delt;
+}
+
+void GwfStoType::sto_fc(int, const Array1<double>& hold, const Array1<double>& hnew, int, const Array1<double>& amat,
+                        const Array1<int>& idxglo, const Array1<double>& rhs) {
+  if (*iss != 0) return;
+  delt_checked();
+  const Array1<int>& ia = dis->con->ia;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (ibound(n) <= 0) continue;
+    const Cell c = cell(n, hold, hnew, *satomega);
+    const int idiag = idxglo(ia(n));
+    // Specific storage. With both the confined-only and the original formulation asked for,
+    // the original one holds here as it does in the right-hand side and in the flows, so that
+    // the rates of sto_cq are what the matrix row holds.
+    const bool confined_only = *iconf_ss == 1 && *iorig_ss == 0;
+    const double f = (confined_only && c.snew < 1.0) ? 0.0 : c.snew;
+    amat(idiag) -= c.rho1 * f;
+    double r;
+    if (iconvert(n) == 0 || *iorig_ss == 1) {
+      r = -c.rho1 * c.sold * c.hold;
+    } else if (*iconf_ss == 1) {
+      const double cc = c.sold < 1.0 ? c.top : c.hold;
+      const double e = c.snew < 1.0 ? c.top : 0.0;
+      r = c.rho1 * (e - cc);
+    } else {
+      r = -c.rho1 * (c.sold * (c.hold - c.bot - 0.5 * c.thk * c.sold) + c.snew * (0.5 * c.thk * c.snew + c.bot));
+    }
+    rhs(n) += r;
+    // Specific yield.
+    if (iconvert(n) == 0) continue;
+    if (c.snew > 0.0 && c.snew < 1.0) {
+      amat(idiag) -= c.rho2;
+      rhs(n) -= c.rho2 * (c.thk * c.sold + c.bot);
+    } else if (c.snew <= 0.0) {
+      rhs(n) -= c.rho2 * c.thk * c.sold;
+    } else {
+      rhs(n) += c.rho2 * c.thk * (1.0 - c.sold);
+    }
+  }
+}
+
+void GwfStoType::sto_fn(int, const Array1<double>& hold, const Array1<double>& hnew, int, const Array1<double>& amat,
+                        const Array1<int>& idxglo, const Array1<double>& rhs) {
+  if (*iss != 0) return;
+  delt_checked();
+  const Array1<int>& ia = dis->con->ia;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (ibound(n) <= 0 || iconvert(n) == 0) continue;
+    // The derivatives always use the smoothed saturation.
+    const Cell c = cell(n, hold, hnew, 1.0e-6);
+    const double ds = smooth_sat_quad_deriv(c.top, c.bot, c.hnew);
+    const int idiag = idxglo(ia(n));
+    if (*iconf_ss == 0 || *iorig_ss == 1) {
+      const double j = *iorig_ss == 1 ? -c.rho1 * c.hnew * ds : c.rho1 * ds * (c.thk * c.snew - c.hnew + c.bot);
+      amat(idiag) += j;
+      rhs(n) += j * c.hnew;
+    }
+    if (c.snew > 0.0 && c.snew < 1.0) {
+      const double d = -c.rho2 * c.thk * ds;
+      amat(idiag) += c.rho2 + d;
+      rhs(n) += c.rho2 * c.bot + d * c.hnew + c.rho2 * c.thk * c.snew;
+    }
+  }
+}
+
+void GwfStoType::sto_cq(const Array1<double>& flowja, const Array1<double>& hnew, const Array1<double>& hold) {
+  const int nodes = *dis->nodes;
+  for (int n = 1; n <= nodes; ++n) {
+    strgss(n) = 0.0;
+    strgsy(n) = 0.0;
+  }
+  if (*iss != 0) return;
+  delt_checked();
+  const Array1<int>& ia = dis->con->ia;
+  for (int n = 1; n <= nodes; ++n) {
+    if (ibound(n) <= 0) continue;
+    const Cell c = cell(n, hold, hnew, *satomega);
+    double q;
+    if (iconvert(n) == 0) {
+      q = c.rho1 * (c.hold - c.hnew);
+    } else if (*iorig_ss == 1) {
+      q = c.rho1 * (c.sold * c.hold - c.snew * c.hnew);
+    } else if (*iconf_ss == 1) {
+      const double v = c.sold < 1.0 ? c.top : c.hold;
+      const double w = c.snew < 1.0 ? c.top : c.hnew;
+      q = c.rho1 * (v - w);
+    } else {
+      q = c.rho1 * (c.sold * (c.hold - c.bot - 0.5 * c.thk * c.sold) - c.snew * (c.hnew - c.bot - 0.5 * c.thk * c.snew));
+    }
+    strgss(n) = q;
+    strgsy(n) = iconvert(n) != 0 ? c.rho2 * c.thk * (c.sold - c.snew) : 0.0;
+    flowja(ia(n)) += strgss(n);
+    flowja(ia(n)) += strgsy(n);
+  }
+}
+
+void GwfStoType::sto_bd(int isuppress_output, BudgetType& model_budget) {
+  const double delt = *tdis().DELT;
+  auto add = [&](const Array1<double>& rates, const std::string& text) {
+    double rin = 0.0, rout = 0.0;
+    budget_sum_in_out(std::span<const double>(rates.data(), static_cast<std::size_t>(rates.size())), rin, rout);
+    model_budget.budget_add_single(rin, rout, delt, text, isuppress_output, kRowLabel);
+  };
+  add(strgss, kTextSs);
+  if (*iusesy == 1) add(strgsy, kTextSy);
+}
+
+void GwfStoType::sto_save_model_flows(int icbcfl, int icbcun) {
+  int ibinun = 0;
+  if (*ipakcb > 0) {
+    ibinun = *ipakcb;
+  } else if (*ipakcb < 0) {
+    ibinun = icbcun;
+  }
+  if (icbcfl == 0) ibinun = 0;
+  if (ibinun == 0) return;
+  const PrintLayout none{};
+  dis->record_array(strgss, *iout, 0, -ibinun, kTextSs, none, 0, 0, ' ', 0.0);
+  if (*iusesy == 1) dis->record_array(strgsy, *iout, 0, -ibinun, kTextSy, none, 0, 0, ' ', 0.0);
+}
+
+void GwfStoType::sto_da() {
+  if (inunit && *inunit > 0) {
+    mem_deallocate(iconvert);
+    mem_deallocate(ss);
+    mem_deallocate(sy);
+    mem_deallocate(strgss);
+    mem_deallocate(strgsy);
+  }
+  free_scalar(istor_coef);
+  free_scalar(iconf_ss);
+  free_scalar(iorig_ss);
+  free_scalar(iusesy);
+  free_scalar(satomega);
+  iss = nullptr;  // the model's
+  ibound = {};
+  if (id) npkg_da();
+}
+
+// ---- the flow model's calls -----------------------------------------------------------------
+
+void sto_ar(GwfStoType& sto, DisBaseType& dis, const Array1<int>& ibound) { sto.sto_ar(dis, ibound); }
+void sto_rp(GwfStoType& sto) { sto.sto_rp(); }
+void sto_ad(GwfStoType& sto) { sto.sto_ad(); }
+void sto_fc(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln,
+            const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) {
+  sto.sto_fc(kiter, xold, x, njasln, amat, idxglo, rhs);
+}
+void sto_fn(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln,
+            const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) {
+  sto.sto_fn(kiter, xold, x, njasln, amat, idxglo, rhs);
+}
+void sto_cq(GwfStoType& sto, const Array1<double>& flowja, const Array1<double>& x, const Array1<double>& xold) {
+  sto.sto_cq(flowja, x, xold);
+}
+void sto_bd(GwfStoType& sto, int isuppress_output, BudgetType& model_budget) {
+  sto.sto_bd(isuppress_output, model_budget);
+}
+void sto_save_model_flows(GwfStoType& sto, int icbcfl, int icbcun) { sto.sto_save_model_flows(icbcfl, icbcun); }
+void sto_da(GwfStoType& sto) { sto.sto_da(); }
+
+}  // namespace qv

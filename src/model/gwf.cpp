@@ -11,6 +11,7 @@
 #include "discretization/dis_base.hpp"
 #include "discretization/disu.hpp"
 #include "discretization/disv.hpp"
+#include "flow/gwf_hfb.hpp"
 #include "flow/gwf_ic.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/gwf_sto.hpp"
@@ -106,7 +107,11 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                  sto_cr(p, m.name, s.inunit, s.iout);
                  m.sto.adopt(std::move(p));
                }};
-  f["HFB6"] = builtin();
+  f["HFB6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                 std::unique_ptr<GwfHfbType> p;
+                 hfb_cr(p, m.name, s.inunit, s.iout);
+                 m.hfb.adopt(std::move(p));
+               }};
   f["WEL6"] = stress();
   f["DRN6"] = stress();
   f["RIV6"] = stress();

@@ -47,12 +47,6 @@ void csub_bd_obs(GwfCsubType& csub) { not_built("csub_bd_obs"); }
 void csub_ot_obs(GwfCsubType& csub) { not_built("csub_ot_obs"); }
 void csub_fp(GwfCsubType& csub) { not_built("csub_fp"); }
 void csub_da(GwfCsubType& csub) { not_built("csub_da"); }
-// Horizontal flow barriers.
-void hfb_ar(GwfHfbType& hfb, const Array1<int>& ibound, Xt3dType* xt3d, DisBaseType& dis) { not_built("hfb_ar"); }
-void hfb_rp(GwfHfbType& hfb) { not_built("hfb_rp"); }
-void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& x) { not_built("hfb_fc"); }
-void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) { not_built("hfb_cq"); }
-void hfb_da(GwfHfbType& hfb) { not_built("hfb_da"); }
 // Water mover between the model's packages.
 void mvr_ar(GwfMvrType& mvr) { not_built("mvr_ar"); }
 void mvr_rp(GwfMvrType& mvr) { not_built("mvr_rp"); }

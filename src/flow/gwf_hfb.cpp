@@ -1,0 +1,382 @@
+#include "flow/gwf_hfb.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "discretization/dis_base.hpp"
+#include "model/gwf_package_calls.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+// A text in a field of w characters: right-justified, or its first w characters.
+std::string afield(std::string_view s, std::size_t w) {
+  const std::string t = trim(s);
+  return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t;
+}
+
+void free_scalar(int*& p) {
+  if (p) mem_deallocate(p);
+}
+
+}  // namespace
+
+double hfb_series_conductance(double c, double b) {
+  const double sum = c + b;
+  if (!(sum > 0.0)) return 0.0;
+  return std::max(c * b / sum, 0.0);
+}
+
+// ---- creation and reading -------------------------------------------------------------------
+
+void hfb_cr(std::unique_ptr<GwfHfbType>& hfb, std::string_view name_model, int inunit, int iout) {
+  hfb = std::make_unique<GwfHfbType>();
+  hfb->npkg_set_names(1, name_model, "HFB", "HFB");
+  hfb->npkg_allocate_scalars();
+  *hfb->inunit = inunit;
+  *hfb->iout = iout;
+  hfb->parser.parser_initialize(inunit, iout);
+}
+
+void GwfHfbType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(maxhfb, "MAXHFB", memoryPath);
+  mem_allocate(nhfb, "NHFB", memoryPath);
+  *maxhfb = 0;
+  *nhfb = 0;
+}
+
+void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in) {
+  unit_write(*iout, " ");
+  unit_write(*iout, " HFB -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 8, 4/24/2015 INPUT READ FROM UNIT " +
+                        fmt_i(*inunit, 4));
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  dis = &dis_in;
+  ibound = ibound_in;
+  xt3d = xt3d_in;
+  const std::string npf_path = create_mem_path(name_model, "NPF");
+  const std::string con_path = create_mem_path(name_model, "CON");
+  const std::string dis_path = create_mem_path(name_model, "DIS");
+  mem_setptr(icelltype, "ICELLTYPE", npf_path);
+  mem_setptr(condsat, "CONDSAT", npf_path);
+  mem_setptr(ihc, "IHC", con_path);
+  mem_setptr(ia, "IA", con_path);
+  mem_setptr(ja, "JA", con_path);
+  mem_setptr(jas, "JAS", con_path);
+  mem_setptr(isym, "ISYM", con_path);
+  mem_setptr(hwva, "HWVA", con_path);
+  mem_setptr(top, "TOP", dis_path);
+  mem_setptr(bot, "BOT", dis_path);
+  // The full-tensor formulation carries no barrier terms yet.
+  int* ixt3d = nullptr;
+  mem_setptr(ixt3d, "IXT3D", npf_path);
+  if (ixt3d && *ixt3d > 0) {
+    sim_store_error("Horizontal flow barriers cannot be used with the XT3D formulation of the NPF package.");
+    sim_store_error_unit(*inunit);
+  }
+  hfb_read_options();
+  hfb_read_dimensions();
+  hfb_allocate_arrays();
+}
+
+void GwfHfbType::hfb_allocate_arrays() {
+  const int n = *maxhfb;
+  mem_allocate(noden, n, "NODEN", memoryPath);
+  mem_allocate(nodem, n, "NODEM", memoryPath);
+  mem_allocate(hydchr, n, "HYDCHR", memoryPath);
+  mem_allocate(idxloc, n, "IDXLOC", memoryPath);
+  mem_allocate(csatsav, n, "CSATSAV", memoryPath);
+  mem_allocate(condsav, n, "CONDSAV", memoryPath);
+  for (int i = 1; i <= n; ++i) {
+    noden(i) = 0;
+    nodem(i) = 0;
+    hydchr(i) = 0.0;
+    idxloc(i) = 0;
+    csatsav(i) = 0.0;
+    condsav(i) = 0.0;
+  }
+}
+
+void GwfHfbType::hfb_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  unit_write(*iout, " PROCESSING HFB OPTIONS");
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    if (keyword == "PRINT_INPUT") {
+      *iprpak = 1;
+      unit_write(*iout, "    THE LIST OF HFBS WILL BE PRINTED.");
+    } else {
+      sim_store_error("    Unknown HFB option: " + keyword);
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END OF HFB OPTIONS");
+}
+
+void GwfHfbType::hfb_read_dimensions() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
+  if (!isfound) {
+    sim_store_error("Required DIMENSIONS block not found.");
+    parser.parser_store_error_unit();
+    return;
+  }
+  unit_write(*iout, " PROCESSING HFB DIMENSIONS");
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    if (keyword == "MAXHFB") {
+      *maxhfb = parser.parser_get_integer();
+      unit_write(*iout, "    MAXHFB = " + fmt_i(*maxhfb, 7));
+    } else {
+      sim_store_error("    Unknown HFB dimension: " + keyword);
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END OF HFB DIMENSIONS");
+  if (*maxhfb <= 0) {
+    sim_store_error("MAXHFB must be specified with value greater than zero.");
+    parser.parser_store_error_unit();
+  }
+}
+
+void GwfHfbType::hfb_rp() {
+  const auto& t = tdis();
+  const int kper = *t.KPER;
+  if (*ionper < kper) {
+    bool isfound = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
+    if (isfound) {
+      npkg_read_check_ionper();
+    } else if (ierr < 0) {
+      *ionper = *t.NPER + 1;
+    } else {
+      std::string line;
+      parser.parser_get_current_line(line);
+      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
+      parser.parser_store_error_unit();
+    }
+  }
+  if (*ionper == kper) {
+    hfb_condsat_reset();
+    hfb_read_data();
+    hfb_condsat_modify();
+  } else {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING HFBS FROM LAST STRESS PERIOD");
+  }
+}
+
+void GwfHfbType::hfb_read_data() {
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  unit_write(*iout, " READING HFB DATA");
+  if (*iprpak > 0) {
+    unit_write(*iout, afield("HFB NUM", 10) + afield("CELL1", 10) + afield("CELL2", 10) + afield("HYDCHR", 15));
+  }
+  const int ndim = *dis->ndim;
+  // The cell id of an echo row: the grid's text, or the user cell of a removed cell.
+  auto cell_text = [&](int noder, const std::string& cellid) {
+    std::string s;
+    if (noder >= 1) {
+      dis->noder_to_string(noder, s);
+    } else {
+      const int nodeu = dis->nodeu_from_cellid(cellid, parser.parser_get_unit(), *iout, false, false);
+      if (nodeu >= 1) {
+        dis->nodeu_to_string(nodeu, s);
+      } else {
+        s = "(" + cellid + ")";
+      }
+    }
+    return s;
+  };
+  int k = 0;
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    ++k;
+    if (k > *maxhfb) {
+      sim_store_error("MAXHFB not large enough.");
+      parser.parser_store_error_unit();
+      return;
+    }
+    std::string cellidn, cellidm;
+    parser.parser_get_cellid(ndim, cellidn);
+    noden(k) = dis->dis_noder_from_cellid(cellidn, parser.parser_get_unit(), *iout);
+    parser.parser_get_cellid(ndim, cellidm);
+    nodem(k) = dis->dis_noder_from_cellid(cellidm, parser.parser_get_unit(), *iout);
+    hydchr(k) = parser.parser_get_double();
+    if (*iprpak > 0) {
+      unit_write(*iout, fmt_i(k, 10) + afield(cell_text(noden(k), cellidn), 10) +
+                            afield(cell_text(nodem(k), cellidm), 10) + fmt_g(hydchr(k), 15, 6));
+    }
+  }
+  *nhfb = k;
+  if (sim_count_errors() > 0) {
+    // No barrier of a failed list is in force.
+    *nhfb = 0;
+    sim_store_error("Errors encountered in HFB input file.");
+    parser.parser_store_error_unit();
+    return;
+  }
+  unit_write(*iout, "   " + itoa(*nhfb) + " HFBs READ FOR STRESS PERIOD " + itoa(*tdis().KPER));
+  hfb_check_data();
+  unit_write(*iout, " END READING HFB DATA");
+}
+
+void GwfHfbType::hfb_check_data() {
+  bool bad = false;
+  for (int i = 1; i <= *nhfb; ++i) {
+    const int n = noden(i), m = nodem(i);
+    idxloc(i) = 0;
+    for (int p = ia(n) + 1; p <= ia(n + 1) - 1; ++p) {
+      if (ja(p) == m) {
+        idxloc(i) = p;
+        break;
+      }
+    }
+    std::string what;
+    if (idxloc(i) == 0) {
+      what = " is between two unconnected cells: ";
+    } else if (ihc(jas(idxloc(i))) == 0) {
+      what = " is between two cells not horizontally connected: ";
+    } else {
+      continue;
+    }
+    std::string idn, idm;
+    dis->noder_to_string(n, idn);
+    dis->noder_to_string(m, idm);
+    sim_store_error(" HFB no. " + itoa(i) + what + trim(idn) + " and " + trim(idm));
+    bad = true;
+  }
+  if (bad || sim_count_errors() > 0) {
+    // No barrier of a failed list is in force.
+    *nhfb = 0;
+    sim_store_error_unit(*inunit);
+  }
+}
+
+// ---- conductances ---------------------------------------------------------------------------
+
+double GwfHfbType::barrier_conductance(int i, double topn, double topm) const {
+  const int n = noden(i), m = nodem(i);
+  const int s = jas(idxloc(i));
+  double height;
+  if (ihc(s) == 2) {
+    height = std::min(topn, topm) - std::max(bot(n), bot(m));
+  } else {
+    height = 0.5 * (topn - bot(n) + topm - bot(m));
+  }
+  // Faces that do not overlap (or wetted heights below the bottoms) pass nothing.
+  height = std::max(height, 0.0);
+  return hydchr(i) * hwva(s) * height;
+}
+
+bool GwfHfbType::per_iteration(int n, int m) const {
+  if (*inewton != 0) return false;
+  if (ibound(n) == 0 || ibound(m) == 0) return false;
+  return icelltype(n) != 0 || icelltype(m) != 0;
+}
+
+void GwfHfbType::hfb_condsat_modify() {
+  for (int i = 1; i <= *nhfb; ++i) {
+    const int n = noden(i), m = nodem(i);
+    const int s = jas(idxloc(i));
+    const double c = condsat(s);
+    csatsav(i) = c;
+    if (*inewton == 0 && (icelltype(n) != 0 || icelltype(m) != 0)) continue;
+    if (hydchr(i) > 0.0) {
+      condsat(s) = hfb_series_conductance(c, barrier_conductance(i, top(n), top(m)));
+    } else {
+      condsat(s) = c * (-hydchr(i));
+    }
+  }
+}
+
+void GwfHfbType::hfb_condsat_reset() {
+  for (int i = *nhfb; i >= 1; --i) condsat(jas(idxloc(i))) = csatsav(i);
+}
+
+// ---- terms and flows ------------------------------------------------------------------------
+
+void GwfHfbType::hfb_fc(int, int, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>&,
+                        const Array1<double>& hnew) {
+  for (int i = 1; i <= *nhfb; ++i) {
+    const int n = noden(i), m = nodem(i);
+    if (!per_iteration(n, m)) continue;
+    const int p = idxloc(i);
+    const double a = amat(idxglo(p));
+    const double tn = icelltype(n) != 0 ? std::min(top(n), hnew(n)) : top(n);
+    const double tm = icelltype(m) != 0 ? std::min(top(m), hnew(m)) : top(m);
+    const double g = hydchr(i) > 0.0 ? hfb_series_conductance(a, barrier_conductance(i, tn, tm)) : -a * hydchr(i);
+    condsav(i) = g;
+    amat(idxglo(ia(n))) += a - g;
+    amat(idxglo(p)) = g;
+    amat(idxglo(ia(m))) += a - g;
+    amat(idxglo(isym(p))) = g;
+  }
+}
+
+void GwfHfbType::hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja) {
+  for (int i = 1; i <= *nhfb; ++i) {
+    const int n = noden(i), m = nodem(i);
+    if (!per_iteration(n, m)) continue;
+    const int p = idxloc(i);
+    const double q = (hnew(m) - hnew(n)) * condsav(i);
+    flowja(p) = q;
+    flowja(isym(p)) = -q;
+  }
+}
+
+void GwfHfbType::hfb_da() {
+  if (inunit && *inunit > 0) {
+    mem_deallocate(noden);
+    mem_deallocate(nodem);
+    mem_deallocate(hydchr);
+    mem_deallocate(idxloc);
+    mem_deallocate(csatsav);
+    mem_deallocate(condsav);
+  }
+  free_scalar(maxhfb);
+  free_scalar(nhfb);
+  if (id) npkg_da();
+  xt3d = nullptr;
+  for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};
+  for (Array1<double>* a : {&condsat, &top, &bot, &hwva}) *a = {};
+}
+
+// ---- the flow model's calls -----------------------------------------------------------------
+
+void hfb_ar(GwfHfbType& hfb, const Array1<int>& ibound, Xt3dType* xt3d, DisBaseType& dis) {
+  hfb.hfb_ar(ibound, xt3d, dis);
+}
+void hfb_rp(GwfHfbType& hfb) { hfb.hfb_rp(); }
+void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
+            const Array1<double>& rhs, const Array1<double>& x) {
+  hfb.hfb_fc(kiter, njasln, amat, idxglo, rhs, x);
+}
+void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) { hfb.hfb_cq(x, flowja); }
+void hfb_da(GwfHfbType& hfb) { hfb.hfb_da(); }
+
+}  // namespace qv

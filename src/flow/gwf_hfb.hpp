@@ -1,0 +1,89 @@
+#pragma once
+// GwfHfbType: the horizontal-flow-barrier package (HFB6) of a flow model. A barrier of
+// hydraulic characteristic c (1/T: barrier conductivity over barrier thickness) on a horizontal
+// connection acts in series with the node-property-flow conductance C of that connection:
+// B = c * width * face height (L**2/T), C' = C * B / (C + B); a characteristic of 0 or below is
+// a factor instead, C' = -c * C. The list of barriers is replaced period by period.
+//
+// Between two confined cells, and for every barrier in the Newton formulation, the barrier is
+// folded once per period into the node-property-flow package's CONDSAT, so that its terms and
+// flows include it. A barrier touching a convertible cell (ICELLTYPE not 0) without Newton
+// corrects the filled matrix coefficients in every outer iteration with the current wetted
+// face height, and overwrites the connection's flows after the solve.
+//
+// Owns (memory manager, under "<model>/HFB"): the base scalars, MAXHFB, NHFB and the arrays
+// NODEN, NODEM, HYDCHR, IDXLOC, CSATSAV, CONDSAV (MAXHFB each). Borrows by name: ICELLTYPE,
+// CONDSAT (written: barriers applied and restored), IXT3D of "<model>/NPF"; IHC, IA, JA, JAS,
+// ISYM, HWVA of "<model>/CON"; TOP, BOT of "<model>/DIS"; and the model's IBOUND.
+//
+// Phases: hfb_cr, hfb_ar (after the node-property-flow package's), hfb_rp (each period that
+// reads new input), hfb_fc (each outer iteration, after the node-property-flow terms), hfb_cq
+// (after the node-property-flow flows), hfb_da. The full-tensor formulation has no barrier
+// terms yet: a model using it with barriers is an input error.
+#include <memory>
+#include <string_view>
+
+#include "model/numerical_package.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class Xt3dType;
+
+class GwfHfbType : public NumericalPackageType {
+ public:
+  int* maxhfb = nullptr;   // MAXHFB: most barriers of one period
+  int* nhfb = nullptr;     // NHFB: barriers of the current period
+  Array1<int> noden;       // NODEN: first cell of each barrier
+  Array1<int> nodem;       // NODEM: second cell
+  Array1<int> idxloc;      // IDXLOC: position of NODEN -> NODEM in JA
+  Array1<double> hydchr;   // HYDCHR: hydraulic characteristic, or a factor when <= 0
+  Array1<double> csatsav;  // CSATSAV: CONDSAT before the barrier was applied
+  Array1<double> condsav;  // CONDSAV: combined conductance of the last outer iteration
+  Xt3dType* xt3d = nullptr;
+  // Borrowed.
+  Array1<int> ibound;
+  Array1<int> icelltype;
+  Array1<int> ihc;
+  Array1<int> ia;
+  Array1<int> ja;
+  Array1<int> jas;
+  Array1<int> isym;
+  Array1<double> condsat;
+  Array1<double> top;
+  Array1<double> bot;
+  Array1<double> hwva;
+
+  // Slot 2: the base scalars, then MAXHFB and NHFB (0).
+  void npkg_allocate_scalars() override;
+
+  virtual void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in);
+  virtual void hfb_rp();
+  virtual void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
+                      const Array1<double>& rhs, const Array1<double>& hnew);
+  virtual void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
+  virtual void hfb_da();
+  virtual void hfb_allocate_arrays();
+  virtual void hfb_read_options();
+  virtual void hfb_read_dimensions();
+  virtual void hfb_read_data();
+  virtual void hfb_check_data();
+  // Restores CONDSAT of the barriers in force, the last one first, so that a connection named
+  // by several barriers gets back its conductance from before the first.
+  virtual void hfb_condsat_reset();
+  virtual void hfb_condsat_modify();
+
+ private:
+  // The barrier's own conductance with the given tops (0 when the faces do not overlap).
+  double barrier_conductance(int i, double topn, double topm) const;
+  // The barrier corrects the matrix each iteration (and its flows afterwards).
+  bool per_iteration(int n, int m) const;
+};
+
+// C * B / (C + B), 0 when the sum is not positive.
+double hfb_series_conductance(double c, double b);
+
+// Creates the package ("HFB", file type "HFB") on the given input and listing units.
+void hfb_cr(std::unique_ptr<GwfHfbType>& hfb, std::string_view name_model, int inunit, int iout);
+
+}  // namespace qv

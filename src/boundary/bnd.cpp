@@ -1,52 +1,354 @@
 #include "boundary/bnd.hpp"
 
+#include <span>
+
 #include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv {
 
+std::string bnd_rjust(std::string_view text, int w) {
+  const auto n = static_cast<int>(text.size());
+  return n >= w ? std::string(text) : std::string(static_cast<std::size_t>(w - n), ' ') + std::string(text);
+}
+
+namespace {
+
+// A period's time-state values, 0 before the time discretization exists.
+int kper_now() { return tdis().KPER ? *tdis().KPER : 0; }
+int kstp_now() { return tdis().KSTP ? *tdis().KSTP : 0; }
+int nper_now() { return tdis().NPER ? *tdis().NPER : 0; }
+double delt_now() { return tdis().DELT ? *tdis().DELT : 0.0; }
+
+}  // namespace
+
+// ---- creation and release -------------------------------------------------------------------
+
 void BndType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(listlabel, 500, "LISTLABEL", memoryPath);
+  mem_allocate(isadvpak, "ISADVPAK", memoryPath);
   mem_allocate(ibcnum, "IBCNUM", memoryPath);
+  mem_allocate(maxbound, "MAXBOUND", memoryPath);
+  mem_allocate(nbound, "NBOUND", memoryPath);
+  mem_allocate(ncolbnd, "NCOLBND", memoryPath);
+  mem_allocate(iscloc, "ISCLOC", memoryPath);
+  mem_allocate(naux, "NAUX", memoryPath);
+  mem_allocate(inamedbound, "INAMEDBOUND", memoryPath);
+  mem_allocate(iauxmultcol, "IAUXMULTCOL", memoryPath);
+  mem_allocate(inobspkg, "INOBSPKG", memoryPath);
+  mem_allocate(imover, "IMOVER", memoryPath);
   mem_allocate(npakeq, "NPAKEQ", memoryPath);
   mem_allocate(ioffset, "IOFFSET", memoryPath);
-  *ibcnum = 0;
-  *npakeq = 0;
-  *ioffset = 0;
+  for (int* p : {isadvpak, ibcnum, maxbound, nbound, ncolbnd, iscloc, naux, inamedbound, iauxmultcol, inobspkg, imover,
+                 npakeq, ioffset}) {
+    *p = 0;
+  }
+  mem_allocate(auxname, LENAUXNAME, 0, "AUXNAME", memoryPath);
 }
+
+void BndType::bnd_init_hook() {}
+
+void BndType::bnd_create(int ipakid, int ibcnum_in, int inunit_in, int iout_in, std::string_view name_model_in,
+                         std::string_view pakname, std::string_view ftype, std::string_view budtxt, int ncolbnd_in,
+                         int iscloc_in) {
+  npkg_set_names(ibcnum_in, name_model_in, pakname, ftype);
+  text = bnd_rjust(budtxt, LENBUDTXT);
+  npkg_allocate_scalars();
+  bnd_init_hook();
+  *inunit = inunit_in;
+  *iout = iout_in;
+  *id = ipakid;
+  *ibcnum = ibcnum_in;
+  *ncolbnd = ncolbnd_in;
+  *iscloc = iscloc_in;
+  npf_path = create_mem_path(name_model_in, "NPF");
+}
+
+bool BndType::bnd_mover_option(const std::string& option) {
+  if (option != "MOVER") return false;
+  *imover = 1;
+  unit_write(*iout, "    MOVER OPTION ENABLED");
+  return true;
+}
+
+void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
+  const int mb = *maxbound;
+  arrays_allocated_ = true;
+  if (nodelist_in) {
+    nodelist = *nodelist_in;
+    own_nodelist_ = false;
+  } else {
+    mem_allocate(nodelist, mb, "NODELIST", memoryPath);
+    for (int& v : nodelist) v = 0;
+  }
+  mem_allocate(noupdateauxvar, *naux, "NOUPDATEAUXVAR", memoryPath);
+  for (int& v : noupdateauxvar) v = 0;
+  mem_allocate(bound, *ncolbnd, mb, "BOUND", memoryPath);
+  mem_allocate(hcof, mb, "HCOF", memoryPath);
+  mem_allocate(rhs, mb, "RHS", memoryPath);
+  mem_allocate(simvals, mb, "SIMVALS", memoryPath);
+  mem_allocate(simtomvr, *imover == 1 ? mb : 0, "SIMTOMVR", memoryPath);
+  for (double& v : simvals) v = 0.0;
+  for (double& v : simtomvr) v = 0.0;
+  if (auxvar_in) {
+    auxvar = *auxvar_in;
+    own_auxvar_ = false;
+  } else {
+    mem_allocate(auxvar, *naux, mb, "AUXVAR", memoryPath);
+    for (int k = 0; k < auxvar.size(); ++k) auxvar.data()[k] = 0.0;
+  }
+  if (*inamedbound != 0) {
+    mem_allocate(boundname, LENBOUNDNAME, mb, "BOUNDNAME", memoryPath);
+  }
+  if (!is_blank(npf_path)) mem_setptr(icelltype, "ICELLTYPE", npf_path);
+  for (int k = 0; k < bound.size(); ++k) bound.data()[k] = 0.0;
+  for (double& v : hcof) v = 0.0;
+  for (double& v : rhs) v = 0.0;
+  bnd_setup_outputtab();
+}
+
+void BndType::bnd_da() {
+  if (arrays_allocated_) {
+    arrays_allocated_ = false;
+    if (own_nodelist_) mem_deallocate(nodelist, "NODELIST", memoryPath);
+    mem_deallocate(noupdateauxvar, "NOUPDATEAUXVAR", memoryPath);
+    mem_deallocate(bound, "BOUND", memoryPath);
+    mem_deallocate(hcof, "HCOF", memoryPath);
+    mem_deallocate(rhs, "RHS", memoryPath);
+    mem_deallocate(simvals, "SIMVALS", memoryPath);
+    mem_deallocate(simtomvr, "SIMTOMVR", memoryPath);
+    if (own_auxvar_) mem_deallocate(auxvar, "AUXVAR", memoryPath);
+  }
+  nodelist = Array1<int>{};
+  auxvar = Array2<double>{};
+  if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
+  mem_deallocate(auxname, "AUXNAME", memoryPath);
+  mem_deallocate(listlabel, "LISTLABEL", memoryPath);
+  for (int** p : {&isadvpak, &ibcnum, &maxbound, &nbound, &ncolbnd, &iscloc, &naux, &inamedbound, &iauxmultcol,
+                  &inobspkg, &imover, &npakeq, &ioffset}) {
+    mem_deallocate(*p);
+  }
+  if (obs) obs->obs_da();
+  if (ts_manager) ts_manager->tsmgr_da();
+  if (tas_manager) tas_manager->tasmgr_da();
+  npkg_da();
+  for (auto* t : {&input_table, &flow_table, &error_table}) {
+    if (*t) {
+      (*t)->table_da();
+      t->reset();
+    }
+  }
+  if (mover_buffers) {
+    mover_buffers->pakmvr_da();
+    mover_buffers.reset();
+  }
+}
+
+// ---- define ---------------------------------------------------------------------------------
 
 void BndType::bnd_df(int& neq_model, DisBaseType* grid) {
   dis = grid;
+  tsmgr_cr(ts_manager, *iout);
+  tasmgr_cr(tas_manager, dis, *iout);
+  obs = obs_cr(inobspkg);
+
+  unit_write(*iout, " ");
+  unit_write(*iout, " " + filtyp + " -- " + ltrim(text) + " PACKAGE, VERSION 8, 2/22/2014 INPUT READ FROM UNIT " +
+                        itoa(*inunit));
+  parser.parser_initialize(*inunit, *iout);
+  bnd_read_options();
+  ts_manager->tsmgr_df();
+  tas_manager->tasmgr_df();
+  bnd_read_dimensions();
   if (*npakeq > 0) {
     *ioffset = neq_model - (grid ? *grid->nodes : 0);
     neq_model += *npakeq;
   }
+  if (bnd_obs_supported()) {
+    obs->obs_df(*iout, packName, filtyp, dis);
+    bnd_df_obs();
+  }
 }
 
-void BndType::bnd_ac(int, SparseMatrix&) {}
-void BndType::bnd_mc(int, const Array1<int>&, const Array1<int>&) {}
-void BndType::bnd_ar() {}
-void BndType::bnd_rp() {}
-void BndType::bnd_ad() {}
-void BndType::bnd_ck() {}
-void BndType::bnd_cf(bool) {}
-void BndType::bnd_fc(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
-void BndType::bnd_fn(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
-void BndType::bnd_nur(int, const Array1<double>&, const Array1<double>&, const Array1<double>&, int&, double&, int&) {}
-void BndType::bnd_cc(int, int, int, int&, std::string&, int&, double&) {}
-void BndType::bnd_cq(const Array1<double>&, const Array1<double>&) {}
-void BndType::bnd_bd(BudgetType&) {}
-void BndType::bnd_ot_model_flows(int, int, int) {}
-void BndType::bnd_ot_package_flows(int, int) {}
-void BndType::bnd_ot_dv(int, int) {}
-void BndType::bnd_ot_bdsummary(int, int, int) {}
+void BndType::bnd_read_options() {
+  const std::string t = ltrim(text);
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) {
+    unit_write(*iout, " NO " + t + " OPTION BLOCK DETECTED.");
+  } else {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + t + " OPTIONS");
+    for (;;) {
+      bool endofblock = false;
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "AUX" || keyword == "AUXILIARY") {
+        std::string line;
+        parser.parser_get_remaining_line(line);
+        int pos = 1, wstart = 0, wend = 0;
+        std::vector<std::string> names(auxname.begin(), auxname.end());
+        io_read_aux_names(*naux, *inunit, *iout, pos, wstart, wend, names, line, text);
+        mem_reallocate(auxname, LENAUXNAME, *naux, "AUXNAME", memoryPath);
+        for (int n = 1; n <= *naux; ++n) auxname(n) = names[static_cast<std::size_t>(n - 1)];
+      } else if (keyword == "SAVE_FLOWS") {
+        *ipakcb = -1;
+        unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
+      } else if (keyword == "PRINT_INPUT") {
+        *iprpak = 1;
+        unit_write(*iout, "    LISTS OF " + t + " CELLS WILL BE PRINTED.");
+      } else if (keyword == "PRINT_FLOWS") {
+        *iprflow = 1;
+        unit_write(*iout, "    " + t + " FLOWS WILL BE PRINTED TO LISTING FILE.");
+      } else if (keyword == "BOUNDNAMES") {
+        *inamedbound = 1;
+        unit_write(*iout, "    " + t + " BOUNDARIES HAVE NAMES IN LAST COLUMN.");
+      } else if (keyword == "TS6") {
+        std::string word, fname;
+        parser.parser_get_string_caps(word);
+        if (word != "FILEIN") sim_store_error("TS6 keyword must be followed by \"FILEIN\" then by filename.");
+        parser.parser_get_string(fname);
+        // Without a name there is no file to read; the error above ends the run.
+        if (!is_blank(fname)) {
+          ts_manager->tsmgr_add_tsfile(fname, *inunit);
+          unit_write(*iout, "    TIME-SERIES DATA WILL BE READ FROM FILE: " + trim(fname));
+        }
+      } else if (keyword == "TAS6") {
+        if (!tas_allowed) {
+          sim_store_error("The " + trim(filtyp) + " package does not support TIMEARRAYSERIESFILE");
+          parser.parser_store_error_unit();
+        }
+        std::string word, fname;
+        parser.parser_get_string_caps(word);
+        if (word != "FILEIN") {
+          sim_store_error("TAS6 keyword must be followed by \"FILEIN\" then by filename.");
+          parser.parser_store_error_unit();
+        }
+        if (!dis || !dis->supports_layers()) {
+          sim_store_error("TAS6 FILE cannot be used with selected discretization type.");
+          parser.parser_store_error_unit();
+        }
+        parser.parser_get_string(fname);
+        tas_manager->tasmgr_add_tasfile(fname);
+        unit_write(*iout, "    TIME-ARRAY SERIES DATA WILL BE READ FROM FILE: " + trim(fname));
+      } else if (keyword == "AUXMULTNAME") {
+        std::string name;
+        parser.parser_get_string_caps(name);
+        auxmultname = fixed_len(name, LENAUXNAME);
+        *iauxmultcol = -1;
+        unit_write(*iout, "    AUXILIARY MULTIPLIER NAME: " + rtrim(auxmultname));
+      } else if (keyword == "OBS6") {
+        read_obs6_option();
+      } else if (keyword == "DEV_NO_NEWTON") {
+        parser.parser_store_invalid_keyword();
+      } else {
+        bool found = false;
+        bnd_options(keyword, found);
+        if (!found) sim_store_error("UNKNOWN " + t + " OPTION: " + keyword);
+      }
+    }
+    unit_write(*iout, " END OF " + t + " OPTIONS");
+  }
 
-void BndType::bnd_da() {
-  mem_deallocate(ibcnum);
-  mem_deallocate(npakeq);
-  mem_deallocate(ioffset);
-  npkg_da();
+  if (*iauxmultcol < 0) {
+    const std::string name = trim(auxmultname);
+    if (*naux == 0) sim_store_error("AUXMULTNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLES SPECIFIED.");
+    *iauxmultcol = 0;
+    for (int n = 1; n <= *naux; ++n) {
+      if (fixed_len(auxname(n), LENAUXNAME) == auxmultname) {
+        *iauxmultcol = n;
+        break;
+      }
+    }
+    if (*iauxmultcol == 0) {
+      sim_store_error("AUXMULTNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLE FOUND WITH THIS NAME.");
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
+
+void BndType::read_obs6_option() {
+  std::string word, fname;
+  parser.parser_get_string_caps(word);
+  if (word != "FILEIN") {
+    sim_store_error("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
+    parser.parser_store_error_unit();
+  }
+  if (obs->active) {
+    sim_store_error("Multiple OBS6 keywords detected in OPTIONS block. Only one OBS6 entry allowed for a package.");
+  }
+  obs->active = true;
+  parser.parser_get_string(fname);
+  obs->inputFilename = fname;
+  *inobspkg = io_next_free_unit();
+  openfile(*inobspkg, *iout, fname, "OBS");
+}
+
+void BndType::bnd_options(const std::string&, bool& found) { found = false; }
+
+void BndType::bnd_read_dimensions() {
+  const std::string t = ltrim(text);
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, false);
+  if (isfound) {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+    for (;;) {
+      bool endofblock = false;
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      if (keyword == "MAXBOUND") {
+        *maxbound = parser.parser_get_integer();
+        unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
+      } else {
+        sim_store_error("UNKNOWN " + text + " DIMENSION: " + keyword);
+      }
+    }
+    unit_write(*iout, " END OF " + t + " DIMENSIONS");
+  } else {
+    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+  }
+  if (*maxbound < 1) sim_store_error("MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO.");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  bnd_define_listlabel();
+}
+
+void BndType::bnd_read_initial_attr() {}
+void BndType::bnd_define_listlabel() {}
+
+void BndType::bnd_build_listlabel(std::initializer_list<std::string_view> value_headings) {
+  std::string s = rtrim(filtyp) + " NO.";
+  const int nd = dis ? *dis->ndim : 1;
+  if (nd == 3) {
+    s += bnd_rjust("LAYER", 7) + bnd_rjust("ROW", 7) + bnd_rjust("COL", 7);
+  } else if (nd == 2) {
+    s += bnd_rjust("LAYER", 7) + bnd_rjust("CELL2D", 7);
+  } else {
+    s += bnd_rjust("NODE", 7);
+  }
+  for (std::string_view h : value_headings) s += bnd_rjust(h, 16);
+  if (*inamedbound == 1) s += bnd_rjust("BOUNDARY NAME", 16);
+  *listlabel = s;
+}
+
+// ---- allocate and read ----------------------------------------------------------------------
 
 void BndType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                const Array1<double>& xold_model, const Array1<double>& flowja_model) {
@@ -57,9 +359,295 @@ void BndType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, 
   flowja = flowja_model;
 }
 
-void BndType::bnd_bd_obs() {}
-void BndType::bnd_ot_obs() {}
-void BndType::bnd_rp_obs() {}
+void BndType::bnd_ar() {
+  obs->obs_ar();
+  bnd_allocate_arrays(std::nullopt, std::nullopt);
+  bnd_read_initial_attr();
+  if (*imover == 1) {
+    mover_buffers = std::make_unique<PackageMoverType>();
+    mover_buffers->pakmvr_ar(*maxbound, 0, memoryPath);
+  }
+}
+
+void BndType::bnd_ac(int, SparseMatrix&) {}
+void BndType::bnd_mc(int, const Array1<int>&, const Array1<int>&) {}
+
+// ---- stress periods and time steps ----------------------------------------------------------
+
+void BndType::bnd_rp() {
+  if (*inunit == 0) return;
+  const int kper = kper_now();
+  const int nper = nper_now();
+  if (*ionper < kper) {
+    bool isfound = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
+    if (isfound) {
+      npkg_read_check_ionper();
+      if (*ionper > nper) {
+        sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" +
+                          trim(packName) + ") lies beyond the last stress period (" + itoa(nper) +
+                          ") and is not used, in file '" + trim(unit_file_name(*inunit)) + "'.");
+      }
+    } else if (ierr < 0) {
+      *ionper = nper + 1;
+    } else {
+      std::string line;
+      parser.parser_get_current_line(line);
+      sim_store_error("Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
+      parser.parser_store_error_unit();
+    }
+  }
+  if (*ionper != kper) {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");
+    return;
+  }
+  ts_manager->tsmgr_reset(packName);
+  tas_manager->tasmgr_reset(packName);
+  int nlist = -1;
+  const std::optional<int> fluxcol = flux_column > 0 ? std::optional<int>(flux_column) : std::nullopt;
+  dis->read_list(parser.parser_get_unit(), *iout, *iprpak, nlist, *inamedbound, *iauxmultcol, nodelist, bound,
+                 auxvar, auxname, boundname, *listlabel, packName, ts_manager.get(), *iscloc, fluxcol);
+  *nbound = nlist;
+  bnd_rp_ts();
+  parser.parser_terminate_block();
+}
+
+void BndType::bnd_rp_ts() {}
+
+void BndType::bnd_label_ts_links(std::initializer_list<std::string_view> labels) {
+  const int nlinks = ts_manager->tsmgr_count_links("BND");
+  for (int i = 1; i <= nlinks; ++i) {
+    TimeSeriesLinkType* link = ts_manager->tsmgr_get_link("BND", i);
+    if (!link) continue;
+    int j = 1;
+    for (std::string_view label : labels) {
+      if (link->jcol == j) link->text = ts_text16(label);
+      ++j;
+    }
+  }
+}
+
+void BndType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  tas_manager->tasmgr_ad();
+  obs->obs_ad();
+}
+
+void BndType::bnd_ck() {}
+
+// ---- outer iterations -----------------------------------------------------------------------
+
+void BndType::bnd_cf(bool) {}
+
+bool BndType::bnd_fc_entry(int i, const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                           const Array1<double>& amatsln) {
+  const int n = nodelist(i);
+  // An entry whose cell is not in the model has no row to add to.
+  if (n < 1) return false;
+  rhs_model(n) += rhs(i);
+  amatsln(idxglo(ia(n))) += hcof(i);
+  return true;
+}
+
+void BndType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  for (int i = 1; i <= *nbound; ++i) bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln);
+}
+
+void BndType::bnd_fn(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
+void BndType::bnd_nur(int, const Array1<double>&, const Array1<double>&, const Array1<double>&, int&, double&, int&) {}
+void BndType::bnd_cc(int, int, int, int&, std::string&, int&, double&) {}
+
+// ---- rates, budget, output ------------------------------------------------------------------
+
+void BndType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) {
+  bnd_cq_rates(x, flowja_model, *imover);
+  if (*imover == 1) bnd_cq_to_mover(flowja_model);
+}
+
+void BndType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model, int iadv) {
+  const int imover_switch = iadv == 1 ? 0 : 1;
+  bnd_cq_rates(x, flowja_model, imover_switch);
+  if (imover_switch == 1 && *imover == 1) bnd_cq_to_mover(flowja_model);
+}
+
+void BndType::bnd_cq_rates(const Array1<double>& x, const Array1<double>& flowja_model, int) {
+  const Array1<int>& ia = dis->con->ia;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    double rate = 0.0;
+    if (n >= 1) {
+      if (ibound(n) > 0) rate = hcof(i) * x(n) - rhs(i);
+      flowja_model(ia(n)) += rate;
+    }
+    simvals(i) = rate;
+  }
+}
+
+void BndType::bnd_cq_to_mover(const Array1<double>&) {
+  if (!mover_buffers) return;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1 || ibound(n) < 1 || simvals(i) >= 0.0) {
+      simtomvr(i) = 0.0;
+      continue;
+    }
+    double q = mover_buffers->pakmvr_get_qtomvr(i);
+    // The mover can take no more than the entry's outflow: what it took beyond it would be
+    // water that no budget term supplies.
+    if (q > -simvals(i)) q = -simvals(i);
+    simvals(i) += q;
+    simtomvr(i) = q > 0.0 ? -q : q;
+  }
+}
+
+std::string BndType::mover_text() const { return bnd_rjust(ltrim(text) + "-TO-MVR", LENBUDTXT); }
+
+void BndType::bnd_bd(BudgetType& model_budget) {
+  const auto nb = static_cast<std::size_t>(*nbound);
+  double ratin = 0.0, ratout = 0.0;
+  budget_sum_in_out(std::span<const double>(simvals.data(), nb), ratin, ratout);
+  model_budget.budget_add_single(ratin, ratout, delt_now(), text, std::nullopt, packName);
+  if (*imover == 1 && *isadvpak == 0) {
+    budget_sum_in_out(std::span<const double>(simtomvr.data(), nb), ratin, ratout);
+    model_budget.budget_add_single(ratin, ratout, delt_now(), mover_text(), std::nullopt, packName);
+  }
+}
+
+void BndType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
+  const std::string title = ltrim(text) + " PACKAGE (" + rtrim(packName) + ") FLOW RATES";
+  bnd_write_model_flows(simvals, title, text, icbcfl, ibudfl, icbcun);
+  if (*isadvpak == 0 && *imover == 1) {
+    bnd_write_model_flows(simtomvr, title + " TO-MVR", mover_text(), icbcfl, ibudfl, icbcun);
+  }
+}
+
+std::string BndType::cell_id(int n) const {
+  std::string s;
+  dis->noder_to_string(n, s);
+  return trim(s);
+}
+
+void BndType::bnd_write_model_flows(const Array1<double>& flow, std::string_view title, std::string_view record_text,
+                                    int icbcfl, int ibudfl, int icbcun, const Array1<int>* imap) {
+  int nlist = 0;
+  for (int i = 1; i <= *nbound; ++i)
+    if (nodelist(i) > 0) ++nlist;
+
+  const bool print = *iprflow != 0 && ibudfl != 0 && flow_table;
+  if (print) {
+    flow_table->table_set_kstpkper(kstp_now(), kper_now());
+    // Every entry with a cell gets a row (an inactive one with its rate of 0), so the row count
+    // is the number of entries with a cell.
+    if (nlist > 0) flow_table->table_set_maxbound(nlist);
+    flow_table->table_set_title(title);
+  }
+  int ibinun = 0;
+  if (*ipakcb < 0) {
+    ibinun = icbcun;
+  } else if (*ipakcb > 0) {
+    ibinun = *ipakcb;
+  }
+  if (icbcfl == 0) ibinun = 0;
+  if (ibinun > 0) {
+    dis->record_srcdst_list_header(record_text, name_model, name_model, name_model, packName, *naux,
+                                   std::span<const std::string>(auxname.data(), static_cast<std::size_t>(*naux)),
+                                   ibinun, nlist, *iout);
+  }
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n <= 0) continue;
+    const double q = flow(i);
+    if (print) {
+      const std::string bname = *inamedbound != 0 ? boundname(i) : std::string();
+      flow_table->table_print_list_entry(i, cell_id(n), q, bname);
+    }
+    if (ibinun > 0) {
+      const int n2 = imap ? (*imap)(i) : i;
+      const std::span<const double> aux(*naux > 0 ? &auxvar(1, i) : nullptr, static_cast<std::size_t>(*naux));
+      dis->record_srcdst_list_entry(ibinun, n, n2, q, *naux, aux, true, false);
+    }
+  }
+  if (print) unit_write(*iout, " ");
+}
+
+void BndType::bnd_setup_outputtab() {
+  if (*iprflow == 0) return;
+  const int ntabcol = *inamedbound != 0 ? 4 : 3;
+  const std::string title = ltrim(text) + " PACKAGE (" + rtrim(packName) + ") FLOW RATES";
+  table_cr(flow_table, packName, title);
+  flow_table->table_df(*maxbound, ntabcol, *iout, true);
+  flow_table->table_initialize_column("NUMBER", 10, 1);
+  flow_table->table_initialize_column("CELLID", 20, 0);
+  flow_table->table_initialize_column("RATE", 15, 1);
+  if (*inamedbound != 0) flow_table->table_initialize_column("NAME", LENBOUNDNAME, 0);
+}
+
+void BndType::bnd_ot_package_flows(int, int) {}
+void BndType::bnd_ot_dv(int, int) {}
+void BndType::bnd_ot_bdsummary(int, int, int) {}
+
+// ---- observations ---------------------------------------------------------------------------
+
+bool BndType::bnd_obs_supported() { return false; }
+void BndType::bnd_df_obs() {}
+
+void BndType::bnd_store_obs_types(std::initializer_list<std::string_view> types) {
+  for (std::string_view t : types) {
+    int indx = 0;
+    obs->store_obs_type(t, true, indx);
+    obs->obs_data(indx).process_id = obs_default_id_reader;
+  }
+}
+
+void BndType::bnd_rp_obs() {
+  if (!bnd_obs_supported() || !obs) return;
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    o->observe_reset_index();
+    if (!is_blank(o->feature_name)) {
+      // Without BOUNDNAMES the entries have no names, so a name matches none of them.
+      if (*inamedbound == 0) continue;
+      const std::string want = rtrim(o->feature_name);
+      for (int j = 1; j <= *nbound; ++j) {
+        if (rtrim(boundname(j)) == want) {
+          o->step_value = 0.0;
+          o->observe_add_index(j);
+        }
+      }
+    } else {
+      for (int j = 1; j <= *nbound; ++j) {
+        if (nodelist(j) == o->node_number) {
+          o->step_value = 0.0;
+          o->observe_add_index(j);
+        }
+      }
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+double BndType::bnd_obs_value(std::string_view type, int j) {
+  if (type == "TO-MVR") {
+    if (*imover != 1 || !mover_buffers) return DNODATA;
+    const double q = mover_buffers->pakmvr_get_qtomvr(j);
+    return q > 0.0 ? -q : q;
+  }
+  return simvals(j);
+}
+
+void BndType::bnd_bd_obs() {
+  if (!obs || obs->npakobs == 0) return;
+  bnd_store_obs_values([this](std::string_view type, int j) { return bnd_obs_value(type, j); });
+}
+
+void BndType::bnd_ot_obs() {
+  if (obs) obs->obs_ot();
+}
+
+// ---- lists of packages ----------------------------------------------------------------------
 
 BndType* bnd_cast(NumericalPackageType* obj) { return dynamic_cast<BndType*>(obj); }
 

@@ -5,19 +5,39 @@
 // package list as BndType and drives them only through the virtual phases below, in list order;
 // a package is added to the model by a creator in the model's package factory alone.
 //
-// This header holds the phase interface the model calls and the scalars the model reads (the
-// package number IBCNUM, the number of extra equations NPAKEQ and their offset IOFFSET); every
-// phase does nothing here. The list data, the option and period readers and the rate, budget
-// and output phases of the base come with the boundary packages, which fill in these slots.
+// Each entry i = 1..NBOUND of the current stress period is one cell NODELIST(i), NCOLBND values
+// BOUND(:, i), NAUX auxiliary values AUXVAR(:, i) and, with BOUNDNAMES, a name. The child's
+// coefficient phase turns them into HCOF(i) (added to the diagonal of the cell's row, L2/T) and
+// RHS(i) (added to its right-hand side, L3/T), so that the entry's rate at head h is
+// HCOF * h - RHS, positive into the aquifer. The base reads the common OPTIONS, DIMENSIONS and
+// PERIOD blocks, fills the terms, computes the rates and the mover's part of them, adds them to
+// the model budget, prints the flow table, writes the budget-file records and computes the
+// observations.
 //
-// Owns (memory manager, under the package's memory path): the scalars of NumericalPackageType,
-// IBCNUM, NPAKEQ, IOFFSET. Borrows the model's grid and, after bnd_set_pointers, the model's
-// node count, IBOUND, X, XOLD and FLOWJA.
+// Owns (memory manager, under the package's memory path): LISTLABEL, the integer scalars
+// ISADVPAK, IBCNUM, MAXBOUND, NBOUND, NCOLBND, ISCLOC, NAUX, INAMEDBOUND, IAUXMULTCOL, INOBSPKG,
+// IMOVER, NPAKEQ, IOFFSET, the arrays AUXNAME, BOUNDNAME, NODELIST, NOUPDATEAUXVAR, BOUND, HCOF,
+// RHS, AUXVAR, SIMVALS, SIMTOMVR; and as objects the time-series and time-array-series managers,
+// the observation manager, the mover buffers and the flow table. Borrows the model's grid, NEQ,
+// IBOUND, X, XOLD, FLOWJA (bnd_set_pointers) and the NPF package's ICELLTYPE.
+//
+// Phases: bnd_df (options, dimensions), bnd_ar (arrays), bnd_rp / bnd_rp_obs per stress period,
+// bnd_ad / bnd_ck per step, bnd_cf / bnd_fc / bnd_fn per outer iteration, bnd_cq, bnd_bd,
+// bnd_bd_obs, bnd_ot_obs, bnd_ot_model_flows after the step, bnd_da at the end.
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "boundary/package_mover.hpp"
 #include "model/numerical_package.hpp"
+#include "output/obs.hpp"
+#include "timeseries/time_array_series_manager.hpp"
+#include "timeseries/time_series_manager.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/table.hpp"
 
 namespace qv {
 
@@ -26,21 +46,56 @@ class SparseMatrix;
 
 class BndType : public NumericalPackageType {
  public:
-  int* ibcnum = nullptr;   // IBCNUM: package number within its type
-  int* npakeq = nullptr;   // NPAKEQ: equations the package adds to the model's rows
-  int* ioffset = nullptr;  // IOFFSET: rows of earlier packages' equations before this one's
+  std::string* listlabel = nullptr;  // LISTLABEL: heading of the list echo (500 characters)
+  std::string text;                  // budget text, 16 characters, right-justified
+  Array1<std::string> auxname;       // AUXNAME (NAUX)
+  Array1<std::string> boundname;     // BOUNDNAME (MAXBOUND), only with BOUNDNAMES
+  int* isadvpak = nullptr;           // ISADVPAK: 1 in a package with its own water balance
+  int* ibcnum = nullptr;             // IBCNUM: package number within its type
+  int* maxbound = nullptr;           // MAXBOUND
+  int* nbound = nullptr;             // NBOUND: entries of the current stress period
+  int* ncolbnd = nullptr;            // NCOLBND: value columns per entry
+  int* iscloc = nullptr;             // ISCLOC: column the auxiliary multiplier scales (0 none)
+  int* naux = nullptr;               // NAUX
+  int* inamedbound = nullptr;        // INAMEDBOUND: 1 with BOUNDNAMES
+  int* iauxmultcol = nullptr;        // IAUXMULTCOL: multiplier column; -1 while unresolved
+  int* npakeq = nullptr;             // NPAKEQ: equations the package adds to the model's rows
+  int* ioffset = nullptr;            // IOFFSET: rows of earlier packages' equations before this one's
+  Array1<int> nodelist;              // NODELIST (MAXBOUND): reduced cell of each entry
+  Array1<int> noupdateauxvar;        // NOUPDATEAUXVAR (NAUX)
+  Array2<double> bound;              // BOUND (NCOLBND x MAXBOUND)
+  Array1<double> hcof;               // HCOF (MAXBOUND)
+  Array1<double> rhs;                // RHS (MAXBOUND)
+  Array2<double> auxvar;             // AUXVAR (NAUX x MAXBOUND)
+  Array1<double> simvals;            // SIMVALS (MAXBOUND): rate of each entry, + into the aquifer
+  Array1<double> simtomvr;           // SIMTOMVR (MAXBOUND with the mover, else 0): taken, negative
+  int* imover = nullptr;             // IMOVER: 1 with the MOVER option
+  std::unique_ptr<PackageMoverType> mover_buffers;
+  std::unique_ptr<TimeSeriesManagerType> ts_manager;
+  std::unique_ptr<TimeArraySeriesManagerType> tas_manager;
+  int flux_column = 0;               // column whose series values are fluxes (times cell area)
+  bool tas_allowed = false;          // the package accepts TAS6 files
+  int* inobspkg = nullptr;           // INOBSPKG: unit of the OBS6 file, 0 when none
+  std::unique_ptr<ObsType> obs;
   // The model's arrays, set by bnd_set_pointers.
   int* neq = nullptr;
   Array1<int> ibound;
   Array1<double> xnew;
   Array1<double> xold;
   Array1<double> flowja;
+  Array1<int> icelltype;             // the NPF package's ICELLTYPE (0 confined)
+  std::string npf_path;              // memory path of the model's NPF package
+  std::unique_ptr<TableType> input_table;
+  std::unique_ptr<TableType> flow_table;
+  std::unique_ptr<TableType> error_table;
+  std::string auxmultname;           // AUXMULTNAME as read (16 characters)
 
-  // Slot 2: the base scalars, then IBCNUM, NPAKEQ, IOFFSET (all 0).
+  // Slot 2 (bnd_allocate_scalars): the base scalars, then the boundary scalars (all 0), the
+  // time-series managers and an empty AUXNAME.
   void npkg_allocate_scalars() override;
 
-  // Slot 6: define; a package with NPAKEQ > 0 records IOFFSET (neq minus the grid's node
-  // count) and adds NPAKEQ to neq.
+  // Slot 6: define; reads OPTIONS and DIMENSIONS. A package with NPAKEQ > 0 records IOFFSET
+  // (neq minus the grid's node count) and adds NPAKEQ to neq.
   virtual void bnd_df(int& neq_model, DisBaseType* grid);
   // Slots 7, 8: connections of the extra equations.
   virtual void bnd_ac(int moffset, SparseMatrix& sparse);
@@ -53,11 +108,11 @@ class BndType : public NumericalPackageType {
   // Slot 13: coefficients; the model passes reset_mover true in its outer iterations and false
   // when it recomputes them for the flows of the final heads.
   virtual void bnd_cf(bool reset_mover);
-  // Slots 14, 15: adds the terms (and the Newton terms) to the solution's matrix and the
-  // model's right-hand side.
-  virtual void bnd_fc(const Array1<double>& rhs, const Array1<int>& ia, const Array1<int>& idxglo,
+  // Slots 14, 15: adds the terms (and the Newton terms) to the solution's matrix (at idxglo of
+  // the grid's row start ia(n)) and the model's right-hand side.
+  virtual void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                       const Array1<double>& amatsln);
-  virtual void bnd_fn(const Array1<double>& rhs, const Array1<int>& ia, const Array1<int>& idxglo,
+  virtual void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                       const Array1<double>& amatsln);
   // Slot 16: Newton under-relaxation of the package's own equations (the arrays start at the
   // package's first equation).
@@ -65,8 +120,10 @@ class BndType : public NumericalPackageType {
                        int& inewtonur, double& dxmax, int& locmax);
   // Slot 17: convergence check; may clear the model's flag and report its worst change.
   virtual void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
-  // Slot 18: rates and their intercell flows.
+  // Slot 18: rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
+  // The advanced packages' form: iadv 1 leaves out the mover's part.
+  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model, int iadv);
   // Slot 19: the package's rows of the model budget.
   virtual void bnd_bd(BudgetType& model_budget);
   // Slots 20-23: output.
@@ -74,15 +131,81 @@ class BndType : public NumericalPackageType {
   virtual void bnd_ot_package_flows(int icbcfl, int ibudfl);
   virtual void bnd_ot_dv(int idvsave, int idvprint);
   virtual void bnd_ot_bdsummary(int kstp, int kper, int iout_model);
-  // Slot 24: releases the base's scalars.
+  // Slot 24: releases everything.
   virtual void bnd_da();
+  // Slot 25: registers the list arrays; a supplied node list or auxiliary array is pointed at
+  // instead of registered.
+  virtual void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in);
+  // Slot 26: called by every child constructor right after its scalars are allocated.
+  virtual void bnd_init_hook();
+  // Slots 27-29.
+  virtual void bnd_read_options();
+  virtual void bnd_read_dimensions();
+  virtual void bnd_read_initial_attr();
+  // Slot 30: the child's options; found tells whether the upper-case keyword was one.
+  virtual void bnd_options(const std::string& option, bool& found);
+  // Slots 31, 32: the two steps of bnd_cq.
+  virtual void bnd_cq_rates(const Array1<double>& x, const Array1<double>& flowja_model, int imover_switch);
+  virtual void bnd_cq_to_mover(const Array1<double>& flowja_model);
   // Slot 33.
   virtual void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                 const Array1<double>& xold_model, const Array1<double>& flowja_model);
-  // Slots 38-40: observations.
+  // Slots 34, 35.
+  virtual void bnd_define_listlabel();
+  virtual void bnd_setup_outputtab();
+  // Slots 36-42: observations.
+  virtual bool bnd_obs_supported();
+  virtual void bnd_df_obs();
   virtual void bnd_bd_obs();
   virtual void bnd_ot_obs();
   virtual void bnd_rp_obs();
+  virtual void bnd_rp_ts();
+
+  // Prints one flow table (IPRFLOW and ibudfl) and writes one budget-file list record (a save
+  // unit from IPAKCB, icbcun and icbcfl) of the given rates; imap, when given, replaces the
+  // entry number of the records.
+  void bnd_write_model_flows(const Array1<double>& flow, std::string_view title, std::string_view record_text,
+                             int icbcfl, int ibudfl, int icbcun, const Array1<int>* imap = nullptr);
+
+  // The creation steps every child constructor shares: names, budget text (right-justified in
+  // 16 characters), scalars (through the slot, so the child's own are included), the creation
+  // hook, units, numbers, value columns and the NPF path of the model.
+  void bnd_create(int ipakid, int ibcnum_in, int inunit_in, int iout_in, std::string_view name_model_in,
+                  std::string_view pakname, std::string_view ftype, std::string_view budtxt, int ncolbnd_in,
+                  int iscloc_in);
+  // The budget text of the mover's part: the text without leading blanks and "-TO-MVR",
+  // right-justified in 16 characters.
+  std::string mover_text() const;
+  // The cell id of reduced node n as the grid writes it, without surrounding blanks.
+  std::string cell_id(int n) const;
+
+ protected:
+  // The MOVER option of the list packages: true when option was it.
+  bool bnd_mover_option(const std::string& option);
+  // LISTLABEL of a list package: the file type and " NO.", the grid's cell columns (7
+  // characters each), the value headings (16 each) and, with BOUNDNAMES, "BOUNDARY NAME".
+  void bnd_build_listlabel(std::initializer_list<std::string_view> value_headings);
+  // Text of each BND time-series link by its column (labels[j - 1] for column j).
+  void bnd_label_ts_links(std::initializer_list<std::string_view> labels);
+  // Registers the given observation types, all cumulative, with the default id reader.
+  void bnd_store_obs_types(std::initializer_list<std::string_view> types);
+  // Adds HCOF and RHS of entry i to its cell's row; false (nothing added) for an entry without
+  // a cell in the model.
+  bool bnd_fc_entry(int i, const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                    const Array1<double>& amatsln);
+  // Value of entry j for an observation of the given upper-case type ("TO-MVR" or the
+  // package's own rate type).
+  double bnd_obs_value(std::string_view type, int j);
+  // Stores the values of every observation; value_of(type, j) gives entry j's value.
+  template <class F>
+  void bnd_store_obs_values(F value_of);
+  // The next free unit opened on the OBS6 file named on the current option line.
+  void read_obs6_option();
+
+ private:
+  bool arrays_allocated_ = false;
+  bool own_nodelist_ = true;  // false when NODELIST points at the child's array
+  bool own_auxvar_ = true;    // false when AUXVAR points at the child's array
 };
 
 // The package when it is a BndType (or extends it), else nullptr.
@@ -90,5 +213,24 @@ BndType* bnd_cast(NumericalPackageType* obj);
 // A model's package list holds BndType pointers, in creation order.
 void bnd_add_to_list(ListType& list, BndType* package);
 BndType* bnd_get_from_list(ListType& list, int idx);
+
+// Right-justifies text in a field of width w (longer text is kept whole).
+std::string bnd_rjust(std::string_view text, int w);
+
+template <class F>
+void BndType::bnd_store_obs_values(F value_of) {
+  obs->obs_reset_output_lines();
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    if (o->index_count > 0) {
+      for (int k = 1; k <= o->index_count; ++k) {
+        const int j = o->index_list[static_cast<std::size_t>(k - 1)];
+        obs->obs_store_value(*o, value_of(o->type_id, j));
+      }
+    } else {
+      obs->obs_store_value(*o, 3.0e30);
+    }
+  }
+}
 
 }  // namespace qv

@@ -7,6 +7,11 @@
 #include <utility>
 
 #include "boundary/bnd.hpp"
+#include "boundary/chd.hpp"
+#include "boundary/drn.hpp"
+#include "boundary/ghb.hpp"
+#include "boundary/riv.hpp"
+#include "boundary/wel.hpp"
 #include "discretization/dis.hpp"
 #include "discretization/dis_base.hpp"
 #include "discretization/disu.hpp"
@@ -112,10 +117,10 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                  hfb_cr(p, m.name, s.inunit, s.iout);
                  m.hfb.adopt(std::move(p));
                }};
-  f["WEL6"] = stress();
-  f["DRN6"] = stress();
-  f["RIV6"] = stress();
-  f["GHB6"] = stress();
+  f["WEL6"] = gwf_stress_entry(wel_cr);
+  f["DRN6"] = gwf_stress_entry(drn_cr);
+  f["RIV6"] = gwf_stress_entry(riv_cr);
+  f["GHB6"] = gwf_stress_entry(ghb_cr);
   f["RCH6"] = stress();
   f["EVT6"] = stress();
   f["OBS6"] = {false,
@@ -126,7 +131,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                  m.gnc.adopt(std::move(p));
                }};
   f["API6"] = stress();
-  f["CHD6"] = stress();
+  f["CHD6"] = gwf_stress_entry(chd_cr);
   f["MAW6"] = stress();
   f["SFR6"] = stress();
   f["LAK6"] = stress();

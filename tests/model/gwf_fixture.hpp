@@ -45,9 +45,14 @@ class StressDouble : public BndType {
   }
   std::string who() const { return rtrim(packName); }
   void log(const std::string& what) const { plog().calls.push_back(who() + " " + what); }
+  // Only the define phase's equation count: the double has no input file to read.
   void bnd_df(int& neq_model, DisBaseType* grid) override {
     log("df");
-    BndType::bnd_df(neq_model, grid);
+    dis = grid;
+    if (*npakeq > 0) {
+      *ioffset = neq_model - (grid ? *grid->nodes : 0);
+      neq_model += *npakeq;
+    }
   }
   void bnd_ar() override { log("ar"); }
   void bnd_rp() override { log("rp"); }

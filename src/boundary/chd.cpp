@@ -1,0 +1,132 @@
+#include "boundary/chd.hpp"
+
+#include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+void chd_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  auto p = std::make_unique<ChdType>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "CHD", "CHD", 1, 1);
+  packobj = std::move(p);
+}
+
+void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
+  BndType::bnd_allocate_arrays(nodelist_in, auxvar_in);
+  mem_allocate(ratechdin, *maxbound, "RATECHDIN", memoryPath);
+  mem_allocate(ratechdout, *maxbound, "RATECHDOUT", memoryPath);
+  for (double& v : ratechdin) v = 0.0;
+  for (double& v : ratechdout) v = 0.0;
+  ibound_before_.assign(static_cast<std::size_t>(*maxbound), 0);
+}
+
+void ChdType::bnd_da() {
+  BndType::bnd_da();
+  if (ratechdin.data()) {
+    mem_deallocate(ratechdin, "RATECHDIN", memoryPath);
+    mem_deallocate(ratechdout, "RATECHDOUT", memoryPath);
+  }
+}
+
+void ChdType::bnd_rp() {
+  // The cells of the last list get back the state they had before they were marked, so a cell
+  // that was inactive or dry stays so when it leaves the list.
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n >= 1 && ibound(n) == -*ibcnum) ibound(n) = ibound_before_[static_cast<std::size_t>(i - 1)];
+  }
+  BndType::bnd_rp();
+  bool marked_twice = false;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    if (ibound(n) < 0) {
+      sim_store_error("Cell is already a constant head (" + cell_id(n) + ").");
+      marked_twice = true;
+    } else {
+      ibound_before_[static_cast<std::size_t>(i - 1)] = ibound(n);
+      ibound(n) = -*ibcnum;
+    }
+  }
+  if (marked_twice) parser.parser_store_error_unit();
+}
+
+void ChdType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    xnew(n) = bound(1, i);
+    xold(n) = bound(1, i);
+  }
+  obs->obs_ad();
+}
+
+void ChdType::bnd_ck() {
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    const double bt = dis->bot(n);
+    if (bt > bound(1, i) && icelltype.size() >= n && icelltype(n) != 0) {
+      std::string cellid;
+      dis->noder_to_string(n, cellid);
+      sim_store_error("CHD BOUNDARY " + itoa(i) + " HEAD (" + fmt_g0(bound(1, i)) + ") IS LESS THAN CELL BOTTOM (" +
+                      fmt_g0(bt) + ")" + " FOR CELL " + rtrim(cellid));
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void ChdType::bnd_fc(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
+
+void ChdType::bnd_cq(const Array1<double>&, const Array1<double>& flowja_model) {
+  const Array1<int>& ia = dis->con->ia;
+  const Array1<int>& ja = dis->con->ja;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    double rate = 0.0, ratein = 0.0, rateout = 0.0;
+    if (n >= 1) {
+      for (int p = ia(n) + 1; p <= ia(n + 1) - 1; ++p) {
+        const int m = ja(p);
+        const double q = flowja_model(p);
+        rate -= q;
+        if (ibound(m) > 0) {
+          if (q < 0.0) {
+            ratein -= q;
+          } else {
+            rateout += q;
+          }
+        }
+      }
+      flowja_model(ia(n)) += rate;
+    }
+    rhs(i) = -rate;
+    hcof(i) = 0.0;
+    simvals(i) = rate;
+    ratechdin(i) = ratein;
+    ratechdout(i) = rateout;
+  }
+}
+
+void ChdType::bnd_bd(BudgetType& model_budget) {
+  double ratin = 0.0, ratout = 0.0;
+  for (int i = 1; i <= *nbound; ++i) {
+    ratin += ratechdin(i);
+    ratout += ratechdout(i);
+  }
+  model_budget.budget_add_single(ratin, ratout, *tdis().DELT, text, std::nullopt, packName);
+}
+
+void ChdType::bnd_define_listlabel() { bnd_build_listlabel({"HEAD"}); }
+
+void ChdType::bnd_df_obs() { bnd_store_obs_types({"chd"}); }
+
+void ChdType::bnd_rp_ts() { bnd_label_ts_links({"HEAD"}); }
+
+}  // namespace qv

@@ -1,0 +1,171 @@
+#include "boundary/drn.hpp"
+
+#include <algorithm>
+
+#include "discretization/dis_base.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/smoothing.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+void drn_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  auto p = std::make_unique<DrnType>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "DRN", "DRN", 2, 2);
+  packobj = std::move(p);
+}
+
+void DrnType::npkg_allocate_scalars() {
+  BndType::npkg_allocate_scalars();
+  mem_allocate(iauxddrncol, "IAUXDDRNCOL", memoryPath);
+  mem_allocate(icubic_scaling, "ICUBIC_SCALING", memoryPath);
+  *iauxddrncol = 0;
+  *icubic_scaling = *inewton != 0 ? 1 : 0;
+}
+
+void DrnType::bnd_da() {
+  BndType::bnd_da();
+  mem_deallocate(iauxddrncol);
+  mem_deallocate(icubic_scaling);
+}
+
+void DrnType::bnd_options(const std::string& option, bool& found) {
+  found = true;
+  if (bnd_mover_option(option)) {
+  } else if (option == "AUXDEPTHNAME") {
+    std::string name;
+    parser.parser_get_string_caps(name);
+    auxdepthname = fixed_len(name, LENAUXNAME);
+    *iauxddrncol = -1;
+    unit_write(*iout, "    AUXILIARY DRAIN DEPTH NAME: " + trim(auxdepthname));
+  } else if (option == "DEV_CUBIC_SCALING") {
+    parser.parser_store_invalid_keyword();
+  } else {
+    found = false;
+  }
+  // The depth column is found at once, so AUXILIARY must come before AUXDEPTHNAME.
+  if (*iauxddrncol == -1) {
+    const std::string name = trim(auxdepthname);
+    if (*naux == 0) sim_store_error("AUXDDRNNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLES SPECIFIED.");
+    *iauxddrncol = 0;
+    for (int n = 1; n <= *naux; ++n) {
+      if (fixed_len(auxname(n), LENAUXNAME) == auxdepthname) {
+        *iauxddrncol = n;
+        break;
+      }
+    }
+    if (*iauxddrncol == 0) {
+      sim_store_error("AUXDDRNNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLE FOUND WITH THIS NAME.");
+    }
+  }
+}
+
+void DrnType::drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot) {
+  const double e = bound(1, i);
+  drndepth = *iauxddrncol >= 1 ? auxvar(*iauxddrncol, i) : 0.0;
+  if (drndepth != 0.0) {
+    drntop = std::max(e, e + drndepth);
+    drnbot = std::min(e, e + drndepth);
+  } else {
+    drntop = e;
+    drnbot = e;
+  }
+}
+
+void DrnType::drn_get_factor(int i, double& factor, double& opt_drnbot) {
+  double drndepth = 0.0, drntop = 0.0, drnbot = 0.0;
+  drn_get_elevations(i, drndepth, drntop, drnbot);
+  const double h = xnew(nodelist(i));
+  if (drndepth == 0.0) {
+    factor = drnbot >= h ? 0.0 : 1.0;
+  } else if (*icubic_scaling != 0) {
+    factor = smooth_cubic_ramp(drntop, drnbot, h, -1.0, 2.0);
+  } else {
+    factor = std::clamp((h - drnbot) / (drntop - drnbot), 0.0, 1.0);
+  }
+  opt_drnbot = drnbot;
+}
+
+void DrnType::bnd_ck() {
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    double drndepth = 0.0, drntop = 0.0, drnbot = 0.0;
+    drn_get_elevations(i, drndepth, drntop, drnbot);
+    const double botc = dis->bot(n);
+    if (botc > drnbot && icelltype.size() >= n && icelltype(n) != 0) {
+      if (drndepth != 0.0) {
+        sim_store_error("SCALED-CONDUCTANCE DRN BOUNDARY (" + itoa(i) + ") BOTTOM ELEVATION (" +
+                        fmt_f(drnbot, 10, 3) + ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
+      } else {
+        sim_store_error("DRN BOUNDARY (" + itoa(i) + ") ELEVATION (" + fmt_f(drnbot, 10, 3) +
+                        ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
+      }
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+void DrnType::bnd_cf(bool reset_mover) {
+  if (*nbound == 0) return;
+  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1 || ibound(n) < 1) {
+      hcof(i) = 0.0;
+      rhs(i) = 0.0;
+      continue;
+    }
+    const double cdrn = bound(2, i);
+    double fact = 0.0, drnbot = 0.0;
+    drn_get_factor(i, fact, drnbot);
+    rhs(i) = -fact * cdrn * drnbot;
+    hcof(i) = -fact * cdrn;
+  }
+}
+
+void DrnType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  if (*imover == 1) mover_buffers->pakmvr_fc();
+  for (int i = 1; i <= *nbound; ++i) {
+    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln)) continue;
+    const int n = nodelist(i);
+    // Only an active cell has an outflow to offer.
+    if (*imover == 1 && ibound(n) > 0) {
+      double fact = 0.0, drnbot = 0.0;
+      drn_get_factor(i, fact, drnbot);
+      if (fact > 0.0) mover_buffers->pakmvr_accumulate_qformvr(i, fact * bound(2, i) * (xnew(n) - drnbot));
+    }
+  }
+}
+
+void DrnType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  if (*iauxddrncol == 0) return;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1 || ibound(n) <= 0) continue;
+    double drndepth = 0.0, drntop = 0.0, drnbot = 0.0;
+    drn_get_elevations(i, drndepth, drntop, drnbot);
+    if (drndepth == 0.0) continue;
+    const double h = xnew(n);
+    const double cdrn = bound(2, i);
+    const double d = smooth_cubic_ramp_deriv(drntop, drnbot, h, -1.0, 2.0);
+    const double term = (drnbot - h) * cdrn * d;
+    amatsln(idxglo(ia(n))) += term;
+    rhs_model(n) += term * h;
+  }
+}
+
+void DrnType::bnd_define_listlabel() { bnd_build_listlabel({"DRAIN EL.", "CONDUCTANCE"}); }
+
+void DrnType::bnd_df_obs() { bnd_store_obs_types({"drn", "to-mvr"}); }
+
+void DrnType::bnd_rp_ts() { bnd_label_ts_links({"ELEV", "COND"}); }
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+#include "boundary/ghb.hpp"
+
+#include "discretization/dis_base.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+void ghb_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  auto p = std::make_unique<GhbType>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "GHB", "GHB", 2, 2);
+  packobj = std::move(p);
+}
+
+void GhbType::bnd_options(const std::string& option, bool& found) { found = bnd_mover_option(option); }
+
+void GhbType::bnd_ck() {
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    const double botc = dis->bot(n);
+    const double head = bound(1, i);
+    if (botc > head && icelltype.size() >= n && icelltype(n) != 0) {
+      sim_store_error("GHB BOUNDARY (" + itoa(i) + ") HEAD (" + fmt_f(head, 10, 3) + ") IS LESS THAN CELL BOTTOM (" +
+                      fmt_f(botc, 10, 3) + ")");
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+void GhbType::bnd_cf(bool reset_mover) {
+  if (*nbound == 0) return;
+  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1 || ibound(n) < 1) {
+      hcof(i) = 0.0;
+      rhs(i) = 0.0;
+      continue;
+    }
+    hcof(i) = -bound(2, i);
+    rhs(i) = -bound(2, i) * bound(1, i);
+  }
+}
+
+void GhbType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  if (*imover == 1) mover_buffers->pakmvr_fc();
+  for (int i = 1; i <= *nbound; ++i) {
+    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln)) continue;
+    const int n = nodelist(i);
+    // Only an active cell has an outflow to offer.
+    if (*imover == 1 && ibound(n) > 0 && bound(1, i) < xnew(n)) {
+      mover_buffers->pakmvr_accumulate_qformvr(i, (xnew(n) - bound(1, i)) * bound(2, i));
+    }
+  }
+}
+
+void GhbType::bnd_define_listlabel() { bnd_build_listlabel({"STAGE", "CONDUCTANCE"}); }
+
+void GhbType::bnd_df_obs() { bnd_store_obs_types({"ghb", "to-mvr"}); }
+
+void GhbType::bnd_rp_ts() { bnd_label_ts_links({"BHEAD", "COND"}); }
+
+}  // namespace qv

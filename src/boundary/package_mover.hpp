@@ -1,0 +1,55 @@
+#pragma once
+// PackageMoverType: the buffers through which one package and the water mover exchange water
+// (or solute). Per provider the package posts the rate it offers (QFORMVR) and reads back what
+// the mover took (QTOMVR); per receiver it reads what the mover delivered (QFROMMVR). All rates
+// are volumetric (L3/T) and non-negative.
+//
+// The owning package's record owns the storage: pakmvr_ar registers NPROVIDERS, NRECEIVERS,
+// IPRMAP, QTFORMVR, QFORMVR, QTOMVR and QFROMMVR under the package's memory path, and pakmvr_da
+// releases them. The water mover keeps records of its own that only point at those variables
+// (pakmvr_set_pointer), so both sides read and write one set of arrays.
+//
+// Cycle within one outer iteration: pakmvr_cf (the last offer becomes the available total,
+// taken and delivered rates restart), the mover's fill takes from QFORMVR, then the owner's
+// pakmvr_fc clears QFORMVR and the owner offers again with pakmvr_accumulate_qformvr.
+#include <string>
+#include <string_view>
+
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class PackageMoverType {
+ public:
+  PackageMoverType() = default;
+  PackageMoverType(const PackageMoverType&) = delete;
+  PackageMoverType& operator=(const PackageMoverType&) = delete;
+  virtual ~PackageMoverType() = default;
+
+  std::string memory_path;     // blank when the record is not attached
+  int* nproviders = nullptr;   // NPROVIDERS
+  int* nreceivers = nullptr;   // NRECEIVERS
+  Array1<int> iprmap;          // IPRMAP (NPROVIDERS): reporting number of each provider
+  Array1<double> qtformvr;     // QTFORMVR (NPROVIDERS): available for this outer iteration
+  Array1<double> qformvr;      // QFORMVR (NPROVIDERS): offered and not yet moved
+  Array1<double> qtomvr;       // QTOMVR (NPROVIDERS): taken by the mover
+  Array1<double> qfrommvr;     // QFROMMVR (NRECEIVERS): delivered by the mover
+
+  virtual void pakmvr_ar(int nproviders_in, int nreceivers_in, std::string_view mem_path);
+  virtual void pakmvr_ad();
+  virtual void pakmvr_cf();
+  virtual void pakmvr_fc();
+  virtual void pakmvr_da();
+  virtual void pakmvr_allocate_scalars();
+  virtual void pakmvr_allocate_arrays();
+  virtual double pakmvr_get_qfrommvr(int i);
+  virtual double pakmvr_get_qtomvr(int i);
+  virtual void pakmvr_accumulate_qformvr(int i, double rate);
+};
+
+// Points the record at the variables registered under mem_path (the owner's buffers).
+void pakmvr_set_pointer(PackageMoverType& packmover, std::string_view mem_path);
+// Blanks the memory path and detaches everything without releasing it.
+void pakmvr_nullify_pointer(PackageMoverType& packmover);
+
+}  // namespace qv

@@ -10,6 +10,7 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/solution_group.hpp"
 #include "simulation/tdis.hpp"
+#include "solution/numerical_solution.hpp"
 #include "utilities/array_handlers.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/file_units.hpp"
@@ -334,12 +335,13 @@ SimFactories& sim_factories() {
 
 void sim_factories_fill(SimFactories& f) {
   // Every model, exchange and solution type of the program, once each. The flow-to-flow
-  // exchange ("GWF6-GWF6") and the numerical solution ("IMS6") enter here when they are built;
+  // exchange ("GWF6-GWF6") enters here when it is built;
   // transport ("GWT6", "GWF6-GWT6") comes after them.
   f.models.clear();
   f.exchanges.clear();
   f.solutions.clear();
   f.models["GWF6"] = gwf_cr;
+  f.solutions["IMS6"] = [](const std::string& file, int id) { sln_cr(file, id); };
 }
 
 void simcreate_cr() {

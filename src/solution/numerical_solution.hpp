@@ -1,0 +1,209 @@
+#pragma once
+// NumericalSolutionType: one iterative model solution of an IMS6 file. It assembles one sparse
+// system over its numerical models and the exchanges between them and solves it every time step
+// by outer iterations (Picard or Newton) around the linear solver, with backtracking,
+// under-relaxation (SIMPLE, COOLEY, delta-bar-delta) and pseudo-transient continuation, and
+// reports convergence in the listing and in optional comma-separated files.
+//
+// Owns (registered under its memory path "SLN_<id>"): its scalars, the compressed-row system
+// IA, JA, AMAT, RHS, X, the active flags IACTIVE, the iteration vectors XTEMP, DXOLD, the
+// histories HNCG, LRCH, WSAVE, HCHOLD, DEOLD and the convergence records CONVMODSTART, LOCDV,
+// LOCDR, ITINNER, CONVLOCDV, CONVLOCDR, DVMAX, DRMAX, CONVDVMAX, CONVDRMAX; the linear solver,
+// the pattern builder, the IMS6 parser and its two listing tables. Lends every model views of
+// X, RHS and IACTIVE over its rows. Borrows its models and exchanges (the simulation-wide lists
+// own them); its lists hold references only.
+//
+// Phases: sln_df (sizes, pattern), sln_ar (OPTIONS, NONLINEAR, LINEAR blocks), per step
+// sln_calculate_delt and sln_ca (advance, outer iterations, flows and budgets), sln_da.
+// The module is split by concern: numerical_solution.cpp (set-up, the time step, pseudo-transient
+// continuation, backtracking, under-relaxation), solution_matrix.cpp (the pattern, the row
+// kernels and row lookups), solution_reports.cpp (comma-separated files, inner table, dump).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "simulation/base_solution.hpp"
+#include "utilities/block_parser.hpp"
+#include "utilities/list.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class ImsLinearDataType;
+class NumericalExchangeType;
+class NumericalModelType;
+class SparseMatrix;
+class TableType;
+
+class NumericalSolutionType : public BaseSolutionType {
+ public:
+  NumericalSolutionType();
+  ~NumericalSolutionType() override;
+
+  ListType modellist;     // NumericalModelType, in the order added
+  ListType exchangelist;  // NumericalExchangeType, in the order added
+
+  // Registered scalars (sln_allocate_scalars, in the order of registration).
+  int* ID = nullptr;
+  int* IU = nullptr;  // unit of the IMS6 file
+  double* TTFORM = nullptr;
+  double* TTSOLN = nullptr;
+  int* NEQ = nullptr;
+  int* NJA = nullptr;
+  double* DVCLOSE = nullptr;
+  double* BIGCHOLD = nullptr;
+  double* BIGCH = nullptr;
+  double* RELAXOLD = nullptr;
+  double* RES_PREV = nullptr;
+  double* RES_NEW = nullptr;
+  int* ICNVG = nullptr;
+  int* ITERTOT_TIMESTEP = nullptr;
+  int* IOUTTOT_TIMESTEP = nullptr;
+  int* INNERTOT_SIM = nullptr;
+  int* MXITER = nullptr;
+  int* LINMETH = nullptr;
+  int* NONMETH = nullptr;  // 0 none, 1 SIMPLE, 2 COOLEY, 3 DBD
+  int* IPRIMS = nullptr;   // 0 NONE, 1 SUMMARY, 2 ALL
+  double* THETA = nullptr;
+  double* AKAPPA = nullptr;
+  double* GAMMA = nullptr;
+  double* AMOMENTUM = nullptr;
+  double* BREDUC = nullptr;
+  double* BTOL = nullptr;
+  double* RES_LIM = nullptr;
+  int* NUMTRACK = nullptr;
+  int* IBFLAG = nullptr;
+  int* ICSVOUTEROUT = nullptr;
+  int* ICSVINNEROUT = nullptr;
+  int* NITERMAX = nullptr;
+  int* CONVNMOD = nullptr;
+  int* IALLOWPTC = nullptr;  // 1 allowed, 0 never, -1 not in the first stress period
+  int* IPTCOPT = nullptr;
+  int* IPTCOUT = nullptr;
+  double* L2NORM0 = nullptr;
+  double* PTCDEL = nullptr;
+  double* PTCDEL0 = nullptr;
+  double* PTCEXP = nullptr;
+  double* PTCTHRESH = nullptr;
+  double* PTCRAT = nullptr;
+  double* ATSFRAC = nullptr;
+
+  // Registered arrays.
+  Array1<int> IA;  // NEQ + 1
+  Array1<int> JA;  // NJA
+  Array1<double> AMAT;
+  Array1<double> RHS;
+  Array1<double> X;
+  Array1<int> IACTIVE;
+  Array1<double> XTEMP;
+  Array1<double> DXOLD;
+  Array1<double> HNCG;  // MXITER
+  Array2<int> LRCH;     // 3 x MXITER
+  Array1<double> WSAVE, HCHOLD, DEOLD;
+  Array1<int> CONVMODSTART;  // CONVNMOD + 1
+  Array1<int> LOCDV, LOCDR;
+  Array1<int> ITINNER;               // NITERMAX
+  Array2<int> CONVLOCDV, CONVLOCDR;  // CONVNMOD x NITERMAX
+  Array1<double> DVMAX, DRMAX;
+  Array2<double> CONVDVMAX, CONVDRMAX;
+  // The acceleration text of every inner iteration of the step (31 characters each); owned,
+  // not registered.
+  std::vector<std::string> caccel;
+
+  BlockParserType parser;
+  std::unique_ptr<ImsLinearDataType> imslinear;
+  std::unique_ptr<SparseMatrix> sparse;
+  std::unique_ptr<TableType> innertab;
+  std::unique_ptr<TableType> outertab;
+
+  // Slots 1-8 (BaseSolutionType).
+  void sln_df() override;
+  void sln_ar() override;
+  void sln_calculate_delt() override;
+  void sln_ad() override;
+  void sln_ca(int& isgcnvg, int isuppress_output) override;
+  void sln_ot() override {}
+  void sln_fp() override {}
+  void sln_da() override;
+  // Slot 9: writes IA, JA, AMAT, RHS and X to a text file.
+  void sln_save(std::string_view filename);
+  // Slots 10-14.
+  void sln_add_model(BaseModelType& model) override;
+  void sln_add_exchange(BaseExchangeType& exchange) override;
+  ListType& sln_get_models();
+  void sln_connect();
+  void sln_reset();
+  // Slot 15: the linear step of outer iteration kiter (inactive and zero-diagonal rows made
+  // solvable, pseudo-transient term, linear solve).
+  void sln_solve_linear(int kiter, int kstp, int kper, int& in_iter, int& iptc, double ptcf);
+  // Slots 16-18.
+  void sln_set_complexity(int ifdparam);
+  void sln_backtracking(int kiter);
+  void sln_backtracking_xupdate(int& btflag);
+  // Slots 19-21.
+  void sln_calc_residual(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja,
+                         const Array1<int>& active, const Array1<double>& amat,
+                         const Array1<double>& rhs, const Array1<double>& x, double& resid);
+  void sln_get_absmax(int nsize, const Array1<double>& v, double& amax);
+  void sln_calc_dx(int neq, const Array1<int>& active, const Array1<double>& x,
+                   const Array1<double>& xtemp, const Array1<double>& dx);
+  // Slot 22.
+  void sln_underrelax(int kiter, double bigch, int neq, const Array1<int>& active,
+                      const Array1<double>& x, const Array1<double>& xtemp);
+  // Slots 23-25.
+  void sln_get_dxmax(double& hncg, int& lrch);
+  void sln_get_row_string(int irow, std::string& str);
+  void sln_get_row_model(int irow, int& imodel, int& nodeu);
+  // Slots 26-27.
+  void sln_allocate_scalars();
+  void sln_allocate_arrays();
+  // Slots 28-31.
+  void sln_write_inner_table(int iu, int im, int ntot);
+  void sln_write_model_convergence(int iu, double totim, int kper, int kstp, int kiter, int iter,
+                                   int istart, int kstart);
+  void sln_write_csv();
+  void sln_write_ptc_info(int kper);
+  // Slots 32-34.
+  void sln_prepare_step();
+  void sln_solve(int kiter);
+  void sln_finalize_timestep(int kiter, int& isgcnvg, int isuppress_output);
+
+  // Simulation creation's walk over the solution's models (1-based; nullptr outside).
+  int sln_model_count() const override;
+  BaseModelType* sln_get_model(int idx) const override;
+
+  // The complexity level read from OPTIONS (1 SIMPLE, 2 MODERATE, 3 COMPLEX).
+  int complexity() const { return ifdparam_; }
+  // The acceleration method the linear solver chose (1 CG, 2 BiCGSTAB).
+  int linear_acceleration() const { return imslinear_method_; }
+
+ private:
+  int ifdparam_ = 1;
+  int imslinear_method_ = 0;
+  bool csv_headers_written_ = false;
+  // Assembly of one outer iteration without Newton and pseudo-transient terms, then the
+  // residual norm (backtracking's evaluation).
+  double assemble_residual(int kiter);
+  // The first word of the block's next data line; false at the block's end.
+  bool next_keyword(std::string& keyword);
+  void read_options();
+  void read_nonlinear();
+  void open_csv(int& unit, std::string_view keyword, std::string_view filetype);
+  void add_outer_row(std::string_view step, int kiter, int inner, double change,
+                     std::string_view marker, std::string_view location);
+  NumericalModelType* model(int i);
+  // The position in the model list of the model that holds the row (0 when none) and the row
+  // within that model.
+  int row_model(int irow, int& local);
+  NumericalExchangeType* exchange(int i);
+};
+
+// Creates the solution of the IMS6 file with this id, adds it to the simulation's list of
+// solutions (which owns it) and opens the file; returns it.
+NumericalSolutionType* sln_cr(std::string_view filename, int id);
+// The solution when the object is a NumericalSolutionType (or extends it), else nullptr.
+NumericalSolutionType* sln_cast(BaseSolutionType* obj);
+NumericalSolutionType* sln_get_from_list(const SolutionList& list, int idx);
+
+}  // namespace qv

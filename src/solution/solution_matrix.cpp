@@ -1,0 +1,233 @@
+#include "solution/solution_matrix.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "model/numerical_exchange.hpp"
+#include "model/numerical_model.hpp"
+#include "solution/numerical_solution.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sparse.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+namespace slnmat {
+
+void zero(double* v, int n) {
+  for (int i = 0; i < n; ++i) v[i] = 0.0;
+}
+
+double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat,
+                   const double* rhs, const double* x) {
+  double sumsq = 0.0;
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] <= 0) continue;
+    double r = 0.0;
+    const int end = ia[n + 1] - 1;
+    for (int j = ia[n] - 1; j < end; ++j) r += amat[j] * x[ja[j] - 1];
+    r -= rhs[n];
+    sumsq += r * r;
+  }
+  return std::sqrt(sumsq);
+}
+
+double absmax(int n, const double* v) {
+  if (n < 1) return 0.0;
+  double result = v[0];
+  for (int i = 1; i < n; ++i) {
+    double d = std::fabs(result);
+    if (d == 0.0) d = 2.220446049250313e-16;
+    // |v| > d is |v|/d > 1 without the division.
+    if (std::fabs(v[i]) > d) result = v[i];
+  }
+  return result;
+}
+
+void change(int neq, const int* active, const double* x, const double* xold, double* dx) {
+  for (int n = 0; n < neq; ++n) dx[n] = active[n] >= 1 ? x[n] - xold[n] : 0.0;
+}
+
+void dxmax(int neq, const int* active, const double* x, const double* xold, double& value,
+           int& row) {
+  value = 0.0;
+  row = 1;
+  double m = 0.0;
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] <= 0) continue;
+    const double d = x[n] - xold[n];
+    if (std::fabs(d) >= m) {
+      value = d;
+      row = n + 1;
+      m = std::fabs(d);
+    }
+  }
+}
+
+void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs,
+                  const double* x, double* xtemp) {
+  for (int n = 0; n < neq; ++n) {
+    xtemp[n] = x[n];
+    const int diag = ia[n] - 1;
+    if (active[n] < 1) {
+      amat[diag] = 1.0;
+      rhs[n] = x[n];
+      const int end = ia[n + 1] - 1;
+      for (int j = diag + 1; j < end; ++j) amat[j] = 0.0;
+    } else if (std::fabs(amat[diag]) < 1.0e-15) {
+      amat[diag] = -1.0;
+      rhs[n] -= x[n];
+    }
+  }
+}
+
+double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs,
+                    const double* x) {
+  double diagmin = 1.0e20;
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] <= 0) continue;
+    double& d = amat[ia[n] - 1];
+    diagmin = std::fmin(diagmin, std::fabs(d));
+    d -= v;
+    rhs[n] -= v * x[n];
+  }
+  return diagmin;
+}
+
+double largest_scaled_change(int neq, const int* active, double f, const double* x,
+                             const double* xold) {
+  double c = 0.0;
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] > 0) c = std::fmax(c, std::fabs(f * (x[n] - xold[n])));
+  }
+  return c;
+}
+
+void scale_change(int neq, const int* active, double f, double* x, const double* xold) {
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] > 0) x[n] = xold[n] + f * (x[n] - xold[n]);
+  }
+}
+
+}  // namespace slnmat
+
+// ---------------------------------------------------------------------------------------------
+// The solution's lists, pattern and row services.
+
+void NumericalSolutionType::sln_add_model(BaseModelType& model) {
+  if (NumericalModelType* m = nummodel_cast(&model)) nummodel_add_to_list(modellist, m);
+}
+
+void NumericalSolutionType::sln_add_exchange(BaseExchangeType& exchange) {
+  if (NumericalExchangeType* e = numexg_cast(&exchange)) numexg_add_to_list(exchangelist, e);
+}
+
+ListType& NumericalSolutionType::sln_get_models() {
+  return modellist;
+}
+
+int NumericalSolutionType::sln_model_count() const {
+  return modellist.list_count();
+}
+
+BaseModelType* NumericalSolutionType::sln_get_model(int idx) const {
+  if (idx < 1 || idx > modellist.list_count()) return nullptr;
+  // The cursor of the list moves on a lookup; the list itself is not changed.
+  return nummodel_get_from_list(const_cast<ListType&>(modellist), idx);
+}
+
+NumericalModelType* NumericalSolutionType::model(int i) {
+  return nummodel_get_from_list(modellist, i);
+}
+
+NumericalExchangeType* NumericalSolutionType::exchange(int i) {
+  return numexg_get_from_list(exchangelist, i);
+}
+
+void NumericalSolutionType::sln_connect() {
+  const int neq = *NEQ;
+  // Every row gets its diagonal as its first entry before the models add theirs (they add
+  // without duplicates), so AMAT(IA(n)) is the diagonal of row n even for a row that a model
+  // or an exchange would otherwise leave without one.
+  for (int n = 1; n <= neq; ++n) sparse->sparse_addconnection(n, n, 1);
+  for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_ac(*sparse);
+  for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_ac(*sparse);
+  *NJA = sparse->nnz;
+  mem_allocate(JA, *NJA, "JA", memoryPath);
+  mem_allocate(AMAT, *NJA, "AMAT", memoryPath);
+  sparse->sparse_sort();
+  int ierr = 0;
+  sparse->sparse_filliaja(std::span<int>(IA.data(), static_cast<std::size_t>(IA.size())),
+                          std::span<int>(JA.data(), static_cast<std::size_t>(JA.size())), ierr);
+  sparse->sparse_destroy();
+  if (ierr != 0) {
+    sim_store_error(
+        "Programming error: the pattern of solution " + trim(name) + " does not fit its arrays.",
+        true);
+  }
+  for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_mc(IA, JA);
+  for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_mc(IA, JA);
+}
+
+void NumericalSolutionType::sln_reset() {
+  slnmat::zero(AMAT.data(), *NJA);
+  slnmat::zero(RHS.data(), *NEQ);
+}
+
+void NumericalSolutionType::sln_calc_residual(int neq, int /*nja*/, const Array1<int>& ia,
+                                              const Array1<int>& ja, const Array1<int>& active,
+                                              const Array1<double>& amat, const Array1<double>& rhs,
+                                              const Array1<double>& x, double& resid) {
+  resid = slnmat::residual_l2(neq, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(),
+                              x.data());
+}
+
+void NumericalSolutionType::sln_get_absmax(int nsize, const Array1<double>& v, double& amax) {
+  amax = slnmat::absmax(nsize, v.data());
+}
+
+void NumericalSolutionType::sln_calc_dx(int neq, const Array1<int>& active, const Array1<double>& x,
+                                        const Array1<double>& xtemp, const Array1<double>& dx) {
+  slnmat::change(neq, active.data(), x.data(), xtemp.data(), dx.data());
+}
+
+void NumericalSolutionType::sln_get_dxmax(double& hncg, int& lrch) {
+  slnmat::dxmax(*NEQ, IACTIVE.data(), X.data(), XTEMP.data(), hncg, lrch);
+}
+
+int NumericalSolutionType::row_model(int irow, int& local) {
+  for (int i = 1; i <= modellist.list_count(); ++i) {
+    int first = 0, last = 0;
+    model(i)->nummodel_get_mrange(first, last);
+    if (irow >= first && irow <= last) {
+      local = irow - first + 1;
+      return i;
+    }
+  }
+  return 0;
+}
+
+void NumericalSolutionType::sln_get_row_string(int irow, std::string& str) {
+  str.clear();
+  int local = 0;
+  if (const int i = row_model(irow, local)) model(i)->nummodel_get_node_string(local, str);
+}
+
+void NumericalSolutionType::sln_get_row_model(int irow, int& imodel, int& nodeu) {
+  int local = 0;
+  if (const int i = row_model(irow, local)) {
+    model(i)->nummodel_get_nodenumber(local, nodeu);
+    imodel = i;
+  }
+}
+
+NumericalSolutionType* sln_cast(BaseSolutionType* obj) {
+  return dynamic_cast<NumericalSolutionType*>(obj);
+}
+
+NumericalSolutionType* sln_get_from_list(const SolutionList& list, int idx) {
+  return sln_cast(list.list_get_item(idx));
+}
+
+}  // namespace qv

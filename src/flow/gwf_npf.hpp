@@ -183,7 +183,14 @@ class GwfNpfType : public NumericalPackageType {
   double dir_k(int n, int m, int ihc, int ipos, const std::array<double, 3>* vg) const;
   double sat_fraction(int n, double h) const;
   // Conductance of the pair n < m at position ipos (pair number jj, type ihc) at heads hn, hm.
-  double pair_cond(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
+  // Both rules give a pair with an inactive cell nothing and an active confined pair its
+  // saturated conductance: the common case stays inline.
+  double pair_cond(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const {
+    if (ibound(n) == 0 || ibound(m) == 0) return 0.0;
+    if (icelltype(n) == 0 && icelltype(m) == 0) return condsat(jj);
+    return pair_cond_convertible(n, m, ipos, jj, ihc, hn, hm);
+  }
+  double pair_cond_convertible(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
   void calc_condsat();
   void fill_ibotnode();
   // Messages of a GRIDDATA array whose values must be positive (the first 20 cells named).

@@ -707,20 +707,6 @@ double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
 
 // ---- time step --------------------------------------------------------------------------------
 
-void GwfNpfType::npf_ad(int /*nodes*/, const Array1<double>& /*xold*/, const Array1<double>& /*x*/,
-                        int /*irestore*/) {
-  // Dry wettable cells restart each step from their bottom: built with wetting and drying.
-}
-
-void GwfNpfType::npf_rewet_check(int /*kiter*/, const Array1<double>& /*x*/) {
-  // The wetting-and-drying pass: built with wetting and drying.
-}
-
-void GwfNpfType::npf_rewet_exchange_cell(int /*kiter*/, int /*node*/, double /*hm*/, int /*ibdm*/, int /*ihc*/,
-                                         const Array1<double>& /*x*/, int& irewet_flag) {
-  irewet_flag = 0;
-}
-
 void GwfNpfType::npf_cf(int kiter, int nodes, const Array1<double>& x) {
   if (*inewton != 1) npf_rewet_check(kiter, x);
   for (int n = 1; n <= nodes; ++n) {
@@ -861,15 +847,6 @@ void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja)
     unit_write(*iout, rtrim(line));
   }
 }
-
-void GwfNpfType::npf_calc_spdis(const Array1<double>& /*flowja*/) {
-  // Specific discharge at cell centres: built with the specific-discharge output.
-}
-void GwfNpfType::npf_write_spdis(int /*ibinun*/) {}
-void GwfNpfType::npf_write_sat(int /*ibinun*/) {}
-void GwfNpfType::npf_add_edge_count(int /*nedges_in*/) {}
-void GwfNpfType::npf_store_edge(int /*node*/, int /*ihc*/, double /*q*/, double /*area*/, double /*nx*/,
-                                double /*ny*/, double /*distance*/) {}
 
 // ---- release ----------------------------------------------------------------------------------
 

@@ -1,0 +1,108 @@
+#pragma once
+// Writes the whole-run benchmark model into a folder: a steady confined flow model of
+// NLAY x NROW x NCOL cells of 10 m x 10 m x 1 m with a log-normal conductivity (ln K normal with
+// mean 0 and standard deviation 1, independent from cell to cell, given as an input array in
+// its own file), fixed heads on the two faces x = 0 (100 m) and x = end (90 m), and a few wells;
+// one solution with CG and ILU0. Output control saves the heads and the budget of the step.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qv::bench {
+
+struct GeneratedModel {
+  int nlay = 100, nrow = 100, ncol = 100;
+  int nwells = 5;
+  unsigned seed = 20240601u;
+  long long cells() const { return static_cast<long long>(nlay) * nrow * ncol; }
+};
+
+inline void write_text(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+inline void generate_model(const std::filesystem::path& dir, const GeneratedModel& g) {
+  std::filesystem::create_directories(dir);
+  write_text(dir / "qvsim.nam",
+             "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\n"
+             "BEGIN MODELS\n  GWF6  big.nam  big\nEND MODELS\n\n"
+             "BEGIN EXCHANGES\nEND EXCHANGES\n\n"
+             "BEGIN SOLUTIONGROUP 1\n  IMS6  sim.ims  big\nEND SOLUTIONGROUP\n");
+  write_text(dir / "sim.tdis",
+             "BEGIN OPTIONS\n  TIME_UNITS  days\nEND OPTIONS\n\n"
+             "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\n"
+             "BEGIN PERIODDATA\n  1.0  1  1.0\nEND PERIODDATA\n");
+  write_text(dir / "sim.ims",
+             "BEGIN OPTIONS\n  COMPLEXITY  SIMPLE\nEND OPTIONS\n\n"
+             "BEGIN NONLINEAR\n  OUTER_DVCLOSE  1.0e-4\n  OUTER_MAXIMUM  10\nEND NONLINEAR\n\n"
+             "BEGIN LINEAR\n  INNER_MAXIMUM  2000\n  INNER_DVCLOSE  1.0e-4\n"
+             "  INNER_RCLOSE  1.0e-6  RELATIVE_RCLOSE\n  LINEAR_ACCELERATION  CG\nEND LINEAR\n");
+  write_text(dir / "big.nam",
+             "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\n"
+             "BEGIN PACKAGES\n  DIS6  big.dis\n  IC6  big.ic\n  NPF6  big.npf\n  CHD6  big.chd\n"
+             "  WEL6  big.wel\n  OC6  big.oc\nEND PACKAGES\n");
+  std::string dis = "BEGIN OPTIONS\n  LENGTH_UNITS  meters\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  NLAY  " +
+                    std::to_string(g.nlay) + "\n  NROW  " + std::to_string(g.nrow) + "\n  NCOL  " +
+                    std::to_string(g.ncol) +
+                    "\nEND DIMENSIONS\n\nBEGIN GRIDDATA\n  DELR\n    CONSTANT  10.0\n  DELC\n    CONSTANT  10.0\n"
+                    "  TOP\n    CONSTANT  0.0\n  BOTM  LAYERED\n";
+  for (int k = 1; k <= g.nlay; ++k) dis += "    CONSTANT  " + std::to_string(-k) + ".0\n";
+  dis += "END GRIDDATA\n";
+  write_text(dir / "big.dis", dis);
+  write_text(dir / "big.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  95.0\nEND GRIDDATA\n");
+  write_text(dir / "big.npf",
+             "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT  0\n  K\n    OPEN/CLOSE  k.dat\nEND GRIDDATA\n");
+
+  // ln K ~ N(0, 1), ten values a line.
+  {
+    std::mt19937_64 rng(g.seed);
+    std::normal_distribution<double> lnk(0.0, 1.0);
+    std::ofstream k(dir / "k.dat", std::ios::binary);
+    std::vector<char> buf;
+    buf.reserve(1 << 20);
+    char num[32];
+    for (long long c = 0; c < g.cells(); ++c) {
+      auto [end, ec] = std::to_chars(num, num + sizeof num, std::exp(lnk(rng)), std::chars_format::scientific, 8);
+      buf.insert(buf.end(), num, end);
+      buf.push_back(c % 10 == 9 ? '\n' : ' ');
+      if (buf.size() > (1u << 20) - 64) {
+        k.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+        buf.clear();
+      }
+    }
+    buf.push_back('\n');
+    k.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+  }
+
+  std::string chd = "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(2 * g.nlay * g.nrow) +
+                    "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
+  for (int k = 1; k <= g.nlay; ++k)
+    for (int i = 1; i <= g.nrow; ++i) {
+      chd += "  " + std::to_string(k) + " " + std::to_string(i) + " 1  100.0\n";
+      chd += "  " + std::to_string(k) + " " + std::to_string(i) + " " + std::to_string(g.ncol) + "  90.0\n";
+    }
+  chd += "END PERIOD\n";
+  write_text(dir / "big.chd", chd);
+
+  // Wells spread over the interior, in the middle layers.
+  std::string wel = "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(g.nwells) + "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
+  for (int w = 1; w <= g.nwells; ++w) {
+    const int k = g.nlay / 2 + (w % 3) - 1;
+    const int i = g.nrow * w / (g.nwells + 1);
+    const int j = g.ncol * (g.nwells + 1 - w) / (g.nwells + 1);
+    wel += "  " + std::to_string(k < 1 ? 1 : k) + " " + std::to_string(i < 1 ? 1 : i) + " " +
+           std::to_string(j < 1 ? 1 : j) + "  -50.0\n";
+  }
+  wel += "END PERIOD\n";
+  write_text(dir / "big.wel", wel);
+  write_text(dir / "big.oc",
+             "BEGIN OPTIONS\n  HEAD  FILEOUT  big.hds\n  BUDGET  FILEOUT  big.cbc\nEND OPTIONS\n\n"
+             "BEGIN PERIOD 1\n  SAVE  HEAD  LAST\n  SAVE  BUDGET  LAST\n  PRINT  BUDGET  LAST\nEND PERIOD\n");
+}
+
+}  // namespace qv::bench

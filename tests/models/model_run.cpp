@@ -1,0 +1,270 @@
+#include "models/model_run.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "discretization/dis_base.hpp"
+#include "model/numerical_model.hpp"
+#include "output/budget_file_reader.hpp"
+#include "output/head_file_reader.hpp"
+#include "simulation/command_line.hpp"
+#include "simulation/lists.hpp"
+#include "simulation/run_driver.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/stop_run.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/version.hpp"
+
+namespace qv::test {
+
+namespace fs = std::filesystem;
+
+double BudgetTerm::in() const {
+  double s = 0.0;
+  for (double q : flows)
+    if (q > 0.0) s += q;
+  return s;
+}
+
+double BudgetTerm::out() const {
+  double s = 0.0;
+  for (double q : flows)
+    if (q < 0.0) s -= q;
+  return s;
+}
+
+const BudgetTerm* BudgetStep::find(const std::string& text) const {
+  for (const auto& t : terms)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+
+double BudgetStep::total_in() const {
+  double s = 0.0;
+  for (const auto& t : terms) s += t.in();
+  return s;
+}
+
+double BudgetStep::total_out() const {
+  double s = 0.0;
+  for (const auto& t : terms) s += t.out();
+  return s;
+}
+
+double BudgetStep::percent_discrepancy() const {
+  const double in = total_in(), out = total_out();
+  return in + out > 0.0 ? 100.0 * (in - out) / ((in + out) / 2.0) : 0.0;
+}
+
+void ModelCase::copy_case(const std::string& name) {
+  const fs::path src = fs::path(QVSIM_TEST_MODELS_DIR) / name;
+  ASSERT_TRUE(fs::is_directory(src)) << src;
+  fs::copy(src, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void ModelCase::edit(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = dir.read(file);
+  const auto pos = text.find(from);
+  ASSERT_NE(pos, std::string::npos) << "'" << from << "' not in " << file;
+  text.replace(pos, from.size(), to);
+  dir.write(file, text);
+}
+
+namespace {
+
+std::vector<const char*> make_argv(const std::vector<std::string>& args) {
+  static const char* prog = "qvsim";
+  std::vector<const char*> argv{prog};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  return argv;
+}
+
+// Heads of every numerical model, by user node (cells removed from the grid stay 0).
+std::map<std::string, std::vector<double>> heads_in_memory() {
+  std::map<std::string, std::vector<double>> out;
+  const int n = model_list().list_count();
+  for (int i = 1; i <= n; ++i) {
+    auto* m = dynamic_cast<NumericalModelType*>(model_list().list_get_item(i));
+    if (!m || !m->dis) continue;
+    auto& h = out[trim(m->name)];
+    h.assign(static_cast<std::size_t>(*m->dis->nodesuser), 0.0);
+    for (int node = 1; node <= *m->dis->nodes; ++node)
+      h[static_cast<std::size_t>(m->dis->get_nodeuser(node) - 1)] = m->x(node);
+  }
+  return out;
+}
+
+}  // namespace
+
+RunResult ModelCase::run(const std::vector<std::string>& args) {
+  RunResult r;
+  const auto argv = make_argv(args);
+  {
+    ScreenCapture screen;
+    r.status = run_main(static_cast<int>(argv.size()), argv.data());
+    r.screen = screen.str();
+  }
+  r.listing = dir.read("qvsim.lst");
+  run_state_reset();
+  return r;
+}
+
+RunResult ModelCase::run_keeping_heads(const std::vector<std::string>& args) {
+  RunResult r;
+  const auto argv = make_argv(args);
+  {
+    ScreenCapture screen;
+    run_state_reset();
+    set_command_line_text("qvsim");
+    try {
+      cli_read_arguments(static_cast<int>(argv.size()), argv.data());
+      run_initialize();
+      const auto& t = tdis();
+      while (*t.TOTALSIMTIME > *t.TOTIM) {
+        if (!run_do_timestep()) break;
+      }
+      r.heads = heads_in_memory();
+      run_finalize();
+      r.status = 0;
+    } catch (const StopRun& stop) {
+      r.status = stop.process_status();
+    }
+    r.screen = screen.str();
+  }
+  r.listing = dir.read("qvsim.lst");
+  run_state_reset();
+  return r;
+}
+
+std::vector<HeadRecord> ModelCase::read_heads(const std::string& file) {
+  std::vector<HeadRecord> out;
+  ScreenCapture screen;
+  run_state_reset();
+  sim_init_messages();
+  try {
+    int u = 0;
+    openfile(u, 0, file, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+    HeadFileReaderType r;
+    r.hfr_initialize(u, 0);
+    int in_step = 0;
+    while (r.hfr_read_record()) {
+      HeadRecord h;
+      h.kstp = r.kstp;
+      h.kper = r.kper;
+      h.pertim = r.pertim;
+      h.totim = r.totim;
+      h.layer = in_step % std::max(r.records_per_step, 1) + 1;
+      h.values = r.values;
+      out.push_back(std::move(h));
+      ++in_step;
+    }
+    r.hfr_finalize();
+  } catch (const StopRun&) {
+    ADD_FAILURE() << "reading " << file << " stopped the run";
+  }
+  run_state_reset();
+  return out;
+}
+
+std::vector<BudgetStep> ModelCase::read_budget(const std::string& file) {
+  std::vector<BudgetStep> out;
+  ScreenCapture screen;
+  run_state_reset();
+  sim_init_messages();
+  try {
+    int u = 0;
+    openfile(u, 0, file, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+    BudgetFileReaderType r;
+    r.bfr_initialize(u, 0);
+    while (r.bfr_read_record()) {
+      if (out.empty() || out.back().kstp != r.kstp || out.back().kper != r.kper) {
+        BudgetStep s;
+        s.kstp = r.kstp;
+        s.kper = r.kper;
+        s.totim = r.totim;
+        s.delt = r.delt;
+        out.push_back(s);
+      }
+      auto& step = out.back();
+      const std::string text = trim(r.text);
+      if (r.method == 1 && text == "FLOW-JA-FACE") {
+        step.flowja = r.flowja;
+        continue;
+      }
+      if (text.rfind("DATA-", 0) == 0) continue;  // saturations and discharges are not flows
+      BudgetTerm t;
+      t.text = text;
+      t.method = r.method;
+      t.nodes = r.source_nodes;
+      t.nodes2 = r.target_nodes;
+      t.flows = r.flows;
+      step.terms.push_back(std::move(t));
+    }
+    r.bfr_finalize();
+  } catch (const StopRun&) {
+    ADD_FAILURE() << "reading " << file << " stopped the run";
+  }
+  run_state_reset();
+  return out;
+}
+
+std::string unbuilt_part(const RunResult& r) {
+  static const char* marks[] = {"Package type not available in this version of the program: ",
+                                "UNKNOWN SOLUTIONGROUP ENTRY: ", "UNKNOWN SIMULATION EXCHANGES: "};
+  for (const char* m : marks) {
+    const auto p = r.listing.find(m);
+    if (p == std::string::npos) continue;
+    const auto e = r.listing.find('\n', p);
+    return r.listing.substr(p, e == std::string::npos ? std::string::npos : e - p);
+  }
+  return "";
+}
+
+std::vector<double> read_input_array(const fs::path& file, const std::string& keyword, int n) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || upper(first) != upper(keyword)) continue;
+    std::string control;
+    std::getline(in, line);
+    std::istringstream cr(line);
+    cr >> control;
+    std::vector<double> v;
+    if (upper(control) == "CONSTANT") {
+      double c = 0.0;
+      cr >> c;
+      v.assign(static_cast<std::size_t>(n), c);
+      return v;
+    }
+    double x = 0.0;
+    while (static_cast<int>(v.size()) < n && in >> x) v.push_back(x);
+    return v;
+  }
+  ADD_FAILURE() << keyword << " not found in " << file;
+  return std::vector<double>(static_cast<std::size_t>(n), 0.0);
+}
+
+int read_input_dimension(const fs::path& file, const std::string& keyword) {
+  std::ifstream in(file);
+  std::string w;
+  while (in >> w)
+    if (upper(w) == upper(keyword) && in >> w) return std::stoi(w);
+  ADD_FAILURE() << keyword << " not found in " << file;
+  return 0;
+}
+
+std::vector<double> cell_centres(const std::vector<double>& widths) {
+  std::vector<double> c(widths.size());
+  double edge = 0.0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    c[i] = edge + 0.5 * widths[i];
+    edge += widths[i];
+  }
+  return c;
+}
+
+}  // namespace qv::test

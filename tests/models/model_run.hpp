@@ -1,0 +1,99 @@
+#pragma once
+// Support of the end-to-end cases: a case folder copied into a temporary folder, a whole run
+// through the run driver in-process, the binary head and budget files read back through the
+// system's own readers, and the few input arrays the checks need.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace qv::test {
+
+// What one run left: its exit status, the simulation listing and what went to the screen.
+struct RunResult {
+  int status = -1;
+  std::string listing;
+  std::string screen;
+  // Heads in memory at the end of the last time step, by model name (user node order), filled
+  // only by run_keeping_heads.
+  std::map<std::string, std::vector<double>> heads;
+};
+
+// One record of a head file: a layer of NCOL x NROW values (column fastest).
+struct HeadRecord {
+  int kstp = 0, kper = 0, layer = 0;
+  double pertim = 0.0, totim = 0.0;
+  std::vector<double> values;
+};
+
+// One budget term of one time step: the flows of its entries (positive into the model) and the
+// nodes they belong to.
+struct BudgetTerm {
+  std::string text;
+  int method = 0;
+  std::vector<int> nodes;
+  std::vector<int> nodes2;
+  std::vector<double> flows;
+  double in() const;
+  double out() const;  // magnitude
+};
+
+struct BudgetStep {
+  int kstp = 0, kper = 0;
+  double totim = 0.0, delt = 0.0;
+  std::vector<BudgetTerm> terms;
+  std::vector<double> flowja;  // the model's own FLOW-JA-FACE record, when saved
+  // The term with this text (first of them); nullptr when the step has none.
+  const BudgetTerm* find(const std::string& text) const;
+  // Inflow and outflow over every term that crosses the model's boundary (everything but the
+  // model's own face flows), and the percent discrepancy 100 (in - out) / ((in + out) / 2).
+  double total_in() const;
+  double total_out() const;
+  double percent_discrepancy() const;
+};
+
+class ModelCase : public CleanRun {
+ protected:
+  TempDir dir;
+
+  // Copies tests/models/<name> into the temporary folder.
+  void copy_case(const std::string& name);
+  // Replaces the first occurrence of `from` in a copied file; fails the test when it is absent.
+  void edit(const std::string& file, const std::string& from, const std::string& to);
+  // A whole run through run_main (arguments after the program name).
+  RunResult run(const std::vector<std::string>& args = {});
+  // The same run through the run driver's stretches, keeping each model's heads from memory
+  // just before the final phase.
+  RunResult run_keeping_heads(const std::vector<std::string>& args = {});
+
+  std::vector<HeadRecord> read_heads(const std::string& file);
+  std::vector<BudgetStep> read_budget(const std::string& file);
+  std::string read_text(const std::string& file) const { return dir.read(file); }
+};
+
+// A part of the program a case needs that is not built yet, as the run reported it ("" when
+// the run got past creation of every model, exchange and solution).
+std::string unbuilt_part(const RunResult& r);
+
+// Values of one array of an input file: the line after its keyword line is a CONSTANT or an
+// INTERNAL control record; `n` values are returned.
+std::vector<double> read_input_array(const std::filesystem::path& file, const std::string& keyword, int n);
+
+// The integer after a keyword of an input file (a grid dimension such as NCOL); 0 when absent.
+int read_input_dimension(const std::filesystem::path& file, const std::string& keyword);
+
+// Cell-centre coordinates (from 0 at the first edge) of a row of widths.
+std::vector<double> cell_centres(const std::vector<double>& widths);
+
+}  // namespace qv::test
+
+// Skips the test while the run stops for a part of the program that has not landed yet.
+#define QV_SKIP_IF_UNBUILT(result)                                          \
+  do {                                                                      \
+    const std::string qv_missing_ = ::qv::test::unbuilt_part(result);       \
+    if (!qv_missing_.empty()) GTEST_SKIP() << "not built yet: " << qv_missing_; \
+  } while (0)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/gwf.hpp"
+#include "model/gwf_gwf_exchange.hpp"
 #include "simulation/base_exchange.hpp"
 #include "simulation/base_model.hpp"
 #include "simulation/base_solution.hpp"
@@ -334,13 +335,13 @@ SimFactories& sim_factories() {
 }
 
 void sim_factories_fill(SimFactories& f) {
-  // Every model, exchange and solution type of the program, once each. The flow-to-flow
-  // exchange ("GWF6-GWF6") enters here when it is built;
-  // transport ("GWT6", "GWF6-GWT6") comes after them.
+  // Every model, exchange and solution type of the program, once each; transport ("GWT6",
+  // "GWF6-GWT6") comes after them.
   f.models.clear();
   f.exchanges.clear();
   f.solutions.clear();
   f.models["GWF6"] = gwf_cr;
+  f.exchanges["GWF6-GWF6"] = gwf_gwf_cr;
   f.solutions["IMS6"] = [](const std::string& file, int id) { sln_cr(file, id); };
 }
 

@@ -174,6 +174,28 @@ TEST_F(BndBase, ListsOfPeriodsOneAndFourHoldUntilTheNextBlock) {
   EXPECT_EQ(*pkg->ionper, 7);  // the file is exhausted
 }
 
+TEST_F(BndBase, PeriodRowsFromAnOpenCloseFile) {
+  grid(3);
+  dir.write("rows.txt", "1 1 1 3.0 1.0\n1 1 3 4.0 2.0\n");
+  make(ghb_cr, dims(3) + per(1, "  OPEN/CLOSE rows.txt\n") + per(2, "1 1 2 5.0 1.0\n"));
+  period(1);
+  EXPECT_EQ(*pkg->nbound, 2);
+  EXPECT_EQ(pkg->bound(2, 2), 2.0);
+  period(2);
+  EXPECT_EQ(*pkg->nbound, 1);
+  EXPECT_EQ(pkg->nodelist(1), 2);
+}
+
+TEST_F(BndBase, PrintInputEchoesTheListUnderThePackagesHeadings) {
+  grid(3);
+  make(riv_cr, opts("  PRINT_INPUT\n  BOUNDNAMES\n") + dims(1) + per(1, "1 1 2 10.0 2.0 8.0 north\n"));
+  period(1);
+  auto l = listing();
+  for (auto& line : l) line = rtrim(line);
+  EXPECT_TRUE(has_line(l, "  RIV NO.    LAYER    ROW     COL        STAGE         CONDUCTANCE       BOTTOM EL.    BOUNDNAME"));
+  EXPECT_TRUE(has_line(l, "     1         1       1       2     10.0000000       2.00000000       8.00000000      NORTH"));
+}
+
 TEST_F(BndBase, EmptyPeriodBlockLeavesNoEntries) {
   grid(3);
   make(ghb_cr, dims(3) + per(1, "1 1 1 3.0 1.0\n") + per(2, ""));

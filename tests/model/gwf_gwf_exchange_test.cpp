@@ -336,6 +336,37 @@ TEST_F(GwfExchange, VerticalConductanceIgnoresTheLengths) {
   EXPECT_NEAR(e.condsat(2), 100.0 / (5.0 / 6.0 + 5.0 / 7.0), 1e-9);
 }
 
+TEST_F(GwfExchange, NewtonTermsOfAConvertibleUpstreamCellUnlessTheCallerTurnsThemOff) {
+  flow_model("a", 2, 2, {1, 2, 5, 6}, "", "", "1");
+  flow_model("b", 2, 2, {3, 4, 7, 8}, "", "", "1");
+  add_model("a", "A");
+  add_model("b", "B");
+  place();
+  GwfExchangeType& e = create_exchange(exchange_file("  NEWTON\n", kRows, 2));
+  e.exg_df();
+  connect({&e});
+  for (auto* m : models) m->model_ar();
+  e.exg_ar();
+  // A (1,1,2) at 6 is upstream of B (1,1,1) at 4; both cells 10 thick from 0.
+  set_heads({6.0, 6.0, 6.0, 6.0, 4.0, 4.0, 4.0, 4.0});
+  const int r1 = 2, r2 = 5;
+  const double cs = e.condsat(1);
+  const double t = -cs * (6.0 - 4.0) * 0.1 / (1.0 - 1.0e-6);
+  for (int flag : {1, 0}) {
+    std::fill_n(amat.data(), amat.size(), 0.0);
+    std::fill_n(rhssln.data(), rhssln.size(), 0.0);
+    e.numexg_fc(1, iasln, amat, rhssln, flag);
+    const double c = e.cond(1);
+    EXPECT_NEAR(c, cs * 0.6, 1e-5 * cs);
+    const double tt = flag == 1 ? t : 0.0;
+    EXPECT_NEAR(amat(iasln(r1)), -c + tt, 1e-5 * cs) << "flag " << flag;
+    EXPECT_NEAR(amat(pos(r2, r1)), c - tt, 1e-5 * cs) << "flag " << flag;
+    EXPECT_NEAR(amat(pos(r1, r2)), c, 1e-5 * cs) << "flag " << flag;
+    EXPECT_NEAR(rhssln(r1), tt * 6.0, 1e-5 * cs) << "flag " << flag;
+    EXPECT_NEAR(rhssln(r2), -tt * 6.0, 1e-5 * cs) << "flag " << flag;
+  }
+}
+
 TEST_F(GwfExchange, ObservationsByNumberAndSummedByBoundaryName) {
   dir.write("ex.obs", "BEGIN CONTINUOUS FILEOUT ex.obs.csv\n  q1 flow-ja-face 1\n  q2 flow-ja-face 2\n"
                       "  both flow-ja-face edge\nEND CONTINUOUS\n");

@@ -29,6 +29,15 @@ int kstp_now() { return tdis().KSTP ? *tdis().KSTP : 0; }
 int nper_now() { return tdis().NPER ? *tdis().NPER : 0; }
 double delt_now() { return tdis().DELT ? *tdis().DELT : 0.0; }
 
+// The first word (upper case) of the block's next line; false at the block's END.
+bool next_keyword(BlockParserType& parser, std::string& keyword) {
+  bool endofblock = false;
+  parser.parser_get_next_line(endofblock);
+  if (endofblock) return false;
+  parser.parser_get_string_caps(keyword);
+  return true;
+}
+
 }  // namespace
 
 // ---- creation and release -------------------------------------------------------------------
@@ -190,12 +199,8 @@ void BndType::bnd_read_options() {
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " OPTIONS");
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (next_keyword(parser, keyword)) {
       if (keyword == "AUX" || keyword == "AUXILIARY") {
         std::string line;
         parser.parser_get_remaining_line(line);
@@ -307,12 +312,8 @@ void BndType::bnd_read_dimensions() {
   if (isfound) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (next_keyword(parser, keyword)) {
       if (keyword == "MAXBOUND") {
         *maxbound = parser.parser_get_integer();
         unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
@@ -440,6 +441,20 @@ void BndType::bnd_ck() {}
 // ---- outer iterations -----------------------------------------------------------------------
 
 void BndType::bnd_cf(bool) {}
+
+bool BndType::bnd_cf_begin(bool reset_mover) {
+  if (*nbound == 0) return false;
+  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  return true;
+}
+
+bool BndType::bnd_cf_active(int i) {
+  const int n = nodelist(i);
+  if (n >= 1 && ibound(n) >= 1) return true;
+  hcof(i) = 0.0;
+  rhs(i) = 0.0;
+  return false;
+}
 
 bool BndType::bnd_fc_entry(int i, const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                            const Array1<double>& amatsln) {

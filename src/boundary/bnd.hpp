@@ -189,6 +189,16 @@ class BndType : public NumericalPackageType {
   void bnd_label_ts_links(std::initializer_list<std::string_view> labels);
   // Registers the given observation types, all cumulative, with the default id reader.
   void bnd_store_obs_types(std::initializer_list<std::string_view> types);
+  // Start of a child's coefficient phase: false when there are no entries; otherwise the
+  // mover's iteration starts (pakmvr_cf) when asked.
+  bool bnd_cf_begin(bool reset_mover);
+  // True when entry i has an active cell; otherwise its HCOF and RHS become 0.
+  bool bnd_cf_active(int i);
+  // The base fill; with the mover, the offers are cleared first and every entry of an active
+  // cell then offers offer(i, n) when it is positive (only an active cell has an outflow).
+  template <class F>
+  void bnd_fc_offering(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                       const Array1<double>& amatsln, F offer);
   // Adds HCOF and RHS of entry i to its cell's row; false (nothing added) for an entry without
   // a cell in the model.
   bool bnd_fc_entry(int i, const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
@@ -216,6 +226,28 @@ BndType* bnd_get_from_list(ListType& list, int idx);
 
 // Right-justifies text in a field of width w (longer text is kept whole).
 std::string bnd_rjust(std::string_view text, int w);
+
+template <class F>
+void BndType::bnd_fc_offering(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                              const Array1<double>& amatsln, F offer) {
+  if (*imover == 1) mover_buffers->pakmvr_fc();
+  for (int i = 1; i <= *nbound; ++i) {
+    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln) || *imover != 1) continue;
+    const int n = nodelist(i);
+    if (ibound(n) <= 0) continue;
+    const double q = offer(i, n);
+    if (q > 0.0) mover_buffers->pakmvr_accumulate_qformvr(i, q);
+  }
+}
+
+// Creates a package of type T through the shared creation steps.
+template <class T>
+void bnd_make(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+              std::string_view pakname, std::string_view ftype, int ncolbnd, int iscloc) {
+  auto p = std::make_unique<T>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, ftype, ftype, ncolbnd, iscloc);
+  packobj = std::move(p);
+}
 
 template <class F>
 void BndType::bnd_store_obs_values(F value_of) {

@@ -12,9 +12,7 @@ namespace qv {
 
 void chd_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<ChdType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "CHD", "CHD", 1, 1);
-  packobj = std::move(p);
+  bnd_make<ChdType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CHD", 1, 1);
 }
 
 void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {

@@ -15,9 +15,7 @@ namespace qv {
 
 void drn_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<DrnType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "DRN", "DRN", 2, 2);
-  packobj = std::move(p);
+  bnd_make<DrnType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "DRN", 2, 2);
 }
 
 void DrnType::npkg_allocate_scalars() {
@@ -112,15 +110,9 @@ void DrnType::bnd_ck() {
 }
 
 void DrnType::bnd_cf(bool reset_mover) {
-  if (*nbound == 0) return;
-  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  if (!bnd_cf_begin(reset_mover)) return;
   for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1 || ibound(n) < 1) {
-      hcof(i) = 0.0;
-      rhs(i) = 0.0;
-      continue;
-    }
+    if (!bnd_cf_active(i)) continue;
     const double cdrn = bound(2, i);
     double fact = 0.0, drnbot = 0.0;
     drn_get_factor(i, fact, drnbot);
@@ -131,17 +123,12 @@ void DrnType::bnd_cf(bool reset_mover) {
 
 void DrnType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                      const Array1<double>& amatsln) {
-  if (*imover == 1) mover_buffers->pakmvr_fc();
-  for (int i = 1; i <= *nbound; ++i) {
-    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln)) continue;
-    const int n = nodelist(i);
-    // Only an active cell has an outflow to offer.
-    if (*imover == 1 && ibound(n) > 0) {
-      double fact = 0.0, drnbot = 0.0;
-      drn_get_factor(i, fact, drnbot);
-      if (fact > 0.0) mover_buffers->pakmvr_accumulate_qformvr(i, fact * bound(2, i) * (xnew(n) - drnbot));
-    }
-  }
+  // The drain's outflow with the factor of its coefficients.
+  bnd_fc_offering(rhs_model, ia, idxglo, amatsln, [this](int i, int n) {
+    double fact = 0.0, drnbot = 0.0;
+    drn_get_factor(i, fact, drnbot);
+    return fact > 0.0 ? fact * bound(2, i) * (xnew(n) - drnbot) : 0.0;
+  });
 }
 
 void DrnType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,

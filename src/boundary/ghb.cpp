@@ -9,9 +9,7 @@ namespace qv {
 
 void ghb_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<GhbType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "GHB", "GHB", 2, 2);
-  packobj = std::move(p);
+  bnd_make<GhbType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "GHB", 2, 2);
 }
 
 void GhbType::bnd_options(const std::string& option, bool& found) { found = bnd_mover_option(option); }
@@ -31,15 +29,9 @@ void GhbType::bnd_ck() {
 }
 
 void GhbType::bnd_cf(bool reset_mover) {
-  if (*nbound == 0) return;
-  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  if (!bnd_cf_begin(reset_mover)) return;
   for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1 || ibound(n) < 1) {
-      hcof(i) = 0.0;
-      rhs(i) = 0.0;
-      continue;
-    }
+    if (!bnd_cf_active(i)) continue;
     hcof(i) = -bound(2, i);
     rhs(i) = -bound(2, i) * bound(1, i);
   }
@@ -47,15 +39,9 @@ void GhbType::bnd_cf(bool reset_mover) {
 
 void GhbType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                      const Array1<double>& amatsln) {
-  if (*imover == 1) mover_buffers->pakmvr_fc();
-  for (int i = 1; i <= *nbound; ++i) {
-    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln)) continue;
-    const int n = nodelist(i);
-    // Only an active cell has an outflow to offer.
-    if (*imover == 1 && ibound(n) > 0 && bound(1, i) < xnew(n)) {
-      mover_buffers->pakmvr_accumulate_qformvr(i, (xnew(n) - bound(1, i)) * bound(2, i));
-    }
-  }
+  // The outflow of a cell above the boundary head.
+  bnd_fc_offering(rhs_model, ia, idxglo, amatsln,
+                  [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
 }
 
 void GhbType::bnd_define_listlabel() { bnd_build_listlabel({"STAGE", "CONDUCTANCE"}); }

@@ -9,9 +9,7 @@ namespace qv {
 
 void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<RivType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "RIV", "RIV", 3, 2);
-  packobj = std::move(p);
+  bnd_make<RivType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RIV", 3, 2);
 }
 
 void RivType::bnd_options(const std::string& option, bool& found) { found = bnd_mover_option(option); }
@@ -42,15 +40,10 @@ void RivType::bnd_ck() {
 }
 
 void RivType::bnd_cf(bool reset_mover) {
-  if (*nbound == 0) return;
-  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  if (!bnd_cf_begin(reset_mover)) return;
   for (int i = 1; i <= *nbound; ++i) {
+    if (!bnd_cf_active(i)) continue;
     const int n = nodelist(i);
-    if (n < 1 || ibound(n) < 1) {
-      hcof(i) = 0.0;
-      rhs(i) = 0.0;
-      continue;
-    }
     const double stage = bound(1, i);
     const double cond = bound(2, i);
     const double rbot = bound(3, i);
@@ -66,15 +59,9 @@ void RivType::bnd_cf(bool reset_mover) {
 
 void RivType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                      const Array1<double>& amatsln) {
-  if (*imover == 1) mover_buffers->pakmvr_fc();
-  for (int i = 1; i <= *nbound; ++i) {
-    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln)) continue;
-    const int n = nodelist(i);
-    // Only an active cell loses water to the river; an inactive one offers nothing.
-    if (*imover == 1 && ibound(n) > 0 && bound(1, i) < xnew(n)) {
-      mover_buffers->pakmvr_accumulate_qformvr(i, (xnew(n) - bound(1, i)) * bound(2, i));
-    }
-  }
+  // What the river gains from the aquifer above its stage.
+  bnd_fc_offering(rhs_model, ia, idxglo, amatsln,
+                  [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
 }
 
 void RivType::bnd_define_listlabel() { bnd_build_listlabel({"STAGE", "CONDUCTANCE", "BOTTOM EL."}); }

@@ -15,9 +15,7 @@ namespace qv {
 
 void wel_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<WelType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "WEL", "WEL", 1, 1);
-  packobj = std::move(p);
+  bnd_make<WelType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "WEL", 1, 1);
 }
 
 void WelType::npkg_allocate_scalars() {
@@ -78,15 +76,10 @@ bool WelType::reduced(int i) const {
 }
 
 void WelType::bnd_cf(bool reset_mover) {
-  if (*nbound == 0) return;
-  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  if (!bnd_cf_begin(reset_mover)) return;
   for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
     hcof(i) = 0.0;
-    if (n < 1 || ibound(n) < 1) {
-      rhs(i) = 0.0;
-      continue;
-    }
+    if (!bnd_cf_active(i)) continue;
     double q = bound(1, i);
     if (q < 0.0 && reduced(i)) {
       double bot = 0.0, tred = 0.0, h = 0.0;
@@ -99,11 +92,8 @@ void WelType::bnd_cf(bool reset_mover) {
 
 void WelType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                      const Array1<double>& amatsln) {
-  if (*imover == 1) mover_buffers->pakmvr_fc();
-  for (int i = 1; i <= *nbound; ++i) {
-    if (!bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln)) continue;
-    if (*imover == 1 && rhs(i) > 0.0) mover_buffers->pakmvr_accumulate_qformvr(i, rhs(i));
-  }
+  // An extraction offers what it pumps.
+  bnd_fc_offering(rhs_model, ia, idxglo, amatsln, [this](int i, int) { return rhs(i); });
 }
 
 void WelType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,

@@ -3,8 +3,9 @@
 // bench/model_generator.hpp. The run goes through the run driver in a child process (so that its
 // peak memory is its own) and reports: the wall time of the whole run, the processor time of the
 // linear solves (the solution's TTSOLN) and of the matrix assembly (TTFORM), the solve's share
-// of the run, the run time over the solve time (target: at most 1.6) and the peak resident
-// memory per cell (target: below 1 KB).
+// of the run, the run time over the solve time (target: at most 1.6), the peak resident memory
+// per cell (target: below 1 KB), and the wall times of creation and reading, of the time step
+// (assembly, solve, budget and output) and of the final phase.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +32,7 @@ namespace {
 
 struct RunFigures {
   double wall = 0.0, solve = 0.0, formulate = 0.0;
+  double read = 0.0, steps = 0.0, finish = 0.0;  // wall times of the three stretches
   int status = -1;
 };
 
@@ -46,21 +48,26 @@ RunFigures run_in_child() {
     qv::set_command_line_text("qvsim");
     qv::cli_read_arguments(1, argv);
     qv::run_initialize();
+    const auto t1 = std::chrono::steady_clock::now();
+    f.read = std::chrono::duration<double>(t1 - t0).count();
     const auto& t = qv::tdis();
     while (*t.TOTALSIMTIME > *t.TOTIM)
       if (!qv::run_do_timestep()) break;
+    f.steps = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     double* ttsoln = nullptr;
     double* ttform = nullptr;
     qv::mem_setptr(ttsoln, "TTSOLN", "SLN_1");
     qv::mem_setptr(ttform, "TTFORM", "SLN_1");
     f.solve = ttsoln ? *ttsoln : 0.0;
     f.formulate = ttform ? *ttform : 0.0;
+    f.finish = -std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     qv::run_finalize();
     f.status = 0;
   } catch (const qv::StopRun& s) {
     f.status = s.process_status();
   }
   f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (f.finish < 0.0) f.finish += f.wall;
   return f;
 }
 
@@ -103,6 +110,9 @@ void BM_WholeRun_Confined1e6(benchmark::State& state) {
   state.counters["wall_s"] = f.wall;
   state.counters["solve_s"] = f.solve;
   state.counters["formulate_s"] = f.formulate;
+  state.counters["read_s"] = f.read;
+  state.counters["steps_s"] = f.steps;
+  state.counters["finalize_s"] = f.finish;
   state.counters["solve_share"] = f.wall > 0.0 ? f.solve / f.wall : 0.0;
   state.counters["run_over_solve"] = f.solve > 0.0 ? f.wall / f.solve : 0.0;
   state.counters["peak_MiB"] = static_cast<double>(peak_kib) / 1024.0;

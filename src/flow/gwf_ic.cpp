@@ -5,6 +5,7 @@
 #include "discretization/dis_base.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/general.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -19,6 +20,18 @@ void ic_cr(std::unique_ptr<GwfIcType>& ic, std::string_view name_model, int inun
   *ic->iout = iout;
   ic->dis = dis;
   ic->parser.parser_initialize(inunit, iout);
+}
+
+void npkg_require_griddata(NumericalPackageType& pkg) {
+  bool isfound = false;
+  int ierr = 0;
+  pkg.parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error("Required GRIDDATA block not found.");
+    pkg.parser.parser_store_error_unit();
+    util_stop_with_code(2);  // not reached: the unit error ends the run
+  }
+  unit_write(*pkg.iout, " PROCESSING GRIDDATA");
 }
 
 void GwfIcType::ic_ar(const Array1<double>& x) {
@@ -53,15 +66,7 @@ void GwfIcType::ic_read_options() {
 
 void GwfIcType::ic_read_data() {
   const std::string aname = fixed_len("    INITIAL HEAD", 24);
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (!isfound) {
-    sim_store_error("Required GRIDDATA block not found.");
-    parser.parser_store_error_unit();
-    return;
-  }
-  unit_write(*iout, " PROCESSING GRIDDATA");
+  npkg_require_griddata(*this);
   bool found_strt = false;
   for (;;) {
     bool endofblock = false;

@@ -360,15 +360,7 @@ void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
 void GwfNpfType::npf_read_griddata() {
   std::array<bool, 8> found{};
   std::vector<std::string> varnames(kVarNames.begin(), kVarNames.end());
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (!isfound) {
-    sim_store_error("Required GRIDDATA block not found.");
-    parser.parser_store_error_unit();
-    return;
-  }
-  unit_write(*iout, " PROCESSING GRIDDATA");
+  npkg_require_griddata(*this);
   npkg_read_griddata(aname, found, std::span<const std::string>(varnames));
   for (int i : {N_ICELLTYPE, N_K}) {
     if (!found[i]) sim_store_error("Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.");
@@ -681,23 +673,22 @@ double GwfNpfType::sat_fraction(int n, double h) const {
   return (h - bot) / (top - bot);
 }
 
-double GwfNpfType::pair_cond(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const {
+double GwfNpfType::pair_cond_convertible(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const {
   const ConnectionsType& con = *dis->con;
   const Array1<double>& top = dis->top;
   const Array1<double>& bot = dis->bot;
   const int ictn = icelltype(n);
   const int ictm = icelltype(m);
-  const bool convertible = ictn != 0 || ictm != 0;
   if (ihc != 0) {
-    // The conductivities enter only the averaging of a convertible pair.
-    const bool needs_k = convertible && *inewton != 1;
+    // The conductivities enter only the averaging outside Newton.
+    const bool needs_k = *inewton != 1;
     const double kn = needs_k ? dir_k(n, m, ihc, ipos, nullptr) : 0.0;
     const double km = needs_k ? dir_k(m, n, ihc, ipos, nullptr) : 0.0;
     return npf_conn_cond(ibound(n), ibound(m), ictn, ictm, *inewton, ihc, *icellavg, *ibrlnrhc, *icdnupw,
                          condsat(jj), hn, hm, sat(n), sat(m), kn, km, top(n), top(m), bot(n), bot(m), con.cl1(jj),
                          con.cl2(jj), con.hwva(jj), *satomega, *satmin);
   }
-  const bool needs_k = convertible && *ivarcv != 0;
+  const bool needs_k = *ivarcv != 0;
   const double kn = needs_k ? dir_k(n, m, ihc, ipos, nullptr) : 0.0;
   const double km = needs_k ? dir_k(m, n, ihc, ipos, nullptr) : 0.0;
   return npf_cond_variant(ibound(n), ibound(m), ictn, ictm, *ivarcv, *idewatcv, condsat(jj), hn, hm, kn, km, sat(n),
@@ -715,20 +706,6 @@ double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
 }
 
 // ---- time step --------------------------------------------------------------------------------
-
-void GwfNpfType::npf_ad(int /*nodes*/, const Array1<double>& /*xold*/, const Array1<double>& /*x*/,
-                        int /*irestore*/) {
-  // Dry wettable cells restart each step from their bottom: built with wetting and drying.
-}
-
-void GwfNpfType::npf_rewet_check(int /*kiter*/, const Array1<double>& /*x*/) {
-  // The wetting-and-drying pass: built with wetting and drying.
-}
-
-void GwfNpfType::npf_rewet_exchange_cell(int /*kiter*/, int /*node*/, double /*hm*/, int /*ibdm*/, int /*ihc*/,
-                                         const Array1<double>& /*x*/, int& irewet_flag) {
-  irewet_flag = 0;
-}
 
 void GwfNpfType::npf_cf(int kiter, int nodes, const Array1<double>& x) {
   if (*inewton != 1) npf_rewet_check(kiter, x);
@@ -870,15 +847,6 @@ void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja)
     unit_write(*iout, rtrim(line));
   }
 }
-
-void GwfNpfType::npf_calc_spdis(const Array1<double>& /*flowja*/) {
-  // Specific discharge at cell centres: built with the specific-discharge output.
-}
-void GwfNpfType::npf_write_spdis(int /*ibinun*/) {}
-void GwfNpfType::npf_write_sat(int /*ibinun*/) {}
-void GwfNpfType::npf_add_edge_count(int /*nedges_in*/) {}
-void GwfNpfType::npf_store_edge(int /*node*/, int /*ihc*/, double /*q*/, double /*area*/, double /*nx*/,
-                                double /*ny*/, double /*distance*/) {}
 
 // ---- release ----------------------------------------------------------------------------------
 

@@ -16,11 +16,13 @@
 // npf_fn (Newton), npf_nur (Newton under-relaxation), then npf_cq (flows), the flow output
 // (npf_save_model_flows, npf_print_model_flows) and npf_da.
 //
+// The wetting and drying of cells (npf_ad, npf_rewet_check, npf_rewet_exchange_cell,
+// npf_note_wet_dry) is in gwf_npf_wetdry.cpp; specific discharge, the saturation record and the
+// exchange edges (npf_calc_spdis, npf_write_spdis, npf_write_sat, npf_add_edge_count,
+// npf_store_edge) in gwf_npf_spdis.cpp.
+//
 // Not built here: the full-tensor formulation (the XT3D options end the run with an input error
-// naming the NPF file, so IXT3D stays 0), the wetting-and-drying pass (npf_rewet_check,
-// npf_rewet_exchange_cell and the advance phase npf_ad are empty hooks), and
-// specific discharge and saturation output (npf_calc_spdis, npf_write_spdis, npf_write_sat,
-// npf_add_edge_count, npf_store_edge are empty hooks; their arrays are allocated).
+// naming the NPF file, so IXT3D stays 0).
 #include <array>
 #include <memory>
 #include <optional>
@@ -149,8 +151,18 @@ class GwfNpfType : public NumericalPackageType {
   virtual double npf_sat_fraction(int n, double h);
   // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
   virtual double npf_conn_flow(int n, int m, double hn, double hm, int ipos);
-  // The wetting-and-drying pass (not built yet).
+  // The wetting-and-drying pass of outer iteration kiter (0 while the input is prepared).
   virtual void npf_rewet_check(int kiter, const Array1<double>& x);
+  // The cell conversions of one pass, written five to a line.
+  struct WetDryNotes {
+    int count = 0;
+    std::array<std::string, 5> cellids;
+    std::array<std::string, 5> codes;
+    bool header = false;
+  };
+  // icode 1 records cell n as dried, 2 as wetted (the line is written when it is full); 0
+  // writes what is held.
+  virtual void npf_note_wet_dry(int icode, WetDryNotes& notes, int kiter, int n);
   virtual void npf_allocate_arrays(int ncells, int njas);
   virtual void npf_read_options();
   virtual void npf_copy_options(const GwfNpfOptionSetType& options);
@@ -160,14 +172,15 @@ class GwfNpfType : public NumericalPackageType {
   virtual void npf_set_grid_arrays(const GwfNpfGridInputType& grid_data);
   virtual void npf_check_grid_input();
   virtual void npf_prepare_input();
-  // Wetting of cell node from one neighbour (not built yet: never wets).
+  // Wetting of dry cell node from one neighbour of head hm and status ibdm across a connection
+  // of type ihc; irewet_flag 1 when the cell was wetted (IBOUND 30000 until the pass ends).
   virtual void npf_rewet_exchange_cell(int kiter, int node, double hm, int ibdm, int ihc, const Array1<double>& x,
                                        int& irewet_flag);
   // Conductivity of cell n along its connection to m: along vg when given, else along the
   // grid's normal of the connection at position ipos.
   virtual double npf_directional_k(int n, int m, int ihc, std::optional<int> ipos = std::nullopt,
                                    std::optional<std::array<double, 3>> vg = std::nullopt);
-  // Specific discharge and saturation output (not built yet).
+  // Specific discharge at the cell centres from the flows, and its and the saturation's records.
   virtual void npf_calc_spdis(const Array1<double>& flowja);
   virtual void npf_write_spdis(int ibinun);
   virtual void npf_write_sat(int ibinun);
@@ -183,7 +196,14 @@ class GwfNpfType : public NumericalPackageType {
   double dir_k(int n, int m, int ihc, int ipos, const std::array<double, 3>* vg) const;
   double sat_fraction(int n, double h) const;
   // Conductance of the pair n < m at position ipos (pair number jj, type ihc) at heads hn, hm.
-  double pair_cond(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
+  // Both rules give a pair with an inactive cell nothing and an active confined pair its
+  // saturated conductance: the common case stays inline.
+  double pair_cond(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const {
+    if (ibound(n) == 0 || ibound(m) == 0) return 0.0;
+    if (icelltype(n) == 0 && icelltype(m) == 0) return condsat(jj);
+    return pair_cond_convertible(n, m, ipos, jj, ihc, hn, hm);
+  }
+  double pair_cond_convertible(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
   void calc_condsat();
   void fill_ibotnode();
   // Messages of a GRIDDATA array whose values must be positive (the first 20 cells named).

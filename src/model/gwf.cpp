@@ -9,7 +9,9 @@
 #include "boundary/bnd.hpp"
 #include "boundary/chd.hpp"
 #include "boundary/drn.hpp"
+#include "boundary/evt.hpp"
 #include "boundary/ghb.hpp"
+#include "boundary/rch.hpp"
 #include "boundary/riv.hpp"
 #include "boundary/wel.hpp"
 #include "discretization/dis.hpp"
@@ -121,8 +123,8 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["DRN6"] = gwf_stress_entry(drn_cr);
   f["RIV6"] = gwf_stress_entry(riv_cr);
   f["GHB6"] = gwf_stress_entry(ghb_cr);
-  f["RCH6"] = stress();
-  f["EVT6"] = stress();
+  f["RCH6"] = gwf_stress_entry(rch_cr);
+  f["EVT6"] = gwf_stress_entry(evt_cr);
   f["OBS6"] = {false,
                [](GwfModelType& m, const GwfPackageSpec&) { m.obs.adopt(gwf_obs_cr(m.inobs)); }};
   f["GNC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "areal_fixture.hpp"
+#include "boundary/rch.hpp"
 #include "discretization/dis_fixture.hpp"
 
 namespace qv {
@@ -63,6 +65,118 @@ TEST(TakesArealFlux, OnlyActiveCellsNotUnderALake) {
                                                             {-7, false}, {10000, false}, {9999, true}}) {
     EXPECT_EQ(bnd_takes_areal_flux(ib), takes) << ib;
   }
+}
+
+
+// ---- array input through the recharge package ----
+
+class ArrayInput : public test::ArealFixture {
+ protected:
+  // A TAS6 file of one array per time (values per cell position of a layer); the last time must
+  // lie beyond the steps that use the series.
+  void write_tas(const std::string& file, const std::string& name,
+                 const std::vector<std::pair<double, std::string>>& blocks) {
+    std::string s = "BEGIN ATTRIBUTES\n  NAME " + name + "\n  METHOD STEPWISE\nEND ATTRIBUTES\n";
+    for (const auto& [t, values] : blocks)
+      s += "BEGIN TIME " + std::to_string(t) + "\n  INTERNAL\n    " + values + "\nEND TIME\n";
+    dir.write(file, s);
+  }
+  static std::string rch_file(const std::string& options, const std::string& periods) {
+    return "BEGIN OPTIONS\n  READASARRAYS\n" + options + "END OPTIONS\n" + periods;
+  }
+};
+
+TEST_F(ArrayInput, DefaultListSkipsRemovedTopCellsWhateverLiesBelow) {
+  grid(2, 1, 3, "  IDOMAIN LAYERED\n    INTERNAL\n      0 1 1\n    CONSTANT 1\n");
+  make(rch_cr, rch_file("", "BEGIN PERIOD 1\n  RECHARGE\n    INTERNAL\n      0.01 0.02 0.03\nEND PERIOD\n"));
+  // Reduced nodes: layer 1 positions 2, 3 are 1, 2; layer 2 positions 1..3 are 3..5.
+  EXPECT_EQ(nodelist(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(*as<RchType>().ini_flag, 1);
+  begin_period(1);
+  EXPECT_TRUE(test::near(std::vector<double>{2.0, 3.0}, column(1), 1e-15, 1e-12));
+}
+
+TEST_F(ArrayInput, TimeArraySeriesDrivesTheRatesStepByStep) {
+  grid(1, 1, 3);
+  write_tas("rch.tas", "rates", {{0.0, "0.01 0.02 0.03"}, {2.0, "0.04 0.05 0.06"}, {10.0, "0 0 0"}});
+  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n",
+                        "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\nEND PERIOD\n"));
+  begin_period(1);
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 2.0, 3.0}, column(1), 1e-15, 1e-12));
+  fill();
+  EXPECT_TRUE(test::near(6.0, in_out().first, 1e-12, 1e-12));
+  begin_period(2);  // no block: the link goes on
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 2.0, 3.0}, column(1), 1e-15, 1e-12));
+  begin_period(3);
+  EXPECT_TRUE(test::near(std::vector<double>{4.0, 5.0, 6.0}, column(1), 1e-15, 1e-12));
+}
+
+TEST_F(ArrayInput, TimeArraySeriesValuesFollowTheCellPositionsWhenTopCellsAreRemoved) {
+  grid(1, 1, 3, "  IDOMAIN\n    INTERNAL\n      1 0 1\n");
+  write_tas("rch.tas", "rates", {{0.0, "0.01 0.02 0.03"}, {10.0, "0 0 0"}});
+  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n",
+                        "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\nEND PERIOD\n"));
+  begin_period(1);
+  // Entries are positions 1 and 3: their own values, not those of positions 1 and 2.
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 3.0}, column(1), 1e-15, 1e-12));
+}
+
+TEST_F(ArrayInput, LinkedRatesTimesTheMultiplierThenZeroWhenTheNextBlockOmitsThem) {
+  grid(1, 1, 3);
+  write_tas("rch.tas", "rates", {{0.0, "0.01 0.02 0.03"}, {10.0, "0 0 0"}});
+  make(rch_cr, rch_file("  AUXILIARY other mult\n  AUXMULTNAME mult\n  TAS6 FILEIN rch.tas\n",
+                        "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\n  MULT\n    INTERNAL\n      1 2 3\n"
+                        "END PERIOD\nBEGIN PERIOD 2\n  MULT\n    CONSTANT 5\nEND PERIOD\n"));
+  begin_period(1);
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 4.0, 9.0}, column(1), 1e-15, 1e-12));
+  begin_period(2);
+  EXPECT_EQ(column(1), (std::vector<double>{0.0, 0.0, 0.0}));
+}
+
+TEST_F(ArrayInput, ArrayRatesTimesTheMultiplierOnlyWhenTheRatesAreRead) {
+  grid(1, 1, 2);
+  make(rch_cr, rch_file("  AUXILIARY MULT\n  AUXMULTNAME MULT\n",
+                        "BEGIN PERIOD 1\n  MULT\n    INTERNAL\n      2 3\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n"
+                        "BEGIN PERIOD 2\n  MULT\n    CONSTANT 10\nEND PERIOD\n"));
+  begin_period(1);
+  EXPECT_TRUE(test::near(std::vector<double>{2.0, 3.0}, column(1), 1e-15, 1e-12));
+  EXPECT_TRUE(listing_has("    THE RECHARGE ARRAY IS BEING MULTIPLED BY THE AUXILIARY ARRAY WITH THE NAME: MULT"));
+  begin_period(2);  // only the multiplier: the stored rates stay
+  EXPECT_TRUE(test::near(std::vector<double>{2.0, 3.0}, column(1), 1e-15, 1e-12));
+  EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(ArrayInput, MultiplierNeverGivenZeroesTheRatesWithAWarning) {
+  grid(1, 1, 2);
+  make(rch_cr, rch_file("  AUXILIARY MULT\n  AUXMULTNAME MULT\n",
+                        "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n"),
+       "mult.rch");
+  begin_period(1);
+  EXPECT_EQ(column(1), (std::vector<double>{0.0, 0.0}));
+  const auto w = warnings();
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_NE(w[0].find("MULT"), std::string::npos) << w[0];
+  EXPECT_NE(w[0].find("stress period 1"), std::string::npos) << w[0];
+  EXPECT_NE(w[0].find("mult.rch"), std::string::npos) << w[0];
+}
+
+TEST_F(ArrayInput, AuxiliaryArrayLinkedToASeries) {
+  grid(1, 1, 2);
+  write_tas("aux.tas", "conc", {{0.0, "7 8"}, {10.0, "0 0"}});
+  make(rch_cr, rch_file("  AUXILIARY CONC\n  TAS6 FILEIN aux.tas\n",
+                        "BEGIN PERIOD 1\n  CONC TIMEARRAYSERIES conc\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n"));
+  begin_period(1);
+  EXPECT_EQ(pkg->auxvar(1, 1), 7.0);  // no area: auxiliary values are not fluxes
+  EXPECT_EQ(pkg->auxvar(1, 2), 8.0);
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 1.0}, column(1), 1e-15, 1e-12));
+}
+
+TEST_F(ArrayInput, UnknownSeriesStopsTheRun) {
+  grid(1, 1, 2);
+  write_tas("rch.tas", "rates", {{0.0, "1 2"}});
+  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n", "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES other\nEND PERIOD\n"));
+  EXPECT_TRUE(stops_naming([&] { begin_period(1); }));
+  EXPECT_TRUE(has_error("Error: Time-array series \"OTHER\" not found."));
 }
 
 }  // namespace

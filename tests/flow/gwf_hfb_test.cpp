@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/flow_package_fixture.hpp"
+#include "flow/npf_fixture.hpp"
 #include "model/gwf_fixture.hpp"
 
 namespace qv {
@@ -336,6 +337,68 @@ TEST_F(HfbInModel, UnlistedBarriersAreCreatedWithoutInputAndReleased) {
   m.model_ar();
   m.model_da();
   EXPECT_EQ(m.hfb.get()->maxhfb, nullptr);
+}
+
+// ---- with the node-property-flow package ---------------------------------------------------------
+
+// A row of four cells 10 x 10 x 10 (K 2, conductance 20 between neighbours) between fixed heads
+// 9 and 1, with a barrier of characteristic 0.1 (conductance 10) between cells 2 and 3.
+class HfbWithNpf : public test::NpfFixture {
+ protected:
+  void row(int icelltype) {
+    register_model();
+    tdis_allocate_scalars();
+    *tdis().NPER = *tdis().KPER = *tdis().KSTP = 1;
+    make_grid(1, 1, 4, 10.0, 10.0, {0.0}, 10.0);
+    setup(test::npf_griddata(icelltype, 2.0), "5.0");
+    ibound(1) = ibound(4) = -1;
+    x(1) = 9.0;
+    x(4) = 1.0;
+    hfb_cr(hfb, "GWF", open_input("model.hfb", hfb_file(period(1, "  1 1 2  1 1 3  0.1\n"))), LST);
+    hfb->hfb_ar(ibound, nullptr, *dis);
+    hfb->hfb_rp();
+  }
+  // Picard iterations of the filled system until the heads stop changing; then the flows.
+  std::vector<double> solve_flows() {
+    for (int kiter = 1; kiter <= 100; ++kiter) {
+      const std::vector<double> before(x.begin(), x.end());
+      npf->npf_cf(kiter, nodes(), x);
+      fill(x);
+      hfb->hfb_fc(kiter, nja(), amat, idxglo, rhs, x);
+      solve();
+      double change = 0.0;
+      for (int n = 1; n <= nodes(); ++n) change = std::max(change, std::fabs(x(n) - before[n - 1]));
+      if (change < 1e-12) break;
+    }
+    auto f = flows(x);
+    hfb->hfb_cq(x, Array1<double>(f.data(), nja()));
+    return f;
+  }
+  double into(const std::vector<double>& f, int n, int m) { return f[static_cast<std::size_t>(pos(n, m) - 1)]; }
+  std::unique_ptr<GwfHfbType> hfb;
+};
+
+TEST_F(HfbWithNpf, ConfinedBarrierActsInSeriesWithTheConnection) {
+  row(0);
+  const auto f = solve_flows();
+  // 1 / (1/20 + 1/(20 * 10 / 30) + 1/20) = 4, over a head difference of 8.
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(test::near(-32.0, into(f, n, n + 1), 1e-10, 1e-12)) << n;
+  EXPECT_TRUE(test::near(9.0 - 32.0 / 20.0, x(2), 1e-10, 1e-12));
+  EXPECT_TRUE(test::near(1.0 + 32.0 / 20.0, x(3), 1e-10, 1e-12));
+}
+
+TEST_F(HfbWithNpf, ConvertibleBarrierKeepsTheRowBalanced) {
+  row(1);
+  const auto f = solve_flows();
+  const double q = into(f, 1, 2);
+  EXPECT_LT(q, 0.0);
+  for (int n = 2; n <= 3; ++n) EXPECT_TRUE(test::near(q, into(f, n, n + 1), 1e-9, 1e-9)) << n;
+  // The flow across the barrier is the combined conductance of the last iteration.
+  EXPECT_TRUE(test::near(hfb->condsav(1) * (x(3) - x(2)), into(f, 2, 3), 1e-12, 1e-12));
+  // That conductance is the barrier's, at the wetted face height, in series with the cells'.
+  const double b = 0.1 * 10.0 * 0.5 * (x(2) + x(3));
+  EXPECT_LT(hfb->condsav(1), b);
+  EXPECT_GT(x(2) - x(3), x(1) - x(2));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <sstream>
 
 #include "discretization/dis_base.hpp"
+#include "model/gwf.hpp"
 #include "model/numerical_model.hpp"
 #include "output/budget_file_reader.hpp"
 #include "output/head_file_reader.hpp"
 #include "simulation/command_line.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/run_driver.hpp"
+#include "simulation/sim_create.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/sim_messages.hpp"
@@ -58,6 +60,12 @@ double BudgetStep::percent_discrepancy() const {
   return in + out > 0.0 ? 100.0 * (in - out) / ((in + out) / 2.0) : 0.0;
 }
 
+void ModelCase::SetUp() {
+  CleanRun::SetUp();
+  sim_factories_fill(sim_factories());
+  gwf_package_factory_fill(gwf_package_factory());
+}
+
 void ModelCase::copy_case(const std::string& name) {
   const fs::path src = fs::path(QVSIM_TEST_MODELS_DIR) / name;
   ASSERT_TRUE(fs::is_directory(src)) << src;
@@ -74,13 +82,6 @@ void ModelCase::edit(const std::string& file, const std::string& from, const std
 
 namespace {
 
-std::vector<const char*> make_argv(const std::vector<std::string>& args) {
-  static const char* prog = "qvsim";
-  std::vector<const char*> argv{prog};
-  for (const auto& a : args) argv.push_back(a.c_str());
-  return argv;
-}
-
 // Heads of every numerical model, by user node (cells removed from the grid stay 0).
 std::map<std::string, std::vector<double>> heads_in_memory() {
   std::map<std::string, std::vector<double>> out;
@@ -96,14 +97,22 @@ std::map<std::string, std::vector<double>> heads_in_memory() {
   return out;
 }
 
+// The files of the working folder, for messages.
+std::string folder_files() {
+  std::string s;
+  for (const auto& e : fs::directory_iterator(fs::current_path())) s += e.path().filename().string() + " ";
+  return s;
+}
+
 }  // namespace
 
-RunResult ModelCase::run(const std::vector<std::string>& args) {
+const char* const kArgv[] = {"qvsim"};
+
+RunResult ModelCase::run() {
   RunResult r;
-  const auto argv = make_argv(args);
   {
     ScreenCapture screen;
-    r.status = run_main(static_cast<int>(argv.size()), argv.data());
+    r.status = run_main(1, kArgv);
     r.screen = screen.str();
   }
   r.listing = dir.read("qvsim.lst");
@@ -111,15 +120,14 @@ RunResult ModelCase::run(const std::vector<std::string>& args) {
   return r;
 }
 
-RunResult ModelCase::run_keeping_heads(const std::vector<std::string>& args) {
+RunResult ModelCase::run_keeping_heads() {
   RunResult r;
-  const auto argv = make_argv(args);
   {
     ScreenCapture screen;
     run_state_reset();
     set_command_line_text("qvsim");
     try {
-      cli_read_arguments(static_cast<int>(argv.size()), argv.data());
+      cli_read_arguments(1, kArgv);
       run_initialize();
       const auto& t = tdis();
       while (*t.TOTALSIMTIME > *t.TOTIM) {
@@ -162,7 +170,7 @@ std::vector<HeadRecord> ModelCase::read_heads(const std::string& file) {
     }
     r.hfr_finalize();
   } catch (const StopRun&) {
-    ADD_FAILURE() << "reading " << file << " stopped the run";
+    ADD_FAILURE() << "reading " << file << " stopped the run:\n" << screen.str() << "\nfiles: " << folder_files();
   }
   run_state_reset();
   return out;
@@ -204,7 +212,7 @@ std::vector<BudgetStep> ModelCase::read_budget(const std::string& file) {
     }
     r.bfr_finalize();
   } catch (const StopRun&) {
-    ADD_FAILURE() << "reading " << file << " stopped the run";
+    ADD_FAILURE() << "reading " << file << " stopped the run:\n" << screen.str() << "\nfiles: " << folder_files();
   }
   run_state_reset();
   return out;

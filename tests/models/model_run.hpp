@@ -60,15 +60,18 @@ class ModelCase : public CleanRun {
  protected:
   TempDir dir;
 
+  // The runs use the program's own creation tables, whatever a test before put in them.
+  void SetUp() override;
+
   // Copies tests/models/<name> into the temporary folder.
   void copy_case(const std::string& name);
   // Replaces the first occurrence of `from` in a copied file; fails the test when it is absent.
   void edit(const std::string& file, const std::string& from, const std::string& to);
-  // A whole run through run_main (arguments after the program name).
-  RunResult run(const std::vector<std::string>& args = {});
+  // A whole run of qvsim.nam through run_main.
+  RunResult run();
   // The same run through the run driver's stretches, keeping each model's heads from memory
   // just before the final phase.
-  RunResult run_keeping_heads(const std::vector<std::string>& args = {});
+  RunResult run_keeping_heads();
 
   std::vector<HeadRecord> read_heads(const std::string& file);
   std::vector<BudgetStep> read_budget(const std::string& file);

@@ -213,10 +213,10 @@ TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
 class Dupuit : public test::ModelCase, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Dupuit, HeadsWithinHalfAPercent) {
-  copy_case("dupuit");
-  const std::string nam = GetParam();
-  const std::string model = nam == "qvsim.nam" ? "aquifer" : "aquifer_newton";
-  const RunResult r = run({nam});
+  const std::string folder = GetParam();
+  copy_case(folder);
+  const std::string model = folder == "dupuit" ? "aquifer" : "aquifer_newton";
+  const RunResult r = run();
   QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
@@ -243,14 +243,13 @@ TEST_P(Dupuit, HeadsWithinHalfAPercent) {
   EXPECT_TRUE(test::near(rch * dx * width * (ncol - 2), recharge->in(), 0.0, 1e-12));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formulations, Dupuit, ::testing::Values("qvsim.nam", "newton.nam"),
-                         [](const auto& info) { return std::string(info.param) == "qvsim.nam" ? "Standard" : "Newton"; });
+INSTANTIATE_TEST_SUITE_P(Formulations, Dupuit, ::testing::Values("dupuit", "dupuit_newton"),
+                         [](const auto& info) { return std::string(info.param) == "dupuit" ? "Standard" : "Newton"; });
 
 // The heads saved in the binary head file are the heads in memory at the end of the run, bit for
 // bit, and the heads printed in the model listing are those values in the printed notation.
 struct SavedHeadsCase {
   const char* folder;
-  const char* namefile;
   std::vector<std::string> models;
   const char* print_format;
   const char* dis_file;  // the models' grid file; "" for <model>.dis
@@ -261,9 +260,7 @@ class SavedHeads : public test::ModelCase, public ::testing::WithParamInterface<
 TEST_P(SavedHeads, EqualTheHeadsInMemoryAndThePrintedDigits) {
   const auto& p = GetParam();
   copy_case(p.folder);
-  std::vector<std::string> args;
-  if (std::string(p.namefile) != "qvsim.nam") args.push_back(p.namefile);
-  const RunResult r = run_keeping_heads(args);
+  const RunResult r = run_keeping_heads();
   QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
@@ -310,12 +307,12 @@ TEST_P(SavedHeads, EqualTheHeadsInMemoryAndThePrintedDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavedHeads,
-    ::testing::Values(SavedHeadsCase{"confined_1d", "qvsim.nam", {"flow"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", ""},
-                      SavedHeadsCase{"exchange_1d", "qvsim.nam", {"left", "right"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", ""},
-                      SavedHeadsCase{"thiem", "qvsim.nam", {"flow"}, "COLUMNS 10 WIDTH 14 DIGITS 8 GENERAL", ""},
-                      SavedHeadsCase{"theis", "qvsim.nam", {"flow"}, "COLUMNS 10 WIDTH 14 DIGITS 7 GENERAL", ""},
-                      SavedHeadsCase{"dupuit", "newton.nam", {"aquifer_newton"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", "aquifer.dis"}),
-    [](const auto& info) { return std::string(info.param.folder) + (std::string(info.param.namefile) == "newton.nam" ? "_newton" : ""); });
+    ::testing::Values(SavedHeadsCase{"confined_1d", {"flow"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", ""},
+                      SavedHeadsCase{"exchange_1d", {"left", "right"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", ""},
+                      SavedHeadsCase{"thiem", {"flow"}, "COLUMNS 10 WIDTH 14 DIGITS 8 GENERAL", ""},
+                      SavedHeadsCase{"theis", {"flow"}, "COLUMNS 10 WIDTH 14 DIGITS 7 GENERAL", ""},
+                      SavedHeadsCase{"dupuit_newton", {"aquifer_newton"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", "aquifer.dis"}),
+    [](const auto& info) { return std::string(info.param.folder); });
 
 // A bad input of each kind: its message, the name of the file it is in, and status 2.
 struct BadInput {
@@ -378,10 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A run that does not converge ends with status 1 and still writes the step's heads, budget and
 // budget table.
 TEST_F(Verification, NonConvergenceGivesStatusOneAndStillWritesTheStep) {
-  copy_case("dupuit");
+  copy_case("dupuit_newton");
   edit("newton.ims", "OUTER_MAXIMUM  100", "OUTER_MAXIMUM  2");
   edit("newton.ims", "INNER_MAXIMUM        500", "INNER_MAXIMUM        2");
-  const RunResult r = run({"newton.nam"});
+  const RunResult r = run();
   QV_SKIP_IF_UNBUILT(r);
   EXPECT_EQ(r.status, 1) << r.listing;
   EXPECT_NE(r.listing.find("Simulation convergence failure."), std::string::npos);

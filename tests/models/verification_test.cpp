@@ -28,13 +28,23 @@ double well_function(double u) {
   return sum;
 }
 
+// A figure for the test report.
+std::string figure(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
 // Every step's budget closes to well below a millionth of a percent.
 void expect_budgets_close(const std::vector<BudgetStep>& steps, const std::string& what) {
   ASSERT_FALSE(steps.empty()) << what << ": no budget saved";
+  double worst = 0.0;
   for (const auto& s : steps) {
+    worst = std::max(worst, std::fabs(s.percent_discrepancy()));
     EXPECT_LT(std::fabs(s.percent_discrepancy()), 1e-6)
         << what << " period " << s.kper << " step " << s.kstp << ": in " << s.total_in() << ", out " << s.total_out();
   }
+  ::testing::Test::RecordProperty(what + "_worst_percent_discrepancy", figure(worst));
 }
 
 const HeadRecord& last_record(const std::vector<HeadRecord>& h, int layer = 1) {
@@ -65,16 +75,19 @@ TEST_F(Verification, Confined1dHeadsAreLinearAndTheFlowIsExact) {
 
   const auto heads = read_heads("flow.hds");
   ASSERT_EQ(heads.size(), 2u);
+  double worst = 0.0;
   for (int k = 1; k <= 2; ++k) {
     const auto& h = last_record(heads, k);
     ASSERT_EQ(h.values.size(), static_cast<std::size_t>(ncol * nrow));
     for (int i = 0; i < nrow; ++i)
       for (int j = 0; j < ncol; ++j) {
         const double expected = 100.0 - 50.0 * (xc[static_cast<std::size_t>(j)] - xc[0]) / length;
-        EXPECT_NEAR(h.values[static_cast<std::size_t>(i * ncol + j)], expected, 1e-8)
-            << "layer " << k << " row " << i + 1 << " column " << j + 1;
+        const double got = h.values[static_cast<std::size_t>(i * ncol + j)];
+        worst = std::max(worst, std::fabs(got - expected));
+        EXPECT_NEAR(got, expected, 1e-8) << "layer " << k << " row " << i + 1 << " column " << j + 1;
       }
   }
+  RecordProperty("confined_1d_worst_head_error", figure(worst));
 
   const auto budget = read_budget("flow.cbc");
   expect_budgets_close(budget, "confined_1d");
@@ -153,7 +166,7 @@ TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
       worst = std::max(worst, err);
       EXPECT_LT(err, 0.01) << "row " << i << " column " << j << " r " << rad;
     }
-  RecordProperty("thiem_worst_relative_error", std::to_string(worst));
+  RecordProperty("thiem_worst_relative_error", figure(worst));
 
   const auto budget = read_budget("flow.cbc");
   expect_budgets_close(budget, "thiem");
@@ -196,7 +209,7 @@ TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
     }
   }
   EXPECT_GT(checked, 100);
-  RecordProperty("theis_worst_relative_error", std::to_string(worst));
+  RecordProperty("theis_worst_relative_error", figure(worst));
 
   const auto budget = read_budget("flow.cbc");
   ASSERT_EQ(budget.size(), 60u);
@@ -233,7 +246,7 @@ TEST_P(Dupuit, HeadsWithinHalfAPercent) {
     worst = std::max(worst, err);
     EXPECT_LT(err, 0.005) << "column " << j + 1;
   }
-  RecordProperty("dupuit_worst_relative_error", std::to_string(worst));
+  RecordProperty("dupuit_worst_relative_error", figure(worst));
 
   const auto budget = read_budget(model + ".cbc");
   expect_budgets_close(budget, model);
@@ -254,6 +267,8 @@ struct SavedHeadsCase {
   const char* print_format;
   const char* dis_file;  // the models' grid file; "" for <model>.dis
 };
+
+void PrintTo(const SavedHeadsCase& c, std::ostream* os) { *os << c.folder; }
 
 class SavedHeads : public test::ModelCase, public ::testing::WithParamInterface<SavedHeadsCase> {};
 
@@ -324,6 +339,8 @@ struct BadInput {
   const char* message;
   const char* named_file;  // the file the unit error names ("" when the message names it)
 };
+
+void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
 
 class BadInputs : public test::ModelCase, public ::testing::WithParamInterface<BadInput> {};
 

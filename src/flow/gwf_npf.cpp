@@ -696,6 +696,10 @@ double GwfNpfType::pair_cond_convertible(int n, int m, int ipos, int jj, int ihc
 }
 
 double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
+  return conn_flow(n, m, hn, hm, ipos);
+}
+
+double GwfNpfType::conn_flow(int n, int m, double hn, double hm, int ipos) const {
   const ConnectionsType& con = *dis->con;
   const int jj = con.jas(ipos);
   const int ihc = con.ihc(jj);
@@ -813,7 +817,7 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
     for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
       const int m = con.ja(ii);
       if (m < n) continue;
-      const double q = npf_conn_flow(n, m, x(n), x(m), ii);
+      const double q = conn_flow(n, m, x(n), x(m), ii);
       flowja(ii) = q;
       flowja(con.isym(ii)) = -q;
     }

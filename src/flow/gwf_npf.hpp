@@ -204,6 +204,7 @@ class GwfNpfType : public NumericalPackageType {
     return pair_cond_convertible(n, m, ipos, jj, ihc, hn, hm);
   }
   double pair_cond_convertible(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
+  double conn_flow(int n, int m, double hn, double hm, int ipos) const;
   void calc_condsat();
   void fill_ibotnode();
   // Messages of a GRIDDATA array whose values must be positive (the first 20 cells named).

@@ -107,6 +107,20 @@ TEST_F(EvtTest, RateTimeSeriesInTheListIsMultipliedByTheArea) {
   EXPECT_TRUE(test::near(2.0, in_out().second, 1e-15, 1e-12));
 }
 
+TEST_F(EvtTest, ObservationReportsTheRate) {
+  grid(1, 1, 2);
+  dir.write("evt.obs", "BEGIN CONTINUOUS FILEOUT evt.obs.csv\n  et evt 1 1 2\nEND CONTINUOUS\n");
+  make(evt_cr,
+       "BEGIN OPTIONS\n  OBS6 FILEIN evt.obs\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\n"
+       "BEGIN PERIOD 1\n  1 1 1 10.0 0.01 2.0\n  1 1 2 10.0 0.01 2.0\nEND PERIOD\n");
+  begin_period(1);
+  set_head(2, 9.0);
+  fill();
+  flows();
+  pkg->bnd_bd_obs();
+  EXPECT_TRUE(test::near(-0.5, pkg->obs->obs_get_item(1)->step_value, 1e-15, 1e-12));
+}
+
 struct EvtError {
   const char* name;
   std::string text;

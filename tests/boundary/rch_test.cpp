@@ -135,6 +135,21 @@ TEST_F(RchColumn, LayerIndexArrayChoosesTheTopCell) {
   EXPECT_EQ(nodelist(), (std::vector<int>{5, 6}));
 }
 
+TEST_F(RchColumn, ObservationByCellFollowsTheEntryDownTheColumn) {
+  grid(3, 1, 2);
+  dir.write("rch.obs", "BEGIN CONTINUOUS FILEOUT rch.obs.csv\n  top rch 1 1 1\n  other rch 1 1 2\nEND CONTINUOUS\n");
+  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\n  OBS6 FILEIN rch.obs\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n"
+               "    INTERNAL\n      0.01 0.02\nEND PERIOD\n");
+  begin_period(1);
+  set_ibound(1, 0);
+  fill();
+  flows();
+  pkg->bnd_bd_obs();
+  // The entry of cell (1,1,1) now recharges (2,1,1); its observation still reports it.
+  EXPECT_TRUE(test::near(1.0, pkg->obs->obs_get_item(1)->step_value, 1e-15, 1e-12));
+  EXPECT_TRUE(test::near(2.0, pkg->obs->obs_get_item(2)->step_value, 1e-15, 1e-12));
+}
+
 // ---- the array form of a PERIOD block ----
 
 class RchLayerIndexOrder : public ArealFixture, public ::testing::WithParamInterface<const char*> {};

@@ -20,6 +20,7 @@
 #include "discretization/dis.hpp"
 #include "flow/gwf_npf.hpp"
 #include "simulation/run_state.hpp"
+#include "simulation/tdis.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/unit_table.hpp"
@@ -71,6 +72,7 @@ struct Model {
     std::ofstream("b.npf") << "BEGIN GRIDDATA\n ICELLTYPE\n CONSTANT " << icelltype
                            << "\n K\n CONSTANT 2.5\n K33\n CONSTANT 0.25\nEND GRIDDATA\n";
     qv::unit_open(900, "b.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "WRITE");
+    qv::tdis_allocate_scalars();  // the step numbers the wetting-and-drying pass reads
     for (const char* name : {"INEWTON", "IPRPAK", "IPRFLOW", "IPAKCB", "INEWTONUR"}) {
       int* p = nullptr;
       qv::mem_allocate(p, name, "GWF");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
+#include "flow/flow_helpers.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -15,16 +16,6 @@
 namespace qv {
 
 namespace {
-
-// A text in a field of w characters: right-justified, or its first w characters.
-std::string afield(std::string_view s, std::size_t w) {
-  const std::string t = trim(s);
-  return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t;
-}
-
-void free_scalar(int*& p) {
-  if (p) mem_deallocate(p);
-}
 
 }  // namespace
 
@@ -160,23 +151,8 @@ void GwfHfbType::hfb_read_dimensions() {
 }
 
 void GwfHfbType::hfb_rp() {
-  const auto& t = tdis();
-  const int kper = *t.KPER;
-  if (*ionper < kper) {
-    bool isfound = false;
-    int ierr = 0;
-    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
-    if (isfound) {
-      npkg_read_check_ionper();
-    } else if (ierr < 0) {
-      *ionper = *t.NPER + 1;
-    } else {
-      std::string line;
-      parser.parser_get_current_line(line);
-      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
-      parser.parser_store_error_unit();
-    }
-  }
+  const int kper = *tdis().KPER;
+  flow_next_period_block(*this);
   if (*ionper == kper) {
     hfb_condsat_reset();
     hfb_read_data();
@@ -192,7 +168,7 @@ void GwfHfbType::hfb_read_data() {
   unit_write(*iout, "");
   unit_write(*iout, " READING HFB DATA");
   if (*iprpak > 0) {
-    unit_write(*iout, afield("HFB NUM", 10) + afield("CELL1", 10) + afield("CELL2", 10) + afield("HYDCHR", 15));
+    unit_write(*iout, flow_field("HFB NUM", 10) + flow_field("CELL1", 10) + flow_field("CELL2", 10) + flow_field("HYDCHR", 15));
   }
   const int ndim = *dis->ndim;
   // The cell id of an echo row: the grid's text, or the user cell of a removed cell.
@@ -228,8 +204,8 @@ void GwfHfbType::hfb_read_data() {
     nodem(k) = dis->dis_noder_from_cellid(cellidm, parser.parser_get_unit(), *iout);
     hydchr(k) = parser.parser_get_double();
     if (*iprpak > 0) {
-      unit_write(*iout, fmt_i(k, 10) + afield(cell_text(noden(k), cellidn), 10) +
-                            afield(cell_text(nodem(k), cellidm), 10) + fmt_g(hydchr(k), 15, 6));
+      unit_write(*iout, fmt_i(k, 10) + flow_field(cell_text(noden(k), cellidn), 10) +
+                            flow_field(cell_text(nodem(k), cellidm), 10) + fmt_g(hydchr(k), 15, 6));
     }
   }
   *nhfb = k;
@@ -358,8 +334,8 @@ void GwfHfbType::hfb_da() {
     mem_deallocate(csatsav);
     mem_deallocate(condsav);
   }
-  free_scalar(maxhfb);
-  free_scalar(nhfb);
+  flow_release(maxhfb);
+  flow_release(nhfb);
   if (id) npkg_da();
   xt3d = nullptr;
   for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
+#include "flow/flow_helpers.hpp"
 #include "flow/gwf_npf.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
@@ -21,12 +22,6 @@ namespace {
 
 // A cell wetted in the current pass; it becomes an ordinary active cell when the pass ends.
 constexpr int IBOUND_WETTED = 30000;
-
-// A text in a field of w characters: right-justified, or its first w characters.
-std::string afield(std::string_view s, std::size_t w) {
-  const std::string t = trim(s);
-  return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t;
-}
 
 }  // namespace
 
@@ -140,7 +135,7 @@ void GwfNpfType::npf_note_wet_dry(int icode, WetDryNotes& notes, int kiter, int 
   }
   std::string line = "    ";
   for (int i = 0; i < notes.count; ++i) {
-    line += afield(notes.codes[static_cast<std::size_t>(i)], 4) + afield(notes.cellids[static_cast<std::size_t>(i)], 20);
+    line += flow_field(notes.codes[static_cast<std::size_t>(i)], 4) + flow_field(notes.cellids[static_cast<std::size_t>(i)], 20);
   }
   unit_write(*iout, line);
   notes.count = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
+#include "flow/flow_helpers.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
@@ -20,25 +21,13 @@ namespace qv {
 
 namespace {
 
-std::string rjust(std::string_view s, std::size_t w) {
-  const std::string t = trim(s);
-  return t.size() >= w ? t : std::string(w - t.size(), ' ') + t;
-}
-
-const std::string kLabelIconvert = rjust("ICONVERT", 24);
-const std::string kLabelSs = rjust("SPECIFIC STORAGE", 24);
-const std::string kLabelSy = rjust("SPECIFIC YIELD", 24);
-const std::string kTextSs = rjust("STO-SS", 16);
-const std::string kTextSy = rjust("STO-SY", 16);
-const std::string kRowLabel = rjust("STORAGE", 16);
+const std::string kLabelIconvert = flow_field("ICONVERT", 24);
+const std::string kLabelSs = flow_field("SPECIFIC STORAGE", 24);
+const std::string kLabelSy = flow_field("SPECIFIC YIELD", 24);
+const std::string kTextSs = flow_field("STO-SS", 16);
+const std::string kTextSy = flow_field("STO-SY", 16);
+const std::string kRowLabel = flow_field("STORAGE", 16);
 const std::array<std::string, 2> kStateNames = {"TRANSIENT       ", "STEADY-STATE    "};
-
-void free_scalar(int*& p) {
-  if (p) mem_deallocate(p);
-}
-void free_scalar(double*& p) {
-  if (p) mem_deallocate(p);
-}
 
 }  // namespace
 
@@ -216,23 +205,8 @@ void GwfStoType::sto_read_data() {
 }
 
 void GwfStoType::sto_rp() {
-  const auto& t = tdis();
-  const int kper = *t.KPER;
-  if (*ionper < kper) {
-    bool isfound = false;
-    int ierr = 0;
-    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
-    if (isfound) {
-      npkg_read_check_ionper();
-    } else if (ierr < 0) {
-      *ionper = *t.NPER + 1;
-    } else {
-      std::string line;
-      parser.parser_get_current_line(line);
-      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
-      parser.parser_store_error_unit();
-    }
-  }
+  const int kper = *tdis().KPER;
+  flow_next_period_block(*this);
   if (*ionper == kper) {
     unit_write(*iout, "");
     unit_write(*iout, "");
@@ -426,11 +400,11 @@ void GwfStoType::sto_da() {
     mem_deallocate(strgss);
     mem_deallocate(strgsy);
   }
-  free_scalar(istor_coef);
-  free_scalar(iconf_ss);
-  free_scalar(iorig_ss);
-  free_scalar(iusesy);
-  free_scalar(satomega);
+  flow_release(istor_coef);
+  flow_release(iconf_ss);
+  flow_release(iorig_ss);
+  flow_release(iusesy);
+  flow_release(satomega);
   iss = nullptr;  // the model's
   ibound = {};
   if (id) npkg_da();

@@ -1,22 +1,20 @@
 // End-to-end cases of the flow physics (storage, wetting and drying, specific discharge,
 // barriers): whole simulations written into a temporary folder, run in-process through the run
 // driver, checked as a user would check them, from the head file, the budget file and the
-// listing.
+// listing. (The Theis drawdown is among the verification cases.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "models/model_run.hpp"
 #include "output/budget_file_reader.hpp"
-#include "model/gwf.hpp"
-#include "output/head_file_reader.hpp"
-#include "simulation/run_driver.hpp"
-#include "simulation/sim_create.hpp"
-#include "test_support.hpp"
+#include "simulation/run_state.hpp"
 #include "utilities/file_units.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -43,38 +41,18 @@ std::string constant(const std::string& name, double v) {
   return s.str();
 }
 
-// One budget-file record of a step, as the user sees it.
-struct Term {
-  std::string text;
-  std::vector<double> values;  // array values or list flows
-};
-
-class FlowCase : public test::CleanRun {
+class FlowCase : public test::ModelCase {
  protected:
-  test::TempDir dir;
-
-  // The program's own creation tables, whatever an earlier test left in them.
-  void SetUp() override {
-    CleanRun::SetUp();
-    sim_factories_fill(sim_factories());
-    gwf_package_factory_fill(gwf_package_factory());
-  }
-
   // The simulation: one flow model "GWF_1" with the given packages (type and file text), the
-  // time discretization and a tight solution.
-  // Solver closures of the small cases: tight enough for budgets closed to 1e-8.
-  static constexpr const char* kTight = "1e-11 1e-12 1e-10";
+  // time discretization and a solution tight enough for budgets closed to 1e-8.
   void write(const std::vector<std::pair<std::string, std::string>>& packages, const std::string& periods,
-             int nper, const std::string& closures = kTight) {
-    std::istringstream cl(closures);
-    std::string outer, inner, rclose;
-    cl >> outer >> inner >> rclose;
+             int nper) {
     dir.write("qvsim.nam", block("TIMING", "  TDIS6 sim.tdis\n") + block("MODELS", "  GWF6 gwf.nam GWF_1\n") +
                                block("EXCHANGES", "") + block("SOLUTIONGROUP 1", "  IMS6 sim.ims GWF_1\n"));
     dir.write("sim.tdis", block("DIMENSIONS", "  NPER " + std::to_string(nper) + "\n") + block("PERIODDATA", periods));
-    dir.write("sim.ims", block("NONLINEAR", "  OUTER_DVCLOSE " + outer + "\n  OUTER_MAXIMUM 200\n") +
-                             block("LINEAR", "  INNER_DVCLOSE " + inner + "\n  INNER_RCLOSE " + rclose +
-                                                 "\n  INNER_MAXIMUM 500\n  LINEAR_ACCELERATION BICGSTAB\n"));
+    dir.write("sim.ims", block("NONLINEAR", "  OUTER_DVCLOSE 1e-11\n  OUTER_MAXIMUM 200\n") +
+                             block("LINEAR", "  INNER_DVCLOSE 1e-12\n  INNER_RCLOSE 1e-10\n  INNER_MAXIMUM 500\n"
+                                             "  LINEAR_ACCELERATION BICGSTAB\n"));
     std::string list;
     for (const auto& [type, text] : packages) {
       const std::string file = "gwf." + lower(type.substr(0, type.size() - 1));
@@ -95,55 +73,23 @@ class FlowCase : public test::CleanRun {
                                    std::to_string(ncol) + "\n") +
            block("GRIDDATA", g);
   }
-  int run() {
-    test::ScreenCapture cap;
-    const char* argv[] = {"qvsim"};
-    return run_main(1, argv);
-  }
-  // The head records of the file, in order: one vector per step (single-layer grids).
-  std::vector<std::vector<double>> heads() {
-    HeadFileReaderType r;
-    openfile(r.unit, 0, "gwf.hds", "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
-    std::vector<std::vector<double>> out;
-    while (r.hfr_read_record()) out.push_back(r.values);
-    unit_close(r.unit);
-    return out;
-  }
-  // The budget records of every step, in order.
-  std::vector<std::vector<Term>> budgets() {
+  // The auxiliary values of the first record of that text in the budget file (entry after entry).
+  std::vector<double> data_record(const std::string& text) {
+    std::vector<double> out;
+    test::ScreenCapture screen;
+    run_state_reset();
+    sim_init_messages();
     BudgetFileReaderType r;
     openfile(r.unit, 0, "gwf.cbc", "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
-    std::vector<std::vector<Term>> out;
-    int last_kstp = -1, last_kper = -1;
     while (r.bfr_read_record()) {
-      if (r.kstp != last_kstp || r.kper != last_kper) out.emplace_back();
-      last_kstp = r.kstp;
-      last_kper = r.kper;
-      Term t{trim(r.text), {}};
-      if (t.text == "FLOW-JA-FACE") {
-        t.values = r.flowja;
-      } else if (t.text.rfind("DATA-", 0) == 0) {
-        t.values = r.aux_values;
-      } else {
-        t.values = r.flows;
+      if (trim(r.text) == text) {
+        out = r.aux_values;
+        break;
       }
-      out.back().push_back(t);
     }
     unit_close(r.unit);
+    run_state_reset();
     return out;
-  }
-  static const Term* find(const std::vector<Term>& step, const std::string& text) {
-    for (const Term& t : step)
-      if (t.text == text) return &t;
-    return nullptr;
-  }
-  // In and out of a step's budget terms (intercell flows and data records left out).
-  static void in_out(const std::vector<Term>& step, double& in, double& out) {
-    in = out = 0.0;
-    for (const Term& t : step) {
-      if (t.text == "FLOW-JA-FACE" || t.text.rfind("DATA-", 0) == 0) continue;
-      for (double v : t.values) (v > 0.0 ? in : out) += std::fabs(v);
-    }
   }
   std::vector<std::string> model_listing() { return test::split_lines(dir.read("gwf.lst")); }
 };
@@ -168,16 +114,14 @@ TEST_P(IsolatedCell, DropsByThePumpedVolumeOverItsStorage) {
          {"STO6", c.sto},
          {"WEL6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 1 -1.0\n")}},
         "  10.0 1 1.0\n", 1);
-  ASSERT_EQ(run(), 0);
-  const auto h = heads();
+  ASSERT_EQ(run().status, 0);
+  const auto h = read_heads("gwf.hds");
   ASSERT_EQ(h.size(), 1u);
-  EXPECT_TRUE(test::near(5.0 - c.drop, h[0][0], 1e-9, 1e-12));
-  const auto b = budgets();
+  EXPECT_TRUE(test::near(5.0 - c.drop, h[0].values[0], 1e-9, 1e-12));
+  const auto b = read_budget("gwf.cbc");
   ASSERT_EQ(b.size(), 1u);
-  double in = 0.0, out = 0.0;
-  in_out(b[0], in, out);
-  EXPECT_TRUE(test::near(1.0, in, 1e-9, 1e-9));
-  EXPECT_TRUE(test::near(1.0, out, 1e-9, 1e-9));
+  EXPECT_TRUE(test::near(1.0, b[0].total_in(), 1e-9, 1e-9));
+  EXPECT_TRUE(test::near(1.0, b[0].total_out(), 1e-9, 1e-9));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,58 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                  25.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// E1(u) by its series, for 0 < u < 1.
-double well_function(double u) {
-  double sum = -0.5772156649015329 - std::log(u);
-  double term = 1.0;
-  for (int k = 1; k < 60; ++k) {
-    term *= -u / k;
-    sum -= term / k;
-  }
-  return sum;
-}
-
-TEST_F(FlowCase, PumpingInAConfinedAquiferMatchesTheTheisSolution) {
-  // Cells of 10 around the well, growing by 1.3 towards boundaries some 10 km away.
-  const int nfine = 25, ngrow = 21;
-  std::vector<double> d, grow;
-  double w = 10.0;
-  for (int k = 0; k < ngrow; ++k) grow.push_back(w *= 1.3);
-  d.assign(grow.rbegin(), grow.rend());
-  for (int k = 0; k < 2 * nfine + 1; ++k) d.push_back(10.0);
-  d.insert(d.end(), grow.begin(), grow.end());
-  const int n = static_cast<int>(d.size());
-  const int iw = ngrow + nfine + 1;  // row and column of the well
-  const double t_trans = 10.0 * 10.0, s_coef = 1.0e-5 * 10.0, q = 1000.0;
-  std::ostringstream well;
-  well << "  1 " << iw << " " << iw << " " << -q << "\n";
-  write({{"DIS6", dis(1, n, n, d, d, 10.0, {0.0})},
-         {"IC6", block("GRIDDATA", constant("STRT", 100.0))},
-         {"NPF6", block("GRIDDATA", constant("ICELLTYPE", 0) + constant("K", 10.0))},
-         {"STO6", block("GRIDDATA", constant("ICONVERT", 0) + constant("SS", 1.0e-5))},
-         {"WEL6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", well.str())}},
-        "  1.0 60 1.12\n", 1, "1e-8 1e-10 1e-6");
-  ASSERT_EQ(run(), 0);
-  const auto h = heads();
-  ASSERT_EQ(h.size(), 60u);
-  const double dt1 = 1.0 * 0.12 / (std::pow(1.12, 60) - 1.0);
-  double t = 0.0, dt = dt1;
-  int checked = 0;
-  for (std::size_t step = 0; step < h.size(); ++step, dt *= 1.12) {
-    t += dt;
-    for (int cells : {5, 10, 20}) {
-      const double r = 10.0 * cells;
-      const double u = r * r * s_coef / (4.0 * t_trans * t);
-      if (u >= 0.1) continue;
-      const double theis = q / (4.0 * M_PI * t_trans) * well_function(u);
-      const double drawdown = 100.0 - h[step][static_cast<std::size_t>((iw - 1) * n + iw + cells - 1)];
-      EXPECT_TRUE(test::near(theis, drawdown, 0.0, 0.03)) << "step " << step + 1 << " r " << r;
-      ++checked;
-    }
-  }
-  EXPECT_GT(checked, 90);
-}
-
 TEST_F(FlowCase, SteadyAndTransientPeriodsWithAClosedBudget) {
   // A row of ten convertible cells: a constant head of 8 at one end, a well at the other.
   write({{"DIS6", dis(1, 1, 10, std::vector<double>(10, 10.0), {10.0}, 10.0, {0.0})},
@@ -261,26 +153,25 @@ TEST_F(FlowCase, SteadyAndTransientPeriodsWithAClosedBudget) {
          {"WEL6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 10 -0.5\n") +
                       block("PERIOD 3", "  1 1 10 -2.0\n")}},
         "  1.0 1 1.0\n  1.0 1 1.0\n  10.0 5 1.2\n", 3);
-  ASSERT_EQ(run(), 0);
+  ASSERT_EQ(run().status, 0);
   const auto lst = model_listing();
   for (const char* line : {" STRESS PERIOD 1 IS STEADY-STATE", " STRESS PERIOD 2 IS STEADY-STATE",
                            " STRESS PERIOD 3 IS TRANSIENT"}) {
     EXPECT_NE(std::find(lst.begin(), lst.end(), line), lst.end()) << line;
   }
-  const auto b = budgets();
+  const auto b = read_budget("gwf.cbc");
   ASSERT_EQ(b.size(), 7u);
   for (std::size_t s = 0; s < b.size(); ++s) {
     SCOPED_TRACE("step " + std::to_string(s + 1));
-    const Term* ss = find(b[s], "STO-SS");
-    const Term* sy = find(b[s], "STO-SY");
+    const test::BudgetTerm* ss = b[s].find("STO-SS");
+    const test::BudgetTerm* sy = b[s].find("STO-SY");
     ASSERT_NE(ss, nullptr);
     ASSERT_NE(sy, nullptr);
-    double in = 0.0, out = 0.0;
-    in_out(b[s], in, out);
+    const double in = b[s].total_in(), out = b[s].total_out();
     EXPECT_LE(std::fabs(in - out), 1e-8 * (in + out) / 2.0) << in << " " << out;
     double sto_ss = 0.0, sto_sy = 0.0;
-    for (double v : ss->values) sto_ss += v;
-    for (double v : sy->values) sto_sy += v;
+    for (double v : ss->flows) sto_ss += v;
+    for (double v : sy->flows) sto_sy += v;
     if (s < 2) {
       EXPECT_EQ(sto_ss, 0.0);
       EXPECT_EQ(sto_sy, 0.0);
@@ -308,12 +199,12 @@ TEST_F(FlowCase, PumpedCellGoesDryAndIsWettedAgainFromItsNeighbour) {
          {"WEL6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 3 -10.0\n") +
                       block("PERIOD 2", "")}},
         "  1.0 1 1.0\n  1.0 1 1.0\n", 2);
-  ASSERT_EQ(run(), 0);
-  const auto h = heads();
+  ASSERT_EQ(run().status, 0);
+  const auto h = read_heads("gwf.hds");
   ASSERT_EQ(h.size(), 2u);
-  EXPECT_EQ(h[0][2], -1.0e30);
-  EXPECT_TRUE(test::near(1.0, h[0][1], 1e-9, 0.0));
-  for (int c = 0; c < 3; ++c) EXPECT_TRUE(test::near(8.0, h[1][static_cast<std::size_t>(c)], 1e-8, 0.0)) << c;
+  EXPECT_EQ(h[0].values[2], -1.0e30);
+  EXPECT_TRUE(test::near(1.0, h[0].values[1], 1e-9, 0.0));
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(test::near(8.0, h[1].values[static_cast<std::size_t>(c)], 1e-8, 0.0)) << c;
   // The conversions are listed with the iteration that made them; wetting only in even ones.
   const auto lst = model_listing();
   std::vector<std::string> conv;
@@ -348,19 +239,16 @@ TEST_F(FlowCase, UniformGradientGivesMinusKGradientInEveryCellRecord) {
                       block("GRIDDATA", constant("ICELLTYPE", 0) + constant("K", 2.5))},
          {"CHD6", block("DIMENSIONS", "  MAXBOUND 6\n") + block("PERIOD 1", chd)}},
         "  1.0 1 1.0\n", 1);
-  ASSERT_EQ(run(), 0);
-  const auto b = budgets();
-  ASSERT_EQ(b.size(), 1u);
-  const Term* spdis = find(b[0], "DATA-SPDIS");
-  const Term* sat = find(b[0], "DATA-SAT");
-  ASSERT_NE(spdis, nullptr);
-  ASSERT_NE(sat, nullptr);
-  ASSERT_EQ(spdis->values.size(), 3u * 18u);
+  ASSERT_EQ(run().status, 0);
+  const auto spdis = data_record("DATA-SPDIS");
+  const auto sat = data_record("DATA-SAT");
+  ASSERT_EQ(spdis.size(), 3u * 18u);
+  ASSERT_EQ(sat.size(), 18u);
   for (std::size_t n = 0; n < 18; ++n) {
-    EXPECT_TRUE(test::near(2.5 * 4.0 / 50.0, spdis->values[3 * n], 1e-10, 1e-9)) << n;
-    EXPECT_TRUE(test::near(0.0, spdis->values[3 * n + 1], 1e-12, 0.0)) << n;
-    EXPECT_EQ(spdis->values[3 * n + 2], 0.0) << n;
-    EXPECT_EQ(sat->values[n], 1.0) << n;
+    EXPECT_TRUE(test::near(2.5 * 4.0 / 50.0, spdis[3 * n], 1e-10, 1e-9)) << n;
+    EXPECT_TRUE(test::near(0.0, spdis[3 * n + 1], 1e-12, 0.0)) << n;
+    EXPECT_EQ(spdis[3 * n + 2], 0.0) << n;
+    EXPECT_EQ(sat[n], 1.0) << n;
   }
 }
 
@@ -375,17 +263,17 @@ TEST_F(FlowCase, BarrierOnAConfinedConnectionActsInSeries) {
          {"HFB6", block("DIMENSIONS", "  MAXHFB 1\n") + block("PERIOD 1", "  1 1 2  1 1 3  0.1\n")},
          {"CHD6", block("DIMENSIONS", "  MAXBOUND 2\n") + block("PERIOD 1", "  1 1 1 9.0\n  1 1 4 1.0\n")}},
         "  1.0 1 1.0\n", 1);
-  ASSERT_EQ(run(), 0);
-  const auto h = heads();
+  ASSERT_EQ(run().status, 0);
+  const auto h = read_heads("gwf.hds");
   ASSERT_EQ(h.size(), 1u);
-  EXPECT_TRUE(test::near(9.0 - 32.0 / 20.0, h[0][1], 1e-8, 0.0));
-  EXPECT_TRUE(test::near(1.0 + 32.0 / 20.0, h[0][2], 1e-8, 0.0));
-  const auto b = budgets();
-  const Term* chd = find(b[0], "CHD");
+  EXPECT_TRUE(test::near(9.0 - 32.0 / 20.0, h[0].values[1], 1e-8, 0.0));
+  EXPECT_TRUE(test::near(1.0 + 32.0 / 20.0, h[0].values[2], 1e-8, 0.0));
+  const auto b = read_budget("gwf.cbc");
+  const test::BudgetTerm* chd = b[0].find("CHD");
   ASSERT_NE(chd, nullptr);
-  ASSERT_EQ(chd->values.size(), 2u);
-  EXPECT_TRUE(test::near(32.0, chd->values[0], 1e-7, 1e-9));
-  EXPECT_TRUE(test::near(-32.0, chd->values[1], 1e-7, 1e-9));
+  ASSERT_EQ(chd->flows.size(), 2u);
+  EXPECT_TRUE(test::near(32.0, chd->flows[0], 1e-7, 1e-9));
+  EXPECT_TRUE(test::near(-32.0, chd->flows[1], 1e-7, 1e-9));
 }
 
 }  // namespace

@@ -146,14 +146,30 @@ RunResult ModelCase::run_keeping_heads() {
   return r;
 }
 
-std::vector<HeadRecord> ModelCase::read_heads(const std::string& file) {
-  std::vector<HeadRecord> out;
+namespace {
+
+// Opens a binary output file on a fresh unit and hands the unit to `read`, in a clean run state;
+// a reader that stops the run fails the test with what it reported.
+template <class Read>
+void read_binary_file(const std::string& file, Read read) {
   ScreenCapture screen;
   run_state_reset();
   sim_init_messages();
   try {
     int u = 0;
     openfile(u, 0, file, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+    read(u);
+  } catch (const StopRun&) {
+    ADD_FAILURE() << "reading " << file << " stopped the run:\n" << screen.str() << "\nfiles: " << folder_files();
+  }
+  run_state_reset();
+}
+
+}  // namespace
+
+std::vector<HeadRecord> ModelCase::read_heads(const std::string& file) {
+  std::vector<HeadRecord> out;
+  read_binary_file(file, [&](int u) {
     HeadFileReaderType r;
     r.hfr_initialize(u, 0);
     int in_step = 0;
@@ -169,21 +185,13 @@ std::vector<HeadRecord> ModelCase::read_heads(const std::string& file) {
       ++in_step;
     }
     r.hfr_finalize();
-  } catch (const StopRun&) {
-    ADD_FAILURE() << "reading " << file << " stopped the run:\n" << screen.str() << "\nfiles: " << folder_files();
-  }
-  run_state_reset();
+  });
   return out;
 }
 
 std::vector<BudgetStep> ModelCase::read_budget(const std::string& file) {
   std::vector<BudgetStep> out;
-  ScreenCapture screen;
-  run_state_reset();
-  sim_init_messages();
-  try {
-    int u = 0;
-    openfile(u, 0, file, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+  read_binary_file(file, [&](int u) {
     BudgetFileReaderType r;
     r.bfr_initialize(u, 0);
     while (r.bfr_read_record()) {
@@ -211,10 +219,7 @@ std::vector<BudgetStep> ModelCase::read_budget(const std::string& file) {
       step.terms.push_back(std::move(t));
     }
     r.bfr_finalize();
-  } catch (const StopRun&) {
-    ADD_FAILURE() << "reading " << file << " stopped the run:\n" << screen.str() << "\nfiles: " << folder_files();
-  }
-  run_state_reset();
+  });
   return out;
 }
 

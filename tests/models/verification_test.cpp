@@ -63,7 +63,6 @@ class Verification : public test::ModelCase {};
 TEST_F(Verification, Confined1dHeadsAreLinearAndTheFlowIsExact) {
   copy_case("confined_1d");
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
   const int ncol = 40, nrow = 3;
@@ -114,7 +113,6 @@ TEST_F(Verification, Confined1dHeadsAreLinearAndTheFlowIsExact) {
 TEST_F(Verification, ExchangeJoinsTwoModelsIntoOneLinearProfile) {
   copy_case("exchange_1d");
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
   const auto left_w = test::read_input_array(dir.path() / "left.dis", "DELR", 20);
@@ -148,7 +146,6 @@ TEST_F(Verification, ExchangeJoinsTwoModelsIntoOneLinearProfile) {
 TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
   copy_case("thiem");
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
   const int n = 101, c = 51;
@@ -183,7 +180,6 @@ TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
 TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
   copy_case("theis");
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
   const auto widths = test::read_input_array(dir.path() / "flow.dis", "DELR", 81);
@@ -230,7 +226,6 @@ TEST_P(Dupuit, HeadsWithinHalfAPercent) {
   copy_case(folder);
   const std::string model = folder == "dupuit" ? "aquifer" : "aquifer_newton";
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
   const int ncol = 201;
@@ -276,7 +271,6 @@ TEST_P(SavedHeads, EqualTheHeadsInMemoryAndThePrintedDigits) {
   const auto& p = GetParam();
   copy_case(p.folder);
   const RunResult r = run_keeping_heads();
-  QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
 
   PrintLayout layout;
@@ -349,7 +343,6 @@ TEST_P(BadInputs, GiveTheirMessageTheFileAndStatusTwo) {
   copy_case(p.folder);
   edit(p.file, p.from, p.to);
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   EXPECT_EQ(r.status, 2) << r.listing;
   EXPECT_NE(r.listing.find(p.message), std::string::npos) << "no '" << p.message << "' in\n" << r.listing;
   if (*p.named_file) {
@@ -396,7 +389,6 @@ TEST_F(Verification, NonConvergenceGivesStatusOneAndStillWritesTheStep) {
   edit("newton.ims", "OUTER_MAXIMUM  100", "OUTER_MAXIMUM  2");
   edit("newton.ims", "INNER_MAXIMUM        500", "INNER_MAXIMUM        2");
   const RunResult r = run();
-  QV_SKIP_IF_UNBUILT(r);
   EXPECT_EQ(r.status, 1) << r.listing;
   EXPECT_NE(r.listing.find("Simulation convergence failure."), std::string::npos);
   EXPECT_NE(r.listing.find("Premature termination of simulation."), std::string::npos);

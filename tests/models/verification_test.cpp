@@ -2,6 +2,7 @@
 // the run driver, checked against analytic solutions, closed budgets, the saved and printed
 // heads, and the messages and exit status of bad input and of a run that does not converge.
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 
@@ -57,25 +58,37 @@ const HeadRecord& last_record(const std::vector<HeadRecord>& h, int layer = 1) {
 
 class Verification : public test::ModelCase {};
 
-// Two confined layers of different transmissivity between a column held at 100 m and one held
-// at 50 m: the heads are linear in x in every row and layer, whatever the column widths, and
-// each row of each layer carries K b DELC (100 - 50) / L.
-TEST_F(Verification, Confined1dHeadsAreLinearAndTheFlowIsExact) {
-  copy_case("confined_1d");
+// Confined layers between a column held at 100 m and one held at 50 m: the heads are linear in
+// x in every row and layer, whatever the column widths, and each row of each layer carries
+// K b DELC (100 - 50) / L. On the structured grid two layers of different transmissivity; the
+// vertex and unstructured grids hold the first layer's 3 x 40 cells (the same cell numbers).
+struct Confined1dCase {
+  const char* folder;
+  int nlay;
+};
+
+void PrintTo(const Confined1dCase& c, std::ostream* os) { *os << c.folder; }
+
+class Confined1d : public test::ModelCase, public ::testing::WithParamInterface<Confined1dCase> {};
+
+TEST_P(Confined1d, HeadsAreLinearAndTheFlowIsExact) {
+  const auto& p = GetParam();
+  copy_case(p.folder);
   const RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing;
 
   const int ncol = 40, nrow = 3;
-  const auto delr = test::read_input_array(dir.path() / "flow.dis", "DELR", ncol);
-  const auto delc = test::read_input_array(dir.path() / "flow.dis", "DELC", nrow);
+  const auto grid = std::filesystem::path(QVSIM_TEST_MODELS_DIR) / "confined_1d" / "flow.dis";
+  const auto delr = test::read_input_array(grid, "DELR", ncol);
+  const auto delc = test::read_input_array(grid, "DELC", nrow);
   const auto xc = test::cell_centres(delr);
   const double length = xc.back() - xc.front();
   const double kb[2] = {5.0 * 10.0, 2.0 * 20.0};
 
   const auto heads = read_heads("flow.hds");
-  ASSERT_EQ(heads.size(), 2u);
+  ASSERT_EQ(heads.size(), static_cast<std::size_t>(p.nlay));
   double worst = 0.0;
-  for (int k = 1; k <= 2; ++k) {
+  for (int k = 1; k <= p.nlay; ++k) {
     const auto& h = last_record(heads, k);
     ASSERT_EQ(h.values.size(), static_cast<std::size_t>(ncol * nrow));
     for (int i = 0; i < nrow; ++i)
@@ -86,20 +99,20 @@ TEST_F(Verification, Confined1dHeadsAreLinearAndTheFlowIsExact) {
         EXPECT_NEAR(got, expected, 1e-8) << "layer " << k << " row " << i + 1 << " column " << j + 1;
       }
   }
-  RecordProperty("confined_1d_worst_head_error", figure(worst));
+  RecordProperty(std::string(p.folder) + "_worst_head_error", figure(worst));
 
   const auto budget = read_budget("flow.cbc");
-  expect_budgets_close(budget, "confined_1d");
+  expect_budgets_close(budget, p.folder);
   ASSERT_EQ(budget.size(), 1u);
   const auto* chd = budget[0].find("CHD");
   ASSERT_NE(chd, nullptr);
   double total = 0.0;
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < p.nlay; ++k)
     for (int i = 0; i < nrow; ++i) total += kb[k] * delc[static_cast<std::size_t>(i)] * 50.0 / length;
   EXPECT_TRUE(test::near(total, chd->in(), 0.0, 1e-9));
   EXPECT_TRUE(test::near(total, chd->out(), 0.0, 1e-9));
   // Each fixed-head cell passes its own row's flow: in at the west column, out at the east.
-  ASSERT_EQ(chd->flows.size(), 12u);
+  ASSERT_EQ(chd->flows.size(), static_cast<std::size_t>(2 * nrow * p.nlay));
   for (std::size_t e = 0; e < chd->flows.size(); ++e) {
     const int node = chd->nodes[e];
     const int k = (node - 1) / (nrow * ncol), i = (node - 1) % (nrow * ncol) / ncol, j = (node - 1) % ncol;
@@ -107,6 +120,11 @@ TEST_F(Verification, Confined1dHeadsAreLinearAndTheFlowIsExact) {
     EXPECT_TRUE(test::near(j == 0 ? q : -q, chd->flows[e], 0.0, 1e-9)) << "node " << node;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, Confined1d,
+                         ::testing::Values(Confined1dCase{"confined_1d", 2}, Confined1dCase{"confined_1d_disv", 1},
+                                           Confined1dCase{"confined_1d_disu", 1}),
+                         [](const auto& info) { return std::string(info.param.folder); });
 
 // The same problem in one layer, split into two models at column 20 and joined by an exchange:
 // the heads of both models lie on the one straight line, and the exchange carries the flow.

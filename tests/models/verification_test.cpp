@@ -193,8 +193,9 @@ TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
 }
 
 // Transient drawdown of a well pumping 1000 m3/d from a confined aquifer with T = 100 m2/d and
-// S = 1e-4: within 3 % of Q / (4 pi T) W(u) at every saved time with u < 0.1, 20 to 200 m from
-// the well (closer in, the time steps of the first minutes are too long for u < 0.1 to hold 3 %).
+// S = 1e-4: within 3 % of Q / (4 pi T) W(u) at every saved time with u < 0.1, 5 to 300 m from
+// the well. The 100 steps grow by 1.1 from 7e-6 d, so that backward Euler's lag stays small
+// while u < 0.1 is first reached close to the well.
 TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
   copy_case("theis");
   const RunResult r = run();
@@ -205,12 +206,12 @@ TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
   const int n = 81, c = 41;
   const double q = 1000.0, t = 100.0, s_coef = 1e-4;
   const auto heads = read_heads("flow.hds");
-  ASSERT_EQ(heads.size(), 60u);
+  ASSERT_EQ(heads.size(), 100u);
   int checked = 0;
   double worst = 0.0;
   for (int j = c + 1; j <= n; ++j) {
     const double rad = xc[static_cast<std::size_t>(j - 1)] - xc[static_cast<std::size_t>(c - 1)];
-    if (rad < 20.0 || rad > 200.0) continue;
+    if (rad < 5.0 || rad > 300.0) continue;
     for (const auto& h : heads) {
       const double u = rad * rad * s_coef / (4.0 * t * h.totim);
       if (u >= 0.1) continue;
@@ -226,7 +227,7 @@ TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
   RecordProperty("theis_worst_relative_error", figure(worst));
 
   const auto budget = read_budget("flow.cbc");
-  ASSERT_EQ(budget.size(), 60u);
+  ASSERT_EQ(budget.size(), 100u);
   expect_budgets_close(budget, "theis");
   for (const auto& s : budget) {
     const auto* sto = s.find("STO-SS");

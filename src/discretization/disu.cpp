@@ -331,7 +331,8 @@ void GwfDisuType::disu_check_grid() {
   };
   for (int n = 1; n <= nu; ++n) {
     const int k = iainp(n);
-    if (jainp(k) < 0) jainp(k) = -jainp(k);
+    // The smallest integer has no positive counterpart; it stays as read and is reported below.
+    if (jainp(k) < 0 && jainp(k) != INT_MIN) jainp(k) = -jainp(k);
     if (jainp(k) != n) {
       sim_store_error("Cell " + itoa(n) + " must have its first connection be itself.  Found: " + itoa(jainp(k)));
     }

@@ -184,6 +184,22 @@ TEST_F(DisuTest, NegativeToleranceAndBadIdomainAreInputErrors) {
   EXPECT_TRUE(has_error(rtrim("Vertical offset tolerance must be greater than zero. Found " + fmt_g(-1.0, 15, 6))));
 }
 
+TEST_F(DisuTest, NegativeFirstEntryIsTheCellItselfUnlessItHasNoPositiveForm) {
+  DisuText accepted;
+  accepted.ja = "-1 2  2 1 3  -3 2";
+  read(accepted);
+  EXPECT_EQ(*g().nodes, 3);
+  g().dis_da();
+  dis.reset();
+
+  DisuText smallest;
+  smallest.ja = "-2147483648 2  2 1 3  3 2";
+  EXPECT_EQ(read_status(disu_cr, smallest.text(), "smallest.disu"), 2);
+  EXPECT_TRUE(has_error("Cell 1 must have its first connection be itself.  Found: -2147483648"));
+  ASSERT_EQ(unit_errors().size(), 1u);
+  EXPECT_NE(unit_errors()[0].find("smallest.disu"), std::string::npos);
+}
+
 TEST_F(DisuTest, CellIdIsTheUserNode) {
   read(DisuText{});
   EXPECT_EQ(dis->nodeu_from_cellid("2", 0, LST, false, false), 2);

@@ -65,6 +65,12 @@ void OutputControlDataType::ocd_set_option(std::string_view linein, int inunit, 
   const std::string keyword = word(WORD_UPPER);
   if (keyword == "FILEOUT") {
     const std::string fname = word(WORD_TEXT);
+    // Without a name there is no file to open: the line is the error.
+    if (is_blank(fname)) {
+      sim_store_error("NO " + trim(item_name) + " FILE SPECIFIED AFTER FILEOUT.");
+      sim_store_error(trim(linein));
+      sim_store_error_unit(inunit, true);
+    }
     if (!output_file_claim(fname, trim(item_name))) sim_store_error_unit(inunit, true);
     save_unit = io_next_free_unit();
     unit_write(iout, "    " + trim(item_name) + " INFORMATION WILL BE WRITTEN TO:");

@@ -251,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"UNKNOWN OC OPTION 'DRAWDOWN'."}},
         OcErrorCase{"BadOptionWord", {1}, "BEGIN OPTIONS\n HEAD FILE a.hds\nEND OPTIONS\n",
                     {"Looking for FILEOUT or PRINT_FORMAT.  Found:", "FILE a.hds"}},
+        OcErrorCase{"FileoutWithoutName", {1}, "BEGIN OPTIONS\n BUDGET FILEOUT\nEND OPTIONS\n",
+                    {"NO BUDGET FILE SPECIFIED AFTER FILEOUT.", "FILEOUT"}},
         OcErrorCase{"UnknownItem", {1}, "BEGIN PERIOD 1\n PRINT CONCENTRATION ALL\nEND PERIOD\n",
                     {" ERROR READING OUTPUT CONTROL PERIOD BLOCK:", "UNRECOGNIZED KEYWORD: CONCENTRATION",
                      "PRINT CONCENTRATION ALL"}},

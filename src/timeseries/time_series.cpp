@@ -203,10 +203,15 @@ double TimeSeriesType::ts_get_average(double t0, double t1, bool extend) {
 }
 
 void TimeSeriesType::integration_error(double t0, double t1) const {
-  sim_store_error("Error encountered while performing integration for time series " + ts_quoted(name) +
-                      " for time interval: " + fmt_g(t0, 12, 5) + " to " + fmt_g(t1, 12, 5),
-                  true);
-  util_stop_with_code(2);  // not reached: the terminating store ends the run
+  stop_with_file_error("Error encountered while performing integration for time series " + ts_quoted(name) +
+                       " for time interval: " + fmt_g(t0, 12, 5) + " to " + fmt_g(t1, 12, 5));
+}
+
+void TimeSeriesType::stop_with_file_error(const std::string& text) const {
+  const bool has_file = source_file && !source_file->datafile.empty();
+  sim_store_error(text, !has_file);
+  if (has_file) sim_store_error_filename(source_file->datafile);
+  util_stop_with_code(2);  // not reached: the terminating stores end the run
 }
 
 double TimeSeriesType::ts_get_integral(double t0, double t1, bool extend) {
@@ -277,8 +282,7 @@ double TimeSeriesType::ts_get_value_at_time(double t, bool extend) {
   } else if (l) {
     if (same(l->time, t)) return l->value;
   }
-  sim_store_error("Error getting value at time " + fmt_g(t, 10, 3) + " for time series " + ts_quoted(name), true);
-  return 0.0;
+  stop_with_file_error("Error getting value at time " + fmt_g(t, 10, 3) + " for time series " + ts_quoted(name));
 }
 
 bool ts_same_as(TimeSeriesType& a, TimeSeriesType& b) {

@@ -86,6 +86,9 @@ class TimeSeriesType {
   // A series whose first rows carried no value for it reads on until it holds a record.
   void read_first_record();
   [[noreturn]] void integration_error(double t0, double t1) const;
+  // Stores the message and the error naming the series' file, which ends the run: a series
+  // that does not cover the simulated times is an error of that file.
+  [[noreturn]] void stop_with_file_error(const std::string& text) const;
 };
 
 // "No latest time": the latest time of a series without records.

@@ -82,6 +82,14 @@ TEST_F(TimeSeriesFileTest, IntervalPastTheEndOfTheFileEndsTheRun) {
   EXPECT_TRUE(file->finished);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0].rfind("Error encountered while performing integration for time series \"Q\"", 0), 0u);
+  EXPECT_EQ(unit_errors(), (std::vector<std::string>{unit_error()}));
+}
+
+TEST_F(TimeSeriesFileTest, TimeBeforeTheFirstRowEndsTheRunNamingTheFile) {
+  open_ts6("BEGIN ATTRIBUTES\nNAME q\nMETHOD linear\nEND ATTRIBUTES\nBEGIN TIMESERIES\n11 0\n20 10\nEND TIMESERIES\n");
+  EXPECT_EQ(stop_status([&] { series(1).ts_get_value_for_method(0, 0); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Error getting value at time   0.00     for time series \"Q\""}));
+  EXPECT_EQ(unit_errors(), (std::vector<std::string>{unit_error()}));
 }
 
 TEST_F(TimeSeriesFileTest, SeriesWithoutValuesInTheFirstRowsReadsOn) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "solution/ims_preconditioner.hpp"
+#include "solution/ims_raw_view.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/number_format.hpp"
@@ -53,14 +54,23 @@ namespace {
 // Denominators of the recurrences are shifted away from zero with their sign.
 inline double guarded(double denom) { return denom + (denom < 0.0 ? -DPREC : DPREC); }
 
-// y = A x over 0-based storage of 1-based IA/JA; returns w . y, summed in row order.
+// Row i of A x over 0-based storage of 1-based IA/JA, summed in the row's position order; the
+// matrix streams are asked for ahead.
+inline double row_product(const int* ia, const int* ja, const double* a, const double* x, int i) {
+  const int k0 = ia[i] - 1, k1 = ia[i + 1] - 1;
+  ims::prefetch(a + k0, ims::PREFETCH_AHEAD);
+  ims::prefetch(ja + k0, ims::PREFETCH_AHEAD);
+  double s = 0.0;
+  for (int k = k0; k < k1; ++k) s += a[k] * x[ja[k] - 1];
+  return s;
+}
+
+// y = A x; returns w . y, summed in row order.
 inline double matvec_dot(int n, const int* ia, const int* ja, const double* a, const double* x, double* y,
                          const double* w) {
   double dot = 0.0;
   for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    const int k1 = ia[i + 1] - 1;
-    for (int k = ia[i] - 1; k < k1; ++k) s += a[k] * x[ja[k] - 1];
+    const double s = row_product(ia, ja, a, x, i);
     y[i] = s;
     dot += w[i] * s;
   }
@@ -76,12 +86,7 @@ inline double dot(int n, const double* x, const double* y) {
 // d = rhs - A x.
 inline void residual(int n, const int* ia, const int* ja, const double* a, const double* x, const double* rhs,
                      double* d) {
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    const int k1 = ia[i + 1] - 1;
-    for (int k = ia[i] - 1; k < k1; ++k) s += a[k] * x[ja[k] - 1];
-    d[i] = rhs[i] - s;
-  }
+  for (int i = 0; i < n; ++i) d[i] = rhs[i] - row_product(ia, ja, a, x, i);
 }
 
 struct IterationFigures {
@@ -93,6 +98,21 @@ struct IterationFigures {
 // The update loop shared by both iterations: step(i) updates x and the residual of 0-based row
 // i and returns the change and the residual the convergence figures see. The per-model largest
 // values go to the track; of equal magnitudes the first row wins.
+// Takes row `row`'s change and residual as the largest so far where their magnitudes exceed
+// those. Out of line so that the test before the call stays a branch, almost never taken: a
+// select in its place would chain every row to the one before it.
+[[gnu::noinline, gnu::cold]] void take_larger(double dx, double r, int row, double& dvm, int& ldv, double& drm,
+                                             int& ldr) {
+  if (std::fabs(dx) > std::fabs(dvm)) {
+    dvm = dx;
+    ldv = row;
+  }
+  if (std::fabs(r) > std::fabs(drm)) {
+    drm = r;
+    ldr = row;
+  }
+}
+
 template <class Step>
 inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step&& step) {
   IterationFigures f;
@@ -100,14 +120,8 @@ inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step
   auto run = [&](int ibeg, int iend, double& dvm, int& ldv, double& drm, int& ldr) {
     for (int i = ibeg; i < iend; ++i) {
       const std::pair<double, double> dr = step(i);
-      if (std::fabs(dr.first) > std::fabs(dvm)) {
-        dvm = dr.first;
-        ldv = i + 1;
-      }
-      if (std::fabs(dr.second) > std::fabs(drm)) {
-        drm = dr.second;
-        ldr = i + 1;
-      }
+      if (std::fabs(dr.first) > std::fabs(dvm) || std::fabs(dr.second) > std::fabs(drm))
+        take_larger(dr.first, dr.second, i + 1, dvm, ldv, drm, ldr);
       sumsq += dr.second * dr.second;
     }
   };
@@ -275,9 +289,7 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*n
     // t = A qhat with t.q and t.t, each summed in row order.
     double tq = 0.0, tt = 0.0;
     for (int i = 0; i < neq; ++i) {
-      double s = 0.0;
-      const int k1 = ia[i + 1] - 1;
-      for (int k = ia[i] - 1; k < k1; ++k) s += a[k] * qhat[ja[k] - 1];
+      const double s = row_product(ia, ja, a, qhat, i);
       t[i] = s;
       tq += s * q[i];
       tt += s * s;
@@ -389,12 +401,7 @@ void ims_matvec(int /*nja*/, int n, const Array1<double>& a, const Array1<double
   const double* pa = a.data();
   const double* px = x.data();
   double* py = y.data();
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    const int k1 = pia[i + 1] - 1;
-    for (int k = pia[i] - 1; k < k1; ++k) s += pa[k] * px[pja[k] - 1];
-    py[i] = s;
-  }
+  for (int i = 0; i < n; ++i) py[i] = row_product(pia, pja, pa, px, i);
 }
 
 void ims_axpy(int n, const Array1<double>& x, double a, const Array1<double>& y, const Array1<double>& z) {

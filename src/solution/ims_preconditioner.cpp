@@ -101,14 +101,18 @@ void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const A
   const int* japc = japc_.data();
   const double* r = r_.data();
   double* z = z_.data();
-  // Forward: z(i) = r(i) - sum of L(i,c) z(c), in ascending column order. 0-based loops over
-  // the 1-based values. The neighbour just solved (column i-1, the last L entry when present) is
-  // taken from a register rather than reloaded, which shortens the chain from row to row; the
-  // arithmetic is unchanged.
+  // Each row waits on the row solved just before it, so that neighbour's term is subtracted
+  // last, from a register: the chain from row to row is one product and one difference (and
+  // the pivot product going back). The other terms keep their column order. 0-based loops
+  // over the 1-based values; the factor streams are asked for ahead.
+  using ims::PREFETCH_AHEAD;
+  // Forward: z(i) = r(i) - sum of L(i,c) z(c); column i-1 is the last L entry when present.
   double prev = 0.0;
   for (int i = 0; i < neq; ++i) {
     double t = r[i];
     const int k0 = iapc[i] - 1, k1 = japc[i] - 1;
+    ims::prefetch(apc + k0, PREFETCH_AHEAD);
+    ims::prefetch(japc + k0, PREFETCH_AHEAD);
     if (k1 > k0 && japc[k1 - 1] == i) {
       for (int k = k0; k < k1 - 1; ++k) t -= apc[k] * z[japc[k] - 1];
       t -= apc[k1 - 1] * prev;
@@ -118,14 +122,18 @@ void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const A
     z[i] = t;
     prev = t;
   }
-  // Backward: z(i) = (z(i) - sum of U(i,c) z(c)) / pivot; column i+1 comes first when present.
+  // Backward: z(i) = (z(i) - sum of U(i,c) z(c)) / pivot; column i+1 is the first U entry when
+  // present.
   double next = 0.0;
   for (int i = neq - 1; i >= 0; --i) {
     double t = z[i];
     const int k0 = japc[i] - 1, k1 = iapc[i + 1] - 1;
+    ims::prefetch(apc + k0, -PREFETCH_AHEAD);
+    ims::prefetch(japc + k0, -PREFETCH_AHEAD);
+    ims::prefetch(apc + i, -PREFETCH_AHEAD);
     if (k1 > k0 && japc[k0] == i + 2) {
-      t -= apc[k0] * next;
       for (int k = k0 + 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+      t -= apc[k0] * next;
     } else {
       for (int k = k0; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
     }

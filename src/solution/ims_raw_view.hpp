@@ -1,6 +1,10 @@
 #pragma once
 // The linear solver's hot loops index registered arrays from 1, as the system numbers them, but
-// without the bounds assertion of Array1: a raw 1-based alias of a view's storage.
+// without the bounds assertion of Array1: a raw 1-based alias of a view's storage. Also the
+// software prefetch those loops use.
+#include <cstddef>
+#include <cstdint>
+
 #include "utilities/memory/array_views.hpp"
 
 namespace qv::ims {
@@ -12,5 +16,19 @@ struct Raw1 {
   explicit Raw1(T* q) : p(q) {}
   T& operator()(int i) const { return p[i - 1]; }
 };
+
+// How far ahead (in entries) the streaming loops ask for the matrix and factor entries. The
+// hardware prefetchers alone leave a single core far below the memory bandwidth on these
+// streams; a few kilobytes ahead hides the latency.
+inline constexpr std::ptrdiff_t PREFETCH_AHEAD = 1024;
+
+// A hint to load the cache line `ahead` entries from p (negative: behind it). The address is
+// formed as an integer, so it may lie outside the array: a prefetch never faults.
+template <class T>
+inline void prefetch(const T* p, std::ptrdiff_t ahead) {
+  const std::uintptr_t a =
+      reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(ahead * static_cast<std::ptrdiff_t>(sizeof(T)));
+  __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
 
 }  // namespace qv::ims

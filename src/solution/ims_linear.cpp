@@ -263,6 +263,12 @@ void ImsLinearDataType::allocate_work_arrays() {
   mem_allocate(JW, *NJW, "JW", path);
   mem_allocate(WLU, *NWLU, "WLU", path);
 
+  // The solve-order copy of ILU0/MILU0 factors; its pattern follows from the ILU0 pattern, set
+  // below.
+  const bool split = *IPC == IPC_ILU0 || *IPC == IPC_MILU0;
+  mem_allocate(LU.il, split ? neq + 1 : 1, "IPCL", path);
+  mem_allocate(LU.iu, split ? neq + 1 : 1, "IPCU", path);
+
   const int nord = *IORD != 0 ? neq : 1;
   mem_allocate(LORDER, nord, "LORDER", path);
   mem_allocate(IORDER, nord, "IORDER", path);
@@ -294,6 +300,13 @@ void ImsLinearDataType::allocate_work_arrays() {
       ims_row_lists(neq, nja, IA, JA, IAPC, JAPC);
     }
   }
+  int nl = 0, nu = 0;
+  if (split) ims_ilu0_split_sizes(neq, IAPC, JAPC, nl, nu);
+  mem_allocate(LU.jl, std::max(nl, 1), "JPCL", path);
+  mem_allocate(LU.al, std::max(nl, 1), "APCL", path);
+  mem_allocate(LU.ju, std::max(nu, 1), "JPCU", path);
+  mem_allocate(LU.au, std::max(nu, 1), "APCU", path);
+  if (split) ims_ilu0_split_pattern(neq, IAPC, JAPC, LU);
 }
 
 void ImsLinearDataType::imslinear_summary(int mxiter) {
@@ -385,6 +398,7 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 
   imslinearsub_pcu(*IOUT, nja, neq, *NIAPC, *NJAPC, *IPC, *RELAX, A0, IA0, JA0, APC, IAPC, JAPC, IW, W, *LEVEL,
                    *DROPTOL, *NJLU, *NJW, *NWLU, JLU, JW, WLU);
+  if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) ims_ilu0_split_values(neq, APC, IAPC, JAPC, LU);
 
   if (kiter == 1) *NITERC = 0;
   icnvg = 0;
@@ -413,11 +427,11 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
   int innerit = 0;
   if (*ILINMETH == 1) {
     ims_cg(icnvg, itmax, innerit, neq, nja, *NIAPC, *NJAPC, *IPC, *NITERC, *ICNVGOPT, *NORTH, *DVCLOSE, *RCLOSE,
-           *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, Z, *NJLU, IW, JLU, track);
+           *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, Z, *NJLU, IW, JLU, track, LU);
   } else if (*ILINMETH == 2) {
     ims_bicgstab(icnvg, itmax, innerit, neq, nja, *NIAPC, *NJAPC, *IPC, *NITERC, *ICNVGOPT, *NORTH, *ISCL, DSCALE,
                  DSCALE2, *DVCLOSE, *RCLOSE, *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, T, V,
-                 DHAT, PHAT, QHAT, *NJLU, IW, JLU, track);
+                 DHAT, PHAT, QHAT, *NJLU, IW, JLU, track, LU);
   }
 
   if (*IORD != 0) {
@@ -430,9 +444,12 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 }
 
 void ImsLinearDataType::imslinear_da() {
-  for (Array1<double>* a : {&DSCALE, &DSCALE2, &APC, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT, &PHAT, &QHAT})
+  for (Array1<double>* a : {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT,
+                            &PHAT, &QHAT})
     mem_deallocate(*a);
-  for (Array1<int>* a : {&IAPC, &JAPC, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO, &ID}) mem_deallocate(*a);
+  for (Array1<int>* a : {&IAPC, &JAPC, &LU.il, &LU.jl, &LU.iu, &LU.ju, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO,
+                         &ID})
+    mem_deallocate(*a);
   for (int** s : {&IOUT, &ILINMETH, &ITER1, &IPC, &ISCL, &IORD, &NORTH, &ICNVGOPT, &NITERC, &NIABCGS, &NIAPC, &NJAPC,
                   &LEVEL, &NJLU, &NJW, &NWLU})
     mem_deallocate(*s);

@@ -7,13 +7,15 @@
 //
 // Owns (registered under "<solution>/IMSLinear"): its scalars and the arrays DSCALE, DSCALE2,
 // IAPC, JAPC, APC, IW, W, JLU, JW, WLU, LORDER, IORDER, IARO, JARO, ARO, ID, D, P, Q, Z, T, V,
-// DHAT, PHAT, QHAT. Borrows (never frees): the solution's NEQ, NJA, IA, JA, AMAT, RHS, X and
-// IPRIMS. Phases: imslinear_ar (allocate and read), imslinear_summary, imslinear_solve (each
-// outer iteration), imslinear_da.
+// DHAT, PHAT, QHAT, and the ILU0/MILU0 factors in solve order IPCL, JPCL, APCL, IPCU, JPCU,
+// APCU. Borrows (never frees): the solution's NEQ, NJA, IA, JA, AMAT, RHS, X and IPRIMS.
+// Phases: imslinear_ar (allocate and read), imslinear_summary, imslinear_solve (each outer
+// iteration), imslinear_da.
 #include <string>
 #include <string_view>
 
 #include "solution/ims_linear_base.hpp"
+#include "solution/ims_preconditioner.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
@@ -57,6 +59,7 @@ class ImsLinearDataType {
   Array1<double> DSCALE, DSCALE2;
   Array1<int> IAPC, JAPC;
   Array1<double> APC;
+  ImsIlu0Split LU;  // ILU0/MILU0 factors in solve order (IPCL, JPCL, APCL, IPCU, JPCU, APCU)
   Array1<int> IW;
   Array1<double> W;
   Array1<int> JLU, JW;

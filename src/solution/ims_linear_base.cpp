@@ -186,13 +186,16 @@ inline double convergence_norm(int icnvgopt, const IterationFigures& f) {
 
 }  // namespace
 
-void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
-            int& niterc, int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
-            const Array1<int>& ia_, const Array1<int>& ja_, const Array1<double>& a_, const Array1<int>& iapc,
-            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x_,
-            const Array1<double>& rhs_, const Array1<double>& d_, const Array1<double>& p_,
-            const Array1<double>& q_, const Array1<double>& z_, int /*njlu*/, const Array1<int>& iw,
-            const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+namespace {
+
+// The iterations with the preconditioner precondition(r, z): z = M^-1 r.
+template <class Precondition>
+void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north,
+                   double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia_,
+                   const Array1<int>& ja_, const Array1<double>& a_, const Array1<double>& x_,
+                   const Array1<double>& rhs_, const Array1<double>& d_, const Array1<double>& p_,
+                   const Array1<double>& q_, const Array1<double>& z_, const ImsConvergenceTrack& track,
+                   Precondition&& precondition) {
   innerit = 0;
   const int* ia = ia_.data();
   const int* ja = ja_.data();
@@ -207,7 +210,7 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/
   for (int iiter = 1; iiter <= itmax; ++iiter) {
     ++innerit;
     ++niterc;
-    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, d_, z_);
+    precondition(d_, z_);
     const double rho = dot(neq, d, z);
     if (iiter == 1) {
       for (int i = 0; i < neq; ++i) p[i] = z[i];
@@ -239,16 +242,15 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/
   if (icnvg < 0) icnvg = 0;
 }
 
-void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
-                  int& niterc, int icnvgopt, int north, int iscl, const Array1<double>& dscale_,
-                  const Array1<double>& dscale2_, double dvclose, double rclose, double l2norm0, double epfact,
-                  const Array1<int>& ia_, const Array1<int>& ja_, const Array1<double>& a_,
-                  const Array1<int>& iapc, const Array1<int>& japc, const Array1<double>& apc,
-                  const Array1<double>& x_, const Array1<double>& rhs_, const Array1<double>& d_,
-                  const Array1<double>& p_, const Array1<double>& q_, const Array1<double>& t_,
-                  const Array1<double>& v_, const Array1<double>& dhat_, const Array1<double>& phat_,
-                  const Array1<double>& qhat_, int /*njlu*/, const Array1<int>& iw, const Array1<int>& jlu,
-                  const ImsConvergenceTrack& track) {
+template <class Precondition>
+void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north,
+                         int iscl, const Array1<double>& dscale_, const Array1<double>& dscale2_, double dvclose,
+                         double rclose, double l2norm0, double epfact, const Array1<int>& ia_,
+                         const Array1<int>& ja_, const Array1<double>& a_, const Array1<double>& x_,
+                         const Array1<double>& rhs_, const Array1<double>& d_, const Array1<double>& p_,
+                         const Array1<double>& q_, const Array1<double>& t_, const Array1<double>& v_,
+                         const Array1<double>& dhat_, const Array1<double>& phat_, const Array1<double>& qhat_,
+                         const ImsConvergenceTrack& track, Precondition&& precondition) {
   innerit = 0;
   if (itmax < 1) {
     if (icnvg < 0) icnvg = 0;
@@ -281,11 +283,11 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*n
       const double beta = (rho / rho0) * (alpha0 / omega0);
       for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
     }
-    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, p_, phat_);
+    precondition(p_, phat_);
     const double dhatv = matvec_dot(neq, ia, ja, a, phat, v, dhat);
     const double alpha = rho / guarded(dhatv);
     for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
-    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, q_, qhat_);
+    precondition(q_, qhat_);
     // t = A qhat with t.q and t.t, each summed in row order.
     double tq = 0.0, tt = 0.0;
     for (int i = 0; i < neq; ++i) {
@@ -328,6 +330,74 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*n
     omega0 = omega;
   }
   if (icnvg < 0) icnvg = 0;
+}
+
+}  // namespace
+
+void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
+            int& niterc, int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
+            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
+            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
+            int /*njlu*/, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
+                rhs, d, p, q, z, track, [&](const Array1<double>& r, const Array1<double>& zz) {
+                  ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
+                });
+}
+
+void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
+            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
+            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
+            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
+            int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track,
+            const ImsIlu0Split& lu) {
+  if (ipc != IPC_ILU0 && ipc != IPC_MILU0) {
+    ims_cg(icnvg, itmax, innerit, neq, nja, niapc, njapc, ipc, niterc, icnvgopt, north, dvclose, rclose, l2norm0,
+           epfact, ia, ja, a, iapc, japc, apc, x, rhs, d, p, q, z, njlu, iw, jlu, track);
+    return;
+  }
+  cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
+                rhs, d, p, q, z, track,
+                [&](const Array1<double>& r, const Array1<double>& zz) { ims_ilu0_split_apply(neq, apc, lu, r, zz); });
+}
+
+void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
+                  int& niterc, int icnvgopt, int north, int iscl, const Array1<double>& dscale,
+                  const Array1<double>& dscale2, double dvclose, double rclose, double l2norm0, double epfact,
+                  const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
+                  const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x,
+                  const Array1<double>& rhs, const Array1<double>& d, const Array1<double>& p,
+                  const Array1<double>& q, const Array1<double>& t, const Array1<double>& v,
+                  const Array1<double>& dhat, const Array1<double>& phat, const Array1<double>& qhat, int /*njlu*/,
+                  const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
+                      l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
+                      [&](const Array1<double>& r, const Array1<double>& zz) {
+                        ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
+                      });
+}
+
+void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
+                  int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
+                  double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,
+                  const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc, const Array1<int>& japc,
+                  const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+                  const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& t,
+                  const Array1<double>& v, const Array1<double>& dhat, const Array1<double>& phat,
+                  const Array1<double>& qhat, int njlu, const Array1<int>& iw, const Array1<int>& jlu,
+                  const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
+  if (ipc != IPC_ILU0 && ipc != IPC_MILU0) {
+    ims_bicgstab(icnvg, itmax, innerit, neq, nja, niapc, njapc, ipc, niterc, icnvgopt, north, iscl, dscale, dscale2,
+                 dvclose, rclose, l2norm0, epfact, ia, ja, a, iapc, japc, apc, x, rhs, d, p, q, t, v, dhat, phat,
+                 qhat, njlu, iw, jlu, track);
+    return;
+  }
+  bicgstab_iterations(
+      icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose, l2norm0, epfact, ia,
+      ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
+      [&](const Array1<double>& r, const Array1<double>& zz) { ims_ilu0_split_apply(neq, apc, lu, r, zz); });
 }
 
 void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia_, const Array1<int>& ja_,

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+struct ImsIlu0Split;
+
 // Inner residual convergence options (ICNVGOPT).
 inline constexpr int CNVG_INFINITY_NORM = 0;
 inline constexpr int CNVG_STRICT = 1;
@@ -51,6 +53,17 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, in
             const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
             int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track);
 
+// The same iterations with ILU0/MILU0 factors also held in solve order (lu, refreshed from APC
+// after the factorization): the substitutions stream only the part they read, with the same
+// numbers. Other preconditioners ignore lu.
+void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
+            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
+            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
+            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
+            int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track,
+            const ImsIlu0Split& lu);
+
 // Preconditioned BiCGSTAB, as ims_cg. With iscl not 0 the convergence figures are those of the
 // unscaled system: changes times the column factors dscale2, residuals over the row factors
 // dscale.
@@ -63,6 +76,15 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int nia
                   const Array1<double>& q, const Array1<double>& t, const Array1<double>& v,
                   const Array1<double>& dhat, const Array1<double>& phat, const Array1<double>& qhat, int njlu,
                   const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track);
+void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
+                  int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
+                  double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,
+                  const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc, const Array1<int>& japc,
+                  const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+                  const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& t,
+                  const Array1<double>& v, const Array1<double>& dhat, const Array1<double>& phat,
+                  const Array1<double>& qhat, int njlu, const Array1<int>& iw, const Array1<int>& jlu,
+                  const ImsConvergenceTrack& track, const ImsIlu0Split& lu);
 
 // Scales (option 0) or unscales (option 1) the system in place: iscl 1 symmetric diagonal
 // scaling, 2 row then column L2-norm scaling; dscale holds the row factors, dscale2 the column

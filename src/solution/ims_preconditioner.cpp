@@ -143,6 +143,102 @@ void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const A
   }
 }
 
+void ims_ilu0_split_sizes(int neq, const Array1<int>& iapc_, const Array1<int>& japc_, int& nl, int& nu) {
+  Raw1<int> iapc(iapc_), japc(japc_);
+  nl = 0;
+  nu = 0;
+  for (int i = 1; i <= neq; ++i) {
+    nl += japc(i) - iapc(i);
+    nu += iapc(i + 1) - japc(i);
+  }
+}
+
+namespace {
+
+// Visits the entries of the ILU0 pattern in split order: lower(k, kl) for each lower entry and
+// upper(k, ku) for each upper entry (k its position in APC/JAPC, kl/ku in the split parts),
+// then row_end(i, kl, ku) with the positions where row i+1 starts.
+template <class Lower, class Upper, class RowEnd>
+void for_split_entries(int neq, const Array1<int>& iapc_, const Array1<int>& japc_, Lower&& lower, Upper&& upper,
+                       RowEnd&& row_end) {
+  Raw1<int> iapc(iapc_), japc(japc_);
+  int kl = 1, ku = 1;
+  for (int i = 1; i <= neq; ++i) {
+    for (int k = iapc(i); k < japc(i); ++k) lower(k, kl++);
+    const int k0 = japc(i), k1 = iapc(i + 1);
+    const bool next_first = k1 > k0 && japc(k0) == i + 1;
+    for (int k = next_first ? k0 + 1 : k0; k < k1; ++k) upper(k, ku++);
+    if (next_first) upper(k0, ku++);
+    row_end(i, kl, ku);
+  }
+}
+
+}  // namespace
+
+void ims_ilu0_split_pattern(int neq, const Array1<int>& iapc, const Array1<int>& japc_, const ImsIlu0Split& s) {
+  Raw1<int> japc(japc_), il(s.il), jl(s.jl), iu(s.iu), ju(s.ju);
+  il(1) = 1;
+  iu(1) = 1;
+  for_split_entries(
+      neq, iapc, japc_, [&](int k, int kl) { jl(kl) = japc(k); }, [&](int k, int ku) { ju(ku) = japc(k); },
+      [&](int i, int kl, int ku) {
+        il(i + 1) = kl;
+        iu(i + 1) = ku;
+      });
+}
+
+void ims_ilu0_split_values(int neq, const Array1<double>& apc_, const Array1<int>& iapc, const Array1<int>& japc,
+                           const ImsIlu0Split& s) {
+  Raw1<double> apc(apc_), al(s.al), au(s.au);
+  for_split_entries(
+      neq, iapc, japc, [&](int k, int kl) { al(kl) = apc(k); }, [&](int k, int ku) { au(ku) = apc(k); },
+      [](int, int, int) {});
+}
+
+void ims_ilu0_split_apply(int neq, const Array1<double>& apc_, const ImsIlu0Split& s, const Array1<double>& r_,
+                          const Array1<double>& z_) {
+  const double* pivot = apc_.data();
+  const int* il = s.il.data();
+  const int* jl = s.jl.data();
+  const double* al = s.al.data();
+  const int* iu = s.iu.data();
+  const int* ju = s.ju.data();
+  const double* au = s.au.data();
+  const double* r = r_.data();
+  double* z = z_.data();
+  using ims::PREFETCH_AHEAD;
+  // As ims_pc_ilu0_apply: the neighbour just solved, the last entry of its row when present,
+  // comes from a register.
+  double prev = 0.0;
+  for (int i = 0; i < neq; ++i) {
+    double t = r[i];
+    const int k0 = il[i] - 1, k1 = il[i + 1] - 1;
+    ims::prefetch(al + k0, PREFETCH_AHEAD);
+    ims::prefetch(jl + k0, PREFETCH_AHEAD);
+    const bool chained = k1 > k0 && jl[k1 - 1] == i;
+    const int kend = chained ? k1 - 1 : k1;
+    for (int k = k0; k < kend; ++k) t -= al[k] * z[jl[k] - 1];
+    if (chained) t -= al[k1 - 1] * prev;
+    z[i] = t;
+    prev = t;
+  }
+  double next = 0.0;
+  for (int i = neq - 1; i >= 0; --i) {
+    double t = z[i];
+    const int k0 = iu[i] - 1, k1 = iu[i + 1] - 1;
+    ims::prefetch(au + k0, -PREFETCH_AHEAD);
+    ims::prefetch(ju + k0, -PREFETCH_AHEAD);
+    ims::prefetch(pivot + i, -PREFETCH_AHEAD);
+    const bool chained = k1 > k0 && ju[k1 - 1] == i + 2;
+    const int kend = chained ? k1 - 1 : k1;
+    for (int k = k0; k < kend; ++k) t -= au[k] * z[ju[k] - 1];
+    if (chained) t -= au[k1 - 1] * next;
+    t *= pivot[i];
+    z[i] = t;
+    next = t;
+  }
+}
+
 void ilut_split_by_magnitude(int n, double* a, int* ind, int ncut) {
   if (ncut < 1 || ncut > n) return;
   // 1-based positions over the 0-based segment a[0..n-1].

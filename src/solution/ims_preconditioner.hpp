@@ -34,6 +34,32 @@ void ims_pc_ilu0(int nja, int neq, const Array1<double>& a, const Array1<int>& i
 void ims_pc_ilu0_apply(int nja, int neq, const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
                        const Array1<double>& r, const Array1<double>& z);
 
+// ILU0/MILU0 factors in solve order: the strictly lower part (IL/JL/AL) and the strictly upper
+// part (IU/JU/AU) each in compressed rows of their own, 1-based, so that each substitution
+// streams only the part it reads; the reciprocal pivots stay in APC(1..NEQ). L rows keep their
+// columns ascending; in a U row whose first column is the next row, that entry is moved to the
+// end (the back substitution subtracts it last). The substitution gives the same numbers as
+// ims_pc_ilu0_apply on the same factors.
+struct ImsIlu0Split {
+  Array1<int> il, jl, iu, ju;  // il, iu: NEQ+1 row starts
+  Array1<double> al, au;
+};
+
+// The number of strictly lower and strictly upper entries of an ILU0 pattern.
+void ims_ilu0_split_sizes(int neq, const Array1<int>& iapc, const Array1<int>& japc, int& nl, int& nu);
+
+// The pattern of the split factors (il, jl, iu, ju) from the ILU0 pattern, sized as
+// ims_ilu0_split_sizes says.
+void ims_ilu0_split_pattern(int neq, const Array1<int>& iapc, const Array1<int>& japc, const ImsIlu0Split& s);
+
+// Copies the factors in APC into the split layout (after every factorization).
+void ims_ilu0_split_values(int neq, const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
+                           const ImsIlu0Split& s);
+
+// z = (LU)^-1 r with the split factors and the pivots of APC.
+void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
+                          const Array1<double>& z);
+
 // One ILUT (relax 0) or MILUT factorization into ALU/JLU/JU, of storage limit njapc. ierr: 0
 // success, -1 a row grew longer than NEQ, -2 L does not fit, -3 U does not fit, -4 level below 0,
 // -5 an empty or all-zero row. A bad pivot with izero below 2 sets izero to 1 and ends the

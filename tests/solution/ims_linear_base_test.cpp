@@ -88,6 +88,53 @@ INSTANTIATE_TEST_SUITE_P(Preconditioners, ImsKrylovConverges,
                                            MethodCase{2, IPC_MILUT, 0.5, 2, 1e-3, false},
                                            MethodCase{2, IPC_ILUT, 0.0, 0, 1e-4, false}));
 
+// The factors in solve order change no number: same iterations, solution, residual and figures.
+class ImsKrylovSplitFactors : public ::testing::TestWithParam<MethodCase> {};
+
+TEST_P(ImsKrylovSplitFactors, GiveTheSameIterations) {
+  const MethodCase c = GetParam();
+  const Csr m0 = c.symmetric ? test::laplacian_grid(7, 6, 3, 0.05) : test::convection_diffusion(9, 8, 2.5);
+  const int n = m0.neq;
+  // Two models, a residual recomputed every fourth iteration.
+  auto run = [&](bool split, std::vector<double>& x, Track& tr) {
+    Csr m = m0;
+    std::vector<double> rhs = test_rhs(n);
+    x.assign(n, 0.5);
+    KernelRun k;
+    k.method = c.method;
+    k.ipc = c.ipc;
+    k.relax = c.relax;
+    k.level = c.level;
+    k.droptol = c.droptol;
+    k.dvclose = 1e-10;
+    k.rclose = 1e-9;
+    k.north = 4;
+    k.split = split;
+    k.run(m, x, rhs, tr);
+    EXPECT_EQ(k.icnvg, 1);
+    return std::make_pair(k.innerit, k.d);
+  };
+  std::vector<double> x1, x2;
+  Track t1(n, 1, {1, n / 2, n + 1}), t2(n, 1, {1, n / 2, n + 1});
+  const auto r1 = run(false, x1, t1);
+  const auto r2 = run(true, x2, t2);
+  EXPECT_GT(r1.first, 2);
+  EXPECT_EQ(r1.first, r2.first);
+  EXPECT_EQ(r1.second, r2.second);
+  EXPECT_EQ(x1, x2);
+  EXPECT_EQ(t1.dvmax, t2.dvmax);
+  EXPECT_EQ(t1.locdv, t2.locdv);
+  EXPECT_EQ(t1.drmax, t2.drmax);
+  EXPECT_EQ(t1.locdr, t2.locdr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preconditioners, ImsKrylovSplitFactors,
+                         ::testing::Values(MethodCase{1, IPC_ILU0, 0.0, 0, 0.0, true},
+                                           MethodCase{1, IPC_MILU0, 0.97, 0, 0.0, true},
+                                           MethodCase{2, IPC_ILU0, 0.0, 0, 0.0, false},
+                                           MethodCase{2, IPC_MILU0, 0.97, 0, 0.0, false},
+                                           MethodCase{2, IPC_ILUT, 0.0, 5, 1e-4, false}));
+
 // ---------------------------------------------------------------------------------------------
 // The inner convergence options, checked against the table applied to the recorded sequence of
 // changes and residuals of the same iteration.

@@ -67,6 +67,62 @@ TEST(ImsPreconditioner, RowListsSortColumnsAndMarkTheUpperPart) {
   EXPECT_EQ(japc, (std::vector<int>{4, 6, 7, 2, 3, 1}));
 }
 
+TEST(ImsPreconditioner, SplitFactorsSeparateTheTrianglesAndPutTheNextRowLast) {
+  // Row 1: upper columns 2 (the next row) and 3; row 2 without off-diagonals; row 3 a lower
+  // entry only.
+  Csr m;
+  m.neq = 3;
+  m.ia = {1, 4, 5, 7};
+  m.ja = {1, 3, 2, 2, 3, 1};
+  m.a = {4, 1, 1, 4, 4, 1};
+  KernelRun k;
+  k.factor(m);
+  k.make_split(3);
+  EXPECT_EQ(k.il, (std::vector<int>{1, 1, 1, 2}));
+  EXPECT_EQ(k.jl, (std::vector<int>{1}));
+  EXPECT_EQ(k.iu, (std::vector<int>{1, 3, 3, 3}));
+  EXPECT_EQ(k.ju, (std::vector<int>{3, 2}));
+  // APC positions 4, 5 hold row 1's columns 2 and 3, position 6 row 3's column 1.
+  EXPECT_EQ(k.au, (std::vector<double>{k.apc[4], k.apc[3]}));
+  EXPECT_EQ(k.al, (std::vector<double>{k.apc[5]}));
+}
+
+struct SplitCase {
+  int ipc;
+  double relax;
+  bool symmetric;
+};
+
+class ImsSplitApply : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(ImsSplitApply, GivesTheNumbersOfTheCompressedRowFactors) {
+  const SplitCase c = GetParam();
+  Csr m = c.symmetric ? test::laplacian_grid(5, 4, 3, 0.2) : test::convection_diffusion(7, 6, 1.5);
+  KernelRun k;
+  k.ipc = c.ipc;
+  k.relax = c.relax;
+  k.factor(m);
+  const ImsIlu0Split lu = k.make_split(m.neq);
+  std::vector<double> r(m.neq), z1(m.neq, 0.0), z2(m.neq, 0.0);
+  for (int i = 0; i < m.neq; ++i) r[i] = std::cos(0.9 * i) - 0.3;
+  ims_pc_ilu0_apply(m.nja(), m.neq, view(k.apc), view(k.iapc), view(k.japc), view(r), view(z1));
+  ims_ilu0_split_apply(m.neq, view(k.apc), lu, view(r), view(z2));
+  EXPECT_EQ(z1, z2);
+  // And they are the incomplete factors' solve: L U z = r on a tridiagonal chain is exact.
+  Csr chain = test::laplacian_1d_fixed_ends(8);
+  KernelRun kc;
+  kc.ipc = c.ipc;
+  kc.factor(chain);
+  const ImsIlu0Split lc = kc.make_split(8);
+  std::vector<double> rc = {1, -2, 3, 0.5, 0, 7, -1, 2}, zc(8, 0.0);
+  ims_ilu0_split_apply(8, view(kc.apc), lc, view(rc), view(zc));
+  EXPECT_TRUE(test::near(test::dense_solve(chain.dense(), rc), zc, 1e-13, 0.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ImsSplitApply,
+                         ::testing::Values(SplitCase{IPC_ILU0, 0.0, true}, SplitCase{IPC_MILU0, 0.97, true},
+                                           SplitCase{IPC_ILU0, 0.0, false}, SplitCase{IPC_MILU0, 0.5, false}));
+
 TEST(ImsPreconditioner, Ilu0MatchesTheMatrixOnItsPattern) {
   Csr m = test::convection_diffusion(5, 4, 1.0);
   KernelRun k;

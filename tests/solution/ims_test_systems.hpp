@@ -195,8 +195,13 @@ struct Track {
 // Runs one preconditioned Krylov solve on the kernels alone, the way the solve driver strings
 // them together (pattern, factorization, starting residual, iterations), with work arrays of
 // its own. Settings are public fields; results are icnvg, innerit and the final residual d.
+// With `split` the iterations also get the factors in solve order (ILU0/MILU0), as the driver
+// passes them.
 struct KernelRun {
   int method = 1, ipc = IPC_ILU0, icnvgopt = 0, north = 0, itmax = 200, level = 0, iscl = 0;
+  bool split = false;
+  std::vector<int> il, jl, iu, ju;
+  std::vector<double> al, au;
   double relax = 0.0, droptol = 0.0, dvclose = 1e-12, rclose = 1e-12, epfact = 1.0;
   int icnvg = 0, innerit = 0, niterc = 0;
   double l2norm0 = 0.0;
@@ -243,6 +248,10 @@ struct KernelRun {
       icnvg = 1;
     }
     auto track = tr.get();
+    if (split) {
+      run_split(m, x, rhs, track, budget);
+      return;
+    }
     if (method == 1) {
       ims_cg(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, dvclose,
              rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc), view(japc), view(apc), view(x), view(rhs),
@@ -253,6 +262,41 @@ struct KernelRun {
                    view(iapc), view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t),
                    view(v), view(dhat), view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu),
                    track);
+    }
+  }
+
+  // The split factors of the ILU0/MILU0 pattern and values in iapc/japc/apc.
+  ImsIlu0Split make_split(int n) {
+    int nl = 0, nu = 0;
+    il.assign(n + 1, 0);
+    iu.assign(n + 1, 0);
+    if (ipc == IPC_ILU0 || ipc == IPC_MILU0) ims_ilu0_split_sizes(n, view(iapc), view(japc), nl, nu);
+    jl.assign(std::max(nl, 1), 0);
+    ju.assign(std::max(nu, 1), 0);
+    al.assign(std::max(nl, 1), 0.0);
+    au.assign(std::max(nu, 1), 0.0);
+    ImsIlu0Split lu{view(il), view(jl), view(iu), view(ju), view(al), view(au)};
+    if (ipc == IPC_ILU0 || ipc == IPC_MILU0) {
+      ims_ilu0_split_pattern(n, view(iapc), view(japc), lu);
+      ims_ilu0_split_values(n, view(apc), view(iapc), view(japc), lu);
+    }
+    return lu;
+  }
+
+  void run_split(Csr& m, std::vector<double>& x, std::vector<double>& rhs, const ImsConvergenceTrack& track,
+                 int budget) {
+    const int n = m.neq, nja = m.nja();
+    const ImsIlu0Split lu = make_split(n);
+    if (method == 1) {
+      ims_cg(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, dvclose,
+             rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc), view(japc), view(apc), view(x), view(rhs),
+             view(d), view(p), view(q), view(z), static_cast<int>(jlu.size()), view(iw), view(jlu), track, lu);
+    } else {
+      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north,
+                   iscl, view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(),
+                   view(iapc), view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t),
+                   view(v), view(dhat), view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu),
+                   track, lu);
     }
   }
 };

@@ -102,9 +102,10 @@ void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const A
   const double* r = r_.data();
   double* z = z_.data();
   // Each row waits on the row solved just before it, so that neighbour's term is subtracted
-  // last, from a register: the chain from row to row is one product and one difference (and
-  // the pivot product going back). The other terms keep their column order. 0-based loops
-  // over the 1-based values; the factor streams are asked for ahead.
+  // last, from a register, and going back it is scaled by the pivot on its own,
+  // pivot*(t - u*z) as pivot*t - (pivot*u)*z: the chain from row to row is then one product
+  // and one difference each way. The other terms keep their column order. 0-based loops over
+  // the 1-based values; the factor streams are asked for ahead.
   using ims::PREFETCH_AHEAD;
   // Forward: z(i) = r(i) - sum of L(i,c) z(c); column i-1 is the last L entry when present.
   double prev = 0.0;
@@ -131,13 +132,14 @@ void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const A
     ims::prefetch(apc + k0, -PREFETCH_AHEAD);
     ims::prefetch(japc + k0, -PREFETCH_AHEAD);
     ims::prefetch(apc + i, -PREFETCH_AHEAD);
+    const double pivot = apc[i];
     if (k1 > k0 && japc[k0] == i + 2) {
       for (int k = k0 + 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
-      t -= apc[k0] * next;
+      t = pivot * t - (pivot * apc[k0]) * next;
     } else {
       for (int k = k0; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
+      t *= pivot;
     }
-    t *= apc[i];
     z[i] = t;
     next = t;
   }
@@ -208,7 +210,7 @@ void ims_ilu0_split_apply(int neq, const Array1<double>& apc_, const ImsIlu0Spli
   double* z = z_.data();
   using ims::PREFETCH_AHEAD;
   // As ims_pc_ilu0_apply: the neighbour just solved, the last entry of its row when present,
-  // comes from a register.
+  // comes from a register; going back its term is scaled by the pivot on its own.
   double prev = 0.0;
   for (int i = 0; i < neq; ++i) {
     double t = r[i];
@@ -232,8 +234,8 @@ void ims_ilu0_split_apply(int neq, const Array1<double>& apc_, const ImsIlu0Spli
     const bool chained = k1 > k0 && ju[k1 - 1] == i + 2;
     const int kend = chained ? k1 - 1 : k1;
     for (int k = k0; k < kend; ++k) t -= au[k] * z[ju[k] - 1];
-    if (chained) t -= au[k1 - 1] * next;
-    t *= pivot[i];
+    const double pv = pivot[i];
+    t = chained ? pv * t - (pv * au[k1 - 1]) * next : pv * t;
     z[i] = t;
     next = t;
   }
@@ -457,16 +459,22 @@ void ilut_solve(int neq, const Array1<double>& y_, const Array1<double>& x_, con
   const double* alu = alu_.data();
   const int* jlu = jlu_.data();
   const int* ju = ju_.data();
+  using ims::PREFETCH_AHEAD;
   for (int i = 0; i < neq; ++i) {
     double t = y[i];
-    const int k1 = ju[i] - 1;
-    for (int k = jlu[i] - 1; k < k1; ++k) t -= alu[k] * x[jlu[k] - 1];
+    const int k0 = jlu[i] - 1, k1 = ju[i] - 1;
+    ims::prefetch(alu + k0, PREFETCH_AHEAD);
+    ims::prefetch(jlu + k0, PREFETCH_AHEAD);
+    for (int k = k0; k < k1; ++k) t -= alu[k] * x[jlu[k] - 1];
     x[i] = t;
   }
   for (int i = neq - 1; i >= 0; --i) {
     double t = x[i];
-    const int k1 = jlu[i + 1] - 1;
-    for (int k = ju[i] - 1; k < k1; ++k) t -= alu[k] * x[jlu[k] - 1];
+    const int k0 = ju[i] - 1, k1 = jlu[i + 1] - 1;
+    ims::prefetch(alu + k0, -PREFETCH_AHEAD);
+    ims::prefetch(jlu + k0, -PREFETCH_AHEAD);
+    ims::prefetch(alu + i, -PREFETCH_AHEAD);
+    for (int k = k0; k < k1; ++k) t -= alu[k] * x[jlu[k] - 1];
     x[i] = alu[i] * t;
   }
 }

@@ -4,10 +4,11 @@
 // mean conductances, fixed heads on the faces x = 0 and x = 1 (identity rows, as the solution
 // holds fixed cells), solved by the system's CG + ILU0 with INNER_RCLOSE 1e-9 RELATIVE_RCLOSE
 // and a negligible INNER_DVCLOSE. It reports the inner iterations, the time per iteration, the
-// time per iteration that memory bandwidth allows (the bytes one iteration streams divided by a
-// STREAM-style triad bandwidth measured in this run), their ratio, the heap allocations made
-// during the solve, and the iterations of a textbook ILU(0)-preconditioned CG on the same
-// matrix with the same stop.
+// time per iteration that memory bandwidth allows (the bytes one iteration streams divided by
+// the best STREAM-style triad bandwidth measured before the solves of this run), their ratio,
+// the heap allocations made during the solve, and the iterations of a textbook
+// ILU(0)-preconditioned CG on the same matrix with the same stop. Pin it to one core
+// (taskset -c N) and repeat (--benchmark_repetitions=5) for the spread.
 // BM_CgIlu0_Laplacian / BM_BicgstabIlut_Laplacian: a 7-point Laplacian of 100x100x20 cells.
 #include <benchmark/benchmark.h>
 
@@ -115,23 +116,21 @@ const System& laplacian_system() {
 }
 
 // STREAM-style triad a = b + s*c over arrays far larger than the caches: best of ten, counting
-// 24 bytes per element as STREAM does.
+// 24 bytes per element as STREAM does. Measured afresh at each call: other work on the machine
+// changes the bandwidth a core gets from one minute to the next.
 double triad_bandwidth() {
-  static const double bw = [] {
-    const std::size_t n = 20'000'000;
-    std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
-    double best = 1e30;
-    for (int rep = 0; rep < 10; ++rep) {
-      const auto t0 = std::chrono::steady_clock::now();
-      const double s = 3.0 + rep;
-      for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + s * c[i];
-      const auto t1 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(a.data());
-      best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return 24.0 * static_cast<double>(n) / best;
-  }();
-  return bw;
+  const std::size_t n = 20'000'000;
+  static std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+  double best = 1e30;
+  for (int rep = 0; rep < 10; ++rep) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double s = 3.0 + rep;
+    for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + s * c[i];
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(a.data());
+    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+  }
+  return 24.0 * static_cast<double>(n) / best;
 }
 
 // Bytes one CG + ILU0 iteration streams: the matrix (values, columns, row starts) for the
@@ -274,32 +273,44 @@ int textbook_pcg(const System& s, double rtol, int maxit) {
 }
 
 void BM_StreamTriad(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(triad_bandwidth());
-  state.counters["GB_per_s"] = triad_bandwidth() / 1e9;
+  double bw = 0.0;
+  for (auto _ : state) bw = triad_bandwidth();
+  state.counters["GB_per_s"] = bw / 1e9;
 }
 BENCHMARK(BM_StreamTriad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Each solve is preceded by a triad measurement (outside the timed region); the bound uses the
+// best bandwidth seen in the run, so the ratio is the less favourable one. Repetitions
+// (--benchmark_repetitions) give the spread.
 void BM_CgIlu0_LogNormal(benchmark::State& state) {
   const System& s = lognormal_system();
-  const double bw = triad_bandwidth();
   Host h(s, "LINEAR_ACCELERATION CG\nINNER_MAXIMUM 2000\nINNER_RCLOSE 1e-9 RELATIVE_RCLOSE\nINNER_DVCLOSE 1e-30\n");
   int inner = 0, icnvg = 0;
   long allocs = 0;
+  double bw = 0.0, seconds = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    bw = std::max(bw, triad_bandwidth());
+    state.ResumeTiming();
     allocations = 0;
     counting = true;
+    const auto t0 = std::chrono::steady_clock::now();
     inner = h.solve(icnvg);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     counting = false;
     allocs = allocations;
   }
+  static const int textbook = textbook_pcg(s, 1e-9, 2000);
+  const double per_iteration = seconds / (static_cast<double>(inner) * static_cast<double>(state.iterations()));
+  const double bound = cg_ilu0_bytes(s) / bw;
   state.counters["inner_iterations"] = inner;
-  state.counters["s_per_iteration"] =
-      benchmark::Counter(static_cast<double>(inner) * state.iterations(), benchmark::Counter::kIsRate |
-                                                                               benchmark::Counter::kInvert);
-  state.counters["bound_s_per_iteration"] = cg_ilu0_bytes(s) / bw;
+  state.counters["ms_per_iteration"] = per_iteration * 1e3;
+  state.counters["bound_ms_per_iteration"] = bound * 1e3;
+  state.counters["ratio_to_bound"] = per_iteration / bound;
+  state.counters["triad_GB_per_s"] = bw / 1e9;
   state.counters["MB_per_iteration"] = cg_ilu0_bytes(s) / 1e6;
   state.counters["allocations"] = static_cast<double>(allocs);
-  state.counters["textbook_pcg_iterations"] = textbook_pcg(s, 1e-9, 2000);
+  state.counters["textbook_pcg_iterations"] = textbook;
   state.counters["icnvg"] = icnvg;
 }
 BENCHMARK(BM_CgIlu0_LogNormal)->Unit(benchmark::kMillisecond)->Iterations(3);

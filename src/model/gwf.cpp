@@ -6,11 +6,13 @@
 #include <span>
 #include <utility>
 
+#include "boundary/api.hpp"
 #include "boundary/bnd.hpp"
 #include "boundary/chd.hpp"
 #include "boundary/drn.hpp"
 #include "boundary/evt.hpp"
 #include "boundary/ghb.hpp"
+#include "boundary/gwf_mvr.hpp"
 #include "boundary/rch.hpp"
 #include "boundary/riv.hpp"
 #include "boundary/wel.hpp"
@@ -132,7 +134,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                  gnc_cr(p, m.name, s.inunit, s.iout);
                  m.gnc.adopt(std::move(p));
                }};
-  f["API6"] = stress();
+  f["API6"] = gwf_stress_entry(api_cr);
   f["CHD6"] = gwf_stress_entry(chd_cr);
   f["MAW6"] = stress();
   f["SFR6"] = stress();
@@ -141,7 +143,12 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["DISV6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                   disv_cr(m.dis_owner, m.name, s.inunit, s.iout);
                 }};
-  f["MVR6"] = builtin();
+  // The water mover exists whether or not the name file lists it; its phases run only with a file.
+  f["MVR6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
+                 std::unique_ptr<GwfMvrType> p;
+                 mvr_cr(p, m.name, s.inunit, s.iout, m.dis, std::nullopt);
+                 m.mvr.adopt(std::move(p));
+               }};
   f["CSUB6"] = builtin();
   f["BUY6"] = builtin();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "discretization/dis_base.hpp"
+#include "boundary/gwf_mvr.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/npf_conductance.hpp"
 #include "model/ghost_node.hpp"
@@ -234,9 +235,9 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
         openfile(*ingnc, iout, fname, "GNC");
         unit_write(iout, "    GHOST NODES WILL BE READ FROM " + fname);
       } else if (kw == "MVR6") {
-        filein_name("MVR6", true);
-        // The water mover is not part of this program yet: its file cannot be read.
-        fail("Package type not available in this version of the program: MVR6");
+        const std::string fname = filein_name("MVR6", true);
+        openfile(*inmvr, iout, fname, "MVR");
+        unit_write(iout, "    WATER MOVER INFORMATION WILL BE READ FROM " + fname);
       } else if (kw == "BOUNDNAMES") {
         *inamedbound = 1;
         unit_write(iout, "    EXCHANGE BOUNDARIES HAVE NAMES IN LAST COLUMN.");
@@ -406,11 +407,9 @@ void GwfExchangeType::gwf_gwf_read_gnc() {
   unit_close(gncunit);
 }
 
-void GwfExchangeType::gwf_gwf_read_mvr(int) {
-  // Not reached: the MVR6 option already ended the run (the water mover is not built).
-  sim_store_error("Package type not available in this version of the program: MVR6");
-  sim_store_error_filename(filename);
-  util_stop_with_code(2);
+void GwfExchangeType::gwf_gwf_read_mvr(int iout) {
+  // The mover reads its file in its own phases; its lines name the model of each package.
+  mvr_cr(mvr, name, *inmvr, iout, model1->dis, 1);
 }
 
 // ---- connections ------------------------------------------------------------------------------
@@ -466,6 +465,7 @@ void GwfExchangeType::exg_ar() {
                     true);
     return;
   }
+  if (*inmvr > 0) mvr->mvr_ar();
   const bool k22 = *npf1->ik22 != 0 || *npf2->ik22 != 0;
   const bool spdis = *npf1->icalcspdis != 0 || *npf2->icalcspdis != 0;
   // Each check ends the run at once, naming the exchange file.
@@ -509,10 +509,14 @@ void GwfExchangeType::exg_ar() {
 void GwfExchangeType::exg_rp() {
   const auto& t = tdis();
   if (!t.READNEWDATA || !*t.READNEWDATA) return;
+  if (*inmvr > 0) mvr->mvr_rp();
   gwf_gwf_rp_obs();
 }
 
-void GwfExchangeType::numexg_ad() { obs->obs_ad(); }
+void GwfExchangeType::numexg_ad() {
+  if (*inmvr > 0) mvr->mvr_ad();
+  obs->obs_ad();
+}
 
 void GwfExchangeType::numexg_cf(int kiter) { gwf_gwf_rewet(kiter); }
 
@@ -577,6 +581,7 @@ void GwfExchangeType::numexg_fc(int kiter, const Array1<int>& iasln, const Array
     amatsln(iasln(r2)) -= cond(i);
   }
   if (*ingnc > 0) gnc->gnc_fc(kiter, amatsln);
+  if (*inmvr > 0) mvr->mvr_fc();
   if (*inewton != 0 && inwtflag != 0) {
     gwf_gwf_fn(kiter, iasln, amatsln);
     if (*ingnc > 0) {
@@ -697,6 +702,7 @@ void GwfExchangeType::numexg_bd(int&, int, int) {
   }
   model1->nummodel_bdentry(ratin, ratout, kBudText, name);
   model2->nummodel_bdentry(ratout, ratin, kBudText, name);
+  if (*inmvr > 0) mvr->mvr_bd();
 }
 
 // ---- output -----------------------------------------------------------------------------------
@@ -726,6 +732,7 @@ void GwfExchangeType::exg_ot() {
       unit_write(iout, row + fmt_g(flow, 16, 6));
     }
   }
+  if (*inmvr > 0) mvr->mvr_ot_bdsummary();
   obs->obs_ot();
 }
 
@@ -778,6 +785,7 @@ void GwfExchangeType::gwf_gwf_bdsav() {
       }
     }
   }
+  if (*inmvr > 0) mvr->mvr_bdsave(1, 1, 0);
   if (*inobs != 0) gwf_gwf_bd_obs();
 }
 
@@ -866,6 +874,10 @@ void GwfExchangeType::exg_da() {
   if (gnc) {
     gnc->gnc_da();
     gnc.reset();
+  }
+  if (mvr) {
+    mvr->mvr_da();
+    mvr.reset();
   }
   if (obs) obs->obs_da();
   if (arrays_) {

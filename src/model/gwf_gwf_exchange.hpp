@@ -11,7 +11,8 @@
 // Owns (memory manager, under the exchange's path "GWF-GWF_<id>"): the base connection data
 // (DisConnExchangeType), the scalars IPRPAK ... SATOMEGA and the arrays COND, CONDSAT, IDXGLO,
 // IDXSYMGLO, SIMVALS (NEXG each); as plain members the boundary names, the exchange file name,
-// its parser, the ghost-node correction, the observation manager and the two flow tables.
+// its parser, the ghost-node correction, the water mover, the observation manager and the two
+// flow tables.
 // Borrows the two flow models: their grids, heads, IBOUND, right-hand sides, node-property-flow
 // packages (cell types, conductivities, saturations), output control and budgets.
 //
@@ -30,6 +31,7 @@ namespace qv {
 
 class DisBaseType;
 class GhostNodeType;
+class GwfMvrType;
 class GwfModelType;
 class ObsType;
 class ObserveType;
@@ -57,6 +59,7 @@ class GwfExchangeType : public DisConnExchangeType {
   int* inamedbound = nullptr;     // INAMEDBOUND: BOUNDNAMES given
   double* satomega = nullptr;     // SATOMEGA: 1e-6 with NEWTON, else 0
   std::unique_ptr<GhostNodeType> gnc;
+  std::unique_ptr<GwfMvrType> mvr;  // the water mover between packages of the two models
   std::unique_ptr<ObsType> obs;
   Array1<double> cond;            // COND: conductance of the current outer iteration
   Array1<double> condsat;         // CONDSAT: saturated conductance

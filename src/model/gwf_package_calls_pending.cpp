@@ -47,16 +47,5 @@ void csub_bd_obs(GwfCsubType& csub) { not_built("csub_bd_obs"); }
 void csub_ot_obs(GwfCsubType& csub) { not_built("csub_ot_obs"); }
 void csub_fp(GwfCsubType& csub) { not_built("csub_fp"); }
 void csub_da(GwfCsubType& csub) { not_built("csub_da"); }
-// Water mover between the model's packages.
-void mvr_ar(GwfMvrType& mvr) { not_built("mvr_ar"); }
-void mvr_rp(GwfMvrType& mvr) { not_built("mvr_rp"); }
-void mvr_ad(GwfMvrType& mvr) { not_built("mvr_ad"); }
-void mvr_fc(GwfMvrType& mvr) { not_built("mvr_fc"); }
-void mvr_cc(GwfMvrType& mvr, int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) { not_built("mvr_cc"); }
-void mvr_bd(GwfMvrType& mvr) { not_built("mvr_bd"); }
-void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { not_built("mvr_ot_save_flows"); }
-void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { not_built("mvr_ot_print_flows"); }
-void mvr_ot_bdsummary(GwfMvrType& mvr) { not_built("mvr_ot_bdsummary"); }
-void mvr_da(GwfMvrType& mvr) { not_built("mvr_da"); }
 
 }  // namespace qv

@@ -1,0 +1,477 @@
+#include "boundary/gwf_mvr.hpp"
+
+#include <algorithm>
+
+#include "model/gwf_package_calls.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+// The time state, 0 before the time discretization exists.
+int kper_now() { return tdis().KPER ? *tdis().KPER : 0; }
+int kstp_now() { return tdis().KSTP ? *tdis().KSTP : 0; }
+int nper_now() { return tdis().NPER ? *tdis().NPER : 0; }
+double delt_now() { return tdis().DELT ? *tdis().DELT : 0.0; }
+double pertim_now() { return tdis().PERTIM ? *tdis().PERTIM : 0.0; }
+double totim_now() { return tdis().TOTIM ? *tdis().TOTIM : 0.0; }
+
+// The first word (upper case) of the block's next line; false at the block's END.
+bool next_keyword(BlockParserType& parser, std::string& keyword) {
+  bool endofblock = false;
+  parser.parser_get_next_line(endofblock);
+  if (endofblock) return false;
+  parser.parser_get_string_caps(keyword);
+  return true;
+}
+
+bool registered(std::string_view name, std::string_view path) {
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record(name, path, mt, found, false);
+  return found;
+}
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------------------
+
+void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, int inunit, int iout,
+            DisBaseType* dis, std::optional<int> iexgmvr) {
+  auto p = std::make_unique<GwfMvrType>();
+  p->npkg_set_names(1, name_parent, "MVR", "MVR");
+  p->npkg_allocate_scalars();
+  p->dis = dis;
+  *p->inunit = inunit;
+  *p->iout = iout;
+  if (iexgmvr) *p->iexgmvr = *iexgmvr;
+  if (inunit > 0) {
+    budget_cr(p->budget, p->memoryPath);
+    p->parser.parser_initialize(inunit, iout);
+  }
+  mvrobj = std::move(p);
+}
+
+void GwfMvrType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(ibudgetout, "IBUDGETOUT", memoryPath);
+  mem_allocate(maxmvr, "MAXMVR", memoryPath);
+  mem_allocate(maxpackages, "MAXPACKAGES", memoryPath);
+  mem_allocate(maxcomb, "MAXCOMB", memoryPath);
+  mem_allocate(nmvr, "NMVR", memoryPath);
+  mem_allocate(iexgmvr, "IEXGMVR", memoryPath);
+  mem_allocate(imodelnames, "IMODELNAMES", memoryPath);
+  *ibudgetout = 0;
+  *maxmvr = -1;
+  *maxpackages = -1;
+  *maxcomb = 0;
+  *nmvr = 0;
+  *iexgmvr = 0;
+  *imodelnames = 0;
+}
+
+void GwfMvrType::fail(const std::string& msg) {
+  sim_store_error(msg);
+  parser.parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
+int GwfMvrType::package_index(const std::string& path) const {
+  const auto it = std::find(package_paths.begin(), package_paths.end(), path);
+  return it == package_paths.end() ? -1 : static_cast<int>(it - package_paths.begin());
+}
+
+// ---- allocate and read ----------------------------------------------------------------------
+
+void GwfMvrType::mvr_ar() {
+  unit_write(*iout, " ");
+  unit_write(*iout, " MVR -- WATER MOVER PACKAGE, VERSION 8, 1/29/2016 INPUT READ FROM UNIT " + itoa(*inunit));
+  mvr_read_options();
+  mvr_check_options();
+  mvr_read_dimensions();
+  mvr_allocate_arrays();
+  mvr_read_packages();
+  mvr_check_packages();
+  budget.budget_df(*maxpackages, "WATER MOVER");
+  mvr_setup_budobj();
+}
+
+void GwfMvrType::mvr_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  unit_write(*iout, " PROCESSING MVR OPTIONS");
+  std::string keyword;
+  while (next_keyword(parser, keyword)) {
+    if (keyword == "PRINT_INPUT") {
+      *iprpak = 1;
+      unit_write(*iout, "    WATER MOVER INPUT WILL BE PRINTED TO LIST FILE.");
+    } else if (keyword == "PRINT_FLOWS") {
+      *iprflow = 1;
+      unit_write(*iout, "    LISTS OF WATER MOVER FLOWS WILL BE PRINTED TO LIST FILE.");
+    } else if (keyword == "MODELNAMES") {
+      *imodelnames = 1;
+      unit_write(*iout, "    ALL PACKAGE NAMES ARE PRECEDED BY THE NAME OF THE MODEL CONTAINING THE PACKAGE.");
+      if (*iexgmvr == 0)
+        fail("    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
+    } else if (keyword == "BUDGET") {
+      std::string word;
+      parser.parser_get_string_caps(word);
+      if (word == "FILEOUT") {
+        std::string fname;
+        parser.parser_get_string(fname);
+        *ibudgetout = 0;
+        openfile(*ibudgetout, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+        unit_write(*iout, "    MVR  BUDGET  WILL BE SAVED TO FILE: " + trim(fname));
+        unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(*ibudgetout, 7));
+      } else {
+        sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
+      }
+    } else {
+      fail("    Unknown MVR option: " + keyword);
+    }
+  }
+  unit_write(*iout, " END OF MVR OPTIONS");
+}
+
+void GwfMvrType::mvr_check_options() {
+  if (*iexgmvr == 0 && *imodelnames == 1)
+    fail("    ****ERROR. MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
+  if (*iexgmvr != 0 && *imodelnames == 0)
+    fail("    ****ERROR. MODELNAMES OPTION MUST BE SPECIFIED BECAUSE MOVER PACKAGE IS FOR AN EXCHANGE.");
+}
+
+void GwfMvrType::mvr_read_dimensions() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
+  if (!isfound) fail("Required DIMENSIONS block not found.");
+  unit_write(*iout, "");
+  unit_write(*iout, " PROCESSING MVR DIMENSIONS");
+  std::string keyword;
+  while (next_keyword(parser, keyword)) {
+    if (keyword == "MAXMVR") {
+      *maxmvr = parser.parser_get_integer();
+      unit_write(*iout, "    MAXMVR = " + itoa(*maxmvr));
+    } else if (keyword == "MAXPACKAGES") {
+      *maxpackages = parser.parser_get_integer();
+      unit_write(*iout, "    MAXPACKAGES = " + itoa(*maxpackages));
+    } else {
+      fail("    Unknown MVR dimension: " + keyword);
+    }
+  }
+  unit_write(*iout, " END OF MVR DIMENSIONS");
+  *maxcomb = *maxpackages > 0 ? *maxpackages * *maxpackages : 0;
+  if (*maxmvr < 0) fail(" MAXMVR was not specified or was specified incorrectly.");
+  if (*maxpackages < 0) fail(" MAXPACKAGES was not specified or was specified incorrectly.");
+}
+
+void GwfMvrType::mvr_allocate_arrays() {
+  const auto np = static_cast<std::size_t>(*maxpackages);
+  movers.assign(static_cast<std::size_t>(*maxmvr), MvrType{});
+  package_paths.assign(np, std::string());
+  package_names.assign(np, std::string());
+  package_movers = std::vector<PackageMoverType>(np);
+  for (auto& pm : package_movers) pakmvr_nullify_pointer(pm);
+  mem_allocate(ientries, *maxcomb, "IENTRIES", memoryPath);
+  for (int& v : ientries) v = 0;
+  arrays_ = true;
+  mvr_setup_outputtab();
+}
+
+void GwfMvrType::mvr_read_packages() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("PACKAGES", isfound, ierr, true, true);
+  if (!isfound) fail("ERROR.  REQUIRED PACKAGES BLOCK NOT FOUND.");
+  unit_write(*iout, "");
+  unit_write(*iout, " PROCESSING MVR PACKAGES");
+  int i = 0;
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    ++i;
+    if (i > *maxpackages) fail("ERROR.  MAXPACKAGES NOT SET LARGE ENOUGH.");
+    std::string model = name_model, package;
+    if (*iexgmvr != 0) parser.parser_get_string_caps(model);
+    parser.parser_get_string_caps(package);
+    const std::string path = mvr_package_path(model, package);
+    // A package listed twice would have its moved water counted twice in the budgets.
+    if (package_index(path) >= 0) fail("ERROR.  PACKAGE LISTED MORE THAN ONCE: " + path);
+    package_paths[static_cast<std::size_t>(i - 1)] = path;
+    package_names[static_cast<std::size_t>(i - 1)] = fixed_len(package, LENPACKAGENAME);
+    unit_write(*iout, "   INCLUDING PACKAGE: " + path);
+  }
+  unit_write(*iout, " END OF MVR PACKAGES");
+  if (i != *maxpackages) {
+    fail("ERROR.  NUMBER OF PACKAGES (" + itoa(i) + ") DOES NOT EQUAL MAXPACKAGES (" + itoa(*maxpackages) + ").");
+  }
+}
+
+void GwfMvrType::mvr_check_packages() {
+  for (const std::string& path : package_paths) {
+    // A name that is no package of the simulation (a typing error, or a type the program does
+    // not have) is reported here rather than as a missing variable of the memory manager.
+    if (!registered("IMOVER", path)) {
+      if (registered("ID", path)) {
+        sim_store_error("ERROR.  MODEL AND PACKAGE \"" + path + "\" IS NOT A PACKAGE THAT CAN MOVE WATER.");
+      } else {
+        sim_store_error("ERROR.  MODEL AND PACKAGE \"" + path + "\" DOES NOT EXIST.");
+      }
+      continue;
+    }
+    int* imover = nullptr;
+    mem_setptr(imover, "IMOVER", path);
+    if (*imover == 0) {
+      sim_store_error("ERROR.  MODEL AND PACKAGE \"" + path + "\" DOES NOT HAVE MOVER SPECIFIED IN OPTIONS BLOCK.");
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- stress periods -------------------------------------------------------------------------
+
+void GwfMvrType::mvr_rp() {
+  if (*inunit == 0) return;
+  const int kper = kper_now();
+  if (*ionper < kper) {
+    bool isfound = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", isfound, ierr, true, true);
+    if (isfound) {
+      npkg_read_check_ionper();
+    } else if (ierr < 0) {
+      *ionper = nper_now() + 1;
+    } else {
+      std::string line;
+      parser.parser_get_current_line(line);
+      fail("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
+    }
+  }
+  if (*ionper != kper) {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING MVRS FROM LAST STRESS PERIOD");
+    return;
+  }
+  unit_write(*iout, "");
+  unit_write(*iout, "  READING WATER MOVERS FOR PERIOD " + itoa(kper));
+  const std::string mname = *iexgmvr != 0 ? std::string() : name_model;
+  mvr_link_package_movers();
+  int i = 0;
+  for (;;) {
+    bool endofblock = false;
+    parser.parser_get_next_line(endofblock);
+    if (endofblock) break;
+    ++i;
+    std::string line;
+    parser.parser_get_current_line(line);
+    if (i > *maxmvr) fail("    MOVERS EXCEED MAXMVR ON LINE: " + trim(line));
+    MvrType& mv = movers[static_cast<std::size_t>(i - 1)];
+    mv.mvr_set(line, parser.parser_get_unit(), *iout, mname, package_paths, package_movers);
+    if (*iprpak == 1) mv.mvr_echo(*iout);
+  }
+  unit_write(*iout, "");
+  unit_write(*iout, " END OF DATA FOR PERIOD " + fmt_i(kper, 6));
+  unit_write(*iout, "");
+  *nmvr = i;
+  unit_write(*iout, "    " + itoa(*nmvr) + " MOVERS READ FOR PERIOD " + itoa(kper));
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+
+  for (int& v : ientries) v = 0;
+  for (int n = 1; n <= *nmvr; ++n) {
+    const MvrType& mv = movers[static_cast<std::size_t>(n - 1)];
+    const int ip = package_index(mv.provider_path) + 1;
+    const int ir = package_index(mv.receiver_path) + 1;
+    ientries((ip - 1) * *maxpackages + ir) += 1;
+  }
+}
+
+void GwfMvrType::mvr_link_package_movers() {
+  for (std::size_t i = 0; i < package_movers.size(); ++i) {
+    if (package_movers[i].memory_path.empty()) pakmvr_set_pointer(package_movers[i], trim(package_paths[i]));
+  }
+}
+
+// ---- time step ------------------------------------------------------------------------------
+
+void GwfMvrType::mvr_ad() {
+  for (int n = 1; n <= *nmvr; ++n) movers[static_cast<std::size_t>(n - 1)].mvr_advance();
+}
+
+void GwfMvrType::mvr_fc() {
+  // In input order: movers that share a provider draw on what the earlier ones left.
+  for (int n = 1; n <= *nmvr; ++n) movers[static_cast<std::size_t>(n - 1)].mvr_transfer_rate();
+}
+
+void GwfMvrType::mvr_cc(int, int kiter, int, int& icnvgmod, std::string& cpak, int&, double& dpak) {
+  if (*nmvr > 0 && kiter == 1 && icnvgmod == 1) {
+    dpak = DNODATA;
+    cpak = rtrim(packName);
+    unit_write(*iout, "");
+    unit_write(*iout,
+               " MOVER PACKAGE REQUIRES AT LEAST TWO OUTER ITERATIONS. CONVERGE FLAG HAS BEEN RESET TO FALSE.");
+  }
+}
+
+// ---- budget and output ----------------------------------------------------------------------
+
+void GwfMvrType::mvr_bd() { mvr_fill_budobj(); }
+
+void GwfMvrType::mvr_setup_budobj() {
+  budget_object = budobj_cr("WATER MOVER");
+  const int np = *maxpackages;
+  budget_object->budobj_df(0, *maxcomb, 0, 0);
+  int k = 0;
+  for (int i = 1; i <= np; ++i) {
+    std::string model1, package1;
+    split_mem_path(package_paths[static_cast<std::size_t>(i - 1)], model1, package1);
+    for (int j = 1; j <= np; ++j) {
+      std::string model2, package2;
+      split_mem_path(package_paths[static_cast<std::size_t>(j - 1)], model2, package2);
+      budget_object->terms[static_cast<std::size_t>(k)].budterm_initialize(
+          "      MOVER-FLOW", model1, package1, model2, package2, *maxmvr, false, false, 0, {}, false);
+      ++k;
+    }
+  }
+}
+
+void GwfMvrType::mvr_fill_budobj() {
+  const int np = *maxpackages;
+  for (int i = 1; i <= np; ++i) {
+    const std::string& ppath = package_paths[static_cast<std::size_t>(i - 1)];
+    for (int j = 1; j <= np; ++j) {
+      const int k = (i - 1) * np + j;
+      BudgetTermType& term = budget_object->terms[static_cast<std::size_t>(k - 1)];
+      term.budterm_reset(ientries(k));
+      if (ientries(k) <= 0) continue;
+      const std::string& rpath = package_paths[static_cast<std::size_t>(j - 1)];
+      for (int n = 1; n <= *nmvr; ++n) {
+        const MvrType& mv = movers[static_cast<std::size_t>(n - 1)];
+        if (mv.provider_path != ppath || mv.receiver_path != rpath) continue;
+        const int id1 = package_movers[static_cast<std::size_t>(i - 1)].iprmap(mv.provider_id);
+        term.budterm_update_term(id1, mv.receiver_id, -mv.rate_provided);
+      }
+    }
+  }
+  budget_object->budobj_accumulate_terms();
+}
+
+void GwfMvrType::mvr_ot_save_flows(int icbcfl, int) {
+  if (*ibudgetout > 0 && icbcfl != 0) {
+    budget_object->budobj_save_flows(dis, *ibudgetout, kstp_now(), kper_now(), delt_now(), pertim_now(), totim_now(),
+                                     *iout);
+  }
+}
+
+void GwfMvrType::mvr_ot_print_flows(int, int ibudfl) {
+  if (ibudfl != 0 && *iprflow != 0) mvr_fill_outputtab();
+}
+
+void GwfMvrType::mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output) {
+  if (ibudfl != 0 && *iprflow != 0 && isuppress_output == 0) mvr_fill_outputtab();
+  if (icbcfl != 0 && isuppress_output == 0 && *ibudgetout > 0) {
+    budget_object->budobj_save_flows(dis, *ibudgetout, kstp_now(), kper_now(), delt_now(), pertim_now(), totim_now(),
+                                     *iout);
+  }
+}
+
+void GwfMvrType::mvr_ot_bdsummary() {
+  const int np = *maxpackages;
+  budget.budget_reset();
+  for (int i = 1; i <= np; ++i) {
+    const std::string& path = package_paths[static_cast<std::size_t>(i - 1)];
+    double ratin = 0.0, ratout = 0.0;
+    for (int n = 1; n <= *nmvr; ++n) {
+      const MvrType& mv = movers[static_cast<std::size_t>(n - 1)];
+      if (mv.provider_path == path) ratin += mv.rate_provided;
+      if (mv.receiver_path == path) ratout += mv.rate_provided;
+    }
+    const std::string& label = *iexgmvr == 1 ? path : package_names[static_cast<std::size_t>(i - 1)];
+    budget.budget_add_single(ratin, ratout, delt_now(), label);
+  }
+  budget.budget_ot(kstp_now(), kper_now(), *iout);
+}
+
+void GwfMvrType::mvr_setup_outputtab() {
+  if (*iprflow == 0) return;
+  const std::string title = "WATER MOVER PACKAGE (" + rtrim(packName) + ") FLOW RATES";
+  table_cr(flow_table, packName, title);
+  flow_table->table_df(*maxmvr, 7, *iout, true);
+  flow_table->table_initialize_column("NUMBER", 10);
+  flow_table->table_initialize_column("PROVIDER LOCATION", LENMEMPATH);
+  flow_table->table_initialize_column("PROVIDER ID", 10);
+  flow_table->table_initialize_column("AVAILABLE RATE", 10);
+  flow_table->table_initialize_column("PROVIDED RATE", 10);
+  flow_table->table_initialize_column("RECEIVER LOCATION", LENMEMPATH);
+  flow_table->table_initialize_column("RECEIVER ID", 10);
+}
+
+void GwfMvrType::mvr_fill_outputtab() {
+  if (!flow_table) return;
+  flow_table->table_set_kstpkper(kstp_now(), kper_now());
+  flow_table->table_set_title("WATER MOVER PACKAGE (" + rtrim(packName) + ") FLOW RATES");
+  flow_table->table_set_maxbound(*nmvr);
+  for (int n = 1; n <= *nmvr; ++n) {
+    const MvrType& mv = movers[static_cast<std::size_t>(n - 1)];
+    flow_table->table_add_term(n);
+    flow_table->table_add_term(std::string_view(mv.provider_path));
+    flow_table->table_add_term(mv.provider_id);
+    flow_table->table_add_term(mv.rate_available);
+    flow_table->table_add_term(mv.rate_provided);
+    flow_table->table_add_term(std::string_view(mv.receiver_path));
+    flow_table->table_add_term(mv.receiver_id);
+  }
+}
+
+// ---- release --------------------------------------------------------------------------------
+
+void GwfMvrType::mvr_da() {
+  if (*inunit > 0) {
+    if (arrays_) mem_deallocate(ientries, "IENTRIES", memoryPath);
+    arrays_ = false;
+    movers.clear();
+    package_paths.clear();
+    package_names.clear();
+    package_movers.clear();
+    budget.budget_da();
+    if (budget_object) {
+      budget_object->budobj_da();
+      budget_object.reset();
+    }
+    if (flow_table) {
+      flow_table->table_da();
+      flow_table.reset();
+    }
+  }
+  for (int** p : {&ibudgetout, &maxmvr, &maxpackages, &maxcomb, &nmvr, &iexgmvr, &imodelnames}) mem_deallocate(*p);
+  npkg_da();
+}
+
+// ---- the flow model's calls -----------------------------------------------------------------
+
+void mvr_ar(GwfMvrType& mvr) { mvr.mvr_ar(); }
+void mvr_rp(GwfMvrType& mvr) { mvr.mvr_rp(); }
+void mvr_ad(GwfMvrType& mvr) { mvr.mvr_ad(); }
+void mvr_fc(GwfMvrType& mvr) { mvr.mvr_fc(); }
+void mvr_cc(GwfMvrType& mvr, int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
+            double& dpak) {
+  mvr.mvr_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
+}
+void mvr_bd(GwfMvrType& mvr) { mvr.mvr_bd(); }
+void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { mvr.mvr_ot_save_flows(icbcfl, ibudfl); }
+void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { mvr.mvr_ot_print_flows(icbcfl, ibudfl); }
+void mvr_ot_bdsummary(GwfMvrType& mvr) { mvr.mvr_ot_bdsummary(); }
+void mvr_da(GwfMvrType& mvr) { mvr.mvr_da(); }
+
+}  // namespace qv

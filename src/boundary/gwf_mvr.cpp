@@ -151,13 +151,18 @@ void GwfMvrType::mvr_check_options() {
     fail("    ****ERROR. MODELNAMES OPTION MUST BE SPECIFIED BECAUSE MOVER PACKAGE IS FOR AN EXCHANGE.");
 }
 
-void GwfMvrType::mvr_read_dimensions() {
+void GwfMvrType::find_required_block(std::string_view name, const std::string& missing) {
   bool isfound = false;
   int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
-  if (!isfound) fail("Required DIMENSIONS block not found.");
+  // Another block in its place is reported by the parser; the end of the file here.
+  parser.parser_get_block(name, isfound, ierr, true, true);
+  if (!isfound) fail(missing);
   unit_write(*iout, "");
-  unit_write(*iout, " PROCESSING MVR DIMENSIONS");
+  unit_write(*iout, " PROCESSING MVR " + std::string(name));
+}
+
+void GwfMvrType::mvr_read_dimensions() {
+  find_required_block("DIMENSIONS", "Required DIMENSIONS block not found.");
   std::string keyword;
   while (next_keyword(parser, keyword)) {
     if (keyword == "MAXMVR") {
@@ -190,12 +195,7 @@ void GwfMvrType::mvr_allocate_arrays() {
 }
 
 void GwfMvrType::mvr_read_packages() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("PACKAGES", isfound, ierr, true, true);
-  if (!isfound) fail("ERROR.  REQUIRED PACKAGES BLOCK NOT FOUND.");
-  unit_write(*iout, "");
-  unit_write(*iout, " PROCESSING MVR PACKAGES");
+  find_required_block("PACKAGES", "ERROR.  REQUIRED PACKAGES BLOCK NOT FOUND.");
   int i = 0;
   for (;;) {
     bool endofblock = false;

@@ -91,24 +91,20 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
   }
   if (sim_count_errors() > 0) sim_store_error_unit(inunit);
 
-  PackageMoverType& pv = pakmovers[static_cast<std::size_t>(ip)];
-  const int nprov = pv.qtomvr.size();
-  if (provider_id < 1 || provider_id > nprov) {
-    sim_store_error("PROVIDER ID < 1 OR GREATER THAN PACKAGE SIZE ");
-    sim_store_error("    PROVIDER ID = " + itoa(provider_id) + "; PACKAGE SIZE = " + itoa(nprov));
+  // An id outside its package's providers (receivers) ends the run.
+  auto check_id = [&](const char* what, int id, int size) {
+    if (id >= 1 && id <= size) return;
+    sim_store_error(std::string(what) + " ID < 1 OR GREATER THAN PACKAGE SIZE ");
+    sim_store_error("    " + std::string(what) + " ID = " + itoa(id) + "; PACKAGE SIZE = " + itoa(size));
     sim_store_error_unit(inunit);
-  }
+  };
+  PackageMoverType& pv = pakmovers[static_cast<std::size_t>(ip)];
+  check_id("PROVIDER", provider_id, pv.qtomvr.size());
   provider_taken_ref = &pv.qtomvr(provider_id);
   provider_offer_ref = &pv.qformvr(provider_id);
   provider_total_ref = &pv.qtformvr(provider_id);
-
   PackageMoverType& rc = pakmovers[static_cast<std::size_t>(ir)];
-  const int nrec = rc.qfrommvr.size();
-  if (receiver_id < 1 || receiver_id > nrec) {
-    sim_store_error("RECEIVER ID < 1 OR GREATER THAN PACKAGE SIZE ");
-    sim_store_error("    RECEIVER ID = " + itoa(receiver_id) + "; PACKAGE SIZE = " + itoa(nrec));
-    sim_store_error_unit(inunit);
-  }
+  check_id("RECEIVER", receiver_id, rc.qfrommvr.size());
   receiver_given_ref = &rc.qfrommvr(receiver_id);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/api_entries.hpp"
 #include "boundary/bnd_fixture.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
@@ -15,32 +16,11 @@ using test::bnd_dims;
 using test::bnd_opts;
 using test::bnd_period;
 
-// The entries as an outside caller writes them: through the memory manager under the
-// package's memory path.
-struct OutsideEntry {
-  int node;
-  double hcof;
-  double rhs;
-};
+using OutsideEntry = test::ApiEntry;
 
 class ApiTest : public test::BndFixture {
  protected:
-  void write_entries(const std::vector<OutsideEntry>& entries) {
-    int* nbound = nullptr;
-    Array1<int> nodelist;
-    Array1<double> hcof, rhs;
-    mem_setptr(nbound, "NBOUND", "GWF/API-1");
-    mem_setptr(nodelist, "NODELIST", "GWF/API-1");
-    mem_setptr(hcof, "HCOF", "GWF/API-1");
-    mem_setptr(rhs, "RHS", "GWF/API-1");
-    *nbound = static_cast<int>(entries.size());
-    for (int i = 1; i <= *nbound; ++i) {
-      const OutsideEntry& e = entries[static_cast<std::size_t>(i - 1)];
-      nodelist(i) = e.node;
-      hcof(i) = e.hcof;
-      rhs(i) = e.rhs;
-    }
-  }
+  static void write_entries(const std::vector<OutsideEntry>& entries) { test::api_write_entries("GWF/API-1", entries); }
 };
 
 // A PERIOD block in the file is never read; without outside writes there are no entries.

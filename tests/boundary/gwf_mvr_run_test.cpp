@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/api_entries.hpp"
 #include "boundary/bnd.hpp"
 #include "model/gwf.hpp"
 #include "models/model_run.hpp"
@@ -303,20 +304,7 @@ TEST_F(MoverRun, PackageFedFromOutsideTakesItsEntriesFromTheMemoryManager) {
       const char* const argv[] = {"qvsim"};
       cli_read_arguments(1, argv);
       run_initialize();
-      int* nbound = nullptr;
-      Array1<int> nodelist;
-      Array1<double> hcof, rhs;
-      mem_setptr(nbound, "NBOUND", "FLOW/API-1");
-      mem_setptr(nodelist, "NODELIST", "FLOW/API-1");
-      mem_setptr(hcof, "HCOF", "FLOW/API-1");
-      mem_setptr(rhs, "RHS", "FLOW/API-1");
-      *nbound = 2;
-      nodelist(1) = 3;
-      hcof(1) = -1.0;
-      rhs(1) = -5.0;
-      nodelist(2) = 6;
-      hcof(2) = 0.0;
-      rhs(2) = 4.0;
+      test::api_write_entries("FLOW/API-1", {{3, -1.0, -5.0}, {6, 0.0, 4.0}});
       const auto& t = tdis();
       while (*t.TOTALSIMTIME > *t.TOTIM)
         if (!run_do_timestep()) break;

@@ -5,6 +5,7 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/flow_helpers.hpp"
+#include "flow/xt3d.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -66,13 +67,6 @@ void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBase
   mem_setptr(hwva, "HWVA", con_path);
   mem_setptr(top, "TOP", dis_path);
   mem_setptr(bot, "BOT", dis_path);
-  // The full-tensor formulation carries no barrier terms yet.
-  int* ixt3d = nullptr;
-  mem_setptr(ixt3d, "IXT3D", npf_path);
-  if (ixt3d && *ixt3d > 0) {
-    sim_store_error("Horizontal flow barriers cannot be used with the XT3D formulation of the NPF package.");
-    sim_store_error_unit(*inunit);
-  }
   hfb_read_options();
   hfb_read_dimensions();
   hfb_allocate_arrays();
@@ -269,8 +263,24 @@ double GwfHfbType::barrier_conductance(int i, double topn, double topm) const {
   return hydchr(i) * hwva(s) * height;
 }
 
+bool GwfHfbType::xt3d_active() const { return xt3d && xt3d->ixt3d && *xt3d->ixt3d > 0; }
+
+double GwfHfbType::wetted_conductance(int i, const Array1<double>& hnew) const {
+  const int n = noden(i), m = nodem(i);
+  const double tn = icelltype(n) != 0 ? std::min(top(n), hnew(n)) : top(n);
+  const double tm = icelltype(m) != 0 ? std::min(top(m), hnew(m)) : top(m);
+  return barrier_conductance(i, tn, tm);
+}
+
+double GwfHfbType::xt3d_barrier_value(int i, const Array1<double>& hnew) const {
+  // In the Newton formulation the full tensor's coefficients are per unit face area, and so is
+  // the hydraulic characteristic.
+  if (hydchr(i) > 0.0 && *inewton == 0) return wetted_conductance(i, hnew);
+  return hydchr(i);
+}
+
 bool GwfHfbType::per_iteration(int n, int m) const {
-  if (*inewton != 0) return false;
+  if (*inewton != 0 || xt3d_active()) return false;
   if (ibound(n) == 0 || ibound(m) == 0) return false;
   return icelltype(n) != 0 || icelltype(m) != 0;
 }
@@ -296,16 +306,23 @@ void GwfHfbType::hfb_condsat_reset() {
 
 // ---- terms and flows ------------------------------------------------------------------------
 
-void GwfHfbType::hfb_fc(int, int, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>&,
-                        const Array1<double>& hnew) {
+void GwfHfbType::hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
+                        const Array1<double>& rhs, const Array1<double>& hnew) {
+  if (xt3d_active()) {
+    const int nodes = *dis->nodes, nja = *dis->nja;
+    for (int i = 1; i <= *nhfb; ++i) {
+      const int n = std::min(noden(i), nodem(i)), m = std::max(noden(i), nodem(i));
+      if (ibound(n) == 0 || ibound(m) == 0) continue;
+      xt3d->xt3d_fhfb(kiter, nodes, nja, njasln, amat, idxglo, rhs, hnew, n, m, xt3d_barrier_value(i, hnew));
+    }
+    return;
+  }
   for (int i = 1; i <= *nhfb; ++i) {
     const int n = noden(i), m = nodem(i);
     if (!per_iteration(n, m)) continue;
     const int p = idxloc(i);
     const double a = amat(idxglo(p));
-    const double tn = icelltype(n) != 0 ? std::min(top(n), hnew(n)) : top(n);
-    const double tm = icelltype(m) != 0 ? std::min(top(m), hnew(m)) : top(m);
-    const double g = hydchr(i) > 0.0 ? hfb_series_conductance(a, barrier_conductance(i, tn, tm)) : -a * hydchr(i);
+    const double g = hydchr(i) > 0.0 ? hfb_series_conductance(a, wetted_conductance(i, hnew)) : -a * hydchr(i);
     condsav(i) = g;
     amat(idxglo(ia(n))) += a - g;
     amat(idxglo(p)) = g;
@@ -315,6 +332,14 @@ void GwfHfbType::hfb_fc(int, int, const Array1<double>& amat, const Array1<int>&
 }
 
 void GwfHfbType::hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja) {
+  if (xt3d_active()) {
+    for (int i = 1; i <= *nhfb; ++i) {
+      const int n = std::min(noden(i), nodem(i)), m = std::max(noden(i), nodem(i));
+      if (ibound(n) == 0 || ibound(m) == 0) continue;
+      xt3d->xt3d_flowjahfb(n, m, hnew, flowja, xt3d_barrier_value(i, hnew));
+    }
+    return;
+  }
   for (int i = 1; i <= *nhfb; ++i) {
     const int n = noden(i), m = nodem(i);
     if (!per_iteration(n, m)) continue;

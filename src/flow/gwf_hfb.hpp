@@ -13,13 +13,14 @@
 //
 // Owns (memory manager, under "<model>/HFB"): the base scalars, MAXHFB, NHFB and the arrays
 // NODEN, NODEM, HYDCHR, IDXLOC, CSATSAV, CONDSAV (MAXHFB each). Borrows by name: ICELLTYPE,
-// CONDSAT (written: barriers applied and restored), IXT3D of "<model>/NPF"; IHC, IA, JA, JAS,
+// CONDSAT (written: barriers applied and restored) of "<model>/NPF"; IHC, IA, JA, JAS,
 // ISYM, HWVA of "<model>/CON"; TOP, BOT of "<model>/DIS"; and the model's IBOUND.
 //
 // Phases: hfb_cr, hfb_ar (after the node-property-flow package's), hfb_rp (each period that
 // reads new input), hfb_fc (each outer iteration, after the node-property-flow terms), hfb_cq
-// (after the node-property-flow flows), hfb_da. The full-tensor formulation has no barrier
-// terms yet: a model using it with barriers is an input error.
+// (after the node-property-flow flows), hfb_da. With the full-tensor formulation active, every
+// barrier between active cells is handed to its barrier terms (xt3d_fhfb) in every outer
+// iteration and to its flow correction (xt3d_flowjahfb) instead of the per-iteration path.
 #include <memory>
 #include <string_view>
 
@@ -78,6 +79,13 @@ class GwfHfbType : public NumericalPackageType {
   double barrier_conductance(int i, double topn, double topm) const;
   // The barrier corrects the matrix each iteration (and its flows afterwards).
   bool per_iteration(int n, int m) const;
+  // The model's full-tensor formulation is in use.
+  bool xt3d_active() const;
+  // The barrier's conductance with the tops of convertible cells lowered to their heads.
+  double wetted_conductance(int i, const Array1<double>& hnew) const;
+  // What the full-tensor barrier terms get: a conductance, a per-area characteristic in the
+  // Newton formulation, or a factor (<= 0).
+  double xt3d_barrier_value(int i, const Array1<double>& hnew) const;
 };
 
 // C * B / (C + B), 0 when the sum is not positive.

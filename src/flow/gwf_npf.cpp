@@ -8,6 +8,7 @@
 #include "discretization/dis_base.hpp"
 #include "flow/gwf_ic.hpp"
 #include "flow/npf_conductance.hpp"
+#include "flow/xt3d.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -114,16 +115,16 @@ void GwfNpfType::define(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const
   }
   npf_check_options();
   xt3d = xt3d_in;
+  if (*ixt3d != 0 && !xt3d) {
+    sim_store_error("Programming error: model " + trim(name_model) + " selects XT3D but has no XT3D object.", true);
+  }
+  if (xt3d) {
+    if (*ixt3d != 0) *xt3d->ixt3d = *ixt3d;
+    xt3d->xt3d_df(*dis);
+  }
   if (*ixt3d != 0 && ingnc > 0) {
     sim_store_error("Error in model " + trim(name_model) + ".  The XT3D option cannot be used with the GNC Package.",
                     true);
-  }
-  // The full-tensor formulation is not built: its options are refused when read, and an option
-  // set asking for it stops here rather than leaving the matrix terms unfilled.
-  if (*ixt3d != 0) {
-    sim_store_error("Error in model " + trim(name_model) +
-                    ".  The XT3D formulation is not available in this version of the program.");
-    stop_input_error();
   }
 }
 
@@ -192,9 +193,11 @@ void GwfNpfType::npf_read_options() {
       } else if (keyword == "REWET") {
         npf_read_rewet();
       } else if (keyword == "XT3D") {
-        // The full-tensor formulation is not built: refuse it rather than run without it.
-        sim_store_error("    NPF option not available in this version of the program: " + keyword);
-        parser.parser_store_error_unit();
+        *ixt3d = 1;
+        std::string variant;
+        parser.parser_get_string_caps(variant);
+        if (variant == "RHS") *ixt3d = 2;
+        say("XT3D FORMULATION IS SELECTED.");
       } else if (keyword == "SAVE_SPECIFIC_DISCHARGE") {
         *icalcspdis = 1;
         *isavspdis = 1;
@@ -298,11 +301,14 @@ void GwfNpfType::stop_input_error() {
 
 // ---- connections (full tensor only) -----------------------------------------------------------
 
-void GwfNpfType::npf_ac(int /*moffset*/, SparseMatrix& /*sparse*/) {
-  // The standard formulation adds no connections; the full tensor's extended stencil would.
+void GwfNpfType::npf_ac(int moffset, SparseMatrix& sparse) {
+  // Only the full tensor's extended stencil adds connections.
+  if (*ixt3d != 0) xt3d->xt3d_ac(moffset, sparse);
 }
 
-void GwfNpfType::npf_mc(int /*moffset*/, const Array1<int>& /*iasln*/, const Array1<int>& /*jasln*/) {}
+void GwfNpfType::npf_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
+  if (*ixt3d != 0) xt3d->xt3d_mc(moffset, iasln, jasln);
+}
 
 // ---- allocate and read ------------------------------------------------------------------------
 
@@ -328,6 +334,10 @@ void GwfNpfType::allocate_and_read(GwfIcType* ic_in, const Array1<int>& ibound_i
     npf_check_grid_input();
   }
   npf_prepare_input();
+  if (*ixt3d != 0) {
+    xt3d->xt3d_ar(ibound, k11, ik33, k33, sat, ik22, k22, iangle1, iangle2, iangle3, angle1, angle2, angle3,
+                  *inewton, &icelltype);
+  }
 }
 
 void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
@@ -719,8 +729,12 @@ void GwfNpfType::npf_cf(int kiter, int nodes, const Array1<double>& x) {
   }
 }
 
-void GwfNpfType::npf_fc(int /*kiter*/, int /*njasln*/, const Array1<double>& amat, const Array1<int>& idxglo,
+void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                         const Array1<double>& rhs, const Array1<double>& x) {
+  if (*ixt3d != 0) {
+    xt3d->xt3d_fc(kiter, njasln, amat, idxglo, rhs, x);
+    return;
+  }
   const ConnectionsType& con = *dis->con;
   const Array1<int>& ia = con.ia;
   const Array1<int>& ja = con.ja;
@@ -753,8 +767,12 @@ void GwfNpfType::npf_fc(int /*kiter*/, int /*njasln*/, const Array1<double>& ama
   }
 }
 
-void GwfNpfType::npf_fn(int /*kiter*/, int /*njasln*/, const Array1<double>& amat, const Array1<int>& idxglo,
+void GwfNpfType::npf_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                         const Array1<double>& rhs, const Array1<double>& x) {
+  if (*ixt3d != 0) {
+    xt3d->xt3d_fn(kiter, *dis->nodes, *dis->nja, njasln, amat, idxglo, rhs, x);
+    return;
+  }
   const ConnectionsType& con = *dis->con;
   const Array1<int>& ia = con.ia;
   const Array1<int>& ja = con.ja;
@@ -812,6 +830,10 @@ void GwfNpfType::npf_nur(int /*neqmod*/, const Array1<double>& x, const Array1<d
 // ---- flows and output -------------------------------------------------------------------------
 
 void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
+  if (*ixt3d != 0) {
+    xt3d->xt3d_flowja(x, flowja);
+    return;
+  }
   const ConnectionsType& con = *dis->con;
   for (int n = 1; n <= *dis->nodes; ++n) {
     for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {

@@ -21,8 +21,9 @@
 // exchange edges (npf_calc_spdis, npf_write_spdis, npf_write_sat, npf_add_edge_count,
 // npf_store_edge) in gwf_npf_spdis.cpp.
 //
-// Not built here: the full-tensor formulation (the XT3D options end the run with an input error
-// naming the NPF file, so IXT3D stays 0).
+// With the option "XT3D" (IXT3D 1, or 2 with "RHS") the package hands its connection steps
+// (npf_ac, npf_mc), the end of npf_ar, and npf_fc, npf_fn and npf_cq to the model's full-tensor
+// object (flow/xt3d.hpp) instead of its own conductance terms; CONDSAT is then not computed.
 #include <array>
 #include <memory>
 #include <optional>

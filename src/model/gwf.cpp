@@ -24,6 +24,7 @@
 #include "flow/gwf_ic.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/gwf_sto.hpp"
+#include "flow/xt3d.hpp"
 #include "model/ghost_node.hpp"
 #include "model/name_file.hpp"
 #include "output/gwf_obs.hpp"
@@ -104,12 +105,16 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["OC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                 m.oc.adopt(gwf_oc_cr(m.name, s.inunit, s.iout));
               }};
-  // Node-property flow; the full-tensor formulation, once built, is created right after it.
+  // Node-property flow, and right after it the full-tensor formulation on the same input unit
+  // (created whether or not the package selects it).
   f["NPF6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                  std::unique_ptr<GwfNpfType> p;
                  npf_cr(p, m.name, s.inunit, s.iout);
                  p->dis = m.dis;
                  m.npf.adopt(std::move(p));
+                 std::unique_ptr<Xt3dType> x;
+                 xt3d_cr(x, m.name, s.inunit, s.iout);
+                 m.xt3d.adopt(std::move(x));
                }};
   f["STO6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                  std::unique_ptr<GwfStoType> p;

@@ -18,8 +18,6 @@ namespace {
 }
 }  // namespace
 
-// Full-tensor formulation (created with node-property flow).
-void xt3d_da(Xt3dType& xt3d) { not_built("xt3d_da"); }
 // Buoyancy.
 void buy_df(GwfBuyType& buy, DisBaseType& dis) { not_built("buy_df"); }
 void buy_ar(GwfBuyType& buy, GwfNpfType* npf, const Array1<int>& ibound) { not_built("buy_ar"); }

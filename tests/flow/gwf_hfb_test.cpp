@@ -286,14 +286,6 @@ TEST_F(HfbTest, RemovedCellIsReportedAfterTheBlock) {
   EXPECT_EQ(lst[2], "         1   (1,1,2)   (1,1,3)   0.100000    ");
 }
 
-TEST_F(HfbTest, FullTensorFormulationIsRefused) {
-  *ixt3d = 1;
-  EXPECT_EQ(stop_status([&] { make(hfb_file("")); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{
-                          "Horizontal flow barriers cannot be used with the XT3D formulation of the NPF package."});
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.hfb")});
-}
-
 TEST_F(HfbTest, DeallocationReleasesOwnStorageOnly) {
   make(hfb_file(period(1, "  1 1 1  1 1 2  0.1\n")));
   rp(1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/npf_fixture.hpp"
+#include "flow/xt3d.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
 namespace qv {
@@ -157,8 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"  GEOMETRIC_MEAN\n", {"    Unknown NPF option: GEOMETRIC_MEAN"}},
         ErrorCase{"  DEV_OMEGA 0.1\n", {"Invalid keyword 'DEV_OMEGA' detected in block 'OPTIONS'."}},
         ErrorCase{"  DEV_NO_NEWTON\n", {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}},
-        ErrorCase{"  XT3D\n", {"    NPF option not available in this version of the program: XT3D"}},
-        ErrorCase{"  XT3D RHS\n", {"    NPF option not available in this version of the program: XT3D"}},
         ErrorCase{"  ALTERNATIVE_CELL_AVERAGING GEOMETRIC\n", {"    UNKNOWN CELL AVERAGING METHOD: GEOMETRIC"}},
         ErrorCase{"  REWET WETFCT 1.0 IHDWET 0\n",
                   {"    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified."}},
@@ -198,7 +197,7 @@ TEST_F(GwfNpf, OptionSetIsCheckedLikeTheFile) {
                           "ERROR IN NPF OPTIONS. PERCHED OPTION CANNOT BE USED WITH XT3D OPTION."}));
 }
 
-TEST_F(GwfNpf, OptionSetIsCopiedButTheFullTensorRefused) {
+TEST_F(GwfNpf, OptionSetIsCopiedWithTheFullTensorFlag) {
   model();
   npf_cr(npf, "GWF", 0, LST);
   GwfNpfOptionSetType o;
@@ -211,10 +210,12 @@ TEST_F(GwfNpf, OptionSetIsCopiedButTheFullTensorRefused) {
   EXPECT_EQ(*npf->iwetit, 4);
   o = GwfNpfOptionSetType{};
   o.ixt3d = 2;
-  EXPECT_EQ(stop_status([&] { npf->npf_df(*dis, nullptr, 0, o); }), 2);
-  EXPECT_EQ(errors(),
-            std::vector<std::string>{"Error in model GWF.  The XT3D formulation is not available in this version of "
-                                     "the program."});
+  std::unique_ptr<Xt3dType> xt3d;
+  xt3d_cr(xt3d, "GWF", 0, LST);
+  npf->npf_df(*dis, xt3d.get(), 0, o);
+  EXPECT_EQ(*npf->ixt3d, 2);
+  EXPECT_EQ(*xt3d->ixt3d, 2);
+  xt3d->xt3d_da();
 }
 
 // ---- GRIDDATA ---------------------------------------------------------------------------------

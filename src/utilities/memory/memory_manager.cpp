@@ -8,6 +8,8 @@
 #include <new>
 #include <unordered_map>
 
+#include <sys/sysinfo.h>
+
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/sim_messages.hpp"
@@ -22,9 +24,10 @@ namespace {
 // One block of storage the manager allocated. An orphan block is a copy handed to a caller
 // without a record (mem_copyptr without a copy path).
 struct Block {
-  std::size_t bytes;
+  std::size_t bytes;  // the extent of the block
   void (*del)(void*);
   bool orphan;
+  std::size_t held;  // the bytes it holds, its elements' own storage included
 };
 
 template <class T>
@@ -35,6 +38,7 @@ void delete_block(void* p) {
 struct Registry {
   MemoryManagerState st;
   std::unordered_map<const void*, Block> blocks;
+  std::size_t block_bytes = 0;       // the bytes of all blocks held
   std::unique_ptr<TableType> table;  // the report's table, one at a time
   ~Registry() { clear(); }
   void delete_records() {
@@ -46,6 +50,7 @@ struct Registry {
     delete_records();
     for (auto& [p, b] : blocks) b.del(const_cast<void*>(p));
     blocks.clear();
+    block_bytes = 0;
     st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
     st.mem_print_option = 0;
     table.reset();
@@ -100,26 +105,51 @@ void release_block(const void* p) {
     return false;
   });
   it->second.del(const_cast<void*>(p));
+  reg().block_bytes -= it->second.held;
   reg().blocks.erase(it);
 }
 
+// The memory of the machine (its RAM and swap), or the largest size when it cannot be told.
+std::size_t machine_bytes() {
+  static const std::size_t bytes = [] {
+    struct sysinfo si {};
+    if (sysinfo(&si) != 0 || si.mem_unit == 0) return std::numeric_limits<std::size_t>::max();
+    const unsigned long long units = static_cast<unsigned long long>(si.totalram) + si.totalswap;
+    if (units > std::numeric_limits<std::size_t>::max() / si.mem_unit) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(units * si.mem_unit);
+  }();
+  return bytes;
+}
+
+// extra: bytes each element holds outside the block (the characters of a long text).
 template <class T>
-T* new_block(long long n, std::string_view name, std::string_view path, bool orphan = false) {
+T* new_block(long long n, std::string_view name, std::string_view path, bool orphan = false,
+             std::size_t extra = 0) {
   if (n <= 0) return nullptr;
   if (n > std::numeric_limits<int>::max())
     mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(n);
+  const std::size_t held = bytes + extra * static_cast<std::size_t>(n);
+  // The storage is filled at once, so a size from input that the machine cannot hold would have
+  // the system end the process without a word; it is refused here with the allocation error.
+  const std::size_t limit = machine_bytes();
+  if (reg().block_bytes > limit || held > limit - reg().block_bytes)
+    mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory of this machine");
   T* p = nullptr;
   try {
     p = new T[static_cast<std::size_t>(n)]();
   } catch (const std::bad_alloc& e) {
     mem_store_alloc_error(name, path, 1, n, e.what());
   }
-  reg().blocks.emplace(p, Block{sizeof(T) * static_cast<std::size_t>(n), &delete_block<T>, orphan});
+  reg().blocks.emplace(p, Block{bytes, &delete_block<T>, orphan, held});
+  reg().block_bytes += held;
   return p;
 }
 
 std::string* new_texts(long long n, int ilen, std::string_view name, std::string_view path) {
-  std::string* p = new_block<std::string>(n, name, path);
+  // Texts longer than the string's own buffer keep their characters on the heap.
+  const std::size_t chars = ilen >= static_cast<int>(sizeof(std::string)) / 2 ? static_cast<std::size_t>(ilen) + 1 : 0;
+  std::string* p = new_block<std::string>(n, name, path, false, chars);
   for (long long i = 0; i < n; ++i) p[i].assign(static_cast<std::size_t>(std::max(ilen, 0)), ' ');
   return p;
 }

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <functional>
+#include <limits>
+
+#include <sys/sysinfo.h>
 
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
@@ -155,6 +158,20 @@ TEST_F(MemoryManagerTest, LengthAndLookupErrorsStopWithStatusTwo) {
   std::string comp, sub;
   EXPECT_EQ(stop_message([&] { split_mem_path("GWF_1/", comp, sub); }),
             "Fatal error in Memory Manager, cannot split invalid memory path: GWF_1/");
+}
+
+TEST_F(MemoryManagerTest, SizeBeyondTheMachinesMemoryIsRefusedBeforeAnythingIsAllocated) {
+  // A count read from input (MAXBOUND, NCOL, NPER ...) that no machine here can hold must end the
+  // run with the allocation error instead of a kill by the system once the storage is filled.
+  const long long n = std::numeric_limits<int>::max();
+  struct sysinfo si {};
+  ASSERT_EQ(sysinfo(&si), 0);
+  const long double machine = (static_cast<long double>(si.totalram) + si.totalswap) * si.mem_unit;
+  if (machine >= static_cast<long double>(n) * sizeof(std::string)) GTEST_SKIP() << "this machine could hold it";
+  Array1<std::string> names;
+  EXPECT_EQ(stop_message([&] { mem_allocate(names, 1, static_cast<int>(n), "BOUNDNAME", "GWF_1/WEL"); }),
+            "Error trying to allocate memory. Path 'GWF_1/WEL' variable name 'BOUNDNAME' size '2147483647'. Error "
+            "message is 'the size exceeds the memory of this machine'. Status code is 1.");
 }
 
 TEST_F(MemoryManagerTest, PathsAndAddresses) {

@@ -170,13 +170,14 @@ void ObsType::obs_read_input() {
 
 void ObsType::obs_read_blocks() {
   if (echo) {
-    table_cr(obstab, "OBSERVATIONS", "OBSERVATIONS READ FROM FILE \"" + rtrim(inputFilename) + "\"");
+    // The columns keep the table's default alignment (centred), headings and cells alike.
+    table_cr(obstab, "OBSERVATIONS READ FROM FILE", "OBSERVATIONS READ FROM FILE \"" + rtrim(inputFilename) + "\"");
     obstab->table_df(1, 5, iout, false, true, ' ', false);
-    obstab->table_initialize_column("NAME", 40, 0);
-    obstab->table_initialize_column("TYPE", 42, 0);
-    obstab->table_initialize_column("TIME", 12, 0);
-    obstab->table_initialize_column("LOCATION DATA", 42, 0);
-    obstab->table_initialize_column("OUTPUT FILENAME", 80, 0);
+    obstab->table_initialize_column("NAME", 40);
+    obstab->table_initialize_column("TYPE", 42);
+    obstab->table_initialize_column("TIME", 12);
+    obstab->table_initialize_column("LOCATION DATA", 42);
+    obstab->table_initialize_column("OUTPUT FILENAME", 80);
   }
   for (;;) {
     bool found = false;

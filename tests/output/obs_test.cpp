@@ -186,6 +186,14 @@ TEST_F(ObsTest, ListingMessagesAndInputTable) {
   EXPECT_NE(all.find("CONTINUOUS  HEAD"), std::string::npos);
   EXPECT_NE(all.find("\"MYWELL\""), std::string::npos);
   EXPECT_NE(all.find("ALL TIMES"), std::string::npos);
+  // Every column of the input table is centred: the headings and the cells of a row.
+  auto b = [](std::size_t n) { return std::string(n, ' '); };
+  const std::string heading = " " + b(18) + "NAME" + b(18) + " " + b(19) + "TYPE" + b(19) + " " + b(4) + "TIME" +
+                              b(4) + " " + b(14) + "LOCATION DATA" + b(15) + " " + b(32) + "OUTPUT FILENAME" + b(33);
+  const std::string row = " " + b(19) + "W1" + b(19) + " " + b(13) + "CONTINUOUS  HEAD" + b(13) + " " + b(1) +
+                          "ALL TIMES" + b(2) + " " + b(19) + "\"2\"" + b(20) + " " + b(35) + "heads.csv" + b(36);
+  EXPECT_NE(all.find("\n" + heading + "\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n" + row + "\n"), std::string::npos) << all;
   // The quoted third word alone is the ID: a boundary name.
   EXPECT_EQ(obs->obs_get_item(2)->id_text, "MYWELL");
   EXPECT_EQ(obs->obs_get_item(2)->node_number, -9);

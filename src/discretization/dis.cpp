@@ -682,7 +682,11 @@ void GwfDisType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, in
   for (int i = 1; i <= *nrow; ++i) {
     for (int j = 1; j <= *ncol; ++j) {
       const int il = ibuff(node_of(1, i, j));
-      if (il < 1 || il > *nlay) sim_store_error("INVALID LAYER NUMBER: " + itoa(il), true);
+      // The layer numbers are input of the package file being read: its name ends the report.
+      if (il < 1 || il > *nlay) {
+        sim_store_error("INVALID LAYER NUMBER: " + itoa(il));
+        sim_store_error_unit(inunit_in);
+      }
       const int r = get_nodenumber_idx1(node_of(il, i, j), 0);
       if (r > 0) {
         ++nbound;
@@ -692,7 +696,8 @@ void GwfDisType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, in
   }
   if (nbound > maxbnd) {
     sim_store_error("MAXBOUND DIMENSION IS TOO SMALL.");
-    sim_store_error("INCREASE MAXBOUND TO: " + itoa(nbound), true);
+    sim_store_error("INCREASE MAXBOUND TO: " + itoa(nbound));
+    sim_store_error_unit(inunit_in);
   }
   for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
 }

@@ -539,7 +539,11 @@ void GwfDisvType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, i
   int found = 0;
   for (int j = 1; j <= *ncpl; ++j) {
     const int il = ibuff(j);
-    if (il < 1 || il > *nlay) sim_store_error("ERROR.  INVALID LAYER NUMBER: " + itoa(il), true);
+    // The layer numbers are input of the package file being read: its name ends the report.
+    if (il < 1 || il > *nlay) {
+      sim_store_error("ERROR.  INVALID LAYER NUMBER: " + itoa(il));
+      sim_store_error_unit(inunit_in);
+    }
     const int r = get_nodenumber_idx1(node_of(il, j), 0);
     if (r > 0) {
       ++found;
@@ -550,7 +554,8 @@ void GwfDisvType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, i
   for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
   if (found > maxbnd) {
     sim_store_error("ERROR. MAXBOUND DIMENSION IS TOO SMALL.");
-    sim_store_error("INCREASE MAXBOUND TO: " + itoa(found), true);
+    sim_store_error("INCREASE MAXBOUND TO: " + itoa(found));
+    sim_store_error_unit(inunit_in);
   }
 }
 

@@ -410,6 +410,7 @@ TEST_F(GwfDisArrays, BadLayerNumbersAndTooSmallNodeListsStop) {
   EXPECT_EQ(stop_status([&] { g().nlarray_to_nodelist(Array1<int>(nodelist.data(), 2), 2, nbound, "IRCH", u, LST); }),
             2);
   EXPECT_EQ(errors().back(), "INVALID LAYER NUMBER: 3");
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("layers.txt")});
 
   const int u2 = open_input("layers2.txt", "INTERNAL\n 1 2\n");
   EXPECT_EQ(stop_status([&] { g().nlarray_to_nodelist(Array1<int>(nodelist.data(), 1), 1, nbound, "IRCH", u2, LST); }),
@@ -417,6 +418,7 @@ TEST_F(GwfDisArrays, BadLayerNumbersAndTooSmallNodeListsStop) {
   const auto e = errors();
   EXPECT_EQ(std::vector<std::string>(e.end() - 2, e.end()),
             (std::vector<std::string>{"MAXBOUND DIMENSION IS TOO SMALL.", "INCREASE MAXBOUND TO: 2"}));
+  EXPECT_EQ(unit_errors().back(), read_error_of("layers2.txt"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,6 +181,24 @@ TEST_F(DisvTest, ArraysOverTheGridGoToActiveCellsOnly) {
   EXPECT_EQ(nodelist, (std::vector<int>{2, 0}));
 }
 
+TEST_F(DisvTest, BadLayerNumbersAndTooSmallNodeListsStopNamingTheFile) {
+  read(disv_file(LEFT, RIGHT, 2));
+  std::vector<int> nodelist(2, 0);
+  int nbound = 0;
+  const int u = open_input("layers.txt", "INTERNAL\n 1 3\n");
+  EXPECT_EQ(stop_status([&] { dis->nlarray_to_nodelist(Array1<int>(nodelist.data(), 2), 2, nbound, "IRCH", u, LST); }),
+            2);
+  EXPECT_EQ(errors().back(), "ERROR.  INVALID LAYER NUMBER: 3");
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("layers.txt")});
+
+  sim_messages_reset();
+  const int u2 = open_input("layers2.txt", "INTERNAL\n 1 2\n");
+  EXPECT_EQ(stop_status([&] { dis->nlarray_to_nodelist(Array1<int>(nodelist.data(), 1), 1, nbound, "IRCH", u2, LST); }),
+            2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR. MAXBOUND DIMENSION IS TOO SMALL.", "INCREASE MAXBOUND TO: 2"}));
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("layers2.txt")});
+}
+
 TEST_F(DisvTest, RecordsHaveTheShapeOfCellsByLayers) {
   read(disv_file(LEFT, RIGHT, 2, "  IDOMAIN\n    INTERNAL\n      1 1 1 0\n"));
   int *ks = nullptr, *kp = nullptr;

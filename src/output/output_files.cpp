@@ -40,13 +40,9 @@ bool output_file_claim(std::string_view fname, std::string_view what) {
                     it->second.what + ") that this simulation already writes.");
     return false;
   }
-  if (const int u = unit_find_by_name(name); u > 0) {
-    const UnitFile* f = unit_file(u);
-    if (f && f->status == "OLD") {
-      sim_store_error("Output file '" + name + "' (" + trim(what) + ") would replace the input file '" + f->name +
-                      "'.");
-      return false;
-    }
+  if (const std::string input = unit_input_read(name); !input.empty()) {
+    sim_store_error("Output file '" + name + "' (" + trim(what) + ") would replace the input file '" + input + "'.");
+    return false;
   }
   claims().emplace(key, Claim{name, trim(what)});
   return true;

@@ -51,7 +51,9 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   if (unit <= 0) io_find_free_unit(unit);
   int iostat;
   const int already = unit_find_by_name(name);
-  if (already != 0) {
+  // A file that the run has read is its input: writing it would destroy it.
+  const std::string input = rtrim(status) == "OLD" ? std::string() : unit_input_read(name);
+  if (already != 0 || !input.empty()) {
     iostat = -1;
   } else {
     iostat = unit_open(unit, name, rtrim(form), rtrim(access), rtrim(status), rtrim(action));
@@ -69,6 +71,7 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   }
   sim_store_error("*** ERROR OPENING FILE \"" + name + "\" ON UNIT " + itoa(unit));
   if (already != 0) sim_store_error("*** FILE ALREADY OPEN ON UNIT: " + itoa(already));
+  if (already == 0 && !input.empty()) sim_store_error("*** FILE IS AN INPUT FILE OF THIS SIMULATION: " + input);
   sim_store_error("       SPECIFIED FILE STATUS: " + status);
   sim_store_error("       SPECIFIED FILE FORMAT: " + form);
   sim_store_error("       SPECIFIED FILE ACCESS: " + access);

@@ -23,6 +23,18 @@ std::string normalised(const std::string& name) {
   return p.lexically_normal().string();
 }
 
+// The files the run opened for reading, by resolved path (links followed), with the name given.
+std::map<std::string, std::string>& inputs_read() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+
+std::string resolved(const std::string& name) {
+  std::error_code ec;
+  const auto c = std::filesystem::weakly_canonical(std::filesystem::path(normalised(name)), ec);
+  return ec ? normalised(name) : c.string();
+}
+
 }  // namespace
 
 std::ostream& screen_stream() { return g_screen ? *g_screen : std::cout; }
@@ -84,8 +96,14 @@ int unit_open(int unit, const std::string& name, const std::string& form, const 
   }
   f->fs.open(name, mode);
   if (!f->fs.is_open()) return 13;
+  if (status == "OLD") inputs_read().emplace(resolved(name), name);
   table()[unit] = std::move(f);
   return 0;
+}
+
+std::string unit_input_read(const std::string& name) {
+  auto it = inputs_read().find(resolved(name));
+  return it == inputs_read().end() ? std::string() : it->second;
 }
 
 void unit_close(int unit) {
@@ -102,6 +120,7 @@ void unit_table_reset() {
     f->fs.close();
   }
   table().clear();
+  inputs_read().clear();
   g_screen_line_open = false;
 }
 

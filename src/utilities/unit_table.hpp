@@ -41,8 +41,11 @@ int unit_find_by_name(const std::string& name);
 int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
               const std::string& status, const std::string& action);
 void unit_close(int unit);
-// Closes every open unit; used between runs in one process.
+// Closes every open unit and forgets the files read; used between runs in one process.
 void unit_table_reset();
+// The name under which the run opened this file for reading (also when it has been closed
+// since), or "" when it never read it. Paths are compared resolved ("./a.dis" is "a.dis").
+std::string unit_input_read(const std::string& name);
 
 // Text output to a unit: one line (advance) or a piece of a line (no advance).
 void unit_write(int unit, std::string_view text, bool advance = true);

@@ -74,19 +74,22 @@ TEST_P(HeadFileCutTest, TruncatedFileIsAnError) {
 INSTANTIATE_TEST_SUITE_P(Lengths, HeadFileCutTest, ::testing::Values(1u, 51u, 52u, 99u, 101u, 107u, 199u));
 
 TEST_F(HeadFileReaderTest, ImpossibleDimensionsAreRejected) {
+  int k = 0;
   for (const auto& [ncol, nrow] : std::vector<std::pair<int, int>>{{-3, 2}, {2000000000, 2000000000}, {10, 1}}) {
-    const int u = open_out("bad.hds");
+    // One file per case: a run never writes a file it has read.
+    const std::string name = "bad" + std::to_string(++k) + ".hds";
+    const int u = open_out(name);
     const std::vector<double> v(4, 1.0);
     io_write_binary_array(v, "HEAD", 1, 1, 1.0, 1.0, 2, 2, 1, u);
     unit_close(u);
     // Overwrite NCOL and NROW (bytes 40 to 47).
-    std::string b = dir.read("bad.hds");
+    std::string b = dir.read(name);
     std::memcpy(b.data() + 40, &ncol, 4);
     std::memcpy(b.data() + 44, &nrow, 4);
-    dir.write("bad.hds", b);
+    dir.write(name, b);
     sim_messages_reset();
     HeadFileReaderType r;
-    r.unit = open_in("bad.hds");
+    r.unit = open_in(name);
     EXPECT_EQ(stop_status([&] { r.hfr_read_record(); }), 2) << ncol << " " << nrow;
     EXPECT_FALSE(errors().empty());
     unit_close(r.unit);

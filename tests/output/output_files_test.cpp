@@ -31,6 +31,13 @@ TEST_F(OutputFilesTest, OutputOverAnOpenInputIsRefused) {
   EXPECT_EQ(dir.read("model.oc"), "BEGIN OPTIONS\nEND OPTIONS\n");
 }
 
+TEST_F(OutputFilesTest, OutputOverAnInputReadAndClosedIsRefused) {
+  unit_close(open_input("qvsim.nam", "BEGIN MODELS\nEND MODELS\n"));
+  EXPECT_FALSE(output_file_claim("qvsim.nam", "HEAD"));
+  EXPECT_EQ(test::last_of(errors()), "Output file 'qvsim.nam' (HEAD) would replace the input file 'qvsim.nam'.");
+  EXPECT_EQ(dir.read("qvsim.nam"), "BEGIN MODELS\nEND MODELS\n");
+}
+
 TEST_F(OutputFilesTest, ResetForgetsTheClaims) {
   EXPECT_TRUE(output_file_claim("a.hds", "HEAD"));
   output_files_reset();

@@ -129,6 +129,29 @@ TEST_F(FileUnits, FileAlreadyOpenReportsItsUnit) {
   EXPECT_EQ(errs.text(7), "         IOSTAT ERROR NUMBER: -1");
 }
 
+TEST_F(FileUnits, AFileTheRunHasReadIsNeverOpenedForWriting) {
+  test::TempDir dir;
+  dir.write("sim.tdis", "BEGIN DIMENSIONS\nEND DIMENSIONS\n");
+  ScreenCapture cap;
+  int u1 = 0, u2 = 0;
+  openfile(u1, 0, "sim.tdis", "TDIS");
+  unit_close(u1);  // read and closed: still an input of the run
+  try {
+    openfile(u2, 0, "sub/../sim.tdis", "LIST", "FORMATTED", "SEQUENTIAL", "REPLACE");
+    FAIL() << "did not stop";
+  } catch (const StopRun& s) {
+    EXPECT_EQ(s.status(), 2);
+  }
+  auto& errs = sim_messages().sim_errors;
+  ASSERT_EQ(errs.msg_count(), 8);
+  EXPECT_EQ(errs.text(2), "*** FILE IS AN INPUT FILE OF THIS SIMULATION: sim.tdis");
+  EXPECT_EQ(dir.read("sim.tdis"), "BEGIN DIMENSIONS\nEND DIMENSIONS\n");
+  // Reading it again is fine, and a new run starts with no file read.
+  openfile(u1, 0, "sim.tdis", "TDIS");
+  unit_table_reset();
+  EXPECT_EQ(unit_input_read("sim.tdis"), "");
+}
+
 TEST_F(FileUnits, ValidateModeDoesNotOpen) {
   test::TempDir dir;
   open_listing();

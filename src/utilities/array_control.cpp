@@ -100,6 +100,12 @@ void arr_read_control_record(int inunit, int iout, std::string_view arrayname, i
     fname = next_word(line, pos, 0, iout, inunit);
     dataunit = -1;
     closeflag = 1;
+    if (trim(fname).empty()) {
+      sim_store_error(" ERROR READING CONTROL RECORD FOR " + trim(arrayname));
+      sim_store_error(trim(line));
+      sim_store_error(" OPEN/CLOSE must be followed by a file name.");
+      sim_store_error_unit(inunit);
+    }
   } else {
     sim_store_error(" ERROR READING CONTROL RECORD FOR " + trim(arrayname));
     sim_store_error(trim(line));

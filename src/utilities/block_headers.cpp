@@ -32,10 +32,16 @@ std::string next_upper(std::string& line, int& pos) {
 
 bool words_left(const std::string& line, int pos) { return pos >= 1 && pos <= static_cast<int>(line.size()) - 1; }
 
-// Opens the external file named after the OPEN/CLOSE keyword on a new unit.
-void open_external(std::string& line2, int& p2, int iout, int& iuext) {
+// Opens the external file named after the OPEN/CLOSE keyword on a new unit; without a name the
+// line is an error of the file being read (iin).
+void open_external(int iin, std::string& line2, int& p2, int iout, int& iuext) {
   std::string fname;
   next_word(line2, p2, WORD_TEXT, fname);
+  if (trim(fname).empty()) {
+    sim_store_error("OPEN/CLOSE must be followed by a file name: " + trim(line2));
+    sim_store_error_unit(iin);
+    return;
+  }
   iuext = io_next_free_unit();
   openfile(iuext, iout, fname, "OPEN/CLOSE");
 }
@@ -97,7 +103,7 @@ void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, boo
       return;
     }
   }
-  open_external(line2, p2, iout, iuext);
+  open_external(iin, line2, p2, iout, iuext);
 }
 
 void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::string& line,
@@ -123,7 +129,7 @@ void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::st
   if (ierr < 0) return;
   int p2 = 1;
   if (next_upper(line2, p2) == "OPEN/CLOSE") {
-    open_external(line2, p2, iout, iuext);
+    open_external(iin, line2, p2, iout, iuext);
   } else {
     unit_backspace(iin);
   }

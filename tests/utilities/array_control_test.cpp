@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         // End of file where a control record is expected: the second message is the blank line.
         ControlError{"# only a comment\n",
                      {" ERROR READING CONTROL RECORD FOR DELR", "", " Use CONSTANT, INTERNAL, or OPEN/CLOSE."}},
+        ControlError{"  OPEN/CLOSE\n",
+                     {" ERROR READING CONTROL RECORD FOR DELR", "OPEN/CLOSE", " OPEN/CLOSE must be followed by a file name."}},
         ControlError{"CONSTANT 1.0.0\n",
                      {"File unit 1001: Error converting \"1.0.0\" to a real number in following line:"}}));
 

@@ -110,6 +110,13 @@ TEST_F(BlockHeadersTest, MissingOpenCloseFileStops) {
   EXPECT_EQ(errors().at(0), "*** ERROR OPENING FILE \"nothere.txt\" ON UNIT " + std::to_string(u + 1));
 }
 
+TEST_F(BlockHeadersTest, OpenCloseWithoutAFileNameStopsNamingTheFile) {
+  const int u = open_input("a.txt", "BEGIN PERIOD 1\n  OPEN/CLOSE\nEND PERIOD\n");
+  EXPECT_EQ(stop_status([&] { find(u, "PERIOD", true, true); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"OPEN/CLOSE must be followed by a file name: OPEN/CLOSE"});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("a.txt")});
+}
+
 TEST_F(BlockHeadersTest, AnyBlockSearchFollowsOpenCloseAndSkipsOtherLines) {
   dir.write("m.txt", "GWF6 m.nam m\n");
   const int u = open_input("a.txt",

@@ -108,7 +108,9 @@ void read_timing() {
     if (kw == "TDIS6") {
       // A second time discretization would replace the time state of the first.
       if (found_tdis) fail("    ****ERROR. TDIS6 MAY BE GIVEN ONLY ONCE IN THE TIMING BLOCK.");
-      tdis_cr(word());
+      const std::string fname = word();
+      if (is_blank(fname)) fail("Missing file name in TIMING block entry: TDIS6");
+      tdis_cr(fname);
       found_tdis = true;
     } else {
       fail("    ****ERROR. UNKNOWN SIMULATION TIMING: " + kw);
@@ -219,6 +221,7 @@ void read_exchanges() {
 void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator& create, const std::string& stype) {
   ++isoln;
   const std::string fname = word();
+  if (is_blank(fname)) fail("Missing file name in SOLUTIONGROUP block entry: " + stype);
   create(fname, isoln);
   BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln);
   if (solution_list().list_count() != isoln || !sp) {

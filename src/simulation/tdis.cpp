@@ -73,11 +73,15 @@ void read_options() {
         t.datetime0 = fixed_len(w, 30);
         lst("    SIMULATION STARTING DATE AND TIME IS " + t.datetime0);
       } else if (kw == "ATS6") {
-        if (trim(caps()) != "FILEIN") sim_store_error("ATS6 keyword must be followed by \"FILEIN\" then by filename.");
+        const bool filein = trim(caps()) == "FILEIN";
         std::string fname;
         g_parser.parser_get_string(fname);
-        *t.INATS = io_next_free_unit();
-        openfile(*t.INATS, simvars().sim_listing_unit, fname, "ATS");
+        // Without a name there is no file to open: the stored error ends the run after PERIODDATA.
+        if (!filein || is_blank(fname)) sim_store_error("ATS6 keyword must be followed by \"FILEIN\" then by filename.");
+        if (!is_blank(fname)) {
+          *t.INATS = io_next_free_unit();
+          openfile(*t.INATS, simvars().sim_listing_unit, fname, "ATS");
+        }
       } else {
         fail("    ****ERROR. UNKNOWN TDIS OPTION: " + kw);
       }

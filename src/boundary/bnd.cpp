@@ -224,9 +224,10 @@ void BndType::bnd_read_options() {
       } else if (keyword == "TS6") {
         std::string word, fname;
         parser.parser_get_string_caps(word);
-        if (word != "FILEIN") sim_store_error("TS6 keyword must be followed by \"FILEIN\" then by filename.");
         parser.parser_get_string(fname);
-        // Without a name there is no file to read; the error above ends the run.
+        // Without a name there is no file to read; the error ends the run after the block.
+        if (word != "FILEIN" || is_blank(fname))
+          sim_store_error("TS6 keyword must be followed by \"FILEIN\" then by filename.");
         if (!is_blank(fname)) {
           ts_manager->tsmgr_add_tsfile(fname, *inunit);
           unit_write(*iout, "    TIME-SERIES DATA WILL BE READ FROM FILE: " + trim(fname));
@@ -247,6 +248,10 @@ void BndType::bnd_read_options() {
           parser.parser_store_error_unit();
         }
         parser.parser_get_string(fname);
+        if (is_blank(fname)) {
+          sim_store_error("TAS6 keyword must be followed by \"FILEIN\" then by filename.");
+          parser.parser_store_error_unit();
+        }
         tas_manager->tasmgr_add_tasfile(fname);
         unit_write(*iout, "    TIME-ARRAY SERIES DATA WILL BE READ FROM FILE: " + trim(fname));
       } else if (keyword == "AUXMULTNAME") {
@@ -297,6 +302,10 @@ void BndType::read_obs6_option() {
   }
   obs->active = true;
   parser.parser_get_string(fname);
+  if (is_blank(fname)) {
+    sim_store_error("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
+    parser.parser_store_error_unit();
+  }
   obs->inputFilename = fname;
   *inobspkg = io_next_free_unit();
   openfile(*inobspkg, *iout, fname, "OBS");

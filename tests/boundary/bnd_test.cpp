@@ -146,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"The RIV package does not support TIMEARRAYSERIESFILE"}},
         OptionError{"Obs6WithoutFilein", opts("  OBS6 a.obs\n") + dims(),
                     {"OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
+        OptionError{"Obs6WithoutFileName", opts("  OBS6 FILEIN\n") + dims(),
+                    {"OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
+        OptionError{"Ts6WithoutFileName", opts("  TS6 FILEIN\n") + dims(),
+                    {"TS6 keyword must be followed by \"FILEIN\" then by filename."}},
         OptionError{"DeveloperOptionRefused", opts("  DEV_NO_NEWTON\n") + dims(),
                     {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -259,12 +259,13 @@ void NumericalSolutionType::open_csv(int& unit, std::string_view keyword,
                                      std::string_view filetype) {
   std::string word;
   parser.parser_get_string_caps(word);
-  if (word != "FILEOUT") {
+  std::string fname;
+  if (word == "FILEOUT") parser.parser_get_string(fname);
+  // Without a file name there is nothing to open: the same error as without FILEOUT.
+  if (word != "FILEOUT" || is_blank(fname)) {
     sim_store_error("OPTIONAL " + std::string(keyword) + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
     return;
   }
-  std::string fname;
-  parser.parser_get_string(fname);
   unit = io_next_free_unit();
   openfile(unit, 0, fname, filetype, std::nullopt, std::nullopt, "REPLACE");
   lst("    CSV OUTPUT WILL BE SAVED TO FILE: " + rtrim(fname));

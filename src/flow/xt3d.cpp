@@ -244,19 +244,19 @@ void Xt3dType::xt3d_mc(int moffset, const Array1<int>& iasln, const Array1<int>&
   const ConnectionsType& con = *dis->con;
   const int nodes = *dis->nodes;
   const bool ext = extended_stencil(*this);
-  auto far = [&](int n, int j) {
-    if (j < moffset + 1 || j > moffset + nodes) return false;
-    const int c = j - moffset;
-    for (int p = con.ia(n); p < con.ia(n + 1); ++p)
-      if (con.ja(p) == c) return false;
-    return true;
+  // The cells of the grid row of n are marked with n while its solution row is walked.
+  std::vector<int> mark(static_cast<std::size_t>(nodes + 1), 0);
+  auto walk = [&](int n, auto&& take) {
+    for (int p = con.ia(n); p < con.ia(n + 1); ++p) mark[static_cast<std::size_t>(con.ja(p))] = n;
+    for (int jj = iasln(n + moffset); jj < iasln(n + moffset + 1); ++jj) {
+      const int c = jasln(jj) - moffset;
+      if (c >= 1 && c <= nodes && mark[static_cast<std::size_t>(c)] != n) take(c, jj);
+    }
   };
   // Counted first: the arrays hold every far column of the rows, whoever added it.
   int count = 0;
   if (ext) {
-    for (int n = 1; n <= nodes; ++n)
-      for (int jj = iasln(n + moffset); jj < iasln(n + moffset + 1); ++jj)
-        if (far(n, jasln(jj))) ++count;
+    for (int n = 1; n <= nodes; ++n) walk(n, [&](int, int) { ++count; });
     *numextnbrs = count;
   }
   mem_allocate(iax, ext ? nodes + 1 : 0, "IAX", memoryPath);
@@ -264,16 +264,15 @@ void Xt3dType::xt3d_mc(int moffset, const Array1<int>& iasln, const Array1<int>&
   mem_allocate(idxglox, count, "IDXGLOX", memoryPath);
   mapped_ = true;
   if (!ext) return;
+  std::fill(mark.begin(), mark.end(), 0);
   int ipos = 1;
   iax(1) = 1;
   for (int n = 1; n <= nodes; ++n) {
-    for (int jj = iasln(n + moffset); jj < iasln(n + moffset + 1); ++jj) {
-      const int j = jasln(jj);
-      if (!far(n, j)) continue;
-      jax(ipos) = j - moffset;
+    walk(n, [&](int c, int jj) {
+      jax(ipos) = c;
       idxglox(ipos) = jj;
       ++ipos;
-    }
+    });
     iax(n + 1) = ipos;
   }
 }
@@ -374,7 +373,13 @@ void Xt3dType::xt3d_iallpc() {
     }
     for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
       const int m = con.ja(ii);
-      if (m < n || !active(m)) continue;
+      if (!active(m)) continue;
+      // The cell's own gradient reconstruction uses every neighbour, the lower-numbered ones
+      // too: a convertible one (whose saturation and state change) leaves nothing to save.
+      if (m < n) {
+        if (convertible(m)) iallpc(n) = 0;
+        continue;
+      }
       if (convertible(m)) {
         iallpc(n) = 0;
         iallpc(m) = 0;
@@ -436,6 +441,8 @@ void Xt3dType::build_geometry() {
       // The horizontal direction between the centres; the vertical part, when the second angle
       // is given, follows the saturations at each load.
       dis->connection_vector(n, m, true, 1.0, 1.0, ihc, g.ux, g.uy, g.uz, g.len);
+      const double dsum = con.cl1(sp) + con.cl2(sp);
+      g.f1 = dsum > 0.0 ? con.cl1(sp) / dsum : 0.5;
     }
   }
 }
@@ -551,15 +558,10 @@ void Xt3dType::xt3d_load_nbrs(int /*nodes*/, int n, Xt3dSide& s) {
       s.u(2, j) = dy * rl;
       s.u(3, j) = dz * rl;
     }
-    const double d0 = n < m ? con.cl1(sp) : con.cl2(sp);
-    const double d1 = n < m ? con.cl2(sp) : con.cl1(sp);
-    const double dsum = d0 + d1;
-    if (dsum > 0.0) {
-      s.d(j) = len * d0 / dsum;
-      s.dn(j) = len * d1 / dsum;
-    } else {
-      s.d(j) = s.dn(j) = 0.5 * len;
-    }
+    // The face divides the centre distance as CL1 : CL2 (CL1 on the lower cell's side).
+    const double f = n < m ? g.f1 : 1.0 - g.f1;
+    s.d(j) = len * f;
+    s.dn(j) = len * (1.0 - f);
     if (ihc == 0) s.allhz = false;
   }
 }
@@ -732,94 +734,96 @@ double Xt3dType::conn_flow(int n, int m, double c01, const Array1<double>& hnew)
   return c01 * (hnew(m) - hnew(n)) + xt3d_qnbrs(s0_, n, c0_, hnew) - xt3d_qnbrs(s1_, m, c1_, hnew);
 }
 
-void Xt3dType::add_terms(int n, int m, int p_nm, int p_mn, int p_nn, int p_mm, double c01,
-                         const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
-                         const Array1<double>& hnew) const {
-  amat(idxglo(p_nn)) -= c01;
-  amat(idxglo(p_nm)) += c01;
-  amat(idxglo(p_mm)) -= c01;
-  amat(idxglo(p_mn)) += c01;
+void Xt3dType::add_terms(const Pair& c, double c01, const Array1<double>& amat, const Array1<int>& idxglo,
+                         const Array1<double>& rhs, const Array1<double>& hnew) const {
+  amat(idxglo(c.p_nn)) -= c01;
+  amat(idxglo(c.p_nm)) += c01;
+  amat(idxglo(c.p_mm)) -= c01;
+  amat(idxglo(c.p_mn)) += c01;
   if (*ixt3d == 1) {
-    xt3d_add_nbrs_to_matrix(s0_, p_nn, c0_, amat, idxglo);
-    xt3d_add_nbrnbrs_to_matrix(s1_, p_nm, c1_, amat, idxglo);
-    xt3d_add_nbrs_to_matrix(s1_, p_mm, c1_, amat, idxglo);
-    xt3d_add_nbrnbrs_to_matrix(s0_, p_mn, c0_, amat, idxglo);
+    xt3d_add_nbrs_to_matrix(s0_, c.p_nn, c0_, amat, idxglo);
+    xt3d_add_nbrnbrs_to_matrix(s1_, c.p_nm, c1_, amat, idxglo);
+    xt3d_add_nbrs_to_matrix(s1_, c.p_mm, c1_, amat, idxglo);
+    xt3d_add_nbrnbrs_to_matrix(s0_, c.p_mn, c0_, amat, idxglo);
   } else {
     // The neighbour terms at the heads of the current iterate.
-    xt3d_move_nbrs_to_rhs(s0_, n, m, c0_, hnew, rhs);
-    xt3d_move_nbrs_to_rhs(s1_, m, n, c1_, hnew, rhs);
+    xt3d_move_nbrs_to_rhs(s0_, c.n, c.m, c0_, hnew, rhs);
+    xt3d_move_nbrs_to_rhs(s1_, c.m, c.n, c1_, hnew, rhs);
   }
 }
 
 // ---- fill, saved coefficients, Newton terms, flows -------------------------------------------
 
-void Xt3dType::xt3d_fc(int /*kiter*/, int /*njasln*/, const Array1<double>& amat, const Array1<int>& idxglo,
-                       const Array1<double>& rhs, const Array1<double>& hnew) {
+void Xt3dType::load_pair(int n, int m, int l, Pair& c) {
+  xt3d_load_nbrs(*dis->nodes, m, s1_);
+  xt3d_indices(n, m, l, c.p_nm, c.sp, c.l_nm, c.l_mn, c.p_nn, c.p_mm, c.p_mn);
+  c.n = n;
+  c.m = m;
+  s0_.i1 = c.l_nm;
+  s1_.i1 = c.l_mn;
+}
+
+template <class Body>
+void Xt3dType::each_connection(bool masked, int skip_iallpc, Body&& body) {
   const ConnectionsType& con = *dis->con;
   const int nodes = *dis->nodes;
   const bool saved = *lamatsaved;
-  if (saved) {
+  Pair c;
+  for (int n = 1; n <= nodes; ++n) {
+    if (ibound(n) == 0 || (skip_iallpc >= 0 && saved && iallpc(n) == skip_iallpc)) continue;
+    xt3d_load_nbrs(nodes, n, s0_);
+    for (int l = 1; l <= s0_.nconn; ++l) {
+      const int m = s0_.nb(l);
+      if (m == 0 || m < n || (masked && con.mask(con.ia(n) + l) == 0)) continue;
+      load_pair(n, m, l, c);
+      body(c);
+    }
+  }
+}
+
+void Xt3dType::newton_scale(const Pair& c, const Array1<double>& hnew, bool add_qsat, double& c01) {
+  const double t = conn_flow(c.n, c.m, c01, hnew);
+  double ar01 = 0.0, ar10 = 0.0;
+  xt3d_get_conn_area(*dis->nodes, c.n, c.m, c.sp, true, ar01, ar10, &hnew);
+  qsat(c.p_nm) = (add_qsat ? qsat(c.p_nm) : 0.0) + ar01 * t;
+  xt3d_get_conn_area(*dis->nodes, c.n, c.m, c.sp, false, ar01, ar10, &hnew);
+  scale_terms(ar01, c01);
+}
+
+void Xt3dType::xt3d_fc(int /*kiter*/, int /*njasln*/, const Array1<double>& amat, const Array1<int>& idxglo,
+                       const Array1<double>& rhs, const Array1<double>& hnew) {
+  if (*lamatsaved) {
     const int nja = amatpc.size();
     for (int ii = 1; ii <= nja; ++ii) amat(idxglo(ii)) += amatpc(ii);
     for (int i = 1; i <= amatpcx.size(); ++i) amat(idxglox(i)) += amatpcx(i);
   }
   const bool newton = *inewton != 0;
-  for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0 || (saved && iallpc(n) == 1)) continue;
-    xt3d_load_nbrs(nodes, n, s0_);
-    for (int l = 1; l <= s0_.nconn; ++l) {
-      const int m = s0_.nb(l);
-      if (m == 0 || m < n || con.mask(con.ia(n) + l) == 0) continue;
-      xt3d_load_nbrs(nodes, m, s1_);
-      int p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn;
-      xt3d_indices(n, m, l, p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn);
-      s0_.i1 = l_nm;
-      s1_.i1 = l_mn;
-      double c01 = 0.0;
-      fill_terms(n, m, sp, &hnew, c01);
-      if (newton) {
-        const double t = conn_flow(n, m, c01, hnew);
-        double ar01 = 0.0, ar10 = 0.0;
-        xt3d_get_conn_area(nodes, n, m, sp, true, ar01, ar10, &hnew);
-        qsat(p_nm) = ar01 * t;
-        xt3d_get_conn_area(nodes, n, m, sp, false, ar01, ar10, &hnew);
-        scale_terms(ar01, c01);
-      }
-      add_terms(n, m, p_nm, p_mn, p_nn, p_mm, c01, amat, idxglo, rhs, hnew);
-    }
-  }
+  each_connection(true, 1, [&](const Pair& c) {
+    double c01 = 0.0;
+    fill_terms(c.n, c.m, c.sp, &hnew, c01);
+    if (newton) newton_scale(c, hnew, false, c01);
+    add_terms(c, c01, amat, idxglo, rhs, hnew);
+  });
 }
 
 void Xt3dType::xt3d_fcpc(int nodes, bool lsat) {
   for (double& v : amatpc) v = 0.0;
   for (double& v : amatpcx) v = 0.0;
   if (iallpc.empty()) return;
-  const ConnectionsType& con = *dis->con;
-  for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0 || iallpc(n) == 0) continue;
-    xt3d_load_nbrs(nodes, n, s0_);
-    for (int l = 1; l <= s0_.nconn; ++l) {
-      const int m = s0_.nb(l);
-      if (m == 0 || m < n || con.mask(con.ia(n) + l) == 0) continue;
-      xt3d_load_nbrs(nodes, m, s1_);
-      int p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn;
-      xt3d_indices(n, m, l, p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn);
-      s0_.i1 = l_nm;
-      s1_.i1 = l_mn;
-      double ar01 = 0.0, ar10 = 0.0;
-      xt3d_get_conn_area(nodes, n, m, sp, lsat, ar01, ar10);
-      double c01 = 0.0;
-      xt3d_qnm_terms(*nbrmax, s0_, s1_, ar01, ar10, *vcthresh, c01, c0_, c1_, scratch_);
-      amatpc(p_nn) -= c01;
-      amatpc(p_nm) += c01;
-      amatpc(p_mm) -= c01;
-      amatpc(p_mn) += c01;
-      xt3d_add_nbrs_to_saved(s0_, p_nn, c0_);
-      xt3d_add_nbrnbrs_to_saved(s1_, p_nm, c1_);
-      xt3d_add_nbrs_to_saved(s1_, p_mm, c1_);
-      xt3d_add_nbrnbrs_to_saved(s0_, p_mn, c0_);
-    }
-  }
+  each_connection(true, 0, [&](const Pair& c) {
+    double ar01 = 0.0, ar10 = 0.0;
+    xt3d_get_conn_area(nodes, c.n, c.m, c.sp, lsat, ar01, ar10);
+    double c01 = 0.0;
+    xt3d_qnm_terms(*nbrmax, s0_, s1_, ar01, ar10, *vcthresh, c01, c0_, c1_, scratch_);
+    amatpc(c.p_nn) -= c01;
+    amatpc(c.p_nm) += c01;
+    amatpc(c.p_mm) -= c01;
+    amatpc(c.p_mn) += c01;
+    xt3d_add_nbrs_to_saved(s0_, c.p_nn, c0_);
+    xt3d_add_nbrnbrs_to_saved(s1_, c.p_nm, c1_);
+    xt3d_add_nbrs_to_saved(s1_, c.p_mm, c1_);
+    xt3d_add_nbrnbrs_to_saved(s0_, c.p_mn, c0_);
+  });
 }
 
 void Xt3dType::xt3d_fn(int /*kiter*/, int nodes, int /*nja*/, int /*njasln*/, const Array1<double>& amat,
@@ -868,31 +872,17 @@ void Xt3dType::xt3d_flowja(const Array1<double>& hnew, const Array1<double>& flo
   const ConnectionsType& con = *dis->con;
   const int nodes = *dis->nodes;
   const bool newton = *inewton != 0;
-  for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0) continue;
-    xt3d_load_nbrs(nodes, n, s0_);
-    for (int l = 1; l <= s0_.nconn; ++l) {
-      const int m = s0_.nb(l);
-      if (m == 0 || m < n) continue;
-      xt3d_load_nbrs(nodes, m, s1_);
-      int p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn;
-      xt3d_indices(n, m, l, p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn);
-      s0_.i1 = l_nm;
-      s1_.i1 = l_mn;
-      double ar01 = 0.0, ar10 = 0.0;
-      if (newton) {
-        xt3d_get_conn_area(nodes, n, m, sp, true, ar01, ar10, &hnew);
-        xt3d_get_conn_area(nodes, n, m, sp, false, ar01, ar10, &hnew);
-      } else {
-        xt3d_get_conn_area(nodes, n, m, sp, false, ar01, ar10, &hnew);
-      }
-      double c01 = 0.0;
-      xt3d_qnm_terms(*nbrmax, s0_, s1_, ar01, ar10, *vcthresh, c01, c0_, c1_, scratch_);
-      const double q = conn_flow(n, m, c01, hnew);
-      flowja(p_nm) += q;
-      flowja(con.isym(p_nm)) -= q;
-    }
-  }
+  each_connection(false, -1, [&](const Pair& c) {
+    double ar01 = 0.0, ar10 = 0.0;
+    // Newton: the saturated area times the upstream saturation.
+    if (newton) xt3d_get_conn_area(nodes, c.n, c.m, c.sp, true, ar01, ar10, &hnew);
+    xt3d_get_conn_area(nodes, c.n, c.m, c.sp, false, ar01, ar10, &hnew);
+    double c01 = 0.0;
+    xt3d_qnm_terms(*nbrmax, s0_, s1_, ar01, ar10, *vcthresh, c01, c0_, c1_, scratch_);
+    const double q = conn_flow(c.n, c.m, c01, hnew);
+    flowja(c.p_nm) += q;
+    flowja(con.isym(c.p_nm)) -= q;
+  });
 }
 
 // ---- barriers -----------------------------------------------------------------------------------
@@ -907,55 +897,41 @@ double barrier_fraction(double c01, double condhfb) {
 }
 }  // namespace
 
-void Xt3dType::xt3d_fhfb(int /*kiter*/, int nodes, int /*nja*/, int /*njasln*/, const Array1<double>& amat,
-                         const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& hnew, int n,
-                         int m, double condhfb) {
-  xt3d_load_nbrs(nodes, n, s0_);
+bool Xt3dType::barrier_terms(int n, int m, double condhfb, const Array1<double>& hnew, Pair& c, double& c01) {
+  xt3d_load_nbrs(*dis->nodes, n, s0_);
   const int l = local_index(s0_, m);
-  if (l == 0) return;  // the barrier package passes active, connected cells only
-  xt3d_load_nbrs(nodes, m, s1_);
-  int p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn;
-  xt3d_indices(n, m, l, p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn);
-  s0_.i1 = l_nm;
-  s1_.i1 = l_mn;
-  double c01 = 0.0;
-  fill_terms(n, m, sp, &hnew, c01);
+  if (l == 0) return false;  // the barrier package passes active, connected cells only
+  load_pair(n, m, l, c);
+  fill_terms(n, m, c.sp, &hnew, c01);
   // Added to the terms already filled, this leaves every coefficient times (1 - f).
   scale_terms(-barrier_fraction(c01, condhfb), c01);
-  if (*inewton != 0) {
-    const double t = conn_flow(n, m, c01, hnew);
-    double ar01 = 0.0, ar10 = 0.0;
-    xt3d_get_conn_area(nodes, n, m, sp, true, ar01, ar10, &hnew);
-    qsat(p_nm) += ar01 * t;
-    xt3d_get_conn_area(nodes, n, m, sp, false, ar01, ar10, &hnew);
-    scale_terms(ar01, c01);
-  }
-  add_terms(n, m, p_nm, p_mn, p_nn, p_mm, c01, amat, idxglo, rhs, hnew);
+  return true;
+}
+
+void Xt3dType::xt3d_fhfb(int /*kiter*/, int /*nodes*/, int /*nja*/, int /*njasln*/, const Array1<double>& amat,
+                         const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& hnew, int n,
+                         int m, double condhfb) {
+  Pair c;
+  double c01 = 0.0;
+  if (!barrier_terms(n, m, condhfb, hnew, c, c01)) return;
+  if (*inewton != 0) newton_scale(c, hnew, true, c01);
+  add_terms(c, c01, amat, idxglo, rhs, hnew);
 }
 
 void Xt3dType::xt3d_flowjahfb(int n, int m, const Array1<double>& hnew, const Array1<double>& flowja,
                               double condhfb) {
-  const int nodes = *dis->nodes;
-  xt3d_load_nbrs(nodes, n, s0_);
-  const int l = local_index(s0_, m);
-  if (l == 0) return;
-  xt3d_load_nbrs(nodes, m, s1_);
-  int p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn;
-  xt3d_indices(n, m, l, p_nm, sp, l_nm, l_mn, p_nn, p_mm, p_mn);
-  s0_.i1 = l_nm;
-  s1_.i1 = l_mn;
+  Pair c;
   double c01 = 0.0;
-  fill_terms(n, m, sp, &hnew, c01);
-  scale_terms(-barrier_fraction(c01, condhfb), c01);
+  if (!barrier_terms(n, m, condhfb, hnew, c, c01)) return;
   double q = conn_flow(n, m, c01, hnew);
   if (*inewton != 0) {
     double ar01 = 0.0, ar10 = 0.0;
-    xt3d_get_conn_area(nodes, n, m, sp, true, ar01, ar10, &hnew);
-    xt3d_get_conn_area(nodes, n, m, sp, false, ar01, ar10, &hnew);
+    xt3d_get_conn_area(*dis->nodes, n, m, c.sp, true, ar01, ar10, &hnew);
+    xt3d_get_conn_area(*dis->nodes, n, m, c.sp, false, ar01, ar10, &hnew);
     q *= ar01;
   }
-  flowja(p_nm) += q;
-  flowja(dis->con->isym(p_nm)) -= q;
+  flowja(c.p_nm) += q;
+  flowja(dis->con->isym(c.p_nm)) -= q;
 }
 
 // ---- release ------------------------------------------------------------------------------------

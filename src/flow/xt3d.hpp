@@ -185,12 +185,13 @@ class Xt3dType {
   std::vector<int> ibuf_;
   std::vector<double> dbuf_;
   // Geometry of each connection pair (by JAS number), seen from its lower-numbered cell: the
-  // face normal, the unit vector between the centres (horizontal for a horizontal pair) and
-  // the centre distance.
+  // face normal, the unit vector between the centres (horizontal for a horizontal pair), the
+  // centre distance, and the share of that distance on the lower cell's side of the face.
   struct PairGeometry {
     double nx = 0.0, ny = 0.0, nz = 0.0;
     double ux = 0.0, uy = 0.0, uz = 0.0;
     double len = 0.0;
+    double f1 = 0.5;
   };
   std::vector<PairGeometry> geom_;
   // Matrix variant: for each grid position p (cell x to its neighbour y) and each local index
@@ -201,16 +202,33 @@ class Xt3dType {
   bool mapped_ = false;
   bool arrays_ = false;
 
+  // The connection n - m being computed: its cells and the indices of xt3d_indices.
+  struct Pair {
+    int n = 0, m = 0, p_nm = 0, sp = 0, l_nm = 0, l_mn = 0, p_nn = 0, p_mm = 0, p_mn = 0;
+  };
+
   void build_geometry();
   void build_far_codes();
   void bind_work();
+  // With n loaded in the first side: m in the second, the indices, the local indices.
+  void load_pair(int n, int m, int l, Pair& c);
+  // The connections owned by the active cells (except those with IALLPC equal to skip_iallpc
+  // when coefficients are saved; -1 skips none), each once, past the mask when masked.
+  template <class Body>
+  void each_connection(bool masked, int skip_iallpc, Body&& body);
   // The connection coefficients of n - m with the face areas of a fill (Newton: per unit area).
   void fill_terms(int n, int m, int sp, const Array1<double>* hnew, double& c01);
   // Scales the connection's coefficients.
   void scale_terms(double f, double& c01);
+  // Newton: QSAT of the connection from the per-area coefficients (added to it when add_qsat),
+  // then the coefficients times the saturated area and the upstream saturation.
+  void newton_scale(const Pair& c, const Array1<double>& hnew, bool add_qsat, double& c01);
+  // The fill coefficients of connection n - m reduced by a barrier; false when m is not an
+  // active neighbour of n.
+  bool barrier_terms(int n, int m, double condhfb, const Array1<double>& hnew, Pair& c, double& c01);
   // The connection's terms into the matrix (and right-hand side in the right-hand-side variant).
-  void add_terms(int n, int m, int p_nm, int p_mn, int p_nn, int p_mm, double c01, const Array1<double>& amat,
-                 const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& hnew) const;
+  void add_terms(const Pair& c, double c01, const Array1<double>& amat, const Array1<int>& idxglo,
+                 const Array1<double>& rhs, const Array1<double>& hnew) const;
   double conn_flow(int n, int m, double c01, const Array1<double>& hnew) const;
   // The first local index of n whose neighbour is m, 0 when none.
   int local_index(const Xt3dSide& s, int m) const;

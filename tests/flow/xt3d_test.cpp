@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <sstream>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -17,13 +17,6 @@
 
 namespace qv {
 namespace {
-
-// A figure for the test report.
-std::string figure(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
 
 using test::near;
 
@@ -287,7 +280,8 @@ class Xt3dPermanent : public Xt3dTest, public ::testing::WithParamInterface<Perm
 
 TEST_P(Xt3dPermanent, CellsWithinTwoConnectionsOfAConvertibleCellAreComputedAnew) {
   register_model();
-  make_grid(1, 1, 4, 10.0, 10.0, {0.0});
+  const std::string types = GetParam().icelltype;
+  make_grid(1, 1, static_cast<int>(std::count(types.begin(), types.end(), ' ')) + 1, 10.0, 10.0, {0.0});
   setup_xt3d(npf_options("  XT3D\n") + "BEGIN GRIDDATA\n  ICELLTYPE\n    INTERNAL\n      " +
                  GetParam().icelltype + "\n  K\n    CONSTANT 1.0\nEND GRIDDATA\n",
              "5.0");
@@ -299,10 +293,30 @@ TEST_P(Xt3dPermanent, CellsWithinTwoConnectionsOfAConvertibleCellAreComputedAnew
 INSTANTIATE_TEST_SUITE_P(
     Table, Xt3dPermanent,
     ::testing::Values(PermanentCase{"0 0 0 0", {1, 1, 1, 1}},
-                      // The convertible neighbour of cell 2 is lower-numbered: its pass changes no
-                      // other cell.
-                      PermanentCase{"1 0 0 0", {0, 1, 1, 1}}, PermanentCase{"0 0 1 0", {0, 0, 0, 1}},
+                      // A lower-numbered convertible neighbour counts as well.
+                      PermanentCase{"1 0 0 0", {0, 0, 1, 1}}, PermanentCase{"0 0 1 0 0 0", {0, 0, 0, 0, 1, 1}},
                       PermanentCase{"1 1 1 1", {}}));
+
+// Two layers of 2 x 2 cells and a tensor dipping with the second angle (so that horizontal
+// connection vectors follow the saturations); only cell 1 is convertible, half full. Every
+// cell's row of the filled matrix must pass the flows that the flow step computes at the same
+// heads: no saved coefficient may lag the saturation of a convertible neighbour.
+TEST_F(Xt3dTest, SavedCoefficientsNeverLagAConvertibleNeighbour) {
+  register_model();
+  make_grid(2, 2, 2, 10.0, 10.0, {0.0, -10.0}, 10.0);
+  read_xt3d(npf_options("  XT3D\n") +
+            "BEGIN GRIDDATA\n  ICELLTYPE\n    INTERNAL\n      1 0 0 0 0 0 0 0\n  K\n    CONSTANT 3.0\n"
+            "  K22\n    CONSTANT 1.0\n  K33\n    CONSTANT 0.5\n  ANGLE1\n    CONSTANT 30.0\n  ANGLE2\n"
+            "    CONSTANT 25.0\n  ANGLE3\n    CONSTANT 10.0\nEND GRIDDATA\n");
+  start("0.0");
+  const std::vector<double> h = {5.0, 12.0, 11.0, 13.0, 9.0, 10.5, 8.0, 12.5};
+  for (int n = 1; n <= nodes(); ++n) x(n) = h[n - 1];
+  ar();
+  EXPECT_EQ(values(xt3d->iallpc), (std::vector<int>{0, 0, 0, 1, 0, 1, 1, 1}));
+  const auto q = net(sflows(x));
+  sfill(x);
+  for (int r = 1; r <= nodes(); ++r) EXPECT_TRUE(near(q[r - 1], residual(r, x), 1e-10, 1e-10)) << "row " << r;
+}
 
 // ---- flux terms of one connection ---------------------------------------------------------------
 
@@ -500,7 +514,7 @@ TEST_F(Xt3dTest, NewtonTermsMatchAFiniteDifferenceJacobian) {
       EXPECT_TRUE(near(fd, a, 1e-6, 1e-6)) << "row " << r << " column " << k;
     }
   }
-  RecordProperty("worst_jacobian_error", figure(worst));
+  RecordProperty("worst_jacobian_error", worst);
 }
 
 struct ConfinedUpstreamCase {

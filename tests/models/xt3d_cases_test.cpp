@@ -4,7 +4,6 @@
 // formulation, with and without barriers and Newton; and the input errors of a grid without
 // the geometry the formulation needs.
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,6 @@
 
 namespace qv {
 namespace {
-
-// A figure for the test report.
-std::string figure(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
 
 using test::RunResult;
 
@@ -58,7 +50,7 @@ TEST_F(Xt3dCase, RotatedTensorHoldsTheLinearFieldAndPassesItsFlux) {
       worst = std::max(worst, std::fabs(e - h[(i - 1) * kN + j - 1]));
       EXPECT_NEAR(e, h[(i - 1) * kN + j - 1], 1e-8) << "row " << i << " column " << j;
     }
-  RecordProperty("worst_head_error", figure(worst));
+  RecordProperty("worst_head_error", worst);
   EXPECT_NE(read_text("flow.lst").find(" XT3D is active."), std::string::npos);
 
   // q = -K grad h with K = [[1.1, 0.9], [0.9, 1.1]] (x east, y north); a face 10 m wide and
@@ -120,7 +112,7 @@ TEST_P(Xt3dIsotropic, FullTensorGivesTheHeadsOfTheStandardFormulation) {
   edit("flow.npf", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  XT3D\n");
   const auto full = solve("full tensor");
   const double w = worst_difference(standard, full);
-  RecordProperty("worst_head_difference", figure(w));
+  RecordProperty("worst_head_difference", w);
   EXPECT_LT(w, 1e-8);
   // The layer-1 heads lie inside the convertible cells, so their saturated thickness counts.
   for (std::size_t n = 0; n < 48 && n < full.size(); ++n) {

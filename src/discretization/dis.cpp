@@ -6,6 +6,7 @@
 
 #include "discretization/disv_geom.hpp"
 #include "discretization/grb_writer.hpp"
+#include "discretization/grid_helpers.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/binary_records.hpp"
 #include "utilities/cell_index.hpp"
@@ -28,26 +29,13 @@ const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
 const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
 const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
 
-// A real of an echo or a message: G(24, 15), fixed from 0.1 up to 1e15, else 1P exponent form.
-std::string g24(double v) { return fmt_g(v, 24, 15); }
-
-GwfDisType& make_dis(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
-  auto grid = std::make_unique<GwfDisType>();
-  GwfDisType& g = *grid;
-  g.dis_allocate_scalars(name_model);
-  *g.inunit = inunit;
-  *g.iout = iout;
-  dis = std::move(grid);
-  return g;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation.
 
 void gwfdis_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int inunit, int iout) {
-  GwfDisType& g = make_dis(dis, name_model, inunit, iout);
+  GwfDisType& g = grid_create<GwfDisType>(dis, name_model, inunit, iout);
   g.parser.parser_initialize(inunit, iout);
 }
 
@@ -55,7 +43,7 @@ void gwfdis_cr_mem(std::unique_ptr<DisBaseType>& dis, std::string_view name_mode
                    int ncol, std::span<const double> delr, std::span<const double> delc,
                    std::span<const double> top2d, std::span<const double> bot3d,
                    std::optional<std::span<const int>> idomain) {
-  GwfDisType& g = make_dis(dis, name_model, 0, iout);
+  GwfDisType& g = grid_create<GwfDisType>(dis, name_model, 0, iout);
   *g.nlay = nlay;
   *g.nrow = nrow;
   *g.ncol = ncol;
@@ -82,11 +70,7 @@ void gwfdis_cr_mem(std::unique_ptr<DisBaseType>& dis, std::string_view name_mode
 
 void GwfDisType::dis_df() {
   if (*inunit != 0) {
-    unit_write(*iout, " ");
-    unit_write(*iout, " DIS -- STRUCTURED GRID DISCRETIZATION PACKAGE, VERSION 2 : 3/27/2014 - INPUT READ FROM UNIT " +
-                          itoa(*inunit));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
+    grid_write_header(*this, "DIS -- STRUCTURED GRID DISCRETIZATION PACKAGE, VERSION 2 : 3/27/2014");
     gwfdis_read_options();
     gwfdis_read_dimensions();
     gwfdis_read_griddata();
@@ -106,37 +90,7 @@ void GwfDisType::gwfdis_read_options() {
       if (endofblock) break;
       std::string keyword;
       parser.parser_get_string_caps(keyword);
-      if (keyword == "LENGTH_UNITS") {
-        std::string word;
-        parser.parser_get_string_caps(word);
-        if (word == "FEET") {
-          *lenuni = 1;
-          unit_write(*iout, "    MODEL LENGTH UNIT IS FEET");
-        } else if (word == "METERS") {
-          *lenuni = 2;
-          unit_write(*iout, "    MODEL LENGTH UNIT IS METERS");
-        } else if (word == "CENTIMETERS") {
-          *lenuni = 3;
-          unit_write(*iout, "    MODEL LENGTH UNIT IS CENTIMETERS");
-        } else {
-          unit_write(*iout, "    UNKNOWN UNIT: ");
-          unit_write(*iout, "    " + word);
-          unit_write(*iout, "    SETTING TO: ");
-          unit_write(*iout, "    UNDEFINED");
-        }
-      } else if (keyword == "NOGRB") {
-        unit_write(*iout, "    BINARY GRB FILE WILL NOT BE WRITTEN");
-        *writegrb = false;
-      } else if (keyword == "XORIGIN") {
-        *xorigin = parser.parser_get_double();
-        unit_write(*iout, "    XORIGIN SPECIFIED AS " + g24(*xorigin));
-      } else if (keyword == "YORIGIN") {
-        *yorigin = parser.parser_get_double();
-        unit_write(*iout, "    YORIGIN SPECIFIED AS " + g24(*yorigin));
-      } else if (keyword == "ANGROT") {
-        *angrot = parser.parser_get_double();
-        unit_write(*iout, "    ANGROT SPECIFIED AS " + g24(*angrot));
-      } else {
+      if (!grid_read_common_option(*this, keyword)) {
         sim_store_error("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
         parser.parser_store_error_unit();
       }
@@ -277,16 +231,6 @@ void GwfDisType::gwfdis_read_griddata() {
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
-void GwfDisType::stop_input_error() {
-  // A grid made from arrays has no file to name; the stored errors end the run alone.
-  if (*inunit > 0) {
-    parser.parser_store_error_unit();
-  } else {
-    sim_stop_with_error();
-  }
-  util_stop_with_code(2);  // not reached
-}
-
 void GwfDisType::gwfdis_grid_finalize() {
   const int nl = *nlay, nr = *nrow, nc = *ncol;
   int count = 0;
@@ -298,15 +242,15 @@ void GwfDisType::gwfdis_grid_finalize() {
   if (count == 0) {
     sim_store_error("ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
     sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
-    stop_input_error();
+    grid_stop_input(*this);
   }
 
   // Widths must be positive: lengths, areas and cell centres are all built from them.
   for (int j = 1; j <= nc; ++j) {
-    if (!(delr(j) > 0.0)) sim_store_error("ERROR. COLUMN " + itoa(j) + " DELR <= 0. DELR: " + g24(delr(j)));
+    if (!(delr(j) > 0.0)) sim_store_error("ERROR. COLUMN " + itoa(j) + " DELR <= 0. DELR: " + grid_g24(delr(j)));
   }
   for (int i = 1; i <= nr; ++i) {
-    if (!(delc(i) > 0.0)) sim_store_error("ERROR. ROW " + itoa(i) + " DELC <= 0. DELC: " + g24(delc(i)));
+    if (!(delc(i) > 0.0)) sim_store_error("ERROR. ROW " + itoa(i) + " DELC <= 0. DELC: " + grid_g24(delc(i)));
   }
   for (int k = 1; k <= nl; ++k) {
     for (int i = 1; i <= nr; ++i) {
@@ -316,12 +260,12 @@ void GwfDisType::gwfdis_grid_finalize() {
         const double b = bot3d(j, i, k);
         if (t - b <= 0.0) {
           sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(i) + "," + itoa(j) + ") THICKNESS <= 0. " +
-                          "TOP, BOT: " + g24(t) + g24(b));
+                          "TOP, BOT: " + grid_g24(t) + grid_g24(b));
         }
       }
     }
   }
-  if (sim_count_errors() > 0) stop_input_error();
+  if (sim_count_errors() > 0) grid_stop_input(*this);
 
   const bool reduced = *nodes < *nodesuser;
   if (reduced) {
@@ -335,24 +279,7 @@ void GwfDisType::gwfdis_grid_finalize() {
 
   dis_allocate_arrays();
 
-  if (reduced) {
-    int noder = 1;
-    for (int k = 1; k <= nl; ++k) {
-      for (int i = 1; i <= nr; ++i) {
-        for (int j = 1; j <= nc; ++j) {
-          const int nodeu = node_of(k, i, j);
-          const int id = idomain(j, i, k);
-          if (id > 0) {
-            nodereduced(nodeu) = noder;
-            nodeuser(noder) = nodeu;
-            ++noder;
-          } else {
-            nodereduced(nodeu) = id < 0 ? -1 : 0;
-          }
-        }
-      }
-    }
-  }
+  grid_number_nodes(*this, grid_span(idomain));
 
   for (int k = 1; k <= nl; ++k) {
     for (int i = 1; i <= nr; ++i) {
@@ -395,13 +322,7 @@ void GwfDisType::dis_allocate_scalars(std::string_view model_name) {
 
 void GwfDisType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
-  if (*nodes < *nodesuser) {
-    mem_allocate(nodeuser, *nodes, "NODEUSER", mem_path);
-    mem_allocate(nodereduced, *nodesuser, "NODEREDUCED", mem_path);
-  } else {
-    mem_allocate(nodeuser, 1, "NODEUSER", mem_path);
-    mem_allocate(nodereduced, 1, "NODEREDUCED", mem_path);
-  }
+  grid_allocate_node_maps(*this);
   mshape(1) = *nlay;
   mshape(2) = *nrow;
   mshape(3) = *ncol;
@@ -436,13 +357,7 @@ int GwfDisType::node_of(int k, int i, int j) const { return io_lrc_to_node(k, i,
 
 void GwfDisType::node_to_lrc(int nodeu, int& k, int& i, int& j) const { io_node_to_lrc(nodeu, *nrow, *ncol, *nlay, i, j, k); }
 
-int GwfDisType::get_nodenumber_idx1(int nodeu, int icheck) {
-  if (icheck != 0 && (nodeu < 1 || nodeu > *nodesuser)) {
-    sim_store_error("Nodenumber less than 1 or greater than nodes:" + fmt_i(nodeu, 10));
-    return 0;
-  }
-  return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
-}
+int GwfDisType::get_nodenumber_idx1(int nodeu, int icheck) { return grid_nodenumber_idx1(*this, nodeu, icheck); }
 
 int GwfDisType::get_nodenumber_idx3(int k, int i, int j, int /*icheck*/) {
   const int nodeu = node_of(k, i, j);
@@ -461,11 +376,7 @@ void GwfDisType::nodeu_to_string(int nodeu, std::string& str) {
 }
 
 void GwfDisType::nodeu_to_array(int nodeu, std::span<int> arr) {
-  if (static_cast<int>(arr.size()) != *ndim) {
-    sim_store_error("Program error: nodeu_to_array size of array (" + itoa(static_cast<long long>(arr.size())) +
-                        ") is not equal to the discretization dimension (" + itoa(*ndim) + ")",
-                    true);
-  }
+  grid_check_cellid_size(*this, arr.size());
   node_to_lrc(nodeu, arr[0], arr[1], arr[2]);
 }
 
@@ -594,10 +505,6 @@ int GwfDisType::get_ncpl() { return *nrow * *ncol; }
 // Binary grid file.
 
 void GwfDisType::write_grb(const Array1<int>& icelltype) {
-  auto span_of = [](const auto& a) {
-    using T = std::remove_reference_t<decltype(*a.data())>;
-    return std::span<const T>(a.data(), static_cast<std::size_t>(a.size()));
-  };
   GrbWriter grb;
   grb.scalar("NCELLS", *nodesuser);
   grb.scalar("NLAY", *nlay);
@@ -607,14 +514,14 @@ void GwfDisType::write_grb(const Array1<int>& icelltype) {
   grb.scalar("XORIGIN", *xorigin);
   grb.scalar("YORIGIN", *yorigin);
   grb.scalar("ANGROT", *angrot);
-  grb.array("DELR", span_of(delr));
-  grb.array("DELC", span_of(delc));
-  grb.array("TOP", span_of(top2d));
-  grb.array("BOTM", span_of(bot3d));
-  grb.array("IA", span_of(con->iausr));
-  grb.array("JA", span_of(con->jausr));
-  grb.array("IDOMAIN", span_of(idomain));
-  grb.array("ICELLTYPE", span_of(icelltype));
+  grb.array("DELR", grid_span(delr));
+  grb.array("DELC", grid_span(delc));
+  grb.array("TOP", grid_span(top2d));
+  grb.array("BOTM", grid_span(bot3d));
+  grb.array("IA", grid_span(con->iausr));
+  grb.array("JA", grid_span(con->jausr));
+  grb.array("IDOMAIN", grid_span(idomain));
+  grb.array("ICELLTYPE", grid_span(icelltype));
   grb.write(*inunit, *iout, "GRID DIS");
 }
 
@@ -708,44 +615,16 @@ void GwfDisType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, in
 void GwfDisType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
                               std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
                               char editdesc, double dinact) {
-  const StepTimes t = dis_step_times();
-  const int nc = *ncol, nr = *nrow, nl = *nlay;
-  const double* values = darray.data();
-  if (*nodes < *nodesuser) {
-    for (int u = 1; u <= *nodesuser; ++u) {
-      const int r = get_nodenumber_idx1(u, 0);
-      dbuff(u) = r >= 1 ? darray(r) : dinact;
-    }
-    values = dbuff.data();
-  }
-  const auto ncpl = static_cast<std::size_t>(nc) * static_cast<std::size_t>(nr);
-  auto layer = [&](int k) { return std::span<const double>(values + ncpl * static_cast<std::size_t>(k - 1), ncpl); };
-  if (iprint != 0) {
-    for (int k = 1; k <= nl; ++k) {
-      io_write_layer_array(nc, nr, t.kstp, t.kper, k, iout_in, layer(k), aname, cdatafmp, nvaluesp, nwidthp, editdesc);
-    }
-  }
-  if (idumflag > 0) {
-    unit_write(iout_in, " ");
-    unit_write(iout_in, " " + trim(aname) + " WILL BE SAVED ON UNIT " + fmt_i(idumflag, 4) + " AT END OF TIME STEP" +
-                            fmt_i(t.kstp, 5) + ", STRESS PERIOD " + fmt_i(t.kper, 4));
-    for (int k = 1; k <= nl; ++k) {
-      io_write_binary_array(layer(k), aname, t.kstp, t.kper, t.pertim, t.totim, nc, nr, k, idumflag);
-    }
-  } else if (idumflag < 0) {
-    io_write_budget_array(t.kstp, t.kper, aname, -idumflag,
-                          std::span<const double>(values, static_cast<std::size_t>(*nodesuser)), nc, nr, nl, iout_in,
-                          t.delt, t.pertim, t.totim);
-  }
+  grid_record_array(*this, darray, iout_in, iprint, idumflag, aname, cdatafmp, nvaluesp, nwidthp, editdesc, dinact,
+                    *ncol, *nrow, *nlay);
 }
 
 void GwfDisType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
                                            std::string_view textpackage, std::string_view dstmodel,
                                            std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
                                            int ibdchn, int nlist, int iout_in) {
-  const StepTimes t = dis_step_times();
-  io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux, auxtxt,
-                              *ncol, *nrow, *nlay, nlist, iout_in, t.delt, t.pertim, t.totim);
+  grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
+                                 iout_in, *ncol, *nrow, *nlay);
 }
 
 }  // namespace qv

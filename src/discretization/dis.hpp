@@ -88,8 +88,6 @@ class GwfDisType : public DisBaseType {
   // Reads a cell id of three integers from line; `source` opens the message quoting the line.
   int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
                   bool allow_zero, std::string_view source);
-  // Ends the run after stored input errors, naming the grid file when there is one.
-  [[noreturn]] void stop_input_error();
 };
 
 // Creates the structured grid of a model that reads a DIS6 file on inunit (nothing is read yet).

@@ -12,6 +12,8 @@
 #include "simulation/solution_group.hpp"
 #include "simulation/tdis.hpp"
 #include "solution/numerical_solution.hpp"
+#include "transport/gwf_gwt_exchange.hpp"
+#include "transport/gwt.hpp"
 #include "utilities/array_handlers.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/file_units.hpp"
@@ -338,13 +340,14 @@ SimFactories& sim_factories() {
 }
 
 void sim_factories_fill(SimFactories& f) {
-  // Every model, exchange and solution type of the program, once each; transport ("GWT6",
-  // "GWF6-GWT6") comes after them.
+  // Every model, exchange and solution type of the program, once each.
   f.models.clear();
   f.exchanges.clear();
   f.solutions.clear();
   f.models["GWF6"] = gwf_cr;
+  f.models["GWT6"] = gwt_cr;
   f.exchanges["GWF6-GWF6"] = gwf_gwf_cr;
+  f.exchanges["GWF6-GWT6"] = gwf_gwt_cr;
   f.solutions["IMS6"] = [](const std::string& file, int id) { sln_cr(file, id); };
 }
 

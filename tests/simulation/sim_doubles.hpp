@@ -157,6 +157,8 @@ class SimDoubles {
     f.exchanges["GWF6-GWF6"] = [](const std::string&, int id, int m1, int m2) {
       exg_add_to_list(exchange_list(), std::make_unique<TestExchange>(id, m1, m2));
     };
+    // The doubles offer no flow-to-transport exchange: a GWF6-GWT6 line is an unknown exchange.
+    f.exchanges.erase("GWF6-GWT6");
     f.solutions["IMS6"] = [](const std::string& file, int id) {
       int u = 0;
       openfile(u, simvars().sim_listing_unit, file, "IMS");

@@ -1,0 +1,139 @@
+#include "transport/gwf_gwt_exchange.hpp"
+
+#include <memory>
+#include <span>
+
+#include "boundary/bnd.hpp"
+#include "discretization/dis_base.hpp"
+#include "flow/gwf_npf.hpp"
+#include "flow/gwf_sto.hpp"
+#include "model/gwf.hpp"
+#include "simulation/lists.hpp"
+#include "transport/gwt.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+namespace {
+
+std::span<const std::string> names_of(const Array1<std::string>& a) {
+  return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+}  // namespace
+
+void gwf_gwt_cr(const std::string&, int id, int m1, int m2) {
+  auto owned = std::make_unique<GwfGwtExchangeType>();
+  GwfGwtExchangeType* exg = owned.get();
+  exg_add_to_list(exchange_list(), std::move(owned));
+  exg->id = id;
+  exg->name = fixed_len(("GWF-GWT_" + itoa(id)).substr(0, 16), 16);
+  exg->memoryPath = create_mem_path(rtrim(exg->name));
+  exg->gwf_gwt_allocate_scalars();
+  *exg->m1id = m1;
+  *exg->m2id = m2;
+  exg->gwf_gwt_init_package_budgets();
+}
+
+void GwfGwtExchangeType::gwf_gwt_allocate_scalars() {
+  mem_allocate(m1id, "M1ID", memoryPath);
+  mem_allocate(m2id, "M2ID", memoryPath);
+  *m1id = 0;
+  *m2id = 0;
+}
+
+GwfModelType& GwfGwtExchangeType::flow_model() const {
+  // Simulation creation gives the exchange a flow model first and a transport model second.
+  auto* m = dynamic_cast<GwfModelType*>(model_get_from_list(model_list(), *m1id));
+  if (!m) sim_store_error("Programming error: exchange " + rtrim(name) + " has no flow model.", true);
+  return *m;
+}
+
+GwtModelType& GwfGwtExchangeType::transport_model() const {
+  auto* m = dynamic_cast<GwtModelType*>(model_get_from_list(model_list(), *m2id));
+  if (!m) sim_store_error("Programming error: exchange " + rtrim(name) + " has no transport model.", true);
+  return *m;
+}
+
+void GwfGwtExchangeType::gwf_gwt_init_package_budgets() {
+  GwfModelType& gwf = flow_model();
+  GwtFmiType& fmi = *transport_model().fmi;
+  *fmi.flows_from_file = false;
+  fmi.flow_package_list = &gwf.bndlist;
+  const int n = gwf.bndlist.list_count();
+  fmi.fmi_allocate_flow_packages(n);
+  for (int i = 1; i <= n; ++i) {
+    const BndType* p = bnd_get_from_list(gwf.bndlist, i);
+    const auto k = static_cast<std::size_t>(i - 1);
+    fmi.package_budgets[k].pbud_initialize(p->packName);
+    fmi.package_names[k] = fixed_len(p->packName, LENPACKAGENAME);
+  }
+}
+
+void GwfGwtExchangeType::exg_df() {
+  GwfModelType& gwf = flow_model();
+  GwtModelType& gwt = transport_model();
+  GwtFmiType& fmi = *gwt.fmi;
+  fmi.gwfflowja = gwf.flowja;
+  // The flow model sizes its specific discharge in its allocate-and-read phase, which follows.
+  if (*gwt.indsp > 0 && gwf.npf) *gwf.npf.get()->icalcspdis = 1;
+  for (int i = 1; i <= gwf.bndlist.list_count(); ++i) {
+    const BndType* p = bnd_get_from_list(gwf.bndlist, i);
+    fmi.package_budgets[static_cast<std::size_t>(i - 1)].pbud_set_aux(*p->naux, names_of(p->auxname));
+  }
+}
+
+void GwfGwtExchangeType::exg_ar() {
+  GwfModelType& gwf = flow_model();
+  GwtModelType& gwt = transport_model();
+  GwtFmiType& fmi = *gwt.fmi;
+  const DisBaseType& fdis = *gwf.dis;
+  const DisBaseType& tdis = *gwt.dis;
+  if (*tdis.nodes != *fdis.nodes || *tdis.nodesuser != *fdis.nodesuser) {
+    sim_store_error("GWF and GWT Models do not have the same discretization for exchange " + rtrim(name) +
+                        ".  GWF Model has " + itoa(*fdis.nodesuser) + " user nodes and " + itoa(*fdis.nodes) +
+                        " reduced nodes.  GWT Model has " + itoa(*tdis.nodesuser) + " user nodes and " +
+                        itoa(*tdis.nodes) +
+                        " reduced nodes.  Ensure discretization packages, including IDOMAIN, are identical.",
+                    true);
+  }
+  fmi.gwfhead = gwf.x;
+  if (gwf.npf) {
+    fmi.gwfsat = gwf.npf.get()->sat;
+    fmi.gwfspdis = gwf.npf.get()->spdis;
+  }
+  if (*gwt.inmst > 0 && *gwf.insto > 0 && gwf.sto) {
+    fmi.gwfstrgss = gwf.sto.get()->strgss;
+    *fmi.igwfstrgss = 1;
+    if (*gwf.sto.get()->iusesy == 1) {
+      fmi.gwfstrgsy = gwf.sto.get()->strgsy;
+      *fmi.igwfstrgsy = 1;
+    }
+  }
+  // Buoyancy (the transport model's concentrations for the flow model's density) and the water
+  // mover's budget follow once those flow packages are built: a flow model cannot list BUY6 or
+  // MVR6 yet.
+  gwf_gwt_set_package_pointers();
+}
+
+void GwfGwtExchangeType::gwf_gwt_set_package_pointers() {
+  GwfModelType& gwf = flow_model();
+  GwtFmiType& fmi = *transport_model().fmi;
+  for (int i = 1; i <= gwf.bndlist.list_count(); ++i) {
+    BndType* p = bnd_get_from_list(gwf.bndlist, i);
+    fmi.package_budgets[static_cast<std::size_t>(i - 1)].pbud_link(
+        p->packName, names_of(p->auxname), p->nbound, *p->naux, p->nodelist, p->hcof, p->rhs, p->auxvar, p->xnew);
+  }
+}
+
+void GwfGwtExchangeType::exg_da() {
+  mem_deallocate(m1id);
+  mem_deallocate(m2id);
+}
+
+}  // namespace qv

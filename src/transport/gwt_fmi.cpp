@@ -1,0 +1,339 @@
+#include "transport/gwt_fmi.hpp"
+
+#include <span>
+
+#include "boundary/bnd.hpp"
+#include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "output/budget_object.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/constants.hpp"
+#include "transport/transport_helpers.hpp"
+#include "utilities/general.hpp"
+#include "utilities/list.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/print_formats.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+const char* const kFmiHeader = " FMI -- FLOW MODEL INTERFACE, VERSION 1, 8/29/2017";
+const char* const kTextCorrection = " FLOW-CORRECTION";
+}  // namespace
+
+void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int inunit, int iout) {
+  transport_package_cr(fmi, name_model, "FMI", inunit, iout);
+}
+
+void GwtFmiType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(flows_from_file, "FLOWS_FROM_FILE", memoryPath);
+  mem_allocate(iflowsupdated, "IFLOWSUPDATED", memoryPath);
+  mem_allocate(iflowerr, "IFLOWERR", memoryPath);
+  mem_allocate(igwfstrgss, "IGWFSTRGSS", memoryPath);
+  mem_allocate(igwfstrgsy, "IGWFSTRGSY", memoryPath);
+  mem_allocate(iubud, "IUBUD", memoryPath);
+  mem_allocate(iuhds, "IUHDS", memoryPath);
+  mem_allocate(iumvr, "IUMVR", memoryPath);
+  mem_allocate(nflowpack, "NFLOWPACK", memoryPath);
+  *flows_from_file = true;
+  *iflowsupdated = 1;
+  for (int* p : {iflowerr, igwfstrgss, igwfstrgsy, iubud, iuhds, iumvr, nflowpack}) *p = 0;
+  advanced_budgets.clear();
+}
+
+// ---- define ---------------------------------------------------------------------------------
+
+void GwtFmiType::fmi_df(DisBaseType& dis_in, int inssm) {
+  const int lst = *iout;
+  unit_write(lst, " ");
+  if (*inunit != 0) {
+    unit_write(lst, std::string(kFmiHeader) + " INPUT READ FROM UNIT " + itoa(*inunit));
+    unit_write(lst, "");
+    unit_write(lst, "");
+  } else {
+    unit_write(lst, kFmiHeader);
+    unit_write(lst, *flows_from_file ? "  FLOWS ARE ASSUMED TO BE ZERO."
+                                     : "  FLOWS PROVIDED BY A GWF MODEL IN THIS SIMULATION");
+  }
+  dis = &dis_in;
+  if (*inunit != 0) fmi_read_options();
+  if (*inunit != 0 && *flows_from_file) fmi_read_packagedata();
+  if (inssm == 0 && *nflowpack > 0) {
+    sim_store_error(
+        "FLOW MODEL HAS BOUNDARY PACKAGES, BUT THERE IS NO SSM PACKAGE.  THE SSM PACKAGE MUST BE ACTIVATED.", true);
+  }
+}
+
+void GwtFmiType::fmi_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  unit_write(*iout, " PROCESSING FMI OPTIONS");
+  std::string keyword;
+  while (transport_next_keyword(parser, keyword)) {
+    if (keyword == "SAVE_FLOWS") {
+      *ipakcb = -1;
+      unit_write(*iout,
+                 "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO AND FLOW "
+                 "IMBALANCE CORRECTION ACTIVE.");
+    } else if (keyword == "FLOW_IMBALANCE_CORRECTION") {
+      *iflowerr = 1;
+      unit_write(*iout, "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE.");
+    } else {
+      sim_store_error("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword));
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END OF FMI OPTIONS");
+}
+
+void GwtFmiType::fmi_read_packagedata() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("PACKAGEDATA", isfound, ierr, true, true);
+  if (!isfound) return;
+  unit_write(*iout, " PROCESSING FMI PACKAGEDATA");
+  std::string name;
+  while (transport_next_keyword(parser, name)) {
+    std::string keyword;
+    parser.parser_get_string_caps(keyword);
+    if (keyword != "FILEIN") {
+      const std::string tail = " \"FILEIN\" then by filename.";
+      if (name == "GWFBUDGET" || name == "GWFHEAD" || name == "GWFMOVER") {
+        sim_store_error(name + " KEYWORD MUST BE FOLLOWED BY" + tail);
+      } else {
+        sim_store_error("PACKAGE NAME MUST BE FOLLOWED BY" + tail);
+      }
+      parser.parser_store_error_unit();
+    }
+    // The readers of an earlier flow run's budget, head and mover files are not built: a run
+    // that names them must not go on as if it had no flows.
+    sim_store_error("Flows from the binary files of an earlier flow run are not available in this version of the "
+                    "program: " +
+                    rtrim(name));
+    parser.parser_store_error_unit();
+  }
+  unit_write(*iout, " END OF FMI PACKAGEDATA");
+}
+
+// ---- allocate and read ----------------------------------------------------------------------
+
+void GwtFmiType::fmi_ar(const Array1<int>& ibound_in) {
+  ibound = ibound_in;
+  fmi_allocate_arrays(*dis->nodes);
+}
+
+void GwtFmiType::fmi_allocate_arrays(int nodes) {
+  auto fill = [](auto& a, auto v) {
+    for (int i = 0; i < a.size(); ++i) a.data()[i] = v;
+  };
+  mem_allocate(flowcorrect, *iflowerr != 0 ? nodes : 1, "FLOWCORRECT", memoryPath);
+  fill(flowcorrect, 0.0);
+  mem_allocate(ibdgwfsat0, nodes, "IBDGWFSAT0", memoryPath);
+  fill(ibdgwfsat0, 1);
+  // The exchange links the flow arrays to the flow model's own.
+  if (!*flows_from_file) return;
+  owns_flows_ = true;
+  mem_allocate(gwfflowja, *dis->nja, "GWFFLOWJA", memoryPath);
+  mem_allocate(gwfsat, nodes, "GWFSAT", memoryPath);
+  mem_allocate(gwfhead, nodes, "GWFHEAD", memoryPath);
+  mem_allocate(gwfspdis, 3, nodes, "GWFSPDIS", memoryPath);
+  mem_allocate(gwfstrgss, *igwfstrgss != 0 ? nodes : 1, "GWFSTRGSS", memoryPath);
+  mem_allocate(gwfstrgsy, *igwfstrgsy != 0 ? nodes : 1, "GWFSTRGSY", memoryPath);
+  fill(gwfflowja, 0.0);
+  fill(gwfsat, 1.0);
+  fill(gwfhead, 0.0);
+  fill(gwfspdis, 0.0);
+  fill(gwfstrgss, 0.0);
+  fill(gwfstrgsy, 0.0);
+  if (!flow_packages_allocated_) fmi_allocate_flow_packages(*nflowpack);
+}
+
+void GwtFmiType::fmi_allocate_flow_packages(int n) {
+  package_budgets.assign(static_cast<std::size_t>(n), PackageBudgetType{});
+  package_names.assign(static_cast<std::size_t>(n), std::string(LENPACKAGENAME, ' '));
+  apt_links.assign(static_cast<std::size_t>(n), AptLinkType{});
+  if (flow_packages_allocated_) {
+    mem_reallocate(iatp, n, "IATP", memoryPath);
+  } else {
+    mem_allocate(iatp, n, "IATP", memoryPath);
+  }
+  for (int& v : iatp) v = 0;
+  *nflowpack = n;
+  flow_packages_allocated_ = true;
+}
+
+// ---- time step ------------------------------------------------------------------------------
+
+void GwtFmiType::fmi_rp(int inmvt) {
+  const auto& t = tdis();
+  if (*t.KPER * *t.KSTP != 1) return;
+  if (mover_budget && inmvt == 0) {
+    sim_store_error(
+        "    GWF WATER MOVER IS ACTIVE BUT THE GWT MVT PACKAGE HAS NOT BEEN SPECIFIED.  ACTIVATE GWT MVT PACKAGE.",
+        true);
+  }
+  if (!mover_budget && inmvt > 0) {
+    sim_store_error(
+        "    GWF WATER MOVER TERMS ARE NOT AVAILABLE BUT THE GWT MVT PACKAGE HAS BEEN ACTIVATED.  GWF-GWT EXCHANGE OR "
+        "SPECIFY GWFMOVER IN FMI PACKAGEDATA.",
+        true);
+  }
+}
+
+void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
+  *iflowsupdated = 1;
+  const int nodes = *dis->nodes;
+  const Array1<int>& ia = dis->con->ia;
+  const Array1<int>& ja = dis->con->ja;
+  const int lst = *iout;
+  for (int n = 1; n <= nodes; ++n) {
+    ibdgwfsat0(n) = gwfsat(n) > 0.0 ? 1 : 0;
+    // A cell the flow model left dry carries no solute until its head returns.
+    if (ibound(n) > 0 && gwfhead(n) == DHDRY) {
+      ibound(n) = 0;
+      cnew(n) = DHDRY;
+      std::string cellid;
+      dis->noder_to_string(n, cellid);
+      unit_write(lst, "");
+      unit_write(lst, " WARNING: DRY CELL ENCOUNTERED AT " + trim(cellid) +
+                          ";  RESET AS INACTIVE WITH DRY CONCENTRATION = " + fmt_g(DHDRY, 13, 5));
+    }
+    // A rewetted cell starts from the concentration of the water flowing in.
+    if (cnew(n) == DHDRY && gwfhead(n) != DHDRY) {
+      double qin = 0.0, min = 0.0;
+      for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
+        const int m = ja(ipos);
+        const double q = gwfflowja(ipos);
+        if (q > 0.0 && ibound(m) != 0) {
+          qin += q;
+          min += q * cnew(m);
+        }
+      }
+      cnew(n) = qin > 0.0 ? min / qin : 0.0;
+      ibound(n) = 1;
+      std::string cellid;
+      dis->noder_to_string(n, cellid);
+      unit_write(lst, "");
+      unit_write(lst, " DRY CELL REACTIVATED AT " + trim(cellid) + " WITH STARTING CONCENTRATION =" +
+                          fmt_g(cnew(n), 13, 5));
+    }
+  }
+}
+
+// ---- flow-imbalance correction ------------------------------------------------------------------
+
+void GwtFmiType::fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo) {
+  if (*iflowerr == 0) return;
+  const Array1<int>& ia = dis->con->ia;
+  for (int n = 1; n <= *dis->nodes; ++n) amatsln(idxglo(ia(n))) -= gwfflowja(ia(n));
+}
+
+void GwtFmiType::fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
+  if (*iflowerr == 0) return;
+  const Array1<int>& ia = dis->con->ia;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    const int idiag = ia(n);
+    const double rate = ibound(n) > 0 ? -gwfflowja(idiag) * cnew(n) : 0.0;
+    flowcorrect(n) = rate;
+    flowja(idiag) += rate;
+  }
+}
+
+void GwtFmiType::fmi_bd(int isuppress_output, BudgetType& model_budget) {
+  if (*iflowerr == 0) return;
+  double rin = 0.0, rout = 0.0;
+  budget_sum_in_out(std::span<const double>(flowcorrect.data(), static_cast<std::size_t>(flowcorrect.size())), rin,
+                    rout);
+  model_budget.budget_add_single(rin, rout, *tdis().DELT, kTextCorrection, isuppress_output);
+}
+
+void GwtFmiType::fmi_ot_flow(int icbcfl, int icbcun) {
+  if (*iflowerr == 0) return;
+  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
+  if (icbcfl == 0) ibinun = 0;
+  if (ibinun == 0) return;
+  dis->record_array(flowcorrect, *iout, 0, -ibinun, kTextCorrection, PrintLayout{}, 0, 0, ' ', 0.0);
+}
+
+// ---- services of the transport packages ------------------------------------------------------
+
+double GwtFmiType::fmi_start_saturation(int n, double delt) const {
+  const double v = (dis->top(n) - dis->bot(n)) * dis->area(n);
+  // A cell without volume holds no water to account for.
+  if (v <= 0.0) return gwfsat(n);
+  double w = gwfsat(n) * v;
+  if (*igwfstrgss != 0) w += gwfstrgss(n) * delt;
+  if (*igwfstrgsy != 0) w += gwfstrgsy(n) * delt;
+  return w / v;
+}
+
+int GwtFmiType::get_package_index(std::string_view name) {
+  const std::string key = fixed_len(name, LENPACKAGENAME);
+  if (flow_package_list) {
+    for (int i = 1; i <= flow_package_list->list_count(); ++i) {
+      const BndType* p = bnd_get_from_list(*flow_package_list, i);
+      if (p && fixed_len(p->packName, LENPACKAGENAME) == key) return i;
+    }
+  } else {
+    for (std::size_t i = 0; i < package_names.size(); ++i)
+      if (fixed_len(package_names[i], LENPACKAGENAME) == key) return static_cast<int>(i) + 1;
+  }
+  sim_store_error("Error in get_package_index.  Could not find " + std::string(name), true);
+  return 0;
+}
+
+void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj) {
+  const std::string key = fixed_len(name, LENPACKAGENAME);
+  for (const auto& b : advanced_budgets) {
+    if (b.budobj && fixed_len(b.budobj->object_name, LENPACKAGENAME) == key) {
+      obj = b.budobj;
+      return;
+    }
+  }
+}
+
+// ---- release --------------------------------------------------------------------------------
+
+void GwtFmiType::fmi_da() {
+  apt_links.clear();
+  package_budgets.clear();
+  package_names.clear();
+  advanced_budgets.clear();
+  mem_deallocate(flowcorrect);
+  if (flow_packages_allocated_) mem_deallocate(iatp);
+  mem_deallocate(ibdgwfsat0);
+  if (owns_flows_) {
+    mem_deallocate(gwfflowja);
+    mem_deallocate(gwfsat);
+    mem_deallocate(gwfhead);
+    mem_deallocate(gwfstrgss);
+    mem_deallocate(gwfstrgsy);
+    mem_deallocate(gwfspdis);
+  } else {
+    // In coupled mode the arrays are the flow model's.
+    gwfflowja = {};
+    gwfsat = {};
+    gwfhead = {};
+    gwfstrgss = {};
+    gwfstrgsy = {};
+    gwfspdis = {};
+  }
+  owns_flows_ = false;
+  flow_packages_allocated_ = false;
+  flow_package_list = nullptr;
+  mover_budget = nullptr;
+  ibound = {};
+  for (bool** p : {&flows_from_file}) mem_deallocate(*p);
+  for (int** p : {&iflowsupdated, &iflowerr, &igwfstrgss, &igwfstrgsy, &iubud, &iuhds, &iumvr, &nflowpack})
+    mem_deallocate(*p);
+  npkg_da();
+}
+
+}  // namespace qv

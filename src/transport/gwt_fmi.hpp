@@ -1,0 +1,113 @@
+#pragma once
+// GwtFmiType: the flow-model interface (FMI6, package name "FMI") of a transport model, its only
+// source of water flows. Every transport package reads from it the quantities of the current
+// time step: the face flow of every connection (L**3/T, positive into the row's cell, the cell's
+// flow residual on the diagonal), the saturation, head and specific discharge of every cell, the
+// storage flows of the flow model and the flows of the flow model's stress packages. It also
+// applies the dry-cell rule at every advance and, with FLOW_IMBALANCE_CORRECTION, adds the term
+// -residual * C (M/T) to each cell's row to compensate for the residual of the flow solution.
+//
+// Modes: coupled (a GWF6-GWT6 exchange points the flow arrays at the flow model's own arrays:
+// nothing is copied, FLOWS_FROM_FILE false) or no flow (neither an exchange nor budget files:
+// zero flows, zero heads, saturation 1). Flows read from the budget and head files of an earlier
+// flow run are not built: an FMI6 PACKAGEDATA entry ends the run with an input error.
+//
+// Owns (memory manager, "<model>/FMI"): the base scalars and FLOWS_FROM_FILE, IFLOWSUPDATED,
+// IFLOWERR, IGWFSTRGSS, IGWFSTRGSY, IUBUD, IUHDS, IUMVR, NFLOWPACK; IBDGWFSAT0, FLOWCORRECT and
+// IATP; without an exchange also GWFFLOWJA, GWFSAT, GWFHEAD, GWFSPDIS, GWFSTRGSS, GWFSTRGSY.
+// Borrows: the model's grid and IBOUND; in coupled mode the flow model's arrays and package list.
+//
+// Phases: fmi_cr, fmi_df (header, options, the check of the source-sink mixing package),
+// fmi_ar (arrays), fmi_rp (mover checks in the first step), fmi_ad (wet flags, dry and rewetted
+// cells), fmi_fc, fmi_cq, fmi_bd, fmi_ot_flow (the flow-imbalance correction), fmi_da.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/numerical_package.hpp"
+#include "output/package_budget.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class BudgetObjectType;
+class BudgetType;
+class ListType;
+
+// The links of the advanced-package transport package that serves one flow package.
+struct AptLinkType {
+  Array1<double> feature_conc;  // the package's feature concentrations
+  Array1<double> mover_mass;    // mass the package receives from the transport mover, per feature
+};
+
+struct BudObjPtrArray {
+  BudgetObjectType* budobj = nullptr;
+};
+
+class GwtFmiType : public NumericalPackageType {
+ public:
+  bool* flows_from_file = nullptr;  // FLOWS_FROM_FILE: false in coupled mode
+  int* iflowsupdated = nullptr;     // IFLOWSUPDATED: 1 when the flows of this step are new
+  int* iflowerr = nullptr;          // IFLOWERR: 1 with FLOW_IMBALANCE_CORRECTION
+  int* igwfstrgss = nullptr;        // IGWFSTRGSS: GWFSTRGSS holds specific-storage flows
+  int* igwfstrgsy = nullptr;        // IGWFSTRGSY: GWFSTRGSY holds specific-yield flows
+  int* iubud = nullptr;             // IUBUD: unit of the flow run's budget file, 0 when none
+  int* iuhds = nullptr;             // IUHDS: unit of the flow run's head file
+  int* iumvr = nullptr;             // IUMVR: unit of the flow run's mover budget file
+  int* nflowpack = nullptr;         // NFLOWPACK: flow packages whose flows are held
+
+  Array1<double> gwfflowja;  // GWFFLOWJA (NJA): face flows, the cell's residual on the diagonal
+  Array1<double> gwfsat;     // GWFSAT (NODES): saturated fraction at the end of the step
+  Array1<double> gwfhead;    // GWFHEAD (NODES): heads; DHDRY marks a dry cell
+  Array2<double> gwfspdis;   // GWFSPDIS (3, NODES or 0): specific discharge at the cell centre
+  Array1<double> gwfstrgss;  // GWFSTRGSS: specific-storage flow of the step (+ released)
+  Array1<double> gwfstrgsy;  // GWFSTRGSY: specific-yield flow of the step
+  Array1<int> ibdgwfsat0;    // IBDGWFSAT0 (NODES): 1 when the cell's saturation is above 0
+  Array1<double> flowcorrect;  // FLOWCORRECT (NODES, or 1): mass rate of the correction
+  Array1<int> ibound;          // the model's IBOUND (borrowed); the dry-cell rule writes it
+
+  ListType* flow_package_list = nullptr;  // coupled mode: the flow model's stress packages
+  std::vector<PackageBudgetType> package_budgets;  // NFLOWPACK: flows of flow package i
+  std::vector<std::string> package_names;         // NFLOWPACK: 16 characters each
+  Array1<int> iatp;                               // IATP (NFLOWPACK): 1 when served by a transport package
+  std::vector<AptLinkType> apt_links;             // NFLOWPACK
+  BudgetObjectType* mover_budget = nullptr;       // the flow model's water-mover budget, when linked
+  std::vector<BudObjPtrArray> advanced_budgets;   // budget objects of advanced flow packages (files)
+
+  // Slot 2: the base scalars, then the nine of this package with their starting values.
+  void npkg_allocate_scalars() override;
+
+  virtual void fmi_df(DisBaseType& dis_in, int inssm);
+  virtual void fmi_ar(const Array1<int>& ibound_in);
+  virtual void fmi_rp(int inmvt);
+  virtual void fmi_ad(const Array1<double>& cnew);
+  // Subtracts each cell's flow residual from its diagonal (with the correction only).
+  virtual void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);
+  virtual void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  virtual void fmi_bd(int isuppress_output, BudgetType& model_budget);
+  virtual void fmi_ot_flow(int icbcfl, int icbcun);
+  virtual void fmi_da();
+  virtual void fmi_allocate_arrays(int nodes);
+  // Saturation of cell n at the start of a step of length delt: the water that storage
+  // released during the step was in the cell at its start.
+  virtual double fmi_start_saturation(int n, double delt) const;
+  virtual void fmi_read_options();
+  virtual void fmi_read_packagedata();
+  // n entries of default package budgets, blank names, unset links and IATP zeros.
+  virtual void fmi_allocate_flow_packages(int n);
+  // Position of the flow package of that name (blank-padded comparison); a name not found ends
+  // the run.
+  virtual int get_package_index(std::string_view name);
+  // The budget object of that advanced flow package, read from its file; obj is left as it was
+  // when none has the name.
+  virtual void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
+
+ private:
+  bool owns_flows_ = false;           // the flow arrays are this package's (no exchange)
+  bool flow_packages_allocated_ = false;
+};
+
+void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int inunit, int iout);
+
+}  // namespace qv

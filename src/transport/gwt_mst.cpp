@@ -1,0 +1,519 @@
+#include "transport/gwt_mst.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "simulation/tdis.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "transport/transport_helpers.hpp"
+#include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/print_formats.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* const kTextSto = " STORAGE-AQUEOUS";
+const char* const kTextDcy = "   DECAY-AQUEOUS";
+const char* const kTextSrb = "  STORAGE-SORBED";
+const char* const kTextDcySrb = "    DECAY-SORBED";
+
+// The sorbed concentration of a dissolved concentration x by isotherm isrb.
+double sorbed(int isrb, double x, double kd, double a) {
+  switch (isrb) {
+    case 1:
+      return kd * x;
+    case 2:
+      return mst_freundlich_conc(x, kd, a);
+    case 3:
+      return mst_langmuir_conc(x, kd, a);
+    default:
+      return 0.0;
+  }
+}
+
+}  // namespace
+
+// ---- isotherms and limits -------------------------------------------------------------------
+
+double mst_freundlich_conc(double conc, double kf, double a) { return conc > 0.0 ? kf * std::pow(conc, a) : 0.0; }
+
+double mst_freundlich_deriv(double conc, double kf, double a) {
+  return conc > 0.0 ? kf * a * std::pow(conc, a - 1.0) : 0.0;
+}
+
+double mst_langmuir_conc(double conc, double kl, double sbar) {
+  return conc > 0.0 ? kl * sbar * conc / (1.0 + kl * conc) : 0.0;
+}
+
+double mst_langmuir_deriv(double conc, double kl, double sbar) {
+  if (conc <= 0.0) return 0.0;
+  const double d = 1.0 + kl * conc;
+  return kl * sbar / (d * d);
+}
+
+void mst_srb_term(int isrb, double fm, double rhob, double vcell, double tled, double cnew, double cold, double swnew,
+                  double swold, double distcoef, double sp2, double* rate, double* hcof, double* rhs) {
+  const double k = fm * rhob * vcell * tled;
+  double h = 0.0, r = 0.0, q = 0.0;
+  if (isrb == 1) {
+    h = -k * distcoef * swnew;
+    r = -k * distcoef * swold * cold;
+    q = -k * distcoef * (swnew * cnew - swold * cold);
+  } else {
+    const double cavg = 0.5 * (cnew + cold);
+    const double swavg = 0.5 * (swnew + swold);
+    const double cbar = 0.5 * (sorbed(isrb, cnew, distcoef, sp2) + sorbed(isrb, cold, distcoef, sp2));
+    const double d = isrb == 2 ? mst_freundlich_deriv(cavg, distcoef, sp2) : mst_langmuir_deriv(cavg, distcoef, sp2);
+    h = -k * d * swavg;
+    r = -k * (d * swavg * cold - (swnew - swold) * cbar);
+    q = -k * (cbar * (swnew - swold) + d * swavg * (cnew - cold));
+  }
+  if (rate) *rate = q;
+  if (hcof) *hcof = h;
+  if (rhs) *rhs = r;
+}
+
+double mst_zero_order_decay_limit(double rate_user, double rate_last, int kiter, double cold, double cnew,
+                                  double delt) {
+  // A negative rate is a production and is not limited.
+  if (rate_user < 0.0) return rate_user;
+  double g = 0.0;
+  if (kiter == 1) {
+    g = std::min(rate_user, cold / delt);
+  } else {
+    const double limit = (cnew < 0.0 || cnew > cold) ? rate_last + cnew / delt : rate_last;
+    g = std::min(rate_user, limit);
+  }
+  return std::max(g, 0.0);
+}
+
+// ---- creation and input ---------------------------------------------------------------------
+
+void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
+  transport_package_cr(mst, name_model, "MST", inunit, iout);
+  mst->fmi = fmi;
+}
+
+void GwtMstType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(isrb, "ISRB", memoryPath);
+  mem_allocate(idcy, "IDCY", memoryPath);
+  *isrb = 0;
+  *idcy = 0;
+}
+
+void GwtMstType::mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
+  const int lst = *iout;
+  unit_write(lst, "");
+  unit_write(lst, " MST -- MOBILE STORAGE AND TRANSFER PACKAGE, VERSION 1, 7/29/2020 INPUT READ FROM UNIT " +
+                      itoa(*inunit));
+  unit_write(lst, "");
+  unit_write(lst, "");
+  mst_read_options();
+  dis = &dis_in;
+  ibound = ibound_in;
+  mst_allocate_arrays(*dis->nodes);
+  mst_read_data();
+}
+
+void GwtMstType::mst_allocate_arrays(int nodes) {
+  const bool dcy = *idcy != 0, srb = *isrb != 0;
+  auto alloc = [&](Array1<double>& a, bool full, const char* name) {
+    mem_allocate(a, full ? nodes : 1, name, memoryPath);
+    for (double& v : a) v = 0.0;
+  };
+  alloc(porosity, true, "POROSITY");
+  alloc(prsity2, true, "PRSITY2");
+  alloc(ratesto, true, "RATESTO");
+  alloc(decay, dcy, "DECAY");
+  // Given values only by GRIDDATA; zero until then, so that nothing reads undefined storage.
+  alloc(decay_sorbed, false, "DECAY_SORBED");
+  alloc(ratedcy, dcy, "RATEDCY");
+  alloc(decaylast, dcy, "DECAYLAST");
+  alloc(decayslast, dcy && srb, "DECAYSLAST");
+  alloc(bulk_density, srb, "BULK_DENSITY");
+  alloc(distcoef, srb, "DISTCOEF");
+  alloc(sp2, *isrb == 2 || *isrb == 3, "SP2");
+  alloc(ratesrb, srb, "RATESRB");
+  alloc(ratedcys, dcy && srb, "RATEDCYS");
+}
+
+void GwtMstType::mst_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  const int lst = *iout;
+  unit_write(lst, " PROCESSING MOBILE STORAGE AND TRANSFER OPTIONS");
+  std::string keyword;
+  while (transport_next_keyword(parser, keyword)) {
+    if (keyword == "SAVE_FLOWS") {
+      *ipakcb = -1;
+      unit_write(lst, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+    } else if (keyword == "SORPTION" || keyword == "SORBTION") {
+      *isrb = 1;
+      std::string kind;
+      parser.parser_get_string_caps(kind);
+      if (kind == "FREUNDLICH") *isrb = 2;
+      if (kind == "LANGMUIR") *isrb = 3;
+      static const char* const lines[] = {"    LINEAR SORPTION IS ACTIVE. ", "    FREUNDLICH SORPTION IS ACTIVE. ",
+                                          "    LANGMUIR SORPTION IS ACTIVE. "};
+      unit_write(lst, lines[*isrb - 1]);
+    } else if (keyword == "FIRST_ORDER_DECAY") {
+      *idcy = 1;
+      unit_write(lst, "    FIRST-ORDER DECAY IS ACTIVE. ");
+    } else if (keyword == "ZERO_ORDER_DECAY") {
+      *idcy = 2;
+      unit_write(lst, "    ZERO-ORDER DECAY IS ACTIVE. ");
+    } else {
+      sim_store_error("UNKNOWN MST OPTION: " + rtrim(keyword));
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(lst, " END OF MOBILE STORAGE AND TRANSFER OPTIONS");
+}
+
+void GwtMstType::mst_read_data() {
+  struct Tag {
+    const char* keyword;
+    Array1<double>* target;
+    bool reallocate;  // the array is a placeholder of size 1 while its option is off
+    const char* label;
+    bool read = false;
+  };
+  const int nodes = *dis->nodes;
+  Tag tags[] = {{"POROSITY", &porosity, false, "  MOBILE DOMAIN POROSITY"},
+                {"BULK_DENSITY", &bulk_density, *isrb == 0, "            BULK DENSITY"},
+                {"DISTCOEF", &distcoef, *isrb == 0, "DISTRIBUTION COEFFICIENT"},
+                {"DECAY", &decay, *idcy == 0, "              DECAY RATE"},
+                {"DECAY_SORBED", &decay_sorbed, true, "       DECAY SORBED RATE"},
+                {"SP2", &sp2, *isrb < 2, "   SECOND SORPTION PARAM"}};
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error("REQUIRED GRIDDATA BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+    util_stop_with_code(2);  // not reached: the unit error ends the run
+  }
+  const int lst = *iout;
+  unit_write(lst, " PROCESSING GRIDDATA");
+  std::string keyword;
+  while (transport_next_keyword(parser, keyword)) {
+    std::string line;
+    parser.parser_get_remaining_line(line);
+    Tag* tag = nullptr;
+    for (Tag& t : tags)
+      if (keyword == t.keyword) tag = &t;
+    if (!tag) {
+      sim_store_error("UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
+      parser.parser_store_error_unit();
+      continue;  // not reached
+    }
+    if (tag->reallocate && tag->target->size() != nodes) {
+      mem_reallocate(*tag->target, nodes, tag->keyword, memoryPath);
+      for (double& v : *tag->target) v = 0.0;
+    }
+    int lloc = 1, istart = 0, istop = 0;
+    dis->read_dbl_array(line, lloc, istart, istop, lst, parser.parser_get_unit(), *tag->target, tag->label);
+    tag->read = true;
+  }
+  unit_write(lst, " END PROCESSING GRIDDATA");
+
+  const bool lporosity = tags[0].read, lbulk = tags[1].read, ldist = tags[2].read, ldecay = tags[3].read,
+             ldecays = tags[4].read, lsp2 = tags[5].read;
+  auto warn = [&](const std::string& text) {
+    sim_store_warning(text);
+    unit_write(lst, " WARNING.  " + text);
+  };
+  if (!lporosity) sim_store_error("POROSITY NOT SPECIFIED IN GRIDDATA BLOCK.");
+  if (*isrb == 0) {
+    if (lbulk) {
+      warn("SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON SIMULATION "
+           "RESULTS.");
+    }
+    if (ldist) {
+      warn("SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT ON "
+           "SIMULATION RESULTS.");
+    }
+    if (lsp2) warn("SORPTION IS NOT ACTIVE BUT SP2 WAS SPECIFIED.  SP2 WILL HAVE NO AFFECT ON SIMULATION RESULTS.");
+  } else {
+    if (!lbulk) {
+      sim_store_error(
+          "SORPTION IS ACTIVE BUT BULK_DENSITY NOT SPECIFIED.  BULK_DENSITY MUST BE SPECIFIED IN GRIDDATA BLOCK.");
+    }
+    if (!ldist) {
+      sim_store_error(
+          "SORPTION IS ACTIVE BUT DISTRIBUTION COEFFICIENT NOT SPECIFIED.  DISTCOEF MUST BE SPECIFIED IN GRIDDATA "
+          "BLOCK.");
+    }
+    if ((*isrb == 2 || *isrb == 3) && !lsp2) {
+      sim_store_error(
+          "FREUNDLICH OR LANGMUIR SORPTION IS ACTIVE BUT SP2 NOT SPECIFIED.  SP2 MUST BE SPECIFIED IN GRIDDATA "
+          "BLOCK.");
+    }
+  }
+  if (*idcy == 0) {
+    if (ldecay) {
+      warn("FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON SIMULATION "
+           "RESULTS.");
+    }
+    if (ldecays) {
+      warn("FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE NO AFFECT "
+           "ON SIMULATION RESULTS.");
+    }
+  } else {
+    if (!ldecay) {
+      sim_store_error(
+          "FIRST OR ZERO ORDER DECAY IS ACTIVE BUT THE FIRST RATE COEFFICIENT IS NOT SPECIFIED.  DECAY MUST BE "
+          "SPECIFIED IN GRIDDATA BLOCK.");
+    }
+    if (!ldecays && *isrb != 0) {
+      sim_store_error(
+          "DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify DECAY_SORBED in "
+          "GRIDDATA block.");
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- terms of one cell ----------------------------------------------------------------------
+
+double GwtMstType::cell_volume(int n) const { return (dis->top(n) - dis->bot(n)) * dis->area(n); }
+
+double GwtMstType::mst_get_mobile_fraction(int n) const {
+  const double total = porosity(n) + prsity2(n);
+  // A cell without porosity has no mobile water to share its sorbed mass with.
+  return total > 0.0 ? porosity(n) / total : 0.0;
+}
+
+double GwtMstType::mst_get_immobile_fraction(int n, double rnum) const {
+  const double total = porosity(n) + prsity2(n);
+  return total > 0.0 ? rnum / total : 0.0;
+}
+
+void GwtMstType::mst_add_immobile_porosity(const Array1<double>& tvar) {
+  for (int n = 1; n <= *dis->nodes; ++n)
+    if (ibound(n) != 0) prsity2(n) += tvar(n);
+}
+
+void GwtMstType::dcy_term(int n, const Array1<double>& cold, const Array1<double>& cnew, int kiter, double& h,
+                          double& r) {
+  const double w = porosity(n) * cell_volume(n) * fmi->gwfsat(n);
+  if (*idcy == 1) {
+    h = -decay(n) * w;
+    r = 0.0;
+    return;
+  }
+  const double delt = *tdis().DELT;
+  const double g = mst_zero_order_decay_limit(decay(n), decaylast(n), kiter, cold(n), cnew(n), delt);
+  if (kiter > 0) decaylast(n) = g;
+  h = 0.0;
+  r = g * w;
+}
+
+void GwtMstType::srb_term(int n, const Array1<double>& cold, const Array1<double>& cnew, double& h, double& r) const {
+  const double delt = *tdis().DELT;
+  const double swnew = fmi->gwfsat(n);
+  const double swold = fmi->fmi_start_saturation(n, delt);
+  mst_srb_term(*isrb, mst_get_mobile_fraction(n), bulk_density(n), cell_volume(n), 1.0 / delt, cnew(n), cold(n),
+               swnew, swold, distcoef(n), *isrb >= 2 ? sp2(n) : 0.0, nullptr, &h, &r);
+}
+
+void GwtMstType::dcy_srb_term(int n, const Array1<double>& cold, const Array1<double>& cnew, int kiter, double& h,
+                              double& r) {
+  const double m = mst_get_mobile_fraction(n) * bulk_density(n) * cell_volume(n) * fmi->gwfsat(n);
+  const double kd = distcoef(n);
+  const double a = *isrb >= 2 ? sp2(n) : 0.0;
+  h = 0.0;
+  r = 0.0;
+  if (*idcy == 1) {
+    if (*isrb == 1) {
+      h = -decay_sorbed(n) * kd * m;
+    } else {
+      r = decay_sorbed(n) * m * sorbed(*isrb, cnew(n), kd, a);
+    }
+    return;
+  }
+  // Zero order: only where the solid holds solute.
+  if (kd <= 0.0) return;
+  const double delt = *tdis().DELT;
+  const double sold = sorbed(*isrb, cold(n), kd, a), snew = sorbed(*isrb, cnew(n), kd, a);
+  const double g = mst_zero_order_decay_limit(decay_sorbed(n), decayslast(n), kiter, sold, snew, delt);
+  if (kiter > 0) decayslast(n) = g;
+  r = g * m;
+}
+
+// ---- fill and flows -------------------------------------------------------------------------
+
+namespace {
+
+// Adds the term (h, r) of every active cell to its diagonal and right-hand side.
+template <class Term>
+void fill_cells(DisBaseType& dis, const Array1<int>& ibound, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                const Array1<double>& rhs, Term term) {
+  const Array1<int>& ia = dis.con->ia;
+  for (int n = 1; n <= *dis.nodes; ++n) {
+    if (ibound(n) <= 0) continue;
+    double h = 0.0, r = 0.0;
+    term(n, h, r);
+    amatsln(idxglo(ia(n))) += h;
+    rhs(n) += r;
+  }
+}
+
+// The rate h * c - r of every active cell's term into rates (0 elsewhere) and its diagonal of
+// FLOWJA.
+template <class Term>
+void cell_rates(DisBaseType& dis, const Array1<int>& ibound, const Array1<double>& cnew, const Array1<double>& rates,
+                const Array1<double>& flowja, Term term) {
+  const Array1<int>& ia = dis.con->ia;
+  for (double& v : rates) v = 0.0;
+  for (int n = 1; n <= *dis.nodes; ++n) {
+    if (ibound(n) <= 0) continue;
+    double h = 0.0, r = 0.0;
+    term(n, h, r);
+    const double rate = h * cnew(n) - r;
+    rates(n) = rate;
+    flowja(ia(n)) += rate;
+  }
+}
+
+}  // namespace
+
+void GwtMstType::mst_fc(int, const Array1<double>& cold, int, int, const Array1<double>& amatsln,
+                        const Array1<int>& idxglo, const Array1<double>& cnew, const Array1<double>& rhs, int kiter) {
+  mst_fc_sto(cold, amatsln, idxglo, rhs);
+  if (*idcy != 0) mst_fc_dcy(cold, amatsln, idxglo, cnew, rhs, kiter);
+  if (*isrb != 0) mst_fc_srb(cold, amatsln, idxglo, cnew, rhs);
+  if (*idcy != 0 && *isrb != 0) mst_fc_dcy_srb(cold, amatsln, idxglo, cnew, rhs, kiter);
+}
+
+namespace {
+struct StoTerm {
+  const GwtMstType& mst;
+  const Array1<double>& cold;
+  void operator()(int n, double& h, double& r) const {
+    const double delt = *tdis().DELT;
+    const GwtFmiType& fmi = *mst.fmi;
+    const double vcell = (mst.dis->top(n) - mst.dis->bot(n)) * mst.dis->area(n);
+    const double vnew = vcell * fmi.gwfsat(n) * mst.porosity(n);
+    double vold = vnew;
+    if (*fmi.igwfstrgss != 0) vold += fmi.gwfstrgss(n) * delt;
+    if (*fmi.igwfstrgsy != 0) vold += fmi.gwfstrgsy(n) * delt;
+    h = -vnew / delt;
+    r = -vold * cold(n) / delt;
+  }
+};
+}  // namespace
+
+void GwtMstType::mst_fc_sto(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                            const Array1<double>& rhs) {
+  fill_cells(*dis, ibound, amatsln, idxglo, rhs, StoTerm{*this, cold});
+}
+
+void GwtMstType::mst_fc_dcy(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                            const Array1<double>& cnew, const Array1<double>& rhs, int kiter) {
+  fill_cells(*dis, ibound, amatsln, idxglo, rhs,
+             [&](int n, double& h, double& r) { dcy_term(n, cold, cnew, kiter, h, r); });
+}
+
+void GwtMstType::mst_fc_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                            const Array1<double>& cnew, const Array1<double>& rhs) {
+  fill_cells(*dis, ibound, amatsln, idxglo, rhs, [&](int n, double& h, double& r) { srb_term(n, cold, cnew, h, r); });
+}
+
+void GwtMstType::mst_fc_dcy_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                                const Array1<double>& cnew, const Array1<double>& rhs, int kiter) {
+  fill_cells(*dis, ibound, amatsln, idxglo, rhs,
+             [&](int n, double& h, double& r) { dcy_srb_term(n, cold, cnew, kiter, h, r); });
+}
+
+void GwtMstType::mst_cq(int, const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja) {
+  mst_cq_sto(cnew, cold, flowja);
+  if (*idcy != 0) mst_cq_dcy(cnew, cold, flowja);
+  if (*isrb != 0) mst_cq_srb(cnew, cold, flowja);
+  if (*idcy != 0 && *isrb != 0) mst_cq_dcy_srb(cnew, cold, flowja);
+}
+
+void GwtMstType::mst_cq_sto(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja) {
+  cell_rates(*dis, ibound, cnew, ratesto, flowja, StoTerm{*this, cold});
+}
+
+// The flow calculation uses the later-iteration form of the zero-order limits (kiter 0) and
+// leaves the rates of the last filling as they are.
+void GwtMstType::mst_cq_dcy(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja) {
+  cell_rates(*dis, ibound, cnew, ratedcy, flowja,
+             [&](int n, double& h, double& r) { dcy_term(n, cold, cnew, 0, h, r); });
+}
+
+void GwtMstType::mst_cq_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja) {
+  cell_rates(*dis, ibound, cnew, ratesrb, flowja, [&](int n, double& h, double& r) { srb_term(n, cold, cnew, h, r); });
+}
+
+void GwtMstType::mst_cq_dcy_srb(const Array1<double>& cnew, const Array1<double>& cold,
+                                const Array1<double>& flowja) {
+  cell_rates(*dis, ibound, cnew, ratedcys, flowja,
+             [&](int n, double& h, double& r) { dcy_srb_term(n, cold, cnew, 0, h, r); });
+}
+
+// ---- budget and output ----------------------------------------------------------------------
+
+namespace {
+struct RateRow {
+  const Array1<double>* rates;
+  const char* text;
+  bool present;
+};
+
+// The package's rate arrays in the order of its budget rows and records.
+std::array<RateRow, 4> rate_rows(const GwtMstType& mst) {
+  const bool dcy = *mst.idcy != 0, srb = *mst.isrb != 0;
+  return {RateRow{&mst.ratesto, kTextSto, true}, RateRow{&mst.ratedcy, kTextDcy, dcy},
+          RateRow{&mst.ratesrb, kTextSrb, srb}, RateRow{&mst.ratedcys, kTextDcySrb, dcy && srb}};
+}
+}  // namespace
+
+void GwtMstType::mst_bd(int isuppress_output, BudgetType& model_budget) {
+  const double delt = *tdis().DELT;
+  for (const RateRow& row : rate_rows(*this)) {
+    if (!row.present) continue;
+    double rin = 0.0, rout = 0.0;
+    budget_sum_in_out(std::span<const double>(row.rates->data(), static_cast<std::size_t>(row.rates->size())), rin,
+                      rout);
+    model_budget.budget_add_single(rin, rout, delt, row.text, isuppress_output, packName);
+  }
+}
+
+void GwtMstType::mst_ot_flow(int icbcfl, int icbcun) {
+  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
+  if (icbcfl == 0) ibinun = 0;
+  if (ibinun == 0) return;
+  for (const RateRow& row : rate_rows(*this)) {
+    if (row.present) dis->record_array(*row.rates, *iout, 0, -ibinun, row.text, PrintLayout{}, 0, 0, ' ', 0.0);
+  }
+}
+
+void GwtMstType::mst_da() {
+  for (Array1<double>* a : {&porosity, &prsity2, &ratesto, &decay, &decay_sorbed, &ratedcy, &decaylast, &decayslast,
+                            &bulk_density, &distcoef, &sp2, &ratesrb, &ratedcys}) {
+    if (a->data()) mem_deallocate(*a);
+  }
+  if (isrb) mem_deallocate(isrb);
+  if (idcy) mem_deallocate(idcy);
+  ibound = {};
+  fmi = nullptr;
+  npkg_da();
+}
+
+}  // namespace qv

@@ -1,0 +1,182 @@
+#include "transport/gwt_adv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "transport/package_fixture.hpp"
+
+namespace qv::gwt_test {
+namespace {
+
+using test::near;
+
+class GwtAdv : public GwtPackageFixture {
+ protected:
+  std::unique_ptr<GwtAdvType> adv;
+
+  void make_adv(const std::string& text) {
+    make_fmi();
+    const int u = open_input("tran.adv", text);
+    adv_cr(adv, "TRAN", u, LST, fmi.get());
+    adv->adv_ar(*grid, ibound);
+  }
+  // Water moving from cell n to cell n + 1 at rate q along a row.
+  void flow_right(double q) {
+    const int nodes = *grid->nodes;
+    for (int n = 1; n <= nodes; ++n) {
+      if (n > 1) fmi->gwfflowja(pos(n, n - 1)) = q;
+      if (n < nodes) fmi->gwfflowja(pos(n, n + 1)) = -q;
+    }
+  }
+};
+
+TEST_F(GwtAdv, WithoutOptionsTheSchemeIsUpstream) {
+  make_grid(Row{2});
+  make_adv("");
+  EXPECT_EQ(*adv->iadvwt, 0);
+  EXPECT_EQ(*adv->iasym, 1);
+  EXPECT_FALSE(listed(" PROCESSING ADVECTION OPTIONS"));
+  EXPECT_TRUE(listed(" ADV-- ADVECTION PACKAGE, VERSION 1, 8/25/2017 INPUT READ FROM UNIT " +
+                     std::to_string(*adv->inunit)));
+}
+
+struct SchemeCase {
+  const char* name;
+  std::string scheme;
+  int iadvwt;
+  bool asymmetric_line;
+};
+
+class GwtAdvScheme : public GwtAdv, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(GwtAdvScheme, IsReadAndEchoed) {
+  make_grid(Row{2});
+  make_adv("BEGIN OPTIONS\n  SCHEME " + GetParam().scheme + "\nEND OPTIONS\n");
+  EXPECT_EQ(*adv->iadvwt, GetParam().iadvwt);
+  EXPECT_EQ(*adv->iasym, 1);  // asymmetric whatever the scheme
+  EXPECT_TRUE(listed("    ADVECTION WEIGHTING SCHEME HAS BEEN SET TO: " + upper(GetParam().scheme)));
+  EXPECT_EQ(listed(" SELECTED ADVECTION SCHEME RESULTS IN AN ASYMMETRIC MATRIX."), GetParam().asymmetric_line);
+  EXPECT_TRUE(listed(" END OF ADVECTION OPTIONS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GwtAdvScheme,
+                         ::testing::Values(SchemeCase{"upstream", "upstream", 0, true},
+                                           SchemeCase{"central", "CENTRAL", 1, false},
+                                           SchemeCase{"tvd", "TVD", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GwtAdv, UnknownSchemeAndOptionEndTheRun) {
+  make_grid(Row{2});
+  EXPECT_EQ(stop_status([&] { make_adv("BEGIN OPTIONS\n  SCHEME QUICK\nEND OPTIONS\n"); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"    ERROR. UNKNOWN SCHEME: QUICK",
+                                                "    SCHEME MUST BE \"UPSTREAM\", \"CENTRAL\" OR \"TVD\""}));
+  EXPECT_EQ(unit_errors().back(), read_error_of("tran.adv"));
+}
+
+TEST_F(GwtAdv, UnknownOptionEndsTheRun) {
+  make_grid(Row{2});
+  EXPECT_EQ(stop_status([&] { make_adv("BEGIN OPTIONS\n  ALPHA 0.5\nEND OPTIONS\n"); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"    Unknown ADVECTION option: ALPHA"});
+}
+
+TEST_F(GwtAdv, UpstreamTakesTheConcentrationOfTheCellTheWaterComesFrom) {
+  make_grid(Row{3});
+  make_adv("");
+  flow_right(0.5);
+  auto r = rows();
+  concentrations({0.0, 0.0, 0.0});
+  adv->adv_fc(3, r.amat, r.idxglo, conc, r.rhs);
+  const auto& ia = grid->con->ia;
+  // Row 2: mass in from 1 at c1 (+0.5 on column 1), out to 3 at c2 (-0.5 on the diagonal).
+  EXPECT_EQ(r.amat(pos(2, 1)), 0.5);
+  EXPECT_EQ(r.amat(pos(2, 3)), 0.0);
+  EXPECT_EQ(r.amat(ia(2)), -0.5);
+  EXPECT_EQ(r.amat(ia(1)), -0.5);
+  EXPECT_EQ(r.amat(ia(3)), 0.0);
+  EXPECT_EQ(r.amat(pos(3, 2)), 0.5);
+  for (double v : r.rhs) EXPECT_EQ(v, 0.0);
+
+  // An inactive neighbour neither gives nor takes.
+  ibound(3) = 0;
+  r = rows();
+  adv->adv_fc(3, r.amat, r.idxglo, conc, r.rhs);
+  EXPECT_EQ(r.amat(ia(2)), 0.0);
+  EXPECT_EQ(r.amat(pos(3, 2)), 0.0);
+  ibound(3) = -1;  // a fixed concentration takes part
+  r = rows();
+  adv->adv_fc(3, r.amat, r.idxglo, conc, r.rhs);
+  EXPECT_EQ(r.amat(ia(2)), -0.5);
+
+  concentrations({2.0, 3.0, 5.0});
+  std::vector<double> fj(static_cast<std::size_t>(*grid->nja), 0.0);
+  Array1<double> flowja(fj.data(), *grid->nja);
+  adv->adv_cq(conc, flowja);
+  EXPECT_EQ(flowja(pos(2, 1)), 0.5 * 2.0);
+  EXPECT_EQ(flowja(pos(1, 2)), -0.5 * 2.0);
+  EXPECT_EQ(flowja(pos(2, 3)), -0.5 * 3.0);
+}
+
+TEST_F(GwtAdv, CentralWeightsByDistanceToTheFaceFromBothRows) {
+  // Widths 1 and 3: the face is 0.5 from the centre of cell 1 and 1.5 from that of cell 2.
+  make_grid(
+      "BEGIN DIMENSIONS\n  NLAY 1\n  NROW 1\n  NCOL 2\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    INTERNAL\n"
+      "      1.0 3.0\n  DELC\n    CONSTANT 1.0\n  TOP\n    CONSTANT 1.0\n  BOTM\n    CONSTANT 0.0\nEND GRIDDATA\n");
+  make_adv("BEGIN OPTIONS\n  SCHEME CENTRAL\nEND OPTIONS\n");
+  const int p12 = pos(1, 2), p21 = pos(2, 1);
+  EXPECT_EQ(adv->adv_weight(1, p12, 1, 2, -1.0), 0.75);
+  EXPECT_EQ(adv->adv_weight(1, p21, 2, 1, 1.0), 0.25);
+  // Upstream ignores the distances: the weight follows the flow.
+  EXPECT_EQ(adv->adv_weight(0, p12, 1, 2, -1.0), 1.0);
+  EXPECT_EQ(adv->adv_weight(0, p12, 1, 2, 1.0), 0.0);
+  EXPECT_EQ(adv->adv_weight(0, p12, 1, 2, 0.0), 1.0);
+  // The same face concentration from both rows: the fluxes are opposite.
+  flow_right(2.0);
+  concentrations({4.0, 8.0});
+  std::vector<double> fj(static_cast<std::size_t>(*grid->nja), 0.0);
+  Array1<double> flowja(fj.data(), *grid->nja);
+  adv->adv_cq(conc, flowja);
+  EXPECT_EQ(flowja(p12), -2.0 * (0.75 * 4.0 + 0.25 * 8.0));
+  EXPECT_EQ(flowja(p21), -flowja(p12));
+}
+
+TEST_F(GwtAdv, CentralWeightsVerticalFacesByHalfThicknesses) {
+  make_grid(
+      "BEGIN DIMENSIONS\n  NLAY 2\n  NROW 1\n  NCOL 1\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 1.0\n"
+      "  DELC\n    CONSTANT 1.0\n  TOP\n    CONSTANT 10.0\n  BOTM LAYERED\n    CONSTANT 8.0\n    CONSTANT 0.0\n"
+      "END GRIDDATA\n");
+  make_adv("BEGIN OPTIONS\n  SCHEME CENTRAL\nEND OPTIONS\n");
+  EXPECT_TRUE(near(4.0 / 5.0, adv->adv_weight(1, pos(1, 2), 1, 2, 1.0), 1e-15, 0.0));
+  EXPECT_TRUE(near(1.0 / 5.0, adv->adv_weight(1, pos(2, 1), 2, 1, 1.0), 1e-15, 0.0));
+}
+
+TEST_F(GwtAdv, TvdCorrectsOnlyWhereTheUpstreamCellIsFedAndTheProfileIsSmooth) {
+  make_grid(Row{4});
+  make_adv("BEGIN OPTIONS\n  SCHEME TVD\nEND OPTIONS\n");
+  flow_right(1.0);
+  // A smooth profile: upstream u = 2 fed by k = 1, r = (c2 - c1) / (c3 - c2) = 1, psi = 1.
+  concentrations({4.0, 3.0, 2.0, 1.0});
+  const double f = adv->adv_qtvd(3, 2, pos(3, 2), conc);
+  EXPECT_TRUE(near(0.5 * 1.0 * 1.0 * (2.0 - 3.0), f, 1e-15, 0.0));
+  EXPECT_TRUE(near(-f, adv->adv_qtvd(2, 3, pos(2, 3), conc), 1e-15, 0.0));
+  // The first cell has no inflow from a neighbour: no correction on its face.
+  EXPECT_EQ(adv->adv_qtvd(2, 1, pos(2, 1), conc), 0.0);
+  // A local extremum (r < 0) gets none either.
+  concentrations({4.0, 1.0, 2.0, 1.0});
+  EXPECT_EQ(adv->adv_qtvd(3, 2, pos(3, 2), conc), 0.0);
+  // The corrections go to the right-hand side only, opposite in the two rows, and into FLOWJA.
+  concentrations({4.0, 3.0, 2.0, 1.0});
+  auto r = rows();
+  adv->adv_fc(4, r.amat, r.idxglo, conc, r.rhs);
+  EXPECT_TRUE(near(0.0, r.rhs(1) + r.rhs(2) + r.rhs(3) + r.rhs(4), 1e-15, 0.0));
+  EXPECT_TRUE(near(-f, r.rhs(3) + adv->adv_qtvd(3, 4, pos(3, 4), conc), 1e-15, 0.0));
+  std::vector<double> fj(static_cast<std::size_t>(*grid->nja), 0.0);
+  Array1<double> flowja(fj.data(), *grid->nja);
+  adv->adv_cq(conc, flowja);
+  EXPECT_TRUE(near(1.0 * 3.0 + f, flowja(pos(3, 2)), 1e-15, 0.0));
+  EXPECT_TRUE(near(-flowja(pos(3, 2)), flowja(pos(2, 3)), 1e-15, 0.0));
+}
+
+}  // namespace
+}  // namespace qv::gwt_test

@@ -5,6 +5,7 @@
 
 #include "boundary/bnd.hpp"
 #include "discretization/dis_base.hpp"
+#include "boundary/gwf_mvr.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/gwf_sto.hpp"
 #include "model/gwf.hpp"
@@ -115,10 +116,10 @@ void GwfGwtExchangeType::exg_ar() {
       *fmi.igwfstrgsy = 1;
     }
   }
-  // Buoyancy (the transport model's concentrations for the flow model's density) and the water
-  // mover's budget follow once those flow packages are built: a flow model cannot list BUY6 or
-  // MVR6 yet.
+  // Buoyancy (the transport model's concentrations for the flow model's density) follows once
+  // that flow package is built: a flow model cannot list BUY6 yet.
   gwf_gwt_set_package_pointers();
+  if (*gwf.inmvr != 0 && gwf.mvr) fmi.mover_budget = gwf.mvr.get()->budget_object.get();
 }
 
 void GwfGwtExchangeType::gwf_gwt_set_package_pointers() {

@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "boundary/api.hpp"
 #include "boundary/bnd.hpp"
 #include "discretization/dis.hpp"
 #include "discretization/dis_base.hpp"
@@ -58,6 +59,17 @@ const std::vector<std::string>& gwt_package_types() {
   return codes;
 }
 
+GwtPackageEntry gwt_stress_entry(GwtStressCreator create) {
+  return GwtPackageEntry{true, [create](GwtModelType& model, const GwtPackageSpec& spec) {
+                           std::unique_ptr<BndType> p;
+                           create(p, spec.ipakid, spec.ipaknum, spec.inunit, spec.iout, model.name, spec.pakname);
+                           if (!p) return;
+                           // A transport model has no cell types: its packages look for none.
+                           p->npf_path.clear();
+                           model.gwt_append_package(std::move(p));
+                         }};
+}
+
 void gwt_package_factory_fill(GwtPackageFactory& f) {
   // Every package type of the transport model once, in the order of the package-type table. A
   // type whose package is not built yet has no creator: a name file listing it ends the run
@@ -94,7 +106,7 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
   f["MWT6"] = stress();
   f["UZT6"] = stress();
   f["MVT6"] = single();
-  f["API6"] = stress();
+  f["API6"] = gwt_stress_entry(api_cr);
 }
 
 GwtPackageFactory& gwt_package_factory() {

@@ -61,6 +61,12 @@ struct GwtPackageEntry {
 };
 using GwtPackageFactory = std::map<std::string, GwtPackageEntry>;
 
+// The creator of a stress package that needs nothing of the model but its name: (package out,
+// package id, package number, input unit, listing unit, model name, package name).
+using GwtStressCreator = void (*)(std::unique_ptr<BndType>& packobj, int ipakid, int ibcnum, int inunit, int iout,
+                                  std::string_view name_model, std::string_view pakname);
+GwtPackageEntry gwt_stress_entry(GwtStressCreator create);
+
 // The program's table (filled by gwt_package_factory_fill on first use); configuration, not
 // run state.
 GwtPackageFactory& gwt_package_factory();

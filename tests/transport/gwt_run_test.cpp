@@ -98,6 +98,30 @@ TEST_F(TransportCase, ZeroOrderDecayStopsAtZero) {
   EXPECT_TRUE(near(0.2, state.cumulative("STORAGE-AQUEOUS"), 1e-10, 0.0));
 }
 
+TEST_F(TransportCase, MassFedFromOutsideAccumulatesInItsCell) {
+  // Two cells without flow; a caller outside the simulation feeds 0.3 per unit time into cell 2.
+  write_transport_alone(Row{2, 1.0, 1.0, 2.0, 0.0}, grid_array("STRT", {1.0}),
+                        "BEGIN GRIDDATA\n" + grid_array("POROSITY", {0.25}) + "END GRIDDATA\n", "  API6 tran.api\n",
+                        {"4.0 4 1.0"});
+  dir.write("tran.api", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n");
+  const auto r = run_stepwise([](GwtModelType& m) {
+    ASSERT_EQ(m.packages.size(), 1u);
+    BndType& api = *m.packages[0];
+    *api.nbound = 1;
+    api.nodelist(1) = 2;
+    api.hcof(1) = 0.0;
+    api.rhs(1) = -0.3;
+  });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  // theta V = 0.5 per cell: cell 2 gains 0.3 * 4 / 0.5.
+  EXPECT_TRUE(near(1.0, state.conc[0], 1e-10, 0.0));
+  EXPECT_TRUE(near(1.0 + 0.3 * 4.0 / 0.5, state.conc[1], 1e-10, 0.0));
+  ASSERT_EQ(state.rows.size(), 2u);
+  EXPECT_EQ(state.rows[0], "STORAGE-AQUEOUS");
+  EXPECT_TRUE(near(1.2, state.cumulative(state.rows[1]), 1e-10, 0.0));
+  EXPECT_TRUE(near(-1.2, state.cumulative("STORAGE-AQUEOUS"), 1e-10, 0.0));
+}
+
 // ---- a pulse in a uniform flow field --------------------------------------------------------
 
 struct PulseCase {

@@ -382,34 +382,16 @@ void GwfDisType::nodeu_to_array(int nodeu, std::span<int> arr) {
 
 int GwfDisType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
                             bool flag_string, bool allow_zero, std::string_view source) {
-  if (flag_string) {
-    int l = lloc, ws = 0, we = 0, iv = 0;
-    double rv = 0.0;
-    io_read_word(line, l, ws, we, WORD_TEXT, iv, rv, iout_in, in);
-    if (!io_convert_integer(line.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)), iv)) {
-      istart = ws;
-      istop = we;
-      return -2;
-    }
-  }
-  int k = 0, i = 0, j = 0;
-  double rv = 0.0;
-  io_read_word(line, lloc, istart, istop, WORD_INTEGER, k, rv, iout_in, in);
-  io_read_word(line, lloc, istart, istop, WORD_INTEGER, i, rv, iout_in, in);
-  io_read_word(line, lloc, istart, istop, WORD_INTEGER, j, rv, iout_in, in);
+  int ids[3] = {0, 0, 0};
+  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
+  const int k = ids[0], i = ids[1], j = ids[2];
   if (k == 0 && i == 0 && j == 0 && allow_zero) return 0;
 
   if (k < 1 || k > mshape(1)) sim_store_error(" Layer number in list is outside of the grid " + itoa(k));
   if (i < 1 || i > mshape(2)) sim_store_error(" Row number in list is outside of the grid " + itoa(i));
   if (j < 1 || j > mshape(3)) sim_store_error(" Column number in list is outside of the grid " + itoa(j));
   const int nodeu = node_of(k, i, j);
-  if (nodeu < 1 || nodeu > *nodesuser) {
-    sim_store_error(" Node number in list is outside of the grid " + itoa(nodeu));
-    sim_store_error("Error converting in file: ");
-    sim_store_error(trim(unit_file_name(in)));
-    sim_store_error(std::string(source) + trim(line));
-    sim_store_error_unit(in);
-  }
+  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
   return nodeu;
 }
 

@@ -118,10 +118,14 @@ bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std:
   double rv = 0.0;
   if (flag_string) {
     int l = lloc, ws = 0, we = 0, iv = 0;
-    io_read_word(line, l, ws, we, WORD_UPPER, iv, rv, iout, in);
+    io_read_word(line, l, ws, we, WORD_TEXT, iv, rv, iout, in);
     const std::string word =
         we >= ws ? line.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)) : "";
-    if (!io_convert_integer(word, iv)) return false;
+    if (!io_convert_integer(word, iv)) {
+      istart = ws;
+      istop = we;
+      return false;
+    }
   }
   for (int& id : ids) io_read_word(line, lloc, istart, istop, WORD_INTEGER, id, rv, iout, in);
   return true;

@@ -57,7 +57,8 @@ void grid_connection_normal(const ConnectionsType& con, int noden, int nodem, in
                             double& zcomp, int ipos);
 
 // Reads ids.size() integers of a cell id from line at lloc into ids. With flag_string, a first
-// word that is not an integer returns false, lloc unmoved (the word is a name).
+// word that is not an integer returns false, lloc unmoved and istart/istop marking that word as
+// written (it is a name, read by the caller).
 bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std::string& line, bool flag_string,
                       std::span<int> ids);
 

@@ -1,5 +1,6 @@
 #include "boundary/evt.hpp"
 
+#include <limits>
 #include <span>
 
 #include "boundary/evt_curve.hpp"
@@ -75,6 +76,11 @@ void EvtType::bnd_read_dimensions() {
     unit_write(*iout, "    NSEG = " + itoa(*nseg));
     if (*nseg < 1) {
       sim_store_error("Error: In EVT, NSEG must be > 0 but is specified as " + itoa(*nseg));
+      parser.parser_store_error_unit();
+    }
+    // A row holds 2 NSEG + 2 values at most; no array holds rows longer than an integer counts.
+    if (*nseg > (std::numeric_limits<int>::max() - 2) / 2) {
+      sim_store_error("Error: In EVT, NSEG is too large: " + itoa(*nseg));
       parser.parser_store_error_unit();
     }
     return true;

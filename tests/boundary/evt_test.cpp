@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         EvtError{"ArraysThenSurf", "BEGIN OPTIONS\n  READASARRAYS\n  SURF_RATE_SPECIFIED\nEND OPTIONS\n", kConflict, false},
         EvtError{"NsegZero", "BEGIN DIMENSIONS\n  MAXBOUND 1\n  NSEG 0\nEND DIMENSIONS\n",
                  "Error: In EVT, NSEG must be > 0 but is specified as 0", false},
+        EvtError{"NsegWhoseRowsNoArrayHolds", "BEGIN DIMENSIONS\n  MAXBOUND 1\n  NSEG 2000000000\nEND DIMENSIONS\n",
+                 "Error: In EVT, NSEG is too large: 2000000000", false},
         EvtError{"UnknownDimension", "BEGIN DIMENSIONS\n  MAXBOUND 1\n  NSEGS 2\nEND DIMENSIONS\n",
                  "    Unknown EVT DIMENSION: NSEGS", false},
         EvtError{"MoverIsNotAnOption", "BEGIN OPTIONS\n  MOVER\nEND OPTIONS\n", "UNKNOWN EVT OPTION: MOVER", false},

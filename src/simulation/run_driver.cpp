@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cfenv>
+#include <new>
 #include <string>
 #include <unistd.h>
 #if defined(__SSE__) || defined(__x86_64__)
@@ -191,6 +192,14 @@ int run_main(int argc, const char* const* argv) {
     run_finalize();
   } catch (const StopRun& stop) {
     return stop.process_status();
+  } catch (const std::bad_alloc& e) {
+    // Storage outside the memory manager (a text or a list that a huge count from input made
+    // grow) could not be had: the run ends with the error report instead of an abort.
+    try {
+      sim_store_error(std::string("Error trying to allocate memory. Error message is '") + e.what() + "'.", true);
+    } catch (const StopRun& stop) {
+      return stop.process_status();
+    }
   }
   return 0;
 }

@@ -318,6 +318,46 @@ TEST_F(Xt3dTest, SavedCoefficientsNeverLagAConvertibleNeighbour) {
   for (int r = 1; r <= nodes(); ++r) EXPECT_TRUE(near(q[r - 1], residual(r, x), 1e-10, 1e-10)) << "row " << r;
 }
 
+// A dispersion object saves every coefficient; in its right-hand-side variant it still gets the
+// extended stencil, so its fill is the whole matrix of the flow object's matrix variant.
+TEST_F(Xt3dTest, DispersionObjectSavesEveryCoefficientInBothVariants) {
+  register_model();
+  make_grid(2, 3, 3, 10.0, 8.0, {0.0, -10.0}, 10.0);
+  setup_xt3d(npf_options("  XT3D\n") +
+                 "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 3.0\n  K22\n    CONSTANT 1.0\n"
+                 "  K33\n    CONSTANT 0.5\n  ANGLE1\n    CONSTANT 30.0\n  ANGLE2\n    CONSTANT 25.0\n  ANGLE3\n"
+                 "    CONSTANT 10.0\nEND GRIDDATA\n",
+             "5.0");
+  sfill(x);
+  const std::vector<double> flow = sa;
+
+  std::unique_ptr<Xt3dType> disp;
+  xt3d_cr(disp, "GWT", 0, LST, true);
+  *disp->ixt3d = 2;
+  disp->xt3d_df(*dis);
+  SparseMatrix sp;
+  sp.sparse_init(nodes(), nodes(), 4);
+  for (int r = 1; r <= nodes(); ++r) sp.sparse_addconnection(r, r, 1);
+  dis->dis_ac(0, sp);
+  disp->xt3d_ac(0, sp);
+  sp.sparse_sort();
+  std::vector<int> ia2(static_cast<std::size_t>(nodes() + 1)), ja2(static_cast<std::size_t>(sp.nnz));
+  int ierr = 0;
+  sp.sparse_filliaja(ia2, ja2, ierr);
+  EXPECT_EQ(ja2, sja);
+  disp->xt3d_mc(0, iasln, jasln);
+  disp->xt3d_ar(ibound, npf->k11, npf->ik33, npf->k33, npf->sat, npf->ik22, npf->k22, npf->iangle1, npf->iangle2,
+                npf->iangle3, npf->angle1, npf->angle2, npf->angle3);
+  EXPECT_TRUE(*disp->lamatsaved);
+  EXPECT_EQ(values(disp->iallpc), std::vector<int>(static_cast<std::size_t>(nodes()), 1));
+  disp->xt3d_fcpc(nodes(), false);
+  std::vector<double> a(static_cast<std::size_t>(nnz()), 0.0), r(static_cast<std::size_t>(nodes()), 0.0);
+  disp->xt3d_fc(1, nnz(), Array1<double>(a.data(), nnz()), gmap, Array1<double>(r.data(), nodes()), x);
+  EXPECT_TRUE(near(flow, a, 1e-12, 1e-12));
+  EXPECT_EQ(r, std::vector<double>(static_cast<std::size_t>(nodes()), 0.0));
+  disp->xt3d_da();
+}
+
 // ---- flux terms of one connection ---------------------------------------------------------------
 
 // A side with one neighbour straight along the connection (a two-point flux).

@@ -510,13 +510,21 @@ void GwfDisType::write_grb(const Array1<int>& icelltype) {
 // ---------------------------------------------------------------------------------------------
 // Array input.
 
+namespace {
+// The word the parser marked in columns istart..istop, or "" when it marked none (a name at the
+// very end of its line).
+std::string word_at(const std::string& line, int istart, int istop) {
+  if (istart < 1 || istop < istart || static_cast<std::size_t>(istop) > line.size()) return "";
+  return line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
+}
+}  // namespace
+
 void GwfDisType::read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
                                 const Array1<int>& iarray, std::string_view aname) {
   int iv = 0;
   double rv = 0.0;
   io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
-  const bool layered = line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1)) ==
-                       "LAYERED";
+  const bool layered = word_at(line, istart, istop) == "LAYERED";
   const bool reduced = *nodes < *nodesuser;
   const Array1<int>& target = reduced ? ibuff : iarray;
   const int nval = reduced ? *nodesuser : *nodes;
@@ -533,8 +541,7 @@ void GwfDisType::read_dbl_array(std::string& line, int& lloc, int& istart, int& 
   int iv = 0;
   double rv = 0.0;
   io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
-  const bool layered = line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1)) ==
-                       "LAYERED";
+  const bool layered = word_at(line, istart, istop) == "LAYERED";
   const bool reduced = *nodes < *nodesuser;
   const Array1<double>& target = reduced ? dbuff : darray;
   const int nval = reduced ? *nodesuser : *nodes;

@@ -2,12 +2,14 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 
 #include "utilities/array_control.hpp"
 #include "utilities/array_echo.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -124,7 +126,31 @@ bool apply_factor(T* v, long long n, T factor, std::string_view arrayname, int u
       }
       v[i] = static_cast<int>(p);
     } else {
+      // The product must stay a number: a factor and a value beyond the real range are input
+      // errors, not an overflow of the run.
+      if (std::fabs(factor) > 1.0 && std::fabs(v[i]) > std::numeric_limits<double>::max() / std::fabs(factor)) {
+        arr_read_error(arrayname,
+                       "Value " + fmt_g0(v[i]) + " times FACTOR " + fmt_g0(factor) + " is beyond the range of reals.",
+                       unit);
+        return false;
+      }
       v[i] *= factor;
+    }
+  }
+  return true;
+}
+
+// Binary reals are taken as they are stored; like text input they must be finite numbers.
+template <class T>
+bool finite_values(const T* v, long long n, long long first, long long total, std::string_view arrayname, int unit) {
+  if constexpr (std::is_same_v<T, double>) {
+    for (long long i = 0; i < n; ++i) {
+      if (!std::isfinite(v[i])) {
+        arr_read_error(arrayname,
+                       "Value " + itoa(first + i + 1) + " of " + itoa(total) + " in the binary record is not a finite number.",
+                       unit);
+        return false;
+      }
     }
   }
   return true;
@@ -188,6 +214,7 @@ void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view ar
                        unit);
         return;
       }
+      if (!finite_values(dst + nread, nrec, nread, jj, arrayname, unit)) return;
       nread += nrec;
     }
   } else {
@@ -199,6 +226,7 @@ void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view ar
                      unit);
       return;
     }
+    if (!finite_values(dst, total, 0, total, arrayname, unit)) return;
   }
   if (!apply_factor(dst, total, value, arrayname, unit)) return;
   if (closeflag == 1) unit_close(unit);

@@ -1,6 +1,7 @@
 #include "utilities/list_reader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "utilities/array_control.hpp"
@@ -295,6 +296,14 @@ void ListReaderType::lstrd_read_data_binary() {
     if (!row.empty() && !bin_read_values(listunit, row.data(), row.size())) {
       sim_store_error(read_error, true);
       return;
+    }
+    // Binary reals are taken as stored; like text values they must be finite numbers.
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      if (!std::isfinite(row[j])) {
+        sim_store_error("Value " + itoa(static_cast<int>(j) + 1) + " of binary list record " + itoa(i) + " in file " +
+                        fname + " is not a finite number.");
+        row[j] = 0.0;
+      }
     }
     for (int j = 1; j <= ncolbnd; ++j) bound(j, i) = row[static_cast<std::size_t>(j - 1)];
     for (int j = 1; j <= naux; ++j) auxvar(j, i) = row[static_cast<std::size_t>(ncolbnd + j - 1)];

@@ -1,5 +1,8 @@
 #include "utilities/array_readers.hpp"
 
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "reader_fixture.hpp"
@@ -178,6 +181,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFailure{"OPEN/CLOSE big.bin (BINARY)\n", "big.bin",
                                   "Binary record header announces 5 values, but 4 of the 4"},
                       ReadFailure{"OPEN/CLOSE short.bin (BINARY)\n", "short.bin", "End of file or read failure"}));
+
+struct RealFailure {
+  const char* name;
+  const char* input;
+  const char* file;
+  const char* why;
+};
+class RealArrayReadFailures : public ArrayReadersTest, public ::testing::WithParamInterface<RealFailure> {};
+TEST_P(RealArrayReadFailures, StopBeforeAValueBeyondTheRealsReachesTheRun) {
+  const auto& c = GetParam();
+  for (const auto& [name, bad] : {std::pair<const char*, double>{"nan.bin", std::nan("")},
+                                  {"inf.bin", -std::numeric_limits<double>::infinity()}}) {
+    Bytes b;
+    b.header(1, 1, 0.0, 1.0, "HEAD", 4, 1, 1).f64(1.0).f64(2.0).f64(bad).f64(4.0);
+    write_binary(name, b);
+  }
+  open_in(c.input, "grid.dis");
+  EXPECT_EQ(stop_status([&] { read_array_dbl1d(IN, d1(4), "                       K", 1, 4, 0, 0); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Error reading data for array: K", c.why}));
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of(c.file)});
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealArrayReadFailures,
+    ::testing::Values(
+        RealFailure{"NanInBinary", "OPEN/CLOSE nan.bin (BINARY)\n", "nan.bin",
+                    "Value 3 of 4 in the binary record is not a finite number."},
+        RealFailure{"InfinityInBinary", "OPEN/CLOSE inf.bin (BINARY)\n", "inf.bin",
+                    "Value 3 of 4 in the binary record is not a finite number."},
+        RealFailure{"FactorBeyondTheReals", "INTERNAL FACTOR 1e300\n1 2 3e10 4\n", "grid.dis",
+                    "Value 3E+10 times FACTOR 1E+300 is beyond the range of reals."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrayReadersTest, RequestBeyondTheStorageIsAProgramError) {
   open_in("CONSTANT 1\n");

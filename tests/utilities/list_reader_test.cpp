@@ -1,5 +1,6 @@
 #include "utilities/list_reader.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "reader_fixture.hpp"
@@ -232,6 +233,16 @@ TEST_F(ListReaderTest, BinaryRowsOutsideTheGridAreErrorsAfterTheList) {
   EXPECT_EQ(errors(), std::vector<std::string>{" Layer number in list is outside of the grid 3"});
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.bin")});
   EXPECT_EQ(grid.nodes[3], -1);
+}
+
+TEST_F(ListReaderTest, BinaryRowValueThatIsNoFiniteNumberIsAnErrorAfterTheList) {
+  Bytes b = binary_rows();
+  b.i32(1).i32(1).i32(2).f64(1).f64(std::nan("")).f64(1);
+  write_binary("riv.bin", b);
+  open_in("OPEN/CLOSE riv.bin (BINARY)\n");
+  EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Value 2 of binary list record 4 in file riv.bin is not a finite number."});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.bin")});
 }
 
 TEST_F(ListReaderTest, TooManyBinaryRows) {

@@ -15,6 +15,7 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_adv.hpp"
+#include "transport/gwt_ssm.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_mst.hpp"
@@ -94,7 +95,9 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
                  adv_cr(m.adv, m.name, s.inunit, s.iout, m.fmi.get());
                }};
   f["DSP6"] = single();
-  f["SSM6"] = single();
+  f["SSM6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
+                 ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get());
+               }};
   f["CNC6"] = stress();
   f["OC6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) { m.oc = gwt_oc_cr(m.name, s.inunit, s.iout); }};
   f["OBS6"] = single();
@@ -301,6 +304,7 @@ void GwtModelType::gwt_append_package(std::unique_ptr<BndType> package) {
 void GwtModelType::model_df() {
   dis->dis_df();
   fmi->fmi_df(*dis, *inssm);
+  if (*inssm > 0) ssm->ssm_df();
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
   *neq = *dis->nodes;
@@ -326,6 +330,7 @@ void GwtModelType::model_ar() {
   if (*inic > 0) ic->ic_ar(x);
   if (*inmst > 0) mst->mst_ar(*dis, ibound);
   if (*inadv > 0) adv->adv_ar(*dis, ibound);
+  if (*inssm > 0) ssm->ssm_ar(*dis, ibound, x);
   oc->gwt_oc_ar(&x, dis, DHNOFLO);
   for (auto& p : packages) {
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
@@ -354,6 +359,7 @@ void GwtModelType::nummodel_ad() {
     for (int i = 1; i <= n; ++i) x(i) = xold(i);
   }
   fmi->fmi_ad(x);
+  if (*inssm > 0) ssm->ssm_ad();
   for (auto& p : packages) {
     p->bnd_ad();
     if (simctl().sim_check > 0) p->bnd_ck();
@@ -368,6 +374,7 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   fmi->fmi_fc(amatsln, idxglo);
   if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
   if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
+  if (*inssm > 0) ssm->ssm_fc(amatsln, idxglo, rhs);
   for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
 }
 
@@ -379,6 +386,7 @@ void GwtModelType::nummodel_cq(int, int) {
   for (double& q : flowja) q = 0.0;
   if (*inadv > 0) adv->adv_cq(x, flowja);
   if (*inmst > 0) mst->mst_cq(*dis->nodes, x, xold, flowja);
+  if (*inssm > 0) ssm->ssm_cq(flowja);
   if (*infmi > 0) fmi->fmi_cq(x, flowja);
   for (auto& p : packages) {
     p->bnd_cf(false);
@@ -392,6 +400,7 @@ void GwtModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
   *icnvg = icnvg_in;
   budget.budget_reset();
   if (*inmst > 0) mst->mst_bd(isuppress_output, budget);
+  if (*inssm > 0) ssm->ssm_bd(isuppress_output, budget);
   if (*infmi > 0) fmi->fmi_bd(isuppress_output, budget);
   for (auto& p : packages) p->bnd_bd(budget);
 }
@@ -434,9 +443,11 @@ void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   gwt_ot_flowja(*nja, flowja, icbcfl, icbcun);
   if (*inmst > 0) mst->mst_ot_flow(icbcfl, icbcun);
   if (*infmi > 0) fmi->fmi_ot_flow(icbcfl, icbcun);
+  if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, 0, icbcun);
   for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, 0, icbcun);
   for (auto& p : packages) p->bnd_ot_package_flows(icbcfl, 0);
   // Printing.
+  if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, ibudfl, 0);
   for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, ibudfl, 0);
   for (auto& p : packages) p->bnd_ot_package_flows(0, ibudfl);
 }
@@ -469,6 +480,7 @@ void GwtModelType::model_da() {
   if (ic) ic->ic_da();
   if (fmi) fmi->fmi_da();
   if (adv) adv->adv_da();
+  if (ssm) ssm->ssm_da();
   if (mst) mst->mst_da();
   budget.budget_da();
   if (oc) oc->oc_da();

@@ -6,7 +6,8 @@
 // concentrations: it adds no Newton terms and no convergence test of its own.
 //
 // Owns: its grid, its mass budget ("MASS", "M"), its single-instance packages (initial
-// concentrations, flow-model interface, mobile storage and transfer, advection, output control;
+// concentrations, flow-model interface, mobile storage and transfer, advection, source-sink
+// mixing, output control;
 // created whether or not the name file lists them, and called only when their unit is above 0,
 // the flow-model interface always), its stress packages (in the order of the package-type
 // table, within a type in name-file order) and the registered unit scalars INIC, INFMI, INMVT,
@@ -38,6 +39,7 @@ class GwtIcType;
 class GwtFmiType;
 class GwtMstType;
 class GwtAdvType;
+class GwtSsmType;
 class GwtOcType;
 class NameFileType;
 
@@ -89,6 +91,7 @@ class GwtModelType : public NumericalModelType {
   std::unique_ptr<GwtFmiType> fmi;
   std::unique_ptr<GwtMstType> mst;
   std::unique_ptr<GwtAdvType> adv;
+  std::unique_ptr<GwtSsmType> ssm;
   std::unique_ptr<GwtOcType> oc;
   BudgetType budget;
   std::unique_ptr<DisBaseType> dis_owner;          // the grid; the model base's dis points at it

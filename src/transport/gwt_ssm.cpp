@@ -1,0 +1,303 @@
+#include "transport/gwt_ssm.hpp"
+
+#include <string>
+
+#include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "simulation/tdis.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "transport/transport_helpers.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+const char* const kSsmText = " SOURCE-SINK MIX";
+}  // namespace
+
+void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
+  transport_package_cr(ssm, name_model, "SSM", inunit, iout);
+  ssm->fmi = fmi;
+}
+
+void GwtSsmType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(nbound, "NBOUND", memoryPath);
+  *nbound = 0;
+}
+
+void GwtSsmType::ssm_df() {}
+
+int GwtSsmType::entry_count(int ip) const {
+  const auto& pb = fmi->package_budgets[static_cast<std::size_t>(ip - 1)];
+  return pb.entry_count ? *pb.entry_count : 0;
+}
+
+int GwtSsmType::entry_node(int ip, int i) const { return fmi->package_budgets[static_cast<std::size_t>(ip - 1)].nodes(i); }
+
+void GwtSsmType::ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const Array1<double>& cnew_in) {
+  unit_write(*iout, " ");
+  unit_write(*iout, " SSM -- SOURCE-SINK MIXING PACKAGE, VERSION 1, 8/25/2017 INPUT READ FROM UNIT " + itoa(*inunit));
+  unit_write(*iout, "");
+  dis = &dis_in;
+  ibound = ibound_in;
+  cnew = cnew_in;
+  if (*fmi->nflowpack == 0) {
+    sim_store_error(
+        "SSM PACKAGE DOES NOT HAVE BOUNDARY FLOWS.  ACTIVATE GWF-GWT EXCHANGE OR TURN ON FMI AND PROVIDE A BUDGET "
+        "FILE THAT CONTAINS BOUNDARY FLOWS.");
+    parser.parser_store_error_unit();
+  }
+  ssm_allocate_arrays();
+  ssm_read_options();
+  ssm_read_sources();
+  ssm_setup_outputtab();
+}
+
+void GwtSsmType::ssm_allocate_arrays() {
+  mem_allocate(iauxpak, *fmi->nflowpack, "IAUXPAK", memoryPath);
+  for (int& v : iauxpak) v = 0;
+}
+
+void GwtSsmType::ssm_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  unit_write(*iout, " PROCESSING SSM OPTIONS");
+  std::string keyword;
+  while (transport_next_keyword(parser, keyword)) {
+    if (keyword == "PRINT_FLOWS") {
+      *iprflow = 1;
+      unit_write(*iout, "    SSM FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
+    } else if (keyword == "SAVE_FLOWS") {
+      *ipakcb = -1;
+      unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+    } else {
+      sim_store_error("    UNKNOWN SSM OPTION: " + rtrim(keyword));
+      parser.parser_store_error_unit();
+    }
+  }
+  unit_write(*iout, " END OF SSM OPTIONS");
+}
+
+void GwtSsmType::ssm_read_sources() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("SOURCES", isfound, ierr, true, true);
+  if (!isfound) {
+    sim_store_error(" ERROR.  REQUIRED SOURCES BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+    return;
+  }
+  unit_write(*iout, " PROCESSING SOURCES");
+  std::string pname;
+  while (transport_next_keyword(parser, pname)) {
+    pname = rtrim(pname);
+    int ip = 0;
+    for (int k = 1; k <= *fmi->nflowpack && ip == 0; ++k)
+      if (rtrim(fmi->package_names[static_cast<std::size_t>(k - 1)]) == pname) ip = k;
+    if (ip == 0) {
+      sim_store_error(" FLOW PACKAGE CANNOT BE FOUND: " + pname);
+      continue;
+    }
+    std::string srctype;
+    parser.parser_get_string_caps(srctype);
+    srctype = rtrim(srctype.substr(0, 20));
+    int sign = 0;
+    if (srctype == "AUX") {
+      sign = 1;
+      unit_write(*iout, " AUX SOURCE DETECTED.");
+    } else if (srctype == "AUXMIXED") {
+      sign = -1;
+      unit_write(*iout, " AUXMIXED SOURCE DETECTED.");
+    } else {
+      sim_store_error(" SRCTYPE MUST BE AUX OR AUXMIXED.  FOUND: " + srctype);
+      continue;
+    }
+    std::string auxname;
+    parser.parser_get_string_caps(auxname);
+    auxname = rtrim(auxname.substr(0, LENAUXNAME));
+    const auto& names = fmi->package_budgets[static_cast<std::size_t>(ip - 1)].aux_names;
+    int k = 0;
+    for (std::size_t j = 0; j < names.size() && k == 0; ++j)
+      if (auxname.size() > 0 && upper(rtrim(names[j])) == auxname) k = static_cast<int>(j) + 1;
+    if (k == 0) {
+      sim_store_error(" AUXILIARY NAME CANNOT BE FOUND: " + auxname);
+      continue;
+    }
+    if (iauxpak(ip) != 0) {
+      sim_store_error(" PACKAGE and AUXNAME ALREADY SPECIFIED: " + pname + " " + auxname);
+      continue;
+    }
+    iauxpak(ip) = sign * k;
+    unit_write(*iout, "    USING AUX COLUMN " + itoa(k) + " IN PACKAGE " + pname);
+  }
+  unit_write(*iout, " END PROCESSING SOURCES");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwtSsmType::ssm_setup_outputtab() {
+  if (*iprflow == 0) return;
+  const std::string title = "SSM PACKAGE (" + rtrim(packName) + ") FLOW RATES";
+  table_cr(outputtab, packName, title);
+  outputtab->table_df(1, 4, *iout, true);
+  outputtab->table_initialize_column("NUMBER", 10, 1);
+  outputtab->table_initialize_column("CELLID", 20, 0);
+  outputtab->table_initialize_column("RATE", 15, 1);
+  outputtab->table_initialize_column("PACKAGE NAME", 16, 1);
+}
+
+void GwtSsmType::ssm_ad() {
+  int n = 0;
+  for (int ip = 1; ip <= *fmi->nflowpack; ++ip)
+    if (fmi->iatp(ip) == 0) n += entry_count(ip);
+  *nbound = n;
+}
+
+void GwtSsmType::ssm_term(int ip, int i, double* rrate, double* rhsval, double* hcofval) const {
+  const auto& pb = fmi->package_budgets[static_cast<std::size_t>(ip - 1)];
+  const int n = pb.nodes(i);
+  double rate = 0.0, rhs = 0.0, hcof = 0.0;
+  if (n > 0 && ibound(n) > 0) {
+    const double q = pb.pbud_get_flow(i);
+    const int iaux = iauxpak(ip);
+    const int k = iaux < 0 ? -iaux : iaux;
+    // A column beyond the package's auxiliary values carries no concentration.
+    const double caux = (k > 0 && k <= pb.aux_values.size1()) ? pb.aux_values(k, i) : 0.0;
+    double ctmp = 0.0, omega = 0.0;
+    if (q >= 0.0) {
+      ctmp = caux;
+    } else if (iaux < 0 && caux < cnew(n)) {
+      ctmp = caux;
+    } else {
+      ctmp = cnew(n);
+      omega = 1.0;
+    }
+    hcof = q * omega;
+    rhs = -q * ctmp * (1.0 - omega);
+    rate = hcof * ctmp - rhs;
+  }
+  if (rrate) *rrate = rate;
+  if (rhsval) *rhsval = rhs;
+  if (hcofval) *hcofval = hcof;
+}
+
+void GwtSsmType::ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs) {
+  const Array1<int>& ia = dis->con->ia;
+  for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
+    if (fmi->iatp(ip) != 0) continue;
+    const int nent = entry_count(ip);
+    for (int i = 1; i <= nent; ++i) {
+      const int n = entry_node(ip, i);
+      if (n <= 0) continue;
+      double r = 0.0, h = 0.0;
+      ssm_term(ip, i, nullptr, &r, &h);
+      amatsln(idxglo(ia(n))) += h;
+      rhs(n) += r;
+    }
+  }
+}
+
+void GwtSsmType::ssm_cq(const Array1<double>& flowja) {
+  const Array1<int>& ia = dis->con->ia;
+  for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
+    if (fmi->iatp(ip) != 0) continue;
+    const int nent = entry_count(ip);
+    for (int i = 1; i <= nent; ++i) {
+      const int n = entry_node(ip, i);
+      if (n <= 0) continue;
+      double rate = 0.0;
+      ssm_term(ip, i, &rate, nullptr, nullptr);
+      flowja(ia(n)) += rate;
+    }
+  }
+}
+
+void GwtSsmType::ssm_bd(int isuppress_output, BudgetType& model_budget) {
+  const double delt = *tdis().DELT;
+  const std::string label = fixed_len("SSM", LENPACKAGENAME);
+  for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
+    if (fmi->iatp(ip) != 0) continue;
+    double rin = 0.0, rout = 0.0;
+    const int nent = entry_count(ip);
+    for (int i = 1; i <= nent; ++i) {
+      double rate = 0.0;
+      ssm_term(ip, i, &rate, nullptr, nullptr);
+      if (rate < 0.0) {
+        rout -= rate;
+      } else {
+        rin += rate;
+      }
+    }
+    model_budget.budget_add_single(rin, rout, delt, fmi->package_names[static_cast<std::size_t>(ip - 1)],
+                                   isuppress_output, label);
+  }
+}
+
+void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
+  const bool print = ibudfl != 0 && *iprflow != 0 && outputtab;
+  if (print) {
+    const auto& t = tdis();
+    outputtab->table_set_kstpkper(*t.KSTP, *t.KPER);
+    int nrows = 0;
+    for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
+      if (fmi->iatp(ip) != 0) continue;
+      for (int i = 1; i <= entry_count(ip); ++i)
+        if (entry_node(ip, i) > 0) ++nrows;
+    }
+    if (nrows > 0) outputtab->table_set_maxbound(nrows);
+    outputtab->table_set_title("SSM PACKAGE (" + rtrim(packName) + ") FLOW RATES");
+  }
+  int ibinun = 0;
+  if (*ipakcb > 0) {
+    ibinun = *ipakcb;
+  } else if (*ipakcb < 0) {
+    ibinun = icbcun;
+  }
+  if (icbcfl == 0) ibinun = 0;
+  if (ibinun > 0) {
+    dis->record_srcdst_list_header(kSsmText, name_model, name_model, name_model, packName, 0, {}, ibinun, *nbound,
+                                   *iout);
+  }
+  if (*nbound > 0) {
+    for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
+      if (fmi->iatp(ip) != 0) continue;
+      const std::string& pname = fmi->package_names[static_cast<std::size_t>(ip - 1)];
+      for (int i = 1; i <= entry_count(ip); ++i) {
+        const int n = entry_node(ip, i);
+        double rate = 0.0;
+        ssm_term(ip, i, &rate, nullptr, nullptr);
+        if (print && n > 0) {
+          std::string cellid;
+          dis->noder_to_string(n, cellid);
+          outputtab->table_add_term(i);
+          outputtab->table_add_term(std::string_view(cellid).substr(0, 20));
+          outputtab->table_add_term(rate);
+          outputtab->table_add_term(std::string_view(fixed_len(pname, LENPACKAGENAME)));
+        }
+        if (ibinun > 0) dis->record_srcdst_list_entry(ibinun, n, i, rate, 0, {}, true, false);
+      }
+    }
+  }
+  if (print) unit_write(*iout, " ");
+}
+
+void GwtSsmType::ssm_da() {
+  if (iauxpak.data()) mem_deallocate(iauxpak);
+  ibound = {};
+  cnew = {};
+  fmi = nullptr;
+  if (outputtab) {
+    outputtab->table_da();
+    outputtab.reset();
+  }
+  if (nbound) mem_deallocate(nbound);
+  npkg_da();
+}
+
+}  // namespace qv

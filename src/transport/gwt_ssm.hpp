@@ -1,0 +1,59 @@
+#pragma once
+// GwtSsmType: the source-sink mixing package (SSM6, package name "SSM") of a transport model.
+// It carries solute with the water of the flow model's boundary packages: water entering a
+// cell brings the concentration of an auxiliary variable of its flow package (AUX, or 0 when the
+// package is not named in SOURCES); water leaving a cell takes the cell's concentration
+// (implicit), or for AUXMIXED the lower of the cell's and the auxiliary concentration. Flow
+// packages served by an advanced-package transport package (IATP nonzero) are skipped.
+//
+// Owns (memory manager, "<model>/SSM"): the base scalars, NBOUND and IAUXPAK (one per flow
+// package: 0 not named, k AUX column k, -k AUXMIXED column k), the flow-rate table.
+// Borrows: the grid, the model's IBOUND and X, the flow-model interface (read in place at every
+// call, since the exchange links the flow packages after this package's allocate-and-read).
+#include <memory>
+#include <string_view>
+
+#include "model/numerical_package.hpp"
+#include "utilities/memory/array_views.hpp"
+#include "utilities/table.hpp"
+
+namespace qv {
+
+class BudgetType;
+class GwtFmiType;
+
+class GwtSsmType : public NumericalPackageType {
+ public:
+  int* nbound = nullptr;    // NBOUND: entries of the flow packages taken into account this step
+  Array1<int> iauxpak;      // IAUXPAK (NFLOWPACK)
+  std::unique_ptr<TableType> outputtab;
+  Array1<int> ibound;       // the model's IBOUND (borrowed)
+  Array1<double> cnew;      // the model's X (borrowed)
+  GwtFmiType* fmi = nullptr;
+
+  // Slot 2: the base scalars, then NBOUND = 0.
+  void npkg_allocate_scalars() override;
+
+  virtual void ssm_df();
+  virtual void ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const Array1<double>& cnew_in);
+  virtual void ssm_ad();
+  virtual void ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs);
+  virtual void ssm_cq(const Array1<double>& flowja);
+  virtual void ssm_bd(int isuppress_output, BudgetType& model_budget);
+  virtual void ssm_ot_flow(int icbcfl, int ibudfl, int icbcun);
+  virtual void ssm_da();
+  // The term of entry i of flow package ip; any result pointer may be null.
+  void ssm_term(int ip, int i, double* rrate, double* rhsval, double* hcofval) const;
+  virtual void ssm_allocate_arrays();
+  virtual void ssm_read_options();
+  virtual void ssm_read_sources();
+  virtual void ssm_setup_outputtab();
+
+ private:
+  int entry_count(int ip) const;
+  int entry_node(int ip, int i) const;
+};
+
+void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);
+
+}  // namespace qv

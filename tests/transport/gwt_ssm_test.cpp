@@ -1,0 +1,107 @@
+// Source-sink mixing: solute carried by the flow model's boundary flows in a linked run, the
+// concentration an outflow takes away, and the errors of the SOURCES block.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "transport/gwt.hpp"
+#include "transport/gwt_ssm.hpp"
+#include "transport/transport_fixture.hpp"
+
+namespace qv::gwt_test {
+namespace {
+
+using test::near;
+
+const char* const kPorosity = "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT 0.3\nEND GRIDDATA\n";
+
+// A row of five cells: a well in cell 1 (with a CONCENTRATION auxiliary), a constant head in
+// cell 5, the transport model with an SSM6 file of the given text.
+class SsmCase : public TransportCase {
+ protected:
+  void write_row(double q, double c0, double strt, const std::string& ssm, const std::vector<std::string>& periods) {
+    const Row row{5, 10.0, 1.0, 10.0, 0.0};
+    write_coupled(row, "  WEL6 flow.wel\n  CHD6 flow.chd\n", grid_array("STRT", {strt}), kPorosity,
+                  "  ADV6 tran.adv\n  SSM6 tran.ssm\n", periods);
+    dir.write("flow.ic", "BEGIN GRIDDATA\n" + grid_array("STRT", {1.0}) + "END GRIDDATA\n");
+    dir.write("flow.npf",
+              "BEGIN GRIDDATA\n" + grid_array("ICELLTYPE", {0}) + grid_array("K", {5.0}) + "END GRIDDATA\n");
+    dir.write("flow.wel", "BEGIN OPTIONS\n  AUXILIARY CONCENTRATION\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\n"
+                          "END DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 " +
+                              std::to_string(q) + " " + std::to_string(c0) + "\nEND PERIOD\n");
+    dir.write("flow.chd", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 5 1.0\nEND PERIOD\n");
+    dir.write("tran.adv", "");
+    dir.write("tran.ssm", ssm);
+  }
+};
+
+const char* const kSources = "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\nBEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n";
+
+TEST_F(SsmCase, InjectionCarriesItsConcentrationEverywhereAndTheBudgetCloses) {
+  const double q = 2.0, c0 = 2.5;
+  write_row(q, c0, 0.0, kSources, {"1.0e6 4 1.0"});
+  const auto r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(state.conc.size(), 5u);
+  for (double c : state.conc) EXPECT_TRUE(near(c0, c, 1e-8, 1e-8)) << c;
+  // The well brings q c0, the constant head takes q c at its cell: one SSM row per flow package.
+  ASSERT_GE(state.rows.size(), 2u) << r.screen;
+  double in = 0.0, out = 0.0;
+  for (std::size_t i = 0; i < state.rows.size(); ++i) {
+    in += state.rate_in[i];
+    out += state.rate_out[i];
+  }
+  EXPECT_TRUE(near(q * c0, in, 1e-6, 1e-6));
+  EXPECT_TRUE(near(in, out, 1e-6, 1e-6));
+}
+
+// Cell 5 holds the constant head: the water it takes leaves at the cell's concentration.
+TEST_F(SsmCase, OutflowTakesTheCellConcentration) {
+  write_row(1.0, 0.0, 4.0, "BEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n", {"1.0 1 1.0"});
+  const auto r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  double chd_out = -1.0;
+  for (std::size_t i = 0; i < state.rows.size(); ++i)
+    if (state.rows[i].find("CHD") != std::string::npos) chd_out = state.rate_out[i];
+  EXPECT_TRUE(near(1.0 * state.conc[4], chd_out, 1e-8, 1e-8)) << r.screen;
+  EXPECT_GT(chd_out, 0.0);
+}
+
+struct SourcesCase {
+  const char* name;
+  std::string ssm;
+  std::string error;
+};
+
+class SsmSourcesError : public SsmCase, public ::testing::WithParamInterface<SourcesCase> {};
+
+TEST_P(SsmSourcesError, StopsWithTheErrorNamingTheFile) {
+  const SourcesCase& c = GetParam();
+  write_row(1.0, 1.0, 0.0, c.ssm, {"1.0 1 1.0"});
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored(c.error)) << r.screen;
+  bool names_file = false;
+  for (const auto& e : errors) names_file = names_file || e.find("tran.ssm") != std::string::npos;
+  EXPECT_TRUE(names_file || r.screen.find("tran.ssm") != std::string::npos) << r.screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SsmSourcesError,
+    ::testing::Values(
+        SourcesCase{"unknown_package", "BEGIN SOURCES\n  RIV_9 AUX CONCENTRATION\nEND SOURCES\n",
+                    " FLOW PACKAGE CANNOT BE FOUND: RIV_9"},
+        SourcesCase{"bad_type", "BEGIN SOURCES\n  WEL-1 MIXED CONCENTRATION\nEND SOURCES\n",
+                    " SRCTYPE MUST BE AUX OR AUXMIXED.  FOUND: MIXED"},
+        SourcesCase{"unknown_aux", "BEGIN SOURCES\n  WEL-1 AUX SALINITY\nEND SOURCES\n",
+                    " AUXILIARY NAME CANNOT BE FOUND: SALINITY"},
+        SourcesCase{"named_twice", "BEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\n  WEL-1 AUXMIXED CONCENTRATION\nEND SOURCES\n",
+                    " PACKAGE and AUXNAME ALREADY SPECIFIED: WEL-1 CONCENTRATION"},
+        SourcesCase{"no_sources_block", "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n",
+                    " ERROR.  REQUIRED SOURCES BLOCK NOT FOUND."},
+        SourcesCase{"unknown_option", "BEGIN OPTIONS\n  PRINT_ALL\nEND OPTIONS\n", "    UNKNOWN SSM OPTION: PRINT_ALL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qv::gwt_test

@@ -94,55 +94,67 @@ void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<in
   ipcflag = 0;
 }
 
+namespace {
+
+// The two ILU0 substitutions over 0-based loops of the 1-based positions and columns: row i's
+// off-diagonal entries of a triangle are v[k], columns c[k], for start[i]-1 <= k < end[i]-1.
+// Each row waits on the row solved just before it, so that neighbour's term is subtracted last,
+// from a register, and going back it is scaled by the pivot on its own, pivot*(t - u*z) as
+// pivot*t - (pivot*u)*z: the chain from row to row is then one product and one difference each
+// way. The other terms keep their stored order. The factor streams are asked for ahead.
+
+// z(i) = r(i) - sum of L(i,c) z(c); column i-1, when present, is the last entry of row i.
+void forward_substitution(int neq, const int* start, const int* end, const double* v, const int* c,
+                          const double* r, double* z) {
+  double prev = 0.0;
+  for (int i = 0; i < neq; ++i) {
+    double t = r[i];
+    const int k0 = start[i] - 1, k1 = end[i] - 1;
+    ims::prefetch(v + k0, ims::PREFETCH_AHEAD);
+    ims::prefetch(c + k0, ims::PREFETCH_AHEAD);
+    const bool chained = k1 > k0 && c[k1 - 1] == i;
+    const int kend = chained ? k1 - 1 : k1;
+    for (int k = k0; k < kend; ++k) t -= v[k] * z[c[k] - 1];
+    if (chained) t -= v[k1 - 1] * prev;
+    z[i] = t;
+    prev = t;
+  }
+}
+
+// z(i) = (z(i) - sum of U(i,c) z(c)) * pivot(i); column i+1, when present, is the first entry of
+// row i (NextFirst) or its last.
+template <bool NextFirst>
+void back_substitution(int neq, const int* start, const int* end, const double* v, const int* c, const double* pivot,
+                       double* z) {
+  double next = 0.0;
+  for (int i = neq - 1; i >= 0; --i) {
+    double t = z[i];
+    const int k0 = start[i] - 1, k1 = end[i] - 1;
+    ims::prefetch(v + k0, -ims::PREFETCH_AHEAD);
+    ims::prefetch(c + k0, -ims::PREFETCH_AHEAD);
+    ims::prefetch(pivot + i, -ims::PREFETCH_AHEAD);
+    const int kn = NextFirst ? k0 : k1 - 1;  // where the next row's entry would stand
+    const bool chained = k1 > k0 && c[kn] == i + 2;
+    const int kbeg = chained && NextFirst ? k0 + 1 : k0;
+    const int kend = chained && !NextFirst ? k1 - 1 : k1;
+    for (int k = kbeg; k < kend; ++k) t -= v[k] * z[c[k] - 1];
+    const double pv = pivot[i];
+    t = chained ? pv * t - (pv * v[kn]) * next : pv * t;
+    z[i] = t;
+    next = t;
+  }
+}
+
+}  // namespace
+
 void ims_pc_ilu0_apply(int /*nja*/, int neq, const Array1<double>& apc_, const Array1<int>& iapc_,
                        const Array1<int>& japc_, const Array1<double>& r_, const Array1<double>& z_) {
   const double* apc = apc_.data();
   const int* iapc = iapc_.data();
   const int* japc = japc_.data();
-  const double* r = r_.data();
-  double* z = z_.data();
-  // Each row waits on the row solved just before it, so that neighbour's term is subtracted
-  // last, from a register, and going back it is scaled by the pivot on its own,
-  // pivot*(t - u*z) as pivot*t - (pivot*u)*z: the chain from row to row is then one product
-  // and one difference each way. The other terms keep their column order. 0-based loops over
-  // the 1-based values; the factor streams are asked for ahead.
-  using ims::PREFETCH_AHEAD;
-  // Forward: z(i) = r(i) - sum of L(i,c) z(c); column i-1 is the last L entry when present.
-  double prev = 0.0;
-  for (int i = 0; i < neq; ++i) {
-    double t = r[i];
-    const int k0 = iapc[i] - 1, k1 = japc[i] - 1;
-    ims::prefetch(apc + k0, PREFETCH_AHEAD);
-    ims::prefetch(japc + k0, PREFETCH_AHEAD);
-    if (k1 > k0 && japc[k1 - 1] == i) {
-      for (int k = k0; k < k1 - 1; ++k) t -= apc[k] * z[japc[k] - 1];
-      t -= apc[k1 - 1] * prev;
-    } else {
-      for (int k = k0; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
-    }
-    z[i] = t;
-    prev = t;
-  }
-  // Backward: z(i) = (z(i) - sum of U(i,c) z(c)) / pivot; column i+1 is the first U entry when
-  // present.
-  double next = 0.0;
-  for (int i = neq - 1; i >= 0; --i) {
-    double t = z[i];
-    const int k0 = japc[i] - 1, k1 = iapc[i + 1] - 1;
-    ims::prefetch(apc + k0, -PREFETCH_AHEAD);
-    ims::prefetch(japc + k0, -PREFETCH_AHEAD);
-    ims::prefetch(apc + i, -PREFETCH_AHEAD);
-    const double pivot = apc[i];
-    if (k1 > k0 && japc[k0] == i + 2) {
-      for (int k = k0 + 1; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
-      t = pivot * t - (pivot * apc[k0]) * next;
-    } else {
-      for (int k = k0; k < k1; ++k) t -= apc[k] * z[japc[k] - 1];
-      t *= pivot;
-    }
-    z[i] = t;
-    next = t;
-  }
+  // Row i's L entries stand from IAPC(i) to JAPC(i)-1, its U entries from JAPC(i) to IAPC(i+1)-1.
+  forward_substitution(neq, iapc, japc, apc, japc, r_.data(), z_.data());
+  back_substitution<true>(neq, japc, iapc + 1, apc, japc, apc, z_.data());
 }
 
 void ims_ilu0_split_sizes(int neq, const Array1<int>& iapc_, const Array1<int>& japc_, int& nl, int& nu) {
@@ -197,48 +209,12 @@ void ims_ilu0_split_values(int neq, const Array1<double>& apc_, const Array1<int
       [](int, int, int) {});
 }
 
-void ims_ilu0_split_apply(int neq, const Array1<double>& apc_, const ImsIlu0Split& s, const Array1<double>& r_,
-                          const Array1<double>& z_) {
-  const double* pivot = apc_.data();
+void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
+                          const Array1<double>& z) {
   const int* il = s.il.data();
-  const int* jl = s.jl.data();
-  const double* al = s.al.data();
   const int* iu = s.iu.data();
-  const int* ju = s.ju.data();
-  const double* au = s.au.data();
-  const double* r = r_.data();
-  double* z = z_.data();
-  using ims::PREFETCH_AHEAD;
-  // As ims_pc_ilu0_apply: the neighbour just solved, the last entry of its row when present,
-  // comes from a register; going back its term is scaled by the pivot on its own.
-  double prev = 0.0;
-  for (int i = 0; i < neq; ++i) {
-    double t = r[i];
-    const int k0 = il[i] - 1, k1 = il[i + 1] - 1;
-    ims::prefetch(al + k0, PREFETCH_AHEAD);
-    ims::prefetch(jl + k0, PREFETCH_AHEAD);
-    const bool chained = k1 > k0 && jl[k1 - 1] == i;
-    const int kend = chained ? k1 - 1 : k1;
-    for (int k = k0; k < kend; ++k) t -= al[k] * z[jl[k] - 1];
-    if (chained) t -= al[k1 - 1] * prev;
-    z[i] = t;
-    prev = t;
-  }
-  double next = 0.0;
-  for (int i = neq - 1; i >= 0; --i) {
-    double t = z[i];
-    const int k0 = iu[i] - 1, k1 = iu[i + 1] - 1;
-    ims::prefetch(au + k0, -PREFETCH_AHEAD);
-    ims::prefetch(ju + k0, -PREFETCH_AHEAD);
-    ims::prefetch(pivot + i, -PREFETCH_AHEAD);
-    const bool chained = k1 > k0 && ju[k1 - 1] == i + 2;
-    const int kend = chained ? k1 - 1 : k1;
-    for (int k = k0; k < kend; ++k) t -= au[k] * z[ju[k] - 1];
-    const double pv = pivot[i];
-    t = chained ? pv * t - (pv * au[k1 - 1]) * next : pv * t;
-    z[i] = t;
-    next = t;
-  }
+  forward_substitution(neq, il, il + 1, s.al.data(), s.jl.data(), r.data(), z.data());
+  back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());
 }
 
 void ilut_split_by_magnitude(int n, double* a, int* ind, int ncut) {

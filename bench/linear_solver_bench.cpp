@@ -4,11 +4,11 @@
 // mean conductances, fixed heads on the faces x = 0 and x = 1 (identity rows, as the solution
 // holds fixed cells), solved by the system's CG + ILU0 with INNER_RCLOSE 1e-9 RELATIVE_RCLOSE
 // and a negligible INNER_DVCLOSE. It reports the inner iterations, the time per iteration, the
-// time per iteration that memory bandwidth allows (the bytes one iteration streams divided by
-// the best STREAM-style triad bandwidth measured before the solves of this run), their ratio,
-// the heap allocations made during the solve, and the iterations of a textbook
-// ILU(0)-preconditioned CG on the same matrix with the same stop. Pin it to one core
-// (taskset -c N) and repeat (--benchmark_repetitions=5) for the spread.
+// time per iteration that memory bandwidth allows (the bytes one iteration streams divided by a
+// STREAM-style triad bandwidth measured just before each solve), their ratio (the median
+// solve's, with the smallest and largest), the heap allocations made during a solve, and the
+// iterations of a textbook ILU(0)-preconditioned CG on the same matrix with the same stop. Pin
+// it to one core (taskset -c N) and repeat (--benchmark_repetitions=5) for the spread.
 // BM_CgIlu0_Laplacian / BM_BicgstabIlut_Laplacian: a 7-point Laplacian of 100x100x20 cells.
 #include <benchmark/benchmark.h>
 
@@ -279,41 +279,50 @@ void BM_StreamTriad(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamTriad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Each solve is preceded by a triad measurement (outside the timed region); the bound uses the
-// best bandwidth seen in the run, so the ratio is the less favourable one. Repetitions
-// (--benchmark_repetitions) give the spread.
+// Each solve is preceded by a triad measurement (outside the timed region) and compared with the
+// bound of that bandwidth; the figures are the median solve's (with the smallest and largest
+// ratio), so that a burst of other work on the machine during one solve or one triad does not
+// decide them. Repetitions (--benchmark_repetitions) give the spread between runs.
 void BM_CgIlu0_LogNormal(benchmark::State& state) {
   const System& s = lognormal_system();
   Host h(s, "LINEAR_ACCELERATION CG\nINNER_MAXIMUM 2000\nINNER_RCLOSE 1e-9 RELATIVE_RCLOSE\nINNER_DVCLOSE 1e-30\n");
   int inner = 0, icnvg = 0;
   long allocs = 0;
-  double bw = 0.0, seconds = 0.0;
+  struct Solve {
+    double per_iteration, bound;
+    double ratio() const { return per_iteration / bound; }
+  };
+  std::vector<Solve> solves;
+  solves.reserve(static_cast<std::size_t>(state.max_iterations));
   for (auto _ : state) {
     state.PauseTiming();
-    bw = std::max(bw, triad_bandwidth());
+    const double bw = triad_bandwidth();
     state.ResumeTiming();
     allocations = 0;
     counting = true;
     const auto t0 = std::chrono::steady_clock::now();
     inner = h.solve(icnvg);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     counting = false;
-    allocs = allocations;
+    allocs = std::max(allocs, allocations.load());
+    solves.push_back({seconds / inner, cg_ilu0_bytes(s) / bw});
   }
   static const int textbook = textbook_pcg(s, 1e-9, 2000);
-  const double per_iteration = seconds / (static_cast<double>(inner) * static_cast<double>(state.iterations()));
-  const double bound = cg_ilu0_bytes(s) / bw;
+  std::sort(solves.begin(), solves.end(), [](const Solve& a, const Solve& b) { return a.ratio() < b.ratio(); });
+  const Solve& median = solves[solves.size() / 2];
   state.counters["inner_iterations"] = inner;
-  state.counters["ms_per_iteration"] = per_iteration * 1e3;
-  state.counters["bound_ms_per_iteration"] = bound * 1e3;
-  state.counters["ratio_to_bound"] = per_iteration / bound;
-  state.counters["triad_GB_per_s"] = bw / 1e9;
+  state.counters["ms_per_iteration"] = median.per_iteration * 1e3;
+  state.counters["bound_ms_per_iteration"] = median.bound * 1e3;
+  state.counters["ratio_to_bound"] = median.ratio();
+  state.counters["ratio_min"] = solves.front().ratio();
+  state.counters["ratio_max"] = solves.back().ratio();
+  state.counters["triad_GB_per_s"] = cg_ilu0_bytes(s) / median.bound / 1e9;
   state.counters["MB_per_iteration"] = cg_ilu0_bytes(s) / 1e6;
   state.counters["allocations"] = static_cast<double>(allocs);
   state.counters["textbook_pcg_iterations"] = textbook;
   state.counters["icnvg"] = icnvg;
 }
-BENCHMARK(BM_CgIlu0_LogNormal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CgIlu0_LogNormal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void laplacian_solve(benchmark::State& state, const std::string& block) {
   const System& s = laplacian_system();

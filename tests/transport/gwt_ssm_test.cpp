@@ -68,6 +68,61 @@ TEST_F(SsmCase, OutflowTakesTheCellConcentration) {
   EXPECT_GT(chd_out, 0.0);
 }
 
+// A well pumping 1 from cell 1, whose concentration starts at 4: what the water takes away
+// depends on the source type and the auxiliary value.
+struct OutflowCase {
+  const char* name;
+  const char* srctype;
+  double aux;
+  bool at_cell;  // leaves at the cell concentration, else at the auxiliary one
+};
+
+class SsmOutflow : public SsmCase, public ::testing::WithParamInterface<OutflowCase> {};
+
+TEST_P(SsmOutflow, RemovesTheConcentrationOfItsSourceType) {
+  const OutflowCase& c = GetParam();
+  write_row(-1.0, c.aux, 4.0, std::string("BEGIN SOURCES\n  WEL-1 ") + c.srctype + " CONCENTRATION\nEND SOURCES\n",
+            {"0.01 1 1.0"});
+  const auto r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  double wel_in = -1.0, wel_out = -1.0;
+  for (std::size_t i = 0; i < state.rows.size(); ++i) {
+    if (state.rows[i] == "WEL-1") {
+      wel_in = state.rate_in[i];
+      wel_out = state.rate_out[i];
+    }
+  }
+  EXPECT_TRUE(near(0.0, wel_in, 0.0, 0.0)) << r.screen;
+  ASSERT_GT(state.conc[0], 3.9);
+  EXPECT_TRUE(near(c.at_cell ? state.conc[0] : c.aux, wel_out, 1e-10, 1e-10)) << wel_out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SsmOutflow,
+                         ::testing::Values(OutflowCase{"aux_ignores_its_value", "AUX", 10.0, true},
+                                           OutflowCase{"mixed_clean_water", "AUXMIXED", 0.0, false},
+                                           OutflowCase{"mixed_below_the_cell", "AUXMIXED", 1.0, false},
+                                           OutflowCase{"mixed_above_the_cell", "AUXMIXED", 10.0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SsmCase, PrintsOneRowPerEntryWithItsCellAndPackage) {
+  write_row(2.0, 3.0, 0.0, kSources, {"1.0 1 1.0"});
+  write_tran_nam("", "  ADV6 tran.adv\n  SSM6 tran.ssm\n  OC6 tran.oc\n");
+  dir.write("tran.oc", "BEGIN PERIOD 1\n  PRINT BUDGET ALL\nEND PERIOD\n");
+  const auto r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string lst = read_text("tran.lst");
+  EXPECT_NE(lst.find("SSM PACKAGE (SSM) FLOW RATES"), std::string::npos) << lst;
+  const auto rows = test::split_lines(lst);
+  int wel = 0, chd = 0;
+  for (const auto& line : rows) {
+    if (line.find("(1,1,1)") != std::string::npos && line.find("WEL-1") != std::string::npos) ++wel;
+    if (line.find("(1,1,5)") != std::string::npos && line.find("CHD-1") != std::string::npos) ++chd;
+  }
+  EXPECT_EQ(wel, 1) << lst;
+  EXPECT_EQ(chd, 1) << lst;
+  EXPECT_NE(lst.find("6.0000"), std::string::npos);  // the well brings 2 * 3
+}
+
 struct SourcesCase {
   const char* name;
   std::string ssm;

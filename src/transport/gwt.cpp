@@ -15,6 +15,7 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_adv.hpp"
+#include "transport/gwt_dsp.hpp"
 #include "transport/gwt_ssm.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
@@ -94,7 +95,9 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
   f["ADV6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
                  adv_cr(m.adv, m.name, s.inunit, s.iout, m.fmi.get());
                }};
-  f["DSP6"] = single();
+  f["DSP6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
+                 dsp_cr(m.dsp, m.name, s.inunit, s.iout, m.fmi.get());
+               }};
   f["SSM6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
                  ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get());
                }};
@@ -304,6 +307,7 @@ void GwtModelType::gwt_append_package(std::unique_ptr<BndType> package) {
 void GwtModelType::model_df() {
   dis->dis_df();
   fmi->fmi_df(*dis, *inssm);
+  if (*indsp > 0) dsp->dsp_df(*dis);
   if (*inssm > 0) ssm->ssm_df();
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
@@ -330,6 +334,7 @@ void GwtModelType::model_ar() {
   if (*inic > 0) ic->ic_ar(x);
   if (*inmst > 0) mst->mst_ar(*dis, ibound);
   if (*inadv > 0) adv->adv_ar(*dis, ibound);
+  if (*indsp > 0) dsp->dsp_ar(ibound, mst->porosity);
   if (*inssm > 0) ssm->ssm_ar(*dis, ibound, x);
   oc->gwt_oc_ar(&x, dis, DHNOFLO);
   for (auto& p : packages) {
@@ -359,6 +364,7 @@ void GwtModelType::nummodel_ad() {
     for (int i = 1; i <= n; ++i) x(i) = xold(i);
   }
   fmi->fmi_ad(x);
+  if (*indsp > 0) dsp->dsp_ad();
   if (*inssm > 0) ssm->ssm_ad();
   for (auto& p : packages) {
     p->bnd_ad();
@@ -374,6 +380,7 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   fmi->fmi_fc(amatsln, idxglo);
   if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
   if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
+  if (*indsp > 0) dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
   if (*inssm > 0) ssm->ssm_fc(amatsln, idxglo, rhs);
   for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
 }
@@ -385,6 +392,7 @@ void GwtModelType::nummodel_cc(int, int, int, int&, std::string&, int&, double&)
 void GwtModelType::nummodel_cq(int, int) {
   for (double& q : flowja) q = 0.0;
   if (*inadv > 0) adv->adv_cq(x, flowja);
+  if (*indsp > 0) dsp->dsp_cq(x, flowja);
   if (*inmst > 0) mst->mst_cq(*dis->nodes, x, xold, flowja);
   if (*inssm > 0) ssm->ssm_cq(flowja);
   if (*infmi > 0) fmi->fmi_cq(x, flowja);
@@ -480,6 +488,7 @@ void GwtModelType::model_da() {
   if (ic) ic->ic_da();
   if (fmi) fmi->fmi_da();
   if (adv) adv->adv_da();
+  if (dsp) dsp->dsp_da();
   if (ssm) ssm->ssm_da();
   if (mst) mst->mst_da();
   budget.budget_da();

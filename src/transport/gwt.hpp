@@ -39,6 +39,7 @@ class GwtIcType;
 class GwtFmiType;
 class GwtMstType;
 class GwtAdvType;
+class GwtDspType;
 class GwtSsmType;
 class GwtOcType;
 class NameFileType;
@@ -92,6 +93,7 @@ class GwtModelType : public NumericalModelType {
   std::unique_ptr<GwtMstType> mst;
   std::unique_ptr<GwtAdvType> adv;
   std::unique_ptr<GwtSsmType> ssm;
+  std::unique_ptr<GwtDspType> dsp;
   std::unique_ptr<GwtOcType> oc;
   BudgetType budget;
   std::unique_ptr<DisBaseType> dis_owner;          // the grid; the model base's dis points at it

@@ -84,7 +84,7 @@ class GwtCreate : public test::InputFixture {
 
 TEST(GwtFactory, ListsEveryTypeOfThePackageTableOnce) {
   const std::set<std::string> stress = {"CNC6", "SRC6", "IST6", "LKT6", "SFT6", "MWT6", "UZT6", "API6"};
-  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6", "MST6", "ADV6", "SSM6", "OC6", "FMI6", "API6"};
+  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6", "MST6", "ADV6", "DSP6", "SSM6", "OC6", "FMI6", "API6"};
   GwtPackageFactory f;
   gwt_package_factory_fill(f);
   std::set<std::string> codes;
@@ -218,8 +218,6 @@ INSTANTIATE_TEST_SUITE_P(
         CreateError{"two_fmi", std::string(kRequired) + "  FMI6 a.fmi\n  FMI6 b.fmi\n", "",
                     {" Invalid package type: FMI6"}},
         CreateError{"newton", kRequired, "  NEWTON\n", {"UNKNOWN GWT NAMEFILE (tran.nam) OPTION: NEWTON"}},
-        CreateError{"dispersion_not_built", std::string(kRequired) + "  DSP6 a.dsp\n", "",
-                    {"Package type not available in this version of the program: DSP6"}},
         CreateError{"constant_concentration_not_built", std::string(kRequired) + "  CNC6 a.cnc\n", "",
                     {"Package type not available in this version of the program: CNC6"}}),
     [](const auto& info) { return std::string(info.param.name); });

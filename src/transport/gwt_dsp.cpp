@@ -1,0 +1,295 @@
+#include "transport/gwt_dsp.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "discretization/dis_base.hpp"
+#include "flow/npf_conductance.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "transport/transport_helpers.hpp"
+#include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
+  transport_package_cr(dsp, name_model, "DSP", inunit, iout);
+  dsp->fmi = fmi;
+}
+
+void GwtDspType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  struct Scalar {
+    int** p;
+    const char* name;
+    int value;
+  };
+  for (const Scalar& s : {Scalar{&idiffc, "IDIFFC", 0}, Scalar{&idisp, "IDISP", 0}, Scalar{&ixt3d, "IXT3D", 0},
+                          Scalar{&id22, "ID22", 1}, Scalar{&id33, "ID33", 1}, Scalar{&iangle1, "IANGLE1", 1},
+                          Scalar{&iangle2, "IANGLE2", 1}, Scalar{&iangle3, "IANGLE3", 1}}) {
+    mem_allocate(*s.p, s.name, memoryPath);
+    **s.p = s.value;
+  }
+}
+
+void GwtDspType::dsp_df(DisBaseType& dis_in) {
+  dis = &dis_in;
+  *ixt3d = 1;
+  dsp_read_options();
+  if (*ixt3d > 0) {
+    // Only the two-point form is available: a file that does not turn the full tensor off
+    // cannot be run as it asks.
+    sim_store_error(" THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK.");
+    parser.parser_store_error_unit();
+  }
+}
+
+void GwtDspType::dsp_read_options() {
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
+  if (!isfound) return;
+  const int lst = *iout;
+  unit_write(lst, " PROCESSING DISPERSION OPTIONS");
+  std::string keyword;
+  while (transport_next_keyword(parser, keyword)) {
+    if (keyword == "XT3D_OFF") {
+      *ixt3d = 0;
+      unit_write(lst, "    XT3D FORMULATION HAS BEEN SHUT OFF.");
+    } else if (keyword == "XT3D_RHS") {
+      *ixt3d = 2;
+      unit_write(lst, "    XT3D RIGHT-HAND SIDE FORMULATION IS SELECTED.");
+    } else {
+      sim_store_error("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword), true);
+    }
+  }
+  unit_write(lst, " END OF DISPERSION OPTIONS");
+}
+
+void GwtDspType::dsp_ar(const Array1<int>& ibound_in, const Array1<double>& porosity_in) {
+  ibound = ibound_in;
+  porosity = porosity_in;
+  unit_write(*iout, " ");
+  unit_write(*iout, " DSP-- DISPERSION PACKAGE, VERSION 1, 1/24/2018 INPUT READ FROM UNIT " + itoa(*inunit));
+  unit_write(*iout, "");
+  dsp_allocate_arrays(*dis->nodes);
+  dsp_read_data();
+}
+
+void GwtDspType::dsp_allocate_arrays(int nodes) {
+  arrays_allocated = true;
+  for (auto [a, name] : {std::pair{&diffc, "DIFFC"}, std::pair{&alh, "ALH"}, std::pair{&alv, "ALV"},
+                         std::pair{&ath1, "ATH1"}, std::pair{&ath2, "ATH2"}, std::pair{&atv, "ATV"}})
+    mem_allocate(*a, 0, name, memoryPath);
+  for (auto [a, name] : {std::pair{&d11, "D11"}, std::pair{&d22, "D22"}, std::pair{&d33, "D33"},
+                         std::pair{&angle1, "ANGLE1"}, std::pair{&angle2, "ANGLE2"}, std::pair{&angle3, "ANGLE3"}}) {
+    mem_allocate(*a, nodes, name, memoryPath);
+    for (double& v : *a) v = 0.0;
+  }
+  mem_allocate(dispcoef, *ixt3d == 0 ? *dis->njas : 0, "DISPCOEF", memoryPath);
+  for (double& v : dispcoef) v = 0.0;
+}
+
+void GwtDspType::dsp_read_data() {
+  struct Tag {
+    const char* keyword;
+    Array1<double>* target;
+    const char* label;
+    bool read;
+  };
+  Tag tags[] = {{"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", false},
+                {"ALH", &alh, "                     ALH", false},
+                {"ALV", &alv, "                     ALV", false},
+                {"ATH1", &ath1, "                    ATH1", false},
+                {"ATH2", &ath2, "                    ATH2", false},
+                {"ATV", &atv, "                     ATV", false}};
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("GRIDDATA", isfound, ierr);
+  if (!isfound) {
+    sim_store_error(" Required GRIDDATA block not found.");
+    parser.parser_store_error_unit();
+    util_stop_with_code(2);  // not reached: the unit error ends the run
+  }
+  const int lst = *iout;
+  const int nodes = *dis->nodes;
+  unit_write(lst, " PROCESSING GRIDDATA");
+  std::string keyword;
+  while (transport_next_keyword(parser, keyword)) {
+    std::string line;
+    parser.parser_get_remaining_line(line);
+    Tag* tag = nullptr;
+    for (Tag& t : tags)
+      if (keyword == t.keyword) tag = &t;
+    if (!tag) {
+      sim_store_error("    Unknown GRIDDATA tag: " + rtrim(keyword));
+      parser.parser_store_error_unit();
+      continue;  // not reached
+    }
+    if (tag->target->size() != nodes) {
+      mem_reallocate(*tag->target, nodes, tag->keyword, memoryPath);
+      for (double& v : *tag->target) v = 0.0;
+    }
+    int lloc = 1, istart = 0, istop = 0;
+    dis->read_dbl_array(line, lloc, istart, istop, lst, parser.parser_get_unit(), *tag->target, tag->label);
+    tag->read = true;
+  }
+  unit_write(lst, " END PROCESSING GRIDDATA");
+  *idiffc = tags[0].read ? 1 : 0;
+  *idisp = 0;
+  for (int i = 1; i <= 4; ++i)
+    if (tags[i].read) ++*idisp;
+  if (*idisp > 0) {
+    if (!tags[1].read) sim_store_error(" IF DISPERSIVITIES ARE SPECIFIED THEN ALH IS REQUIRED.");
+    if (!tags[3].read) sim_store_error(" IF DISPERSIVITIES ARE SPECIFIED THEN ATH1 IS REQUIRED.");
+  }
+  alv_use = tags[2].read ? alv : alh;
+  ath2_use = tags[4].read ? ath2 : ath1;
+  atv_use = tags[5].read ? atv : ath2_use;
+  // Diffusion is the coefficient times the mobile porosity: without porosity for every cell
+  // the run cannot give the diffusion its file asks for.
+  if (*idiffc > 0 && porosity.size() < nodes)
+    sim_store_error(" DIFFC REQUIRES THE POROSITY OF THE MOBILE STORAGE AND TRANSFER (MST6) PACKAGE.");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwtDspType::dsp_ad() {
+  dsp_calc_dispcoef();
+  if (*fmi->iflowsupdated == 1 && *ixt3d == 0) dsp_calc_dispcond();
+}
+
+void GwtDspType::dsp_calc_dispcoef() {
+  const int nodes = *dis->nodes;
+  const bool has_spdis = fmi->gwfspdis.size() >= 3 * nodes;
+  const bool disp = *idisp > 0;
+  for (int n = 1; n <= nodes; ++n) {
+    d11(n) = d22(n) = d33(n) = 0.0;
+    angle1(n) = angle2(n) = angle3(n) = 0.0;
+    if (fmi->ibdgwfsat0(n) == 0) continue;
+    double qx = 0.0, qy = 0.0, qz = 0.0;
+    if (has_spdis) {
+      qx = fmi->gwfspdis(1, n);
+      qy = fmi->gwfspdis(2, n);
+      qz = fmi->gwfspdis(3, n);
+    }
+    const double q = std::sqrt(qx * qx + qy * qy + qz * qz);
+    const double dstar = *idiffc > 0 ? diffc(n) * porosity(n) : 0.0;
+    double dl = 0.0, dt1 = 0.0, dt2 = 0.0;
+    if (disp && q > 0.0) {
+      const double a2 = (qz / q) * (qz / q);
+      dl = (alh(n) * (1.0 - a2) + alv_use(n) * a2) * q;
+      dt1 = (ath1(n) * (1.0 - a2) + atv_use(n) * a2) * q;
+      dt2 = (ath2_use(n) * (1.0 - a2) + atv_use(n) * a2) * q;
+    }
+    d11(n) = dl + dstar;
+    d22(n) = dt1 + dstar;
+    d33(n) = dt2 + dstar;
+    if (disp && q > 0.0) {
+      angle2(n) = std::asin(std::clamp(qz / q, -1.0, 1.0));
+      // The azimuth from both horizontal components, so that a velocity with a negative y
+      // component turns axis 1 to its own direction rather than to its mirror image.
+      angle1(n) = (qx == 0.0 && qy == 0.0) ? 0.0 : std::atan2(qy, qx);
+    }
+  }
+}
+
+double GwtDspType::dispcond_pair(int n, int m, int ipos) const {
+  const ConnectionsType& con = *dis->con;
+  const int isym = con.jas(ipos);
+  const int ihc = con.ihc(isym);
+  double vx = 0.0, vy = 0.0, vz = 0.0;
+  dis->connection_normal(n, m, ihc, vx, vy, vz, ipos);
+  const double dn = npf_tensor_k_along_vector(d11(n), d22(n), d33(n), angle1(n), angle2(n), angle3(n), vx, vy, vz, 1);
+  const double dm = npf_tensor_k_along_vector(d11(m), d22(m), d33(m), angle1(m), angle2(m), angle3(m), vx, vy, vz, 1);
+  const double sn = fmi->gwfsat(n), sm = fmi->gwfsat(m);
+  double ln = 0.0, lm = 0.0, an = 0.0, am = 0.0;
+  if (ihc == 0) {
+    ln = sn * (dis->top(n) - dis->bot(n)) / 2.0;
+    lm = sm * (dis->top(m) - dis->bot(m)) / 2.0;
+    const double area = (sn == 0.0 || sm == 0.0 || sm < 1.0) ? 0.0 : con.hwva(isym);
+    an = am = area;
+  } else {
+    ln = con.cl1(isym);
+    lm = con.cl2(isym);
+    double tn = sn * (dis->top(n) - dis->bot(n));
+    double tm = sm * (dis->top(m) - dis->bot(m));
+    if (ihc == 2) {
+      const double top = std::min(dis->top(n), dis->top(m));
+      const double bot = std::max(dis->bot(n), dis->bot(m));
+      tn = std::max(0.0, std::min(dis->bot(n) + tn, top) - bot);
+      tm = std::max(0.0, std::min(dis->bot(m) + tm, top) - bot);
+    }
+    if (sn != 0.0 && sm != 0.0) {
+      an = tn * con.hwva(isym);
+      am = tm * con.hwva(isym);
+    }
+  }
+  const double cn = ln > 0.0 ? dn * an / ln : 0.0;
+  const double cm = lm > 0.0 ? dm * am / lm : 0.0;
+  return cn + cm > 0.0 ? cn * cm / (cn + cm) : 0.0;
+}
+
+void GwtDspType::dsp_calc_dispcond() {
+  const ConnectionsType& con = *dis->con;
+  const int nodes = *dis->nodes;
+  for (int n = 1; n <= nodes; ++n) {
+    if (fmi->ibdgwfsat0(n) == 0) continue;
+    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
+      const int m = con.ja(ipos);
+      if (m < n) continue;
+      const int isym = con.jas(ipos);
+      dispcoef(isym) = fmi->ibdgwfsat0(m) == 0 ? 0.0 : dispcond_pair(n, m, ipos);
+    }
+  }
+}
+
+void GwtDspType::dsp_fc(int, int nodes, int, int, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                        const Array1<double>&, const Array1<double>&) {
+  if (*ixt3d != 0) return;
+  const ConnectionsType& con = *dis->con;
+  for (int n = 1; n <= nodes; ++n) {
+    if (fmi->ibdgwfsat0(n) == 0) continue;
+    const int idiag = con.ia(n);
+    for (int ipos = idiag + 1; ipos < con.ia(n + 1); ++ipos) {
+      const int m = con.ja(ipos);
+      if (m < n || fmi->ibdgwfsat0(m) == 0) continue;
+      const double d = dispcoef(con.jas(ipos));
+      amatsln(idxglo(ipos)) += d;
+      amatsln(idxglo(idiag)) -= d;
+      amatsln(idxglo(con.isym(ipos))) += d;
+      amatsln(idxglo(con.ia(m))) -= d;
+    }
+  }
+}
+
+void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
+  if (*ixt3d != 0) return;
+  const ConnectionsType& con = *dis->con;
+  const int nodes = *dis->nodes;
+  for (int n = 1; n <= nodes; ++n) {
+    if (fmi->ibdgwfsat0(n) == 0) continue;
+    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
+      const int m = con.ja(ipos);
+      if (fmi->ibdgwfsat0(m) == 0) continue;
+      flowja(ipos) += dispcoef(con.jas(ipos)) * (cnew(m) - cnew(n));
+    }
+  }
+}
+
+void GwtDspType::dsp_da() {
+  if (arrays_allocated) {
+    for (Array1<double>* a : {&diffc, &alh, &alv, &ath1, &ath2, &atv, &d11, &d22, &d33, &angle1, &angle2, &angle3,
+                              &dispcoef})
+      mem_deallocate(*a);
+    arrays_allocated = false;
+  }
+  alv_use = ath2_use = atv_use = {};
+  for (int** p : {&idiffc, &idisp, &ixt3d, &id22, &id33, &iangle1, &iangle2, &iangle3}) mem_deallocate(*p);
+  npkg_da();
+}
+
+}  // namespace qv

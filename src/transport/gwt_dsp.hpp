@@ -1,0 +1,70 @@
+#pragma once
+// GwtDspType: the dispersion package (DSP6, package name "DSP") of a transport model. Every time
+// step it builds one dispersion tensor per wet cell from the flow model's specific discharge,
+// the dispersivities and the diffusion coefficient of its file and the mobile porosity of the
+// storage package; when the flows change it turns the tensors into one two-point conductance
+// per connection (the value of each cell's tensor along the face normal, combined harmonically
+// over the two half cells). The terms are symmetric and implicit; after the solve the package
+// adds the dispersive fluxes to the model's FLOWJA and has no budget rows of its own.
+//
+// Only the two-point form is built: a file must select it with XT3D_OFF; the full-tensor form
+// (the default without that option) is an input error naming the DSP file.
+//
+// Owns (memory manager, "<model>/DSP"): the base scalars, IDIFFC, IDISP, IXT3D, ID22, ID33,
+// IANGLE1..3, the input arrays DIFFC, ALH, ALV, ATH1, ATH2, ATV (size 0 until read), the tensor
+// arrays D11, D22, D33, ANGLE1..3 and DISPCOEF (one per symmetric connection pair). Borrows the
+// grid, the flow-model interface (GWFSPDIS, GWFSAT, IBDGWFSAT0, IFLOWSUPDATED) and POROSITY.
+#include <memory>
+#include <string_view>
+
+#include "model/numerical_package.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class GwtFmiType;
+
+class GwtDspType : public NumericalPackageType {
+ public:
+  int* idiffc = nullptr;   // IDIFFC: 1 when DIFFC was read
+  int* idisp = nullptr;    // IDISP: how many of ALH, ALV, ATH1, ATH2 were read
+  int* ixt3d = nullptr;    // IXT3D: 0 two-point form, 1 full tensor, 2 its right-hand-side variant
+  int* id22 = nullptr;     // ID22, ID33, IANGLE1..3: the tensor has all its values and angles
+  int* id33 = nullptr;
+  int* iangle1 = nullptr;
+  int* iangle2 = nullptr;
+  int* iangle3 = nullptr;
+  Array1<double> diffc, alh, alv, ath1, ath2, atv;          // input arrays (registered)
+  Array1<double> d11, d22, d33, angle1, angle2, angle3;     // cell tensors (NODES)
+  Array1<double> dispcoef;                                  // DISPCOEF (NJAS)
+  Array1<int> ibound;                                       // the model's IBOUND (kept, not consulted)
+  Array1<double> porosity;                                  // the storage package's POROSITY
+  GwtFmiType* fmi = nullptr;                                // the model's flow-model interface
+
+  // Slot 2: the base scalars and the package's own, with their values at creation.
+  void npkg_allocate_scalars() override;
+
+  virtual void dsp_df(DisBaseType& dis_in);
+  virtual void dsp_ar(const Array1<int>& ibound_in, const Array1<double>& porosity_in);
+  virtual void dsp_ad();
+  virtual void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln,
+                      const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& cnew);
+  virtual void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  virtual void dsp_da();
+  virtual void dsp_allocate_arrays(int nodes);
+  virtual void dsp_read_options();
+  virtual void dsp_read_data();
+  virtual void dsp_calc_dispcoef();
+  virtual void dsp_calc_dispcond();
+
+ private:
+  // The dispersivities used by the tensor: missing ALV, ATH2 and ATV take ALH, ATH1 and ATH2
+  // (views on the read arrays, not copies).
+  Array1<double> alv_use, ath2_use, atv_use;
+  bool arrays_allocated = false;  // the arrays exist from the allocate-and-read phase on
+  double dispcond_pair(int n, int m, int ipos) const;
+};
+
+void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);
+
+}  // namespace qv

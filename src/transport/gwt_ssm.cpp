@@ -280,7 +280,8 @@ void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
           outputtab->table_add_term(rate);
           outputtab->table_add_term(std::string_view(fixed_len(pname, LENPACKAGENAME)));
         }
-        if (ibinun > 0) dis->record_srcdst_list_entry(ibinun, n, i, rate, 0, {}, true, false);
+        // An entry without a cell keeps its 0: there is no user cell to convert it to.
+        if (ibinun > 0) dis->record_srcdst_list_entry(ibinun, n, i, rate, 0, {}, n > 0, false);
       }
     }
   }

@@ -123,6 +123,27 @@ TEST_F(SsmCase, PrintsOneRowPerEntryWithItsCellAndPackage) {
   EXPECT_NE(lst.find("6.0000"), std::string::npos);  // the well brings 2 * 3
 }
 
+TEST_F(SsmCase, SavesOneListEntryPerEntryWithTheUserCellAndTheEntryNumber) {
+  const double q = 2.0, c0 = 3.0;
+  write_row(q, c0, 0.0, "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n",
+            {"1.0 1 1.0"});
+  write_tran_nam("", "  ADV6 tran.adv\n  SSM6 tran.ssm\n  OC6 tran.oc\n");
+  dir.write("tran.oc", "BEGIN OPTIONS\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE BUDGET ALL\nEND PERIOD\n");
+  const auto r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto bud = read_budget("tran.cbc");
+  ASSERT_EQ(bud.size(), 1u);
+  const test::BudgetTerm* t = nullptr;
+  for (const auto& term : bud[0].terms)
+    if (term.text.find("SOURCE-SINK MIX") != std::string::npos) t = &term;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->nodes, (std::vector<int>{1, 5}));
+  EXPECT_EQ(t->nodes2, (std::vector<int>{1, 1}));
+  ASSERT_EQ(t->flows.size(), 2u);
+  EXPECT_TRUE(near(q * c0, t->flows[0], 1e-10, 1e-10));
+  EXPECT_TRUE(near(-q * state.conc[4], t->flows[1], 1e-8, 1e-8));
+}
+
 struct SourcesCase {
   const char* name;
   std::string ssm;

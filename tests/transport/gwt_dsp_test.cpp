@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "transport/gwt.hpp"
 #include "transport/package_fixture.hpp"
+#include "transport/transport_fixture.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 
@@ -177,6 +179,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"full_tensor_not_built", diffc(1.0),
                 "THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class GwtDspRun : public TransportCase {
+ protected:
+  void write(const std::string& dsp_text) {
+    write_transport_alone(Row{2, 1.0, 1.0, 1.0, 0.0}, grid_array("STRT", {1.0, 0.0}),
+                          "BEGIN GRIDDATA\n" + grid_array("POROSITY", {0.3, 0.3}) + "END GRIDDATA\n",
+                          "  DSP6 tran.dsp\n", {"50.0 50 1.0"});
+    dir.write("tran.dsp", dsp_text);
+  }
+};
+
+TEST_F(GwtDspRun, TwoCellsEvenOutAndKeepTheirMass) {
+  write(std::string(kOff) + diffc(0.1));
+  std::vector<std::pair<double, double>> conc;
+  const auto r = run_stepwise({}, [&](GwtModelType& m) { conc.emplace_back(m.x(1), m.x(2)); });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(conc.size(), 50u);
+  // Implicit steps of the pair: conductance D theta A / L = 0.03, storage theta V / dt = 0.3,
+  // so the difference shrinks by 1 + 2 * 0.03 / 0.3 each step.
+  double diff = 1.0;
+  for (std::size_t k = 0; k < conc.size(); ++k) {
+    diff /= 1.0 + 2.0 * 0.03 / 0.3;
+    EXPECT_TRUE(near(conc[k].first - conc[k].second, diff, 1e-9, 1e-8)) << k;
+    EXPECT_TRUE(near(conc[k].first + conc[k].second, 1.0, 1e-10, 0.0)) << k;
+  }
+}
+
+TEST_F(GwtDspRun, FullTensorFileEndsTheRunNamingTheDspFile) {
+  write(diffc(0.1));
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored(" THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK.") ||
+              stored("THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK."))
+      << r.screen;
+  EXPECT_NE(r.screen.find("tran.dsp"), std::string::npos) << r.screen;
+}
 
 }  // namespace
 }  // namespace qv::gwt_test

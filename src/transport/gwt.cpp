@@ -321,11 +321,13 @@ void GwtModelType::model_df() {
 
 void GwtModelType::nummodel_ac(SparseMatrix& sparse) {
   dis->dis_ac(*moffset, sparse);
+  if (*indsp > 0) dsp->dsp_ac(*moffset, sparse);
   for (auto& p : packages) p->bnd_ac(*moffset, sparse);
 }
 
 void GwtModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasln) {
   dis->dis_mc(*moffset, idxglo, iasln, jasln);
+  if (*indsp > 0) dsp->dsp_mc(*moffset, iasln, jasln);
   for (auto& p : packages) p->bnd_mc(*moffset, iasln, jasln);
 }
 

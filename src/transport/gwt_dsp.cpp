@@ -8,6 +8,7 @@
 #include "flow/npf_conductance.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/transport_helpers.hpp"
+#include "simulation/tdis.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -41,11 +42,18 @@ void GwtDspType::dsp_df(DisBaseType& dis_in) {
   *ixt3d = 1;
   dsp_read_options();
   if (*ixt3d > 0) {
-    // Only the two-point form is available: a file that does not turn the full tensor off
-    // cannot be run as it asks.
-    sim_store_error(" THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK.");
-    parser.parser_store_error_unit();
+    xt3d_cr(xt3d, rtrim(name_model), *inunit, *iout, true);
+    *xt3d->ixt3d = *ixt3d;
+    xt3d->xt3d_df(*dis);
   }
+}
+
+void GwtDspType::dsp_ac(int moffset, SparseMatrix& sparse) {
+  if (*ixt3d > 0) xt3d->xt3d_ac(moffset, sparse);
+}
+
+void GwtDspType::dsp_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
+  if (*ixt3d > 0) xt3d->xt3d_mc(moffset, iasln, jasln);
 }
 
 void GwtDspType::dsp_read_options() {
@@ -64,7 +72,9 @@ void GwtDspType::dsp_read_options() {
       *ixt3d = 2;
       unit_write(lst, "    XT3D RIGHT-HAND SIDE FORMULATION IS SELECTED.");
     } else {
-      sim_store_error("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword), true);
+      // The run ends here, with the error naming the DSP file.
+      sim_store_error("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword));
+      parser.parser_store_error_unit();
     }
   }
   unit_write(lst, " END OF DISPERSION OPTIONS");
@@ -158,8 +168,17 @@ void GwtDspType::dsp_read_data() {
 }
 
 void GwtDspType::dsp_ad() {
+  if (*ixt3d > 0 && *tdis().KSTP * *tdis().KPER == 1 && !xt3d_linked) {
+    xt3d->xt3d_ar(fmi->ibdgwfsat0, d11, id33, d33, fmi->gwfsat, id22, d22, iangle1, iangle2, iangle3, angle1,
+                  angle2, angle3);
+    xt3d_linked = true;
+  }
   dsp_calc_dispcoef();
-  if (*fmi->iflowsupdated == 1 && *ixt3d == 0) dsp_calc_dispcond();
+  if (*fmi->iflowsupdated != 1) return;
+  if (*ixt3d == 0)
+    dsp_calc_dispcond();
+  else
+    xt3d->xt3d_fcpc(*dis->nodes, false);
 }
 
 void GwtDspType::dsp_calc_dispcoef() {
@@ -247,9 +266,12 @@ void GwtDspType::dsp_calc_dispcond() {
   }
 }
 
-void GwtDspType::dsp_fc(int, int nodes, int, int, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                        const Array1<double>&, const Array1<double>&) {
-  if (*ixt3d != 0) return;
+void GwtDspType::dsp_fc(int kiter, int nodes, int, int njasln, const Array1<double>& amatsln,
+                        const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& cnew) {
+  if (*ixt3d != 0) {
+    xt3d->xt3d_fc(kiter, njasln, amatsln, idxglo, rhs, cnew);
+    return;
+  }
   const ConnectionsType& con = *dis->con;
   for (int n = 1; n <= nodes; ++n) {
     if (fmi->ibdgwfsat0(n) == 0) continue;
@@ -267,7 +289,10 @@ void GwtDspType::dsp_fc(int, int nodes, int, int, const Array1<double>& amatsln,
 }
 
 void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
-  if (*ixt3d != 0) return;
+  if (*ixt3d != 0) {
+    xt3d->xt3d_flowja(cnew, flowja);
+    return;
+  }
   const ConnectionsType& con = *dis->con;
   const int nodes = *dis->nodes;
   for (int n = 1; n <= nodes; ++n) {
@@ -288,6 +313,10 @@ void GwtDspType::dsp_da() {
     arrays_allocated = false;
   }
   alv_use = ath2_use = atv_use = {};
+  if (xt3d) {
+    xt3d->xt3d_da();
+    xt3d.reset();
+  }
   for (int** p : {&idiffc, &idisp, &ixt3d, &id22, &id33, &iangle1, &iangle2, &iangle3}) mem_deallocate(*p);
   npkg_da();
 }

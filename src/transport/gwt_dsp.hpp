@@ -7,8 +7,8 @@
 // over the two half cells). The terms are symmetric and implicit; after the solve the package
 // adds the dispersive fluxes to the model's FLOWJA and has no budget rows of its own.
 //
-// Only the two-point form is built: a file must select it with XT3D_OFF; the full-tensor form
-// (the default without that option) is an input error naming the DSP file.
+// By default the tensors enter through the owned full-tensor object (its matrix variant, or
+// with XT3D_RHS its right-hand-side variant); XT3D_OFF selects the two-point conductances.
 //
 // Owns (memory manager, "<model>/DSP"): the base scalars, IDIFFC, IDISP, IXT3D, ID22, ID33,
 // IANGLE1..3, the input arrays DIFFC, ALH, ALV, ATH1, ATH2, ATV (size 0 until read), the tensor
@@ -17,6 +17,7 @@
 #include <memory>
 #include <string_view>
 
+#include "flow/xt3d.hpp"
 #include "model/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
@@ -40,11 +41,14 @@ class GwtDspType : public NumericalPackageType {
   Array1<int> ibound;                                       // the model's IBOUND (kept, not consulted)
   Array1<double> porosity;                                  // the storage package's POROSITY
   GwtFmiType* fmi = nullptr;                                // the model's flow-model interface
+  std::unique_ptr<Xt3dType> xt3d;                           // the full-tensor object (IXT3D > 0)
 
   // Slot 2: the base scalars and the package's own, with their values at creation.
   void npkg_allocate_scalars() override;
 
   virtual void dsp_df(DisBaseType& dis_in);
+  virtual void dsp_ac(int moffset, SparseMatrix& sparse);
+  virtual void dsp_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
   virtual void dsp_ar(const Array1<int>& ibound_in, const Array1<double>& porosity_in);
   virtual void dsp_ad();
   virtual void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln,
@@ -61,7 +65,8 @@ class GwtDspType : public NumericalPackageType {
   // The dispersivities used by the tensor: missing ALV, ATH2 and ATV take ALH, ATH1 and ATH2
   // (views on the read arrays, not copies).
   Array1<double> alv_use, ath2_use, atv_use;
-  bool arrays_allocated = false;  // the arrays exist from the allocate-and-read phase on
+  bool arrays_allocated = false;
+  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)  // the arrays exist from the allocate-and-read phase on
   double dispcond_pair(int n, int m, int ipos) const;
 };
 

@@ -176,11 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"no_griddata", kOff, "Required GRIDDATA block not found."},
         BadCase{"alh_without_ath1", std::string(kOff) + "BEGIN GRIDDATA\n  ALH\n    CONSTANT 1.0\nEND GRIDDATA\n",
                 "IF DISPERSIVITIES ARE SPECIFIED THEN ATH1 IS REQUIRED."},
-        BadCase{"full_tensor_not_built", diffc(1.0),
-                "THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK."}),
+        BadCase{"unknown_option", "BEGIN OPTIONS\n  XT3D_ON\nEND OPTIONS\n" + diffc(1.0),
+                "UNKNOWN DISPERSION OPTION: XT3D_ON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class GwtDspRun : public TransportCase {
+// The pair of cells with the two-point form, the full tensor and its right-hand-side variant:
+// an isotropic tensor on a row of equal cells gives every form the same exchange.
+class GwtDspRun : public TransportCase, public ::testing::WithParamInterface<const char*> {
  protected:
   void write(const std::string& dsp_text) {
     write_transport_alone(Row{2, 1.0, 1.0, 1.0, 0.0}, grid_array("STRT", {1.0, 0.0}),
@@ -190,8 +192,8 @@ class GwtDspRun : public TransportCase {
   }
 };
 
-TEST_F(GwtDspRun, TwoCellsEvenOutAndKeepTheirMass) {
-  write(std::string(kOff) + diffc(0.1));
+TEST_P(GwtDspRun, TwoCellsEvenOutAndKeepTheirMass) {
+  write(std::string(GetParam()) + diffc(0.1));
   std::vector<std::pair<double, double>> conc;
   const auto r = run_stepwise({}, [&](GwtModelType& m) { conc.emplace_back(m.x(1), m.x(2)); });
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -206,15 +208,8 @@ TEST_F(GwtDspRun, TwoCellsEvenOutAndKeepTheirMass) {
   }
 }
 
-TEST_F(GwtDspRun, FullTensorFileEndsTheRunNamingTheDspFile) {
-  write(diffc(0.1));
-  const auto r = run_stepwise();
-  EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(stored(" THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK.") ||
-              stored("THE XT3D DISPERSION FORMULATION IS NOT AVAILABLE: SPECIFY XT3D_OFF IN THE OPTIONS BLOCK."))
-      << r.screen;
-  EXPECT_NE(r.screen.find("tran.dsp"), std::string::npos) << r.screen;
-}
+INSTANTIATE_TEST_SUITE_P(Forms, GwtDspRun,
+                         ::testing::Values(kOff, "", "BEGIN OPTIONS\n  XT3D_RHS\nEND OPTIONS\n"));
 
 }  // namespace
 }  // namespace qv::gwt_test

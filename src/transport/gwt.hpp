@@ -6,7 +6,7 @@
 // concentrations: it adds no Newton terms and no convergence test of its own.
 //
 // Owns: its grid, its mass budget ("MASS", "M"), its single-instance packages (initial
-// concentrations, flow-model interface, mobile storage and transfer, advection, source-sink
+// concentrations, flow-model interface, mobile storage and transfer, advection, dispersion, source-sink
 // mixing, output control;
 // created whether or not the name file lists them, and called only when their unit is above 0,
 // the flow-model interface always), its stress packages (in the order of the package-type

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <pmmintrin.h>
 #include <xmmintrin.h>
@@ -171,6 +172,11 @@ void run_finalize() {
   mem_write_usage(simvars().sim_listing_unit);
   mem_da();
   timer_elapsed(simvars().sim_listing_unit, 1);
+  // Output that the system refused to write (a full disk) is lost: that is no normal end.
+  const std::vector<std::string> lost = unit_check_writes();
+  for (std::size_t i = 0; i < lost.size(); ++i)
+    sim_store_error("Error writing file '" + lost[i] + "': not all of its output could be written.",
+                    i + 1 == lost.size());
   sim_final_message();
 }
 

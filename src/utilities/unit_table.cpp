@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <vector>
 
 namespace qv {
 
@@ -27,6 +28,35 @@ std::string normalised(const std::string& name) {
 std::map<std::string, std::string>& inputs_read() {
   static std::map<std::string, std::string> m;
   return m;
+}
+
+// The files whose output was lost, in the order the loss was seen.
+std::vector<std::string>& failed_writes() {
+  static std::vector<std::string> v;
+  return v;
+}
+
+bool writes(const UnitFile& f) { return f.action == "WRITE" || f.action == "READWRITE"; }
+
+// Records the file once when a write or flush to it has failed.
+void note_write_state(UnitFile& f) {
+  if (!f.write_failed && writes(f) && f.fs.bad()) {
+    f.write_failed = true;
+    failed_writes().push_back(f.name);
+  }
+}
+
+// Closes the stream; a close that cannot write out the buffered output counts as a lost write.
+void close_file(UnitFile& f) {
+  if (f.line_open) f.fs << '\n';
+  f.fs.flush();
+  note_write_state(f);
+  f.fs.clear();
+  f.fs.close();
+  if (f.fs.fail() && writes(f) && !f.write_failed) {
+    f.write_failed = true;
+    failed_writes().push_back(f.name);
+  }
 }
 
 std::string resolved(const std::string& name) {
@@ -109,18 +139,23 @@ std::string unit_input_read(const std::string& name) {
 void unit_close(int unit) {
   auto it = table().find(unit);
   if (it == table().end()) return;
-  if (it->second->line_open) it->second->fs << '\n';
-  it->second->fs.close();
+  close_file(*it->second);
   table().erase(it);
 }
 
-void unit_table_reset() {
+std::vector<std::string> unit_check_writes() {
   for (auto& [u, f] : table()) {
-    if (f->line_open) f->fs << '\n';
-    f->fs.close();
+    f->fs.flush();
+    note_write_state(*f);
   }
+  return failed_writes();
+}
+
+void unit_table_reset() {
+  for (auto& [u, f] : table()) close_file(*f);
   table().clear();
   inputs_read().clear();
+  failed_writes().clear();
   g_screen_line_open = false;
 }
 
@@ -137,12 +172,14 @@ void unit_write(int unit, std::string_view text, bool advance) {
   f->fs << text;
   if (advance) f->fs << '\n';
   f->line_open = !advance;
+  note_write_state(*f);
 }
 
 void unit_write_bytes(int unit, const void* data, std::size_t nbytes) {
   auto* f = unit_file(unit);
   if (!f) return;
   f->fs.write(static_cast<const char*>(data), static_cast<std::streamsize>(nbytes));
+  note_write_state(*f);
 }
 
 void unit_flush(int unit) {
@@ -150,7 +187,10 @@ void unit_flush(int unit) {
     screen_stream().flush();
     return;
   }
-  if (auto* f = unit_file(unit)) f->fs.flush();
+  if (auto* f = unit_file(unit)) {
+    f->fs.flush();
+    note_write_state(*f);
+  }
 }
 
 int unit_read_record(int unit, std::string& record) {

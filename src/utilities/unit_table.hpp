@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -26,6 +27,8 @@ struct UnitFile {
   bool line_open = false;
   // Byte offset where the last record read began (the target of a step back), -1 before any.
   std::streamoff record_start = -1;
+  // Output to the file was lost (the system refused a write, as on a full disk).
+  bool write_failed = false;
 };
 
 // True when a file is open on the unit (unit 6 is always open).
@@ -46,6 +49,9 @@ void unit_table_reset();
 // The name under which the run opened this file for reading (also when it has been closed
 // since), or "" when it never read it. Paths are compared resolved ("./a.dis" is "a.dis").
 std::string unit_input_read(const std::string& name);
+// Flushes every open file and gives the names of the files of this run whose output could not
+// all be written (open or closed since), in the order they failed.
+std::vector<std::string> unit_check_writes();
 
 // Text output to a unit: one line (advance) or a piece of a line (no advance).
 void unit_write(int unit, std::string_view text, bool advance = true);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,17 @@ TEST_F(RunDriver, IllegalLevelEndsTheRunWithStatusTwo) {
   ASSERT_EQ(run({"--level=loud"}), 2);
   EXPECT_TRUE(has("qvsim: illegal STDOUT level option - LOUD"));
   EXPECT_TRUE(test::dlog().delts.empty());
+}
+
+TEST_F(RunDriver, ListingThatCannotBeWrittenIsNoNormalEnd) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  dir.write("qvsim.nam", kNam1);
+  dir.write("sim.tdis", tdis_file("  1.0 1 1.0\n", 1));
+  std::filesystem::create_symlink("/dev/full", dir.path() / "qvsim.lst");
+  EXPECT_EQ(run(), 2);
+  EXPECT_NE(screen.find("Error writing file 'qvsim.lst': not all of its output could be written."), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Normal termination"), std::string::npos);
 }
 
 TEST_F(RunDriver, MissingNameFile) {

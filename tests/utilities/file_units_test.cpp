@@ -1,5 +1,7 @@
 #include "utilities/file_units.hpp"
 
+#include <functional>
+
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
@@ -21,6 +23,15 @@ class FileUnits : public CleanRun {
   // Opens the listing file on unit 999 (below the units handed out).
   void open_listing() {
     ASSERT_EQ(unit_open(999, "sim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "READWRITE"), 0);
+  }
+  // The status f stops the run with, -1 when it does not stop.
+  static int stop_status(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const StopRun& s) {
+      return s.status();
+    }
+    return -1;
   }
   std::vector<std::string> listing(const test::TempDir& dir) {
     unit_flush(999);
@@ -89,12 +100,7 @@ TEST_F(FileUnits, MissingFileReportsAndStopsWithTwo) {
   test::TempDir dir;
   ScreenCapture cap;
   int u = 0;
-  try {
-    openfile(u, 0, "missing.dat", "DATA");
-    FAIL() << "did not stop";
-  } catch (const StopRun& s) {
-    EXPECT_EQ(s.status(), 2);
-  }
+  EXPECT_EQ(stop_status([&] { openfile(u, 0, "missing.dat", "DATA"); }), 2);
   const std::vector<std::string> want = {
       "",
       "ERROR REPORT:",
@@ -116,12 +122,7 @@ TEST_F(FileUnits, FileAlreadyOpenReportsItsUnit) {
   ScreenCapture cap;
   int u1 = 0, u2 = 0;
   openfile(u1, 0, "a.txt", "DATA");
-  try {
-    openfile(u2, 0, "./a.txt", "DATA");
-    FAIL() << "did not stop";
-  } catch (const StopRun& s) {
-    EXPECT_EQ(s.status(), 2);
-  }
+  EXPECT_EQ(stop_status([&] { openfile(u2, 0, "./a.txt", "DATA"); }), 2);
   auto& errs = sim_messages().sim_errors;
   ASSERT_EQ(errs.msg_count(), 8);
   EXPECT_EQ(errs.text(1), "*** ERROR OPENING FILE \"./a.txt\" ON UNIT 1001");
@@ -136,12 +137,7 @@ TEST_F(FileUnits, AFileTheRunHasReadIsNeverOpenedForWriting) {
   int u1 = 0, u2 = 0;
   openfile(u1, 0, "sim.tdis", "TDIS");
   unit_close(u1);  // read and closed: still an input of the run
-  try {
-    openfile(u2, 0, "sub/../sim.tdis", "LIST", "FORMATTED", "SEQUENTIAL", "REPLACE");
-    FAIL() << "did not stop";
-  } catch (const StopRun& s) {
-    EXPECT_EQ(s.status(), 2);
-  }
+  EXPECT_EQ(stop_status([&] { openfile(u2, 0, "sub/../sim.tdis", "LIST", "FORMATTED", "SEQUENTIAL", "REPLACE"); }), 2);
   auto& errs = sim_messages().sim_errors;
   ASSERT_EQ(errs.msg_count(), 8);
   EXPECT_EQ(errs.text(2), "*** FILE IS AN INPUT FILE OF THIS SIMULATION: sim.tdis");

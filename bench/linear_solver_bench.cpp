@@ -11,6 +11,7 @@
 // it to one core (taskset -c N) and repeat (--benchmark_repetitions=5) for the spread.
 // BM_CgIlu0_Laplacian / BM_BicgstabIlut_Laplacian: a 7-point Laplacian of 100x100x20 cells.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +24,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "solution/ims_linear.hpp"
 #include "utilities/file_units.hpp"
@@ -43,8 +42,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -54,7 +57,9 @@ struct System {
   std::vector<double> a, rhs;
 };
 
-int cell(const System& s, int i, int j, int k) { return (k * s.ny + j) * s.nx + i; }
+int cell(const System& s, int i, int j, int k) {
+  return (k * s.ny + j) * s.nx + i;
+}
 
 // A 7-point system with face conductances cond(c, d) between cells c and d (0-based); the cells
 // of the faces i = 0 and i = nx-1 are fixed at heads 1 and 0.
@@ -336,8 +341,8 @@ void laplacian_solve(benchmark::State& state, const std::string& block) {
 }
 
 void BM_CgIlu0_Laplacian(benchmark::State& state) {
-  laplacian_solve(state,
-                  "LINEAR_ACCELERATION CG\nINNER_MAXIMUM 2000\nINNER_RCLOSE 1e-9 RELATIVE_RCLOSE\nINNER_DVCLOSE 1e-30\n");
+  laplacian_solve(
+      state, "LINEAR_ACCELERATION CG\nINNER_MAXIMUM 2000\nINNER_RCLOSE 1e-9 RELATIVE_RCLOSE\nINNER_DVCLOSE 1e-30\n");
 }
 BENCHMARK(BM_CgIlu0_Laplacian)->Unit(benchmark::kMillisecond)->Iterations(3);
 

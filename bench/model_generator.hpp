@@ -79,8 +79,8 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
     k.write(buf.data(), static_cast<std::streamsize>(buf.size()));
   }
 
-  std::string chd = "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(2 * g.nlay * g.nrow) +
-                    "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
+  std::string chd =
+      "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(2 * g.nlay * g.nrow) + "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
   for (int k = 1; k <= g.nlay; ++k)
     for (int i = 1; i <= g.nrow; ++i) {
       chd += "  " + std::to_string(k) + " " + std::to_string(i) + " 1  100.0\n";
@@ -90,7 +90,8 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
   write_text(dir / "big.chd", chd);
 
   // Wells spread over the interior, in the middle layers.
-  std::string wel = "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(g.nwells) + "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
+  std::string wel =
+      "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(g.nwells) + "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
   for (int w = 1; w <= g.nwells; ++w) {
     const int k = g.nlay / 2 + (w % 3) - 1;
     const int i = g.nrow * w / (g.nwells + 1);

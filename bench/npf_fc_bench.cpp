@@ -58,15 +58,13 @@ struct Model {
 
   Model(int icelltype, int inewton) {
     qv::run_state_reset();
-    dir =
-        std::filesystem::temp_directory_path() / ("qvsim_npf_bench_" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() / ("qvsim_npf_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    std::string d =
-        "BEGIN DIMENSIONS\n NLAY " + std::to_string(kLay) + "\n NROW " + std::to_string(kRow) +
-        "\n NCOL " + std::to_string(kCol) +
-        "\nEND DIMENSIONS\nBEGIN GRIDDATA\n DELR\n CONSTANT 10\n DELC\n CONSTANT 10\n TOP\n "
-        "CONSTANT 100\n BOTM LAYERED\n";
+    std::string d = "BEGIN DIMENSIONS\n NLAY " + std::to_string(kLay) + "\n NROW " + std::to_string(kRow) + "\n NCOL " +
+                    std::to_string(kCol) +
+                    "\nEND DIMENSIONS\nBEGIN GRIDDATA\n DELR\n CONSTANT 10\n DELC\n CONSTANT 10\n TOP\n "
+                    "CONSTANT 100\n BOTM LAYERED\n";
     for (int k = 1; k <= kLay; ++k) d += " CONSTANT " + std::to_string(100 - 10 * k) + "\n";
     std::ofstream("b.dis") << d << "END GRIDDATA\n";
     std::ofstream("b.npf") << "BEGIN GRIDDATA\n ICELLTYPE\n CONSTANT " << icelltype
@@ -89,8 +87,7 @@ struct Model {
     npf->npf_df(*dis, nullptr, 0);
     ibuf.assign(n, 1);
     xbuf.resize(n);
-    for (int i = 0; i < n; ++i)
-      xbuf[i] = 95.0 - 10.0 * (i / (kRow * kCol)) - 0.001 * (i % (kRow * kCol));
+    for (int i = 0; i < n; ++i) xbuf[i] = 95.0 - 10.0 * (i / (kRow * kCol)) - 0.001 * (i % (kRow * kCol));
     ibound.reset(ibuf.data(), n);
     x.reset(xbuf.data(), n);
     npf->npf_ar(nullptr, ibound, x);
@@ -125,9 +122,8 @@ void run(benchmark::State& state, int icelltype, int inewton) {
   counting = false;
   state.counters["allocations"] = static_cast<double>(allocations.load());
   state.counters["pairs"] = *m.dis->njas;
-  state.counters["ns_per_pair"] =
-      benchmark::Counter(static_cast<double>(*m.dis->njas) * state.iterations(),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pair"] = benchmark::Counter(static_cast<double>(*m.dis->njas) * state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The floor: the same four scattered additions of the saturated conductance per pair over raw
@@ -136,8 +132,7 @@ void BM_NpfFc_ScatterFloor(benchmark::State& state) {
   Model m(0, 0);
   const qv::ConnectionsType& con = *m.dis->con;
   const int n = *m.dis->nodes;
-  const int *ia = con.ia.data(), *ja = con.ja.data(), *jas = con.jas.data(),
-            *isym = con.isym.data();
+  const int *ia = con.ia.data(), *ja = con.ja.data(), *jas = con.jas.data(), *isym = con.isym.data();
   const int* idx = m.idx.data();
   const double* cs = m.npf->condsat.data();
   double* a = m.abuf.data();

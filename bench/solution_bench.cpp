@@ -61,31 +61,28 @@ void BM_Reset(benchmark::State& state) {
     qv::slnmat::zero(s.rhs.data(), s.neq);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<long long>((s.amat.size() + s.rhs.size()) * 8));
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>((s.amat.size() + s.rhs.size()) * 8));
 }
 
 void BM_Residual(benchmark::State& state) {
   const System& s = grid();
   for (auto _ : state) {
-    double r = qv::slnmat::residual_l2(s.neq, s.ia.data(), s.ja.data(), s.active.data(),
-                                       s.amat.data(), s.rhs.data(), s.x.data());
+    double r = qv::slnmat::residual_l2(s.neq, s.ia.data(), s.ja.data(), s.active.data(), s.amat.data(), s.rhs.data(),
+                                       s.x.data());
     benchmark::DoNotOptimize(r);
   }
-  state.SetBytesProcessed(
-      state.iterations() *
-      static_cast<long long>(s.amat.size() * 12 + static_cast<std::size_t>(s.neq) * 24));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<long long>(s.amat.size() * 12 + static_cast<std::size_t>(s.neq) * 24));
 }
 
 void BM_PrepareRows(benchmark::State& state) {
   System s = grid();
   for (auto _ : state) {
-    qv::slnmat::prepare_rows(s.neq, s.ia.data(), s.active.data(), s.amat.data(), s.rhs.data(),
-                             s.x.data(), s.xtemp.data());
+    qv::slnmat::prepare_rows(s.neq, s.ia.data(), s.active.data(), s.amat.data(), s.rhs.data(), s.x.data(),
+                             s.xtemp.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<long long>(static_cast<std::size_t>(s.neq) * 36));
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(static_cast<std::size_t>(s.neq) * 36));
 }
 
 void BM_Dxmax(benchmark::State& state) {
@@ -97,8 +94,7 @@ void BM_Dxmax(benchmark::State& state) {
     benchmark::DoNotOptimize(v);
     benchmark::DoNotOptimize(row);
   }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<long long>(static_cast<std::size_t>(s.neq) * 20));
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(static_cast<std::size_t>(s.neq) * 20));
 }
 
 BENCHMARK(BM_Reset)->Unit(benchmark::kMillisecond);

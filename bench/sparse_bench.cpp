@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kN = 100;  // cells per side: 1e6 cells
 
-int node(int i, int j, int k) { return (k * kN + j) * kN + i + 1; }
+int node(int i, int j, int k) {
+  return (k * kN + j) * kN + i + 1;
+}
 
 void build(qv::SparseMatrix& s, int room, std::vector<int>& ia, std::vector<int>& ja) {
   const int n = kN * kN * kN;

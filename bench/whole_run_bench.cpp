@@ -7,16 +7,15 @@
 // per cell (target: below 1 KB), and the wall times of creation and reading, of the time step
 // (assembly, solve, budget and output) and of the final phase.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "model_generator.hpp"
 #include "simulation/command_line.hpp"

@@ -37,8 +37,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -59,8 +63,8 @@ struct Model {
     dir = std::filesystem::temp_directory_path() / ("qvsim_xt3d_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    std::string d = "BEGIN DIMENSIONS\n NLAY " + std::to_string(kLay) + "\n NROW " + std::to_string(kRow) +
-                    "\n NCOL " + std::to_string(kCol) +
+    std::string d = "BEGIN DIMENSIONS\n NLAY " + std::to_string(kLay) + "\n NROW " + std::to_string(kRow) + "\n NCOL " +
+                    std::to_string(kCol) +
                     "\nEND DIMENSIONS\nBEGIN GRIDDATA\n DELR\n CONSTANT 10\n DELC\n CONSTANT 10\n TOP\n "
                     "CONSTANT 100\n BOTM LAYERED\n";
     for (int k = 1; k <= kLay; ++k) d += " CONSTANT " + std::to_string(100 - 10 * k) + "\n";
@@ -104,7 +108,8 @@ struct Model {
     npf->npf_mc(0, iasln, jasln);
     ibuf.assign(n, 1);
     xbuf.resize(n);
-    for (int i = 0; i < n; ++i) xbuf[i] = 95.0 - 10.0 * (i / (kRow * kCol)) - 0.0004 * (i % (kRow * kCol));  // inside the cells
+    for (int i = 0; i < n; ++i)
+      xbuf[i] = 95.0 - 10.0 * (i / (kRow * kCol)) - 0.0004 * (i % (kRow * kCol));  // inside the cells
     ibound.reset(ibuf.data(), n);
     x.reset(xbuf.data(), n);
     npf->npf_ar(nullptr, ibound, x);
@@ -147,10 +152,18 @@ void fill(benchmark::State& state, int icelltype, int inewton, const char* varia
   report(state, m);
 }
 
-void BM_Xt3dFc_ConfinedSaved(benchmark::State& state) { fill(state, 0, 0, "XT3D"); }
-void BM_Xt3dFc_Convertible(benchmark::State& state) { fill(state, 1, 0, "XT3D"); }
-void BM_Xt3dFc_ConvertibleRhs(benchmark::State& state) { fill(state, 1, 0, "XT3D RHS"); }
-void BM_Xt3dFcFn_Newton(benchmark::State& state) { fill(state, 1, 1, "XT3D"); }
+void BM_Xt3dFc_ConfinedSaved(benchmark::State& state) {
+  fill(state, 0, 0, "XT3D");
+}
+void BM_Xt3dFc_Convertible(benchmark::State& state) {
+  fill(state, 1, 0, "XT3D");
+}
+void BM_Xt3dFc_ConvertibleRhs(benchmark::State& state) {
+  fill(state, 1, 0, "XT3D RHS");
+}
+void BM_Xt3dFcFn_Newton(benchmark::State& state) {
+  fill(state, 1, 1, "XT3D");
+}
 
 void BM_Xt3dFlowja(benchmark::State& state) {
   Model m(1, 0, "XT3D");

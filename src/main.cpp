@@ -1,3 +1,5 @@
 #include "simulation/run_driver.hpp"
 
-int main(int argc, char** argv) { return qv::run_program(argc, argv); }
+int main(int argc, char** argv) {
+  return qv::run_program(argc, argv);
+}

@@ -2,6 +2,7 @@
 // Shared helpers of the test suite: number comparison that names the failing index, a temporary
 // working folder, capture of screen output, and a clean run state for every test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "simulation/run_state.hpp"
 #include "utilities/unit_table.hpp"

@@ -10,26 +10,29 @@ void api_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<ApiType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "API", 2, 2);
 }
 
-void ApiType::bnd_options(const std::string& option, bool& found) { found = bnd_mover_option(option); }
+void ApiType::bnd_options(const std::string& option, bool& found) {
+  found = bnd_mover_option(option);
+}
 
 void ApiType::api_check_entries() {
   const std::string who = "API package " + trim(packName) + " of model " + trim(name_model) + ": ";
   if (*nbound < 0 || *nbound > *maxbound) {
-    sim_store_error(who + "NBOUND (" + itoa(*nbound) + ") must lie between 0 and MAXBOUND (" + itoa(*maxbound) +
-                        ").",
+    sim_store_error(who + "NBOUND (" + itoa(*nbound) + ") must lie between 0 and MAXBOUND (" + itoa(*maxbound) + ").",
                     true);
   }
   const int ncells = ibound.size();
   for (int i = 1; i <= *nbound; ++i) {
     if (nodelist(i) > ncells) {
-      sim_store_error(who + "entry " + itoa(i) + " names cell " + itoa(nodelist(i)) + " of a model of " +
-                          itoa(ncells) + " cells.",
-                      true);
+      sim_store_error(
+          who + "entry " + itoa(i) + " names cell " + itoa(nodelist(i)) + " of a model of " + itoa(ncells) + " cells.",
+          true);
     }
   }
 }
 
-void ApiType::bnd_rp() { api_check_entries(); }
+void ApiType::bnd_rp() {
+  api_check_entries();
+}
 
 void ApiType::bnd_cf(bool reset_mover) {
   api_check_entries();
@@ -44,6 +47,8 @@ void ApiType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
   bnd_fc_offering(rhs_model, ia, idxglo, amatsln, [this](int i, int n) { return rhs(i) - hcof(i) * xnew(n); });
 }
 
-void ApiType::bnd_df_obs() { bnd_store_obs_types({"api", "to-mvr"}); }
+void ApiType::bnd_df_obs() {
+  bnd_store_obs_types({"api", "to-mvr"});
+}
 
 }  // namespace qv

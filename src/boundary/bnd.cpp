@@ -24,10 +24,18 @@ std::string bnd_rjust(std::string_view text, int w) {
 namespace {
 
 // A period's time-state values, 0 before the time discretization exists.
-int kper_now() { return tdis().KPER ? *tdis().KPER : 0; }
-int kstp_now() { return tdis().KSTP ? *tdis().KSTP : 0; }
-int nper_now() { return tdis().NPER ? *tdis().NPER : 0; }
-double delt_now() { return tdis().DELT ? *tdis().DELT : 0.0; }
+int kper_now() {
+  return tdis().KPER ? *tdis().KPER : 0;
+}
+int kstp_now() {
+  return tdis().KSTP ? *tdis().KSTP : 0;
+}
+int nper_now() {
+  return tdis().NPER ? *tdis().NPER : 0;
+}
+double delt_now() {
+  return tdis().DELT ? *tdis().DELT : 0.0;
+}
 
 // The first word (upper case) of the block's next line; false at the block's END.
 bool next_keyword(BlockParserType& parser, std::string& keyword) {
@@ -311,7 +319,9 @@ void BndType::read_obs6_option() {
   openfile(*inobspkg, *iout, fname, "OBS");
 }
 
-void BndType::bnd_options(const std::string&, bool& found) { found = false; }
+void BndType::bnd_options(const std::string&, bool& found) {
+  found = false;
+}
 
 void BndType::bnd_read_dimensions() {
   const std::string t = ltrim(text);
@@ -395,9 +405,9 @@ void BndType::bnd_rp() {
     if (isfound) {
       npkg_read_check_ionper();
       if (*ionper > nper) {
-        sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" +
-                          trim(packName) + ") lies beyond the last stress period (" + itoa(nper) +
-                          ") and is not used, in file '" + trim(unit_file_name(*inunit)) + "'.");
+        sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
+                          ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
+                          trim(unit_file_name(*inunit)) + "'.");
       }
     } else if (ierr < 0) {
       *ionper = nper + 1;
@@ -417,8 +427,8 @@ void BndType::bnd_rp() {
   tas_manager->tasmgr_reset(packName);
   int nlist = -1;
   const std::optional<int> fluxcol = flux_column > 0 ? std::optional<int>(flux_column) : std::nullopt;
-  dis->read_list(parser.parser_get_unit(), *iout, *iprpak, nlist, *inamedbound, *iauxmultcol, nodelist, bound,
-                 auxvar, auxname, boundname, *listlabel, packName, ts_manager.get(), *iscloc, fluxcol);
+  dis->read_list(parser.parser_get_unit(), *iout, *iprpak, nlist, *inamedbound, *iauxmultcol, nodelist, bound, auxvar,
+                 auxname, boundname, *listlabel, packName, ts_manager.get(), *iscloc, fluxcol);
   *nbound = nlist;
   bnd_rp_ts();
   parser.parser_terminate_block();
@@ -527,7 +537,9 @@ void BndType::bnd_cq_to_mover(const Array1<double>&) {
   }
 }
 
-std::string BndType::mover_text() const { return bnd_rjust(ltrim(text) + "-TO-MVR", LENBUDTXT); }
+std::string BndType::mover_text() const {
+  return bnd_rjust(ltrim(text) + "-TO-MVR", LENBUDTXT);
+}
 
 void BndType::bnd_bd(BudgetType& model_budget) {
   const auto nb = static_cast<std::size_t>(*nbound);
@@ -615,7 +627,9 @@ void BndType::bnd_ot_bdsummary(int, int, int) {}
 
 // ---- observations ---------------------------------------------------------------------------
 
-bool BndType::bnd_obs_supported() { return false; }
+bool BndType::bnd_obs_supported() {
+  return false;
+}
 void BndType::bnd_df_obs() {}
 
 void BndType::bnd_store_obs_types(std::initializer_list<std::string_view> types) {
@@ -673,10 +687,16 @@ void BndType::bnd_ot_obs() {
 
 // ---- lists of packages ----------------------------------------------------------------------
 
-BndType* bnd_cast(NumericalPackageType* obj) { return dynamic_cast<BndType*>(obj); }
+BndType* bnd_cast(NumericalPackageType* obj) {
+  return dynamic_cast<BndType*>(obj);
+}
 
-void bnd_add_to_list(ListType& list, BndType* package) { list.list_add(package); }
+void bnd_add_to_list(ListType& list, BndType* package) {
+  list.list_add(package);
+}
 
-BndType* bnd_get_from_list(ListType& list, int idx) { return list.list_get_item<BndType>(idx); }
+BndType* bnd_get_from_list(ListType& list, int idx) {
+  return list.list_get_item<BndType>(idx);
+}
 
 }  // namespace qv

@@ -73,9 +73,9 @@ class BndType : public NumericalPackageType {
   std::unique_ptr<PackageMoverType> mover_buffers;
   std::unique_ptr<TimeSeriesManagerType> ts_manager;
   std::unique_ptr<TimeArraySeriesManagerType> tas_manager;
-  int flux_column = 0;               // column whose series values are fluxes (times cell area)
-  bool tas_allowed = false;          // the package accepts TAS6 files
-  int* inobspkg = nullptr;           // INOBSPKG: unit of the OBS6 file, 0 when none
+  int flux_column = 0;       // column whose series values are fluxes (times cell area)
+  bool tas_allowed = false;  // the package accepts TAS6 files
+  int* inobspkg = nullptr;   // INOBSPKG: unit of the OBS6 file, 0 when none
   std::unique_ptr<ObsType> obs;
   // The model's arrays, set by bnd_set_pointers.
   int* neq = nullptr;
@@ -83,12 +83,12 @@ class BndType : public NumericalPackageType {
   Array1<double> xnew;
   Array1<double> xold;
   Array1<double> flowja;
-  Array1<int> icelltype;             // the NPF package's ICELLTYPE (0 confined)
-  std::string npf_path;              // memory path of the model's NPF package
+  Array1<int> icelltype;  // the NPF package's ICELLTYPE (0 confined)
+  std::string npf_path;   // memory path of the model's NPF package
   std::unique_ptr<TableType> input_table;
   std::unique_ptr<TableType> flow_table;
   std::unique_ptr<TableType> error_table;
-  std::string auxmultname;           // AUXMULTNAME as read (16 characters)
+  std::string auxmultname;  // AUXMULTNAME as read (16 characters)
 
   // Slot 2 (bnd_allocate_scalars): the base scalars, then the boundary scalars (all 0), the
   // time-series managers and an empty AUXNAME.

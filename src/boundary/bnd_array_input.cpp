@@ -20,7 +20,9 @@ int bnd_highest_active_cell(DisBaseType& dis, const Array1<int>& ibound, int top
   return n;
 }
 
-std::string BndArrayInputType::pkg_text() const { return ltrim(text); }
+std::string BndArrayInputType::pkg_text() const {
+  return ltrim(text);
+}
 
 void BndArrayInputType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
@@ -184,8 +186,8 @@ void BndArrayInputType::rp_list(int& rate_state) {
   const int maxbound_before = *maxbound;
   int nlist = -1;
   const std::optional<int> fluxcol = flux_column > 0 ? std::optional<int>(flux_column) : std::nullopt;
-  dis->read_list(parser.parser_get_unit(), *iout, *iprpak, nlist, *inamedbound, *iauxmultcol, nodelist, bound,
-                 auxvar, auxname, boundname, *listlabel, packName, ts_manager.get(), *iscloc, fluxcol);
+  dis->read_list(parser.parser_get_unit(), *iout, *iprpak, nlist, *inamedbound, *iauxmultcol, nodelist, bound, auxvar,
+                 auxname, boundname, *listlabel, packName, ts_manager.get(), *iscloc, fluxcol);
   *nbound = nlist;
   if (*maxbound != maxbound_before) nodes_on_top.clear();
   if (!fixed_cell) set_nodesontop();
@@ -238,8 +240,8 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
         dis->read_layer_array(nodelist, bound, *ncolbnd, *maxbound, v.column, v.label, in, *iout);
         if (is_rate) rate_state = 1;
       }
-    } else if (const int j = ifind_str(std::span<const std::string>(auxname.data(), static_cast<std::size_t>(*naux)),
-                                       keyword);
+    } else if (const int j =
+                   ifind_str(std::span<const std::string>(auxname.data(), static_cast<std::size_t>(*naux)), keyword);
                j > 0) {
       std::string name;
       if (series_name(name)) {

@@ -39,21 +39,23 @@ int bnd_highest_active_cell(DisBaseType& dis, const Array1<int>& ibound, int top
 
 // Whether a receiving cell of that IBOUND takes an areal flux: not when it is inactive,
 // constant head or under a lake.
-inline bool bnd_takes_areal_flux(int ibound_value) { return ibound_value > 0 && ibound_value != IBOUND_UNDER_LAKE; }
+inline bool bnd_takes_areal_flux(int ibound_value) {
+  return ibound_value > 0 && ibound_value != IBOUND_UNDER_LAKE;
+}
 
 // One value keyword of the array form of a PERIOD block.
 struct ArrayValueKeyword {
   std::string_view keyword;
-  int column = 0;               // column of BOUND
-  std::string_view label;       // 24-character label of the array echo
-  std::string_view tas_text;    // link text when the keyword accepts "TIMEARRAYSERIES", else empty
-  std::string_view refused;     // error when the keyword is never accepted, else empty
+  int column = 0;             // column of BOUND
+  std::string_view label;     // 24-character label of the array echo
+  std::string_view tas_text;  // link text when the keyword accepts "TIMEARRAYSERIES", else empty
+  std::string_view refused;   // error when the keyword is never accepted, else empty
 };
 
 // What differs between the packages that read arrays.
 struct ArrayInputTexts {
-  std::string_view layer_keyword;       // "IRCH", "IEVT"
-  std::string_view layer_not_first;     // error when the layer index is not the block's first line
+  std::string_view layer_keyword;    // "IRCH", "IEVT"
+  std::string_view layer_not_first;  // error when the layer index is not the block's first line
   std::vector<ArrayValueKeyword> values;
   std::string_view unknown_keyword;     // error before the line of an unrecognised keyword
   std::string_view multiplier_message;  // listing line before the multiplier's name
@@ -68,10 +70,10 @@ class BndArrayInputType : public BndType {
  public:
   explicit BndArrayInputType(const ArrayInputTexts& texts) : texts_(&texts) {}
 
-  bool fixed_cell = false;      // "FIXED_CELL": the flux goes to the given cell only
-  bool read_as_arrays = false;  // "READASARRAYS": PERIOD blocks hold arrays
-  int* ini_flag = nullptr;      // INIRCH / INIEVT: 1 once the node list is built from a layer
-                                // index or the default list
+  bool fixed_cell = false;        // "FIXED_CELL": the flux goes to the given cell only
+  bool read_as_arrays = false;    // "READASARRAYS": PERIOD blocks hold arrays
+  int* ini_flag = nullptr;        // INIRCH / INIEVT: 1 once the node list is built from a layer
+                                  // index or the default list
   std::vector<int> nodes_on_top;  // the cell of each entry as read (empty: not allocated)
 
   // Slot 2: the base's scalars, then the node-list flag (0) and fixed_cell false.
@@ -120,7 +122,7 @@ class BndArrayInputType : public BndType {
   // an entry list that skips positions (removed cells) still gets its own cells' values.
   struct PositionLink {
     std::vector<double> values;
-    bool aux = false;   // AUXVAR column (else BOUND)
+    bool aux = false;  // AUXVAR column (else BOUND)
     int column = 0;
     bool flux = false;  // multiplied by the area of the entry's cell
     bool rate = false;  // multiplied by the auxiliary multiplier when one has been given

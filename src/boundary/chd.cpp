@@ -121,10 +121,16 @@ void ChdType::bnd_bd(BudgetType& model_budget) {
   model_budget.budget_add_single(ratin, ratout, *tdis().DELT, text, std::nullopt, packName);
 }
 
-void ChdType::bnd_define_listlabel() { bnd_build_listlabel({"HEAD"}); }
+void ChdType::bnd_define_listlabel() {
+  bnd_build_listlabel({"HEAD"});
+}
 
-void ChdType::bnd_df_obs() { bnd_store_obs_types({"chd"}); }
+void ChdType::bnd_df_obs() {
+  bnd_store_obs_types({"chd"});
+}
 
-void ChdType::bnd_rp_ts() { bnd_label_ts_links({"HEAD"}); }
+void ChdType::bnd_rp_ts() {
+  bnd_label_ts_links({"HEAD"});
+}
 
 }  // namespace qv

@@ -98,8 +98,8 @@ void DrnType::bnd_ck() {
     const double botc = dis->bot(n);
     if (botc > drnbot && icelltype.size() >= n && icelltype(n) != 0) {
       if (drndepth != 0.0) {
-        sim_store_error("SCALED-CONDUCTANCE DRN BOUNDARY (" + itoa(i) + ") BOTTOM ELEVATION (" +
-                        fmt_f(drnbot, 10, 3) + ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
+        sim_store_error("SCALED-CONDUCTANCE DRN BOUNDARY (" + itoa(i) + ") BOTTOM ELEVATION (" + fmt_f(drnbot, 10, 3) +
+                        ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
       } else {
         sim_store_error("DRN BOUNDARY (" + itoa(i) + ") ELEVATION (" + fmt_f(drnbot, 10, 3) +
                         ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
@@ -149,10 +149,16 @@ void DrnType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, con
   }
 }
 
-void DrnType::bnd_define_listlabel() { bnd_build_listlabel({"DRAIN EL.", "CONDUCTANCE"}); }
+void DrnType::bnd_define_listlabel() {
+  bnd_build_listlabel({"DRAIN EL.", "CONDUCTANCE"});
+}
 
-void DrnType::bnd_df_obs() { bnd_store_obs_types({"drn", "to-mvr"}); }
+void DrnType::bnd_df_obs() {
+  bnd_store_obs_types({"drn", "to-mvr"});
+}
 
-void DrnType::bnd_rp_ts() { bnd_label_ts_links({"ELEV", "COND"}); }
+void DrnType::bnd_rp_ts() {
+  bnd_label_ts_links({"ELEV", "COND"});
+}
 
 }  // namespace qv

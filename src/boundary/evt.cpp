@@ -95,7 +95,8 @@ void EvtType::bnd_cf(bool) {
     hcof(i) = 0.0;
     rhs(i) = 0.0;
     if (n < 1 || !bnd_takes_areal_flux(ibound(n))) continue;
-    const EvtTerms t = evt_curve_terms(std::span<const double>(&bound(1, i), ncol), *nseg, surf_rate_specified, xnew(n));
+    const EvtTerms t =
+        evt_curve_terms(std::span<const double>(&bound(1, i), ncol), *nseg, surf_rate_specified, xnew(n));
     hcof(i) = t.hcof;
     rhs(i) = t.rhs;
   }
@@ -114,8 +115,12 @@ void EvtType::bnd_define_listlabel() {
   if (named == 1) *listlabel += bnd_rjust("BOUNDARY NAME", 16);
 }
 
-void EvtType::bnd_df_obs() { bnd_store_obs_types({"evt"}); }
+void EvtType::bnd_df_obs() {
+  bnd_store_obs_types({"evt"});
+}
 
-void EvtType::bnd_rp_ts() { bnd_label_ts_links({"SURFACE", "RATE", "DEPTH"}); }
+void EvtType::bnd_rp_ts() {
+  bnd_label_ts_links({"SURFACE", "RATE", "DEPTH"});
+}
 
 }  // namespace qv

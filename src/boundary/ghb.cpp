@@ -12,7 +12,9 @@ void ghb_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<GhbType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "GHB", 2, 2);
 }
 
-void GhbType::bnd_options(const std::string& option, bool& found) { found = bnd_mover_option(option); }
+void GhbType::bnd_options(const std::string& option, bool& found) {
+  found = bnd_mover_option(option);
+}
 
 void GhbType::bnd_ck() {
   for (int i = 1; i <= *nbound; ++i) {
@@ -44,10 +46,16 @@ void GhbType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
                   [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
 }
 
-void GhbType::bnd_define_listlabel() { bnd_build_listlabel({"STAGE", "CONDUCTANCE"}); }
+void GhbType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STAGE", "CONDUCTANCE"});
+}
 
-void GhbType::bnd_df_obs() { bnd_store_obs_types({"ghb", "to-mvr"}); }
+void GhbType::bnd_df_obs() {
+  bnd_store_obs_types({"ghb", "to-mvr"});
+}
 
-void GhbType::bnd_rp_ts() { bnd_label_ts_links({"BHEAD", "COND"}); }
+void GhbType::bnd_rp_ts() {
+  bnd_label_ts_links({"BHEAD", "COND"});
+}
 
 }  // namespace qv

@@ -18,12 +18,24 @@ namespace qv {
 namespace {
 
 // The time state, 0 before the time discretization exists.
-int kper_now() { return tdis().KPER ? *tdis().KPER : 0; }
-int kstp_now() { return tdis().KSTP ? *tdis().KSTP : 0; }
-int nper_now() { return tdis().NPER ? *tdis().NPER : 0; }
-double delt_now() { return tdis().DELT ? *tdis().DELT : 0.0; }
-double pertim_now() { return tdis().PERTIM ? *tdis().PERTIM : 0.0; }
-double totim_now() { return tdis().TOTIM ? *tdis().TOTIM : 0.0; }
+int kper_now() {
+  return tdis().KPER ? *tdis().KPER : 0;
+}
+int kstp_now() {
+  return tdis().KSTP ? *tdis().KSTP : 0;
+}
+int nper_now() {
+  return tdis().NPER ? *tdis().NPER : 0;
+}
+double delt_now() {
+  return tdis().DELT ? *tdis().DELT : 0.0;
+}
+double pertim_now() {
+  return tdis().PERTIM ? *tdis().PERTIM : 0.0;
+}
+double totim_now() {
+  return tdis().TOTIM ? *tdis().TOTIM : 0.0;
+}
 
 // The first word (upper case) of the block's next line; false at the block's END.
 bool next_keyword(BlockParserType& parser, std::string& keyword) {
@@ -45,8 +57,8 @@ bool registered(std::string_view name, std::string_view path) {
 
 // ---- creation -------------------------------------------------------------------------------
 
-void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, int inunit, int iout,
-            DisBaseType* dis, std::optional<int> iexgmvr) {
+void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, int inunit, int iout, DisBaseType* dis,
+            std::optional<int> iexgmvr) {
   auto p = std::make_unique<GwfMvrType>();
   p->npkg_set_names(1, name_parent, "MVR", "MVR");
   p->npkg_allocate_scalars();
@@ -122,8 +134,7 @@ void GwfMvrType::mvr_read_options() {
     } else if (keyword == "MODELNAMES") {
       *imodelnames = 1;
       unit_write(*iout, "    ALL PACKAGE NAMES ARE PRECEDED BY THE NAME OF THE MODEL CONTAINING THE PACKAGE.");
-      if (*iexgmvr == 0)
-        fail("    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
+      if (*iexgmvr == 0) fail("    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
     } else if (keyword == "BUDGET") {
       std::string word;
       parser.parser_get_string_caps(word);
@@ -319,14 +330,15 @@ void GwfMvrType::mvr_cc(int, int kiter, int, int& icnvgmod, std::string& cpak, i
     dpak = DNODATA;
     cpak = rtrim(packName);
     unit_write(*iout, "");
-    unit_write(*iout,
-               " MOVER PACKAGE REQUIRES AT LEAST TWO OUTER ITERATIONS. CONVERGE FLAG HAS BEEN RESET TO FALSE.");
+    unit_write(*iout, " MOVER PACKAGE REQUIRES AT LEAST TWO OUTER ITERATIONS. CONVERGE FLAG HAS BEEN RESET TO FALSE.");
   }
 }
 
 // ---- budget and output ----------------------------------------------------------------------
 
-void GwfMvrType::mvr_bd() { mvr_fill_budobj(); }
+void GwfMvrType::mvr_bd() {
+  mvr_fill_budobj();
+}
 
 void GwfMvrType::mvr_setup_budobj() {
   budget_object = budobj_cr("WATER MOVER");
@@ -460,18 +472,36 @@ void GwfMvrType::mvr_da() {
 
 // ---- the flow model's calls -----------------------------------------------------------------
 
-void mvr_ar(GwfMvrType& mvr) { mvr.mvr_ar(); }
-void mvr_rp(GwfMvrType& mvr) { mvr.mvr_rp(); }
-void mvr_ad(GwfMvrType& mvr) { mvr.mvr_ad(); }
-void mvr_fc(GwfMvrType& mvr) { mvr.mvr_fc(); }
+void mvr_ar(GwfMvrType& mvr) {
+  mvr.mvr_ar();
+}
+void mvr_rp(GwfMvrType& mvr) {
+  mvr.mvr_rp();
+}
+void mvr_ad(GwfMvrType& mvr) {
+  mvr.mvr_ad();
+}
+void mvr_fc(GwfMvrType& mvr) {
+  mvr.mvr_fc();
+}
 void mvr_cc(GwfMvrType& mvr, int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
             double& dpak) {
   mvr.mvr_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
 }
-void mvr_bd(GwfMvrType& mvr) { mvr.mvr_bd(); }
-void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { mvr.mvr_ot_save_flows(icbcfl, ibudfl); }
-void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) { mvr.mvr_ot_print_flows(icbcfl, ibudfl); }
-void mvr_ot_bdsummary(GwfMvrType& mvr) { mvr.mvr_ot_bdsummary(); }
-void mvr_da(GwfMvrType& mvr) { mvr.mvr_da(); }
+void mvr_bd(GwfMvrType& mvr) {
+  mvr.mvr_bd();
+}
+void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) {
+  mvr.mvr_ot_save_flows(icbcfl, ibudfl);
+}
+void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) {
+  mvr.mvr_ot_print_flows(icbcfl, ibudfl);
+}
+void mvr_ot_bdsummary(GwfMvrType& mvr) {
+  mvr.mvr_ot_bdsummary();
+}
+void mvr_da(GwfMvrType& mvr) {
+  mvr.mvr_da();
+}
 
 }  // namespace qv

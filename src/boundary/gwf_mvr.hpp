@@ -35,14 +35,14 @@ namespace qv {
 
 class GwfMvrType : public NumericalPackageType {
  public:
-  int* ibudgetout = nullptr;   // IBUDGETOUT: unit of the BUDGET FILEOUT file, 0 when none
-  int* maxmvr = nullptr;       // MAXMVR: most movers of one period; -1 until read
-  int* maxpackages = nullptr;  // MAXPACKAGES: packages of the PACKAGES block; -1 until read
-  int* maxcomb = nullptr;      // MAXCOMB: MAXPACKAGES squared, the (provider, receiver) pairs
-  int* nmvr = nullptr;         // NMVR: movers of the current period
-  int* iexgmvr = nullptr;      // IEXGMVR: 1 for the mover of an exchange
-  int* imodelnames = nullptr;  // IMODELNAMES: MODELNAMES given
-  Array1<int> ientries;        // IENTRIES (MAXCOMB): movers of pair (i, j) at (i - 1) * MAXPACKAGES + j
+  int* ibudgetout = nullptr;               // IBUDGETOUT: unit of the BUDGET FILEOUT file, 0 when none
+  int* maxmvr = nullptr;                   // MAXMVR: most movers of one period; -1 until read
+  int* maxpackages = nullptr;              // MAXPACKAGES: packages of the PACKAGES block; -1 until read
+  int* maxcomb = nullptr;                  // MAXCOMB: MAXPACKAGES squared, the (provider, receiver) pairs
+  int* nmvr = nullptr;                     // NMVR: movers of the current period
+  int* iexgmvr = nullptr;                  // IEXGMVR: 1 for the mover of an exchange
+  int* imodelnames = nullptr;              // IMODELNAMES: MODELNAMES given
+  Array1<int> ientries;                    // IENTRIES (MAXCOMB): movers of pair (i, j) at (i - 1) * MAXPACKAGES + j
   std::vector<std::string> package_paths;  // element i - 1: memory path of listed package i
   std::vector<std::string> package_names;  // element i - 1: its package name (16 characters)
   std::vector<MvrType> movers;             // MAXMVR; the first NMVR are in force
@@ -89,7 +89,7 @@ class GwfMvrType : public NumericalPackageType {
 
 // Creates the mover of a model (iexgmvr absent or 0) or of an exchange (iexgmvr 1) named
 // name_parent. With inunit 0 only the names and scalars exist.
-void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, int inunit, int iout,
-            DisBaseType* dis, std::optional<int> iexgmvr);
+void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, int inunit, int iout, DisBaseType* dis,
+            std::optional<int> iexgmvr);
 
 }  // namespace qv

@@ -71,8 +71,9 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
   io_read_word(line, pos, ws, we, WORD_REAL, iv, rv, iout, inunit);
   // A line without its value would move water by a value nobody gave.
   if (ws == we && we == static_cast<int>(line.size())) {
-    sim_store_error("Error in block PERIOD. Could not read variable of type DOUBLE PRECISION from the following line: '" +
-                    trim(line) + "'.");
+    sim_store_error(
+        "Error in block PERIOD. Could not read variable of type DOUBLE PRECISION from the following line: '" +
+        trim(line) + "'.");
     sim_store_error_unit(inunit);
   }
   value = rv;
@@ -111,8 +112,8 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
 void MvrType::mvr_echo(int iout) {
   unit_write(iout, "    FROM PACKAGE: " + rtrim(provider_path) + " FROM ID: " + itoa(provider_id));
   unit_write(iout, "    TO PACKAGE: " + rtrim(receiver_path) + " TO ID: " + itoa(receiver_id));
-  const std::string type = mover_type >= 1 && mover_type <= 4 ? rtrim(kMoverTypes[static_cast<std::size_t>(mover_type - 1)])
-                                                              : std::string();
+  const std::string type =
+      mover_type >= 1 && mover_type <= 4 ? rtrim(kMoverTypes[static_cast<std::size_t>(mover_type - 1)]) : std::string();
   unit_write(iout, "    MOVER TYPE: " + type + " " + fmt_g(value, 15, 6));
   unit_write(iout, "");
 }

@@ -37,14 +37,14 @@ class MvrType {
  public:
   virtual ~MvrType() = default;
 
-  std::string provider_path;  // memory path of the provider package
-  std::string receiver_path;  // memory path of the receiver package
-  int provider_id = 0;        // provider number within its package (1-based, as in the file)
-  int receiver_id = 0;        // receiver number within its package
-  int mover_type = 0;         // 1 FACTOR, 2 EXCESS, 3 THRESHOLD, 4 UPTO
-  double value = 0.0;         // a fraction for FACTOR, a rate for the others
-  double rate_provided = 0.0;   // moved by this mover in the last fill phase
-  double rate_available = 0.0;  // the provider's remaining offer when this mover ran
+  std::string provider_path;             // memory path of the provider package
+  std::string receiver_path;             // memory path of the receiver package
+  int provider_id = 0;                   // provider number within its package (1-based, as in the file)
+  int receiver_id = 0;                   // receiver number within its package
+  int mover_type = 0;                    // 1 FACTOR, 2 EXCESS, 3 THRESHOLD, 4 UPTO
+  double value = 0.0;                    // a fraction for FACTOR, a rate for the others
+  double rate_provided = 0.0;            // moved by this mover in the last fill phase
+  double rate_available = 0.0;           // the provider's remaining offer when this mover ran
   double* provider_total_ref = nullptr;  // QTFORMVR(provider_id) of the provider
   double* provider_offer_ref = nullptr;  // QFORMVR(provider_id)
   double* provider_taken_ref = nullptr;  // QTOMVR(provider_id)

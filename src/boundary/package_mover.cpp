@@ -67,9 +67,15 @@ void PackageMoverType::pakmvr_da() {
   iprmap = Array1<int>{};
 }
 
-double PackageMoverType::pakmvr_get_qfrommvr(int i) { return qfrommvr(i); }
-double PackageMoverType::pakmvr_get_qtomvr(int i) { return qtomvr(i); }
-void PackageMoverType::pakmvr_accumulate_qformvr(int i, double rate) { qformvr(i) += rate; }
+double PackageMoverType::pakmvr_get_qfrommvr(int i) {
+  return qfrommvr(i);
+}
+double PackageMoverType::pakmvr_get_qtomvr(int i) {
+  return qtomvr(i);
+}
+void PackageMoverType::pakmvr_accumulate_qformvr(int i, double rate) {
+  qformvr(i) += rate;
+}
 
 void pakmvr_set_pointer(PackageMoverType& packmover, std::string_view mem_path) {
   packmover.memory_path = std::string(mem_path);

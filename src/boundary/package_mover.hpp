@@ -26,14 +26,14 @@ class PackageMoverType {
   PackageMoverType& operator=(const PackageMoverType&) = delete;
   virtual ~PackageMoverType() = default;
 
-  std::string memory_path;     // blank when the record is not attached
-  int* nproviders = nullptr;   // NPROVIDERS
-  int* nreceivers = nullptr;   // NRECEIVERS
-  Array1<int> iprmap;          // IPRMAP (NPROVIDERS): reporting number of each provider
-  Array1<double> qtformvr;     // QTFORMVR (NPROVIDERS): available for this outer iteration
-  Array1<double> qformvr;      // QFORMVR (NPROVIDERS): offered and not yet moved
-  Array1<double> qtomvr;       // QTOMVR (NPROVIDERS): taken by the mover
-  Array1<double> qfrommvr;     // QFROMMVR (NRECEIVERS): delivered by the mover
+  std::string memory_path;    // blank when the record is not attached
+  int* nproviders = nullptr;  // NPROVIDERS
+  int* nreceivers = nullptr;  // NRECEIVERS
+  Array1<int> iprmap;         // IPRMAP (NPROVIDERS): reporting number of each provider
+  Array1<double> qtformvr;    // QTFORMVR (NPROVIDERS): available for this outer iteration
+  Array1<double> qformvr;     // QFORMVR (NPROVIDERS): offered and not yet moved
+  Array1<double> qtomvr;      // QTOMVR (NPROVIDERS): taken by the mover
+  Array1<double> qfrommvr;    // QFROMMVR (NRECEIVERS): delivered by the mover
 
   virtual void pakmvr_ar(int nproviders_in, int nreceivers_in, std::string_view mem_path);
   virtual void pakmvr_ad();

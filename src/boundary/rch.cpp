@@ -27,7 +27,9 @@ void rch_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_array_create<RchType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RCH", 1, 1, 1);
 }
 
-void RchType::bnd_options(const std::string& option, bool& found) { found = array_option(option); }
+void RchType::bnd_options(const std::string& option, bool& found) {
+  found = array_option(option);
+}
 
 void RchType::bnd_read_dimensions() {
   read_array_dimensions([](const std::string&) { return false; });
@@ -41,10 +43,16 @@ void RchType::bnd_cf(bool) {
   }
 }
 
-void RchType::bnd_define_listlabel() { bnd_build_listlabel({"RECHARGE"}); }
+void RchType::bnd_define_listlabel() {
+  bnd_build_listlabel({"RECHARGE"});
+}
 
-void RchType::bnd_df_obs() { bnd_store_obs_types({"rch"}); }
+void RchType::bnd_df_obs() {
+  bnd_store_obs_types({"rch"});
+}
 
-void RchType::bnd_rp_ts() { bnd_label_ts_links({"RECHARGE"}); }
+void RchType::bnd_rp_ts() {
+  bnd_label_ts_links({"RECHARGE"});
+}
 
 }  // namespace qv

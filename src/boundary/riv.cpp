@@ -12,7 +12,9 @@ void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<RivType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RIV", 3, 2);
 }
 
-void RivType::bnd_options(const std::string& option, bool& found) { found = bnd_mover_option(option); }
+void RivType::bnd_options(const std::string& option, bool& found) {
+  found = bnd_mover_option(option);
+}
 
 void RivType::bnd_ck() {
   for (int i = 1; i <= *nbound; ++i) {
@@ -64,10 +66,16 @@ void RivType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
                   [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
 }
 
-void RivType::bnd_define_listlabel() { bnd_build_listlabel({"STAGE", "CONDUCTANCE", "BOTTOM EL."}); }
+void RivType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STAGE", "CONDUCTANCE", "BOTTOM EL."});
+}
 
-void RivType::bnd_df_obs() { bnd_store_obs_types({"riv", "to-mvr"}); }
+void RivType::bnd_df_obs() {
+  bnd_store_obs_types({"riv", "to-mvr"});
+}
 
-void RivType::bnd_rp_ts() { bnd_label_ts_links({"STAGE", "COND", "RBOT"}); }
+void RivType::bnd_rp_ts() {
+  bnd_label_ts_links({"STAGE", "COND", "RBOT"});
+}
 
 }  // namespace qv

@@ -130,9 +130,13 @@ void WelType::wel_write_afr_csv() {
   }
 }
 
-void WelType::bnd_define_listlabel() { bnd_build_listlabel({"STRESS RATE"}); }
+void WelType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STRESS RATE"});
+}
 
-void WelType::bnd_df_obs() { bnd_store_obs_types({"wel", "to-mvr", "wel-reduction"}); }
+void WelType::bnd_df_obs() {
+  bnd_store_obs_types({"wel", "to-mvr", "wel-reduction"});
+}
 
 void WelType::bnd_bd_obs() {
   if (obs && obs->npakobs > 0) {
@@ -146,6 +150,8 @@ void WelType::bnd_bd_obs() {
   if (*ioutafrcsv > 0) wel_write_afr_csv();
 }
 
-void WelType::bnd_rp_ts() { bnd_label_ts_links({"Q"}); }
+void WelType::bnd_rp_ts() {
+  bnd_label_ts_links({"Q"});
+}
 
 }  // namespace qv

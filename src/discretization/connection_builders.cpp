@@ -13,8 +13,8 @@ namespace {
 
 constexpr double THREE_HALVES_PI = 4.71238898038469;
 
-// Cell numbers of a structured grid (a layered vertex grid is one of one row): the user node, or its reduced node when cells are removed;
-// a number of 0 or less is no cell (0 removed, -1 vertical pass-through).
+// Cell numbers of a structured grid (a layered vertex grid is one of one row): the user node, or its reduced node when
+// cells are removed; a number of 0 or less is no cell (0 removed, -1 vertical pass-through).
 struct StructuredCells {
   int ncol, nrow, nlay, nrsize;
   const Array1<int>& nodereduced;
@@ -139,12 +139,11 @@ void con_vertex_neighbours(int nodes, int nrsize, int nrowmax, int nlay, int ncp
   }
 }
 
-void ConnectionsType::con_disv_connections(std::string_view model_name, int nodes_in, int ncpl, int nlay,
-                                           int nrsize, int nvert, const Array2<double>& vertices,
-                                           const Array1<int>& iavert, const Array1<int>& javert,
-                                           const Array2<double>& cellxy, const Array1<double>& top,
-                                           const Array1<double>& bot, const Array1<int>& nodereduced,
-                                           const Array1<int>& nodeuser) {
+void ConnectionsType::con_disv_connections(std::string_view model_name, int nodes_in, int ncpl, int nlay, int nrsize,
+                                           int nvert, const Array2<double>& vertices, const Array1<int>& iavert,
+                                           const Array1<int>& javert, const Array2<double>& cellxy,
+                                           const Array1<double>& top, const Array1<double>& bot,
+                                           const Array1<int>& nodereduced, const Array1<int>& nodeuser) {
   DisvGeomType cell1, cell2;
   cell1.dvg_init(nlay, ncpl, nodes_in, top, bot, iavert, javert, vertices, cellxy, nodereduced, nodeuser);
   cell2.dvg_init(nlay, ncpl, nodes_in, top, bot, iavert, javert, vertices, cellxy, nodereduced, nodeuser);

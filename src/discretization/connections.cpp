@@ -18,12 +18,20 @@ namespace {
 constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
 constexpr double ANGLEX_NODATA = 3.0e30;
 
-std::string array_error(std::string_view name) { return "Error in array: " + std::string(name) + "."; }
-std::string rjust24(std::string_view name) { return std::string(24 - name.size(), ' ') + std::string(name); }
+std::string array_error(std::string_view name) {
+  return "Error in array: " + std::string(name) + ".";
+}
+std::string rjust24(std::string_view name) {
+  return std::string(24 - name.size(), ' ') + std::string(name);
+}
 
 // A value of an asymmetry message: 15 characters, integers right-justified, reals G(15,6).
-std::string f15(int v) { return fmt_i(v, 15); }
-std::string f15(double v) { return fmt_g(v, 15, 6); }
+std::string f15(int v) {
+  return fmt_i(v, 15);
+}
+std::string f15(double v) {
+  return fmt_g(v, 15, 6);
+}
 
 template <class T>
 std::string asymmetry_error(std::string_view name, int ii, int jj, T v1, T v2, int n, int m) {
@@ -166,8 +174,8 @@ void ConnectionsType::con_finalize(const Array1<int>& ihc_in, const Array1<doubl
   // The row starts must describe NJA entries, each row holding at least its own cell, before
   // any row is read.
   if (ia(1) != 1 || ia(n_nodes + 1) != *nja + 1) {
-    sim_store_error(array_error("IA") + " Row starts must run from 1 to NJA + 1 = " + itoa(*nja + 1) +
-                    ". Found " + itoa(ia(1)) + " and " + itoa(ia(n_nodes + 1)) + ".");
+    sim_store_error(array_error("IA") + " Row starts must run from 1 to NJA + 1 = " + itoa(*nja + 1) + ". Found " +
+                    itoa(ia(1)) + " and " + itoa(ia(n_nodes + 1)) + ".");
   }
   for (int n = 1; n <= n_nodes; ++n) {
     if (ia(n + 1) <= ia(n)) sim_store_error(array_error("IA") + " Row " + itoa(n) + " has no entries.");
@@ -292,8 +300,8 @@ void ConnectionsType::con_disu_connections(std::string_view model_name, int node
       for (int ii = iainp(u) + 1; ii < iainp(u + 1); ++ii) {
         const int mu = jainp(ii) < 0 ? -jainp(ii) : jainp(ii);
         if (mu < 1 || mu > nodesuser) {
-          sim_store_error(array_error("JA") + " Cell " + itoa(u) + " has invalid connection in position " +
-                          itoa(ii) + ": " + itoa(jainp(ii)) + ".");
+          sim_store_error(array_error("JA") + " Cell " + itoa(u) + " has invalid connection in position " + itoa(ii) +
+                          ": " + itoa(jainp(ii)) + ".");
         } else if (ii + 1 < iainp(u + 1) && jainp(ii + 1) <= jainp(ii)) {
           sim_store_error(array_error("JA") + " Entries not sorted for row: " + itoa(u) + "." +
                           " Offending entries are: " + itoa(jainp(ii)) + " and " + itoa(jainp(ii + 1)));
@@ -447,8 +455,8 @@ void ConnectionsType::con_read_connectivity(std::string_view model_name, int nod
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   con_counts_to_ia(ia);
   if (ia(*nodes + 1) != *nja + 1) {
-    sim_store_error(array_error("IAC") + " The counts add up to " + itoa(ia(*nodes + 1) - 1) + " entries, not NJA = " +
-                    itoa(*nja) + ".");
+    sim_store_error(array_error("IAC") + " The counts add up to " + itoa(ia(*nodes + 1) - 1) +
+                    " entries, not NJA = " + itoa(*nja) + ".");
     parser.parser_store_error_unit();
   }
   for (int ii = 1; ii <= *nja; ++ii) {

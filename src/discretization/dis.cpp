@@ -40,9 +40,8 @@ void gwfdis_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, i
 }
 
 void gwfdis_cr_mem(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int iout, int nlay, int nrow,
-                   int ncol, std::span<const double> delr, std::span<const double> delc,
-                   std::span<const double> top2d, std::span<const double> bot3d,
-                   std::optional<std::span<const int>> idomain) {
+                   int ncol, std::span<const double> delr, std::span<const double> delc, std::span<const double> top2d,
+                   std::span<const double> bot3d, std::optional<std::span<const int>> idomain) {
   GwfDisType& g = grid_create<GwfDisType>(dis, name_model, 0, iout);
   *g.nlay = nlay;
   *g.nrow = nrow;
@@ -200,8 +199,7 @@ void GwfDisType::gwfdis_read_griddata() {
         if (word == "LAYERED") {
           read_array_dbl3d(in, bot3d, ALABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
         } else {
-          read_array_dbl1d_layer(in, Array1<double>(bot3d.data(), *nodesuser), ALABEL_BOTM, *ndim, *nodesuser,
-                                 *iout);
+          read_array_dbl1d_layer(in, Array1<double>(bot3d.data(), *nodesuser), ALABEL_BOTM, *ndim, *nodesuser, *iout);
         }
         given_botm = true;
       } else if (keyword == "IDOMAIN") {
@@ -210,8 +208,8 @@ void GwfDisType::gwfdis_read_griddata() {
         if (word == "LAYERED") {
           read_array_int3d(in, idomain, ALABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
         } else {
-          read_array_int3d(in, Array3<int>(idomain.data(), *nodesuser, 1, 1), ALABEL_IDOMAIN, *ndim, *nodesuser, 1,
-                           1, *iout, 0, 0);
+          read_array_int3d(in, Array3<int>(idomain.data(), *nodesuser, 1, 1), ALABEL_IDOMAIN, *ndim, *nodesuser, 1, 1,
+                           *iout, 0, 0);
         }
       } else {
         sim_store_error("    ERROR. UNKNOWN GRIDDATA TAG: " + keyword);
@@ -353,18 +351,24 @@ void GwfDisType::dis_da() {
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
 
-int GwfDisType::node_of(int k, int i, int j) const { return io_lrc_to_node(k, i, j, *nlay, *nrow, *ncol); }
+int GwfDisType::node_of(int k, int i, int j) const {
+  return io_lrc_to_node(k, i, j, *nlay, *nrow, *ncol);
+}
 
-void GwfDisType::node_to_lrc(int nodeu, int& k, int& i, int& j) const { io_node_to_lrc(nodeu, *nrow, *ncol, *nlay, i, j, k); }
+void GwfDisType::node_to_lrc(int nodeu, int& k, int& i, int& j) const {
+  io_node_to_lrc(nodeu, *nrow, *ncol, *nlay, i, j, k);
+}
 
-int GwfDisType::get_nodenumber_idx1(int nodeu, int icheck) { return grid_nodenumber_idx1(*this, nodeu, icheck); }
+int GwfDisType::get_nodenumber_idx1(int nodeu, int icheck) {
+  return grid_nodenumber_idx1(*this, nodeu, icheck);
+}
 
 int GwfDisType::get_nodenumber_idx3(int k, int i, int j, int /*icheck*/) {
   const int nodeu = node_of(k, i, j);
   if (nodeu < 1) {
-    sim_store_error("Error in structured-grid cell indices: layer = " + itoa(k) + ", row = " + itoa(i) +
-                        ", column = " + itoa(j),
-                    true);
+    sim_store_error(
+        "Error in structured-grid cell indices: layer = " + itoa(k) + ", row = " + itoa(i) + ", column = " + itoa(j),
+        true);
   }
   return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
 }
@@ -433,8 +437,8 @@ void GwfDisType::connection_normal(int noden, int nodem, int ihc, double& xcomp,
   }
 }
 
-void GwfDisType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc,
-                                   double& xcomp, double& ycomp, double& zcomp, double& conlen) {
+void GwfDisType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
+                                   double& ycomp, double& zcomp, double& conlen) {
   if (ihc == 0) {
     xcomp = ycomp = 0.0;
     zcomp = nodem < noden ? 1.0 : -1.0;
@@ -479,9 +483,15 @@ void GwfDisType::get_cellxy(int node, double& xcell, double& ycell) {
   ycell = celly(i);
 }
 
-void GwfDisType::get_dis_type(std::string& dis_type) { dis_type = "DIS"; }
-bool GwfDisType::supports_layers() { return true; }
-int GwfDisType::get_ncpl() { return *nrow * *ncol; }
+void GwfDisType::get_dis_type(std::string& dis_type) {
+  dis_type = "DIS";
+}
+bool GwfDisType::supports_layers() {
+  return true;
+}
+int GwfDisType::get_ncpl() {
+  return *nrow * *ncol;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Binary grid file.

@@ -43,8 +43,7 @@ class GwfDisType : public DisBaseType {
                         bool allow_zero) override;
   int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
                         bool allow_zero) override;
-  void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
-                         int ipos) override;
+  void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
   void get_cellxy(int node, double& xcell, double& ycell) override;
@@ -58,15 +57,15 @@ class GwfDisType : public DisBaseType {
                       const Array1<int>& iarray, std::string_view aname) override;
   void read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
                       const Array1<double>& darray, std::string_view aname) override;
-  void read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int ncolbnd, int maxbnd,
-                        int icolbnd, std::string_view aname, int inunit_in, int iout_in) override;
+  void read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int ncolbnd, int maxbnd, int icolbnd,
+                        std::string_view aname, int inunit_in, int iout_in) override;
   void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag, std::string_view aname,
                     const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc, double dinact) override;
   void record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
                                  std::string_view dstmodel, std::string_view dstpackage, int naux,
                                  std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) override;
-  void nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
-                           int inunit_in, int iout_in) override;
+  void nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname, int inunit_in,
+                           int iout_in) override;
 
   // The grid's own operations.
   void gwfdis_read_options();
@@ -97,8 +96,7 @@ void gwfdis_cr(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, i
 // NROW, BOT3D and IDOMAIN: NCOL x NROW x NLAY, column fastest); IDOMAIN 1 everywhere when absent.
 // dis_df then only finalises.
 void gwfdis_cr_mem(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, int iout, int nlay, int nrow,
-                   int ncol, std::span<const double> delr, std::span<const double> delc,
-                   std::span<const double> top2d, std::span<const double> bot3d,
-                   std::optional<std::span<const int>> idomain = std::nullopt);
+                   int ncol, std::span<const double> delr, std::span<const double> delc, std::span<const double> top2d,
+                   std::span<const double> bot3d, std::optional<std::span<const int>> idomain = std::nullopt);
 
 }  // namespace qv

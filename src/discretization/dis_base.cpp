@@ -56,7 +56,9 @@ StepTimes dis_step_times() {
 // ---------------------------------------------------------------------------------------------
 // Phases.
 
-void DisBaseType::dis_df() { stub("dis_df"); }
+void DisBaseType::dis_df() {
+  stub("dis_df");
+}
 
 void DisBaseType::dis_ac(int moffset, SparseMatrix& sparse) {
   const Array1<int>& ia = con->ia;
@@ -66,8 +68,7 @@ void DisBaseType::dis_ac(int moffset, SparseMatrix& sparse) {
   }
 }
 
-void DisBaseType::dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln,
-                         const Array1<int>& jasln) {
+void DisBaseType::dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln) {
   const Array1<int>& ia = con->ia;
   const Array1<int>& ja = con->ja;
   int unmatched = 0;
@@ -135,18 +136,32 @@ void DisBaseType::dis_da() {
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
 
-int DisBaseType::get_nodenumber_idx1(int, int) { stub_plain("get_nodenumber_idx1"); }
-int DisBaseType::get_nodenumber_idx2(int, int, int) { stub_plain("get_nodenumber_idx2"); }
-int DisBaseType::get_nodenumber_idx3(int, int, int, int) { stub_plain("get_nodenumber_idx3"); }
+int DisBaseType::get_nodenumber_idx1(int, int) {
+  stub_plain("get_nodenumber_idx1");
+}
+int DisBaseType::get_nodenumber_idx2(int, int, int) {
+  stub_plain("get_nodenumber_idx2");
+}
+int DisBaseType::get_nodenumber_idx3(int, int, int, int) {
+  stub_plain("get_nodenumber_idx3");
+}
 
-int DisBaseType::get_nodeuser(int noder) { return *nodes < *nodesuser ? nodeuser(noder) : noder; }
+int DisBaseType::get_nodeuser(int noder) {
+  return *nodes < *nodesuser ? nodeuser(noder) : noder;
+}
 
-void DisBaseType::nodeu_to_string(int, std::string&) { stub("nodeu_to_string"); }
-void DisBaseType::nodeu_to_array(int, std::span<int>) { stub("nodeu_to_array"); }
+void DisBaseType::nodeu_to_string(int, std::string&) {
+  stub("nodeu_to_string");
+}
+void DisBaseType::nodeu_to_array(int, std::span<int>) {
+  stub("nodeu_to_array");
+}
 int DisBaseType::nodeu_from_string(int&, int&, int&, int, int, std::string&, bool, bool) {
   stub("nodeu_from_string");
 }
-int DisBaseType::nodeu_from_cellid(std::string_view, int, int, bool, bool) { stub("nodeu_from_cellid"); }
+int DisBaseType::nodeu_from_cellid(std::string_view, int, int, bool, bool) {
+  stub("nodeu_from_cellid");
+}
 
 void DisBaseType::store_outside_domain(int nodeu) {
   std::string cellid;
@@ -188,7 +203,9 @@ void DisBaseType::get_dis_type(std::string& dis_type) {
   dis_type = "Not implemented";
   stub_plain("get_dis_type");
 }
-bool DisBaseType::supports_layers() { stub("supports_layers"); }
+bool DisBaseType::supports_layers() {
+  stub("supports_layers");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Allocation, sizes, volume.
@@ -235,14 +252,18 @@ void DisBaseType::dis_allocate_arrays() {
   mem_allocate(ibuff, isize, "IBUFF", name_model);
 }
 
-int DisBaseType::get_ncpl() { stub("get_ncpl"); }
+int DisBaseType::get_ncpl() {
+  stub("get_ncpl");
+}
 
 double DisBaseType::get_cell_volume(int n, double x) {
   const double sat = smooth_sat_quad(top(n), bot(n), x);
   return (top(n) - bot(n)) * sat * area(n);
 }
 
-void DisBaseType::write_grb(const Array1<int>&) { stub("write_grb"); }
+void DisBaseType::write_grb(const Array1<int>&) {
+  stub("write_grb");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Array and list input.
@@ -250,8 +271,7 @@ void DisBaseType::write_grb(const Array1<int>&) { stub("write_grb"); }
 void DisBaseType::read_int_array(std::string&, int&, int&, int&, int, int, const Array1<int>&, std::string_view) {
   stub_override("read_int_array");
 }
-void DisBaseType::read_dbl_array(std::string&, int&, int&, int&, int, int, const Array1<double>&,
-                                 std::string_view) {
+void DisBaseType::read_dbl_array(std::string&, int&, int&, int&, int, int, const Array1<double>&, std::string_view) {
   stub_override("read_dbl_array");
 }
 void DisBaseType::read_layer_array(const Array1<int>&, const Array2<double>&, int, int, int, std::string_view, int,
@@ -279,8 +299,7 @@ void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int ina
                             std::string_view label, std::string_view pkgname, TimeSeriesManagerType* tsmanager,
                             int iscloc, std::optional<int> indxconvertflux) {
   ListReaderType reader;
-  reader.lstrd_read_list(in, iout_in, nlist, inamedbound, mshape, nodelist, rlist, auxvar, auxname, boundname,
-                         label);
+  reader.lstrd_read_list(in, iout_in, nlist, inamedbound, mshape, nodelist, rlist, auxvar, auxname, boundname, label);
 
   // Values given as text: numbers, or time-series names whose links get this list's multiplier,
   // boundary name and flux conversion.
@@ -305,8 +324,7 @@ void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int ina
     const int i = reader.textauxrow[idx];
     const int j = reader.textauxcol[idx];
     TimeSeriesLinkType* link = nullptr;
-    read_value_or_time_series(reader.textauxvalues[idx], i, j, &auxvar(j, i), pkgname, "AUX", tsmanager, iprpak,
-                              link);
+    read_value_or_time_series(reader.textauxvalues[idx], i, j, &auxvar(j, i), pkgname, "AUX", tsmanager, iprpak, link);
     if (link != nullptr && reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
   }
 
@@ -345,8 +363,12 @@ void DisBaseType::record_connection_array(const Array1<double>& flowja, int ibin
                         1, 1, iout_in, t.delt, t.pertim, t.totim);
 }
 
-void DisBaseType::noder_to_string(int noder, std::string& str) { nodeu_to_string(get_nodeuser(noder), str); }
-void DisBaseType::noder_to_array(int noder, std::span<int> arr) { nodeu_to_array(get_nodeuser(noder), arr); }
+void DisBaseType::noder_to_string(int noder, std::string& str) {
+  nodeu_to_string(get_nodeuser(noder), str);
+}
+void DisBaseType::noder_to_array(int noder, std::span<int> arr) {
+  nodeu_to_array(get_nodeuser(noder), arr);
+}
 
 void DisBaseType::record_srcdst_list_header(std::string_view, std::string_view, std::string_view, std::string_view,
                                             std::string_view, int, std::span<const std::string>, int, int, int) {
@@ -387,6 +409,8 @@ void DisBaseType::dis_first_active_below(int& node, const Array1<int>& ibound) {
   }
 }
 
-double DisBaseType::get_area(int node) { return area(node); }
+double DisBaseType::get_area(int node) {
+  return area(node);
+}
 
 }  // namespace qv

@@ -36,25 +36,25 @@ class DisBaseType {
  public:
   virtual ~DisBaseType() = default;
 
-  std::string mem_path;     // "<model>/DIS"
-  std::string name_model;   // owning model
-  int* inunit = nullptr;    // INUNIT: unit of the grid file, 0 when created from arrays
-  int* iout = nullptr;      // IOUT: listing unit
-  int* nodes = nullptr;     // NODES: reduced nodes
-  int* nodesuser = nullptr; // NODESUSER: user nodes
-  int* nja = nullptr;       // NJA: connection entries, diagonals included
-  int* njas = nullptr;      // NJAS: symmetric connections
-  int* lenuni = nullptr;    // LENUNI: 0 undefined, 1 feet, 2 meters, 3 centimeters
-  int* ndim = nullptr;      // NDIM: integers in a cell id
-  int* icondir = nullptr;   // ICONDIR: 1 when connection directions can be given
-  bool* writegrb = nullptr; // WRITEGRB: write the binary grid file in dis_ar
+  std::string mem_path;      // "<model>/DIS"
+  std::string name_model;    // owning model
+  int* inunit = nullptr;     // INUNIT: unit of the grid file, 0 when created from arrays
+  int* iout = nullptr;       // IOUT: listing unit
+  int* nodes = nullptr;      // NODES: reduced nodes
+  int* nodesuser = nullptr;  // NODESUSER: user nodes
+  int* nja = nullptr;        // NJA: connection entries, diagonals included
+  int* njas = nullptr;       // NJAS: symmetric connections
+  int* lenuni = nullptr;     // LENUNI: 0 undefined, 1 feet, 2 meters, 3 centimeters
+  int* ndim = nullptr;       // NDIM: integers in a cell id
+  int* icondir = nullptr;    // ICONDIR: 1 when connection directions can be given
+  bool* writegrb = nullptr;  // WRITEGRB: write the binary grid file in dis_ar
   double* yorigin = nullptr;
   double* xorigin = nullptr;
   double* angrot = nullptr;
-  Array1<int> mshape;       // NDIM: the shape cell ids are read in
-  Array1<double> top;       // NODES
-  Array1<double> bot;       // NODES
-  Array1<double> area;      // NODES
+  Array1<int> mshape;   // NDIM: the shape cell ids are read in
+  Array1<double> top;   // NODES
+  Array1<double> bot;   // NODES
+  Array1<double> area;  // NODES
   std::unique_ptr<ConnectionsType> con;
   BlockParserType parser;
   Array1<double> dbuff;     // max(NODES, NODESUSER), scratch over user nodes
@@ -86,8 +86,7 @@ class DisBaseType {
   // all-zero id returns 0. A cell id outside the grid ends the run naming the file of `in`.
   virtual int nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
                                 bool flag_string, bool allow_zero);
-  virtual int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                                bool allow_zero);
+  virtual int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string, bool allow_zero);
   // The reduced node of the next cell id of line; below 1 outside the active domain (stored as
   // an error unless flag_string), -2 for a name when flag_string.
   virtual int dis_noder_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
@@ -96,8 +95,7 @@ class DisBaseType {
                                     bool allow_zero = false);
 
   // 16-20: geometry.
-  virtual void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
-                                 int ipos);
+  virtual void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos);
   virtual void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                                  double& ycomp, double& zcomp, double& conlen);
   virtual void get_cellxy(int node, double& xcell, double& ycell);
@@ -130,15 +128,14 @@ class DisBaseType {
   virtual void read_list(int in, int iout_in, int iprpak, int& nlist, int inamedbound, int iauxmultcol,
                          const Array1<int>& nodelist, const Array2<double>& rlist, const Array2<double>& auxvar,
                          const Array1<std::string>& auxname, const Array1<std::string>& boundname,
-                         std::string_view label, std::string_view pkgname, TimeSeriesManagerType* tsmanager,
-                         int iscloc, std::optional<int> indxconvertflux = std::nullopt);
+                         std::string_view label, std::string_view pkgname, TimeSeriesManagerType* tsmanager, int iscloc,
+                         std::optional<int> indxconvertflux = std::nullopt);
 
   // 32-37: records.
   // Prints (iprint != 0) and saves (idumflag > 0: one array record per layer; < 0: one budget
   // record on |idumflag|) a reduced-node array in the grid's shape; removed cells get dinact.
-  virtual void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
-                            std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
-                            char editdesc, double dinact);
+  virtual void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag, std::string_view aname,
+                            const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc, double dinact);
   // The "    FLOW-JA-FACE" budget record of a connection-face flow array.
   virtual void record_connection_array(const Array1<double>& flowja, int ibinun, int iout_in);
   virtual void noder_to_string(int noder, std::string& str);

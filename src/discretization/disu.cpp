@@ -21,9 +21,12 @@ namespace qv {
 
 namespace {
 
-std::string rjust24(std::string_view name) { return std::string(24 - name.size(), ' ') + std::string(name); }
-std::string g15(double v) { return fmt_g(v, 15, 6); }
-
+std::string rjust24(std::string_view name) {
+  return std::string(24 - name.size(), ' ') + std::string(name);
+}
+std::string g15(double v) {
+  return fmt_g(v, 15, 6);
+}
 
 template <class T>
 void copy_into(std::span<const T> from, const Array1<T>& to) {
@@ -315,7 +318,9 @@ void GwfDisuType::disu_read_vertices() {
   grid_read_vertices(*this, *nvert, vertices, "Required vertices block not found.");
 }
 
-void GwfDisuType::disu_read_cell2d() { grid_read_cell2d(*this, *nodesuser, *nvert, cellxy, iavert, javert); }
+void GwfDisuType::disu_read_cell2d() {
+  grid_read_cell2d(*this, *nodesuser, *nvert, cellxy, iavert, javert);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Checking and finalising.
@@ -351,8 +356,7 @@ void GwfDisuType::disu_check_grid() {
   for (int n = 1; n <= nu; ++n) {
     if (idomain(n) != 1) continue;
     if (top1d(n) - bot1d(n) <= 0.0) {
-      sim_store_error("Cell " + itoa(n) + " with thickness <= 0. Top, bot: " + grid_g24(top1d(n)) +
-                      grid_g24(bot1d(n)));
+      sim_store_error("Cell " + itoa(n) + " with thickness <= 0. Top, bot: " + grid_g24(top1d(n)) + grid_g24(bot1d(n)));
     }
     if (area1d(n) <= 0.0) sim_store_error("Cell " + itoa(n) + " with area <= 0. Area: " + grid_g24(area1d(n)));
   }
@@ -464,9 +468,13 @@ void GwfDisuType::dis_da() {
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
 
-int GwfDisuType::get_nodenumber_idx1(int nodeu, int icheck) { return grid_nodenumber_idx1(*this, nodeu, icheck); }
+int GwfDisuType::get_nodenumber_idx1(int nodeu, int icheck) {
+  return grid_nodenumber_idx1(*this, nodeu, icheck);
+}
 
-void GwfDisuType::nodeu_to_string(int nodeu, std::string& str) { str = "(" + itoa(nodeu) + ")"; }
+void GwfDisuType::nodeu_to_string(int nodeu, std::string& str) {
+  str = "(" + itoa(nodeu) + ")";
+}
 
 void GwfDisuType::nodeu_to_array(int nodeu, std::span<int> arr) {
   grid_check_cellid_size(*this, arr.size());
@@ -504,8 +512,8 @@ void GwfDisuType::connection_normal(int noden, int nodem, int ihc, double& xcomp
   grid_connection_normal(*con, noden, nodem, ihc, xcomp, ycomp, zcomp, ipos);
 }
 
-void GwfDisuType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc,
-                                    double& xcomp, double& ycomp, double& zcomp, double& conlen) {
+void GwfDisuType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
+                                    double& ycomp, double& zcomp, double& conlen) {
   if (*nvert < 1) {
     sim_store_error("Cannot calculate unit vector components for DISU grid if VERTEX data are not specified", true);
   }
@@ -533,9 +541,15 @@ void GwfDisuType::get_cellxy(int node, double& xcell, double& ycell) {
   ycell = cellxy(2, u);
 }
 
-void GwfDisuType::get_dis_type(std::string& dis_type) { dis_type = "DISU"; }
-bool GwfDisuType::supports_layers() { return false; }
-int GwfDisuType::get_ncpl() { return *nodesuser; }
+void GwfDisuType::get_dis_type(std::string& dis_type) {
+  dis_type = "DISU";
+}
+bool GwfDisuType::supports_layers() {
+  return false;
+}
+int GwfDisuType::get_ncpl() {
+  return *nodesuser;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Binary grid file.
@@ -602,8 +616,8 @@ void GwfDisuType::record_array(const Array1<double>& darray, int iout_in, int ip
 
 void GwfDisuType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
                                             std::string_view textpackage, std::string_view dstmodel,
-                                            std::string_view dstpackage, int naux,
-                                            std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) {
+                                            std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
+                                            int ibdchn, int nlist, int iout_in) {
   grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
                                  iout_in, *nodesuser, 1, 1);
 }

@@ -53,8 +53,7 @@ class GwfDisuType : public DisBaseType {
                         bool allow_zero) override;
   int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
                         bool allow_zero) override;
-  void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
-                         int ipos) override;
+  void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
   // The cell centre; (0, 0) on a grid without vertices, which has no centres.
@@ -105,7 +104,7 @@ struct DisuArrayOptions {
   int nvert = 0;                                    // with vertices (2 x nvert) and cellxy (2 x nodes)
   std::span<const double> vertices;
   std::span<const double> cellxy;
-  std::optional<std::span<const int>> idomain;      // nodes values, 0 or 1
+  std::optional<std::span<const int>> idomain;  // nodes values, 0 or 1
 };
 
 // Creates the unstructured grid from the caller's arrays, in the form of the DISU6 file: top,

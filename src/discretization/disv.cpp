@@ -25,7 +25,6 @@ const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
 const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
 const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -144,8 +143,8 @@ void GwfDisvType::disv_read_dimensions() {
   unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   const long long ncell = static_cast<long long>(*nlay) * *ncpl;
   if (ncell > INT_MAX) {
-    sim_store_error("ERROR.  NLAY x NCPL = " + itoa(ncell) + " EXCEEDS THE LARGEST NUMBER OF CELLS, " +
-                    itoa(INT_MAX) + ".");
+    sim_store_error("ERROR.  NLAY x NCPL = " + itoa(ncell) + " EXCEEDS THE LARGEST NUMBER OF CELLS, " + itoa(INT_MAX) +
+                    ".");
     parser.parser_store_error_unit();
   }
   *nodesuser = static_cast<int>(ncell);
@@ -213,7 +212,9 @@ void GwfDisvType::disv_read_vertices() {
   grid_read_vertices(*this, *nvert, vertices, "Required VERTICES block not found.");
 }
 
-void GwfDisvType::disv_read_cell2d() { grid_read_cell2d(*this, *ncpl, *nvert, cellxy, iavert, javert); }
+void GwfDisvType::disv_read_cell2d() {
+  grid_read_cell2d(*this, *ncpl, *nvert, cellxy, iavert, javert);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Finalising.
@@ -287,7 +288,8 @@ void GwfDisvType::disv_build_connections() {
       if (r <= 0) continue;
       area(r) = a;
       // An active cell without area would have no storage, no flow faces and divide by zero.
-      if (a == 0.0) sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(j) + ") IS ACTIVE AND ITS CELL2D AREA IS ZERO.");
+      if (a == 0.0)
+        sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(j) + ") IS ACTIVE AND ITS CELL2D AREA IS ZERO.");
     }
     if (a < 0.0) {
       sim_store_error("ERROR. CELL2D AREA LESS THAN ZERO FOR CELL " + itoa(j));
@@ -350,9 +352,13 @@ void GwfDisvType::dis_da() {
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
 
-int GwfDisvType::node_of(int k, int j) const { return io_lrc_to_node(k, 1, j, *nlay, 1, *ncpl); }
+int GwfDisvType::node_of(int k, int j) const {
+  return io_lrc_to_node(k, 1, j, *nlay, 1, *ncpl);
+}
 
-int GwfDisvType::get_nodenumber_idx1(int nodeu, int icheck) { return grid_nodenumber_idx1(*this, nodeu, icheck); }
+int GwfDisvType::get_nodenumber_idx1(int nodeu, int icheck) {
+  return grid_nodenumber_idx1(*this, nodeu, icheck);
+}
 
 int GwfDisvType::get_nodenumber_idx2(int k, int j, int /*icheck*/) {
   const int nodeu = node_of(k, j);
@@ -408,8 +414,8 @@ void GwfDisvType::connection_normal(int noden, int nodem, int ihc, double& xcomp
   grid_connection_normal(*con, noden, nodem, ihc, xcomp, ycomp, zcomp, ipos);
 }
 
-void GwfDisvType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc,
-                                    double& xcomp, double& ycomp, double& zcomp, double& conlen) {
+void GwfDisvType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
+                                    double& ycomp, double& zcomp, double& conlen) {
   if (ihc == 0) {
     xcomp = ycomp = 0.0;
     zcomp = nodem < noden ? 1.0 : -1.0;
@@ -436,9 +442,15 @@ void GwfDisvType::get_cellxy(int node, double& xcell, double& ycell) {
   ycell = cellxy(2, j);
 }
 
-void GwfDisvType::get_dis_type(std::string& dis_type) { dis_type = "DISV"; }
-bool GwfDisvType::supports_layers() { return true; }
-int GwfDisvType::get_ncpl() { return *ncpl; }
+void GwfDisvType::get_dis_type(std::string& dis_type) {
+  dis_type = "DISV";
+}
+bool GwfDisvType::supports_layers() {
+  return true;
+}
+int GwfDisvType::get_ncpl() {
+  return *ncpl;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Binary grid file.
@@ -571,8 +583,8 @@ void GwfDisvType::record_array(const Array1<double>& darray, int iout_in, int ip
 
 void GwfDisvType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
                                             std::string_view textpackage, std::string_view dstmodel,
-                                            std::string_view dstpackage, int naux,
-                                            std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) {
+                                            std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
+                                            int ibdchn, int nlist, int iout_in) {
   grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
                                  iout_in, *ncpl, 1, *nlay);
 }

@@ -186,8 +186,8 @@ void DisvGeomType::dvg_edge_normal(const DisvGeomType& cell2, double& xcomp, dou
   dvg_line_unit_normal(vertex_xy(1, s), vertex_xy(2, s), vertex_xy(1, t), vertex_xy(2, t), xcomp, ycomp);
 }
 
-void DisvGeomType::dvg_connection_vector(const DisvGeomType& cell2, bool nozee, double satn, double satm,
-                                         double& xcomp, double& ycomp, double& zcomp, double& conlen) const {
+void DisvGeomType::dvg_connection_vector(const DisvGeomType& cell2, bool nozee, double satn, double satm, double& xcomp,
+                                         double& ycomp, double& zcomp, double& conlen) const {
   double z1 = 0.0, z2 = 0.0;
   if (!nozee) {
     z1 = cell_bot + 0.5 * satn * (cell_top - cell_bot);
@@ -197,6 +197,8 @@ void DisvGeomType::dvg_connection_vector(const DisvGeomType& cell2, bool nozee, 
                        centre_xy(2, cell2.icell2d), z2, xcomp, ycomp, zcomp, conlen);
 }
 
-double DisvGeomType::dvg_cell_area() const { return 0.5 * std::fabs(dvg_ring_cross_sum(ring(icell2d), vertex_xy)); }
+double DisvGeomType::dvg_cell_area() const {
+  return 0.5 * std::fabs(dvg_ring_cross_sum(ring(icell2d), vertex_xy));
+}
 
 }  // namespace qv

@@ -22,13 +22,13 @@ namespace qv {
 
 class DisvGeomType {
  public:
-  int layer = 0;        // layer of the selected cell
-  int icell2d = 0;      // two-dimensional cell of the selected cell
-  int nodeu = 0;        // user node of the selected cell
-  int nodered = 0;      // reduced node of the selected cell (below 1: a removed cell)
+  int layer = 0;    // layer of the selected cell
+  int icell2d = 0;  // two-dimensional cell of the selected cell
+  int nodeu = 0;    // user node of the selected cell
+  int nodered = 0;  // reduced node of the selected cell (below 1: a removed cell)
   int nlay = 0;
   int ncpl = 0;
-  bool reduced = false; // the grid has removed cells (nlay * ncpl > nodes)
+  bool reduced = false;  // the grid has removed cells (nlay * ncpl > nodes)
   int nodes = 0;
   double cell_top = 0.0;
   double cell_bot = 0.0;

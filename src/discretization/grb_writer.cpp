@@ -27,7 +27,8 @@ void GrbWriter::scalar(std::string_view name, int value) {
 }
 
 void GrbWriter::scalar(std::string_view name, double value) {
-  const std::string field = exp_digits_ == 2 ? fmt_g(value, real_width_, 15) : fmt_g(value, real_width_, 15, exp_digits_);
+  const std::string field =
+      exp_digits_ == 2 ? fmt_g(value, real_width_, 15) : fmt_g(value, real_width_, 15, exp_digits_);
   Item it{std::string(name) + " DOUBLE NDIM 0 # " + field, nullptr, sizeof(double)};
   it.dval = value;
   it.scalar_dbl = true;

@@ -15,7 +15,9 @@
 
 namespace qv {
 
-std::string grid_g24(double v) { return fmt_g(v, 24, 15); }
+std::string grid_g24(double v) {
+  return fmt_g(v, 24, 15);
+}
 
 void grid_write_header(DisBaseType& dis, std::string_view title) {
   unit_write(*dis.iout, " ");
@@ -73,7 +75,7 @@ bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
     *dis.writegrb = false;
     return true;
   }
-  double* target = keyword == "XORIGIN" ? dis.xorigin
+  double* target = keyword == "XORIGIN"   ? dis.xorigin
                    : keyword == "YORIGIN" ? dis.yorigin
                    : keyword == "ANGROT"  ? dis.angrot
                                           : nullptr;
@@ -157,8 +159,7 @@ void grid_record_array(DisBaseType& dis, const Array1<double>& darray, int iout,
   auto layer = [&](int k) { return std::span<const double>(values + ncpl * static_cast<std::size_t>(k - 1), ncpl); };
   if (iprint != 0) {
     for (int k = 1; k <= nlay; ++k) {
-      io_write_layer_array(ncol, nrow, t.kstp, t.kper, k, iout, layer(k), aname, cdatafmp, nvaluesp, nwidthp,
-                           editdesc);
+      io_write_layer_array(ncol, nrow, t.kstp, t.kper, k, iout, layer(k), aname, cdatafmp, nvaluesp, nwidthp, editdesc);
     }
   }
   if (idumflag > 0) {
@@ -170,8 +171,8 @@ void grid_record_array(DisBaseType& dis, const Array1<double>& darray, int iout,
     }
   } else if (idumflag < 0) {
     io_write_budget_array(t.kstp, t.kper, aname, -idumflag,
-                          std::span<const double>(values, static_cast<std::size_t>(nodesuser)), ncol, nrow, nlay,
-                          iout, t.delt, t.pertim, t.totim);
+                          std::span<const double>(values, static_cast<std::size_t>(nodesuser)), ncol, nrow, nlay, iout,
+                          t.delt, t.pertim, t.totim);
   }
 }
 

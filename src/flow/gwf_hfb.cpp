@@ -16,9 +16,7 @@
 
 namespace qv {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 double hfb_series_conductance(double c, double b) {
   const double sum = c + b;
@@ -47,8 +45,8 @@ void GwfHfbType::npkg_allocate_scalars() {
 
 void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in) {
   unit_write(*iout, " ");
-  unit_write(*iout, " HFB -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 8, 4/24/2015 INPUT READ FROM UNIT " +
-                        fmt_i(*inunit, 4));
+  unit_write(*iout,
+             " HFB -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 8, 4/24/2015 INPUT READ FROM UNIT " + fmt_i(*inunit, 4));
   unit_write(*iout, "");
   unit_write(*iout, "");
   dis = &dis_in;
@@ -162,7 +160,8 @@ void GwfHfbType::hfb_read_data() {
   unit_write(*iout, "");
   unit_write(*iout, " READING HFB DATA");
   if (*iprpak > 0) {
-    unit_write(*iout, flow_field("HFB NUM", 10) + flow_field("CELL1", 10) + flow_field("CELL2", 10) + flow_field("HYDCHR", 15));
+    unit_write(*iout, flow_field("HFB NUM", 10) + flow_field("CELL1", 10) + flow_field("CELL2", 10) +
+                          flow_field("HYDCHR", 15));
   }
   const int ndim = *dis->ndim;
   // The cell id of an echo row: the grid's text, or the user cell of a removed cell.
@@ -263,7 +262,9 @@ double GwfHfbType::barrier_conductance(int i, double topn, double topm) const {
   return hydchr(i) * hwva(s) * height;
 }
 
-bool GwfHfbType::xt3d_active() const { return xt3d && xt3d->ixt3d && *xt3d->ixt3d > 0; }
+bool GwfHfbType::xt3d_active() const {
+  return xt3d && xt3d->ixt3d && *xt3d->ixt3d > 0;
+}
 
 double GwfHfbType::wetted_conductance(int i, const Array1<double>& hnew) const {
   const int n = noden(i), m = nodem(i);
@@ -372,12 +373,18 @@ void GwfHfbType::hfb_da() {
 void hfb_ar(GwfHfbType& hfb, const Array1<int>& ibound, Xt3dType* xt3d, DisBaseType& dis) {
   hfb.hfb_ar(ibound, xt3d, dis);
 }
-void hfb_rp(GwfHfbType& hfb) { hfb.hfb_rp(); }
+void hfb_rp(GwfHfbType& hfb) {
+  hfb.hfb_rp();
+}
 void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
             const Array1<double>& rhs, const Array1<double>& x) {
   hfb.hfb_fc(kiter, njasln, amat, idxglo, rhs, x);
 }
-void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) { hfb.hfb_cq(x, flowja); }
-void hfb_da(GwfHfbType& hfb) { hfb.hfb_da(); }
+void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) {
+  hfb.hfb_cq(x, flowja);
+}
+void hfb_da(GwfHfbType& hfb) {
+  hfb.hfb_da();
+}
 
 }  // namespace qv

@@ -4,8 +4,8 @@
 
 #include "discretization/dis_base.hpp"
 #include "model/gwf_package_calls.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -43,7 +43,9 @@ void GwfIcType::ic_ar(const Array1<double>& x) {
   for (int n = 1; n <= *dis->nodes; ++n) x(n) = strt(n);
 }
 
-void GwfIcType::ic_allocate_arrays(int nodes) { mem_allocate(strt, nodes, "STRT", memoryPath); }
+void GwfIcType::ic_allocate_arrays(int nodes) {
+  mem_allocate(strt, nodes, "STRT", memoryPath);
+}
 
 void GwfIcType::ic_read_options() {
   bool isfound = false;
@@ -100,8 +102,14 @@ void GwfIcType::ic_da() {
 
 // ---- the flow model's calls (model/gwf_package_calls.hpp) --------------------------------------
 
-void ic_ar(GwfIcType& ic, const Array1<double>& x) { ic.ic_ar(x); }
-const Array1<double>* ic_strt(GwfIcType& ic) { return &ic.strt; }
-void ic_da(GwfIcType& ic) { ic.ic_da(); }
+void ic_ar(GwfIcType& ic, const Array1<double>& x) {
+  ic.ic_ar(x);
+}
+const Array1<double>* ic_strt(GwfIcType& ic) {
+  return &ic.strt;
+}
+void ic_da(GwfIcType& ic) {
+  ic.ic_da();
+}
 
 }  // namespace qv

@@ -22,12 +22,13 @@ namespace qv {
 namespace {
 
 constexpr double DEGTORAD = 0.017453292519943295;  // pi / 180
-constexpr int MAX_CELL_MESSAGES = 20;                // cells named per GRIDDATA array check
+constexpr int MAX_CELL_MESSAGES = 20;              // cells named per GRIDDATA array check
 
 // The GRIDDATA names (labels of the arrays, right-justified in 24 characters) and the
 // registered arrays they fill.
 constexpr std::array<const char*, 8> kNames = {"ICELLTYPE", "K", "K33", "K22", "WETDRY", "ANGLE1", "ANGLE2", "ANGLE3"};
-constexpr std::array<const char*, 8> kVarNames = {"ICELLTYPE", "K11", "K33", "K22", "WETDRY", "ANGLE1", "ANGLE2", "ANGLE3"};
+constexpr std::array<const char*, 8> kVarNames = {"ICELLTYPE", "K11",    "K33",    "K22",
+                                                  "WETDRY",    "ANGLE1", "ANGLE2", "ANGLE3"};
 enum NameIndex { N_ICELLTYPE, N_K, N_K33, N_K22, N_WETDRY, N_ANGLE1, N_ANGLE2, N_ANGLE3 };
 
 std::string right24(std::string_view s) {
@@ -95,7 +96,9 @@ void GwfNpfType::npf_allocate_scalars() {
 
 // ---- define -----------------------------------------------------------------------------------
 
-void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc) { define(dis_in, xt3d_in, ingnc, nullptr); }
+void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc) {
+  define(dis_in, xt3d_in, ingnc, nullptr);
+}
 
 void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType& options) {
   define(dis_in, xt3d_in, ingnc, &options);
@@ -335,8 +338,8 @@ void GwfNpfType::allocate_and_read(GwfIcType* ic_in, const Array1<int>& ibound_i
   }
   npf_prepare_input();
   if (*ixt3d != 0) {
-    xt3d->xt3d_ar(ibound, k11, ik33, k33, sat, ik22, k22, iangle1, iangle2, iangle3, angle1, angle2, angle3,
-                  *inewton, &icelltype);
+    xt3d->xt3d_ar(ibound, k11, ik33, k33, sat, ik22, k22, iangle1, iangle2, iangle3, angle1, angle2, angle3, *inewton,
+                  &icelltype);
   }
 }
 
@@ -414,8 +417,8 @@ void GwfNpfType::npf_set_grid_arrays(const GwfNpfGridInputType& g) {
   // file path requires, so that no cell reads an angle that was not given.
   auto covers = [&](const auto& v, const char* name) {
     if (static_cast<int>(v.size()) < nu)
-      sim_store_error("Error in NPF grid input: " + std::string(name) + " has " + itoa(static_cast<long long>(v.size())) +
-                      " values; " + itoa(nu) + " are required.");
+      sim_store_error("Error in NPF grid input: " + std::string(name) + " has " +
+                      itoa(static_cast<long long>(v.size())) + " values; " + itoa(nu) + " are required.");
   };
   covers(g.icelltype, "ICELLTYPE");
   covers(g.k11, "K");
@@ -671,7 +674,9 @@ double GwfNpfType::dir_k(int n, int m, int ihc, int ipos, const std::array<doubl
   return npf_tensor_k_along_vector(k1, k2, k3, a1, a2, a3, vx, vy, vz, *iavgkeff);
 }
 
-double GwfNpfType::npf_sat_fraction(int n, double h) { return sat_fraction(n, h); }
+double GwfNpfType::npf_sat_fraction(int n, double h) {
+  return sat_fraction(n, h);
+}
 
 double GwfNpfType::sat_fraction(int n, double h) const {
   const double top = dis->top(n);
@@ -694,9 +699,9 @@ double GwfNpfType::pair_cond_convertible(int n, int m, int ipos, int jj, int ihc
     const bool needs_k = *inewton != 1;
     const double kn = needs_k ? dir_k(n, m, ihc, ipos, nullptr) : 0.0;
     const double km = needs_k ? dir_k(m, n, ihc, ipos, nullptr) : 0.0;
-    return npf_conn_cond(ibound(n), ibound(m), ictn, ictm, *inewton, ihc, *icellavg, *ibrlnrhc, *icdnupw,
-                         condsat(jj), hn, hm, sat(n), sat(m), kn, km, top(n), top(m), bot(n), bot(m), con.cl1(jj),
-                         con.cl2(jj), con.hwva(jj), *satomega, *satmin);
+    return npf_conn_cond(ibound(n), ibound(m), ictn, ictm, *inewton, ihc, *icellavg, *ibrlnrhc, *icdnupw, condsat(jj),
+                         hn, hm, sat(n), sat(m), kn, km, top(n), top(m), bot(n), bot(m), con.cl1(jj), con.cl2(jj),
+                         con.hwva(jj), *satomega, *satmin);
   }
   const bool needs_k = *ivarcv != 0;
   const double kn = needs_k ? dir_k(n, m, ihc, ipos, nullptr) : 0.0;
@@ -806,8 +811,8 @@ void GwfNpfType::npf_fn(int kiter, int njasln, const Array1<double>& amat, const
   }
 }
 
-void GwfNpfType::npf_nur(int /*neqmod*/, const Array1<double>& x, const Array1<double>& xtemp,
-                         const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
+void GwfNpfType::npf_nur(int /*neqmod*/, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
+                         int& inewtonur_flag, double& dxmax, int& locmax) {
   if (ibotnode.empty()) return;  // filled whenever the model asks for under-relaxation
   const Array1<double>& bot = dis->bot;
   constexpr double relax = 0.9;
@@ -877,9 +882,9 @@ void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja)
 // ---- release ----------------------------------------------------------------------------------
 
 void GwfNpfType::npf_da() {
-  for (int** p : {&iname, &ixt3d, &iperched, &ivarcv, &idewatcv, &ithickstrt, &ibrlnrhc, &icdnupw, &icalcspdis,
-                  &isavspdis, &isavsat, &irewet, &iwetit, &ihdwet, &icellavg, &iavgkeff, &ik22, &ik33, &ik22overk,
-                  &ik33overk, &iangle1, &iangle2, &iangle3, &iwetdry, &nedges, &lastedge})
+  for (int** p : {&iname,     &ixt3d,     &iperched, &ivarcv,  &idewatcv, &ithickstrt, &ibrlnrhc, &icdnupw, &icalcspdis,
+                  &isavspdis, &isavsat,   &irewet,   &iwetit,  &ihdwet,   &icellavg,   &iavgkeff, &ik22,    &ik33,
+                  &ik22overk, &ik33overk, &iangle1,  &iangle2, &iangle3,  &iwetdry,    &nedges,   &lastedge})
     mem_deallocate(*p);
   for (double** p : {&satomega, &hnoflo, &hdry, &wetfct, &satmin}) mem_deallocate(*p);
   inewtonur = nullptr;
@@ -908,8 +913,12 @@ void GwfNpfType::npf_da() {
 
 // ---- the flow model's calls (model/gwf_package_calls.hpp) --------------------------------------
 
-void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) { npf.npf_df(dis, xt3d, ingnc); }
-void npf_ac(GwfNpfType& npf, int moffset, SparseMatrix& sparse) { npf.npf_ac(moffset, sparse); }
+void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) {
+  npf.npf_df(dis, xt3d, ingnc);
+}
+void npf_ac(GwfNpfType& npf, int moffset, SparseMatrix& sparse) {
+  npf.npf_ac(moffset, sparse);
+}
 void npf_mc(GwfNpfType& npf, int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
   npf.npf_mc(moffset, iasln, jasln);
 }
@@ -919,7 +928,9 @@ void npf_ar(GwfNpfType& npf, GwfIcType* ic, const Array1<int>& ibound, const Arr
 void npf_ad(GwfNpfType& npf, int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore) {
   npf.npf_ad(nodes, xold, x, irestore);
 }
-void npf_cf(GwfNpfType& npf, int kiter, int nodes, const Array1<double>& x) { npf.npf_cf(kiter, nodes, x); }
+void npf_cf(GwfNpfType& npf, int kiter, int nodes, const Array1<double>& x) {
+  npf.npf_cf(kiter, nodes, x);
+}
 void npf_fc(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
             const Array1<double>& rhs, const Array1<double>& x) {
   npf.npf_fc(kiter, njasln, amat, idxglo, rhs, x);
@@ -932,14 +943,20 @@ void npf_nur(GwfNpfType& npf, int neqmod, const Array1<double>& x, const Array1<
              const Array1<double>& dx, int& inewtonur, double& dxmax, int& locmax) {
   npf.npf_nur(neqmod, x, xtemp, dx, inewtonur, dxmax, locmax);
 }
-void npf_cq(GwfNpfType& npf, const Array1<double>& x, const Array1<double>& flowja) { npf.npf_cq(x, flowja); }
+void npf_cq(GwfNpfType& npf, const Array1<double>& x, const Array1<double>& flowja) {
+  npf.npf_cq(x, flowja);
+}
 void npf_save_model_flows(GwfNpfType& npf, const Array1<double>& flowja, int icbcfl, int icbcun) {
   npf.npf_save_model_flows(flowja, icbcfl, icbcun);
 }
 void npf_print_model_flows(GwfNpfType& npf, int ibudfl, const Array1<double>& flowja) {
   npf.npf_print_model_flows(ibudfl, flowja);
 }
-void npf_calc_spdis(GwfNpfType& npf, const Array1<double>& flowja) { npf.npf_calc_spdis(flowja); }
-void npf_da(GwfNpfType& npf) { npf.npf_da(); }
+void npf_calc_spdis(GwfNpfType& npf, const Array1<double>& flowja) {
+  npf.npf_calc_spdis(flowja);
+}
+void npf_da(GwfNpfType& npf) {
+  npf.npf_da();
+}
 
 }  // namespace qv

@@ -68,58 +68,58 @@ struct GwfNpfGridInputType {
 
 class GwfNpfType : public NumericalPackageType {
  public:
-  GwfIcType* ic = nullptr;      // the model's initial conditions (STRT)
-  Xt3dType* xt3d = nullptr;     // the model's full-tensor object, when it has one
-  int* iname = nullptr;         // INAME: number of GRIDDATA names
+  GwfIcType* ic = nullptr;         // the model's initial conditions (STRT)
+  Xt3dType* xt3d = nullptr;        // the model's full-tensor object, when it has one
+  int* iname = nullptr;            // INAME: number of GRIDDATA names
   std::vector<std::string> aname;  // GRIDDATA names, 24 characters right-justified
-  Array1<int> ibound;           // the model's IBOUND
-  Array1<double> hnew;          // the model's heads
-  int* ixt3d = nullptr;         // IXT3D
-  int* iperched = nullptr;      // IPERCHED
-  int* ivarcv = nullptr;        // IVARCV
-  int* idewatcv = nullptr;      // IDEWATCV
-  int* ithickstrt = nullptr;    // ITHICKSTRT
-  int* inewtonur = nullptr;     // the model's INEWTONUR, released once the input is prepared
-  int* ibrlnrhc = nullptr;      // IBRLNRHC (developer flag, always 0)
-  int* icdnupw = nullptr;       // ICDNUPW (developer flag, always 0)
-  int* icalcspdis = nullptr;    // ICALCSPDIS
-  int* isavspdis = nullptr;     // ISAVSPDIS
-  int* isavsat = nullptr;       // ISAVSAT
-  double* hnoflo = nullptr;     // HNOFLO
-  double* satomega = nullptr;   // SATOMEGA
-  int* irewet = nullptr;        // IREWET
-  int* iwetit = nullptr;        // IWETIT
-  int* ihdwet = nullptr;        // IHDWET
-  int* icellavg = nullptr;      // ICELLAVG
-  double* wetfct = nullptr;     // WETFCT
-  double* hdry = nullptr;       // HDRY
-  Array1<int> icelltype;        // ICELLTYPE
-  Array1<double> k11;           // K11
-  Array1<double> k22;           // K22 (or K11's storage)
-  Array1<double> k33;           // K33 (or K11's storage)
-  int* iavgkeff = nullptr;      // IAVGKEFF
-  int* ik22 = nullptr;          // IK22
-  int* ik33 = nullptr;          // IK33
-  int* ik22overk = nullptr;     // IK22OVERK
-  int* ik33overk = nullptr;     // IK33OVERK
-  int* iangle1 = nullptr;       // IANGLE1
-  int* iangle2 = nullptr;       // IANGLE2
-  int* iangle3 = nullptr;       // IANGLE3
-  Array1<double> angle1;        // ANGLE1 (radians once checked)
-  Array1<double> angle2;        // ANGLE2
-  Array1<double> angle3;        // ANGLE3
-  int* iwetdry = nullptr;       // IWETDRY
-  Array1<double> wetdry;        // WETDRY
-  Array1<double> sat;           // SAT: saturated fraction of each cell
-  Array1<double> condsat;       // CONDSAT: saturated conductance of each connection pair
-  double* satmin = nullptr;     // SATMIN (always 0)
-  Array1<int> ibotnode;         // IBOTNODE: lowest cell of the column below each cell
-  Array2<double> spdis;         // SPDIS (3, NODES or 0)
-  int* nedges = nullptr;        // NEDGES
-  int* lastedge = nullptr;      // LASTEDGE
-  Array1<int> nodedge;          // NODEDGE
-  Array1<int> ihcedge;          // IHCEDGE
-  Array2<double> propsedge;     // PROPSEDGE (5, NEDGES)
+  Array1<int> ibound;              // the model's IBOUND
+  Array1<double> hnew;             // the model's heads
+  int* ixt3d = nullptr;            // IXT3D
+  int* iperched = nullptr;         // IPERCHED
+  int* ivarcv = nullptr;           // IVARCV
+  int* idewatcv = nullptr;         // IDEWATCV
+  int* ithickstrt = nullptr;       // ITHICKSTRT
+  int* inewtonur = nullptr;        // the model's INEWTONUR, released once the input is prepared
+  int* ibrlnrhc = nullptr;         // IBRLNRHC (developer flag, always 0)
+  int* icdnupw = nullptr;          // ICDNUPW (developer flag, always 0)
+  int* icalcspdis = nullptr;       // ICALCSPDIS
+  int* isavspdis = nullptr;        // ISAVSPDIS
+  int* isavsat = nullptr;          // ISAVSAT
+  double* hnoflo = nullptr;        // HNOFLO
+  double* satomega = nullptr;      // SATOMEGA
+  int* irewet = nullptr;           // IREWET
+  int* iwetit = nullptr;           // IWETIT
+  int* ihdwet = nullptr;           // IHDWET
+  int* icellavg = nullptr;         // ICELLAVG
+  double* wetfct = nullptr;        // WETFCT
+  double* hdry = nullptr;          // HDRY
+  Array1<int> icelltype;           // ICELLTYPE
+  Array1<double> k11;              // K11
+  Array1<double> k22;              // K22 (or K11's storage)
+  Array1<double> k33;              // K33 (or K11's storage)
+  int* iavgkeff = nullptr;         // IAVGKEFF
+  int* ik22 = nullptr;             // IK22
+  int* ik33 = nullptr;             // IK33
+  int* ik22overk = nullptr;        // IK22OVERK
+  int* ik33overk = nullptr;        // IK33OVERK
+  int* iangle1 = nullptr;          // IANGLE1
+  int* iangle2 = nullptr;          // IANGLE2
+  int* iangle3 = nullptr;          // IANGLE3
+  Array1<double> angle1;           // ANGLE1 (radians once checked)
+  Array1<double> angle2;           // ANGLE2
+  Array1<double> angle3;           // ANGLE3
+  int* iwetdry = nullptr;          // IWETDRY
+  Array1<double> wetdry;           // WETDRY
+  Array1<double> sat;              // SAT: saturated fraction of each cell
+  Array1<double> condsat;          // CONDSAT: saturated conductance of each connection pair
+  double* satmin = nullptr;        // SATMIN (always 0)
+  Array1<int> ibotnode;            // IBOTNODE: lowest cell of the column below each cell
+  Array2<double> spdis;            // SPDIS (3, NODES or 0)
+  int* nedges = nullptr;           // NEDGES
+  int* lastedge = nullptr;         // LASTEDGE
+  Array1<int> nodedge;             // NODEDGE
+  Array1<int> ihcedge;             // IHCEDGE
+  Array2<double> propsedge;        // PROPSEDGE (5, NEDGES)
 
   // Scalars of the package base, then the package's own with their initial values; INEWTONUR
   // points at the model's; IASYM = INEWTON.

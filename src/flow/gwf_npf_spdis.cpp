@@ -19,9 +19,13 @@ namespace qv {
 
 namespace {
 
-std::string flow_field16(std::string_view s) { return flow_field(s, 16); }
+std::string flow_field16(std::string_view s) {
+  return flow_field(s, 16);
+}
 
-double sign_of(double v) { return v < 0.0 ? -1.0 : 1.0; }
+double sign_of(double v) {
+  return v < 0.0 ? -1.0 : 1.0;
+}
 
 // A face of a cell as the reduction sees it: for a horizontal face the direction (a, b) of
 // positive velocity, the distance from the cell centre and the velocity; for a vertical face
@@ -31,7 +35,9 @@ struct Face {
 };
 
 // Velocity through a face of the given area; a face without area passes none.
-double face_velocity(double q, double area) { return area > 0.0 ? q / area : 0.0; }
+double face_velocity(double q, double area) {
+  return area > 0.0 ? q / area : 0.0;
+}
 
 double vertical_component(const std::vector<Face>& faces) {
   const std::size_t k = faces.size();
@@ -48,8 +54,8 @@ double vertical_component(const std::vector<Face>& faces) {
 
 // The horizontal components: the face velocities weighted so that nearer faces weigh more, with
 // the coupling of faces that are not aligned with an axis removed.
-void horizontal_components(const std::vector<Face>& faces, std::vector<double>& bx, std::vector<double>& by,
-                           double& qx, double& qy) {
+void horizontal_components(const std::vector<Face>& faces, std::vector<double>& bx, std::vector<double>& by, double& qx,
+                           double& qy) {
   qx = qy = 0.0;
   const std::size_t n = faces.size();
   if (n == 0) return;
@@ -182,10 +188,10 @@ void GwfNpfType::npf_calc_spdis(const Array1<double>& flowja) {
         const double q = n < m ? flowja(p) : -flowja(p);
         vert.push_back(Face{0.0, 0.0, d, face_velocity(q, w)});
       } else {
-        const double area = npf_face_sat_thickness(ibound(n), ibound(m), icelltype(n), icelltype(m), *inewton, ihc,
-                                                   *ibrlnrhc, hnew(n), hnew(m), sat(n), sat(m), top(n), top(m),
-                                                   bot(n), bot(m), *satomega, *satmin) *
-                            w;
+        const double area =
+            npf_face_sat_thickness(ibound(n), ibound(m), icelltype(n), icelltype(m), *inewton, ihc, *ibrlnrhc, hnew(n),
+                                   hnew(m), sat(n), sat(m), top(n), top(m), bot(n), bot(m), *satomega, *satmin) *
+            w;
         double xn = 0.0, yn = 0.0, zn = 0.0;
         dis->connection_normal(n, m, ihc, xn, yn, zn, p);
         horz.push_back(Face{-xn, -yn, d, face_velocity(flowja(p), area)});
@@ -232,7 +238,9 @@ void GwfNpfType::npf_write_sat(int ibinun) {
   }
 }
 
-void GwfNpfType::npf_add_edge_count(int nedges_in) { *nedges += nedges_in; }
+void GwfNpfType::npf_add_edge_count(int nedges_in) {
+  *nedges += nedges_in;
+}
 
 void GwfNpfType::npf_store_edge(int node, int ihc, double q, double area, double nx, double ny, double distance) {
   // The edge arrays exist only when specific discharge was asked for at allocation.

@@ -129,13 +129,14 @@ void GwfNpfType::npf_note_wet_dry(int icode, WetDryNotes& notes, int kiter, int 
   if (!notes.header) {
     const StepTimes t = dis_step_times();
     unit_write(*iout, " ");
-    unit_write(*iout, " CELL CONVERSIONS FOR ITER.=" + itoa(kiter) + "  STEP=" + itoa(t.kstp) + "  PERIOD=" +
-                          itoa(t.kper) + "   (NODE or LRC)");
+    unit_write(*iout, " CELL CONVERSIONS FOR ITER.=" + itoa(kiter) + "  STEP=" + itoa(t.kstp) +
+                          "  PERIOD=" + itoa(t.kper) + "   (NODE or LRC)");
     notes.header = true;
   }
   std::string line = "    ";
   for (int i = 0; i < notes.count; ++i) {
-    line += flow_field(notes.codes[static_cast<std::size_t>(i)], 4) + flow_field(notes.cellids[static_cast<std::size_t>(i)], 20);
+    line += flow_field(notes.codes[static_cast<std::size_t>(i)], 4) +
+            flow_field(notes.cellids[static_cast<std::size_t>(i)], 20);
   }
   unit_write(*iout, line);
   notes.count = 0;

@@ -35,7 +35,9 @@ double sto_ss_capacity(int istor_coef, double top, double bot, double area, doub
   return istor_coef != 0 ? ss * area : ss * area * (top - bot);
 }
 
-double sto_sy_capacity(double area, double sy) { return sy * area; }
+double sto_sy_capacity(double area, double sy) {
+  return sy * area;
+}
 
 // ---- creation and reading -------------------------------------------------------------------
 
@@ -106,7 +108,8 @@ void GwfStoType::sto_read_options() {
       parser.parser_get_string_caps(keyword);
       if (keyword == "SAVE_FLOWS") {
         *ipakcb = -1;
-        unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+        unit_write(*iout,
+                   "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
       } else if (keyword == "STORAGECOEFFICIENT") {
         *istor_coef = 1;
         unit_write(*iout, "    STORAGECOEFFICIENT OPTION:");
@@ -267,8 +270,8 @@ GwfStoType::Cell GwfStoType::cell(int n, const Array1<double>& hold, const Array
 double GwfStoType::delt_checked() const {
   const double delt = *tdis().DELT;
   if (delt == 0.0) {
-    sim_store_error(
-        "DETECTED TIME STEP LENGTH OF ZERO.  GWF STORAGE PACKAGE CANNOT BE USED UNLESS DELT IS NON-ZERO.", true);
+    sim_store_error("DETECTED TIME STEP LENGTH OF ZERO.  GWF STORAGE PACKAGE CANNOT BE USED UNLESS DELT IS NON-ZERO.",
+                    true);
   }
   return delt;
 }
@@ -358,7 +361,8 @@ void GwfStoType::sto_cq(const Array1<double>& flowja, const Array1<double>& hnew
       const double w = c.snew < 1.0 ? c.top : c.hnew;
       q = c.rho1 * (v - w);
     } else {
-      q = c.rho1 * (c.sold * (c.hold - c.bot - 0.5 * c.thk * c.sold) - c.snew * (c.hnew - c.bot - 0.5 * c.thk * c.snew));
+      q = c.rho1 *
+          (c.sold * (c.hold - c.bot - 0.5 * c.thk * c.sold) - c.snew * (c.hnew - c.bot - 0.5 * c.thk * c.snew));
     }
     strgss(n) = q;
     strgsy(n) = iconvert(n) != 0 ? c.rho2 * c.thk * (c.sold - c.snew) : 0.0;
@@ -412,9 +416,15 @@ void GwfStoType::sto_da() {
 
 // ---- the flow model's calls -----------------------------------------------------------------
 
-void sto_ar(GwfStoType& sto, DisBaseType& dis, const Array1<int>& ibound) { sto.sto_ar(dis, ibound); }
-void sto_rp(GwfStoType& sto) { sto.sto_rp(); }
-void sto_ad(GwfStoType& sto) { sto.sto_ad(); }
+void sto_ar(GwfStoType& sto, DisBaseType& dis, const Array1<int>& ibound) {
+  sto.sto_ar(dis, ibound);
+}
+void sto_rp(GwfStoType& sto) {
+  sto.sto_rp();
+}
+void sto_ad(GwfStoType& sto) {
+  sto.sto_ad();
+}
 void sto_fc(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln,
             const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) {
   sto.sto_fc(kiter, xold, x, njasln, amat, idxglo, rhs);
@@ -429,7 +439,11 @@ void sto_cq(GwfStoType& sto, const Array1<double>& flowja, const Array1<double>&
 void sto_bd(GwfStoType& sto, int isuppress_output, BudgetType& model_budget) {
   sto.sto_bd(isuppress_output, model_budget);
 }
-void sto_save_model_flows(GwfStoType& sto, int icbcfl, int icbcun) { sto.sto_save_model_flows(icbcfl, icbcun); }
-void sto_da(GwfStoType& sto) { sto.sto_da(); }
+void sto_save_model_flows(GwfStoType& sto, int icbcfl, int icbcun) {
+  sto.sto_save_model_flows(icbcfl, icbcun);
+}
+void sto_da(GwfStoType& sto) {
+  sto.sto_da();
+}
 
 }  // namespace qv

@@ -26,18 +26,18 @@ class BudgetType;
 
 class GwfStoType : public NumericalPackageType {
  public:
-  int* istor_coef = nullptr;  // ISTOR_COEF: SS holds a storage coefficient
-  int* iconf_ss = nullptr;    // ICONF_SS: specific storage only while fully saturated
-  int* iorig_ss = nullptr;    // IORIG_SS: storage proportional to saturation times head
-  int* iss = nullptr;         // ISS: the model's steady-state flag (borrowed)
-  int* iusesy = nullptr;      // IUSESY: some cell is convertible
-  Array1<int> iconvert;       // ICONVERT: 0 confined, else convertible
-  Array1<double> ss;          // SS: specific storage or storage coefficient
-  Array1<double> sy;          // SY: specific yield
-  Array1<double> strgss;      // STRGSS: specific-storage rate (positive: released into the cell)
-  Array1<double> strgsy;      // STRGSY: specific-yield rate
-  Array1<int> ibound;         // the model's IBOUND (borrowed)
-  double* satomega = nullptr; // SATOMEGA: 0, or 1e-6 with Newton
+  int* istor_coef = nullptr;   // ISTOR_COEF: SS holds a storage coefficient
+  int* iconf_ss = nullptr;     // ICONF_SS: specific storage only while fully saturated
+  int* iorig_ss = nullptr;     // IORIG_SS: storage proportional to saturation times head
+  int* iss = nullptr;          // ISS: the model's steady-state flag (borrowed)
+  int* iusesy = nullptr;       // IUSESY: some cell is convertible
+  Array1<int> iconvert;        // ICONVERT: 0 confined, else convertible
+  Array1<double> ss;           // SS: specific storage or storage coefficient
+  Array1<double> sy;           // SY: specific yield
+  Array1<double> strgss;       // STRGSS: specific-storage rate (positive: released into the cell)
+  Array1<double> strgsy;       // STRGSY: specific-yield rate
+  Array1<int> ibound;          // the model's IBOUND (borrowed)
+  double* satomega = nullptr;  // SATOMEGA: 0, or 1e-6 with Newton
 
   // Slot 2: the base scalars, then ISTOR_COEF, ICONF_SS, IORIG_SS, IUSESY and SATOMEGA (0).
   void npkg_allocate_scalars() override;

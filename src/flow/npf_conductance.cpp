@@ -7,8 +7,8 @@
 
 namespace qv {
 
-double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3,
-                                 double vx, double vy, double vz, int mode) {
+double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3, double vx, double vy,
+                                 double vz, int mode) {
   const double c1 = std::cos(a1), s1 = std::sin(a1);
   const double c2 = std::cos(a2), s2 = std::sin(a2);
   const double c3 = std::cos(a3), s3 = std::sin(a3);
@@ -35,8 +35,7 @@ double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, dou
   return den > 0.0 ? num / den : 0.0;
 }
 
-double npf_newton_term(double condsat, double hu, double hd, double top, double bot,
-                       double satomega, double satmin) {
+double npf_newton_term(double condsat, double hu, double hd, double top, double bot, double satomega, double satmin) {
   return -condsat * (hu - hd) * smooth_sat_quad_deriv(top, bot, hu, satomega, satmin);
 }
 

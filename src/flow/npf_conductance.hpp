@@ -29,8 +29,8 @@ inline double npf_log_mean(double a, double b) {
 
 // Conductance of two half-cells of conductivities kn, km, thicknesses bn, bm, lengths cln, clm to
 // the shared face of width w, by the averaging method (0 for an unknown method).
-inline double npf_averaged_cond(double kn, double km, double bn, double bm, double cln, double clm,
-                                double w, int method) {
+inline double npf_averaged_cond(double kn, double km, double bn, double bm, double cln, double clm, double w,
+                                int method) {
   const double tn = kn * bn;
   const double tm = km * bm;
   switch (method) {
@@ -56,8 +56,8 @@ inline double npf_averaged_cond(double kn, double km, double bn, double bm, doub
 
 // Saturated thickness of two horizontally connected cells, each cut to their vertical overlap when
 // ihc is 2 (then 0 where they do not overlap).
-inline void npf_sat_thickness(int ihc, double satn, double satm, double topn, double topm,
-                              double botn, double botm, double& bn, double& bm) {
+inline void npf_sat_thickness(int ihc, double satn, double satm, double topn, double topm, double botn, double botm,
+                              double& bn, double& bm) {
   bn = (topn - botn) * satn;
   bm = (topm - botm) * satm;
   if (ihc == 2) {
@@ -70,11 +70,10 @@ inline void npf_sat_thickness(int ihc, double satn, double satm, double topn, do
 
 // Conductance of a horizontal connection (ihc 1 or 2). iupws and icdnupw are the developer
 // upstream variants, which no input enables: they leave the conductance unchanged.
-inline double npf_conn_cond(int ibdn, int ibdm, int ictn, int ictm, int inewton, int ihc,
-                            int icellavg, int /*iupws*/, int /*icdnupw*/, double condsat, double hn,
-                            double hm, double satn, double satm, double hkn, double hkm,
-                            double topn, double topm, double botn, double botm, double cln,
-                            double clm, double w, double satomega, double satmin = 0.0) {
+inline double npf_conn_cond(int ibdn, int ibdm, int ictn, int ictm, int inewton, int ihc, int icellavg, int /*iupws*/,
+                            int /*icdnupw*/, double condsat, double hn, double hm, double satn, double satm, double hkn,
+                            double hkm, double topn, double topm, double botn, double botm, double cln, double clm,
+                            double w, double satomega, double satmin = 0.0) {
   if (ibdn == 0 || ibdm == 0) return 0.0;
   if (ictn == 0 && ictm == 0) return condsat;
   if (inewton == 1) {
@@ -89,10 +88,9 @@ inline double npf_conn_cond(int ibdn, int ibdm, int ictn, int ictm, int inewton,
 
 // Conductance of a vertical connection of face area a; ivarcv / idewatcv are VARIABLECV and its
 // DEWATERED variant.
-inline double npf_cond_variant(int ibdn, int ibdm, int ictn, int ictm, int ivarcv, int idewatcv,
-                               double condsat, double hn, double hm, double vkn, double vkm,
-                               double satn, double satm, double topn, double topm, double botn,
-                               double botm, double a) {
+inline double npf_cond_variant(int ibdn, int ibdm, int ictn, int ictm, int ivarcv, int idewatcv, double condsat,
+                               double hn, double hm, double vkn, double vkm, double satn, double satm, double topn,
+                               double topm, double botn, double botm, double a) {
   if (ibdn == 0 || ibdm == 0) return 0.0;
   if (ivarcv != 0 && (ictn != 0 || ictm != 0) && (hn < topn || hm < topm)) {
     double sn = satn;
@@ -114,13 +112,12 @@ inline double npf_cond_variant(int ibdn, int ibdm, int ictn, int ictm, int ivarc
 
 // Conductivity of the tensor of principal values k1, k2, k3, rotated by a1, a2, a3 (radians),
 // along the unit vector (vx, vy, vz): mode 0 weighted harmonic, 1 weighted arithmetic, else 0.
-double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3,
-                                 double vx, double vy, double vz, int mode);
+double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3, double vx, double vy,
+                                 double vz, int mode);
 
 // The Newton term of a horizontal pair whose upstream cell u (head hu, the top and bottom used)
 // is convertible: -condsat * (hu - hd) * dS/dh at hu. The row of u gets it on the diagonal and
 // term * hu on the right-hand side; the row of d gets -term at column u and -term * hu.
-double npf_newton_term(double condsat, double hu, double hd, double top, double bot,
-                       double satomega, double satmin);
+double npf_newton_term(double condsat, double hu, double hd, double top, double bot, double satomega, double satmin);
 
 }  // namespace qv

@@ -17,11 +17,13 @@ namespace qv {
 
 namespace {
 
-constexpr double PARALLEL = 0.9999999999;  // |u(j) . V1| at or above: no transverse partner
+constexpr double PARALLEL = 0.9999999999;   // |u(j) . V1| at or above: no transverse partner
 constexpr double TRANSVERSE_MIN = 1.0e-10;  // |r(j, 3)| above: a third direction exists
 constexpr double SUM_TOL = 2.220446049250313e-16;
 
-double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot3(const double* a, const double* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // nv . (K v)
 double normal_k(const double* nv, const double (&k)[3][3], const double* v) {
@@ -214,14 +216,18 @@ void Xt3dType::xt3d_allocate_scalars() {
   *ldispersion = false;
 }
 
-void Xt3dType::xt3d_df(DisBaseType& dis_in) { dis = &dis_in; }
+void Xt3dType::xt3d_df(DisBaseType& dis_in) {
+  dis = &dis_in;
+}
 
 // ---- extended stencil ---------------------------------------------------------------------------
 
 namespace {
 // The stencil reaches the neighbours of neighbours in the matrix variant, and always for a
 // dispersion object, whose saved coefficients then all have a place in the matrix.
-bool extended_stencil(const Xt3dType& x) { return *x.ixt3d == 1 || (*x.ldispersion && *x.ixt3d != 0); }
+bool extended_stencil(const Xt3dType& x) {
+  return *x.ixt3d == 1 || (*x.ldispersion && *x.ixt3d != 0);
+}
 }  // namespace
 
 void Xt3dType::xt3d_ac(int moffset, SparseMatrix& sparse) {
@@ -421,8 +427,8 @@ void Xt3dType::bind_work() {
     s->dn.reset(take(nb), nb);
   }
   scratch_.r.reset(take(3 * nb), nb, 3);
-  for (Array1<double>* a : {&scratch_.w2, &scratch_.w3, &scratch_.a2, &scratch_.a3, &scratch_.b0, &scratch_.b1, &c0_,
-                            &c1_})
+  for (Array1<double>* a :
+       {&scratch_.w2, &scratch_.w3, &scratch_.a2, &scratch_.a3, &scratch_.b0, &scratch_.b1, &c0_, &c1_})
     a->reset(take(nb), nb);
 }
 
@@ -469,7 +475,8 @@ void Xt3dType::build_far_codes() {
     for (int p = con.ia(x) + 1; p < con.ia(x + 1); ++p) {
       const int y = con.ja(p);
       int* code = &nncode_[static_cast<std::size_t>(nnstart_[static_cast<std::size_t>(p - 1)])];
-      for (int j = 1; j < con.ia(y + 1) - con.ia(y); ++j) code[j - 1] = mark[static_cast<std::size_t>(con.ja(con.ia(y) + j))];
+      for (int j = 1; j < con.ia(y + 1) - con.ia(y); ++j)
+        code[j - 1] = mark[static_cast<std::size_t>(con.ja(con.ia(y) + j))];
     }
     for (int p = con.ia(x); p < con.ia(x + 1); ++p) mark[static_cast<std::size_t>(con.ja(p))] = 0;
     if (!iax.empty())
@@ -703,8 +710,8 @@ void Xt3dType::xt3d_add_nbrnbrs_to_saved(const Xt3dSide& sy, int p_xy, const Arr
   }
 }
 
-void Xt3dType::xt3d_move_nbrs_to_rhs(const Xt3dSide& sx, int x, int y, const Array1<double>& c,
-                                     const Array1<double>& h, const Array1<double>& rhs) const {
+void Xt3dType::xt3d_move_nbrs_to_rhs(const Xt3dSide& sx, int x, int y, const Array1<double>& c, const Array1<double>& h,
+                                     const Array1<double>& rhs) const {
   const double t = xt3d_qnbrs(sx, x, c, h);
   rhs(x) -= t;
   rhs(y) += t;
@@ -909,8 +916,8 @@ bool Xt3dType::barrier_terms(int n, int m, double condhfb, const Array1<double>&
 }
 
 void Xt3dType::xt3d_fhfb(int /*kiter*/, int /*nodes*/, int /*nja*/, int /*njasln*/, const Array1<double>& amat,
-                         const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& hnew, int n,
-                         int m, double condhfb) {
+                         const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& hnew, int n, int m,
+                         double condhfb) {
   Pair c;
   double c01 = 0.0;
   if (!barrier_terms(n, m, condhfb, hnew, c, c01)) return;
@@ -918,8 +925,7 @@ void Xt3dType::xt3d_fhfb(int /*kiter*/, int /*nodes*/, int /*nja*/, int /*njasln
   add_terms(c, c01, amat, idxglo, rhs, hnew);
 }
 
-void Xt3dType::xt3d_flowjahfb(int n, int m, const Array1<double>& hnew, const Array1<double>& flowja,
-                              double condhfb) {
+void Xt3dType::xt3d_flowjahfb(int n, int m, const Array1<double>& hnew, const Array1<double>& flowja, double condhfb) {
   Pair c;
   double c01 = 0.0;
   if (!barrier_terms(n, m, condhfb, hnew, c, c01)) return;
@@ -968,6 +974,8 @@ void Xt3dType::xt3d_da() {
 
 // ---- the flow model's call (model/gwf_package_calls.hpp) ---------------------------------------
 
-void xt3d_da(Xt3dType& xt3d) { xt3d.xt3d_da(); }
+void xt3d_da(Xt3dType& xt3d) {
+  xt3d.xt3d_da();
+}
 
 }  // namespace qv

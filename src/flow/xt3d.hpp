@@ -47,14 +47,14 @@ class SparseMatrix;
 // order); nb(j) is 0 for an inactive neighbour, whose geometry is not set.
 struct Xt3dSide {
   int nconn = 0;
-  int i1 = 0;            // local index of the connection being computed
-  Array1<int> nb;        // NBRMAX: neighbour cell, 0 when inactive
-  Array2<double> u;      // 3 x NBRMAX: unit vector from the cell's centre towards the neighbour's
-  Array2<double> nv;     // 3 x NBRMAX: unit face normal, from the cell towards the neighbour
-  Array1<double> d;      // NBRMAX: centre of the cell to the face
-  Array1<double> dn;     // NBRMAX: face to the neighbour's centre
-  double k[3][3] = {};   // the tensor in model coordinates (symmetric)
-  bool allhz = true;     // no active connection of the cell is vertical
+  int i1 = 0;           // local index of the connection being computed
+  Array1<int> nb;       // NBRMAX: neighbour cell, 0 when inactive
+  Array2<double> u;     // 3 x NBRMAX: unit vector from the cell's centre towards the neighbour's
+  Array2<double> nv;    // 3 x NBRMAX: unit face normal, from the cell towards the neighbour
+  Array1<double> d;     // NBRMAX: centre of the cell to the face
+  Array1<double> dn;    // NBRMAX: face to the neighbour's centre
+  double k[3][3] = {};  // the tensor in model coordinates (symmetric)
+  bool allhz = true;    // no active connection of the cell is vertical
 };
 
 // Work storage of the flux terms of one connection (NBRMAX entries per array).
@@ -84,36 +84,36 @@ class Xt3dType {
   Xt3dType(const Xt3dType&) = delete;
   Xt3dType& operator=(const Xt3dType&) = delete;
 
-  std::string memoryPath;            // "<model>/XT3D"
-  int* inunit = nullptr;             // INUNIT: input unit of the owner's file
-  int* iout = nullptr;               // IOUT
-  int* inewton = nullptr;            // INEWTON
-  Array1<int> ibound;                // cell status (borrowed); 0 takes no part
-  Array1<int> iax;                   // IAX (NODES + 1): extended-stencil row starts
-  Array1<int> jax;                   // JAX (NUMEXTNBRS): cells of the extended entries
-  Array1<int> idxglox;               // IDXGLOX (NUMEXTNBRS): their matrix positions
-  int* numextnbrs = nullptr;         // NUMEXTNBRS
-  int* ixt3d = nullptr;              // IXT3D: 0 off, 1 matrix variant, 2 right-hand-side variant
-  bool* nozee = nullptr;             // NOZEE: no second angle given
-  double* vcthresh = nullptr;        // VCTHRESH (1e-10)
-  Array2<double> rmatck;             // RMATCK (3 x 3): rotation of the cell being loaded
-  Array1<double> qsat;               // QSAT (NJA in Newton mode): flows at saturated areas
-  int* nbrmax = nullptr;             // NBRMAX: most connections of any cell
-  Array1<double> amatpc;             // AMATPC (NJA when LAMATSAVED)
-  Array1<double> amatpcx;            // AMATPCX (NUMEXTNBRS when LAMATSAVED)
-  Array1<int> iallpc;                // IALLPC (NODES when LAMATSAVED): all connections permanent
-  bool* lamatsaved = nullptr;        // LAMATSAVED
-  DisBaseType* dis = nullptr;        // the model's grid (borrowed)
-  Array1<double> k11, k22, k33;      // principal values (borrowed)
-  const int* ik22 = nullptr;         // second value given (borrowed)
-  const int* ik33 = nullptr;         // third value given (borrowed)
-  Array1<double> sat;                // saturation of each cell (borrowed)
-  Array1<int> icelltype;             // cell types (flow only; borrowed)
-  const int* iangle1 = nullptr;      // angle flags (borrowed)
+  std::string memoryPath;        // "<model>/XT3D"
+  int* inunit = nullptr;         // INUNIT: input unit of the owner's file
+  int* iout = nullptr;           // IOUT
+  int* inewton = nullptr;        // INEWTON
+  Array1<int> ibound;            // cell status (borrowed); 0 takes no part
+  Array1<int> iax;               // IAX (NODES + 1): extended-stencil row starts
+  Array1<int> jax;               // JAX (NUMEXTNBRS): cells of the extended entries
+  Array1<int> idxglox;           // IDXGLOX (NUMEXTNBRS): their matrix positions
+  int* numextnbrs = nullptr;     // NUMEXTNBRS
+  int* ixt3d = nullptr;          // IXT3D: 0 off, 1 matrix variant, 2 right-hand-side variant
+  bool* nozee = nullptr;         // NOZEE: no second angle given
+  double* vcthresh = nullptr;    // VCTHRESH (1e-10)
+  Array2<double> rmatck;         // RMATCK (3 x 3): rotation of the cell being loaded
+  Array1<double> qsat;           // QSAT (NJA in Newton mode): flows at saturated areas
+  int* nbrmax = nullptr;         // NBRMAX: most connections of any cell
+  Array1<double> amatpc;         // AMATPC (NJA when LAMATSAVED)
+  Array1<double> amatpcx;        // AMATPCX (NUMEXTNBRS when LAMATSAVED)
+  Array1<int> iallpc;            // IALLPC (NODES when LAMATSAVED): all connections permanent
+  bool* lamatsaved = nullptr;    // LAMATSAVED
+  DisBaseType* dis = nullptr;    // the model's grid (borrowed)
+  Array1<double> k11, k22, k33;  // principal values (borrowed)
+  const int* ik22 = nullptr;     // second value given (borrowed)
+  const int* ik33 = nullptr;     // third value given (borrowed)
+  Array1<double> sat;            // saturation of each cell (borrowed)
+  Array1<int> icelltype;         // cell types (flow only; borrowed)
+  const int* iangle1 = nullptr;  // angle flags (borrowed)
   const int* iangle2 = nullptr;
   const int* iangle3 = nullptr;
   Array1<double> angle1, angle2, angle3;  // angles in radians (borrowed)
-  bool* ldispersion = nullptr;       // LDISPERSION
+  bool* ldispersion = nullptr;            // LDISPERSION
 
   // Registers the scalars in their order with their initial values.
   void xt3d_allocate_scalars();
@@ -128,8 +128,8 @@ class Xt3dType {
                const Array1<double>& k22_in, const int* iangle1_in, const int* iangle2_in, const int* iangle3_in,
                const Array1<double>& angle1_in, const Array1<double>& angle2_in, const Array1<double>& angle3_in,
                std::optional<int> inewton_in = std::nullopt, const Array1<int>* icelltype_in = nullptr);
-  void xt3d_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-               const Array1<double>& rhs, const Array1<double>& hnew);
+  void xt3d_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+               const Array1<double>& hnew);
   // Recomputes AMATPC and AMATPCX for the permanent cells, with saturated face areas when lsat.
   void xt3d_fcpc(int nodes, bool lsat);
   // The terms of one barrier on the connection n < m: condhfb is the barrier's conductance
@@ -171,8 +171,8 @@ class Xt3dType {
                                const Array1<int>& idxglo) const;
   void xt3d_add_nbrs_to_saved(const Xt3dSide& sx, int p_xx, const Array1<double>& c);
   // sy is the side of y, p_xy the position of y in the grid row of x.
-  void xt3d_add_nbrnbrs_to_matrix(const Xt3dSide& sy, int p_xy, const Array1<double>& c,
-                                  const Array1<double>& amat, const Array1<int>& idxglo) const;
+  void xt3d_add_nbrnbrs_to_matrix(const Xt3dSide& sy, int p_xy, const Array1<double>& c, const Array1<double>& amat,
+                                  const Array1<int>& idxglo) const;
   void xt3d_add_nbrnbrs_to_saved(const Xt3dSide& sy, int p_xy, const Array1<double>& c);
   void xt3d_move_nbrs_to_rhs(const Xt3dSide& sx, int x, int y, const Array1<double>& c, const Array1<double>& h,
                              const Array1<double>& rhs) const;

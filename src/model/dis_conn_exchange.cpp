@@ -40,7 +40,9 @@ void DisConnExchangeType::dcx_da() {
   mem_deallocate(icdist);
 }
 
-DisConnExchangeType* dcx_cast(BaseExchangeType* obj) { return dynamic_cast<DisConnExchangeType*>(obj); }
+DisConnExchangeType* dcx_cast(BaseExchangeType* obj) {
+  return dynamic_cast<DisConnExchangeType*>(obj);
+}
 
 void dcx_add_to_list(ListType& list, DisConnExchangeType* exchange) {
   list.list_add(static_cast<BaseExchangeType*>(exchange));

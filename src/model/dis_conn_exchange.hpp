@@ -18,18 +18,18 @@ namespace qv {
 
 class DisConnExchangeType : public NumericalExchangeType {
  public:
-  int* nexg = nullptr;     // NEXG: number of cell-to-cell connections
-  int* naux = nullptr;     // NAUX: auxiliary variables per connection
-  int* ianglex = nullptr;  // IANGLEX: position of "ANGLDEGX" among the auxiliary names, 0 none
-  int* icdist = nullptr;   // ICDIST: position of "CDIST" among the auxiliary names, 0 none
-  Array1<int> nodem1;      // NODEM1: reduced cell of model 1 of each connection
-  Array1<int> nodem2;      // NODEM2: reduced cell of model 2
-  Array1<int> ihc;         // IHC: connection type (0 vertical, otherwise horizontal)
-  Array1<double> cl1;      // CL1: model-1 cell centre to the shared face
-  Array1<double> cl2;      // CL2: model-2 cell centre to the shared face
-  Array1<double> hwva;     // HWVA: face width (horizontal) or area (vertical)
+  int* nexg = nullptr;          // NEXG: number of cell-to-cell connections
+  int* naux = nullptr;          // NAUX: auxiliary variables per connection
+  int* ianglex = nullptr;       // IANGLEX: position of "ANGLDEGX" among the auxiliary names, 0 none
+  int* icdist = nullptr;        // ICDIST: position of "CDIST" among the auxiliary names, 0 none
+  Array1<int> nodem1;           // NODEM1: reduced cell of model 1 of each connection
+  Array1<int> nodem2;           // NODEM2: reduced cell of model 2
+  Array1<int> ihc;              // IHC: connection type (0 vertical, otherwise horizontal)
+  Array1<double> cl1;           // CL1: model-1 cell centre to the shared face
+  Array1<double> cl2;           // CL2: model-2 cell centre to the shared face
+  Array1<double> hwva;          // HWVA: face width (horizontal) or area (vertical)
   Array1<std::string> auxname;  // AUXNAME
-  Array2<double> auxvar;   // AUXVAR (NAUX, NEXG)
+  Array2<double> auxvar;        // AUXVAR (NAUX, NEXG)
 
   // Slot 19: registers NEXG, NAUX, IANGLEX, ICDIST, all 0.
   virtual void dcx_allocate_scalars();

@@ -72,7 +72,9 @@ void GhostNodeType::fail(std::string_view msg) {
 
 // ---- define -----------------------------------------------------------------------------------
 
-void GhostNodeType::gnc_df(NumericalModelType& model1) { define(model1, model1); }
+void GhostNodeType::gnc_df(NumericalModelType& model1) {
+  define(model1, model1);
+}
 
 void GhostNodeType::gnc_df(NumericalModelType& model1, NumericalModelType& model2) {
   *smgnc = false;
@@ -368,9 +370,8 @@ void GhostNodeType::gnc_fc(int kiter, const Array1<double>& amat) {
   }
 }
 
-void GhostNodeType::gnc_fn(int, int, const Array1<double>& amat, const Array1<double>& condsat,
-                           const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
-                           const Array1<int>* icelltype2) {
+void GhostNodeType::gnc_fn(int, int, const Array1<double>& amat, const Array1<double>& condsat, const Array1<int>* ihc,
+                           std::optional<int> ivarcv, const Array1<int>* icelltype1, const Array1<int>* icelltype2) {
   const Array1<int>& ib1 = m1->ibound;
   const Array1<int>& ib2 = m2->ibound;
   DisBaseType& d1 = *m1->dis;
@@ -492,17 +493,31 @@ void GhostNodeType::gnc_da() {
 
 // ---- the flow model's calls -------------------------------------------------------------------
 
-void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) { gnc.gnc_df(model1); }
-void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) { gnc.gnc_ac(sparse); }
-void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) { gnc.gnc_mc(iasln, jasln); }
-void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) { gnc.gnc_fc(kiter, amat); }
+void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) {
+  gnc.gnc_df(model1);
+}
+void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) {
+  gnc.gnc_ac(sparse);
+}
+void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) {
+  gnc.gnc_mc(iasln, jasln);
+}
+void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) {
+  gnc.gnc_fc(kiter, amat);
+}
 void gnc_fn(GhostNodeType& gnc, int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat,
             const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
             const Array1<int>* icelltype2) {
   gnc.gnc_fn(kiter, njasln, amat, condsat, ihc, ivarcv, icelltype1, icelltype2);
 }
-void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) { gnc.gnc_cq(flowja); }
-void gnc_ot(GhostNodeType& gnc, int ibudfl) { gnc.gnc_ot(ibudfl); }
-void gnc_da(GhostNodeType& gnc) { gnc.gnc_da(); }
+void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) {
+  gnc.gnc_cq(flowja);
+}
+void gnc_ot(GhostNodeType& gnc, int ibudfl) {
+  gnc.gnc_ot(ibudfl);
+}
+void gnc_da(GhostNodeType& gnc) {
+  gnc.gnc_da();
+}
 
 }  // namespace qv

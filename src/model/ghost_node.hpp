@@ -32,24 +32,24 @@ class SparseMatrix;
 
 class GhostNodeType : public NumericalPackageType {
  public:
-  bool* smgnc = nullptr;     // SMGNC: single-model correction
-  bool* implicit = nullptr;  // IMPLICIT: terms in the matrix (false after EXPLICIT)
-  bool* i2kn = nullptr;      // I2KN: second-order correction asked for (stored only)
-  int* nexg = nullptr;       // NEXG: number of corrections (NUMGNC)
-  int* numjs = nullptr;      // NUMJS: contributing cells per correction (NUMALPHAJ)
+  bool* smgnc = nullptr;             // SMGNC: single-model correction
+  bool* implicit = nullptr;          // IMPLICIT: terms in the matrix (false after EXPLICIT)
+  bool* i2kn = nullptr;              // I2KN: second-order correction asked for (stored only)
+  int* nexg = nullptr;               // NEXG: number of corrections (NUMGNC)
+  int* numjs = nullptr;              // NUMJS: contributing cells per correction (NUMALPHAJ)
   NumericalModelType* m1 = nullptr;  // model of cells n and j
   NumericalModelType* m2 = nullptr;  // model of cells m
-  Array1<int> nodem1;        // NODEM1: cell n (reduced node of model 1)
-  Array1<int> nodem2;        // NODEM2: cell m (reduced node of model 2)
-  Array2<int> nodesj;        // NODESJ (NUMJS, NEXG): contributing cells, 0 = none
-  Array2<double> alphasj;    // ALPHASJ (NUMJS, NEXG): weights
-  Array1<double> cond;       // COND: conductance of the n-m connection
-  Array1<int> idxglo;        // IDXGLO: position of (n, m) in the solution matrix
-  Array1<int> idiagn;        // IDIAGN: diagonal of row n
-  Array1<int> idiagm;        // IDIAGM: diagonal of row m
-  Array1<int> idxsymglo;     // IDXSYMGLO: position of (m, n)
-  Array2<int> jposinrown;    // JPOSINROWN (NUMJS, NEXG): position of (n, j); empty when explicit
-  Array2<int> jposinrowm;    // JPOSINROWM (NUMJS, NEXG): position of (m, j); empty when explicit
+  Array1<int> nodem1;                // NODEM1: cell n (reduced node of model 1)
+  Array1<int> nodem2;                // NODEM2: cell m (reduced node of model 2)
+  Array2<int> nodesj;                // NODESJ (NUMJS, NEXG): contributing cells, 0 = none
+  Array2<double> alphasj;            // ALPHASJ (NUMJS, NEXG): weights
+  Array1<double> cond;               // COND: conductance of the n-m connection
+  Array1<int> idxglo;                // IDXGLO: position of (n, m) in the solution matrix
+  Array1<int> idiagn;                // IDIAGN: diagonal of row n
+  Array1<int> idiagm;                // IDIAGM: diagonal of row m
+  Array1<int> idxsymglo;             // IDXSYMGLO: position of (m, n)
+  Array2<int> jposinrown;            // JPOSINROWN (NUMJS, NEXG): position of (n, j); empty when explicit
+  Array2<int> jposinrowm;            // JPOSINROWM (NUMJS, NEXG): position of (m, j); empty when explicit
 
   // Slot 2: the common scalars, then SMGNC, IMPLICIT, I2KN, NEXG, NUMJS.
   void npkg_allocate_scalars() override;

@@ -47,8 +47,8 @@ namespace {
 constexpr int NIUNIT = 100;
 
 // Types of which a model may list one file only, in the order they are checked.
-constexpr std::array<const char*, 11> kSingleInstance = {
-    "DIS6", "DISU6", "DISV6", "IC6", "OC6", "NPF6", "STO6", "MVR6", "HFB6", "GNC6", "OBS6"};
+constexpr std::array<const char*, 11> kSingleInstance = {"DIS6", "DISU6", "DISV6", "IC6",  "OC6", "NPF6",
+                                                         "STO6", "MVR6",  "HFB6",  "GNC6", "OBS6"};
 
 GwfPackageEntry builtin() {
   return GwfPackageEntry{false, {}};
@@ -64,12 +64,11 @@ GwfPackageEntry stress() {
 const std::vector<std::string>& gwf_package_types() {
   static const std::vector<std::string> codes = [] {
     // Row numbers fix the order in which stress packages are created.
-    const std::pair<int, const char*> rows[] = {
-        {1, "IC6"},   {2, "DIS6"},   {3, "DISU6"}, {4, "OC6"},    {5, "NPF6"},
-        {6, "STO6"},  {7, "HFB6"},   {8, "WEL6"},  {9, "DRN6"},   {10, "RIV6"},
-        {11, "GHB6"}, {12, "RCH6"},  {13, "EVT6"}, {14, "OBS6"},  {15, "GNC6"},
-        {16, "API6"}, {17, "CHD6"},  {22, "MAW6"}, {23, "SFR6"},  {24, "LAK6"},
-        {25, "UZF6"}, {26, "DISV6"}, {27, "MVR6"}, {28, "CSUB6"}, {29, "BUY6"}};
+    const std::pair<int, const char*> rows[] = {{1, "IC6"},   {2, "DIS6"},   {3, "DISU6"}, {4, "OC6"},    {5, "NPF6"},
+                                                {6, "STO6"},  {7, "HFB6"},   {8, "WEL6"},  {9, "DRN6"},   {10, "RIV6"},
+                                                {11, "GHB6"}, {12, "RCH6"},  {13, "EVT6"}, {14, "OBS6"},  {15, "GNC6"},
+                                                {16, "API6"}, {17, "CHD6"},  {22, "MAW6"}, {23, "SFR6"},  {24, "LAK6"},
+                                                {25, "UZF6"}, {26, "DISV6"}, {27, "MVR6"}, {28, "CSUB6"}, {29, "BUY6"}};
     std::vector<std::string> c(NIUNIT, std::string(5, ' '));
     for (const auto& [row, code] : rows) c[static_cast<std::size_t>(row - 1)] = fixed_len(code, 5);
     return c;
@@ -80,8 +79,7 @@ const std::vector<std::string>& gwf_package_types() {
 GwfPackageEntry gwf_stress_entry(GwfStressCreator create) {
   return GwfPackageEntry{true, [create](GwfModelType& model, const GwfPackageSpec& spec) {
                            std::unique_ptr<BndType> p;
-                           create(p, spec.ipakid, spec.ipaknum, spec.inunit, spec.iout, model.name,
-                                  spec.pakname);
+                           create(p, spec.ipakid, spec.ipaknum, spec.inunit, spec.iout, model.name, spec.pakname);
                            if (p) model.gwf_append_package(std::move(p));
                          }};
 }
@@ -96,15 +94,11 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                 ic_cr(p, m.name, s.inunit, s.iout, m.dis);
                 m.ic.adopt(std::move(p));
               }};
-  f["DIS6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
-                 gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout);
-               }};
-  f["DISU6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
-                  disu_cr(m.dis_owner, m.name, s.inunit, s.iout);
-                }};
-  f["OC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
-                m.oc.adopt(gwf_oc_cr(m.name, s.inunit, s.iout));
-              }};
+  f["DIS6"] = {false,
+               [](GwfModelType& m, const GwfPackageSpec& s) { gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["DISU6"] = {false,
+                [](GwfModelType& m, const GwfPackageSpec& s) { disu_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["OC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) { m.oc.adopt(gwf_oc_cr(m.name, s.inunit, s.iout)); }};
   // Node-property flow, and right after it the full-tensor formulation on the same input unit
   // (created whether or not the package selects it).
   f["NPF6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
@@ -132,8 +126,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["GHB6"] = gwf_stress_entry(ghb_cr);
   f["RCH6"] = gwf_stress_entry(rch_cr);
   f["EVT6"] = gwf_stress_entry(evt_cr);
-  f["OBS6"] = {false,
-               [](GwfModelType& m, const GwfPackageSpec&) { m.obs.adopt(gwf_obs_cr(m.inobs)); }};
+  f["OBS6"] = {false, [](GwfModelType& m, const GwfPackageSpec&) { m.obs.adopt(gwf_obs_cr(m.inobs)); }};
   f["GNC6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                  std::unique_ptr<GhostNodeType> p;
                  gnc_cr(p, m.name, s.inunit, s.iout);
@@ -145,9 +138,8 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["SFR6"] = stress();
   f["LAK6"] = stress();
   f["UZF6"] = stress();
-  f["DISV6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
-                  disv_cr(m.dis_owner, m.name, s.inunit, s.iout);
-                }};
+  f["DISV6"] = {false,
+                [](GwfModelType& m, const GwfPackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
   // The water mover exists whether or not the name file lists it; its phases run only with a file.
   f["MVR6"] = {false, [](GwfModelType& m, const GwfPackageSpec& s) {
                  std::unique_ptr<GwfMvrType> p;
@@ -195,13 +187,11 @@ void GwfModelType::model_allocate_scalars(std::string_view modelname) {
   mem_allocate(inobs, "INOBS", memoryPath);
   mem_allocate(iss, "ISS", memoryPath);
   mem_allocate(inewtonur, "INEWTONUR", memoryPath);
-  for (int* p : {inic, inoc, innpf, inbuy, insto, incsub, inmvr, inhfb, ingnc, inobs, inewtonur})
-    *p = 0;
+  for (int* p : {inic, inoc, innpf, inbuy, insto, incsub, inmvr, inhfb, ingnc, inobs, inewtonur}) *p = 0;
   *iss = 1;
 }
 
-void GwfModelType::gwf_create(const std::string& filename_in, int id_in,
-                              const std::string& modelname) {
+void GwfModelType::gwf_create(const std::string& filename_in, int id_in, const std::string& modelname) {
   filename = trim(filename_in);
   name = fixed_len(modelname, 16);
   macronym = "GWF";
@@ -239,17 +229,16 @@ void GwfModelType::gwf_create(const std::string& filename_in, int id_in,
   create_builtin(distype, indis);
   dis = dis_owner.get();
   budget_cr(budget, name);
-  for (const auto& [ftype, unit] :
-       std::initializer_list<std::pair<const char*, int>>{{"NPF6", *innpf},
-                                                          {"BUY6", *inbuy},
-                                                          {"GNC6", *ingnc},
-                                                          {"HFB6", *inhfb},
-                                                          {"STO6", *insto},
-                                                          {"CSUB6", *incsub},
-                                                          {"IC6", *inic},
-                                                          {"MVR6", *inmvr},
-                                                          {"OC6", *inoc},
-                                                          {"OBS6", *inobs}}) {
+  for (const auto& [ftype, unit] : std::initializer_list<std::pair<const char*, int>>{{"NPF6", *innpf},
+                                                                                      {"BUY6", *inbuy},
+                                                                                      {"GNC6", *ingnc},
+                                                                                      {"HFB6", *inhfb},
+                                                                                      {"STO6", *insto},
+                                                                                      {"CSUB6", *incsub},
+                                                                                      {"IC6", *inic},
+                                                                                      {"MVR6", *inmvr},
+                                                                                      {"OC6", *inoc},
+                                                                                      {"OBS6", *inobs}}) {
     create_builtin(ftype, unit);
   }
   create_stress_packages(nf);
@@ -281,27 +270,22 @@ void GwfModelType::read_options(const std::vector<std::string>& opts) {
       *ipakcb = -1;
       unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
     } else {
-      sim_store_error("    Unknown GWF namefile (" + trim(filename) + ") option: " + trim(line),
-                      true);
+      sim_store_error("    Unknown GWF namefile (" + trim(filename) + ") option: " + trim(line), true);
     }
   }
 }
 
 void GwfModelType::gwf_ftype_check(NameFileType& namefile_obj, int indis) {
   if (*inic == 0) sim_store_error(" ERROR. INITIAL CONDITIONS (IC6) PACKAGE NOT SPECIFIED.");
-  if (indis == 0)
-    sim_store_error(" ERROR. DISCRETIZATION (DIS6, DISV6, or DISU6) PACKAGE NOT SPECIFIED.");
+  if (indis == 0) sim_store_error(" ERROR. DISCRETIZATION (DIS6, DISV6, or DISU6) PACKAGE NOT SPECIFIED.");
   if (*innpf == 0) sim_store_error(" ERROR.  NODE PROPERTY FLOW (NPF6) PACKAGE NOT SPECIFIED.");
   if (sim_count_errors() > 0) sim_store_error(" ERROR. REQUIRED PACKAGE(S) NOT SPECIFIED.");
   for (const char* t : kSingleInstance) {
     int iu = 0;
     namefile_obj.namefile_get_unitnumber(t, iu, 0);
-    if (iu > 0)
-      sim_store_error(" DUPLICATE ENTRIES FOR FTYPE " + std::string(t) +
-                      " NOT ALLOWED FOR GWF MODEL.");
+    if (iu > 0) sim_store_error(" DUPLICATE ENTRIES FOR FTYPE " + std::string(t) + " NOT ALLOWED FOR GWF MODEL.");
   }
-  if (sim_count_errors() > 0)
-    sim_store_error("Error occurred while reading file: " + trim(filename), true);
+  if (sim_count_errors() > 0) sim_store_error("Error occurred while reading file: " + trim(filename), true);
 }
 
 void GwfModelType::not_available(std::string_view ftype) {
@@ -330,16 +314,15 @@ void GwfModelType::create_stress_packages(NameFileType& nf) {
       const int inunit = nf.namefile_get_unitnumber_rowcol(irow, j);
       std::string pakname;
       nf.namefile_get_pakname(irow, j, pakname);
-      gwf_package_create(codes[static_cast<std::size_t>(irow - 1)], ipakid, ipaknum, pakname,
-                         inunit, *iout);
+      gwf_package_create(codes[static_cast<std::size_t>(irow - 1)], ipakid, ipaknum, pakname, inunit, *iout);
       ++ipakid;
       ++ipaknum;
     }
   }
 }
 
-void GwfModelType::gwf_package_create(std::string_view filtyp, int ipakid, int ipaknum,
-                                      std::string_view pakname, int inunit, int iout_model) {
+void GwfModelType::gwf_package_create(std::string_view filtyp, int ipakid, int ipaknum, std::string_view pakname,
+                                      int inunit, int iout_model) {
   const std::string ftype = rtrim(filtyp);
   const auto& f = gwf_package_factory();
   const auto it = f.find(ftype);
@@ -355,17 +338,14 @@ void GwfModelType::gwf_package_create(std::string_view filtyp, int ipakid, int i
     for (int i = 1; i <= bndlist.list_count(); ++i) {
       const BndType* p = bnd_get_from_list(bndlist, i);
       if (p && rtrim(p->packName) == rtrim(pakname)) {
-        sim_store_error("Cannot create package.  Package name  already exists: " + rtrim(pakname),
-                        true);
+        sim_store_error("Cannot create package.  Package name  already exists: " + rtrim(pakname), true);
       }
     }
   }
   const int before = bndlist.list_count();
-  it->second.create(
-      *this, GwfPackageSpec{ftype, ipakid, ipaknum, inunit, iout_model, std::string(pakname)});
+  it->second.create(*this, GwfPackageSpec{ftype, ipakid, ipaknum, inunit, iout_model, std::string(pakname)});
   if (bndlist.list_count() != before + 1) {
-    sim_store_error("Programming error: the creator of " + ftype + " did not add one package.",
-                    true);
+    sim_store_error("Programming error: the creator of " + ftype + " did not add one package.", true);
   }
 }
 
@@ -531,23 +511,20 @@ void GwfModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
     Array1<int> icelltype;
     mem_setptr(condsat, "CONDSAT", path);
     mem_setptr(icelltype, "ICELLTYPE", path);
-    gnc_fn(*gnc, kiter, njasln, amatsln, condsat, nullptr, npf_int("IVARCV"), &icelltype,
-           &icelltype);
+    gnc_fn(*gnc, kiter, njasln, amatsln, condsat, nullptr, npf_int("IVARCV"), &icelltype, &icelltype);
   }
   if (*insto > 0 && sto && inwtsto != 0) sto_fn(*sto, kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  if (*incsub > 0 && csub && inwtcsub != 0)
-    csub_fn(*csub, kiter, xold, x, njasln, amatsln, idxglo, rhs);
+  if (*incsub > 0 && csub && inwtcsub != 0) csub_fn(*csub, kiter, xold, x, njasln, amatsln, idxglo, rhs);
   for (auto& p : packages) {
     const int inwtpak = inwtflag == 1 ? *p->inewton : inwtflag;
     if (inwtpak != 0) p->bnd_fn(rhs, ia, idxglo, amatsln);
   }
 }
 
-void GwfModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak,
-                               int& ipak, double& dpak) {
+void GwfModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
+                               double& dpak) {
   if (*inmvr > 0 && mvr) mvr_cc(*mvr, innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
-  if (*incsub > 0 && csub)
-    csub_cc(*csub, innertot, kiter, iend, icnvgmod, nodes(), x, xold, cpak, ipak, dpak);
+  if (*incsub > 0 && csub) csub_cc(*csub, innertot, kiter, iend, icnvgmod, nodes(), x, xold, cpak, ipak, dpak);
   for (auto& p : packages) p->bnd_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
 }
 
@@ -556,9 +533,8 @@ void GwfModelType::nummodel_ptcchk(int& iptc) {
   if (*iss > 0) iptc = *inewton > 0 ? *inewton : newton_of(npf.package());
 }
 
-void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const Array1<int>&,
-                                const Array1<double>& xsln, const Array1<double>& rhssln,
-                                const Array1<double>& amatsln, int& iptc, double& ptcf) {
+void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const Array1<int>&, const Array1<double>& xsln,
+                                const Array1<double>& rhssln, const Array1<double>& amatsln, int& iptc, double& ptcf) {
   if (*iss <= 0) return;
   const int inwt = *inewton > 0 ? *inewton : newton_of(npf.package());
   if (inwt <= 0) return;
@@ -585,8 +561,7 @@ void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const A
 }
 
 void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Array1<double>& xtemp,
-                                const Array1<double>& dx, int& inewtonur_flag, double& dxmax,
-                                int& locmax) {
+                                const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
   if (*inewton == 0 || *inewtonur == 0) return;
   if (*innpf > 0 && npf) npf_nur(*npf, neqmod, xmod, xtemp, dx, inewtonur_flag, dxmax, locmax);
   int offset = nodes() + 1;
@@ -594,9 +569,7 @@ void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Ar
     const int npakeq = *p->npakeq;
     if (npakeq <= 0) continue;
     if (offset - 1 + npakeq > xmod.size()) break;  // rows beyond the model's section
-    auto part = [&](const Array1<double>& a) {
-      return Array1<double>(a.data() + offset - 1, npakeq);
-    };
+    auto part = [&](const Array1<double>& a) { return Array1<double>(a.data() + offset - 1, npakeq); };
     p->bnd_nur(npakeq, part(xmod), part(xtemp), part(dx), inewtonur_flag, dxmax, locmax);
     offset += npakeq;
   }
@@ -644,8 +617,7 @@ void GwfModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
   if (*innpf > 0 && npf && npf_int("ICALCSPDIS") != 0) npf_calc_spdis(*npf, flowja);
 }
 
-void GwfModelType::nummodel_bdentry(double ratin, double ratout, std::string_view budtxt,
-                                    std::string_view rowlabel) {
+void GwfModelType::nummodel_bdentry(double ratin, double ratout, std::string_view budtxt, std::string_view rowlabel) {
   const std::array<std::array<double, 2>, 1> rates{{{ratin, ratout}}};
   const std::array<std::string, 1> texts{std::string(budtxt)};
   budget.budget_add_multi(rates, *tdis().DELT, texts, std::nullopt, rowlabel);
@@ -669,8 +641,8 @@ void GwfModelType::model_ot() {
   if (ipflag == 1) tdis_ot(*iout);
   if (*icnvg == 0) {
     unit_write(*iout, " ");
-    unit_write(*iout, "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP " +
-                          itoa(*t.KSTP) + " OF STRESS PERIOD " + itoa(*t.KPER) + "****");
+    unit_write(*iout, "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP " + itoa(*t.KSTP) +
+                          " OF STRESS PERIOD " + itoa(*t.KPER) + "****");
   }
 }
 
@@ -743,8 +715,7 @@ void GwfModelType::model_da() {
   if (oc) oc_da(*oc);
   if (obs) gwf_obs_da(*obs);
   for (auto& p : packages) p->bnd_da();
-  for (int** p : {&inic, &inoc, &innpf, &inbuy, &insto, &incsub, &inmvr, &inhfb, &ingnc, &inobs,
-                  &iss, &inewtonur})
+  for (int** p : {&inic, &inoc, &innpf, &inbuy, &insto, &incsub, &inmvr, &inhfb, &ingnc, &inobs, &iss, &inewtonur})
     mem_deallocate(*p);
   NumericalModelType::model_da();
 }

@@ -51,8 +51,8 @@ struct GwfPackageSpec {
 using GwfPackageCreator = std::function<void(GwfModelType& model, const GwfPackageSpec& spec)>;
 
 struct GwfPackageEntry {
-  bool stress = false;        // a stress package (package list), else a grid or a built-in part
-  GwfPackageCreator create;   // empty while the type is not built
+  bool stress = false;       // a stress package (package list), else a grid or a built-in part
+  GwfPackageCreator create;  // empty while the type is not built
 };
 using GwfPackageFactory = std::map<std::string, GwfPackageEntry>;
 
@@ -93,9 +93,9 @@ class GwfModelType : public NumericalModelType {
   Owned<GwfMvrType> mvr;
   Owned<GwfObsType> obs;
   BudgetType budget;
-  std::unique_ptr<DisBaseType> dis_owner;  // the grid; the model base's dis points at it
+  std::unique_ptr<DisBaseType> dis_owner;          // the grid; the model base's dis points at it
   std::vector<std::unique_ptr<BndType>> packages;  // owners of the package list's items
-  Array1<int> ia;  // views of the grid's connection rows
+  Array1<int> ia;                                  // views of the grid's connection rows
   Array1<int> ja;
 
   int* inic = nullptr;       // INIC: unit of the IC6 file, 0 when absent
@@ -130,8 +130,8 @@ class GwfModelType : public NumericalModelType {
   void nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int inwtflag) override;
   void nummodel_ptcchk(int& iptc) override;
   void nummodel_ptc(int kiter, int neqsln, int njasln, const Array1<int>& iasln, const Array1<int>& jasln,
-                    const Array1<double>& xsln, const Array1<double>& rhssln, const Array1<double>& amatsln,
-                    int& iptc, double& ptcf) override;
+                    const Array1<double>& xsln, const Array1<double>& rhssln, const Array1<double>& amatsln, int& iptc,
+                    double& ptcf) override;
   void nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
                    double& dpak) override;
   void nummodel_nur(int neqmod, const Array1<double>& xmod, const Array1<double>& xtemp, const Array1<double>& dx,

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "discretization/dis_base.hpp"
 #include "boundary/gwf_mvr.hpp"
+#include "discretization/dis_base.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/npf_conductance.hpp"
 #include "model/ghost_node.hpp"
@@ -116,9 +116,16 @@ void gwf_gwf_cr(const std::string& filename, int id, int m1, int m2) {
 
 void GwfExchangeType::dcx_allocate_scalars() {
   DisConnExchangeType::dcx_allocate_scalars();
-  for (auto [p, nm] : {std::pair{&iprpak, "IPRPAK"}, {&iprflow, "IPRFLOW"}, {&ipakcb, "IPAKCB"},
-                       {&icellavg, "ICELLAVG"}, {&ivarcv, "IVARCV"}, {&idewatcv, "IDEWATCV"},
-                       {&inewton, "INEWTON"}, {&ingnc, "INGNC"}, {&inmvr, "INMVR"}, {&inobs, "INOBS"},
+  for (auto [p, nm] : {std::pair{&iprpak, "IPRPAK"},
+                       {&iprflow, "IPRFLOW"},
+                       {&ipakcb, "IPAKCB"},
+                       {&icellavg, "ICELLAVG"},
+                       {&ivarcv, "IVARCV"},
+                       {&idewatcv, "IDEWATCV"},
+                       {&inewton, "INEWTON"},
+                       {&ingnc, "INGNC"},
+                       {&inmvr, "INMVR"},
+                       {&inobs, "INOBS"},
                        {&inamedbound, "INAMEDBOUND"}}) {
     mem_allocate(*p, nm, memoryPath);
     **p = 0;
@@ -145,9 +152,10 @@ void GwfExchangeType::exg_df() {
   openfile(inunit, iout, filename, "GWF-GWF");
   parser.parser_initialize(inunit, iout);
   if (*model1->idsoln != *model2->idsoln) {
-    fail("ERROR.  TWO MODELS ARE CONNECTED IN A GWF EXCHANGE BUT THEY ARE IN DIFFERENT SOLUTIONS. GWF MODELS MUST "
-         "BE IN SAME SOLUTION: " +
-         trim(model1->name) + " " + trim(model2->name));
+    fail(
+        "ERROR.  TWO MODELS ARE CONNECTED IN A GWF EXCHANGE BUT THEY ARE IN DIFFERENT SOLUTIONS. GWF MODELS MUST "
+        "BE IN SAME SOLUTION: " +
+        trim(model1->name) + " " + trim(model2->name));
   }
   gwf_gwf_read_options(iout);
   gwf_gwf_read_dimensions(iout);
@@ -349,8 +357,10 @@ void GwfExchangeType::gwf_gwf_read_data(int iout) {
       if (*inamedbound != 0) row += " " + rtrim(boundname[static_cast<std::size_t>(i - 1)]);
       unit_write(iout, row);
     }
-    if (nodem1(i) < 1) sim_store_error(trim(model1->name) + " Cell is outside active grid domain " + trim(cellid1) + ".");
-    if (nodem2(i) < 1) sim_store_error(trim(model2->name) + " Cell is outside active grid domain " + trim(cellid2) + ".");
+    if (nodem1(i) < 1)
+      sim_store_error(trim(model1->name) + " Cell is outside active grid domain " + trim(cellid1) + ".");
+    if (nodem2(i) < 1)
+      sim_store_error(trim(model2->name) + " Cell is outside active grid domain " + trim(cellid2) + ".");
     // A zero or negative length sum divides the conductance by zero or turns it around; a
     // negative face width or area gives a negative conductance.
     if (!(cl1(i) + cl2(i) > 0.0)) {
@@ -370,8 +380,8 @@ void GwfExchangeType::gwf_gwf_read_data(int iout) {
       ++extra;
     }
     if (extra > 0) {
-      sim_store_warning("EXCHANGEDATA block of file '" + filename + "' has " + itoa(extra) + " rows beyond NEXG = " +
-                        itoa(*nexg) + "; they were not read.");
+      sim_store_warning("EXCHANGEDATA block of file '" + filename + "' has " + itoa(extra) +
+                        " rows beyond NEXG = " + itoa(*nexg) + "; they were not read.");
     }
   }
   if (sim_count_errors() > 0) fail("Errors encountered in exchange input file.");
@@ -475,16 +485,19 @@ void GwfExchangeType::exg_ar() {
     util_stop_with_code(2);  // not reached: the terminating store ends the run
   };
   if (k22 && *ianglex == 0) {
-    stop("GWF-GWF requires that ANGLDEGX be specified as an auxiliary variable because K22 was specified in one or "
-         "both groundwater models.");
+    stop(
+        "GWF-GWF requires that ANGLDEGX be specified as an auxiliary variable because K22 was specified in one or "
+        "both groundwater models.");
   }
   if (spdis && *ianglex == 0) {
-    stop("GWF-GWF requires that ANGLDEGX be specified as an auxiliary variable because specific discharge is being "
-         "calculated in one or both groundwater models.");
+    stop(
+        "GWF-GWF requires that ANGLDEGX be specified as an auxiliary variable because specific discharge is being "
+        "calculated in one or both groundwater models.");
   }
   if (spdis && *icdist == 0) {
-    stop("GWF-GWF requires that CDIST be specified as an auxiliary variable because specific discharge is being "
-         "calculated in one or both groundwater models.");
+    stop(
+        "GWF-GWF requires that CDIST be specified as an auxiliary variable because specific discharge is being "
+        "calculated in one or both groundwater models.");
   }
   DisBaseType& d1 = *model1->dis;
   DisBaseType& d2 = *model2->dis;
@@ -493,9 +506,9 @@ void GwfExchangeType::exg_ar() {
     double kn = 0.0, km = 0.0;
     connection_k(i, kn, km);
     if (ihc(i) != 0) {
-      condsat(i) = npf_conn_cond(1, 1, 1, 1, 0, ihc(i), *icellavg, 0, 0, 1.0, d1.top(n), d2.top(m), npf1->sat(n),
-                                 npf2->sat(m), kn, km, d1.top(n), d2.top(m), d1.bot(n), d2.bot(m), cl1(i), cl2(i),
-                                 hwva(i), *satomega);
+      condsat(i) =
+          npf_conn_cond(1, 1, 1, 1, 0, ihc(i), *icellavg, 0, 0, 1.0, d1.top(n), d2.top(m), npf1->sat(n), npf2->sat(m),
+                        kn, km, d1.top(n), d2.top(m), d1.bot(n), d2.bot(m), cl1(i), cl2(i), hwva(i), *satomega);
     } else {
       condsat(i) = npf_cond_variant(1, 1, 1, 1, 1, 1, 1.0, d1.bot(n), d2.bot(m), kn, km, npf1->sat(n), npf2->sat(m),
                                     d1.top(n), d2.top(m), d1.bot(n), d2.bot(m), hwva(i));
@@ -518,7 +531,9 @@ void GwfExchangeType::numexg_ad() {
   obs->obs_ad();
 }
 
-void GwfExchangeType::numexg_cf(int kiter) { gwf_gwf_rewet(kiter); }
+void GwfExchangeType::numexg_cf(int kiter) {
+  gwf_gwf_rewet(kiter);
+}
 
 void GwfExchangeType::gwf_gwf_rewet(int kiter) {
   GwfNpfType& npf1 = *gwfmodel1->npf;
@@ -637,7 +652,9 @@ int GwfExchangeType::numexg_get_iasym() {
 
 // ---- flows and budget -------------------------------------------------------------------------
 
-double GwfExchangeType::gwf_gwf_qcalc(int i, int n, int m) { return (model2->x(m) - model1->x(n)) * cond(i); }
+double GwfExchangeType::gwf_gwf_qcalc(int i, int n, int m) {
+  return (model2->x(m) - model1->x(n)) * cond(i);
+}
 
 double GwfExchangeType::corrected_flow(int i) {
   double q = gwf_gwf_qcalc(i, nodem1(i), nodem2(i));
@@ -672,8 +689,8 @@ void GwfExchangeType::store_spdis_edges() {
       nx = std::cos(angle);
       ny = std::sin(angle);
       area = hwva(i) * face_thickness(model1->ibound(n), model2->ibound(m), npf1.icelltype(n), npf2.icelltype(m),
-                                      *inewton, ihc(i), model1->x(n), model2->x(m), npf1.sat(n), npf2.sat(m),
-                                      d1.top(n), d2.top(m), d1.bot(n), d2.bot(m), *satomega);
+                                      *inewton, ihc(i), model1->x(n), model2->x(m), npf1.sat(n), npf2.sat(m), d1.top(n),
+                                      d2.top(m), d1.bot(n), d2.bot(m), *satomega);
     } else if (d2.bot(m) > d1.bot(n)) {
       q = -q;
     }
@@ -713,8 +730,8 @@ void GwfExchangeType::exg_ot() {
     const int iout = simvars().sim_listing_unit;
     unit_write(iout, "");
     unit_write(iout, " SUMMARY OF EXCHANGE RATES FOR EXCHANGE " + trim(name) + " WITH ID " + itoa(id));
-    std::string head = rjust("NODEM1", 16) + rjust("NODEM2", 16) + rjust("COND", 16) + rjust("X_M1", 16) +
-                       rjust("X_M2", 16);
+    std::string head =
+        rjust("NODEM1", 16) + rjust("NODEM2", 16) + rjust("COND", 16) + rjust("X_M1", 16) + rjust("X_M2", 16);
     if (*ingnc > 0) head += rjust("DELTAQGNC", 16);
     head += rjust("FLOW", 16);
     unit_write(iout, head);
@@ -895,8 +912,8 @@ void GwfExchangeType::exg_da() {
     }
   }
   filename.clear();
-  for (int** p : {&iprpak, &iprflow, &ipakcb, &icellavg, &ivarcv, &idewatcv, &inewton, &ingnc, &inmvr, &inobs,
-                  &inamedbound})
+  for (int** p :
+       {&iprpak, &iprflow, &ipakcb, &icellavg, &ivarcv, &idewatcv, &inewton, &ingnc, &inmvr, &inobs, &inamedbound})
     mem_deallocate(*p);
   mem_deallocate(satomega);
   if (arrays_) {

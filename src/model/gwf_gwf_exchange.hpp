@@ -42,30 +42,30 @@ class GwfExchangeType : public DisConnExchangeType {
   GwfExchangeType();
   ~GwfExchangeType() override;
 
-  std::string filename;           // path of the exchange file
-  BlockParserType parser;         // reader of the exchange file
+  std::string filename;    // path of the exchange file
+  BlockParserType parser;  // reader of the exchange file
   GwfModelType* gwfmodel1 = nullptr;
   GwfModelType* gwfmodel2 = nullptr;
-  int* iprpak = nullptr;          // IPRPAK: echo EXCHANGEDATA rows
-  int* iprflow = nullptr;         // IPRFLOW: flow tables and the rate summary
-  int* ipakcb = nullptr;          // IPAKCB: -1 saves flows to the models' budget files
-  int* icellavg = nullptr;        // ICELLAVG: 0 harmonic, 1 logarithmic, 2 AMT-LMK
-  int* ivarcv = nullptr;          // IVARCV
-  int* idewatcv = nullptr;        // IDEWATCV
-  int* inewton = nullptr;         // INEWTON
-  int* ingnc = nullptr;           // INGNC: unit of the GNC6 file, 0 none
-  int* inmvr = nullptr;           // INMVR: unit of the MVR6 file, 0 none
-  int* inobs = nullptr;           // INOBS: unit of the OBS6 file, 0 none
-  int* inamedbound = nullptr;     // INAMEDBOUND: BOUNDNAMES given
-  double* satomega = nullptr;     // SATOMEGA: 1e-6 with NEWTON, else 0
+  int* iprpak = nullptr;       // IPRPAK: echo EXCHANGEDATA rows
+  int* iprflow = nullptr;      // IPRFLOW: flow tables and the rate summary
+  int* ipakcb = nullptr;       // IPAKCB: -1 saves flows to the models' budget files
+  int* icellavg = nullptr;     // ICELLAVG: 0 harmonic, 1 logarithmic, 2 AMT-LMK
+  int* ivarcv = nullptr;       // IVARCV
+  int* idewatcv = nullptr;     // IDEWATCV
+  int* inewton = nullptr;      // INEWTON
+  int* ingnc = nullptr;        // INGNC: unit of the GNC6 file, 0 none
+  int* inmvr = nullptr;        // INMVR: unit of the MVR6 file, 0 none
+  int* inobs = nullptr;        // INOBS: unit of the OBS6 file, 0 none
+  int* inamedbound = nullptr;  // INAMEDBOUND: BOUNDNAMES given
+  double* satomega = nullptr;  // SATOMEGA: 1e-6 with NEWTON, else 0
   std::unique_ptr<GhostNodeType> gnc;
   std::unique_ptr<GwfMvrType> mvr;  // the water mover between packages of the two models
   std::unique_ptr<ObsType> obs;
-  Array1<double> cond;            // COND: conductance of the current outer iteration
-  Array1<double> condsat;         // CONDSAT: saturated conductance
-  Array1<int> idxglo;             // IDXGLO: position of (row of n, column of m)
-  Array1<int> idxsymglo;          // IDXSYMGLO: position of (row of m, column of n)
-  Array1<double> simvals;         // SIMVALS: flow into the model-1 cell from the last flow step
+  Array1<double> cond;                 // COND: conductance of the current outer iteration
+  Array1<double> condsat;              // CONDSAT: saturated conductance
+  Array1<int> idxglo;                  // IDXGLO: position of (row of n, column of m)
+  Array1<int> idxsymglo;               // IDXSYMGLO: position of (row of m, column of n)
+  Array1<double> simvals;              // SIMVALS: flow into the model-1 cell from the last flow step
   std::vector<std::string> boundname;  // NEXG names with BOUNDNAMES, else one; upper case
   std::unique_ptr<TableType> outputtab1;
   std::unique_ptr<TableType> outputtab2;

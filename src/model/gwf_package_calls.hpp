@@ -98,8 +98,8 @@ void csub_fc(GwfCsubType& csub, int kiter, const Array1<double>& xold, const Arr
              const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
 void csub_fn(GwfCsubType& csub, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln,
              const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
-void csub_cc(GwfCsubType& csub, int innertot, int kiter, int iend, int& icnvgmod, int nodes,
-             const Array1<double>& x, const Array1<double>& xold, std::string& cpak, int& ipak, double& dpak);
+void csub_cc(GwfCsubType& csub, int innertot, int kiter, int iend, int& icnvgmod, int nodes, const Array1<double>& x,
+             const Array1<double>& xold, std::string& cpak, int& ipak, double& dpak);
 void csub_cq(GwfCsubType& csub, int nodes, const Array1<double>& x, const Array1<double>& xold, int isuppress_output,
              const Array1<double>& flowja);
 void csub_bd(GwfCsubType& csub, int isuppress_output, BudgetType& model_budget);

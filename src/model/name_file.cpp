@@ -138,7 +138,9 @@ void NameFileType::namefile_read(std::string_view fname, int iout) {
   read_block("PACKAGES", true, input_files, iout);
 }
 
-void NameFileType::namefile_init_iunit(int n, std::span<const std::string> codes) { iunit_obj.iunit_init(n, codes); }
+void NameFileType::namefile_init_iunit(int n, std::span<const std::string> codes) {
+  iunit_obj.iunit_init(n, codes);
+}
 
 std::string NameFileType::default_listing_name(std::string_view namefile) {
   const std::string path = trim(namefile);

@@ -53,9 +53,9 @@ class IunitType {
 
 class NameFileType {
  public:
-  std::string filename;            // path of the name file
-  bool opened_listfile = false;    // the model's listing file is open
-  std::vector<std::string> opts;   // OPTIONS lines, left-adjusted, in file order (LIST removed)
+  std::string filename;                  // path of the name file
+  bool opened_listfile = false;          // the model's listing file is open
+  std::vector<std::string> opts;         // OPTIONS lines, left-adjusted, in file order (LIST removed)
   std::vector<std::string> input_files;  // PACKAGES lines, left-adjusted, in file order
   IunitType iunit_obj;
   BlockParserType parser;

@@ -11,9 +11,13 @@ void NumericalExchangeType::numexg_fn(int, const Array1<int>&, const Array1<doub
 void NumericalExchangeType::numexg_cc(int&) {}
 void NumericalExchangeType::numexg_cq(int&, int, int) {}
 void NumericalExchangeType::numexg_bd(int&, int, int) {}
-int NumericalExchangeType::numexg_get_iasym() { return 0; }
+int NumericalExchangeType::numexg_get_iasym() {
+  return 0;
+}
 
-NumericalExchangeType* numexg_cast(BaseExchangeType* obj) { return dynamic_cast<NumericalExchangeType*>(obj); }
+NumericalExchangeType* numexg_cast(BaseExchangeType* obj) {
+  return dynamic_cast<NumericalExchangeType*>(obj);
+}
 
 void numexg_add_to_list(ListType& list, NumericalExchangeType* exchange) {
   list.list_add(static_cast<BaseExchangeType*>(exchange));

@@ -52,7 +52,9 @@ void NumericalModelType::nummodel_mc(const Array1<int>&, const Array1<int>&) {}
 void NumericalModelType::nummodel_ad() {}
 void NumericalModelType::nummodel_cf(int) {}
 void NumericalModelType::nummodel_fc(int, const Array1<double>&, int, int) {}
-void NumericalModelType::nummodel_ptcchk(int& iptc) { iptc = 0; }
+void NumericalModelType::nummodel_ptcchk(int& iptc) {
+  iptc = 0;
+}
 void NumericalModelType::nummodel_ptc(int, int, int, const Array1<int>&, const Array1<int>&, const Array1<double>&,
                                       const Array1<double>&, const Array1<double>&, int&, double&) {}
 void NumericalModelType::nummodel_fn(int, const Array1<double>&, int, int) {}
@@ -70,9 +72,13 @@ void NumericalModelType::nummodel_allocate_arrays() {
   for (double& q : flowja) q = 0.0;
 }
 
-void NumericalModelType::nummodel_set_moffset(int offset) { *moffset = offset; }
+void NumericalModelType::nummodel_set_moffset(int offset) {
+  *moffset = offset;
+}
 
-void NumericalModelType::nummodel_set_idsoln(int id_soln) { *idsoln = id_soln; }
+void NumericalModelType::nummodel_set_idsoln(int id_soln) {
+  *idsoln = id_soln;
+}
 
 template <class T>
 void NumericalModelType::set_view(Array1<T>& view, const Array1<T>& sln, std::string_view name,
@@ -132,9 +138,13 @@ void NumericalModelType::nummodel_get_nodenumber(int n, int& nodeu) {
   }
 }
 
-int NumericalModelType::nummodel_get_iasym() { return 0; }
+int NumericalModelType::nummodel_get_iasym() {
+  return 0;
+}
 
-NumericalModelType* nummodel_cast(BaseModelType* obj) { return dynamic_cast<NumericalModelType*>(obj); }
+NumericalModelType* nummodel_cast(BaseModelType* obj) {
+  return dynamic_cast<NumericalModelType*>(obj);
+}
 
 void nummodel_add_to_list(ListType& list, NumericalModelType* model) {
   list.list_add(static_cast<BaseModelType*>(model));

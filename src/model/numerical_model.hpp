@@ -30,19 +30,19 @@ class SparseMatrix;
 
 class NumericalModelType : public BaseModelType {
  public:
-  std::string filename;       // path of the model's name file (300 characters)
-  int* neq = nullptr;         // NEQ: rows of the model (grid nodes plus package equations)
-  int* nja = nullptr;         // NJA: entries of the model's rows
-  int* icnvg = nullptr;       // ICNVG: convergence flag
-  int* moffset = nullptr;     // MOFFSET: the model's rows are MOFFSET+1..MOFFSET+NEQ
-  Array1<double> x;           // X: view of the solution vector
-  Array1<double> rhs;         // RHS: view of the solution's right-hand side
-  Array1<int> idxglo;         // IDXGLO (NJA): position of each model entry in the solution matrix
-  Array1<double> xold;        // XOLD (NEQ): X at the end of the previous time step
-  Array1<double> flowja;      // FLOWJA (NJA): intercell flows
-  Array1<int> ibound;         // IBOUND: view of the solution's active flags
-  ListType bndlist;           // the model's boundary packages (BndType), in creation order
-  DisBaseType* dis = nullptr; // the model's grid
+  std::string filename;        // path of the model's name file (300 characters)
+  int* neq = nullptr;          // NEQ: rows of the model (grid nodes plus package equations)
+  int* nja = nullptr;          // NJA: entries of the model's rows
+  int* icnvg = nullptr;        // ICNVG: convergence flag
+  int* moffset = nullptr;      // MOFFSET: the model's rows are MOFFSET+1..MOFFSET+NEQ
+  Array1<double> x;            // X: view of the solution vector
+  Array1<double> rhs;          // RHS: view of the solution's right-hand side
+  Array1<int> idxglo;          // IDXGLO (NJA): position of each model entry in the solution matrix
+  Array1<double> xold;         // XOLD (NEQ): X at the end of the previous time step
+  Array1<double> flowja;       // FLOWJA (NJA): intercell flows
+  Array1<int> ibound;          // IBOUND: view of the solution's active flags
+  ListType bndlist;            // the model's boundary packages (BndType), in creation order
+  DisBaseType* dis = nullptr;  // the model's grid
 
   // Slot 7: releases the fields above, then the base's.
   void model_da() override;
@@ -63,8 +63,8 @@ class NumericalModelType : public BaseModelType {
   virtual void nummodel_ptcchk(int& iptc);
   // Slot 16.
   virtual void nummodel_ptc(int kiter, int neqsln, int njasln, const Array1<int>& iasln, const Array1<int>& jasln,
-                            const Array1<double>& xsln, const Array1<double>& rhssln,
-                            const Array1<double>& amatsln, int& iptc, double& ptcf);
+                            const Array1<double>& xsln, const Array1<double>& rhssln, const Array1<double>& amatsln,
+                            int& iptc, double& ptcf);
   // Slot 17.
   virtual void nummodel_fn(int kiter, const Array1<double>& amatsln, int njasln, int inwtflag);
   // Slot 18: cpak is the package text of 34 characters.
@@ -85,8 +85,7 @@ class NumericalModelType : public BaseModelType {
   virtual void nummodel_set_moffset(int offset);
   virtual void nummodel_set_idsoln(int id_soln);
   virtual void nummodel_set_xptr(const Array1<double>& xsln, std::string_view sln_var, std::string_view sln_path);
-  virtual void nummodel_set_rhsptr(const Array1<double>& rhssln, std::string_view sln_var,
-                                   std::string_view sln_path);
+  virtual void nummodel_set_rhsptr(const Array1<double>& rhssln, std::string_view sln_var, std::string_view sln_path);
   virtual void nummodel_set_iboundptr(const Array1<int>& iboundsln, std::string_view sln_var,
                                       std::string_view sln_path);
   // Slot 31: first := MOFFSET+1, last := MOFFSET+NEQ.

@@ -47,7 +47,7 @@ class NumericalPackageType {
   int* ionper = nullptr;        // IONPER: period of the PERIOD block read last
   int* lastonper = nullptr;     // LASTONPER: IONPER before that block
   BlockParserType parser;
-  DisBaseType* dis = nullptr;   // the model's grid, set by the creator
+  DisBaseType* dis = nullptr;  // the model's grid, set by the creator
 
   // Slot 1. Blank pakname: the file type and the package number ("WEL-2"). A name holding a
   // blank stops the run.

@@ -20,11 +20,19 @@ long long bytes_left(int unit) {
   return static_cast<long long>(end - cur);
 }
 
-void rewind(int unit) { io_fseek_stream(unit, 1, 0); }
+void rewind(int unit) {
+  io_fseek_stream(unit, 1, 0);
+}
 
-bool read_int(int unit, int& v) { return bin_read_values(unit, &v, 1); }
-bool read_dbl(int unit, double& v) { return bin_read_values(unit, &v, 1); }
-bool read_text(int unit, std::string& s) { return bin_read_text(unit, s, 16); }
+bool read_int(int unit, int& v) {
+  return bin_read_values(unit, &v, 1);
+}
+bool read_dbl(int unit, double& v) {
+  return bin_read_values(unit, &v, 1);
+}
+bool read_text(int unit, std::string& s) {
+  return bin_read_text(unit, s, 16);
+}
 
 bool fits(int unit, long long count, long long item_bytes) {
   if (count < 0) return false;

@@ -21,10 +21,16 @@ std::string adjust_right(std::string_view text, std::size_t n) {
   return std::string(n - t.size(), ' ') + t;
 }
 
-std::string adjust_left(std::string_view text, std::size_t n) { return fixed_len(ltrim(fixed_len(text, n)), n); }
+std::string adjust_left(std::string_view text, std::size_t n) {
+  return fixed_len(ltrim(fixed_len(text, n)), n);
+}
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+std::string dashes(int n) {
+  return std::string(static_cast<std::size_t>(n), '-');
+}
 
 double percent(double in, double out) {
   const double mean = (in + out) / 2.0;
@@ -123,8 +129,7 @@ void BudgetType::budget_add_single(double ratin, double ratout, double delt, std
   if (next_entry < 1) next_entry = 1;
   if (max_entries < next_entry) budget_resize(next_entry);
   std::string mismatch;
-  if (!add_entry(ratin, ratout, delt, text, isupress_accumulate, rowlabel, mismatch))
-    sim_store_error(mismatch, true);
+  if (!add_entry(ratin, ratout, delt, text, isupress_accumulate, rowlabel, mismatch)) sim_store_error(mismatch, true);
 }
 
 void BudgetType::budget_add_multi(std::span<const std::array<double, 2>> rates, double delt,
@@ -134,8 +139,8 @@ void BudgetType::budget_add_multi(std::span<const std::array<double, 2>> rates, 
   if (next_entry < 1) next_entry = 1;
   if (max_entries < next_entry + n - 1) budget_resize(next_entry + n - 1);
   for (int i = 0; i < n; ++i) {
-    const auto& r = i < static_cast<int>(rates.size()) ? rates[static_cast<std::size_t>(i)]
-                                                         : std::array<double, 2>{0.0, 0.0};
+    const auto& r =
+        i < static_cast<int>(rates.size()) ? rates[static_cast<std::size_t>(i)] : std::array<double, 2>{0.0, 0.0};
     std::string mismatch;
     if (!add_entry(r[0], r[1], delt, texts[static_cast<std::size_t>(i)], isupress_accumulate, rowlabel, mismatch))
       sim_store_error(mismatch);
@@ -177,8 +182,8 @@ void BudgetType::budget_ot(int kstp, int kper, int iout) {
     for (int i = 1; i <= n; ++i) {
       const auto idx = static_cast<std::size_t>(i - 1);
       const std::string& name = entry_names[idx];
-      std::string line = blanks(4) + name + " =" + val(amounts[idx][static_cast<std::size_t>(cum)]) + blanks(6) +
-                         name + " =" + val(amounts[idx][static_cast<std::size_t>(rate)]);
+      std::string line = blanks(4) + name + " =" + val(amounts[idx][static_cast<std::size_t>(cum)]) + blanks(6) + name +
+                         " =" + val(amounts[idx][static_cast<std::size_t>(rate)]);
       if (wide) line += blanks(5) + row_labels[idx];
       put(line);
     }

@@ -19,10 +19,10 @@ namespace qv {
 
 class BudgetType {
  public:
-  int next_entry = 0;            // position of the next entry; entries of this step: next_entry - 1
-  int max_entries = 0;           // capacity of the entry arrays
+  int next_entry = 0;             // position of the next entry; entries of this step: next_entry - 1
+  int max_entries = 0;            // capacity of the entry arrays
   double rate_discrepancy = 0.0;  // rate percent discrepancy of the last printed table
-  bool names_fixed = false;      // true once a table has been printed
+  bool names_fixed = false;       // true once a table has been printed
   // Per entry (index i - 1): 1 cumulative in, 2 cumulative out, 3 rate in, 4 rate out.
   std::vector<std::array<double, 4>> amounts;
   std::vector<std::string> entry_names;  // 16 characters, right-adjusted
@@ -44,8 +44,8 @@ class BudgetType {
                          std::optional<int> isupress_accumulate = std::nullopt,
                          std::optional<std::string_view> rowlabel = std::nullopt);
   // rates(1, i) in and rates(2, i) out for each of the texts.size() entries.
-  void budget_add_multi(std::span<const std::array<double, 2>> rates, double delt,
-                        std::span<const std::string> texts, std::optional<int> isupress_accumulate = std::nullopt,
+  void budget_add_multi(std::span<const std::array<double, 2>> rates, double delt, std::span<const std::string> texts,
+                        std::optional<int> isupress_accumulate = std::nullopt,
                         std::optional<std::string_view> rowlabel = std::nullopt);
   void budget_allocate_scalars();
   void budget_allocate_arrays();

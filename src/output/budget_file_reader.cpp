@@ -31,8 +31,7 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
     malformed(unit, kWhat, "the file ends inside the header of record " + trim(text));
 
   if (method == 1) {
-    if (dim1 < 0 || dim2 < 0)
-      malformed(unit, kWhat, "negative dimensions in record " + trim(text));
+    if (dim1 < 0 || dim2 < 0) malformed(unit, kWhat, "negative dimensions in record " + trim(text));
     const long long n = static_cast<long long>(dim1) * dim2 * std::abs(static_cast<long long>(dim3));
     if (n > 0x7fffffffLL || !fits(unit, n, 8))
       malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
@@ -114,7 +113,8 @@ int BudgetFileReaderType::bfr_initialize(int iu, int iout) {
     step_methods[j] = method;
     step_target_packages[j] = target_package;
     step_aux_counts[j] = aux_count;
-    for (int k = 0; k < aux_count && k < maxaux; ++k) step_aux_names[j][static_cast<std::size_t>(k)] = aux_names[static_cast<std::size_t>(k)];
+    for (int k = 0; k < aux_count && k < maxaux; ++k)
+      step_aux_names[j][static_cast<std::size_t>(k)] = aux_names[static_cast<std::size_t>(k)];
     if (source_model == target_model && has_ids_ && !source_nodes.empty())
       ncrmax = std::max(ncrmax, *std::max_element(source_nodes.begin(), source_nodes.end()));
   }

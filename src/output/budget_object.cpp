@@ -9,7 +9,9 @@ namespace qv {
 
 namespace {
 
-bool is_flowja(const BudgetTermType& t) { return trim(t.term_text) == "FLOW-JA-FACE"; }
+bool is_flowja(const BudgetTermType& t) {
+  return trim(t.term_text) == "FLOW-JA-FACE";
+}
 
 bool in_list(std::span<const std::string> list, const std::string& text) {
   for (const auto& s : list)
@@ -26,7 +28,8 @@ std::unique_ptr<BudgetObjectType> budobj_cr(std::string_view name) {
   return b;
 }
 
-void BudgetObjectType::budobj_df(int ncv, int nbudterm, int iflowja, int nsto, std::optional<std::string_view> bddim_opt,
+void BudgetObjectType::budobj_df(int ncv, int nbudterm, int iflowja, int nsto,
+                                 std::optional<std::string_view> bddim_opt,
                                  std::optional<std::string_view> labeltitle_opt,
                                  std::optional<std::string_view> bdzone_opt) {
   cv_count = ncv;
@@ -83,9 +86,12 @@ void BudgetObjectType::budobj_accumulate_terms() {
   }
 }
 
-void BudgetObjectType::budobj_write_budtable(int kstp, int kper, int iout) { budget.budget_ot(kstp, kper, iout); }
+void BudgetObjectType::budobj_write_budtable(int kstp, int kper, int iout) {
+  budget.budget_ot(kstp, kper, iout);
+}
 
-void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kper, std::span<const std::string> cellids) {
+void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kper,
+                                              std::span<const std::string> cellids) {
   if (!flow_table) return;
   std::fill(resume_positions.begin(), resume_positions.end(), 1);
   flow_table->table_set_kstpkper(kstp, kper);
@@ -96,7 +102,8 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
       if (static_cast<std::size_t>(c) <= cellids.size()) {
         cellid = cellids[static_cast<std::size_t>(c - 1)];
       } else if (cellid_term > 0) {
-        const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(cellid_term - 1)] - 1)];
+        const BudgetTermType& t =
+            terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(cellid_term - 1)] - 1)];
         const int pos = resume_positions[static_cast<std::size_t>(cellid_term - 1)];
         const int k = pos <= t.entry_count ? t.budterm_get_id2(pos) : 0;
         if (k >= 1 && dis) dis->noder_to_string(k, cellid);

@@ -27,11 +27,11 @@ class BudgetObjectType {
   std::string object_name;  // 16 characters; also the kind text of the budget table
   int cv_count = 0;         // control volumes (rows of the flow table)
   int term_count = 0;
-  int idf1 = 0, idf2 = 0;   // given to budobj_df (callers pass 0); not used here
+  int idf1 = 0, idf2 = 0;  // given to budobj_df (callers pass 0); not used here
   std::vector<BudgetTermType> terms;
   BudgetType budget;
   bool with_cellid = false;
-  int cellid_term = 0;      // position among the shown terms of the term giving CELLID (0: none)
+  int cellid_term = 0;  // position among the shown terms of the term giving CELLID (0: none)
   int flow_term_count = 0;
   std::vector<int> resume_positions;  // per shown term, where the next control volume's walk starts
   std::vector<int> flow_term_index;   // per shown term, its index in terms

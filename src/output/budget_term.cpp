@@ -27,10 +27,9 @@ int to_reduced(DisBaseType* dis, int id, int unit, const std::string& text) {
 
 }  // namespace
 
-void BudgetTermType::budterm_initialize(std::string_view flowtype, std::string_view text1id1,
-                                        std::string_view text2id1, std::string_view text1id2,
-                                        std::string_view text2id2, int maxlist, bool olconv1, bool olconv2, int naux,
-                                        std::span<const std::string> auxtxt, bool ordered_id1) {
+void BudgetTermType::budterm_initialize(std::string_view flowtype, std::string_view text1id1, std::string_view text2id1,
+                                        std::string_view text1id2, std::string_view text2id2, int maxlist, bool olconv1,
+                                        bool olconv2, int naux, std::span<const std::string> auxtxt, bool ordered_id1) {
   term_text = fixed_len(flowtype, 16);
   source_model = fixed_len(text1id1, 16);
   source_package = fixed_len(text2id1, 16);
@@ -122,7 +121,8 @@ void BudgetTermType::ensure_capacity(int n) {
 }
 
 void BudgetTermType::set_aux_count(int naux) {
-  if (static_cast<int>(aux_names.size()) != naux) aux_names.assign(static_cast<std::size_t>(naux), std::string(16, ' '));
+  if (static_cast<int>(aux_names.size()) != naux)
+    aux_names.assign(static_cast<std::size_t>(naux), std::string(16, ' '));
   aux_count = naux;
   const auto need = static_cast<std::size_t>(std::max(capacity, 0)) * static_cast<std::size_t>(naux);
   if (aux_values.size() < need) aux_values.resize(need, 0.0);
@@ -141,7 +141,8 @@ void BudgetTermType::budterm_read_flows(DisBaseType* dis, int ibinun, int& kstp,
     malformed(ibinun, kWhat, "the file ends inside the header of a list record");
   term_text = text;
   const int naux = ndat - 1;
-  if (naux < 0 || !fits(ibinun, naux, 16)) malformed(ibinun, kWhat, "invalid count of data columns in record " + trim(text));
+  if (naux < 0 || !fits(ibinun, naux, 16))
+    malformed(ibinun, kWhat, "invalid count of data columns in record " + trim(text));
   set_aux_count(naux);
   for (auto& a : aux_names) read_text(ibinun, a);
   if (!read_int(ibinun, nlist)) malformed(ibinun, kWhat, "the file ends inside the header of record " + trim(text));

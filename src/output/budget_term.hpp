@@ -32,7 +32,7 @@ class BudgetTermType {
   int entry_count = 0;
   bool convert_id1 = false;  // first ids are grid nodes: user numbers in the file
   bool convert_id2 = false;
-  bool id1_sorted = true;    // entries in non-decreasing order of the first id
+  bool id1_sorted = true;  // entries in non-decreasing order of the first id
   std::vector<int> source_ids;
   std::vector<int> target_ids;
   std::vector<double> flows;
@@ -40,9 +40,8 @@ class BudgetTermType {
   int next_slot = 1;
 
   void budterm_initialize(std::string_view flowtype, std::string_view text1id1, std::string_view text2id1,
-                          std::string_view text1id2, std::string_view text2id2, int maxlist, bool olconv1,
-                          bool olconv2, int naux, std::span<const std::string> auxtxt = {},
-                          bool ordered_id1 = true);
+                          std::string_view text1id2, std::string_view text2id2, int maxlist, bool olconv1, bool olconv2,
+                          int naux, std::span<const std::string> auxtxt = {}, bool ordered_id1 = true);
   void budterm_allocate_arrays();
   // The owner then writes exactly nlist entries.
   void budterm_reset(int nlist);

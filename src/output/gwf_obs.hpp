@@ -27,8 +27,7 @@ class GwfObsType : public ObsType {
   // Stores this step's value of every observation; called after the model's flows.
   void gwf_obs_bd();
   void gwf_obs_rp() {}
-  void gwf_obs_set_pointers(const Array1<double>* strt_in, const Array1<double>* x_in,
-                            const Array1<double>* flowja_in);
+  void gwf_obs_set_pointers(const Array1<double>* strt_in, const Array1<double>* x_in, const Array1<double>* flowja_in);
 };
 
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs);

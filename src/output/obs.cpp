@@ -20,7 +20,9 @@ std::string cut(std::string s, std::size_t n) {
   return s;
 }
 
-std::string two_digits(int v) { return v < 10 && v >= 0 ? "0" + itoa(v) : itoa(v); }
+std::string two_digits(int v) {
+  return v < 10 && v >= 0 ? "0" + itoa(v) : itoa(v);
+}
 
 void write_le32(int unit, std::int32_t v) {
   unsigned char b[4];
@@ -38,7 +40,9 @@ std::unique_ptr<ObsType> obs_cr(int* inunitobs) {
   return obs;
 }
 
-ObsType::~ObsType() { obsList.list_clear(true); }
+ObsType::~ObsType() {
+  obsList.list_clear(true);
+}
 
 void ObsType::obs_allocate_scalars() {
   active = false;
@@ -101,8 +105,8 @@ void ObsType::obs_read_options() {
   int ierr = 0;
   parser.parser_get_block("OPTIONS", found, ierr, true, false);
   if (ierr < 0) {
-    sim_store_error("End-of-file encountered while searching for OPTIONS in OBS input file \"" +
-                    rtrim(inputFilename) + "\"");
+    sim_store_error("End-of-file encountered while searching for OPTIONS in OBS input file \"" + rtrim(inputFilename) +
+                    "\"");
     stop_with_unit_error();
   }
   if (!found) {
@@ -262,9 +266,13 @@ void ObsType::obs_write_file_headers() {
   }
 }
 
-int ObsType::obs_count() { return obsList.list_count(); }
+int ObsType::obs_count() {
+  return obsList.list_count();
+}
 
-ObserveType* ObsType::obs_get_item(int i) { return obsList.list_get_item<ObserveType>(i); }
+ObserveType* ObsType::obs_get_item(int i) {
+  return obsList.list_get_item<ObserveType>(i);
+}
 
 void ObsType::obs_get_obs_array(int& nobs, std::vector<ObserveType*>& array) {
   nobs = obs_count();
@@ -288,7 +296,9 @@ void ObsType::obs_ad() {
   for (int i = 1; i <= obs_count(); ++i) obs_get_item(i)->observe_reset_value();
 }
 
-void ObsType::obs_reset_output_lines() { obsOutputList.obsoutlist_reset_empty_lines(); }
+void ObsType::obs_reset_output_lines() {
+  obsOutputList.obsoutlist_reset_empty_lines();
+}
 
 void ObsType::obs_store_value(ObserveType& obsrv, double value) {
   const TdisState& t = tdis();

@@ -34,20 +34,20 @@ class ObsType {
   ObsType& operator=(const ObsType&) = delete;
   virtual ~ObsType();
 
-  int iout = 0;                    // the owner's listing unit
-  int npakobs = 0;                 // observations (set when the observation array is built)
-  int* inUnitObs = nullptr;        // the owner's variable holding the OBS6 unit; 0: no file
-  std::string inputFilename;       // name of the OBS6 file
-  std::string pkgName;             // the owner's name (36 characters)
-  std::string filtyp;              // the owner's file type (5 characters)
-  bool active = false;             // an OBS6 file has been read
+  int iout = 0;                      // the owner's listing unit
+  int npakobs = 0;                   // observations (set when the observation array is built)
+  int* inUnitObs = nullptr;          // the owner's variable holding the OBS6 unit; 0: no file
+  std::string inputFilename;         // name of the OBS6 file
+  std::string pkgName;               // the owner's name (36 characters)
+  std::string filtyp;                // the owner's file type (5 characters)
+  bool active = false;               // an OBS6 file has been read
   std::vector<ObsDataType> obsData;  // MAXOBSTYPES entries, filled from the first
-  int iprecision = 2;              // binary output: 1 single, 2 double precision
-  int idigits = 5;                 // significant digits of text output
-  std::string outputFilename;      // carried, not used
-  std::string obsfmtcont;          // value format of text output, "(gWW.DD)"
-  bool echo = false;               // PRINT_INPUT
-  ListType obsList;                // ObserveType, in reading order (owned)
+  int iprecision = 2;                // binary output: 1 single, 2 double precision
+  int idigits = 5;                   // significant digits of text output
+  std::string outputFilename;        // carried, not used
+  std::string obsfmtcont;            // value format of text output, "(gWW.DD)"
+  bool echo = false;                 // PRINT_INPUT
+  ListType obsList;                  // ObserveType, in reading order (owned)
   ObsOutputListType obsOutputList;
   std::vector<ObserveType*> obsArray;
   DisBaseType* dis = nullptr;

@@ -36,7 +36,9 @@ ObsOutputType* output_of(const ObserveType& obsrv, ObsOutputListType& list) {
 
 }  // namespace
 
-void ObsOutputType::obsout_write_line() { unit_write(nunit, ""); }
+void ObsOutputType::obsout_write_line() {
+  unit_write(nunit, "");
+}
 
 std::unique_ptr<ObsOutputType> obsout_cr(std::string_view fname, int nunit) {
   auto o = std::make_unique<ObsOutputType>();
@@ -45,13 +47,21 @@ std::unique_ptr<ObsOutputType> obsout_cr(std::string_view fname, int nunit) {
   return o;
 }
 
-void add_obs_output_to_list(ListType& list, ObsOutputType* obsout) { list.list_add(obsout); }
+void add_obs_output_to_list(ListType& list, ObsOutputType* obsout) {
+  list.list_add(obsout);
+}
 
-ObsOutputType* get_obs_output_from_list(ListType& list, int idx) { return list.list_get_item<ObsOutputType>(idx); }
+ObsOutputType* get_obs_output_from_list(ListType& list, int idx) {
+  return list.list_get_item<ObsOutputType>(idx);
+}
 
-std::string obs_format_time(double t) { return trim(fmt_g_frac(t, 20, 13)); }
+std::string obs_format_time(double t) {
+  return trim(fmt_g_frac(t, 20, 13));
+}
 
-std::string obs_format_value(double v, int digits) { return trim(fmt_g_frac(v, digits + 7, digits)); }
+std::string obs_format_value(double v, int digits) {
+  return trim(fmt_g_frac(v, digits + 7, digits));
+}
 
 int obs_format_digits(std::string_view fmt) {
   const auto dot = fmt.find('.');
@@ -63,8 +73,7 @@ int obs_format_digits(std::string_view fmt) {
   return d;
 }
 
-void obsout_write_value_text(std::string_view obsfmt, const ObserveType& obsrv, ObsOutputListType& list,
-                             double value) {
+void obsout_write_value_text(std::string_view obsfmt, const ObserveType& obsrv, ObsOutputListType& list, double value) {
   ObsOutputType* out = output_of(obsrv, list);
   if (!out) return;
   const int unit = obsrv.unit_number;
@@ -112,7 +121,9 @@ void ObsOutputListType::obsoutlist_write_line_ends() {
     if (auto* o = obsoutlist_get(i); o && o->formatted) o->obsout_write_line();
 }
 
-void ObsOutputListType::obsoutlist_clear() { list_.list_clear(); }
+void ObsOutputListType::obsoutlist_clear() {
+  list_.list_clear();
+}
 
 void ObsOutputListType::obsoutlist_da() {
   list_.list_clear();

@@ -21,11 +21,11 @@ class ObsOutputListType;
 
 class ObsOutputType {
  public:
-  int nobs = 0;            // observations written to the file
-  int nunit = 0;           // the file's unit
-  std::string filename;    // as given after FILEOUT
-  std::string lineout;     // blank while no value of the current step was written
-  bool formatted = true;   // text (true) or binary (false)
+  int nobs = 0;           // observations written to the file
+  int nunit = 0;          // the file's unit
+  std::string filename;   // as given after FILEOUT
+  std::string lineout;    // blank while no value of the current step was written
+  bool formatted = true;  // text (true) or binary (false)
 
   void obsout_reset_line() { lineout.clear(); }
   // Completes the current text line.
@@ -47,8 +47,7 @@ int obs_format_digits(std::string_view fmt);
 
 // The value of the current step of an observation with a text file (obsfmt: the owner's value
 // format) or a binary file (iprec 1: 4-byte reals, 2: 8-byte reals, other: nothing).
-void obsout_write_value_text(std::string_view obsfmt, const ObserveType& obsrv, ObsOutputListType& list,
-                             double value);
+void obsout_write_value_text(std::string_view obsfmt, const ObserveType& obsrv, ObsOutputListType& list, double value);
 void obsout_write_value_binary(const ObserveType& obsrv, int iprec, ObsOutputListType& list, double value);
 
 }  // namespace qv

@@ -21,7 +21,7 @@ using ObsIdReader = std::function<void(ObserveType&, DisBaseType*, int, int)>;
 struct ObsDataType {
   std::string obs_type_id;  // upper case, 30 characters at most; empty: a free entry
   bool cumulative = false;
-  ObsIdReader process_id;   // empty: the manager's default reader
+  ObsIdReader process_id;  // empty: the manager's default reader
 };
 
 class ObserveType {
@@ -33,14 +33,14 @@ class ObserveType {
   std::string id_text;       // the rest of the line, 200 characters at most
   std::string feature_name;  // boundary name, 40 characters at most
   std::string feature_name2;
-  int node_number2 = 0;      // second cell of a connection observation
-  int ja_index = -2;         // position of the connection in the model's connection arrays
-  int index_count = 0;       // entries of index_list in use
-  std::vector<int> index_list;  // owner's bound or feature indices the value sums over
-  bool formatted = true;     // the output file is text
-  double step_value = 0.0;   // value of the current time step
-  double step_time = 0.0;    // simulated time when the value was stored
-  int output_index = -1;     // position of the output file in the manager's output list
+  int node_number2 = 0;                     // second cell of a connection observation
+  int ja_index = -2;                        // position of the connection in the model's connection arrays
+  int index_count = 0;                      // entries of index_list in use
+  std::vector<int> index_list;              // owner's bound or feature indices the value sums over
+  bool formatted = true;                    // the output file is text
+  double step_value = 0.0;                  // value of the current time step
+  double step_time = 0.0;                   // simulated time when the value was stored
+  int output_index = -1;                    // position of the output file in the manager's output list
   const ObsDataType* type_entry = nullptr;  // registry entry of its type (null: not registered)
 
   void observe_reset_value() { step_value = 0.0; }

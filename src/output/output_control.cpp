@@ -11,7 +11,9 @@ namespace qv {
 
 namespace {
 
-int current(int* p) { return p ? *p : 0; }
+int current(int* p) {
+  return p ? *p : 0;
+}
 
 }  // namespace
 

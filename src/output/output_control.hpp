@@ -26,10 +26,10 @@ class OutputControlType {
 
   std::string memoryPath;  // "<model>/OC"
   std::string name_model;
-  int* inunit = nullptr;   // INUNIT: unit of the OC6 file (0: none)
-  int* iout = nullptr;     // IOUT: the model's listing unit
-  int* iperoc = nullptr;   // IPEROC: period of the PERIOD block read last (NPER + 1 after the file's end)
-  int* iocrep = nullptr;   // IOCREP: not used
+  int* inunit = nullptr;  // INUNIT: unit of the OC6 file (0: none)
+  int* iout = nullptr;    // IOUT: the model's listing unit
+  int* iperoc = nullptr;  // IPEROC: period of the PERIOD block read last (NPER + 1 after the file's end)
+  int* iocrep = nullptr;  // IOCREP: not used
   std::vector<std::unique_ptr<OutputControlDataType>> items;
   BlockParserType parser;
 

@@ -12,7 +12,9 @@ namespace qv {
 
 namespace {
 
-std::string cut16(std::string_view s) { return std::string(s.substr(0, std::min<std::size_t>(s.size(), 16))); }
+std::string cut16(std::string_view s) {
+  return std::string(s.substr(0, std::min<std::size_t>(s.size(), 16)));
+}
 
 // The record text of the item's binary file: its name right-adjusted in 16 characters.
 std::string record_text(const std::string& name) {
@@ -28,7 +30,9 @@ std::unique_ptr<OutputControlDataType> ocd_cr() {
   return ocd;
 }
 
-void OutputControlDataType::ocd_allocate() { *this = OutputControlDataType{}; }
+void OutputControlDataType::ocd_allocate() {
+  *this = OutputControlDataType{};
+}
 
 void OutputControlDataType::init_common(std::string_view name, DisBaseType* dis, std::string_view cprp,
                                         std::string_view cpra, int iout) {

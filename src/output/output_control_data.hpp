@@ -20,10 +20,10 @@ class DisBaseType;
 
 class OutputControlDataType {
  public:
-  std::string item_name;            // "HEAD", "BUDGET", ... (16 characters at most)
-  PrintLayout print_format;         // from the PRINT_FORMAT text
-  int save_unit = 0;                // unit of the binary file; 0: none
-  char edit_letter = ' ';           // 'I' for integer items, else the notation letter
+  std::string item_name;     // "HEAD", "BUDGET", ... (16 characters at most)
+  PrintLayout print_format;  // from the PRINT_FORMAT text
+  int save_unit = 0;         // unit of the binary file; 0: none
+  char edit_letter = ' ';    // 'I' for integer items, else the notation letter
   int values_per_line = 0;
   int field_width = 0;
   double no_data_value = 0.0;

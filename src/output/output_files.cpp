@@ -48,6 +48,8 @@ bool output_file_claim(std::string_view fname, std::string_view what) {
   return true;
 }
 
-void output_files_reset() { claims().clear(); }
+void output_files_reset() {
+  claims().clear();
+}
 
 }  // namespace qv

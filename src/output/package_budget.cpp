@@ -6,7 +6,9 @@
 
 namespace qv {
 
-void PackageBudgetType::pbud_initialize(std::string_view name) { package_name = fixed_len(name, 16); }
+void PackageBudgetType::pbud_initialize(std::string_view name) {
+  package_name = fixed_len(name, 16);
+}
 
 void PackageBudgetType::pbud_set_aux(int naux, std::span<const std::string> auxname) {
   aux_count = naux;
@@ -17,8 +19,8 @@ void PackageBudgetType::pbud_set_aux(int naux, std::span<const std::string> auxn
 }
 
 void PackageBudgetType::pbud_link(std::string_view name, std::span<const std::string> auxname, int* nbound, int naux,
-                                  Array1<int> nodelist, Array1<double> hcof, Array1<double> rhs,
-                                  Array2<double> auxvar, Array1<double> xnew) {
+                                  Array1<int> nodelist, Array1<double> hcof, Array1<double> rhs, Array2<double> auxvar,
+                                  Array1<double> xnew) {
   pbud_initialize(name);
   pbud_set_aux(naux, auxname);
   entry_count = nbound;

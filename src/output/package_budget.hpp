@@ -19,13 +19,13 @@ class PackageBudgetType {
   std::string package_name;            // 16 characters
   std::vector<std::string> aux_names;  // 16 characters each
   int aux_count = 0;
-  int* entry_count = nullptr;          // own count or the package's bound count
+  int* entry_count = nullptr;  // own count or the package's bound count
   Array1<int> nodes;
-  Array1<double> coefficients;         // linked only
-  Array1<double> right_hand_side;      // linked only
-  Array2<double> aux_values;           // (aux_count, n)
-  Array1<double> flows;                // copied only
-  Array1<double> heads;                // linked only
+  Array1<double> coefficients;     // linked only
+  Array1<double> right_hand_side;  // linked only
+  Array2<double> aux_values;       // (aux_count, n)
+  Array1<double> flows;            // copied only
+  Array1<double> heads;            // linked only
 
   void pbud_initialize(std::string_view name);
   void pbud_set_aux(int naux, std::span<const std::string> auxname);

@@ -35,7 +35,9 @@ bool selected(int kstp, int nstp, bool every, bool first, bool last, int freq, c
 
 }  // namespace
 
-void PrintSaveManagerType::psm_init() { *this = PrintSaveManagerType{}; }
+void PrintSaveManagerType::psm_init() {
+  *this = PrintSaveManagerType{};
+}
 
 void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit) {
   std::string line = std::string(linein) + " ";

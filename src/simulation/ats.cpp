@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "utilities/number_format.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
@@ -22,9 +22,15 @@ namespace {
 AtsState g_ats;
 constexpr const char* kPath = "ATS";
 
-void lst(const std::string& line) { unit_write(simvars().sim_listing_unit, line); }
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string g15(double v) { return fmt_g_frac(v, 15, 7); }
+void lst(const std::string& line) {
+  unit_write(simvars().sim_listing_unit, line);
+}
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+std::string g15(double v) {
+  return fmt_g_frac(v, 15, 7);
+}
 
 // The record of an adaptive period, 0 when the period is not adaptive.
 int record_of(int kper) {
@@ -129,7 +135,9 @@ void ats_cr(int inunit, int nper) {
   g_parser.parser_clear();
 }
 
-AtsState& ats() { return g_ats; }
+AtsState& ats() {
+  return g_ats;
+}
 
 void ats_allocate_scalars() {
   mem_allocate(g_ats.NPER, "NPER", kPath);
@@ -202,7 +210,9 @@ void ats_build_period_index() {
   }
 }
 
-bool ats_is_adaptive_period(int kper) { return record_of(kper) > 0; }
+bool ats_is_adaptive_period(int kper) {
+  return record_of(kper) > 0;
+}
 
 void ats_write_period_info(int kper) {
   const auto& a = g_ats;
@@ -231,8 +241,7 @@ void ats_submit_delt(int kstp, int kper, double dt, std::string_view source, std
   } else {
     p = 0.0;
   }
-  if (kstp > 1 && p > 0.0)
-    lst(" ATS: " + trim(source) + " submitted a preferred time step size of " + g15(p));
+  if (kstp > 1 && p > 0.0) lst(" ATS: " + trim(source) + " submitted a preferred time step size of " + g15(p));
   if (p > 0.0) *a.DTSTABLE = std::min(p, *a.DTSTABLE);
 }
 

@@ -21,16 +21,16 @@ class BaseModelType {
   BaseModelType& operator=(const BaseModelType&) = delete;
   virtual ~BaseModelType() = default;
 
-  std::string memoryPath;      // set by the creator before model_allocate_scalars
-  std::string name;            // up to 16 characters
-  std::string macronym;        // "GWF", "GWT"; blank in the base
-  int* idsoln = nullptr;       // IDSOLN: id of the solution that holds the model
-  int* id = nullptr;           // ID: position in model_list
-  int* iout = nullptr;         // IOUT: unit of the model's listing file
-  int* inewton = nullptr;      // INEWTON
-  int* iprpak = nullptr;       // IPRPAK
-  int* iprflow = nullptr;      // IPRFLOW
-  int* ipakcb = nullptr;       // IPAKCB
+  std::string memoryPath;  // set by the creator before model_allocate_scalars
+  std::string name;        // up to 16 characters
+  std::string macronym;    // "GWF", "GWT"; blank in the base
+  int* idsoln = nullptr;   // IDSOLN: id of the solution that holds the model
+  int* id = nullptr;       // ID: position in model_list
+  int* iout = nullptr;     // IOUT: unit of the model's listing file
+  int* inewton = nullptr;  // INEWTON
+  int* iprpak = nullptr;   // IPRPAK
+  int* iprflow = nullptr;  // IPRFLOW
+  int* ipakcb = nullptr;   // IPAKCB
   bool standalone_run = false;
 
   virtual void model_df() {}

@@ -24,14 +24,22 @@ std::string program_name_of(std::string_view arg0) {
   return pos == std::string::npos ? s : s.substr(pos + 1);
 }
 
-std::string version_words() { return std::string(QVSIM_VERSION_NUMBER) + " " + QVSIM_RELEASE_DATE; }
+std::string version_words() {
+  return std::string(QVSIM_VERSION_NUMBER) + " " + QVSIM_RELEASE_DATE;
+}
 
-void say(const std::string& text) { util_write_message(text); }
+void say(const std::string& text) {
+  util_write_message(text);
+}
 
 }  // namespace
 
-const std::vector<std::string>& cli_pending_errors() { return g_pending; }
-void cli_reset() { g_pending.clear(); }
+const std::vector<std::string>& cli_pending_errors() {
+  return g_pending;
+}
+void cli_reset() {
+  g_pending.clear();
+}
 
 void cli_write_usage(std::string_view header, std::string_view cmdname) {
   // Written as they stand: the option table keeps its trailing blanks.
@@ -76,7 +84,8 @@ void cli_write_usage(std::string_view header, std::string_view cmdname) {
 void cli_read_arguments(int argc, const char* const* argv) {
   auto& sv = simvars();
   const std::string name = argc > 0 && argv[0] ? program_name_of(argv[0]) : std::string("qvsim");
-  const std::string header = name + " - AQUIVEN " + version_words() + " (compiled " + trim(version_compile_date()) + ")";
+  const std::string header =
+      name + " - AQUIVEN " + version_words() + " (compiled " + trim(version_compile_date()) + ")";
   const std::string version_kind = "Release";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");

@@ -28,4 +28,3 @@ void write_framed_line(int unit, std::string_view text, std::string_view fmt) {
 }
 
 }  // namespace qv
-

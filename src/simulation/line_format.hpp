@@ -11,4 +11,3 @@ namespace qv {
 void write_framed_line(int unit, std::string_view text, std::string_view fmt);
 
 }  // namespace qv
-

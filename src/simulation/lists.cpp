@@ -15,10 +15,18 @@ Lists& lists() {
 }
 }  // namespace
 
-ModelList& model_list() { return lists().models; }
-ExchangeList& exchange_list() { return lists().exchanges; }
-SolutionList& solution_list() { return lists().solutions; }
-SolutionGroupList& solution_group_list() { return lists().groups; }
+ModelList& model_list() {
+  return lists().models;
+}
+ExchangeList& exchange_list() {
+  return lists().exchanges;
+}
+SolutionList& solution_list() {
+  return lists().solutions;
+}
+SolutionGroupList& solution_group_list() {
+  return lists().groups;
+}
 
 void lists_clear() {
   lists().models.list_clear();

@@ -1,10 +1,11 @@
 #include "simulation/run_driver.hpp"
 
-#include <csignal>
+#include <unistd.h>
+
 #include <cfenv>
+#include <csignal>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <pmmintrin.h>
@@ -47,7 +48,8 @@ extern "C" void on_fp_trap(int) {
       "\n Floating-point exception (invalid operation, division by zero or overflow): the run ends.\n";
   [[maybe_unused]] auto n = ::write(2, msg, sizeof msg - 1);
   const int lst = simvars().sim_listing_unit;
-  if (lst > 0) unit_write(lst, " Floating-point exception (invalid operation, division by zero or overflow): the run ends.");
+  if (lst > 0)
+    unit_write(lst, " Floating-point exception (invalid operation, division by zero or overflow): the run ends.");
   unit_flush(6);
   unit_table_reset();
   ::_exit(2);

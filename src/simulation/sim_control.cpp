@@ -6,7 +6,11 @@ namespace {
 SimControl g_simctl;
 }
 
-SimControl& simctl() { return g_simctl; }
-void sim_control_reset() { g_simctl = SimControl{}; }
+SimControl& simctl() {
+  return g_simctl;
+}
+void sim_control_reset() {
+  g_simctl = SimControl{};
+}
 
 }  // namespace qv

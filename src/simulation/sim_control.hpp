@@ -8,9 +8,9 @@ namespace qv {
 
 struct SimControl {
   std::string sim_name_file = "qvsim.nam";  // always in the working directory
-  int sim_check = 1;         // 0 with the simulation option NOCHECK
-  int retry_count = 0;       // repeats of the current time step with a shorter length
-  int last_step_failed = 0;  // 1 when the last solution group of the attempt did not converge
+  int sim_check = 1;                        // 0 with the simulation option NOCHECK
+  int retry_count = 0;                      // repeats of the current time step with a shorter length
+  int last_step_failed = 0;                 // 1 when the last solution group of the attempt did not converge
 };
 
 SimControl& simctl();

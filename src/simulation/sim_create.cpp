@@ -37,7 +37,9 @@ struct CreateState {
 };
 CreateState g;
 
-void lst(const std::string& line) { unit_write(simvars().sim_listing_unit, line); }
+void lst(const std::string& line) {
+  unit_write(simvars().sim_listing_unit, line);
+}
 
 // Stores the message and ends the run with the unit error of the file being read.
 [[noreturn]] void fail(const std::string& msg) {
@@ -46,7 +48,9 @@ void lst(const std::string& line) { unit_write(simvars().sim_listing_unit, line)
   util_stop_with_code(2);  // not reached: the unit error ends the run
 }
 
-int model_index(const std::string& name) { return ifind_str(g.model_names, name); }
+int model_index(const std::string& name) {
+  return ifind_str(g.model_names, name);
+}
 
 bool next_line() {
   bool endofblock = false;
@@ -202,7 +206,8 @@ void read_exchanges() {
     const int m2 = model_index(name2);
     if (m2 < 1) fail("Error in simulation control file.  Could not find model: " + name2);
     // The exchange creators rely on two different models of the types the exchange names.
-    if (m1 == m2) fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " CONNECTS MODEL " + name1 + " WITH ITSELF.");
+    if (m1 == m2)
+      fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " CONNECTS MODEL " + name1 + " WITH ITSELF.");
     const auto [side1, side2] = exchange_sides(etype);
     const std::string type1 = g.model_types[static_cast<std::size_t>(m1 - 1)];
     const std::string type2 = g.model_types[static_cast<std::size_t>(m2 - 1)];
@@ -361,14 +366,18 @@ void simcreate_cr() {
   create_from(nam, nam);
 }
 
-void simcreate_cr_named(std::string_view namfile) { create_from(trim(namfile), std::string(namfile)); }
+void simcreate_cr_named(std::string_view namfile) {
+  create_from(trim(namfile), std::string(namfile));
+}
 
 void simcreate_da() {
   g.model_names.clear();
   g.model_types.clear();
 }
 
-const std::vector<std::string>& simcreate_model_names() { return g.model_names; }
+const std::vector<std::string>& simcreate_model_names() {
+  return g.model_names;
+}
 
 void simcreate_reset() {
   g.model_names.clear();

@@ -1,10 +1,10 @@
 #include "simulation/solution_group.hpp"
 
 #include "simulation/base_solution.hpp"
-#include "utilities/number_format.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -44,7 +44,8 @@ void SolutionGroupType::sgp_ca() {
     }
     group_converged = 1;
     for (int isoln : idsolutions) {
-      if (BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln)) sp->sln_ca(group_converged, picard_pass);
+      if (BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln))
+        sp->sln_ca(group_converged, picard_pass);
     }
     if (group_converged == 1) break;
   }
@@ -58,7 +59,8 @@ void SolutionGroupType::sgp_ca() {
   if (mxiter > 1) {
     picard_pass = 0;
     for (int isoln : idsolutions) {
-      if (BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln)) sp->sln_ca(group_converged, picard_pass);
+      if (BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln))
+        sp->sln_ca(group_converged, picard_pass);
     }
   }
 }
@@ -72,6 +74,8 @@ void sgp_add_to_list(SolutionGroupList& list, std::unique_ptr<SolutionGroupType>
   list.list_add(std::move(group));
 }
 
-SolutionGroupType* sgp_get_from_list(const SolutionGroupList& list, int idx) { return list.list_get_item(idx); }
+SolutionGroupType* sgp_get_from_list(const SolutionGroupList& list, int idx) {
+  return list.list_get_item(idx);
+}
 
 }  // namespace qv

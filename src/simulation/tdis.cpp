@@ -4,11 +4,11 @@
 #include <string>
 
 #include "simulation/ats.hpp"
-#include "utilities/number_format.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
@@ -22,9 +22,13 @@ TdisState g_tdis;
 
 constexpr const char* kPath = "TDIS";
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 
-void lst(const std::string& line) { unit_write(simvars().sim_listing_unit, line); }
+void lst(const std::string& line) {
+  unit_write(simvars().sim_listing_unit, line);
+}
 
 BlockParserType g_parser;
 
@@ -77,7 +81,8 @@ void read_options() {
         std::string fname;
         g_parser.parser_get_string(fname);
         // Without a name there is no file to open: the stored error ends the run after PERIODDATA.
-        if (!filein || is_blank(fname)) sim_store_error("ATS6 keyword must be followed by \"FILEIN\" then by filename.");
+        if (!filein || is_blank(fname))
+          sim_store_error("ATS6 keyword must be followed by \"FILEIN\" then by filename.");
         if (!is_blank(fname)) {
           *t.INATS = io_next_free_unit();
           openfile(*t.INATS, simvars().sim_listing_unit, fname, "ATS");
@@ -143,7 +148,9 @@ void read_perioddata() {
 
 }  // namespace
 
-TdisState& tdis() { return g_tdis; }
+TdisState& tdis() {
+  return g_tdis;
+}
 
 void tdis_allocate_scalars() {
   auto& t = g_tdis;
@@ -263,16 +270,15 @@ void tdis_check_perioddata() {
     for (int n = 1; n <= nstp; ++n) {
       dt = n == 1 ? tdis_first_delt(perlen, nstp, tsmult) : dt * tsmult;
       if (tref + dt == tref) {
-        sim_store_error("TIME STEP LENGTH OF " + fmt_g0(dt) + " IS TOO SMALL IN PERIOD " + itoa(k) +
-                        " AND TIME STEP " + itoa(n));
+        sim_store_error("TIME STEP LENGTH OF " + fmt_g0(dt) + " IS TOO SMALL IN PERIOD " + itoa(k) + " AND TIME STEP " +
+                        itoa(n));
         break;
       }
     }
     tref += dt;
   }
   if (*t.NPER >= 1 && *t.TOTALSIMTIME == 0.0) {
-    sim_store_error(
-        "TOTAL SIMULATION TIME IS ZERO. AT LEAST ONE STRESS PERIOD MUST HAVE A PERLEN GREATER THAN 0.0");
+    sim_store_error("TOTAL SIMULATION TIME IS ZERO. AT LEAST ONE STRESS PERIOD MUST HAVE A PERLEN GREATER THAN 0.0");
   }
 }
 
@@ -289,11 +295,9 @@ void tdis_set_counters() {
   }
   std::string line;
   if (simvars().sim_mode == 0) {
-    line = " Validating:  Stress period: " + fmt_i(*t.KPER, 5) + blanks(4) + "Time step: " +
-           fmt_i(*t.KSTP, 5);
+    line = " Validating:  Stress period: " + fmt_i(*t.KPER, 5) + blanks(4) + "Time step: " + fmt_i(*t.KSTP, 5);
   } else {
-    line = blanks(4) + "Solving:  Stress period: " + fmt_i(*t.KPER, 5) + blanks(4) + "Time step: " +
-           fmt_i(*t.KSTP, 5);
+    line = blanks(4) + "Solving:  Stress period: " + fmt_i(*t.KPER, 5) + blanks(4) + "Time step: " + fmt_i(*t.KSTP, 5);
   }
   MsgOptions o;
   o.level = 1;
@@ -367,8 +371,8 @@ void tdis_ot(int iout) {
   unit_write(iout, "");
   unit_write(iout, "");
   unit_write(iout, "");
-  unit_write(iout, blanks(9) + "TIME SUMMARY AT END OF TIME STEP" + fmt_i(*t.KSTP, 5) +
-                       " IN STRESS PERIOD " + fmt_i(*t.KPER, 4));
+  unit_write(iout, blanks(9) + "TIME SUMMARY AT END OF TIME STEP" + fmt_i(*t.KSTP, 5) + " IN STRESS PERIOD " +
+                       fmt_i(*t.KPER, 4));
   static const double kSeconds[6] = {0.0, 1.0, 60.0, 3600.0, 86400.0, 31557600.0};
   const int itmuni = *t.ITMUNI;
   if (itmuni < 1 || itmuni > 5) {

@@ -56,8 +56,8 @@ void ImsLinearDataType::imslinear_allocate_scalars() {
   mem_allocate(NJLU, "NJLU", p);
   mem_allocate(NJW, "NJW", p);
   mem_allocate(NWLU, "NWLU", p);
-  for (int* v : {IOUT, ILINMETH, ITER1, IPC, ISCL, IORD, NORTH, ICNVGOPT, NITERC, NIABCGS, NIAPC, NJAPC, LEVEL, NJLU,
-                 NJW, NWLU})
+  for (int* v :
+       {IOUT, ILINMETH, ITER1, IPC, ISCL, IORD, NORTH, ICNVGOPT, NITERC, NIABCGS, NIAPC, NJAPC, LEVEL, NJLU, NJW, NWLU})
     *v = 0;
   for (double* v : {DVCLOSE, RCLOSE, RELAX, EPFACT, L2NORM0, DROPTOL}) *v = 0.0;
 }
@@ -71,9 +71,9 @@ void ImsLinearDataType::imslinear_set_complexity_defaults(int ipar) {
     int north;
   };
   static const Defaults table[3] = {
-      {50, 1, 1, 0.001, 0.1, 0.0, 0, 0.0, 0},      // SIMPLE
-      {100, 2, 2, 0.01, 0.1, 0.97, 0, 0.0, 0},     // MODERATE
-      {500, 2, 3, 0.1, 0.1, 0.0, 5, 0.0001, 2},    // COMPLEX
+      {50, 1, 1, 0.001, 0.1, 0.0, 0, 0.0, 0},    // SIMPLE
+      {100, 2, 2, 0.01, 0.1, 0.97, 0, 0.0, 0},   // MODERATE
+      {500, 2, 3, 0.1, 0.1, 0.0, 5, 0.0001, 2},  // COMPLEX
   };
   if (ipar < 1 || ipar > 3) return;
   const Defaults& d = table[ipar - 1];
@@ -90,10 +90,10 @@ void ImsLinearDataType::imslinear_set_complexity_defaults(int ipar) {
   *NORTH = d.north;
 }
 
-void ImsLinearDataType::imslinear_ar(std::string_view name, int iu, int iout, int& iprims, int /*mxiter*/,
-                                     int ifdparam, int& imslinear, int& neq, int& nja, const Array1<int>& ia,
-                                     const Array1<int>& ja, const Array1<double>& amat, const Array1<double>& rhs,
-                                     const Array1<double>& x, int& nitermax) {
+void ImsLinearDataType::imslinear_ar(std::string_view name, int iu, int iout, int& iprims, int /*mxiter*/, int ifdparam,
+                                     int& imslinear, int& neq, int& nja, const Array1<int>& ia, const Array1<int>& ja,
+                                     const Array1<double>& amat, const Array1<double>& rhs, const Array1<double>& x,
+                                     int& nitermax) {
   memory_path = create_mem_path(name, "IMSLinear");
   IPRIMS = &iprims;
   NEQ = &neq;
@@ -338,8 +338,8 @@ void ImsLinearDataType::imslinear_summary(int mxiter) {
   write(iout, " RELAXATION FACTOR                     =" + fmt_e(*RELAX, 15, 5));
   if (*LEVEL > 0 || *DROPTOL > 0.0) {
     write(iout, " NUMBER OF LEVELS                      =" + (*LEVEL > 0 ? fmt_i(*LEVEL, 15) : std::string(15, ' ')));
-    write(iout,
-          " DROP TOLERANCE                        =" + (*DROPTOL > 0.0 ? fmt_e(*DROPTOL, 15, 5) : std::string(15, ' ')));
+    write(iout, " DROP TOLERANCE                        =" +
+                    (*DROPTOL > 0.0 ? fmt_e(*DROPTOL, 15, 5) : std::string(15, ' ')));
     write(iout, "");
     write(iout, "");
   } else {
@@ -444,11 +444,11 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 }
 
 void ImsLinearDataType::imslinear_da() {
-  for (Array1<double>* a : {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT,
-                            &PHAT, &QHAT})
+  for (Array1<double>* a :
+       {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT, &PHAT, &QHAT})
     mem_deallocate(*a);
-  for (Array1<int>* a : {&IAPC, &JAPC, &LU.il, &LU.jl, &LU.iu, &LU.ju, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO,
-                         &ID})
+  for (Array1<int>* a :
+       {&IAPC, &JAPC, &LU.il, &LU.jl, &LU.iu, &LU.ju, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO, &ID})
     mem_deallocate(*a);
   for (int** s : {&IOUT, &ILINMETH, &ITER1, &IPC, &ISCL, &IORD, &NORTH, &ICNVGOPT, &NITERC, &NIABCGS, &NIAPC, &NJAPC,
                   &LEVEL, &NJLU, &NJW, &NWLU})

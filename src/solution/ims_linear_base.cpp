@@ -52,7 +52,9 @@ void ims_test_cnvg(int icnvgopt, int& icnvg, int iiter, double dvmax, double rno
 namespace {
 
 // Denominators of the recurrences are shifted away from zero with their sign.
-inline double guarded(double denom) { return denom + (denom < 0.0 ? -DPREC : DPREC); }
+inline double guarded(double denom) {
+  return denom + (denom < 0.0 ? -DPREC : DPREC);
+}
 
 // Row i of A x over 0-based storage of 1-based IA/JA, summed in the row's position order; the
 // matrix streams are asked for ahead.
@@ -102,7 +104,7 @@ struct IterationFigures {
 // those. Out of line so that the test before the call stays a branch, almost never taken: a
 // select in its place would chain every row to the one before it.
 [[gnu::noinline, gnu::cold]] void take_larger(double dx, double r, int row, double& dvm, int& ldv, double& drm,
-                                             int& ldr) {
+                                              int& ldr) {
   if (std::fabs(dx) > std::fabs(dvm)) {
     dvm = dx;
     ldv = row;
@@ -178,8 +180,7 @@ void write_record(const ImsConvergenceTrack& tr, int niterc, int iiter, double a
 }
 
 inline double convergence_norm(int icnvgopt, const IterationFigures& f) {
-  return (icnvgopt == CNVG_L2NORM_RCLOSE || icnvgopt == CNVG_RELATIVE_RCLOSE ||
-          icnvgopt == CNVG_L2NORM_RELATIVE_RCLOSE)
+  return (icnvgopt == CNVG_L2NORM_RCLOSE || icnvgopt == CNVG_RELATIVE_RCLOSE || icnvgopt == CNVG_L2NORM_RELATIVE_RCLOSE)
              ? f.l2
              : f.rmax;
 }
@@ -190,12 +191,11 @@ namespace {
 
 // The iterations with the preconditioner precondition(r, z): z = M^-1 r.
 template <class Precondition>
-void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north,
-                   double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia_,
-                   const Array1<int>& ja_, const Array1<double>& a_, const Array1<double>& x_,
-                   const Array1<double>& rhs_, const Array1<double>& d_, const Array1<double>& p_,
-                   const Array1<double>& q_, const Array1<double>& z_, const ImsConvergenceTrack& track,
-                   Precondition&& precondition) {
+void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, double dvclose,
+                   double rclose, double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
+                   const Array1<double>& a_, const Array1<double>& x_, const Array1<double>& rhs_,
+                   const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
+                   const Array1<double>& z_, const ImsConvergenceTrack& track, Precondition&& precondition) {
   innerit = 0;
   const int* ia = ia_.data();
   const int* ja = ja_.data();
@@ -243,14 +243,14 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
 }
 
 template <class Precondition>
-void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north,
-                         int iscl, const Array1<double>& dscale_, const Array1<double>& dscale2_, double dvclose,
-                         double rclose, double l2norm0, double epfact, const Array1<int>& ia_,
-                         const Array1<int>& ja_, const Array1<double>& a_, const Array1<double>& x_,
-                         const Array1<double>& rhs_, const Array1<double>& d_, const Array1<double>& p_,
-                         const Array1<double>& q_, const Array1<double>& t_, const Array1<double>& v_,
-                         const Array1<double>& dhat_, const Array1<double>& phat_, const Array1<double>& qhat_,
-                         const ImsConvergenceTrack& track, Precondition&& precondition) {
+void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, int iscl,
+                         const Array1<double>& dscale_, const Array1<double>& dscale2_, double dvclose, double rclose,
+                         double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
+                         const Array1<double>& a_, const Array1<double>& x_, const Array1<double>& rhs_,
+                         const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
+                         const Array1<double>& t_, const Array1<double>& v_, const Array1<double>& dhat_,
+                         const Array1<double>& phat_, const Array1<double>& qhat_, const ImsConvergenceTrack& track,
+                         Precondition&& precondition) {
   innerit = 0;
   if (itmax < 1) {
     if (icnvg < 0) icnvg = 0;
@@ -334,8 +334,8 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
 
 }  // namespace
 
-void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
-            int& niterc, int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
+void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc, int& niterc,
+            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
             const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
             const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
             const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
@@ -368,10 +368,10 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*n
                   const Array1<double>& dscale2, double dvclose, double rclose, double l2norm0, double epfact,
                   const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
                   const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x,
-                  const Array1<double>& rhs, const Array1<double>& d, const Array1<double>& p,
-                  const Array1<double>& q, const Array1<double>& t, const Array1<double>& v,
-                  const Array1<double>& dhat, const Array1<double>& phat, const Array1<double>& qhat, int /*njlu*/,
-                  const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+                  const Array1<double>& rhs, const Array1<double>& d, const Array1<double>& p, const Array1<double>& q,
+                  const Array1<double>& t, const Array1<double>& v, const Array1<double>& dhat,
+                  const Array1<double>& phat, const Array1<double>& qhat, int /*njlu*/, const Array1<int>& iw,
+                  const Array1<int>& jlu, const ImsConvergenceTrack& track) {
   bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
                       l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
                       [&](const Array1<double>& r, const Array1<double>& zz) {
@@ -390,8 +390,8 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int nia
                   const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
   if (ipc != IPC_ILU0 && ipc != IPC_MILU0) {
     ims_bicgstab(icnvg, itmax, innerit, neq, nja, niapc, njapc, ipc, niterc, icnvgopt, north, iscl, dscale, dscale2,
-                 dvclose, rclose, l2norm0, epfact, ia, ja, a, iapc, japc, apc, x, rhs, d, p, q, t, v, dhat, phat,
-                 qhat, njlu, iw, jlu, track);
+                 dvclose, rclose, l2norm0, epfact, ia, ja, a, iapc, japc, apc, x, rhs, d, p, q, t, v, dhat, phat, qhat,
+                 njlu, iw, jlu, track);
     return;
   }
   bicgstab_iterations(

@@ -28,13 +28,13 @@ inline constexpr int CNVG_L2NORM_RELATIVE_RCLOSE = 4;
 struct ImsConvergenceTrack {
   int nitermax = 0;
   int convnmod = 0;
-  Array1<int> convmodstart;        // CONVNMOD + 1
-  Array1<int> locdv, locdr;        // CONVNMOD
-  Array1<double> dvmax, drmax;     // CONVNMOD
-  Array1<std::string> caccel;      // NITERMAX texts of 31 characters
-  Array1<int> itinner;             // NITERMAX
-  Array2<int> convlocdv, convlocdr;        // CONVNMOD x NITERMAX
-  Array2<double> convdvmax, convdrmax;     // CONVNMOD x NITERMAX
+  Array1<int> convmodstart;             // CONVNMOD + 1
+  Array1<int> locdv, locdr;             // CONVNMOD
+  Array1<double> dvmax, drmax;          // CONVNMOD
+  Array1<std::string> caccel;           // NITERMAX texts of 31 characters
+  Array1<int> itinner;                  // NITERMAX
+  Array2<int> convlocdv, convlocdr;     // CONVNMOD x NITERMAX
+  Array2<double> convdvmax, convdrmax;  // CONVNMOD x NITERMAX
 };
 
 // Assigns icnvg 1 (converged) or -1 (stop, not converged) when a criterion of option icnvgopt
@@ -67,15 +67,15 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, in
 // Preconditioned BiCGSTAB, as ims_cg. With iscl not 0 the convergence figures are those of the
 // unscaled system: changes times the column factors dscale2, residuals over the row factors
 // dscale.
-void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc,
-                  int& niterc, int icnvgopt, int north, int iscl, const Array1<double>& dscale,
-                  const Array1<double>& dscale2, double dvclose, double rclose, double l2norm0, double epfact,
-                  const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
-                  const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x,
-                  const Array1<double>& rhs, const Array1<double>& d, const Array1<double>& p,
-                  const Array1<double>& q, const Array1<double>& t, const Array1<double>& v,
-                  const Array1<double>& dhat, const Array1<double>& phat, const Array1<double>& qhat, int njlu,
-                  const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track);
+void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
+                  int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
+                  double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,
+                  const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc, const Array1<int>& japc,
+                  const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
+                  const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& t,
+                  const Array1<double>& v, const Array1<double>& dhat, const Array1<double>& phat,
+                  const Array1<double>& qhat, int njlu, const Array1<int>& iw, const Array1<int>& jlu,
+                  const ImsConvergenceTrack& track);
 void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
                   int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
                   double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,

@@ -47,8 +47,8 @@ void ims_row_lists(int neq, int nja, const Array1<int>& ia_, const Array1<int>& 
 }
 
 void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
-                 const Array1<double>& apc_, const Array1<int>& iapc_, const Array1<int>& japc_,
-                 const Array1<int>& iw_, const Array1<double>& w_, double relax, int& ipcflag, double delta) {
+                 const Array1<double>& apc_, const Array1<int>& iapc_, const Array1<int>& japc_, const Array1<int>& iw_,
+                 const Array1<double>& w_, double relax, int& ipcflag, double delta) {
   Raw1<double> a(a_), apc(apc_), w(w_);
   Raw1<int> ia(ia_), ja(ja_), iapc(iapc_), japc(japc_), iw(iw_);
   for (int i = 1; i <= neq; ++i) {
@@ -104,8 +104,8 @@ namespace {
 // way. The other terms keep their stored order. The factor streams are asked for ahead.
 
 // z(i) = r(i) - sum of L(i,c) z(c); column i-1, when present, is the last entry of row i.
-void forward_substitution(int neq, const int* start, const int* end, const double* v, const int* c,
-                          const double* r, double* z) {
+void forward_substitution(int neq, const int* start, const int* end, const double* v, const int* c, const double* r,
+                          double* z) {
   double prev = 0.0;
   for (int i = 0; i < neq; ++i) {
     double t = r[i];

@@ -18,8 +18,7 @@ namespace {
 
 // Level structure rooted at root over the unmasked nodes: ls holds the nodes level by level,
 // xls(l) the start of level l in ls, xls(nlvl+1) one past the end. The mask is restored.
-void rcm_root_levels(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, int& nlvl, Raw1<int> xls,
-                     Raw1<int> ls) {
+void rcm_root_levels(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, int& nlvl, Raw1<int> xls, Raw1<int> ls) {
   mask(root) = 0;
   ls(1) = root;
   nlvl = 0;
@@ -46,8 +45,7 @@ void rcm_root_levels(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, in
 }
 
 // Moves root to a pseudo-peripheral node of its component; ls receives its level structure.
-void rcm_find_root(int& root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, int& nlvl, Raw1<int> xls,
-                   Raw1<int> ls) {
+void rcm_find_root(int& root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, int& nlvl, Raw1<int> xls, Raw1<int> ls) {
   rcm_root_levels(root, xadj, adj, mask, nlvl, xls, ls);
   const int ccsize = xls(nlvl + 1) - 1;
   if (nlvl == 1 || nlvl == ccsize) return;
@@ -77,8 +75,7 @@ void rcm_find_root(int& root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, int
 
 // Degrees within the component of root (entries whose column lies in it, the diagonal counting);
 // visited nodes are marked by negating their row start in xadj (a private copy), then restored.
-void rcm_degrees(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, Raw1<int> deg, int& ccsize,
-                 Raw1<int> ls) {
+void rcm_degrees(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, Raw1<int> deg, int& ccsize, Raw1<int> ls) {
   ls(1) = root;
   xadj(root) = -xadj(root);
   int lvlend = 0;
@@ -111,8 +108,7 @@ void rcm_degrees(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, Raw1<i
 }
 
 // Cuthill-McKee numbering of the component of root into perm, then reversed.
-void rcm_number(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, Raw1<int> perm, int& ccsize,
-                Raw1<int> deg) {
+void rcm_number(int root, Raw1<int> xadj, Raw1<int> adj, Raw1<int> mask, Raw1<int> perm, int& ccsize, Raw1<int> deg) {
   rcm_degrees(root, xadj, adj, mask, deg, ccsize, perm);
   mask(root) = 0;
   if (ccsize <= 1) return;
@@ -416,8 +412,8 @@ void ims_md_order(int neq, int /*nja*/, int nsp, const Array1<int>& ia_, const A
   }
   Raw1<int> isp(isp_);
   std::vector<long long> mark(static_cast<std::size_t>(n));
-  MdGraph g{Raw1<int>(isp.p), Raw1<int>(isp.p + max), Raw1<int>(isp.p + 2 * max), Raw1<int>(lorder),
-            Raw1<int>(iwork), Raw1<long long>(mark.data())};
+  MdGraph g{Raw1<int>(isp.p),  Raw1<int>(isp.p + max), Raw1<int>(isp.p + 2 * max),
+            Raw1<int>(lorder), Raw1<int>(iwork),       Raw1<long long>(mark.data())};
   long long tag = 0;
   iflag = md_init(n, Raw1<int>(ia_), Raw1<int>(ja_), max, g, tag);
   if (iflag != 0) return;
@@ -468,8 +464,7 @@ void imslinearsub_calc_order(int iord, int neq, int nja, const Array1<int>& ia, 
     } else {
       const int nsp = static_cast<int>(nsp64);
       std::vector<int> iwork(static_cast<std::size_t>(neq)), isp(static_cast<std::size_t>(nsp));
-      ims_md_order(neq, nja, nsp, ia, ja, lorder, Array1<int>(iwork.data(), neq), Array1<int>(isp.data(), nsp),
-                   iflag);
+      ims_md_order(neq, nja, nsp, ia, ja, lorder, Array1<int>(iwork.data(), neq), Array1<int>(isp.data(), nsp), iflag);
     }
     if (iflag != 0) {
       sim_store_error(std::string("IMSLINEARSUB_CALC_ORDER ERROR CREATING MINIMUM DEGREE ") + " " +
@@ -488,9 +483,9 @@ void imslinearsub_calc_order(int iord, int neq, int nja, const Array1<int>& ia, 
 
 // ---------------------------------------------------------------------------------------------
 
-void ims_permute_matrix(int neq, int /*nja*/, const Array1<double>& a_, const Array1<int>& ja_,
-                        const Array1<int>& ia_, const Array1<double>& ao_, const Array1<int>& jao_,
-                        const Array1<int>& iao_, const Array1<int>& perm_, const Array1<int>& qperm_, int job) {
+void ims_permute_matrix(int neq, int /*nja*/, const Array1<double>& a_, const Array1<int>& ja_, const Array1<int>& ia_,
+                        const Array1<double>& ao_, const Array1<int>& jao_, const Array1<int>& iao_,
+                        const Array1<int>& perm_, const Array1<int>& qperm_, int job) {
   Raw1<double> a(a_), ao(ao_);
   Raw1<int> ja(ja_), ia(ia_), jao(jao_), iao(iao_), perm(perm_), qperm(qperm_);
   const int n = neq;

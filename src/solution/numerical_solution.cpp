@@ -70,8 +70,7 @@ int choice(const std::string& word, std::initializer_list<const char*> choices) 
   return -1;
 }
 
-constexpr const char* kValidateMessage =
-    "mode=\"validation\" -- Skipping matrix assembly and solution.";
+constexpr const char* kValidateMessage = "mode=\"validation\" -- Skipping matrix assembly and solution.";
 
 }  // namespace
 
@@ -255,8 +254,7 @@ void NumericalSolutionType::sln_df() {
   sln_connect();
 }
 
-void NumericalSolutionType::open_csv(int& unit, std::string_view keyword,
-                                     std::string_view filetype) {
+void NumericalSolutionType::open_csv(int& unit, std::string_view keyword, std::string_view filetype) {
   std::string word;
   parser.parser_get_string_caps(word);
   std::string fname;
@@ -324,10 +322,9 @@ void NumericalSolutionType::read_options() {
       const int before = *ICSVOUTEROUT;
       open_csv(*ICSVOUTEROUT, keyword, "CSV_OUTPUT");
       if (*ICSVOUTEROUT != before) {
-        sim_store_deprecation(
-            "OPTIONS", "CSV_OUTPUT", "6.1.1",
-            "OUTER ITERATION INFORMATION WILL BE SAVED TO " + rtrim(unit_file_name(*ICSVOUTEROUT)),
-            parser.parser_get_unit());
+        sim_store_deprecation("OPTIONS", "CSV_OUTPUT", "6.1.1",
+                              "OUTER ITERATION INFORMATION WILL BE SAVED TO " + rtrim(unit_file_name(*ICSVOUTEROUT)),
+                              parser.parser_get_unit());
       }
     } else if (keyword == "NO_PTC") {
       parser.parser_get_string_caps(word);
@@ -343,8 +340,7 @@ void NumericalSolutionType::read_options() {
     } else if (keyword == "ATS_OUTER_MAXIMUM_FRACTION") {
       const double v = parser.parser_get_double();
       if (v < 0.0 || v > 0.5) {
-        sim_store_error("VALUE FOR ATS_OUTER_MAXIMUM_FRAC MUST BE BETWEEN 0 AND 0.5.  FOUND " +
-                        fmt_g0(v));
+        sim_store_error("VALUE FOR ATS_OUTER_MAXIMUM_FRAC MUST BE BETWEEN 0 AND 0.5.  FOUND " + fmt_g0(v));
       }
       *ATSFRAC = v;
       lst(" ADAPTIVE TIME STEP SETTING FOUND.  FRACTION OF OUTER MAXIMUM USED TO INCREASE OR "
@@ -352,8 +348,7 @@ void NumericalSolutionType::read_options() {
           "SIZE IS " +
           fmt_g0(v));
     } else if (keyword == "DEV_PTC" || keyword == "DEV_PTC_OUTPUT" || keyword == "DEV_PTC_OPTION" ||
-               keyword == "DEV_PTC_EXPONENT" || keyword == "DEV_PTC_THRESHOLD" ||
-               keyword == "DEV_PTC_DEL0") {
+               keyword == "DEV_PTC_EXPONENT" || keyword == "DEV_PTC_THRESHOLD" || keyword == "DEV_PTC_DEL0") {
       // Developer settings of pseudo-transient continuation are not accepted.
       parser.parser_store_invalid_keyword();
     } else {
@@ -406,13 +401,11 @@ void NumericalSolutionType::read_nonlinear() {
       *RES_LIM = parser.parser_get_double();
     } else if (keyword == "OUTER_HCLOSE") {
       *DVCLOSE = parser.parser_get_double();
-      sim_store_deprecation("NONLINEAR", "OUTER_HCLOSE", "6.1.1",
-                            "SETTING OUTER_DVCLOSE TO OUTER_HCLOSE VALUE",
+      sim_store_deprecation("NONLINEAR", "OUTER_HCLOSE", "6.1.1", "SETTING OUTER_DVCLOSE TO OUTER_HCLOSE VALUE",
                             parser.parser_get_unit());
     } else if (keyword == "OUTER_RCLOSEBND") {
       sim_store_deprecation("NONLINEAR", "OUTER_RCLOSEBND", "6.1.1",
-                            "OUTER_DVCLOSE IS USED TO EVALUATE PACKAGE CONVERGENCE",
-                            parser.parser_get_unit());
+                            "OUTER_DVCLOSE IS USED TO EVALUATE PACKAGE CONVERGENCE", parser.parser_get_unit());
     } else {
       sim_store_error("UNKNOWN IMS NONLINEAR KEYWORD (" + rtrim(keyword) + ").");
     }
@@ -445,8 +438,8 @@ void NumericalSolutionType::sln_ar() {
 
   imslinear = std::make_unique<ImsLinearDataType>();
   lst(" ***IMS LINEAR SOLVER WILL BE USED***");
-  imslinear->imslinear_ar(name, *IU, iout, *IPRIMS, *MXITER, ifdparam_, imslinear_method_, *NEQ,
-                          *NJA, IA, JA, AMAT, RHS, X, *NITERMAX);
+  imslinear->imslinear_ar(name, *IU, iout, *IPRIMS, *MXITER, ifdparam_, imslinear_method_, *NEQ, *NJA, IA, JA, AMAT,
+                          RHS, X, *NITERMAX);
   lst("");
 
   if (imslinear_method_ == 1) {
@@ -577,32 +570,13 @@ void NumericalSolutionType::sln_da() {
   mem_deallocate(CONVDVMAX);
   mem_deallocate(CONVDRMAX);
 
-  for (int** p : {&ID,
-                  &IU,
-                  &NEQ,
-                  &NJA,
-                  &ICNVG,
-                  &ITERTOT_TIMESTEP,
-                  &IOUTTOT_TIMESTEP,
-                  &INNERTOT_SIM,
-                  &MXITER,
-                  &LINMETH,
-                  &NONMETH,
-                  &IPRIMS,
-                  &NUMTRACK,
-                  &IBFLAG,
-                  &ICSVOUTEROUT,
-                  &ICSVINNEROUT,
-                  &NITERMAX,
-                  &CONVNMOD,
-                  &IALLOWPTC,
-                  &IPTCOPT,
-                  &IPTCOUT})
+  for (int** p : {&ID,           &IU,           &NEQ,      &NJA,      &ICNVG,     &ITERTOT_TIMESTEP, &IOUTTOT_TIMESTEP,
+                  &INNERTOT_SIM, &MXITER,       &LINMETH,  &NONMETH,  &IPRIMS,    &NUMTRACK,         &IBFLAG,
+                  &ICSVOUTEROUT, &ICSVINNEROUT, &NITERMAX, &CONVNMOD, &IALLOWPTC, &IPTCOPT,          &IPTCOUT})
     mem_deallocate(*p);
-  for (double** p :
-       {&TTFORM, &TTSOLN,  &DVCLOSE, &BIGCHOLD,  &BIGCH,  &RELAXOLD, &RES_PREV, &RES_NEW,
-        &THETA,  &AKAPPA,  &GAMMA,   &AMOMENTUM, &BREDUC, &BTOL,     &RES_LIM,  &L2NORM0,
-        &PTCDEL, &PTCDEL0, &PTCEXP,  &PTCTHRESH, &PTCRAT, &ATSFRAC})
+  for (double** p : {&TTFORM, &TTSOLN,  &DVCLOSE, &BIGCHOLD,  &BIGCH,  &RELAXOLD, &RES_PREV, &RES_NEW,
+                     &THETA,  &AKAPPA,  &GAMMA,   &AMOMENTUM, &BREDUC, &BTOL,     &RES_LIM,  &L2NORM0,
+                     &PTCDEL, &PTCDEL0, &PTCEXP,  &PTCTHRESH, &PTCRAT, &ATSFRAC})
     mem_deallocate(*p);
 }
 
@@ -655,8 +629,7 @@ void NumericalSolutionType::sln_calculate_delt() {
 void NumericalSolutionType::sln_ca(int& isgcnvg, int isuppress_output) {
   sln_prepare_step();
   if (simvars().sim_mode == 0) {
-    for (int i = 1; i <= modellist.list_count(); ++i)
-      model(i)->model_message(kValidateMessage, "(/,1x,a,/)");
+    for (int i = 1; i <= modellist.list_count(); ++i) model(i)->model_message(kValidateMessage, "(/,1x,a,/)");
     return;
   }
   int kiter = 1;
@@ -682,9 +655,8 @@ void NumericalSolutionType::sln_ad() {
   *IOUTTOT_TIMESTEP = 0;
 }
 
-void NumericalSolutionType::add_outer_row(std::string_view step, int kiter, int inner,
-                                          double change, std::string_view marker,
-                                          std::string_view location) {
+void NumericalSolutionType::add_outer_row(std::string_view step, int kiter, int inner, double change,
+                                          std::string_view marker, std::string_view location) {
   outertab->table_add_term_str(step);
   outertab->table_add_term_int(kiter);
   if (inner >= 0)
@@ -721,8 +693,7 @@ void NumericalSolutionType::sln_solve(int kiter) {
     }
     outertab->table_initialize_column("MAXIMUM CHANGE", 15, 2);
     outertab->table_initialize_column("STEP SUCCESS", 7, 2);
-    outertab->table_initialize_column("MAXIMUM CHANGE MODEL-(CELLID) OR MODEL-PACKAGE-(NUMBER)", 34,
-                                      2);
+    outertab->table_initialize_column("MAXIMUM CHANGE MODEL-(CELLID) OR MODEL-PACKAGE-(NUMBER)", 34, 2);
   }
 
   if (*NUMTRACK >= 1) sln_backtracking(kiter);
@@ -737,8 +708,7 @@ void NumericalSolutionType::sln_solve(int kiter) {
   for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_fn(kiter, IA, AMAT);
   int iptc = 0;
   double ptcf = 0.0;
-  for (int i = 1; i <= nmod; ++i)
-    model(i)->nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf);
+  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf);
   for (int i = 1; i <= nmod; ++i) model(i)->nummodel_fn(kiter, AMAT, *NJA, 1);
   timer_cpu_stamp(1, tstart, *TTFORM);
 
@@ -806,12 +776,10 @@ void NumericalSolutionType::sln_solve(int kiter) {
 
   if (std::fabs(dpak) > *DVCLOSE) {
     *ICNVG = 0;
-    if (iend == 1)
-      util_write_message("PACKAGE (" + rtrim(location) + ") CAUSED CONVERGENCE FAILURE");
+    if (iend == 1) util_write_message("PACKAGE (" + rtrim(location) + ") CAUSED CONVERGENCE FAILURE");
   }
   if (*IPRIMS >= 1 && !is_blank(location)) {
-    add_outer_row("Package", kiter, -1, dpak, *ICNVG == 1 ? "*" : " ",
-                  rtrim(fixed_len(location, 34)));
+    add_outer_row("Package", kiter, -1, dpak, *ICNVG == 1 ? "*" : " ", rtrim(fixed_len(location, 34)));
   }
 
   if (*ICNVG != 1) {
@@ -825,21 +793,18 @@ void NumericalSolutionType::sln_solve(int kiter) {
     for (int i = 1; i <= nmod; ++i) {
       NumericalModelType* mp = model(i);
       const int off = *mp->moffset, n = *mp->neq;
-      const Array1<double> xs(X.data() + off, n), xt(XTEMP.data() + off, n),
-          dx(DXOLD.data() + off, n);
+      const Array1<double> xs(X.data() + off, n), xt(XTEMP.data() + off, n), dx(DXOLD.data() + off, n);
       mp->nummodel_nur(n, xs, xt, dx, inewtonur, dxmax_nur, locmax_nur);
     }
     if (inewtonur != 0) {
       double dxold_max = 0.0;
       sln_get_absmax(*NEQ, DXOLD, dxold_max);
-      if (std::fabs(dxold_max) <= *DVCLOSE && std::fabs(HNCG(kiter)) <= *DVCLOSE &&
-          std::fabs(dpak) <= *DVCLOSE) {
+      if (std::fabs(dxold_max) <= *DVCLOSE && std::fabs(HNCG(kiter)) <= *DVCLOSE && std::fabs(dpak) <= *DVCLOSE) {
         *ICNVG = 1;
         sln_get_dxmax(HNCG(kiter), LRCH(1, kiter));
         if (*IPRIMS >= 1) {
           sln_get_row_string(LRCH(1, kiter), rowtext);
-          add_outer_row("Newton under-relaxation", kiter, inner, HNCG(kiter), "*",
-                        rtrim(fixed_len(rowtext, 34)));
+          add_outer_row("Newton under-relaxation", kiter, inner, HNCG(kiter), "*", rtrim(fixed_len(rowtext, 34)));
         }
       }
     }
@@ -858,9 +823,9 @@ void NumericalSolutionType::sln_solve(int kiter) {
       node = ipak;
       paktext = pakhead;
     }
-    unit_write(*ICSVOUTEROUT, itoa(*INNERTOT_SIM) + "," + fmt_g0(*t.TOTIM) + "," + itoa(kper) +
-                                  "," + itoa(kstp) + "," + itoa(kiter) + "," + itoa(inner) + "," +
-                                  fmt_g0(dv) + "," + itoa(im) + "," + paktext + "," + itoa(node));
+    unit_write(*ICSVOUTEROUT, itoa(*INNERTOT_SIM) + "," + fmt_g0(*t.TOTIM) + "," + itoa(kper) + "," + itoa(kstp) + "," +
+                                  itoa(kiter) + "," + itoa(inner) + "," + fmt_g0(dv) + "," + itoa(im) + "," + paktext +
+                                  "," + itoa(node));
   }
   if (*ICSVINNEROUT > 0) {
     sln_write_model_convergence(*ICSVINNEROUT, *t.TOTIM, kper, kstp, kiter, inner, istart, kstart);
@@ -872,11 +837,10 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
   const int kper = *t.KPER, kstp = *t.KSTP;
   if (*IPRIMS > 0 && outertab) outertab->table_finalize();
   if (*ICNVG == 0) {
-    lst(" Solution " + itoa(*ID) + " did not converge for stress period " + itoa(kper) +
-        " and time step " + itoa(kstp));
+    lst(" Solution " + itoa(*ID) + " did not converge for stress period " + itoa(kper) + " and time step " +
+        itoa(kstp));
   } else if (*IPRIMS > 0) {
-    lst(" " + itoa(kiter) + " CALLS TO NUMERICAL SOLUTION IN TIME STEP " + itoa(kstp) +
-        " STRESS PERIOD " + itoa(kper));
+    lst(" " + itoa(kiter) + " CALLS TO NUMERICAL SOLUTION IN TIME STEP " + itoa(kstp) + " STRESS PERIOD " + itoa(kper));
     lst(" " + itoa(*ITERTOT_TIMESTEP) + " TOTAL ITERATIONS");
   }
   const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
@@ -894,18 +858,15 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
 // ---------------------------------------------------------------------------------------------
 // Pseudo-transient continuation and the linear step.
 
-void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int& in_iter, int& iptc,
-                                             double ptcf) {
+void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int& in_iter, int& iptc, double ptcf) {
   const int neq = *NEQ;
-  slnmat::prepare_rows(neq, IA.data(), IACTIVE.data(), AMAT.data(), RHS.data(), X.data(),
-                       XTEMP.data());
+  slnmat::prepare_rows(neq, IA.data(), IACTIVE.data(), AMAT.data(), RHS.data(), X.data(), XTEMP.data());
   int iallowptc = *IALLOWPTC;
   if (iallowptc < 0) iallowptc = kper > 1 ? 1 : 0;
   bool applied = false;
   double v = 1.0, diagmin = 1.0e20;
   if (iallowptc * iptc != 0) {
-    const double r = slnmat::residual_l2(neq, IA.data(), JA.data(), IACTIVE.data(), AMAT.data(),
-                                         RHS.data(), X.data());
+    const double r = slnmat::residual_l2(neq, IA.data(), JA.data(), IACTIVE.data(), AMAT.data(), RHS.data(), X.data());
     if (kiter == 1) {
       if ((kper > 1 || kstp > 1) && *L2NORM0 >= r) iptc = 0;
     } else if (util_is_same(r, *L2NORM0)) {
@@ -923,8 +884,7 @@ void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int&
         *PTCDEL = 0.0;
       }
       v = *PTCDEL > 0.0 ? 1.0 / *PTCDEL : 1.0;
-      diagmin = slnmat::add_ptc_term(neq, IA.data(), IACTIVE.data(), v, AMAT.data(), RHS.data(),
-                                     X.data());
+      diagmin = slnmat::add_ptc_term(neq, IA.data(), IACTIVE.data(), v, AMAT.data(), RHS.data(), X.data());
       *L2NORM0 = r;
       applied = true;
     }
@@ -962,8 +922,8 @@ void NumericalSolutionType::sln_write_ptc_info(int kper) {
       lst("");
       first = false;
     }
-    lst(" PSEUDO-TRANSIENT CONTINUATION WILL BE APPLIED TO MODEL " + itoa(i) + " (\"" +
-        trim(mp->name) + "\") DURING THIS TIME STEP");
+    lst(" PSEUDO-TRANSIENT CONTINUATION WILL BE APPLIED TO MODEL " + itoa(i) + " (\"" + trim(mp->name) +
+        "\") DURING THIS TIME STEP");
   }
 }
 
@@ -1030,17 +990,15 @@ void NumericalSolutionType::sln_backtracking(int kiter) {
 void NumericalSolutionType::sln_backtracking_xupdate(int& btflag) {
   btflag = 0;
   const int neq = *NEQ;
-  const double c =
-      slnmat::largest_scaled_change(neq, IACTIVE.data(), *BREDUC, X.data(), XTEMP.data());
+  const double c = slnmat::largest_scaled_change(neq, IACTIVE.data(), *BREDUC, X.data(), XTEMP.data());
   if (c >= *DVCLOSE) {
     btflag = 1;
     slnmat::scale_change(neq, IACTIVE.data(), *BREDUC, X.data(), XTEMP.data());
   }
 }
 
-void NumericalSolutionType::sln_underrelax(int kiter, double bigch, int neq,
-                                           const Array1<int>& active, const Array1<double>& x_,
-                                           const Array1<double>& xtemp_) {
+void NumericalSolutionType::sln_underrelax(int kiter, double bigch, int neq, const Array1<int>& active,
+                                           const Array1<double>& x_, const Array1<double>& xtemp_) {
   const int* ib = active.data();
   double* x = x_.data();
   const double* xt = xtemp_.data();

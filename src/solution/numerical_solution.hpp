@@ -142,15 +142,14 @@ class NumericalSolutionType : public BaseSolutionType {
   void sln_backtracking(int kiter);
   void sln_backtracking_xupdate(int& btflag);
   // Slots 19-21.
-  void sln_calc_residual(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja,
-                         const Array1<int>& active, const Array1<double>& amat,
-                         const Array1<double>& rhs, const Array1<double>& x, double& resid);
+  void sln_calc_residual(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja, const Array1<int>& active,
+                         const Array1<double>& amat, const Array1<double>& rhs, const Array1<double>& x, double& resid);
   void sln_get_absmax(int nsize, const Array1<double>& v, double& amax);
-  void sln_calc_dx(int neq, const Array1<int>& active, const Array1<double>& x,
-                   const Array1<double>& xtemp, const Array1<double>& dx);
+  void sln_calc_dx(int neq, const Array1<int>& active, const Array1<double>& x, const Array1<double>& xtemp,
+                   const Array1<double>& dx);
   // Slot 22.
-  void sln_underrelax(int kiter, double bigch, int neq, const Array1<int>& active,
-                      const Array1<double>& x, const Array1<double>& xtemp);
+  void sln_underrelax(int kiter, double bigch, int neq, const Array1<int>& active, const Array1<double>& x,
+                      const Array1<double>& xtemp);
   // Slots 23-25.
   void sln_get_dxmax(double& hncg, int& lrch);
   void sln_get_row_string(int irow, std::string& str);
@@ -160,8 +159,8 @@ class NumericalSolutionType : public BaseSolutionType {
   void sln_allocate_arrays();
   // Slots 28-31.
   void sln_write_inner_table(int iu, int im, int ntot);
-  void sln_write_model_convergence(int iu, double totim, int kper, int kstp, int kiter, int iter,
-                                   int istart, int kstart);
+  void sln_write_model_convergence(int iu, double totim, int kper, int kstp, int kiter, int iter, int istart,
+                                   int kstart);
   void sln_write_csv();
   void sln_write_ptc_info(int kper);
   // Slots 32-34.
@@ -190,8 +189,8 @@ class NumericalSolutionType : public BaseSolutionType {
   void read_options();
   void read_nonlinear();
   void open_csv(int& unit, std::string_view keyword, std::string_view filetype);
-  void add_outer_row(std::string_view step, int kiter, int inner, double change,
-                     std::string_view marker, std::string_view location);
+  void add_outer_row(std::string_view step, int kiter, int inner, double change, std::string_view marker,
+                     std::string_view location);
   NumericalModelType* model(int i);
   // The position in the model list of the model that holds the row (0 when none) and the row
   // within that model.

@@ -19,8 +19,8 @@ void zero(double* v, int n) {
   for (int i = 0; i < n; ++i) v[i] = 0.0;
 }
 
-double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat,
-                   const double* rhs, const double* x) {
+double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat, const double* rhs,
+                   const double* x) {
   double sumsq = 0.0;
   for (int n = 0; n < neq; ++n) {
     if (active[n] <= 0) continue;
@@ -49,8 +49,7 @@ void change(int neq, const int* active, const double* x, const double* xold, dou
   for (int n = 0; n < neq; ++n) dx[n] = active[n] >= 1 ? x[n] - xold[n] : 0.0;
 }
 
-void dxmax(int neq, const int* active, const double* x, const double* xold, double& value,
-           int& row) {
+void dxmax(int neq, const int* active, const double* x, const double* xold, double& value, int& row) {
   value = 0.0;
   row = 1;
   double m = 0.0;
@@ -65,8 +64,8 @@ void dxmax(int neq, const int* active, const double* x, const double* xold, doub
   }
 }
 
-void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs,
-                  const double* x, double* xtemp) {
+void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x,
+                  double* xtemp) {
   for (int n = 0; n < neq; ++n) {
     xtemp[n] = x[n];
     const int diag = ia[n] - 1;
@@ -82,8 +81,7 @@ void prepare_rows(int neq, const int* ia, const int* active, double* amat, doubl
   }
 }
 
-double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs,
-                    const double* x) {
+double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs, const double* x) {
   double diagmin = 1.0e20;
   for (int n = 0; n < neq; ++n) {
     if (active[n] <= 0) continue;
@@ -95,8 +93,7 @@ double add_ptc_term(int neq, const int* ia, const int* active, double v, double*
   return diagmin;
 }
 
-double largest_scaled_change(int neq, const int* active, double f, const double* x,
-                             const double* xold) {
+double largest_scaled_change(int neq, const int* active, double f, const double* x, const double* xold) {
   double c = 0.0;
   for (int n = 0; n < neq; ++n) {
     if (active[n] > 0) c = std::fmax(c, std::fabs(f * (x[n] - xold[n])));
@@ -162,9 +159,7 @@ void NumericalSolutionType::sln_connect() {
                           std::span<int>(JA.data(), static_cast<std::size_t>(JA.size())), ierr);
   sparse->sparse_destroy();
   if (ierr != 0) {
-    sim_store_error(
-        "Programming error: the pattern of solution " + trim(name) + " does not fit its arrays.",
-        true);
+    sim_store_error("Programming error: the pattern of solution " + trim(name) + " does not fit its arrays.", true);
   }
   for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_mc(IA, JA);
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_mc(IA, JA);
@@ -175,12 +170,10 @@ void NumericalSolutionType::sln_reset() {
   slnmat::zero(RHS.data(), *NEQ);
 }
 
-void NumericalSolutionType::sln_calc_residual(int neq, int /*nja*/, const Array1<int>& ia,
-                                              const Array1<int>& ja, const Array1<int>& active,
-                                              const Array1<double>& amat, const Array1<double>& rhs,
-                                              const Array1<double>& x, double& resid) {
-  resid = slnmat::residual_l2(neq, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(),
-                              x.data());
+void NumericalSolutionType::sln_calc_residual(int neq, int /*nja*/, const Array1<int>& ia, const Array1<int>& ja,
+                                              const Array1<int>& active, const Array1<double>& amat,
+                                              const Array1<double>& rhs, const Array1<double>& x, double& resid) {
+  resid = slnmat::residual_l2(neq, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(), x.data());
 }
 
 void NumericalSolutionType::sln_get_absmax(int nsize, const Array1<double>& v, double& amax) {

@@ -10,8 +10,8 @@ namespace qv::slnmat {
 // Sets n values to 0.
 void zero(double* v, int n);
 // The L2 norm over the active rows of (sum over the row's entries of AMAT * X(JA)) - RHS.
-double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat,
-                   const double* rhs, const double* x);
+double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat, const double* rhs,
+                   const double* x);
 // The element of largest magnitude, its sign kept; a later element wins only when strictly
 // larger (against 2.220446049250313e-16 while the current one is 0). n < 1 gives 0.
 double absmax(int n, const double* v);
@@ -19,20 +19,16 @@ double absmax(int n, const double* v);
 void change(int neq, const int* active, const double* x, const double* xold, double* dx);
 // The signed largest change x - xold over the active rows and its row (the last of equal
 // magnitudes; 0 at row 1 when no row is active).
-void dxmax(int neq, const int* active, const double* x, const double* xold, double& value,
-           int& row);
+void dxmax(int neq, const int* active, const double* x, const double* xold, double& value, int& row);
 // Before a linear solve: xtemp := x; an inactive row becomes the identity row with x as its
 // right-hand side; an active row whose diagonal magnitude is below 1e-15 gets diagonal -1 and
 // rhs - x.
-void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs,
-                  const double* x, double* xtemp);
+void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x, double* xtemp);
 // Adds the pseudo-transient term v to every active row (diagonal - v, rhs - v * x) and returns
 // the smallest diagonal magnitude before the change (1e20 when no row is active).
-double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs,
-                    const double* x);
+double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs, const double* x);
 // The largest |f * (x - xold)| over the active rows (0 when none).
-double largest_scaled_change(int neq, const int* active, double f, const double* x,
-                             const double* xold);
+double largest_scaled_change(int neq, const int* active, double f, const double* x, const double* xold);
 // x := xold + f * (x - xold) on active rows.
 void scale_change(int neq, const int* active, double f, double* x, const double* xold);
 

@@ -27,8 +27,8 @@ std::string csv_join(const std::vector<std::string>& values) {
 
 std::string outer_header() {
   return csv_join({"total_inner_iterations", "totim", "kper", "kstp", "nouter", "inner_iterations",
-                   "solution_outer_dvmax", "solution_outer_dvmax_model",
-                   "solution_outer_dvmax_package", "solution_outer_dvmax_node"});
+                   "solution_outer_dvmax", "solution_outer_dvmax_model", "solution_outer_dvmax_package",
+                   "solution_outer_dvmax_node"});
 }
 
 std::string inner_header(int imslinear, const std::vector<std::string>& model_names) {
@@ -49,8 +49,7 @@ std::string inner_header(int imslinear, const std::vector<std::string>& model_na
   if (model_names.size() > 1) {
     for (const std::string& m : model_names) {
       const std::string base = trim(m);
-      for (const char* suffix :
-           {"_inner_dvmax", "_inner_dvmax_node", "_inner_drmax", "_inner_drmax_node"})
+      for (const char* suffix : {"_inner_dvmax", "_inner_dvmax_node", "_inner_drmax", "_inner_drmax_node"})
         names.push_back(base + suffix);
     }
   }
@@ -68,8 +67,7 @@ std::vector<int> outer_numbers(const Array1<int>& itinner, int n) {
   return out;
 }
 
-void largest_over_models(const Array2<double>& values, const Array2<int>& rows, int k,
-                         double& value, int& row) {
+void largest_over_models(const Array2<double>& values, const Array2<int>& rows, int k, double& value, int& row) {
   value = 0.0;
   for (int m = 1; m <= values.size1(); ++m) {
     if (std::fabs(values(m, k)) > std::fabs(value)) {
@@ -105,9 +103,8 @@ void NumericalSolutionType::sln_write_csv() {
   }
 }
 
-void NumericalSolutionType::sln_write_model_convergence(int iu, double totim, int kper, int kstp,
-                                                        int kiter, int iter, int istart,
-                                                        int kstart) {
+void NumericalSolutionType::sln_write_model_convergence(int iu, double totim, int kper, int kstp, int kiter, int iter,
+                                                        int istart, int kstart) {
   const int nmod = *CONVNMOD;
   int locdv = 0, locdr = 0;
   int imdv = 0, nodedv = 0, imdr = 0, nodedr = 0;

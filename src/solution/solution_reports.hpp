@@ -26,7 +26,6 @@ std::vector<int> outer_numbers(const Array1<int>& itinner, int n);
 // Over the models of record k, the value of largest magnitude and its row: a value replaces
 // the current one only when strictly larger in magnitude (from 0), so the first of equal
 // maxima wins; row is left as it came when no model has a nonzero value.
-void largest_over_models(const Array2<double>& values, const Array2<int>& rows, int k,
-                         double& value, int& row);
+void largest_over_models(const Array2<double>& values, const Array2<int>& rows, int k, double& value, int& row);
 
 }  // namespace qv::slnrep

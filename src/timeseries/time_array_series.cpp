@@ -20,11 +20,19 @@ namespace {
 
 constexpr std::size_t LENTIMEARRAYSERIESNAME = 40;
 
-TimeArrayType* arr_of(const ListNodeType* n) { return n ? n->item.as<TimeArrayType>() : nullptr; }
-double time_of(const ListNodeType* n) { return arr_of(n)->time; }
-bool same(double t, double u) { return util_is_same(t, u); }
+TimeArrayType* arr_of(const ListNodeType* n) {
+  return n ? n->item.as<TimeArrayType>() : nullptr;
+}
+double time_of(const ListNodeType* n) {
+  return arr_of(n)->time;
+}
+bool same(double t, double u) {
+  return util_is_same(t, u);
+}
 
-ListNodeType* back_to_not_later(ListNodeType* n, double t) { return ts_back_to_not_later(n, t, time_of); }
+ListNodeType* back_to_not_later(ListNodeType* n, double t) {
+  return ts_back_to_not_later(n, t, time_of);
+}
 
 // values(i) = a(i) for the positions both have.
 void copy_values(int nvals, const DoubleSlice& values, const TimeArrayType& a) {
@@ -43,11 +51,17 @@ std::unique_ptr<TimeArraySeriesType> tas_cr(std::string_view fname) {
   return tas;
 }
 
-TimeArraySeriesType* cast_as_tas(const ListItem& item) { return item.as<TimeArraySeriesType>(); }
+TimeArraySeriesType* cast_as_tas(const ListItem& item) {
+  return item.as<TimeArraySeriesType>();
+}
 
-TimeArraySeriesType* get_tas_from_list(ListType& list, int i) { return cast_as_tas(list.list_get_item(i)); }
+TimeArraySeriesType* get_tas_from_list(ListType& list, int i) {
+  return cast_as_tas(list.list_get_item(i));
+}
 
-TimeArraySeriesType::~TimeArraySeriesType() { arrays.list_clear(true); }
+TimeArraySeriesType::~TimeArraySeriesType() {
+  arrays.list_clear(true);
+}
 
 void TimeArraySeriesType::fail(const std::string& message) {
   sim_store_error(message);
@@ -104,8 +118,7 @@ void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, in
 }
 
 bool TimeArraySeriesType::tas_read_array_block() {
-  if (!dis->supports_layers())
-    fail("Time array series is not supported for selected discretization type.");
+  if (!dis->supports_layers()) fail("Time array series is not supported for selected discretization type.");
   const int nodesperlayer = dis->get_ncpl();
   int nrow = 1;
   int ncol = dis->mshape(2);
@@ -124,8 +137,8 @@ bool TimeArraySeriesType::tas_read_array_block() {
   if (arrays.last) {
     const double prev = time_of(arrays.last);
     if (ta->time < prev)
-      fail("Error: TIME " + ts_time_text(ta->time) + " follows TIME " + ts_time_text(prev) + " in time-array-series file: " + datafile +
-           ". Times may not decrease.");
+      fail("Error: TIME " + ts_time_text(ta->time) + " follows TIME " + ts_time_text(prev) +
+           " in time-array-series file: " + datafile + ". Times may not decrease.");
     // A zero-length piece of a LINEAR series would divide by zero.
     if (ta->time == prev && method == TAS_METHOD_LINEAR)
       fail("Error: two TIME blocks at time " + ts_time_text(prev) + " in time-array-series file: " + datafile +
@@ -251,8 +264,12 @@ void TimeArraySeriesType::tas_get_average_values(int nvals, const DoubleSlice& v
   tas_get_values_at_time(nvals, values, t0);
 }
 
-void TimeArraySeriesType::tas_deallocate_backward(ListNodeType* node) { arrays.list_remove_up_to_node(node); }
+void TimeArraySeriesType::tas_deallocate_backward(ListNodeType* node) {
+  arrays.list_remove_up_to_node(node);
+}
 
-void TimeArraySeriesType::tas_deallocate_arrays() { arrays.list_clear(true); }
+void TimeArraySeriesType::tas_deallocate_arrays() {
+  arrays.list_clear(true);
+}
 
 }  // namespace qv

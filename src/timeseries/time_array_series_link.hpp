@@ -25,8 +25,8 @@ class TimeArraySeriesLinkType {
   int iprpak = 1;
   bool use_default_proc = true;
   bool convert_flux = false;
-  Array1<int> nodelist;        // reduced node of each value (0 or less: no cell)
-  DoubleSlice bnd_array;       // receives the values
+  Array1<int> nodelist;                     // reduced node of each value (0 or less: no cell)
+  DoubleSlice bnd_array;                    // receives the values
   std::optional<DoubleSlice> r_mult_array;  // multiplier array, when set
   TimeArraySeriesType* time_array_series = nullptr;
 };

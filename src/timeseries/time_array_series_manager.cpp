@@ -14,9 +14,13 @@ void tasmgr_cr(std::unique_ptr<TimeArraySeriesManagerType>& mgr, DisBaseType* di
   mgr->iout = iout;
 }
 
-TimeArraySeriesManagerType::~TimeArraySeriesManagerType() { bound_tas_links.list_clear(true); }
+TimeArraySeriesManagerType::~TimeArraySeriesManagerType() {
+  bound_tas_links.list_clear(true);
+}
 
-void TimeArraySeriesManagerType::tasmgr_add_tasfile(std::string_view fname) { tasfiles.emplace_back(trim(fname)); }
+void TimeArraySeriesManagerType::tasmgr_add_tasfile(std::string_view fname) {
+  tasfiles.emplace_back(trim(fname));
+}
 
 void TimeArraySeriesManagerType::tasmgr_df() {
   for (const std::string& f : tasfiles) {
@@ -84,8 +88,8 @@ void TimeArraySeriesManagerType::tasmgr_ad() {
     TimeArraySeriesLinkType* link = tasmgr_get_link(i);
     if (i == 1 && link->iprpak == 1 && listing) {
       unit_write(iout, "");
-      unit_write(iout, "Time-array-series controlled arrays in stress period " + itoa(st.kper) +
-                           ", time step " + itoa(st.kstp) + ":");
+      unit_write(iout, "Time-array-series controlled arrays in stress period " + itoa(st.kper) + ", time step " +
+                           itoa(st.kstp) + ":");
     }
     if (link->use_default_proc) {
       TimeArraySeriesType& tas = *link->time_array_series;

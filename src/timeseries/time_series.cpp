@@ -11,27 +11,47 @@ namespace qv {
 
 namespace {
 
-TimeSeriesRecordType* rec_of(const ListNodeType* n) { return n ? n->item.as<TimeSeriesRecordType>() : nullptr; }
-double time_of(const ListNodeType* n) { return rec_of(n)->time; }
+TimeSeriesRecordType* rec_of(const ListNodeType* n) {
+  return n ? n->item.as<TimeSeriesRecordType>() : nullptr;
+}
+double time_of(const ListNodeType* n) {
+  return rec_of(n)->time;
+}
 
 // t equals u within the default relative tolerance.
-bool same(double t, double u) { return util_is_same(t, u); }
+bool same(double t, double u) {
+  return util_is_same(t, u);
+}
 
-ListNodeType* back_to_not_later(ListNodeType* n, double t) { return ts_back_to_not_later(n, t, time_of); }
+ListNodeType* back_to_not_later(ListNodeType* n, double t) {
+  return ts_back_to_not_later(n, t, time_of);
+}
 
 }  // namespace
 
-TimeSeriesRecordType* tsrec_cr(double time, double value) { return new TimeSeriesRecordType{time, value}; }
+TimeSeriesRecordType* tsrec_cr(double time, double value) {
+  return new TimeSeriesRecordType{time, value};
+}
 
-void add_ts_record_to_list(ListType& list, TimeSeriesRecordType* rec) { list.list_add(rec); }
+void add_ts_record_to_list(ListType& list, TimeSeriesRecordType* rec) {
+  list.list_add(rec);
+}
 
-TimeSeriesRecordType* cast_as_ts_record(const ListItem& item) { return item.as<TimeSeriesRecordType>(); }
+TimeSeriesRecordType* cast_as_ts_record(const ListItem& item) {
+  return item.as<TimeSeriesRecordType>();
+}
 
-TimeSeriesType::~TimeSeriesType() { records.list_clear(true); }
+TimeSeriesType::~TimeSeriesType() {
+  records.list_clear(true);
+}
 
-void TimeSeriesType::ts_add_record_to_list(TimeSeriesRecordType* rec) { add_ts_record_to_list(records, rec); }
+void TimeSeriesType::ts_add_record_to_list(TimeSeriesRecordType* rec) {
+  add_ts_record_to_list(records, rec);
+}
 
-void TimeSeriesType::ts_clear(bool destroy) { records.list_clear(destroy); }
+void TimeSeriesType::ts_clear(bool destroy) {
+  records.list_clear(destroy);
+}
 
 double TimeSeriesType::ts_get_latest_time(bool readToEnd) {
   if (readToEnd) {
@@ -115,7 +135,9 @@ TimeSeriesRecordType* TimeSeriesType::ts_get_current_record() const {
   return records.list_get_current_item<TimeSeriesRecordType>();
 }
 
-TimeSeriesRecordType* TimeSeriesType::ts_get_next_record() { return records.list_get_next_item<TimeSeriesRecordType>(); }
+TimeSeriesRecordType* TimeSeriesType::ts_get_next_record() {
+  return records.list_get_next_item<TimeSeriesRecordType>();
+}
 
 TimeSeriesRecordType* TimeSeriesType::ts_get_previous_record() {
   return records.list_get_previous_item<TimeSeriesRecordType>();
@@ -190,9 +212,13 @@ void TimeSeriesType::ts_insert_record(TimeSeriesRecordType* rec) {
   ts_add_record_to_list(rec);
 }
 
-void TimeSeriesType::ts_reset() { records.list_reset(); }
+void TimeSeriesType::ts_reset() {
+  records.list_reset();
+}
 
-void TimeSeriesType::ts_deallocate_records() { records.list_clear(true); }
+void TimeSeriesType::ts_deallocate_records() {
+  records.list_clear(true);
+}
 
 double TimeSeriesType::ts_get_average(double t0, double t1, bool extend) {
   if (t1 - t0 > 0.0) {

@@ -15,23 +15,32 @@ namespace {
 // The auto-deallocation default of series created from now on; persists from file to file.
 bool g_auto_deallocate = true;
 
-
 }  // namespace
 
-void time_series_file_reset() { g_auto_deallocate = true; }
+void time_series_file_reset() {
+  g_auto_deallocate = true;
+}
 
-TimeSeriesFileType* tsf_cr() { return new TimeSeriesFileType; }
+TimeSeriesFileType* tsf_cr() {
+  return new TimeSeriesFileType;
+}
 
-void add_ts_file_to_list(ListType& list, TimeSeriesFileType* tsfile) { list.list_add(tsfile); }
+void add_ts_file_to_list(ListType& list, TimeSeriesFileType* tsfile) {
+  list.list_add(tsfile);
+}
 
-TimeSeriesFileType* cast_as_ts_file_class(const ListItem& item) { return item.as<TimeSeriesFileType>(); }
+TimeSeriesFileType* cast_as_ts_file_class(const ListItem& item) {
+  return item.as<TimeSeriesFileType>();
+}
 
 TimeSeriesFileType* cast_as_ts_file(const ListItem& item) {
   TimeSeriesFileType* f = cast_as_ts_file_class(item);
   return (f && typeid(*f) == typeid(TimeSeriesFileType)) ? f : nullptr;
 }
 
-TimeSeriesFileType* get_ts_file_from_list(ListType& list, int i) { return cast_as_ts_file_class(list.list_get_item(i)); }
+TimeSeriesFileType* get_ts_file_from_list(ListType& list, int i) {
+  return cast_as_ts_file_class(list.list_get_item(i));
+}
 
 void TimeSeriesFileType::fail(const std::string& message) {
   sim_store_error(message);
@@ -104,8 +113,7 @@ void TimeSeriesFileType::read_attributes() {
 void TimeSeriesFileType::attribute_name() {
   // A second list of names would throw away the series made by the first.
   if (!series.empty())
-    fail("Error: NAME attribute given more than once in the ATTRIBUTES block of time-series file: " +
-         trim(datafile));
+    fail("Error: NAME attribute given more than once in the ATTRIBUTES block of time-series file: " + trim(datafile));
   std::string rest;
   parser.parser_get_remaining_line(rest);
   int nwords = 0;
@@ -195,7 +203,9 @@ void TimeSeriesFileType::tsf_da() {
   parser = BlockParserType{};
 }
 
-TimeSeriesFileListType::~TimeSeriesFileListType() { files.list_clear(true); }
+TimeSeriesFileListType::~TimeSeriesFileListType() {
+  files.list_clear(true);
+}
 
 void TimeSeriesFileListType::tsfl_add_tsfile(std::string_view filename, int iout) {
   TimeSeriesFileType* f = tsf_cr();
@@ -209,7 +219,9 @@ int TimeSeriesFileListType::tsfl_count_time_series() {
   return n;
 }
 
-TimeSeriesFileType* TimeSeriesFileListType::tsfl_get_tsfile(int i) { return get_ts_file_from_list(files, i); }
+TimeSeriesFileType* TimeSeriesFileListType::tsfl_get_tsfile(int i) {
+  return get_ts_file_from_list(files, i);
+}
 
 void TimeSeriesFileListType::tsfl_clear() {
   files.list_clear(false);

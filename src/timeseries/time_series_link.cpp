@@ -13,9 +13,15 @@ std::string cut(std::string_view s, std::size_t n) {
 }
 }  // namespace
 
-std::string ts_package_key(std::string_view pkgName) { return upper(cut(pkgName, LENPACKAGENAME)); }
-std::string ts_text16(std::string_view text) { return cut(text, 16); }
-std::string ts_bound_name(std::string_view bndname) { return cut(bndname, LENBOUNDNAME); }
+std::string ts_package_key(std::string_view pkgName) {
+  return upper(cut(pkgName, LENPACKAGENAME));
+}
+std::string ts_text16(std::string_view text) {
+  return cut(text, 16);
+}
+std::string ts_bound_name(std::string_view bndname) {
+  return cut(bndname, LENBOUNDNAME);
+}
 
 TimeSeriesLinkType* tslink_cr(TimeSeriesType* timeseries, std::string_view pkgName, std::string_view auxOrBnd,
                               double* bndElem, int irow, int jcol, int iprpak, std::optional<std::string_view> text) {
@@ -31,10 +37,16 @@ TimeSeriesLinkType* tslink_cr(TimeSeriesType* timeseries, std::string_view pkgNa
   return link;
 }
 
-void add_ts_link_to_list(ListType& list, TimeSeriesLinkType* link) { list.list_add(link); }
+void add_ts_link_to_list(ListType& list, TimeSeriesLinkType* link) {
+  list.list_add(link);
+}
 
-TimeSeriesLinkType* cast_as_ts_link(const ListItem& item) { return item.as<TimeSeriesLinkType>(); }
+TimeSeriesLinkType* cast_as_ts_link(const ListItem& item) {
+  return item.as<TimeSeriesLinkType>();
+}
 
-TimeSeriesLinkType* get_ts_link_from_list(ListType& list, int i) { return cast_as_ts_link(list.list_get_item(i)); }
+TimeSeriesLinkType* get_ts_link_from_list(ListType& list, int i) {
+  return cast_as_ts_link(list.list_get_item(i));
+}
 
 }  // namespace qv

@@ -11,8 +11,9 @@ namespace qv {
 
 namespace {
 
-
-void programmer_error() { sim_store_error("programmer error in make_link", true); }
+void programmer_error() {
+  sim_store_error("programmer error in make_link", true);
+}
 
 // The position of the first link of list that satisfies pred, 0 when there is none.
 template <class Pred>
@@ -39,8 +40,8 @@ TimeSeriesType* series_of_word(std::string_view textInput, TimeSeriesManagerType
   if (name.size() > LENTIMESERIESNAME) name.resize(LENTIMESERIESNAME);
   TimeSeriesType* ts = mgr ? mgr->tsmgr_get_time_series(name) : nullptr;
   if (!ts)
-    sim_store_error("Error in list input. Expected numeric value or time-series name, but found '" +
-                    trim(textInput) + "'.");
+    sim_store_error("Error in list input. Expected numeric value or time-series name, but found '" + trim(textInput) +
+                    "'.");
   return ts;
 }
 
@@ -153,8 +154,8 @@ void TimeSeriesManagerType::write_header() const {
   if (iout <= 0) return;
   const TsStepTimes st = ts_step_times();
   unit_write(iout, "");
-  unit_write(iout, "Time-series controlled values in stress period: " + itoa(st.kper) + ", time step " +
-                       itoa(st.kstp) + ":");
+  unit_write(iout,
+             "Time-series controlled values in stress period: " + itoa(st.kper) + ", time step " + itoa(st.kstp) + ":");
 }
 
 void TimeSeriesManagerType::write_link_line(const TimeSeriesLinkType& link) const {
@@ -223,8 +224,8 @@ void TimeSeriesManagerType::tsmgr_da() {
 }
 
 void read_value_or_time_series(std::string_view textInput, int irow, int jcol, double* bndElem,
-                               std::string_view pkgName, std::string_view auxOrBnd,
-                               TimeSeriesManagerType* tsManager, int iprpak, TimeSeriesLinkType*& tsLink) {
+                               std::string_view pkgName, std::string_view auxOrBnd, TimeSeriesManagerType* tsManager,
+                               int iprpak, TimeSeriesLinkType*& tsLink) {
   double r = 0.0;
   if (io_convert_real(textInput, r)) {
     *bndElem = r;
@@ -239,9 +240,8 @@ void read_value_or_time_series(std::string_view textInput, int irow, int jcol, d
     return;
   }
   const std::string key = ts_package_key(pkgName);
-  const int found = find_link(*list, [&](const TimeSeriesLinkType& l) {
-    return l.package_name == key && l.irow == irow && l.jcol == jcol;
-  });
+  const int found = find_link(
+      *list, [&](const TimeSeriesLinkType& l) { return l.package_name == key && l.irow == irow && l.jcol == jcol; });
   if (found > 0) {
     tsLink = get_ts_link_from_list(*list, found);
     return;

@@ -84,8 +84,8 @@ void tsmgr_cr(std::unique_ptr<TimeSeriesManagerType>& mgr, int iout,
 // package's existing link for (irow, jcol) or a new one; anything else stores the list-input
 // error (not stopping) and leaves the value alone. tsManager may be nullptr (no series).
 void read_value_or_time_series(std::string_view textInput, int irow, int jcol, double* bndElem,
-                               std::string_view pkgName, std::string_view auxOrBnd,
-                               TimeSeriesManagerType* tsManager, int iprpak, TimeSeriesLinkType*& tsLink);
+                               std::string_view pkgName, std::string_view auxOrBnd, TimeSeriesManagerType* tsManager,
+                               int iprpak, TimeSeriesLinkType*& tsLink);
 // The advanced packages' form: a number replaces any link of the value; a series name
 // replaces it by a new link named varName.
 void read_value_or_time_series_adv(std::string_view textInput, int irow, int jcol, double* bndElem,

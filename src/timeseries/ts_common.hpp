@@ -14,9 +14,13 @@
 namespace qv {
 
 // The trimmed text between double quotes.
-inline std::string ts_quoted(std::string_view s) { return "\"" + trim(s) + "\""; }
+inline std::string ts_quoted(std::string_view s) {
+  return "\"" + trim(s) + "\"";
+}
 // A time in the general notation of width 12 with 5 digits, without blanks.
-inline std::string ts_time_text(double v) { return trim(fmt_g(v, 12, 5)); }
+inline std::string ts_time_text(double v) {
+  return trim(fmt_g(v, 12, 5));
+}
 
 // Walks back from n to the nearest node whose time is not greater than t (exact comparison);
 // nullptr when the walk passes the first node.

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "boundary/bnd.hpp"
-#include "discretization/dis_base.hpp"
 #include "boundary/gwf_mvr.hpp"
+#include "discretization/dis_base.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/gwf_sto.hpp"
 #include "model/gwf.hpp"

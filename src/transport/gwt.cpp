@@ -16,11 +16,11 @@
 #include "simulation/tdis.hpp"
 #include "transport/gwt_adv.hpp"
 #include "transport/gwt_dsp.hpp"
-#include "transport/gwt_ssm.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_oc.hpp"
+#include "transport/gwt_ssm.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -40,8 +40,12 @@ constexpr int NIUNIT = 100;
 constexpr std::array<const char*, 10> kSingleInstance = {"DIS6", "DISU6", "DISV6", "IC6", "MST6",
                                                          "ADV6", "DSP6",  "SSM6",  "OC6", "OBS6"};
 
-GwtPackageEntry single() { return GwtPackageEntry{false, {}}; }
-GwtPackageEntry stress() { return GwtPackageEntry{true, {}}; }
+GwtPackageEntry single() {
+  return GwtPackageEntry{false, {}};
+}
+GwtPackageEntry stress() {
+  return GwtPackageEntry{true, {}};
+}
 
 }  // namespace
 
@@ -50,10 +54,10 @@ GwtPackageEntry stress() { return GwtPackageEntry{true, {}}; }
 const std::vector<std::string>& gwt_package_types() {
   static const std::vector<std::string> codes = [] {
     // Row numbers fix the order in which stress packages are created.
-    const std::pair<int, const char*> rows[] = {
-        {1, "DIS6"},  {2, "DISV6"}, {3, "DISU6"}, {4, "IC6"},   {5, "MST6"},  {6, "ADV6"},  {7, "DSP6"},
-        {8, "SSM6"},  {10, "CNC6"}, {11, "OC6"},  {12, "OBS6"}, {13, "FMI6"}, {14, "SRC6"}, {15, "IST6"},
-        {16, "LKT6"}, {17, "SFT6"}, {18, "MWT6"}, {19, "UZT6"}, {20, "MVT6"}, {21, "API6"}};
+    const std::pair<int, const char*> rows[] = {{1, "DIS6"},  {2, "DISV6"}, {3, "DISU6"}, {4, "IC6"},   {5, "MST6"},
+                                                {6, "ADV6"},  {7, "DSP6"},  {8, "SSM6"},  {10, "CNC6"}, {11, "OC6"},
+                                                {12, "OBS6"}, {13, "FMI6"}, {14, "SRC6"}, {15, "IST6"}, {16, "LKT6"},
+                                                {17, "SFT6"}, {18, "MWT6"}, {19, "UZT6"}, {20, "MVT6"}, {21, "API6"}};
     std::vector<std::string> c(NIUNIT, std::string(5, ' '));
     for (const auto& [row, code] : rows) c[static_cast<std::size_t>(row - 1)] = fixed_len(code, 5);
     return c;
@@ -77,30 +81,22 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
   // type whose package is not built yet has no creator: a name file listing it ends the run
   // with an input error naming the name file.
   f.clear();
-  f["DIS6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                 gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout);
-               }};
-  f["DISV6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                  disv_cr(m.dis_owner, m.name, s.inunit, s.iout);
-                }};
-  f["DISU6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                  disu_cr(m.dis_owner, m.name, s.inunit, s.iout);
-                }};
-  f["IC6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                gwt_ic_cr(m.ic, m.name, s.inunit, s.iout, m.dis);
-              }};
-  f["MST6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                 mst_cr(m.mst, m.name, s.inunit, s.iout, m.fmi.get());
-               }};
-  f["ADV6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                 adv_cr(m.adv, m.name, s.inunit, s.iout, m.fmi.get());
-               }};
-  f["DSP6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                 dsp_cr(m.dsp, m.name, s.inunit, s.iout, m.fmi.get());
-               }};
-  f["SSM6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) {
-                 ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get());
-               }};
+  f["DIS6"] = {false,
+               [](GwtModelType& m, const GwtPackageSpec& s) { gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["DISV6"] = {false,
+                [](GwtModelType& m, const GwtPackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["DISU6"] = {false,
+                [](GwtModelType& m, const GwtPackageSpec& s) { disu_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["IC6"] = {false,
+              [](GwtModelType& m, const GwtPackageSpec& s) { gwt_ic_cr(m.ic, m.name, s.inunit, s.iout, m.dis); }};
+  f["MST6"] = {false,
+               [](GwtModelType& m, const GwtPackageSpec& s) { mst_cr(m.mst, m.name, s.inunit, s.iout, m.fmi.get()); }};
+  f["ADV6"] = {false,
+               [](GwtModelType& m, const GwtPackageSpec& s) { adv_cr(m.adv, m.name, s.inunit, s.iout, m.fmi.get()); }};
+  f["DSP6"] = {false,
+               [](GwtModelType& m, const GwtPackageSpec& s) { dsp_cr(m.dsp, m.name, s.inunit, s.iout, m.fmi.get()); }};
+  f["SSM6"] = {false,
+               [](GwtModelType& m, const GwtPackageSpec& s) { ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["CNC6"] = stress();
   f["OC6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) { m.oc = gwt_oc_cr(m.name, s.inunit, s.iout); }};
   f["OBS6"] = single();
@@ -415,7 +411,9 @@ void GwtModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
   for (auto& p : packages) p->bnd_bd(budget);
 }
 
-int GwtModelType::nummodel_get_iasym() { return *inadv > 0 && *adv->iasym != 0 ? 1 : 0; }
+int GwtModelType::nummodel_get_iasym() {
+  return *inadv > 0 && *adv->iasym != 0 ? 1 : 0;
+}
 
 // ---- output ---------------------------------------------------------------------------------
 

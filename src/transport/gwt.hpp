@@ -98,7 +98,7 @@ class GwtModelType : public NumericalModelType {
   BudgetType budget;
   std::unique_ptr<DisBaseType> dis_owner;          // the grid; the model base's dis points at it
   std::vector<std::unique_ptr<BndType>> packages;  // owners of the package list's items
-  Array1<int> ia;  // views of the grid's connection rows
+  Array1<int> ia;                                  // views of the grid's connection rows
   Array1<int> ja;
 
   int* inic = nullptr;   // INIC: unit of the IC6 file, 0 when absent

@@ -5,8 +5,8 @@
 
 #include "discretization/dis_base.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "utilities/constants.hpp"
 #include "transport/transport_helpers.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -85,8 +85,8 @@ double GwtAdvType::adv_weight(int iadvwt_in, int ipos, int n, int m, double qnm)
   return hm / (hn + hm);
 }
 
-void GwtAdvType::adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                        const Array1<double>& cnew, const Array1<double>& rhs) {
+void GwtAdvType::adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
+                        const Array1<double>& rhs) {
   const ConnectionsType& con = *dis->con;
   const Array1<double>& q = fmi->gwfflowja;
   const int scheme = *iadvwt;

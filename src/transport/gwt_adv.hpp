@@ -32,8 +32,8 @@ class GwtAdvType : public NumericalPackageType {
   void npkg_allocate_scalars() override;
 
   virtual void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
-  virtual void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                      const Array1<double>& cnew, const Array1<double>& rhs);
+  virtual void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
+                      const Array1<double>& rhs);
   virtual void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   virtual void adv_da();
   virtual void adv_read_options();

@@ -6,9 +6,9 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/npf_conductance.hpp"
+#include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/transport_helpers.hpp"
-#include "simulation/tdis.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -111,12 +111,10 @@ void GwtDspType::dsp_read_data() {
     const char* label;
     bool read;
   };
-  Tag tags[] = {{"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", false},
-                {"ALH", &alh, "                     ALH", false},
-                {"ALV", &alv, "                     ALV", false},
-                {"ATH1", &ath1, "                    ATH1", false},
-                {"ATH2", &ath2, "                    ATH2", false},
-                {"ATV", &atv, "                     ATV", false}};
+  Tag tags[] = {
+      {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", false}, {"ALH", &alh, "                     ALH", false},
+      {"ALV", &alv, "                     ALV", false},     {"ATH1", &ath1, "                    ATH1", false},
+      {"ATH2", &ath2, "                    ATH2", false},   {"ATV", &atv, "                     ATV", false}};
   bool isfound = false;
   int ierr = 0;
   parser.parser_get_block("GRIDDATA", isfound, ierr);
@@ -169,8 +167,8 @@ void GwtDspType::dsp_read_data() {
 
 void GwtDspType::dsp_ad() {
   if (*ixt3d > 0 && *tdis().KSTP * *tdis().KPER == 1 && !xt3d_linked) {
-    xt3d->xt3d_ar(fmi->ibdgwfsat0, d11, id33, d33, fmi->gwfsat, id22, d22, iangle1, iangle2, iangle3, angle1,
-                  angle2, angle3);
+    xt3d->xt3d_ar(fmi->ibdgwfsat0, d11, id33, d33, fmi->gwfsat, id22, d22, iangle1, iangle2, iangle3, angle1, angle2,
+                  angle3);
     xt3d_linked = true;
   }
   dsp_calc_dispcoef();
@@ -266,8 +264,8 @@ void GwtDspType::dsp_calc_dispcond() {
   }
 }
 
-void GwtDspType::dsp_fc(int kiter, int nodes, int, int njasln, const Array1<double>& amatsln,
-                        const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& cnew) {
+void GwtDspType::dsp_fc(int kiter, int nodes, int, int njasln, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                        const Array1<double>& rhs, const Array1<double>& cnew) {
   if (*ixt3d != 0) {
     xt3d->xt3d_fc(kiter, njasln, amatsln, idxglo, rhs, cnew);
     return;
@@ -307,8 +305,8 @@ void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja
 
 void GwtDspType::dsp_da() {
   if (arrays_allocated) {
-    for (Array1<double>* a : {&diffc, &alh, &alv, &ath1, &ath2, &atv, &d11, &d22, &d33, &angle1, &angle2, &angle3,
-                              &dispcoef})
+    for (Array1<double>* a :
+         {&diffc, &alh, &alv, &ath1, &ath2, &atv, &d11, &d22, &d33, &angle1, &angle2, &angle3, &dispcoef})
       mem_deallocate(*a);
     arrays_allocated = false;
   }

@@ -27,21 +27,21 @@ class GwtFmiType;
 
 class GwtDspType : public NumericalPackageType {
  public:
-  int* idiffc = nullptr;   // IDIFFC: 1 when DIFFC was read
-  int* idisp = nullptr;    // IDISP: how many of ALH, ALV, ATH1, ATH2 were read
-  int* ixt3d = nullptr;    // IXT3D: 0 two-point form, 1 full tensor, 2 its right-hand-side variant
-  int* id22 = nullptr;     // ID22, ID33, IANGLE1..3: the tensor has all its values and angles
+  int* idiffc = nullptr;  // IDIFFC: 1 when DIFFC was read
+  int* idisp = nullptr;   // IDISP: how many of ALH, ALV, ATH1, ATH2 were read
+  int* ixt3d = nullptr;   // IXT3D: 0 two-point form, 1 full tensor, 2 its right-hand-side variant
+  int* id22 = nullptr;    // ID22, ID33, IANGLE1..3: the tensor has all its values and angles
   int* id33 = nullptr;
   int* iangle1 = nullptr;
   int* iangle2 = nullptr;
   int* iangle3 = nullptr;
-  Array1<double> diffc, alh, alv, ath1, ath2, atv;          // input arrays (registered)
-  Array1<double> d11, d22, d33, angle1, angle2, angle3;     // cell tensors (NODES)
-  Array1<double> dispcoef;                                  // DISPCOEF (NJAS)
-  Array1<int> ibound;                                       // the model's IBOUND (kept, not consulted)
-  Array1<double> porosity;                                  // the storage package's POROSITY
-  GwtFmiType* fmi = nullptr;                                // the model's flow-model interface
-  std::unique_ptr<Xt3dType> xt3d;                           // the full-tensor object (IXT3D > 0)
+  Array1<double> diffc, alh, alv, ath1, ath2, atv;       // input arrays (registered)
+  Array1<double> d11, d22, d33, angle1, angle2, angle3;  // cell tensors (NODES)
+  Array1<double> dispcoef;                               // DISPCOEF (NJAS)
+  Array1<int> ibound;                                    // the model's IBOUND (kept, not consulted)
+  Array1<double> porosity;                               // the storage package's POROSITY
+  GwtFmiType* fmi = nullptr;                             // the model's flow-model interface
+  std::unique_ptr<Xt3dType> xt3d;                        // the full-tensor object (IXT3D > 0)
 
   // Slot 2: the base scalars and the package's own, with their values at creation.
   void npkg_allocate_scalars() override;
@@ -66,7 +66,8 @@ class GwtDspType : public NumericalPackageType {
   // (views on the read arrays, not copies).
   Array1<double> alv_use, ath2_use, atv_use;
   bool arrays_allocated = false;
-  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)  // the arrays exist from the allocate-and-read phase on
+  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)  // the arrays
+                             // exist from the allocate-and-read phase on
   double dispcond_pair(int n, int m, int ipos) const;
 };
 

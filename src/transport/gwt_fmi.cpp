@@ -7,8 +7,8 @@
 #include "output/budget.hpp"
 #include "output/budget_object.hpp"
 #include "simulation/tdis.hpp"
-#include "utilities/constants.hpp"
 #include "transport/transport_helpers.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -114,9 +114,10 @@ void GwtFmiType::fmi_read_packagedata() {
     }
     // The readers of an earlier flow run's budget, head and mover files are not built: a run
     // that names them must not go on as if it had no flows.
-    sim_store_error("Flows from the binary files of an earlier flow run are not available in this version of the "
-                    "program: " +
-                    rtrim(name));
+    sim_store_error(
+        "Flows from the binary files of an earlier flow run are not available in this version of the "
+        "program: " +
+        rtrim(name));
     parser.parser_store_error_unit();
   }
   unit_write(*iout, " END OF FMI PACKAGEDATA");
@@ -221,8 +222,8 @@ void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
       std::string cellid;
       dis->noder_to_string(n, cellid);
       unit_write(lst, "");
-      unit_write(lst, " DRY CELL REACTIVATED AT " + trim(cellid) + " WITH STARTING CONCENTRATION =" +
-                          fmt_g(cnew(n), 13, 5));
+      unit_write(lst,
+                 " DRY CELL REACTIVATED AT " + trim(cellid) + " WITH STARTING CONCENTRATION =" + fmt_g(cnew(n), 13, 5));
     }
   }
 }

@@ -57,23 +57,23 @@ class GwtFmiType : public NumericalPackageType {
   int* iumvr = nullptr;             // IUMVR: unit of the flow run's mover budget file
   int* nflowpack = nullptr;         // NFLOWPACK: flow packages whose flows are held
 
-  Array1<double> gwfflowja;  // GWFFLOWJA (NJA): face flows, the cell's residual on the diagonal
-  Array1<double> gwfsat;     // GWFSAT (NODES): saturated fraction at the end of the step
-  Array1<double> gwfhead;    // GWFHEAD (NODES): heads; DHDRY marks a dry cell
-  Array2<double> gwfspdis;   // GWFSPDIS (3, NODES or 0): specific discharge at the cell centre
-  Array1<double> gwfstrgss;  // GWFSTRGSS: specific-storage flow of the step (+ released)
-  Array1<double> gwfstrgsy;  // GWFSTRGSY: specific-yield flow of the step
-  Array1<int> ibdgwfsat0;    // IBDGWFSAT0 (NODES): 1 when the cell's saturation is above 0
+  Array1<double> gwfflowja;    // GWFFLOWJA (NJA): face flows, the cell's residual on the diagonal
+  Array1<double> gwfsat;       // GWFSAT (NODES): saturated fraction at the end of the step
+  Array1<double> gwfhead;      // GWFHEAD (NODES): heads; DHDRY marks a dry cell
+  Array2<double> gwfspdis;     // GWFSPDIS (3, NODES or 0): specific discharge at the cell centre
+  Array1<double> gwfstrgss;    // GWFSTRGSS: specific-storage flow of the step (+ released)
+  Array1<double> gwfstrgsy;    // GWFSTRGSY: specific-yield flow of the step
+  Array1<int> ibdgwfsat0;      // IBDGWFSAT0 (NODES): 1 when the cell's saturation is above 0
   Array1<double> flowcorrect;  // FLOWCORRECT (NODES, or 1): mass rate of the correction
   Array1<int> ibound;          // the model's IBOUND (borrowed); the dry-cell rule writes it
 
-  ListType* flow_package_list = nullptr;  // coupled mode: the flow model's stress packages
+  ListType* flow_package_list = nullptr;           // coupled mode: the flow model's stress packages
   std::vector<PackageBudgetType> package_budgets;  // NFLOWPACK: flows of flow package i
-  std::vector<std::string> package_names;         // NFLOWPACK: 16 characters each
-  Array1<int> iatp;                               // IATP (NFLOWPACK): 1 when served by a transport package
-  std::vector<AptLinkType> apt_links;             // NFLOWPACK
-  BudgetObjectType* mover_budget = nullptr;       // the flow model's water-mover budget, when linked
-  std::vector<BudObjPtrArray> advanced_budgets;   // budget objects of advanced flow packages (files)
+  std::vector<std::string> package_names;          // NFLOWPACK: 16 characters each
+  Array1<int> iatp;                                // IATP (NFLOWPACK): 1 when served by a transport package
+  std::vector<AptLinkType> apt_links;              // NFLOWPACK
+  BudgetObjectType* mover_budget = nullptr;        // the flow model's water-mover budget, when linked
+  std::vector<BudObjPtrArray> advanced_budgets;    // budget objects of advanced flow packages (files)
 
   // Slot 2: the base scalars, then the nine of this package with their starting values.
   void npkg_allocate_scalars() override;
@@ -104,7 +104,7 @@ class GwtFmiType : public NumericalPackageType {
   virtual void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
 
  private:
-  bool owns_flows_ = false;           // the flow arrays are this package's (no exchange)
+  bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
   bool flow_packages_allocated_ = false;
 };
 

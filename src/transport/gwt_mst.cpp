@@ -45,7 +45,9 @@ double sorbed(int isrb, double x, double kd, double a) {
 
 // ---- isotherms and limits -------------------------------------------------------------------
 
-double mst_freundlich_conc(double conc, double kf, double a) { return conc > 0.0 ? kf * std::pow(conc, a) : 0.0; }
+double mst_freundlich_conc(double conc, double kf, double a) {
+  return conc > 0.0 ? kf * std::pow(conc, a) : 0.0;
+}
 
 double mst_freundlich_deriv(double conc, double kf, double a) {
   return conc > 0.0 ? kf * a * std::pow(conc, a - 1.0) : 0.0;
@@ -115,8 +117,8 @@ void GwtMstType::npkg_allocate_scalars() {
 void GwtMstType::mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   const int lst = *iout;
   unit_write(lst, "");
-  unit_write(lst, " MST -- MOBILE STORAGE AND TRANSFER PACKAGE, VERSION 1, 7/29/2020 INPUT READ FROM UNIT " +
-                      itoa(*inunit));
+  unit_write(lst,
+             " MST -- MOBILE STORAGE AND TRANSFER PACKAGE, VERSION 1, 7/29/2020 INPUT READ FROM UNIT " + itoa(*inunit));
   unit_write(lst, "");
   unit_write(lst, "");
   mst_read_options();
@@ -239,12 +241,14 @@ void GwtMstType::mst_read_data() {
   if (!lporosity) sim_store_error("POROSITY NOT SPECIFIED IN GRIDDATA BLOCK.");
   if (*isrb == 0) {
     if (lbulk) {
-      warn("SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON SIMULATION "
-           "RESULTS.");
+      warn(
+          "SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON SIMULATION "
+          "RESULTS.");
     }
     if (ldist) {
-      warn("SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT ON "
-           "SIMULATION RESULTS.");
+      warn(
+          "SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT ON "
+          "SIMULATION RESULTS.");
     }
     if (lsp2) warn("SORPTION IS NOT ACTIVE BUT SP2 WAS SPECIFIED.  SP2 WILL HAVE NO AFFECT ON SIMULATION RESULTS.");
   } else {
@@ -265,12 +269,14 @@ void GwtMstType::mst_read_data() {
   }
   if (*idcy == 0) {
     if (ldecay) {
-      warn("FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON SIMULATION "
-           "RESULTS.");
+      warn(
+          "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON SIMULATION "
+          "RESULTS.");
     }
     if (ldecays) {
-      warn("FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE NO AFFECT "
-           "ON SIMULATION RESULTS.");
+      warn(
+          "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE NO AFFECT "
+          "ON SIMULATION RESULTS.");
     }
   } else {
     if (!ldecay) {
@@ -289,7 +295,9 @@ void GwtMstType::mst_read_data() {
 
 // ---- terms of one cell ----------------------------------------------------------------------
 
-double GwtMstType::cell_volume(int n) const { return (dis->top(n) - dis->bot(n)) * dis->area(n); }
+double GwtMstType::cell_volume(int n) const {
+  return (dis->top(n) - dis->bot(n)) * dis->area(n);
+}
 
 double GwtMstType::mst_get_mobile_fraction(int n) const {
   const double total = porosity(n) + prsity2(n);
@@ -326,8 +334,8 @@ void GwtMstType::srb_term(int n, const Array1<double>& cold, const Array1<double
   const double delt = *tdis().DELT;
   const double swnew = fmi->gwfsat(n);
   const double swold = fmi->fmi_start_saturation(n, delt);
-  mst_srb_term(*isrb, mst_get_mobile_fraction(n), bulk_density(n), cell_volume(n), 1.0 / delt, cnew(n), cold(n),
-               swnew, swold, distcoef(n), *isrb >= 2 ? sp2(n) : 0.0, nullptr, &h, &r);
+  mst_srb_term(*isrb, mst_get_mobile_fraction(n), bulk_density(n), cell_volume(n), 1.0 / delt, cnew(n), cold(n), swnew,
+               swold, distcoef(n), *isrb >= 2 ? sp2(n) : 0.0, nullptr, &h, &r);
 }
 
 void GwtMstType::dcy_srb_term(int n, const Array1<double>& cold, const Array1<double>& cnew, int kiter, double& h,
@@ -461,8 +469,7 @@ void GwtMstType::mst_cq_srb(const Array1<double>& cnew, const Array1<double>& co
   cell_rates(*dis, ibound, cnew, ratesrb, flowja, [&](int n, double& h, double& r) { srb_term(n, cold, cnew, h, r); });
 }
 
-void GwtMstType::mst_cq_dcy_srb(const Array1<double>& cnew, const Array1<double>& cold,
-                                const Array1<double>& flowja) {
+void GwtMstType::mst_cq_dcy_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja) {
   cell_rates(*dis, ibound, cnew, ratedcys, flowja,
              [&](int n, double& h, double& r) { dcy_srb_term(n, cold, cnew, 0, h, r); });
 }

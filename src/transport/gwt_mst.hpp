@@ -74,8 +74,7 @@ class GwtMstType : public NumericalPackageType {
                           const Array1<double>& cnew, const Array1<double>& rhs);
   virtual void mst_fc_dcy_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
                               const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
-  virtual void mst_cq(int nodes, const Array1<double>& cnew, const Array1<double>& cold,
-                      const Array1<double>& flowja);
+  virtual void mst_cq(int nodes, const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
   virtual void mst_cq_sto(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
   virtual void mst_cq_dcy(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
   virtual void mst_cq_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);

@@ -37,7 +37,9 @@ int GwtSsmType::entry_count(int ip) const {
   return pb.entry_count ? *pb.entry_count : 0;
 }
 
-int GwtSsmType::entry_node(int ip, int i) const { return fmi->package_budgets[static_cast<std::size_t>(ip - 1)].nodes(i); }
+int GwtSsmType::entry_node(int ip, int i) const {
+  return fmi->package_budgets[static_cast<std::size_t>(ip - 1)].nodes(i);
+}
 
 void GwtSsmType::ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const Array1<double>& cnew_in) {
   unit_write(*iout, " ");

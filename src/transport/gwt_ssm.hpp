@@ -24,11 +24,11 @@ class GwtFmiType;
 
 class GwtSsmType : public NumericalPackageType {
  public:
-  int* nbound = nullptr;    // NBOUND: entries of the flow packages taken into account this step
-  Array1<int> iauxpak;      // IAUXPAK (NFLOWPACK)
+  int* nbound = nullptr;  // NBOUND: entries of the flow packages taken into account this step
+  Array1<int> iauxpak;    // IAUXPAK (NFLOWPACK)
   std::unique_ptr<TableType> outputtab;
-  Array1<int> ibound;       // the model's IBOUND (borrowed)
-  Array1<double> cnew;      // the model's X (borrowed)
+  Array1<int> ibound;   // the model's IBOUND (borrowed)
+  Array1<double> cnew;  // the model's X (borrowed)
   GwtFmiType* fmi = nullptr;
 
   // Slot 2: the base scalars, then NBOUND = 0.

@@ -114,8 +114,8 @@ void arr_read_control_record(int inunit, int iout, std::string_view arrayname, i
   }
 }
 
-void arr_read_control_options(int inunit, int iout, std::string_view fname, std::string& line, int& pos,
-                              int& dataunit, int& closeflag, int& iprn) {
+void arr_read_control_options(int inunit, int iout, std::string_view fname, std::string& line, int& pos, int& dataunit,
+                              int& closeflag, int& iprn) {
   iprn = -1;
   if (dataunit == 0) return;
   bool binary = false;
@@ -191,8 +191,8 @@ void read_control(int inunit, int iout, std::string_view arrayname, int& datauni
 
 }  // namespace
 
-void arr_read_control_int(int inunit, int iout, std::string_view arrayname, int& dataunit, int& iconst,
-                          int& closeflag, int& iprn) {
+void arr_read_control_int(int inunit, int iout, std::string_view arrayname, int& dataunit, int& iconst, int& closeflag,
+                          int& iprn) {
   read_control(inunit, iout, arrayname, dataunit, iconst, closeflag, iprn);
 }
 

@@ -21,13 +21,13 @@ void arr_read_control_record(int inunit, int iout, std::string_view arrayname, i
 
 // Reads the options after the factor ("(BINARY)", "IPRN" code), opens an OPEN/CLOSE file and
 // sets the final `dataunit`.
-void arr_read_control_options(int inunit, int iout, std::string_view fname, std::string& line, int& pos,
-                              int& dataunit, int& closeflag, int& iprn);
+void arr_read_control_options(int inunit, int iout, std::string_view fname, std::string& line, int& pos, int& dataunit,
+                              int& closeflag, int& iprn);
 
 // The whole control record of an integer or a real array: control word, then the constant
 // (CONSTANT) or an optional "FACTOR" value (default 1; 0 becomes 1), then the options.
-void arr_read_control_int(int inunit, int iout, std::string_view arrayname, int& dataunit, int& iconst,
-                          int& closeflag, int& iprn);
+void arr_read_control_int(int inunit, int iout, std::string_view arrayname, int& dataunit, int& iconst, int& closeflag,
+                          int& iprn);
 void arr_read_control_dbl(int inunit, int iout, std::string_view arrayname, int& dataunit, double& cnstnt,
                           int& closeflag, int& iprn);
 

@@ -49,7 +49,9 @@ void print_rows(std::span<const T> values, std::string_view arrayname, int iout,
     return;
   }
   write_heading(iout, arrayname, layer);
-  const auto row = [&](int i) { return values.subspan(static_cast<std::size_t>(i - 1) * jj, static_cast<std::size_t>(jj)); };
+  const auto row = [&](int i) {
+    return values.subspan(static_cast<std::size_t>(i - 1) * jj, static_cast<std::size_t>(jj));
+  };
   if (prowcolnum) {
     io_write_column_heading(1, jj, 4, perline, colwidth, iout);
     for (int i = 1; i <= ii; ++i) io_write_layout_row(iout, layout, i, row(i));
@@ -93,8 +95,8 @@ void arr_dbl_print_format(int& iprn, PrintLayout& layout, bool prowcolnum, int& 
   print_format(iprn, 21, layout, prowcolnum, perline, colwidth, real_print_code_layout);
 }
 
-void arr_print_int1d(std::span<const int> values, std::string_view arrayname, int iout, int jj, int /*ii*/,
-                     int layer, const PrintLayout& layout, int perline, int colwidth, bool prowcolnum) {
+void arr_print_int1d(std::span<const int> values, std::string_view arrayname, int iout, int jj, int /*ii*/, int layer,
+                     const PrintLayout& layout, int perline, int colwidth, bool prowcolnum) {
   print_rows(values, arrayname, iout, jj, 1, layer, layout, perline, colwidth, prowcolnum, false);
 }
 
@@ -103,8 +105,8 @@ void arr_print_dbl1d(std::span<const double> values, std::string_view arrayname,
   print_rows(values, arrayname, iout, jj, 1, layer, layout, perline, colwidth, prowcolnum, false);
 }
 
-void arr_print_int_layers(std::span<const int> values, std::string_view arrayname, int iout, int jj, int ii,
-                          int layer, const PrintLayout& layout, int perline, int colwidth, bool prowcolnum) {
+void arr_print_int_layers(std::span<const int> values, std::string_view arrayname, int iout, int jj, int ii, int layer,
+                          const PrintLayout& layout, int perline, int colwidth, bool prowcolnum) {
   print_rows(values, arrayname, iout, jj, ii, layer, layout, perline, colwidth, prowcolnum, true);
 }
 
@@ -118,8 +120,8 @@ void arr_echo_values(int iout, std::span<const int> values, int jj, int ii, bool
   echo_values(iout, values, jj, ii, flat, arrayname, ndim, layer, iprn);
 }
 
-void arr_echo_values(int iout, std::span<const double> values, int jj, int ii, bool flat,
-                     std::string_view arrayname, int ndim, int layer, int iprn) {
+void arr_echo_values(int iout, std::span<const double> values, int jj, int ii, bool flat, std::string_view arrayname,
+                     int ndim, int layer, int iprn) {
   echo_values(iout, values, jj, ii, flat, arrayname, ndim, layer, iprn);
 }
 

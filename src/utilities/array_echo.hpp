@@ -34,8 +34,8 @@ void arr_print_dbl1d(std::span<const double> values, std::string_view arrayname,
                      const PrintLayout& layout, int perline, int colwidth, bool prowcolnum);
 // `ii` rows of `jj` values (one layer). Without numbering only one row may be printed: ii > 1
 // is a program error that stops the run.
-void arr_print_int_layers(std::span<const int> values, std::string_view arrayname, int iout, int jj, int ii,
-                          int layer, const PrintLayout& layout, int perline, int colwidth, bool prowcolnum);
+void arr_print_int_layers(std::span<const int> values, std::string_view arrayname, int iout, int jj, int ii, int layer,
+                          const PrintLayout& layout, int perline, int colwidth, bool prowcolnum);
 void arr_print_dbl_layers(std::span<const double> values, std::string_view arrayname, int iout, int jj, int ii,
                           int layer, const PrintLayout& layout, int perline, int colwidth, bool prowcolnum);
 
@@ -43,7 +43,7 @@ void arr_print_dbl_layers(std::span<const double> values, std::string_view array
 // the reader's shape (`flat`: one row of jj values; otherwise ii rows), numbered when ndim = 3.
 void arr_echo_values(int iout, std::span<const int> values, int jj, int ii, bool flat, std::string_view arrayname,
                      int ndim, int layer, int iprn);
-void arr_echo_values(int iout, std::span<const double> values, int jj, int ii, bool flat,
-                     std::string_view arrayname, int ndim, int layer, int iprn);
+void arr_echo_values(int iout, std::span<const double> values, int jj, int ii, bool flat, std::string_view arrayname,
+                     int ndim, int layer, int iprn);
 
 }  // namespace qv

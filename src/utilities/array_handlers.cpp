@@ -60,8 +60,7 @@ void expand_checked(std::vector<T>& a, int increment) {
 
 }  // namespace
 
-void expand_array_int_incr(int required, std::vector<int>& a, std::optional<int> increment,
-                           bool pow10) {
+void expand_array_int_incr(int required, std::vector<int>& a, std::optional<int> increment, bool pow10) {
   const long long n = static_cast<long long>(a.size());
   if (n >= required) return;
   long long g;
@@ -90,9 +89,13 @@ void expand_array_str(std::vector<std::string>& a, int increment) {
   a.resize(grown_size(a.size(), increment));
 }
 
-void expand_array_dbl_stat(std::vector<double>& a, int increment) { expand_checked(a, increment); }
+void expand_array_dbl_stat(std::vector<double>& a, int increment) {
+  expand_checked(a, increment);
+}
 
-void expand_array_int_stat(std::vector<int>& a, int increment) { expand_checked(a, increment); }
+void expand_array_int_stat(std::vector<int>& a, int increment) {
+  expand_checked(a, increment);
+}
 
 void remove_array_str(std::vector<std::string>& a, int pos) {
   check_maxcharlen(a);

@@ -23,8 +23,7 @@ namespace qv {
 // Grows `a` by one step when it holds fewer than `required` entries. The step is, with
 // `pow10`, the largest power of ten not above `required` (1, 10, 100, ...); otherwise the
 // larger of `increment` (default 100) and 0.2 * required. New entries are 0.
-void expand_array_int_incr(int required, std::vector<int>& a, std::optional<int> increment,
-                           bool pow10);
+void expand_array_int_incr(int required, std::vector<int>& a, std::optional<int> increment, bool pow10);
 
 // Lengthen by `increment` entries (default 1), keeping the entries held.
 void expand_array_int(std::vector<int>& a, int increment = 1);
@@ -39,7 +38,9 @@ void expand_array_int_stat(std::vector<int>& a, int increment = 1);
 // outside 1..size leaves the array unchanged.
 void remove_array_str(std::vector<std::string>& a, int pos);
 // Other parts of the system call remove_array_str by this name.
-inline void expand_array_str_b(std::vector<std::string>& a, int pos) { remove_array_str(a, pos); }
+inline void expand_array_str_b(std::vector<std::string>& a, int pos) {
+  remove_array_str(a, pos);
+}
 
 // First 1-based position whose entry equals the value, else -1. Text entries compare equal
 // when they are equal after dropping trailing blanks (case counts). A std::vector and a

@@ -78,8 +78,8 @@ class FreeFormatReader {
       T v{};
       if (!parse_value(val, v))
         return fail("Could not read \"" + std::string(tok) + "\" as " +
-                    (std::is_same_v<T, int> ? std::string("an integer") : std::string("a real number")) +
-                    " (value " + itoa(i + 1) + " of " + itoa(n) + ").");
+                    (std::is_same_v<T, int> ? std::string("an integer") : std::string("a real number")) + " (value " +
+                    itoa(i + 1) + " of " + itoa(n) + ").");
       for (int r = 0; r < repeat && i < n; ++r) dst[i++] = v;
     }
     return true;
@@ -146,9 +146,10 @@ bool finite_values(const T* v, long long n, long long first, long long total, st
   if constexpr (std::is_same_v<T, double>) {
     for (long long i = 0; i < n; ++i) {
       if (!std::isfinite(v[i])) {
-        arr_read_error(arrayname,
-                       "Value " + itoa(first + i + 1) + " of " + itoa(total) + " in the binary record is not a finite number.",
-                       unit);
+        arr_read_error(
+            arrayname,
+            "Value " + itoa(first + i + 1) + " of " + itoa(total) + " in the binary record is not a finite number.",
+            unit);
         return false;
       }
     }
@@ -203,15 +204,16 @@ void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view ar
       arr_read_binary_header(unit, iout, arrayname, nrec);
       if (nrec < 0 || nrec > jj - nread) {
         arr_read_error(arrayname,
-                       "Binary record header announces " + (nrec < 0 ? std::string("an invalid number of") : itoa(nrec)) +
-                           " values, but " + itoa(jj - nread) + " of the " + itoa(jj) + " values remain to be read.",
+                       "Binary record header announces " +
+                           (nrec < 0 ? std::string("an invalid number of") : itoa(nrec)) + " values, but " +
+                           itoa(jj - nread) + " of the " + itoa(jj) + " values remain to be read.",
                        unit);
         return;
       }
       if (!bin_read_values(unit, dst + nread, static_cast<std::size_t>(nrec))) {
-        arr_read_error(arrayname, "End of file or read failure in the " + std::string(kind_text<T>()) +
-                                      " values of a binary record.",
-                       unit);
+        arr_read_error(
+            arrayname,
+            "End of file or read failure in the " + std::string(kind_text<T>()) + " values of a binary record.", unit);
         return;
       }
       if (!finite_values(dst + nread, nrec, nread, jj, arrayname, unit)) return;
@@ -221,16 +223,18 @@ void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view ar
     int nrec = 0;
     arr_read_binary_header(unit, iout, arrayname, nrec);
     if (!bin_read_values(unit, dst, static_cast<std::size_t>(total))) {
-      arr_read_error(arrayname,
-                     "End of file or read failure in the " + std::string(kind_text<T>()) + " values of a binary record.",
-                     unit);
+      arr_read_error(
+          arrayname,
+          "End of file or read failure in the " + std::string(kind_text<T>()) + " values of a binary record.", unit);
       return;
     }
     if (!finite_values(dst, total, 0, total, arrayname, unit)) return;
   }
   if (!apply_factor(dst, total, value, arrayname, unit)) return;
   if (closeflag == 1) unit_close(unit);
-  if (iprn >= 0) arr_echo_values(iout, std::span<const T>(dst, static_cast<std::size_t>(total)), jj, ii, flat, arrayname, ndim, layer, iprn);
+  if (iprn >= 0)
+    arr_echo_values(iout, std::span<const T>(dst, static_cast<std::size_t>(total)), jj, ii, flat, arrayname, ndim,
+                    layer, iprn);
 }
 
 template <class T>
@@ -262,8 +266,8 @@ void read_layers(int inunit, T* data, long long size, std::string_view arrayname
 
 }  // namespace
 
-void read_array_int1d(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int nval,
-                      int iout, int layer) {
+void read_array_int1d(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int nval, int iout,
+                      int layer) {
   read_flat(inunit, iarray.data(), iarray.size(), arrayname, ndim, nval, iout, layer);
 }
 
@@ -277,23 +281,23 @@ void read_array_dbl1d(int inunit, const Array1<double>& darray, std::string_view
   read_flat(inunit, darray.data(), darray.size(), arrayname, ndim, nval, iout, layer);
 }
 
-void read_array_dbl_whole(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim,
-                          int nval, int iout) {
+void read_array_dbl_whole(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim, int nval,
+                          int iout) {
   read_flat(inunit, darray.data(), darray.size(), arrayname, ndim, nval, iout, 0);
 }
 
-void read_array_int_rows(int inunit, const Array2<int>& iarray, std::string_view arrayname, int ndim, int jj,
-                         int ii, int iout, int layer) {
+void read_array_int_rows(int inunit, const Array2<int>& iarray, std::string_view arrayname, int ndim, int jj, int ii,
+                         int iout, int layer) {
   read_rows(inunit, iarray.data(), iarray.size(), arrayname, ndim, jj, ii, iout, layer);
 }
 
-void read_array_dbl2d(int inunit, const Array2<double>& darray, std::string_view arrayname, int ndim, int jj,
-                      int ii, int iout, int layer) {
+void read_array_dbl2d(int inunit, const Array2<double>& darray, std::string_view arrayname, int ndim, int jj, int ii,
+                      int iout, int layer) {
   read_rows(inunit, darray.data(), darray.size(), arrayname, ndim, jj, ii, iout, layer);
 }
 
-void read_array_int3d(int inunit, const Array3<int>& iarray, std::string_view arrayname, int ndim, int ncol,
-                      int nrow, int /*nlay*/, int iout, int layer1, int layer2) {
+void read_array_int3d(int inunit, const Array3<int>& iarray, std::string_view arrayname, int ndim, int ncol, int nrow,
+                      int /*nlay*/, int iout, int layer1, int layer2) {
   read_layers(inunit, iarray.data(), iarray.size(), arrayname, ndim, ncol, nrow, iout, layer1, layer2);
 }
 
@@ -307,8 +311,8 @@ void read_array_dbl3d(int inunit, const Array3<double>& darray, std::string_view
   read_layers(inunit, darray.data(), darray.size(), arrayname, ndim, ncol, nrow, iout, layer1, layer2);
 }
 
-void read_array_dbl_layered(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim,
-                            int ncol, int nrow, int /*nlay*/, int /*nval*/, int iout, int layer1, int layer2) {
+void read_array_dbl_layered(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim, int ncol,
+                            int nrow, int /*nlay*/, int /*nval*/, int iout, int layer1, int layer2) {
   read_layers(inunit, darray.data(), darray.size(), arrayname, ndim, ncol, nrow, iout, layer1, layer2);
 }
 

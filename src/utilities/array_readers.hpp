@@ -17,32 +17,32 @@
 namespace qv {
 
 // Flat arrays of `nval` values; `layer` (0 or less: none) is shown in messages and echoes.
-void read_array_int1d(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int nval,
-                      int iout, int layer);
+void read_array_int1d(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int nval, int iout,
+                      int layer);
 void read_array_int_whole(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int nval,
                           int iout);
 void read_array_dbl1d(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim, int nval,
                       int iout, int layer);
-void read_array_dbl_whole(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim,
-                          int nval, int iout);
+void read_array_dbl_whole(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim, int nval,
+                          int iout);
 
 // `ii` rows of `jj` values (a view of shape jj x ii); every row starts on a new line.
-void read_array_int_rows(int inunit, const Array2<int>& iarray, std::string_view arrayname, int ndim, int jj,
-                         int ii, int iout, int layer);
-void read_array_dbl2d(int inunit, const Array2<double>& darray, std::string_view arrayname, int ndim, int jj,
-                      int ii, int iout, int layer);
+void read_array_int_rows(int inunit, const Array2<int>& iarray, std::string_view arrayname, int ndim, int jj, int ii,
+                         int iout, int layer);
+void read_array_dbl2d(int inunit, const Array2<double>& darray, std::string_view arrayname, int ndim, int jj, int ii,
+                      int iout, int layer);
 
 // Layers `layer1`..`layer2` of ncol x nrow values, one control record per layer; layer k fills
 // values (k-1)*ncol*nrow+1 .. k*ncol*nrow (a layer below 1 fills layer 1 and shows no number).
 // Only the view's total size matters: a caller may read all cells as one layer of one row.
-void read_array_int3d(int inunit, const Array3<int>& iarray, std::string_view arrayname, int ndim, int ncol,
-                      int nrow, int nlay, int iout, int layer1, int layer2);
+void read_array_int3d(int inunit, const Array3<int>& iarray, std::string_view arrayname, int ndim, int ncol, int nrow,
+                      int nlay, int iout, int layer1, int layer2);
 void read_array_int_layered(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int ncol,
                             int nrow, int nlay, int nval, int iout, int layer1, int layer2);
 void read_array_dbl3d(int inunit, const Array3<double>& darray, std::string_view arrayname, int ndim, int ncol,
                       int nrow, int nlay, int iout, int layer1, int layer2);
-void read_array_dbl_layered(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim,
-                            int ncol, int nrow, int nlay, int nval, int iout, int layer1, int layer2);
+void read_array_dbl_layered(int inunit, const Array1<double>& darray, std::string_view arrayname, int ndim, int ncol,
+                            int nrow, int nlay, int nval, int iout, int layer1, int layer2);
 
 // Other modules call two members by these names.
 inline void read_array_int2d(int inunit, const Array1<int>& iarray, std::string_view arrayname, int ndim, int ncol,

@@ -95,8 +95,8 @@ void cell_entry(int unit, int cell, double q, int naux, std::span<const double> 
 
 }  // namespace
 
-void io_write_binary_array(std::span<const double> values, std::string_view text, int kstp, int kper,
-                           double pertim, double totim, int ncol, int nrow, int ilay, int unit) {
+void io_write_binary_array(std::span<const double> values, std::string_view text, int kstp, int kper, double pertim,
+                           double totim, int ncol, int nrow, int ilay, int unit) {
   const std::size_t n = static_cast<std::size_t>(std::max(ncol, 0)) * static_cast<std::size_t>(std::max(nrow, 0));
   Record r;
   r.i32(kstp);
@@ -121,9 +121,9 @@ void io_write_budget_array(int kstp, int kper, std::string_view text, int unit, 
 }
 
 void io_write_budget_list_header(int kstp, int kper, std::string_view text, std::string_view txt1id1,
-                                 std::string_view txt2id1, std::string_view txt1id2, std::string_view txt2id2,
-                                 int unit, int naux, std::span<const std::string> auxtxt, int ncol, int nrow,
-                                 int nlay, int nlist, int iout, double delt, double pertim, double totim) {
+                                 std::string_view txt2id1, std::string_view txt1id2, std::string_view txt2id2, int unit,
+                                 int naux, std::span<const std::string> auxtxt, int ncol, int nrow, int nlay, int nlist,
+                                 int iout, double delt, double pertim, double totim) {
   if (iout >= 1) {
     unit_write(iout, " UBDSV06 SAVING " + fixed_len(text, LENTEXT) + " IN MODEL " + fixed_len(txt1id1, LENTEXT) +
                          " PACKAGE " + fixed_len(txt2id1, LENTEXT) + "CONNECTED TO MODEL " +
@@ -150,8 +150,8 @@ void io_write_budget_list_entry(int unit, int id1, int id2, double q, int naux, 
 }
 
 void io_write_budget_aux_header(int kstp, int kper, std::string_view text, int naux,
-                                std::span<const std::string> auxtxt, int unit, int ncol, int nrow, int nlay,
-                                int nlist, int iout, double delt, double pertim, double totim) {
+                                std::span<const std::string> auxtxt, int unit, int ncol, int nrow, int nlay, int nlist,
+                                int iout, double delt, double pertim, double totim) {
   if (iout >= 1) unit_write(iout, " UBDSV4 SAVING " + fixed_len(text, LENTEXT) + echo_tail(unit, kstp, kper));
   Record r;
   budget_header(r, kstp, kper, text, ncol, nrow, nlay, 5, delt, pertim, totim);
@@ -163,8 +163,8 @@ void io_write_budget_cell_entry(int unit, int cell, double q, int naux, std::spa
   cell_entry(unit, cell, q, naux, aux);
 }
 
-void io_write_budget_cell_entry_from_row(int unit, int cell, double q, std::span<const double> values,
-                                         int nvalues, int naux, int first) {
+void io_write_budget_cell_entry_from_row(int unit, int cell, double q, std::span<const double> values, int nvalues,
+                                         int naux, int first) {
   // Positions outside the nvalues values handed in are written as 0.
   const long long have = std::min<long long>(std::max(nvalues, 0), static_cast<long long>(values.size()));
   std::vector<double> aux(static_cast<std::size_t>(std::max(naux, 0)), 0.0);

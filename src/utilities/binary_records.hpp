@@ -23,8 +23,8 @@ namespace qv {
 
 // One dependent-variable record of ncol * nrow values (values beyond the array handed in are
 // written as 0, so the record always matches its header).
-void io_write_binary_array(std::span<const double> values, std::string_view text, int kstp, int kper,
-                           double pertim, double totim, int ncol, int nrow, int ilay, int unit);
+void io_write_binary_array(std::span<const double> values, std::string_view text, int kstp, int kper, double pertim,
+                           double totim, int ncol, int nrow, int ilay, int unit);
 
 // One method-1 budget record holding every element of values, in storage order.
 void io_write_budget_array(int kstp, int kper, std::string_view text, int unit, std::span<const double> values,
@@ -33,24 +33,24 @@ void io_write_budget_array(int kstp, int kper, std::string_view text, int unit, 
 // The method-6 header; the caller then appends exactly nlist entries. auxtxt holds the naux
 // auxiliary names (a missing name is written blank).
 void io_write_budget_list_header(int kstp, int kper, std::string_view text, std::string_view txt1id1,
-                                 std::string_view txt2id1, std::string_view txt1id2, std::string_view txt2id2,
-                                 int unit, int naux, std::span<const std::string> auxtxt, int ncol, int nrow,
-                                 int nlay, int nlist, int iout, double delt, double pertim, double totim);
+                                 std::string_view txt2id1, std::string_view txt1id2, std::string_view txt2id2, int unit,
+                                 int naux, std::span<const std::string> auxtxt, int ncol, int nrow, int nlay, int nlist,
+                                 int iout, double delt, double pertim, double totim);
 
 // One method-6 entry with naux auxiliary values (a value missing from aux is written as 0).
 void io_write_budget_list_entry(int unit, int id1, int id2, double q, int naux, std::span<const double> aux);
 
 // The method-5 header.
 void io_write_budget_aux_header(int kstp, int kper, std::string_view text, int naux,
-                                std::span<const std::string> auxtxt, int unit, int ncol, int nrow, int nlay,
-                                int nlist, int iout, double delt, double pertim, double totim);
+                                std::span<const std::string> auxtxt, int unit, int ncol, int nrow, int nlay, int nlist,
+                                int iout, double delt, double pertim, double totim);
 
 // One method-5 entry.
 void io_write_budget_cell_entry(int unit, int cell, double q, int naux, std::span<const double> aux);
 
 // One method-5 entry whose auxiliary values are values(first .. first + naux - 1), 1-based, of
 // the nvalues values handed in (positions outside them are written as 0).
-void io_write_budget_cell_entry_from_row(int unit, int cell, double q, std::span<const double> values,
-                                         int nvalues, int naux, int first);
+void io_write_budget_cell_entry_from_row(int unit, int cell, double q, std::span<const double> values, int nvalues,
+                                         int naux, int first);
 
 }  // namespace qv

@@ -30,7 +30,9 @@ std::string next_upper(std::string& line, int& pos) {
   return w;
 }
 
-bool words_left(const std::string& line, int pos) { return pos >= 1 && pos <= static_cast<int>(line.size()) - 1; }
+bool words_left(const std::string& line, int pos) {
+  return pos >= 1 && pos <= static_cast<int>(line.size()) - 1;
+}
 
 // Opens the external file named after the OPEN/CLOSE keyword on a new unit; without a name the
 // line is an error of the file being read (iin).
@@ -48,8 +50,8 @@ void open_external(int iin, std::string& line2, int& p2, int iout, int& iuext) {
 
 }  // namespace
 
-void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, bool& isfound, int& pos,
-                   std::string& line, int& iuext, bool blockrequired, bool supportopenclose) {
+void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, bool& isfound, int& pos, std::string& line,
+                   int& iuext, bool blockrequired, bool supportopenclose) {
   iuext = iin;
   isfound = false;
   const std::string name = trim(blockname);
@@ -106,8 +108,8 @@ void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, boo
   open_external(iin, line2, p2, iout, iuext);
 }
 
-void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::string& line,
-                             std::string& blockname, int& iuext) {
+void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::string& line, std::string& blockname,
+                             int& iuext) {
   isfound = false;
   blockname.clear();
   iuext = iin;

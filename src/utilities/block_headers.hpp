@@ -15,12 +15,12 @@ namespace qv {
 // opened, else iin; ierr is the last read status (0, or -1 when the end of the file came first).
 // A required block is missing when another block comes first: that stops the run; a block not
 // required leaves that BEGIN line for the next search.
-void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, bool& isfound, int& pos,
-                   std::string& line, int& iuext, bool blockrequired = true, bool supportopenclose = false);
+void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, bool& isfound, int& pos, std::string& line,
+                   int& iuext, bool blockrequired = true, bool supportopenclose = false);
 // Searches forward on iin for the next block of any name (the name upper-cased in blockname);
 // always follows an OPEN/CLOSE first line.
-void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::string& line,
-                             std::string& blockname, int& iuext);
+void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::string& line, std::string& blockname,
+                             int& iuext);
 // Tests whether the line (first word keyword, upper-cased, already read) closes the block:
 // ierr 0 for "END blockname" (an open external unit is closed and iuext set back to iin), 1 for
 // a data line. Another END name or a BEGIN stops the run.

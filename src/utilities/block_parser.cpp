@@ -84,7 +84,9 @@ void BlockParserType::parser_get_cellid(int ndim, std::string& cellid, bool flag
   }
 }
 
-void BlockParserType::parser_get_current_line(std::string& s) const { s = line; }
+void BlockParserType::parser_get_current_line(std::string& s) const {
+  s = line;
+}
 
 double BlockParserType::parser_get_double() {
   int iv = 0, ws = 0, we = 0;
@@ -100,7 +102,9 @@ int BlockParserType::parser_get_integer() {
   return iv;
 }
 
-int BlockParserType::parser_get_lines_read() const { return nlinesread; }
+int BlockParserType::parser_get_lines_read() const {
+  return nlinesread;
+}
 
 void BlockParserType::parser_get_next_line(bool& endofblock) {
   endofblock = false;
@@ -169,11 +173,17 @@ void BlockParserType::parser_get_string(std::string& s, bool convert_to_upper) {
   lastword = s;
 }
 
-void BlockParserType::parser_get_string_caps(std::string& s) { parser_get_string(s, true); }
+void BlockParserType::parser_get_string_caps(std::string& s) {
+  parser_get_string(s, true);
+}
 
-void BlockParserType::parser_store_error_unit(bool terminate) { sim_store_error_unit(extunit, terminate); }
+void BlockParserType::parser_store_error_unit(bool terminate) {
+  sim_store_error_unit(extunit, terminate);
+}
 
-int BlockParserType::parser_get_unit() const { return extunit; }
+int BlockParserType::parser_get_unit() const {
+  return extunit;
+}
 
 void BlockParserType::parser_store_invalid_keyword() {
   sim_store_error("Invalid keyword '" + trim(lastword) + "' detected in block '" + trim(blockname) + "'.");

@@ -12,12 +12,12 @@ namespace qv {
 
 class BlockParserType {
  public:
-  int activeunit = 0;   // copy of extunit taken when a block is found and when its END is read
-  int inunit = 0;       // unit of the file the parser was created for
-  int extunit = 0;      // unit being read: the block's OPEN/CLOSE file while open, else inunit
-  int iout = 0;         // listing unit for echoes and messages (0 or less: none)
-  int nlinesread = 0;   // data lines returned since the block was found
-  int linepos = 0;      // 1-based column where the next word search starts
+  int activeunit = 0;     // copy of extunit taken when a block is found and when its END is read
+  int inunit = 0;         // unit of the file the parser was created for
+  int extunit = 0;        // unit being read: the block's OPEN/CLOSE file while open, else inunit
+  int iout = 0;           // listing unit for echoes and messages (0 or less: none)
+  int nlinesread = 0;     // data lines returned since the block was found
+  int linepos = 0;        // 1-based column where the next word search starts
   std::string blockname;  // the name asked for by the last get-block call ("*" for any block)
   std::string foundname;  // the name of the block found
   std::string lastword;   // the last word returned by parser_get_string

@@ -2,10 +2,10 @@
 // Lengths and constants that every part of the simulator shares.
 namespace qv {
 
-inline constexpr int MAXCHARLEN = 5000;    // longest message text and growable-text element
-inline constexpr int LINELENGTH = 300;     // fixed input lines, block and file names
-inline constexpr int LENBOUNDNAME = 40;    // boundary names
-inline constexpr int LENVARNAME = 16;      // variable, auxiliary and budget-term names
+inline constexpr int MAXCHARLEN = 5000;  // longest message text and growable-text element
+inline constexpr int LINELENGTH = 300;   // fixed input lines, block and file names
+inline constexpr int LENBOUNDNAME = 40;  // boundary names
+inline constexpr int LENVARNAME = 16;    // variable, auxiliary and budget-term names
 inline constexpr int LENAUXNAME = 16;
 inline constexpr int LENBUDTXT = 16;
 inline constexpr int LENPACKAGENAME = 16;

@@ -15,7 +15,9 @@ const MsgLayout one_blank{{}, " ", {}};
 const MsgLayout heading{{""}, "", {""}};
 const MsgLayout empty_then_one_blank{{""}, " ", {}};
 const MsgLayout error_report{{"", "ERROR REPORT:"}, " ", {}};
-MsgLayout literal(std::string text) { return MsgLayout{{}, std::move(text), {}}; }
+MsgLayout literal(std::string text) {
+  return MsgLayout{{}, std::move(text), {}};
+}
 }  // namespace layouts
 
 void util_write_message(std::string_view text, const MsgOptions& opt) {

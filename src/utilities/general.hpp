@@ -18,22 +18,22 @@ struct MsgLayout {
 };
 
 namespace layouts {
-extern const MsgLayout plain;          // the text from column 1
-extern const MsgLayout one_blank;      // one leading blank, then the text
-extern const MsgLayout heading;        // empty line, the text, empty line
+extern const MsgLayout plain;                 // the text from column 1
+extern const MsgLayout one_blank;             // one leading blank, then the text
+extern const MsgLayout heading;               // empty line, the text, empty line
 extern const MsgLayout empty_then_one_blank;  // empty line, then one blank and the text
-extern const MsgLayout error_report;   // empty line, "ERROR REPORT:", then one blank and the text
+extern const MsgLayout error_report;          // empty line, "ERROR REPORT:", then one blank and the text
 // A layout of literal text only, written with a blank text.
 MsgLayout literal(std::string text);
 }  // namespace layouts
 
 struct MsgOptions {
-  std::optional<int> unit;           // default: screen_unit
+  std::optional<int> unit;            // default: screen_unit
   const MsgLayout* layout = nullptr;  // default: plain
-  int level = 0;                     // written only when not above screen_level
-  int skipbefore = 0;                // empty lines before, whatever the level
-  int skipafter = 0;                 // empty lines after, whatever the level
-  bool advance = true;               // false leaves the line open
+  int level = 0;                      // written only when not above screen_level
+  int skipbefore = 0;                 // empty lines before, whatever the level
+  int skipafter = 0;                  // empty lines after, whatever the level
+  bool advance = true;                // false leaves the line open
 };
 
 void util_write_message(std::string_view text, const MsgOptions& opt = {});

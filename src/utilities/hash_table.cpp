@@ -13,7 +13,9 @@ std::unique_ptr<ListDataType> ht_new_node(std::string_view key, int index) {
   return std::make_unique<ListDataType>(key, index);
 }
 
-void ht_list_da(std::unique_ptr<ListDataType>& node) { node.reset(); }
+void ht_list_da(std::unique_ptr<ListDataType>& node) {
+  node.reset();
+}
 
 int ht_hash(std::string_view key) {
   const std::string_view k = rtrim_view(key);
@@ -55,8 +57,12 @@ int HashTableType::ht_get_value(std::string_view key) const {
   return p ? p->index : 0;
 }
 
-void hash_table_cr(std::unique_ptr<HashTableType>& ht) { ht = std::make_unique<HashTableType>(); }
+void hash_table_cr(std::unique_ptr<HashTableType>& ht) {
+  ht = std::make_unique<HashTableType>();
+}
 
-void hash_table_da(std::unique_ptr<HashTableType>& ht) { ht.reset(); }
+void hash_table_da(std::unique_ptr<HashTableType>& ht) {
+  ht.reset();
+}
 
 }  // namespace qv

@@ -19,8 +19,12 @@ namespace {
 // Longest word the numeric modes convert: the width of the number field.
 constexpr std::size_t NUMBER_FIELD = 30;
 
-bool is_sep(char c) { return c == ' ' || c == '\t' || c == ','; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sep(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string right_aligned(int v, std::size_t w) {
   std::string s = std::to_string(v);
@@ -59,8 +63,8 @@ void conversion_error(std::string& line, std::string_view word, int mode, int io
     unit_write(iout, " " + head + w + "\" TO " + kind + " IN LINE:");
     unit_write(iout, " " + rtrim(line));
   }
-  const std::string start =
-      inunit > 0 ? "File unit " + itoa(inunit) + ": Error converting \"" : std::string("Keyboard input: Error converting \"");
+  const std::string start = inunit > 0 ? "File unit " + itoa(inunit) + ": Error converting \""
+                                       : std::string("Keyboard input: Error converting \"");
   sim_store_error(start + w + "\" to " + lower(kind) + " in following line:");
   sim_store_error(rtrim(line));
   sim_store_error_unit(inunit);
@@ -206,8 +210,8 @@ void u9rdcom(int iin, int iout, std::string& line, int& ierr) {
   }
 }
 
-void io_read_word(std::string& line, int& pos, int& wstart, int& wend, int mode, int& ival, double& rval,
-                  int iout, int inunit) {
+void io_read_word(std::string& line, int& pos, int& wstart, int& wend, int mode, int& ival, double& rval, int iout,
+                  int inunit) {
   if (line.empty()) line = " ";
   const int len = static_cast<int>(line.size());
   line[len - 1] = ' ';
@@ -292,8 +296,12 @@ bool io_same_word(std::string_view a, std::string_view b) {
                    upper(b.substr(0, std::min<std::size_t>(b.size(), 200))));
 }
 
-void io_make_upper(std::string& s) { s = upper(s); }
-void io_make_lower(std::string& s) { s = lower(s); }
+void io_make_upper(std::string& s) {
+  s = upper(s);
+}
+void io_make_lower(std::string& s) {
+  s = lower(s);
+}
 
 void io_file_basename(std::string_view path, std::string& name) {
   std::string_view p = rtrim_view(path);
@@ -343,8 +351,7 @@ void io_read_aux_names(int& naux, int inunit, int iout, int& pos, int& wstart, i
   }
 }
 
-void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, int& pos, int& wstart,
-                            int& wend) {
+void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, int& pos, int& wstart, int& wend) {
   int ierr = 0, iv = 0;
   double rv = 0.0;
   u8rdcom(unit1, iout, line, ierr);

@@ -42,8 +42,8 @@ void read_line(int iu, std::string& line, int& ierr);
 // word that does not convert writes the conversion lines to iout (when iout >= 0), stores the
 // errors naming unit inunit and stops the run; with iout < 0 it sets ival = 0, rval = 0 and
 // marks the last character of the line with "E" instead.
-void io_read_word(std::string& line, int& pos, int& wstart, int& wend, int mode, int& ival, double& rval,
-                  int iout, int inunit);
+void io_read_word(std::string& line, int& pos, int& wstart, int& wend, int mode, int& ival, double& rval, int iout,
+                  int inunit);
 // The words of a line (mode 0); nwords is their number.
 void io_split_words(std::string_view line, int& nwords, std::vector<std::string>& words);
 // True when the texts are equal after upper-casing (first 200 characters; trailing blanks do
@@ -63,8 +63,7 @@ void io_read_aux_names(int& naux, int inunit, int iout, int& pos, int& wstart, i
                        std::vector<std::string>& auxname, std::string& line, std::string_view text);
 // Reads a line of unit1 and its first word upper-cased; at the end of unit1 (when it differs
 // from unit2) the line is read from unit2 instead.
-void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, int& pos, int& wstart,
-                            int& wend);
+void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, int& pos, int& wstart, int& wend);
 
 // Strict number conversion of a whole word (surrounding blanks allowed; blank gives 0): true on
 // success.

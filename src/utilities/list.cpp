@@ -12,7 +12,9 @@ void ListNodeType::listnode_dealloc_value(bool destroy) {
     item = ListItem{};
 }
 
-ListType::~ListType() { free_nodes(); }
+ListType::~ListType() {
+  free_nodes();
+}
 
 void ListType::free_nodes() {
   ListNodeType* n = first;
@@ -169,7 +171,9 @@ void ListType::list_reset() {
   current_index = 0;
 }
 
-ListItem ListType::list_get_current_item() const { return current ? current->item : ListItem{}; }
+ListItem ListType::list_get_current_item() const {
+  return current ? current->item : ListItem{};
+}
 
 ListItem ListType::list_get_item(int index) {
   ListNodeType* n = list_get_node_by_index(index);

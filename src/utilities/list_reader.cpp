@@ -11,8 +11,8 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/sim_messages.hpp"
-#include "utilities/table.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/table.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv {
@@ -36,8 +36,8 @@ std::string cut_with_warning(const std::string& word, std::size_t len, std::stri
 void ListReaderType::lstrd_read_list(int in, int iout_in, int& nrows_io, int inamedbound_in,
                                      const Array1<int>& mshape_in, const Array1<int>& nodelist_in,
                                      const Array2<double>& bound_in, const Array2<double>& auxvar_in,
-                                     const Array1<std::string>& auxname_in,
-                                     const Array1<std::string>& boundname_in, std::string_view label_in) {
+                                     const Array1<std::string>& auxname_in, const Array1<std::string>& boundname_in,
+                                     std::string_view label_in) {
   inunit = in;
   iout = iout_in;
   nrows = nrows_io;
@@ -66,7 +66,9 @@ void ListReaderType::lstrd_read_list(int in, int iout_in, int& nrows_io, int ina
   nrows_io = nrows;
 }
 
-int ListReaderType::maxrows() const { return bound.size2(); }
+int ListReaderType::maxrows() const {
+  return bound.size2();
+}
 
 std::string ListReaderType::read_word(int mode, int unit) {
   int ival = 0;
@@ -255,7 +257,8 @@ void ListReaderType::lstrd_read_data_ascii() {
     nodelist(i) = node_of(id, true);
     read_values(bound, i, textvalues, textrow, textcol, ntextvalues);
     read_values(auxvar, i, textauxvalues, textauxrow, textauxcol, ntextaux);
-    if (inamedbound > 0) boundname(i) = cut_with_warning(read_word(1, listunit), LENBOUNDNAME, "Boundary name", listunit);
+    if (inamedbound > 0)
+      boundname(i) = cut_with_warning(read_word(1, listunit), LENBOUNDNAME, "Boundary name", listunit);
     if (nrows > 0 && i == nrows) {
       complete = true;
       break;

@@ -57,9 +57,9 @@ class ListReaderType {
   // values. `boundname` is consulted only when `inamedbound` is 1. `label` is the header line
   // of the echo table.
   void lstrd_read_list(int in, int iout_in, int& nrows_io, int inamedbound_in, const Array1<int>& mshape_in,
-                       const Array1<int>& nodelist_in, const Array2<double>& bound_in,
-                       const Array2<double>& auxvar_in, const Array1<std::string>& auxname_in,
-                       const Array1<std::string>& boundname_in, std::string_view label_in);
+                       const Array1<int>& nodelist_in, const Array2<double>& bound_in, const Array2<double>& auxvar_in,
+                       const Array1<std::string>& auxname_in, const Array1<std::string>& boundname_in,
+                       std::string_view label_in);
   // Writes the echo table of the rows read to `iout`.
   void lstrd_write_list();
   void lstrd_read_control_record();

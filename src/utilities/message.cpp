@@ -17,9 +17,13 @@ void MessageType::msg_init() {
   inc_message = 100;
 }
 
-int MessageType::msg_count() const { return allocated_ ? nmessage : 0; }
+int MessageType::msg_count() const {
+  return allocated_ ? nmessage : 0;
+}
 
-void MessageType::msg_set_max(int n) { max_message = n; }
+void MessageType::msg_set_max(int n) {
+  max_message = n;
+}
 
 void MessageType::msg_store(std::string_view text, std::optional<std::string_view> substring) {
   // The list grows before the tests below, so it grows also for a text that is then refused.
@@ -47,8 +51,7 @@ void MessageType::msg_store(std::string_view text, std::optional<std::string_vie
       rtrim(text.substr(0, std::min<std::size_t>(text.size(), MAXCHARLEN)));
 }
 
-void MessageType::msg_print(std::string_view title, std::string_view name, std::optional<int> unit,
-                            int level) const {
+void MessageType::msg_print(std::string_view title, std::string_view name, std::optional<int> unit, int level) const {
   if (!allocated_ || nmessage < 1) return;
   const int w = static_cast<int>(std::to_string(nmessage).size()) + 1;
   const bool to_unit = unit && *unit > 0;

@@ -66,7 +66,9 @@ Decimal round_sig(const Decimal& x, int k) {
   return r;
 }
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+std::string stars(int w) {
+  return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
+}
 
 std::string right(const std::string& s, int w) {
   if (w <= 0) return {};
@@ -78,9 +80,12 @@ std::string right(const std::string& s, int w) {
 bool non_finite(double v, int w, std::string& out) {
   if (std::isfinite(v)) return false;
   std::string t;
-  if (std::isnan(v)) t = "NaN";
-  else if (v > 0) t = w >= 8 ? "Infinity" : "Inf";
-  else t = w >= 9 ? "-Infinity" : "-Inf";
+  if (std::isnan(v))
+    t = "NaN";
+  else if (v > 0)
+    t = w >= 8 ? "Infinity" : "Inf";
+  else
+    t = w >= 9 ? "-Infinity" : "-Inf";
   out = right(t, w);
   return true;
 }
@@ -161,7 +166,7 @@ std::string general_form(double v, int w, int d, int e, bool lead) {
   if (non_finite(v, w, out)) return out;
   if (w <= 0) return {};
   if (d < 1) return exponent_form(v, w, d, e, lead);
-  if (d > w || e >= w) return stars(w);  // neither form fits
+  if (d > w || e >= w) return stars(w);   // neither form fits
   const int tail = (e <= 0 ? 2 : e) + 2;  // blanks standing for the exponent
   const Decimal x = exact_decimal(v);
   int s = -1;  // digits before the point of N; -1: exponent form
@@ -204,9 +209,13 @@ std::string fmt_e(double v, int w, int d, int e) {
   return exponent_form(v, w, d, std::max(e, 1), true);
 }
 
-std::string fmt_g(double v, int w, int d) { return general_form(v, w, d, 0, true); }
+std::string fmt_g(double v, int w, int d) {
+  return general_form(v, w, d, 0, true);
+}
 
-std::string fmt_g(double v, int w, int d, int e) { return general_form(v, w, d, std::max(e, 1), true); }
+std::string fmt_g(double v, int w, int d, int e) {
+  return general_form(v, w, d, std::max(e, 1), true);
+}
 
 std::string fmt_e_frac(double v, int w, int d) {
   std::string out;
@@ -214,7 +223,9 @@ std::string fmt_e_frac(double v, int w, int d) {
   return exponent_form(v, w, d, 0, false);
 }
 
-std::string fmt_g_frac(double v, int w, int d) { return general_form(v, w, d, 0, false); }
+std::string fmt_g_frac(double v, int w, int d) {
+  return general_form(v, w, d, 0, false);
+}
 
 std::string fmt_g0(double v) {
   if (std::isnan(v)) return "NaN";

@@ -31,11 +31,12 @@ std::vector<std::string> row_lines(const PrintLayout& layout, int row, std::span
   const int per_line = std::max(layout.columns, 1);
   // Integer and fixed layouts put a blank before every value; the others start the first line
   // with the first value right after the row label.
-  const bool blank_first =
-      layout.notation == PrintNotation::integer || layout.notation == PrintNotation::fixed;
+  const bool blank_first = layout.notation == PrintNotation::integer || layout.notation == PrintNotation::fixed;
   std::string line;
-  if (layout.row_numbers) line = " " + fmt_i(row, 3) + (blank_first ? " " : "  ");
-  else line = blank_first ? "     " : "      ";
+  if (layout.row_numbers)
+    line = " " + fmt_i(row, 3) + (blank_first ? " " : "  ");
+  else
+    line = blank_first ? "     " : "      ";
   int on_line = 0;
   for (const T& v : values) {
     if (on_line == per_line) {
@@ -105,7 +106,7 @@ constexpr CodeRow kRealCodes[22] = {
 };
 
 // Integer print codes 0..9: values per line and width.
-constexpr int kIntCodes[10][2] = {{10, 11}, {60, 1}, {40, 2}, {30, 3}, {25, 4},
+constexpr int kIntCodes[10][2] = {{10, 11}, {60, 1},  {40, 2}, {30, 3}, {25, 4},
                                   {20, 5},  {10, 11}, {25, 2}, {15, 4}, {19, 6}};
 
 }  // namespace
@@ -113,7 +114,8 @@ constexpr int kIntCodes[10][2] = {{10, 11}, {60, 1}, {40, 2}, {30, 3}, {25, 4},
 std::string PrintLayout::format(double v) const {
   switch (notation) {
     case PrintNotation::integer:
-      if (!std::isfinite(v) || std::fabs(v) >= 9.0e18) return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
+      if (!std::isfinite(v) || std::fabs(v) >= 9.0e18)
+        return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
       return fmt_i(std::llround(v), width);
     case PrintNotation::fixed:
       return fmt_f(v, width, digits);
@@ -146,8 +148,8 @@ void io_read_print_format(std::string_view line, PrintLayout& layout, char& lett
     return;
   }
   int n = 0, w = 0, d = 0;
-  if (words.size() < 4 || upper(words[0]) != "COLUMNS" || !io_convert_integer(words[1], n) || upper(words[2]) != "WIDTH" ||
-      !io_convert_integer(words[3], w)) {
+  if (words.size() < 4 || upper(words[0]) != "COLUMNS" || !io_convert_integer(words[1], n) ||
+      upper(words[2]) != "WIDTH" || !io_convert_integer(words[3], w)) {
     sim_store_error(kSyntaxError);
     sim_store_error(shown);
     sim_store_error(kSyntax);
@@ -187,8 +189,10 @@ void io_read_print_format(std::string_view line, PrintLayout& layout, char& lett
     return;
   }
   letter = chosen;
-  if (letter == 'F') io_build_fixed_format(n, w, d, layout);
-  else io_build_real_format(n, w, d, letter, layout);
+  if (letter == 'F')
+    io_build_fixed_format(n, w, d, layout);
+  else
+    io_build_real_format(n, w, d, letter, layout);
 }
 
 void io_build_real_format(int columns, int width, int digits, char letter, PrintLayout& layout) {
@@ -198,8 +202,10 @@ void io_build_real_format(int columns, int width, int digits, char letter, Print
 void io_build_real_format_wrap(int columns, int width, int digits, char letter, PrintLayout& layout,
                                bool with_row_numbers) {
   PrintNotation n = PrintNotation::general;
-  if (letter == 'E') n = PrintNotation::exponent;
-  else if (letter == 'S') n = PrintNotation::scientific;
+  if (letter == 'E')
+    n = PrintNotation::exponent;
+  else if (letter == 'S')
+    n = PrintNotation::scientific;
   layout = PrintLayout{n, columns, width, digits, with_row_numbers, true};
 }
 
@@ -224,8 +230,10 @@ PrintLayout real_print_code_layout(int code, bool with_row_numbers) {
   if (code < 0) return layout;
   if (code > 21) code = 0;
   const CodeRow& r = kRealCodes[code];
-  if (r.notation == PrintNotation::fixed) io_build_fixed_format(r.per_line, r.width, r.digits, layout, with_row_numbers);
-  else io_build_real_format_wrap(r.per_line, r.width, r.digits, 'G', layout, with_row_numbers);
+  if (r.notation == PrintNotation::fixed)
+    io_build_fixed_format(r.per_line, r.width, r.digits, layout, with_row_numbers);
+  else
+    io_build_real_format_wrap(r.per_line, r.width, r.digits, 'G', layout, with_row_numbers);
   return layout;
 }
 
@@ -331,8 +339,8 @@ void io_format_value(std::string& line, int& position, int width, int kind, std:
   }
 }
 
-void io_write_array_by_print_code(std::span<const double> values, std::string_view label, int kstp, int kper,
-                                  int ncol, int nrow, int ilay, int code, int iout) {
+void io_write_array_by_print_code(std::span<const double> values, std::string_view label, int kstp, int kper, int ncol,
+                                  int nrow, int ilay, int code, int iout) {
   if (code < 1 || code > 21) code = 12;
   const PrintLayout layout = real_print_code_layout(code);
   const char letter = layout.notation == PrintNotation::fixed ? 'F' : 'G';

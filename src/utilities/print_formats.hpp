@@ -87,8 +87,8 @@ void io_format_value(std::string& line, int& position, int width, int kind, std:
 
 // One layer printed in the layout of an array-input print code (1..21, others as 12), with row
 // numbers; the heading shows the label in 16 characters.
-void io_write_array_by_print_code(std::span<const double> values, std::string_view label, int kstp, int kper,
-                                  int ncol, int nrow, int ilay, int code, int iout);
+void io_write_array_by_print_code(std::span<const double> values, std::string_view label, int kstp, int kper, int ncol,
+                                  int nrow, int ilay, int code, int iout);
 
 // One blank, the text, nine blanks and the n names in 16 characters each; then one blank and a
 // dash under every character of that line after its blank.

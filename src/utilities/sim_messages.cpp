@@ -20,8 +20,12 @@ SimMessages g_msgs;
 }
 }  // namespace
 
-SimMessages& sim_messages() { return g_msgs; }
-void sim_messages_reset() { g_msgs = SimMessages{}; }
+SimMessages& sim_messages() {
+  return g_msgs;
+}
+void sim_messages_reset() {
+  g_msgs = SimMessages{};
+}
 
 void sim_init_messages() {
   g_msgs.sim_errors.msg_init();
@@ -31,12 +35,22 @@ void sim_init_messages() {
   banner_write(simvars().screen_unit, std::nullopt, false, false);
 }
 
-void sim_set_max_errors(int n) { g_msgs.sim_errors.msg_set_max(n); }
-int sim_count_errors() { return g_msgs.sim_errors.msg_count(); }
-int sim_count_warnings() { return g_msgs.sim_warnings.msg_count(); }
-int sim_count_notes() { return g_msgs.sim_notes.msg_count(); }
+void sim_set_max_errors(int n) {
+  g_msgs.sim_errors.msg_set_max(n);
+}
+int sim_count_errors() {
+  return g_msgs.sim_errors.msg_count();
+}
+int sim_count_warnings() {
+  return g_msgs.sim_warnings.msg_count();
+}
+int sim_count_notes() {
+  return g_msgs.sim_notes.msg_count();
+}
 
-void sim_store_note(std::string_view text) { g_msgs.sim_notes.msg_store(text); }
+void sim_store_note(std::string_view text) {
+  g_msgs.sim_notes.msg_store(text);
+}
 
 void sim_store_warning(std::string_view text, std::optional<std::string_view> substring) {
   g_msgs.sim_warnings.msg_store(text, substring);
@@ -86,7 +100,9 @@ std::string sim_write_basename(int unit) {
   return name;
 }
 
-void sim_set_converged() { simvars().sim_converged = 1; }
+void sim_set_converged() {
+  simvars().sim_converged = 1;
+}
 
 bool sim_check_convergence() {
   auto& sv = simvars();
@@ -96,8 +112,8 @@ bool sim_check_convergence() {
       sv.sim_converged = 1;
       return true;
     }
-    static const MsgLayout fail = layouts::literal(
-        " Simulation convergence failure. Simulation will terminate after output and deallocation.");
+    static const MsgLayout fail =
+        layouts::literal(" Simulation convergence failure. Simulation will terminate after output and deallocation.");
     MsgOptions o;
     o.unit = sv.sim_listing_unit;
     o.layout = &fail;

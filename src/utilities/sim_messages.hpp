@@ -27,8 +27,7 @@ int sim_count_notes();
 void sim_store_note(std::string_view text);
 void sim_store_warning(std::string_view text, std::optional<std::string_view> substring = std::nullopt);
 void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
-                           std::optional<std::string_view> more = std::nullopt,
-                           std::optional<int> unit = std::nullopt);
+                           std::optional<std::string_view> more = std::nullopt, std::optional<int> unit = std::nullopt);
 void sim_store_error(std::string_view text, bool terminate = false);
 void sim_store_error_unit(int unit, bool terminate = true);
 void sim_store_error_filename(std::string_view filename, bool terminate = true);

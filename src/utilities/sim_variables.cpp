@@ -6,8 +6,12 @@ namespace {
 SimVariables g_simvars;
 }
 
-SimVariables& simvars() { return g_simvars; }
+SimVariables& simvars() {
+  return g_simvars;
+}
 
-void sim_variables_reset() { g_simvars = SimVariables{}; }
+void sim_variables_reset() {
+  g_simvars = SimVariables{};
+}
 
 }  // namespace qv

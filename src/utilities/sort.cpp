@@ -12,9 +12,13 @@ namespace {
 
 constexpr int NSTACK = 50;  // pending bounds, 25 pairs
 
-bool lt(int a, int b) { return a < b; }
+bool lt(int a, int b) {
+  return a < b;
+}
 // NaN counts as the largest value, so that every scan meets a stopping value.
-bool lt(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+bool lt(double a, double b) {
+  return a < b || (std::isnan(b) && !std::isnan(a));
+}
 
 template <class T>
 void quicksort(std::span<int> indx, std::span<T> vals) {
@@ -108,11 +112,19 @@ void distinct(std::span<const T> a, std::vector<T>& u) {
 
 }  // namespace
 
-void qsort(std::span<int> indx, std::span<int> v) { quicksort<int>(indx, v); }
-void qsort(std::span<int> indx, std::span<double> v) { quicksort<double>(indx, v); }
+void qsort(std::span<int> indx, std::span<int> v) {
+  quicksort<int>(indx, v);
+}
+void qsort(std::span<int> indx, std::span<double> v) {
+  quicksort<double>(indx, v);
+}
 
-void distinct_values_int(std::span<const int> a, std::vector<int>& u) { distinct<int>(a, u); }
-void distinct_values_dbl(std::span<const double> a, std::vector<double>& u) { distinct<double>(a, u); }
+void distinct_values_int(std::span<const int> a, std::vector<int>& u) {
+  distinct<int>(a, u);
+}
+void distinct_values_dbl(std::span<const double> a, std::vector<double>& u) {
+  distinct<double>(a, u);
+}
 
 void select_largest_dbl(std::span<int> indx, std::span<const double> v, bool reverse) {
   const int n = static_cast<int>(std::min(indx.size(), v.size()));
@@ -142,7 +154,11 @@ void select_largest_dbl(std::span<int> indx, std::span<const double> v, bool rev
   if (reverse) std::reverse(kept.begin(), kept.end());
 }
 
-void sort_swap_dbl(double& a, double& b) { std::swap(a, b); }
-void sort_swap_int(int& a, int& b) { std::swap(a, b); }
+void sort_swap_dbl(double& a, double& b) {
+  std::swap(a, b);
+}
+void sort_swap_int(int& a, int& b) {
+  std::swap(a, b);
+}
 
 }  // namespace qv

@@ -23,7 +23,9 @@ void sort_columns(int* first, int n) {
   }
 }
 
-bool holds(const int* cols, int n, int j) { return std::find(cols, cols + n, j) != cols + n; }
+bool holds(const int* cols, int n, int j) {
+  return std::find(cols, cols + n, j) != cols + n;
+}
 
 }  // namespace
 
@@ -51,8 +53,7 @@ void SparseMatrix::sparse_init(int nrow_in, int ncol_in, int rowmaxnnz) {
   const int cap = std::max(rowmaxnnz, 0);
   rows_.resize(static_cast<std::size_t>(nrow));
   for (int i = 0; i < nrow; ++i) {
-    rows_[static_cast<std::size_t>(i)] =
-        Slot{static_cast<std::size_t>(i) * static_cast<std::size_t>(cap), 0, cap, cap};
+    rows_[static_cast<std::size_t>(i)] = Slot{static_cast<std::size_t>(i) * static_cast<std::size_t>(cap), 0, cap, cap};
   }
   pool_.assign(static_cast<std::size_t>(nrow) * static_cast<std::size_t>(cap), 0);
 }
@@ -90,7 +91,9 @@ int SparseMatrix::add(int i, int j, int inodup) {
   return 1;
 }
 
-void SparseMatrix::sparse_addconnection(int i, int j, int inodup) { add(i, j, inodup); }
+void SparseMatrix::sparse_addconnection(int i, int j, int inodup) {
+  add(i, j, inodup);
+}
 
 void SparseMatrix::sparse_addconnection(int i, int j, int inodup, int& iadded) {
   iadded = add(i, j, inodup);

@@ -8,7 +8,9 @@ std::string_view rtrim_view(std::string_view s) {
   return s.substr(0, n);
 }
 
-std::string rtrim(std::string_view s) { return std::string(rtrim_view(s)); }
+std::string rtrim(std::string_view s) {
+  return std::string(rtrim_view(s));
+}
 
 std::string ltrim(std::string_view s) {
   std::size_t i = 0;
@@ -16,7 +18,9 @@ std::string ltrim(std::string_view s) {
   return std::string(s.substr(i));
 }
 
-std::string trim(std::string_view s) { return ltrim(rtrim_view(s)); }
+std::string trim(std::string_view s) {
+  return ltrim(rtrim_view(s));
+}
 
 std::string upper(std::string_view s) {
   std::string r(s);
@@ -32,9 +36,13 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-bool is_blank(std::string_view s) { return rtrim_view(s).empty(); }
+bool is_blank(std::string_view s) {
+  return rtrim_view(s).empty();
+}
 
-bool same_text(std::string_view a, std::string_view b) { return rtrim_view(a) == rtrim_view(b); }
+bool same_text(std::string_view a, std::string_view b) {
+  return rtrim_view(a) == rtrim_view(b);
+}
 
 std::string fixed_len(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(n, s.size())));
@@ -42,6 +50,8 @@ std::string fixed_len(std::string_view s, std::size_t n) {
   return r;
 }
 
-std::string itoa(long long v) { return std::to_string(v); }
+std::string itoa(long long v) {
+  return std::to_string(v);
+}
 
 }  // namespace qv

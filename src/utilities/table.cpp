@@ -61,8 +61,8 @@ void TableType::table_initialize_column(std::string_view text, int width, int al
   // when the heading is built, so it alone would let a further column overwrite the first).
   ++icount_;
   if (icount_ > ncol_ || ndefined_ >= ncol_) {
-    sim_store_error("Trying to add column \"" + trim(text) + "\" (" + itoa(ndefined_ + 1) + ") in the " +
-                        trim(name) + " table (\"" + trim(title) + "\") that only has " + itoa(ncol_) + " columns.",
+    sim_store_error("Trying to add column \"" + trim(text) + "\" (" + itoa(ndefined_ + 1) + ") in the " + trim(name) +
+                        " table (\"" + trim(title) + "\") that only has " + itoa(ncol_) + " columns.",
                     true);
     return;
   }
@@ -93,8 +93,8 @@ void TableType::table_set_header() {
       if (csv_) {
         line = i == 0 ? trim(text) : rtrim(line) + "," + trim(text);
       } else {
-        io_format_value(line, pos, c.tabterm_get_width(), CELL_UCTEXT, text, 0, 0.0, nullptr,
-                        c.tabterm_get_alignment(), i < ncol_ - 1 ? std::string_view(sep) : std::string_view());
+        io_format_value(line, pos, c.tabterm_get_width(), CELL_UCTEXT, text, 0, 0.0, nullptr, c.tabterm_get_alignment(),
+                        i < ncol_ - 1 ? std::string_view(sep) : std::string_view());
       }
     }
   }
@@ -118,8 +118,10 @@ void TableType::table_build_separator(int width, int nlines) {
 // written whole rather than cut.
 void TableType::write_full_line(const std::string& line) const {
   const auto w = static_cast<std::size_t>(nlinewidth_);
-  if (csv_ && rtrim_view(line).size() > w) unit_write(iout_, " " + rtrim(line));
-  else unit_write(iout_, " " + fixed_len(line, w));
+  if (csv_ && rtrim_view(line).size() > w)
+    unit_write(iout_, " " + rtrim(line));
+  else
+    unit_write(iout_, " " + fixed_len(line, w));
 }
 
 void TableType::table_write_header() {
@@ -181,7 +183,9 @@ void TableType::table_set_title(std::string_view text) {
   title = std::string(text.substr(0, std::min<std::size_t>(text.size(), LINELENGTH)));
 }
 
-void TableType::table_set_iout(int iout) { iout_ = iout; }
+void TableType::table_set_iout(int iout) {
+  iout_ = iout;
+}
 
 void TableType::table_print_separator(int iextralines) {
   if (!lineseparator_) return;
@@ -209,16 +213,22 @@ void TableType::add_cell(int kind, std::string_view text, int ivalue, double rva
   if (finalize_) table_finalize_when_full();
 }
 
-void TableType::table_add_term_int(int value) { add_cell(CELL_INTEGER, {}, value, 0.0, itoa(value)); }
+void TableType::table_add_term_int(int value) {
+  add_cell(CELL_INTEGER, {}, value, 0.0, itoa(value));
+}
 
 void TableType::table_add_term_long(long long value) {
   const std::string digits = itoa(value);
   add_cell(CELL_TEXT, digits, 0, 0.0, digits);
 }
 
-void TableType::table_add_term_real(double value) { add_cell(CELL_REAL, {}, 0, value, fmt_g0(value)); }
+void TableType::table_add_term_real(double value) {
+  add_cell(CELL_REAL, {}, 0, value, fmt_g0(value));
+}
 
-void TableType::table_add_term_str(std::string_view text) { add_cell(CELL_TEXT, text, 0, 0.0, trim(text)); }
+void TableType::table_add_term_str(std::string_view text) {
+  add_cell(CELL_TEXT, text, 0, 0.0, trim(text));
+}
 
 void TableType::table_print_list_entry(int row, std::string_view cellid, double rate, std::string_view boundname) {
   table_add_term_int(row);

@@ -77,7 +77,7 @@ class TableType {
   int ncol_ = 0;
   int ndefined_ = 0;  // columns defined since table_df
   int icount_ = 0;    // columns filled in the current row
-  int ipos_ = 1;    // where the next cell goes in the data line
+  int ipos_ = 1;      // where the next cell goes in the data line
   int nrows_written_ = 0;
   int kstp_ = 0;
   int kper_ = 0;

@@ -32,8 +32,8 @@ std::string zeros(long long v, std::size_t w) {
 }
 
 std::string stamp_text(const DateTimeStamp& t) {
-  return right(t.year, 4) + "/" + zeros(t.month, 2) + "/" + zeros(t.day, 2) + " " +
-         right(t.hour, 2) + ":" + zeros(t.minute, 2) + ":" + zeros(t.second, 2);
+  return right(t.year, 4) + "/" + zeros(t.month, 2) + "/" + zeros(t.day, 2) + " " + right(t.hour, 2) + ":" +
+         zeros(t.minute, 2) + ":" + zeros(t.second, 2);
 }
 
 void write_line(const std::string& line, int unit, int skipbefore, int skipafter) {
@@ -60,8 +60,7 @@ DateTimeStamp timer_now() {
   s.hour = lt.tm_hour;
   s.minute = lt.tm_min;
   s.second = lt.tm_sec;
-  s.millisecond =
-      static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  s.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
   return s;
 }
 
@@ -90,11 +89,10 @@ std::string timer_elapsed_line(std::chrono::duration<double> elapsed) {
   const long long rounded = whole + (ms >= 500 ? 1 : 0);
   std::string line = " Elapsed run time: ";
   if (days >= 1) {
-    line += right(days, 3) + " Days, " + right(hours, 2) + " Hours, " + right(minutes, 2) +
-            " Minutes, " + right(rounded, 2) + " Seconds";
+    line += right(days, 3) + " Days, " + right(hours, 2) + " Hours, " + right(minutes, 2) + " Minutes, " +
+            right(rounded, 2) + " Seconds";
   } else if (hours >= 1) {
-    line += right(hours, 2) + " Hours, " + right(minutes, 2) + " Minutes, " + right(rounded, 2) +
-            " Seconds";
+    line += right(hours, 2) + " Hours, " + right(minutes, 2) + " Minutes, " + right(rounded, 2) + " Seconds";
   } else if (minutes >= 1) {
     line += right(minutes, 2) + " Minutes, " + right(whole, 2) + "." + zeros(ms, 3) + " Seconds";
   } else {
@@ -132,6 +130,8 @@ void timer_cpu_stamp(int iflag, double& start, double& total) {
   }
 }
 
-void timer_reset() { g_timer = TimerState{}; }
+void timer_reset() {
+  g_timer = TimerState{};
+}
 
 }  // namespace qv

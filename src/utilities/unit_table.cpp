@@ -36,7 +36,9 @@ std::vector<std::string>& failed_writes() {
   return v;
 }
 
-bool writes(const UnitFile& f) { return f.action == "WRITE" || f.action == "READWRITE"; }
+bool writes(const UnitFile& f) {
+  return f.action == "WRITE" || f.action == "READWRITE";
+}
 
 // Records the file once when a write or flush to it has failed.
 void note_write_state(UnitFile& f) {
@@ -67,8 +69,12 @@ std::string resolved(const std::string& name) {
 
 }  // namespace
 
-std::ostream& screen_stream() { return g_screen ? *g_screen : std::cout; }
-void set_screen_stream(std::ostream* os) { g_screen = os; }
+std::ostream& screen_stream() {
+  return g_screen ? *g_screen : std::cout;
+}
+void set_screen_stream(std::ostream* os) {
+  g_screen = os;
+}
 
 bool unit_is_open(int unit) {
   if (unit == 6) return true;

@@ -30,10 +30,16 @@ const char* const kDisclaimer[12] = {
 };
 }  // namespace
 
-void set_command_line_text(std::string text) { g_command_line = std::move(text); }
-const std::string& command_line_text() { return g_command_line; }
+void set_command_line_text(std::string text) {
+  g_command_line = std::move(text);
+}
+const std::string& command_line_text() {
+  return g_command_line;
+}
 
-std::string version_text() { return std::string("VERSION ") + QVSIM_VERSION_NUMBER + " " + QVSIM_RELEASE_DATE; }
+std::string version_text() {
+  return std::string("VERSION ") + QVSIM_VERSION_NUMBER + " " + QVSIM_RELEASE_DATE;
+}
 
 namespace {
 // The compiler that built the program, from its own predefined macros.
@@ -68,8 +74,8 @@ std::string version_compile_date() {
 
 std::string version_compiler_text() {
   const CompilerInfo c = compiler_info();
-  const std::string t = "AQUIVEN 6 compiled " + trim(version_compile_date()) + " with " +
-                        trim(c.name) + " compiler (ver. " + trim(c.version) + ")";
+  const std::string t = "AQUIVEN 6 compiled " + trim(version_compile_date()) + " with " + trim(c.name) +
+                        " compiler (ver. " + trim(c.version) + ")";
   return fixed_len(t, 80);
 }
 

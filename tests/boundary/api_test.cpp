@@ -110,11 +110,19 @@ TEST_P(ApiBadEntries, EndTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ApiBadEntries,
-    ::testing::Values(BadEntries{"too_many", {}, 3, "API package API-1 of model GWF: NBOUND (3) must lie between 0 and "
-                                                    "MAXBOUND (2)."},
-                      BadEntries{"negative", {}, -1, "API package API-1 of model GWF: NBOUND (-1) must lie between 0 and "
-                                                     "MAXBOUND (2)."},
-                      BadEntries{"cell_outside", {{2, 0.0, 1.0}, {7, 0.0, 1.0}}, 2,
+    ::testing::Values(BadEntries{"too_many",
+                                 {},
+                                 3,
+                                 "API package API-1 of model GWF: NBOUND (3) must lie between 0 and "
+                                 "MAXBOUND (2)."},
+                      BadEntries{"negative",
+                                 {},
+                                 -1,
+                                 "API package API-1 of model GWF: NBOUND (-1) must lie between 0 and "
+                                 "MAXBOUND (2)."},
+                      BadEntries{"cell_outside",
+                                 {{2, 0.0, 1.0}, {7, 0.0, 1.0}},
+                                 2,
                                  "API package API-1 of model GWF: entry 2 names cell 7 of a model of 6 cells."}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -31,9 +31,9 @@ TEST_F(HighestActiveCell, TableOfColumns) {
     int expected_layer;
   };
   const std::vector<Case> cases = {
-      {{1, 1, 1}, 1, 1},      {{0, 1, 1}, 1, 2},     {{0, 0, 1}, 1, 3},    {{0, 0, 0}, 1, 3},
-      {{0, -1, 1}, 1, 2},     {{1, 0, 1}, 1, 1},     {{1, 0, 1}, 2, 3},    {{-1, 0, 1}, 1, 1},
-      {{10000, 1, 1}, 1, 1},  {{0, 10000, 1}, 1, 2}, {{0, 0, -3}, 1, 3},   {{1, 1, 0}, 3, 3},
+      {{1, 1, 1}, 1, 1},     {{0, 1, 1}, 1, 2},     {{0, 0, 1}, 1, 3},  {{0, 0, 0}, 1, 3},
+      {{0, -1, 1}, 1, 2},    {{1, 0, 1}, 1, 1},     {{1, 0, 1}, 2, 3},  {{-1, 0, 1}, 1, 1},
+      {{10000, 1, 1}, 1, 1}, {{0, 10000, 1}, 1, 2}, {{0, 0, -3}, 1, 3}, {{1, 1, 0}, 3, 3},
   };
   for (const Case& c : cases) {
     const Array1<int> ib = ibound_of(c.ibound);
@@ -52,8 +52,10 @@ TEST_F(HighestActiveCell, ComesBackUpWhenTheUpperCellIsRewetted) {
 
 TEST_F(HighestActiveCell, SearchPassesThroughARemovedPassThroughCell) {
   // Layer 2 of column 1 is a pass-through cell: layer 1 connects straight to layer 3.
-  read_dis(test::dis_file(3, 1, 2, test::constant_griddata(3, "  IDOMAIN LAYERED\n    CONSTANT 1\n    INTERNAL\n"
-                                                                "      -1 1\n    CONSTANT 1\n")));
+  read_dis(test::dis_file(3, 1, 2,
+                          test::constant_griddata(3,
+                                                  "  IDOMAIN LAYERED\n    CONSTANT 1\n    INTERNAL\n"
+                                                  "      -1 1\n    CONSTANT 1\n")));
   ASSERT_EQ(*dis->nodes, 5);
   store_ = {0, 1, 1, 1, 1};  // reduced nodes: (1,1) (1,2) (2,2) (3,1) (3,2)
   const Array1<int> ib(store_.data(), 5);
@@ -61,12 +63,11 @@ TEST_F(HighestActiveCell, SearchPassesThroughARemovedPassThroughCell) {
 }
 
 TEST(TakesArealFlux, OnlyActiveCellsNotUnderALake) {
-  for (auto [ib, takes] : std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {0, false}, {-1, false},
-                                                            {-7, false}, {10000, false}, {9999, true}}) {
+  for (auto [ib, takes] : std::vector<std::pair<int, bool>>{
+           {1, true}, {2, true}, {0, false}, {-1, false}, {-7, false}, {10000, false}, {9999, true}}) {
     EXPECT_EQ(bnd_takes_areal_flux(ib), takes) << ib;
   }
 }
-
 
 // ---- array input through the recharge package ----
 
@@ -99,8 +100,7 @@ TEST_F(ArrayInput, DefaultListSkipsRemovedTopCellsWhateverLiesBelow) {
 TEST_F(ArrayInput, TimeArraySeriesDrivesTheRatesStepByStep) {
   grid(1, 1, 3);
   write_tas("rch.tas", "rates", {{0.0, "0.01 0.02 0.03"}, {2.0, "0.04 0.05 0.06"}, {10.0, "0 0 0"}});
-  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n",
-                        "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\nEND PERIOD\n"));
+  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n", "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\nEND PERIOD\n"));
   begin_period(1);
   EXPECT_TRUE(test::near(std::vector<double>{1.0, 2.0, 3.0}, column(1), 1e-15, 1e-12));
   fill();
@@ -114,8 +114,7 @@ TEST_F(ArrayInput, TimeArraySeriesDrivesTheRatesStepByStep) {
 TEST_F(ArrayInput, TimeArraySeriesValuesFollowTheCellPositionsWhenTopCellsAreRemoved) {
   grid(1, 1, 3, "  IDOMAIN\n    INTERNAL\n      1 0 1\n");
   write_tas("rch.tas", "rates", {{0.0, "0.01 0.02 0.03"}, {10.0, "0 0 0"}});
-  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n",
-                        "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\nEND PERIOD\n"));
+  make(rch_cr, rch_file("  TAS6 FILEIN rch.tas\n", "BEGIN PERIOD 1\n  RECHARGE TIMEARRAYSERIES rates\nEND PERIOD\n"));
   begin_period(1);
   // Entries are positions 1 and 3: their own values, not those of positions 1 and 2.
   EXPECT_TRUE(test::near(std::vector<double>{1.0, 3.0}, column(1), 1e-15, 1e-12));
@@ -148,9 +147,10 @@ TEST_F(ArrayInput, ArrayRatesTimesTheMultiplierOnlyWhenTheRatesAreRead) {
 
 TEST_F(ArrayInput, MultiplierNeverGivenZeroesTheRatesWithAWarning) {
   grid(1, 1, 2);
-  make(rch_cr, rch_file("  AUXILIARY MULT\n  AUXMULTNAME MULT\n",
-                        "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n"),
-       "mult.rch");
+  make(
+      rch_cr,
+      rch_file("  AUXILIARY MULT\n  AUXMULTNAME MULT\n", "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n"),
+      "mult.rch");
   begin_period(1);
   EXPECT_EQ(column(1), (std::vector<double>{0.0, 0.0}));
   const auto w = warnings();

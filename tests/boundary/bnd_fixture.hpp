@@ -20,7 +20,9 @@ namespace qv::test {
 inline std::string bnd_dims(int maxbound) {
   return "BEGIN DIMENSIONS\n  MAXBOUND " + std::to_string(maxbound) + "\nEND DIMENSIONS\n";
 }
-inline std::string bnd_opts(const std::string& lines) { return "BEGIN OPTIONS\n" + lines + "END OPTIONS\n"; }
+inline std::string bnd_opts(const std::string& lines) {
+  return "BEGIN OPTIONS\n" + lines + "END OPTIONS\n";
+}
 inline std::string bnd_period(int kper, const std::string& rows) {
   return "BEGIN PERIOD " + std::to_string(kper) + "\n" + rows + "END PERIOD\n";
 }

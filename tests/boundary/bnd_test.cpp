@@ -18,9 +18,15 @@ namespace {
 using test::BndCreator;
 using test::BndFixture;
 
-std::string dims(int maxbound = 3) { return test::bnd_dims(maxbound); }
-std::string opts(const std::string& lines) { return test::bnd_opts(lines); }
-std::string per(int kper, const std::string& rows) { return test::bnd_period(kper, rows); }
+std::string dims(int maxbound = 3) {
+  return test::bnd_dims(maxbound);
+}
+std::string opts(const std::string& lines) {
+  return test::bnd_opts(lines);
+}
+std::string per(int kper, const std::string& rows) {
+  return test::bnd_period(kper, rows);
+}
 
 bool has_line(const std::vector<std::string>& lines, const std::string& want) {
   return std::find(lines.begin(), lines.end(), want) != lines.end();
@@ -33,7 +39,7 @@ class BndBase : public BndFixture {};
 struct PackageCase {
   const char* ftype;  // file type as the listing writes it
   BndCreator cr;
-  const char* row;    // the values of one row after the cell id
+  const char* row;  // the values of one row after the cell id
 };
 
 class BndEveryPackage : public BndFixture, public ::testing::WithParamInterface<PackageCase> {};
@@ -48,12 +54,14 @@ TEST_P(BndEveryPackage, CommonOptionsAreReadAndEchoed) {
   const std::string t = c.ftype;
   const auto l = listing();
   for (const std::string& want : std::vector<std::string>{
-           " " + t + "   -- " + t + " PACKAGE, VERSION 8, 2/22/2014 INPUT READ FROM UNIT " + std::to_string(*pkg->inunit), " PROCESSING " + t + " OPTIONS",
-        "    AUXILIARY " + t + " VARIABLE: MULT", "    AUXILIARY " + t + " VARIABLE: OTHER",
-        "    AUXILIARY MULTIPLIER NAME: OTHER", "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL",
-        "    LISTS OF " + t + " CELLS WILL BE PRINTED.", "    " + t + " FLOWS WILL BE PRINTED TO LISTING FILE.",
-        "    " + t + " BOUNDARIES HAVE NAMES IN LAST COLUMN.", " END OF " + t + " OPTIONS",
-        " PROCESSING " + t + " DIMENSIONS", "    MAXBOUND =       2", " END OF " + t + " DIMENSIONS"}) {
+           " " + t + "   -- " + t + " PACKAGE, VERSION 8, 2/22/2014 INPUT READ FROM UNIT " +
+               std::to_string(*pkg->inunit),
+           " PROCESSING " + t + " OPTIONS", "    AUXILIARY " + t + " VARIABLE: MULT",
+           "    AUXILIARY " + t + " VARIABLE: OTHER", "    AUXILIARY MULTIPLIER NAME: OTHER",
+           "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL",
+           "    LISTS OF " + t + " CELLS WILL BE PRINTED.", "    " + t + " FLOWS WILL BE PRINTED TO LISTING FILE.",
+           "    " + t + " BOUNDARIES HAVE NAMES IN LAST COLUMN.", " END OF " + t + " OPTIONS",
+           " PROCESSING " + t + " DIMENSIONS", "    MAXBOUND =       2", " END OF " + t + " DIMENSIONS"}) {
     EXPECT_TRUE(has_line(l, want)) << want;
   }
   EXPECT_EQ(*pkg->naux, 2);
@@ -106,15 +114,14 @@ TEST_P(BndEveryPackage, PeriodsBeforeTheFirstBlockAddNothingAndLaterOnesReuseIt)
 INSTANTIATE_TEST_SUITE_P(Packages, BndEveryPackage,
                          ::testing::Values(PackageCase{"RIV", riv_cr, "10.0 2.0 8.0"},
                                            PackageCase{"GHB", ghb_cr, "10.0 2.0"},
-                                           PackageCase{"DRN", drn_cr, "1.0 2.0"},
-                                           PackageCase{"WEL", wel_cr, "-5.0"},
+                                           PackageCase{"DRN", drn_cr, "1.0 2.0"}, PackageCase{"WEL", wel_cr, "-5.0"},
                                            PackageCase{"CHD", chd_cr, "7.0"}),
                          [](const auto& info) { return std::string(info.param.ftype); });
 
 struct OptionError {
   const char* name;
-  std::string text;                  // the package file
-  std::vector<std::string> errors;   // the stored errors, in order
+  std::string text;                 // the package file
+  std::vector<std::string> errors;  // the stored errors, in order
 };
 
 class BndInputErrors : public BndFixture, public ::testing::WithParamInterface<OptionError> {};
@@ -129,29 +136,36 @@ TEST_P(BndInputErrors, StopTheRunNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Riv, BndInputErrors,
-    ::testing::Values(
-        OptionError{"AuxMultNameWithoutAux", opts("  AUXMULTNAME mult\n") + dims(),
-                    {"AUXMULTNAME WAS SPECIFIED AS MULT BUT NO AUX VARIABLES SPECIFIED.",
-                     "AUXMULTNAME WAS SPECIFIED AS MULT BUT NO AUX VARIABLE FOUND WITH THIS NAME."}},
-        OptionError{"AuxMultNameNotAmongAux", opts("  AUX a b\n  AUXMULTNAME c\n") + dims(),
-                    {"AUXMULTNAME WAS SPECIFIED AS C BUT NO AUX VARIABLE FOUND WITH THIS NAME."}},
-        OptionError{"UnknownOption", opts("  FOO\n  BAR 1\n") + dims(),
-                    {"UNKNOWN RIV OPTION: FOO", "UNKNOWN RIV OPTION: BAR"}},
-        OptionError{"MaxboundZero", dims(0), {"MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO."}},
-        OptionError{"UnknownDimensionKeepsTheBudgetTextsBlanks",
-                    "BEGIN DIMENSIONS\n  MAXBOUND 2\n  NCOL 3\nEND DIMENSIONS\n",
-                    {"UNKNOWN              RIV DIMENSION: NCOL"}},
-        OptionError{"NoDimensions", opts("  PRINT_INPUT\n"), {"REQUIRED DIMENSIONS BLOCK NOT FOUND."}},
-        OptionError{"Tas6NotForRivers", opts("  TAS6 FILEIN a.tas\n") + dims(),
-                    {"The RIV package does not support TIMEARRAYSERIESFILE"}},
-        OptionError{"Obs6WithoutFilein", opts("  OBS6 a.obs\n") + dims(),
-                    {"OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
-        OptionError{"Obs6WithoutFileName", opts("  OBS6 FILEIN\n") + dims(),
-                    {"OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
-        OptionError{"Ts6WithoutFileName", opts("  TS6 FILEIN\n") + dims(),
-                    {"TS6 keyword must be followed by \"FILEIN\" then by filename."}},
-        OptionError{"DeveloperOptionRefused", opts("  DEV_NO_NEWTON\n") + dims(),
-                    {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}}),
+    ::testing::Values(OptionError{"AuxMultNameWithoutAux",
+                                  opts("  AUXMULTNAME mult\n") + dims(),
+                                  {"AUXMULTNAME WAS SPECIFIED AS MULT BUT NO AUX VARIABLES SPECIFIED.",
+                                   "AUXMULTNAME WAS SPECIFIED AS MULT BUT NO AUX VARIABLE FOUND WITH THIS NAME."}},
+                      OptionError{"AuxMultNameNotAmongAux",
+                                  opts("  AUX a b\n  AUXMULTNAME c\n") + dims(),
+                                  {"AUXMULTNAME WAS SPECIFIED AS C BUT NO AUX VARIABLE FOUND WITH THIS NAME."}},
+                      OptionError{"UnknownOption",
+                                  opts("  FOO\n  BAR 1\n") + dims(),
+                                  {"UNKNOWN RIV OPTION: FOO", "UNKNOWN RIV OPTION: BAR"}},
+                      OptionError{"MaxboundZero", dims(0), {"MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO."}},
+                      OptionError{"UnknownDimensionKeepsTheBudgetTextsBlanks",
+                                  "BEGIN DIMENSIONS\n  MAXBOUND 2\n  NCOL 3\nEND DIMENSIONS\n",
+                                  {"UNKNOWN              RIV DIMENSION: NCOL"}},
+                      OptionError{"NoDimensions", opts("  PRINT_INPUT\n"), {"REQUIRED DIMENSIONS BLOCK NOT FOUND."}},
+                      OptionError{"Tas6NotForRivers",
+                                  opts("  TAS6 FILEIN a.tas\n") + dims(),
+                                  {"The RIV package does not support TIMEARRAYSERIESFILE"}},
+                      OptionError{"Obs6WithoutFilein",
+                                  opts("  OBS6 a.obs\n") + dims(),
+                                  {"OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
+                      OptionError{"Obs6WithoutFileName",
+                                  opts("  OBS6 FILEIN\n") + dims(),
+                                  {"OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
+                      OptionError{"Ts6WithoutFileName",
+                                  opts("  TS6 FILEIN\n") + dims(),
+                                  {"TS6 keyword must be followed by \"FILEIN\" then by filename."}},
+                      OptionError{"DeveloperOptionRefused",
+                                  opts("  DEV_NO_NEWTON\n") + dims(),
+                                  {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BndBase, AuxiliaryMultiplierScalesTheConductanceColumn) {
@@ -196,8 +210,10 @@ TEST_F(BndBase, PrintInputEchoesTheListUnderThePackagesHeadings) {
   period(1);
   auto l = listing();
   for (auto& line : l) line = rtrim(line);
-  EXPECT_TRUE(has_line(l, "  RIV NO.    LAYER    ROW     COL        STAGE         CONDUCTANCE       BOTTOM EL.    BOUNDNAME"));
-  EXPECT_TRUE(has_line(l, "     1         1       1       2     10.0000000       2.00000000       8.00000000      NORTH"));
+  EXPECT_TRUE(
+      has_line(l, "  RIV NO.    LAYER    ROW     COL        STAGE         CONDUCTANCE       BOTTOM EL.    BOUNDNAME"));
+  EXPECT_TRUE(
+      has_line(l, "     1         1       1       2     10.0000000       2.00000000       8.00000000      NORTH"));
 }
 
 TEST_F(BndBase, EmptyPeriodBlockLeavesNoEntries) {
@@ -270,19 +286,18 @@ TEST_P(BndRates, RateAtAHeadAndTheTermsThatGiveIt) {
   EXPECT_DOUBLE_EQ(budget.rate_out(1), c.rate < 0 ? -c.rate : 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packages, BndRates,
-    ::testing::Values(RateCase{"RiverAboveStage", riv_cr, "10.0 2.0 8.0", 12.0, -4.0},
-                      RateCase{"RiverBelowStage", riv_cr, "10.0 2.0 8.0", 9.0, 2.0},
-                      RateCase{"RiverBelowBottom", riv_cr, "10.0 2.0 8.0", 5.0, 4.0},
-                      RateCase{"RiverAtBottom", riv_cr, "10.0 2.0 8.0", 8.0, 4.0},
-                      RateCase{"GeneralHeadBelow", ghb_cr, "10.0 3.0", 7.0, 9.0},
-                      RateCase{"GeneralHeadAbove", ghb_cr, "10.0 3.0", 12.0, -6.0},
-                      RateCase{"DrainAbove", drn_cr, "5.0 10.0", 7.0, -20.0},
-                      RateCase{"DrainAt", drn_cr, "5.0 10.0", 5.0, 0.0},
-                      RateCase{"DrainBelow", drn_cr, "5.0 10.0", 3.0, 0.0},
-                      RateCase{"Well", wel_cr, "-100.0", 0.5, -100.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packages, BndRates,
+                         ::testing::Values(RateCase{"RiverAboveStage", riv_cr, "10.0 2.0 8.0", 12.0, -4.0},
+                                           RateCase{"RiverBelowStage", riv_cr, "10.0 2.0 8.0", 9.0, 2.0},
+                                           RateCase{"RiverBelowBottom", riv_cr, "10.0 2.0 8.0", 5.0, 4.0},
+                                           RateCase{"RiverAtBottom", riv_cr, "10.0 2.0 8.0", 8.0, 4.0},
+                                           RateCase{"GeneralHeadBelow", ghb_cr, "10.0 3.0", 7.0, 9.0},
+                                           RateCase{"GeneralHeadAbove", ghb_cr, "10.0 3.0", 12.0, -6.0},
+                                           RateCase{"DrainAbove", drn_cr, "5.0 10.0", 7.0, -20.0},
+                                           RateCase{"DrainAt", drn_cr, "5.0 10.0", 5.0, 0.0},
+                                           RateCase{"DrainBelow", drn_cr, "5.0 10.0", 3.0, 0.0},
+                                           RateCase{"Well", wel_cr, "-100.0", 0.5, -100.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BndBase, EntriesOnInactiveOrConstantHeadCellsHaveNoRate) {
   grid(3);
@@ -379,14 +394,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BndNoRecord,
                          ::testing::Values(std::pair<const char*, int>{"", 1},
                                            std::pair<const char*, int>{"  SAVE_FLOWS\n", 0}));
 
-
 // ---- time series ----------------------------------------------------------------------------
 
 // A stage given by a series follows it at every advance; the conductance, a number, stays.
 TEST_F(BndBase, ValuesNamedBySeriesFollowThemEachStep) {
   grid(3);
-  dir.write("stage.ts6",
-            "BEGIN ATTRIBUTES\nNAME stage\nMETHOD linear\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 10\n10 20\nEND TIMESERIES\n");
+  dir.write(
+      "stage.ts6",
+      "BEGIN ATTRIBUTES\nNAME stage\nMETHOD linear\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 10\n10 20\nEND TIMESERIES\n");
   make(riv_cr, opts("  TS6 FILEIN stage.ts6\n") + dims(1) + per(1, "1 1 1 stage 2.0 1.0\n"));
   EXPECT_TRUE(has_line(listing(), "    TIME-SERIES DATA WILL BE READ FROM FILE: stage.ts6"));
   period(1);
@@ -459,10 +474,9 @@ class BndObservations : public BndFixture {
     grid(3);
     dir.write("riv.obs", "BEGIN CONTINUOUS FILEOUT riv.obs.csv\n" + obs_lines + "END CONTINUOUS\n");
     const std::string nm1 = names ? " reach1" : "", nm2 = names ? " other" : "";
-    make(riv_cr,
-         opts(std::string(names ? "  BOUNDNAMES\n" : "") + "  OBS6 FILEIN riv.obs\n" + more) + dims(4) +
-             per(1, "1 1 1 8.5 1.0 0.0" + nm1 + "\n1 1 2 7.5 1.0 0.0" + nm1 + "\n1 1 3 11.0 1.0 0.0" + nm2 +
-                        "\n1 1 3 12.0 1.0 0.0" + nm2 + "\n"));
+    make(riv_cr, opts(std::string(names ? "  BOUNDNAMES\n" : "") + "  OBS6 FILEIN riv.obs\n" + more) + dims(4) +
+                     per(1, "1 1 1 8.5 1.0 0.0" + nm1 + "\n1 1 2 7.5 1.0 0.0" + nm1 + "\n1 1 3 11.0 1.0 0.0" + nm2 +
+                                "\n1 1 3 12.0 1.0 0.0" + nm2 + "\n"));
     period(1);
     step(1.0);
     x_ = {11.5, 12.5, 10.0};

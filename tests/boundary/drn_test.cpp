@@ -129,12 +129,15 @@ TEST_P(DrnOptionErrors, StopTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrnOptionErrors,
-    ::testing::Values(DrnError{"DepthNameBeforeAux", "  AUXDEPTHNAME d\n  AUXILIARY d\n",
+    ::testing::Values(DrnError{"DepthNameBeforeAux",
+                               "  AUXDEPTHNAME d\n  AUXILIARY d\n",
                                {"AUXDDRNNAME WAS SPECIFIED AS D BUT NO AUX VARIABLES SPECIFIED.",
                                 "AUXDDRNNAME WAS SPECIFIED AS D BUT NO AUX VARIABLE FOUND WITH THIS NAME."}},
-                      DrnError{"DepthNameUnknown", "  AUXILIARY a\n  AUXDEPTHNAME d\n",
+                      DrnError{"DepthNameUnknown",
+                               "  AUXILIARY a\n  AUXDEPTHNAME d\n",
                                {"AUXDDRNNAME WAS SPECIFIED AS D BUT NO AUX VARIABLE FOUND WITH THIS NAME."}},
-                      DrnError{"CubicScalingRefused", "  DEV_CUBIC_SCALING\n",
+                      DrnError{"CubicScalingRefused",
+                               "  DEV_CUBIC_SCALING\n",
                                {"Invalid keyword 'DEV_CUBIC_SCALING' detected in block 'OPTIONS'."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

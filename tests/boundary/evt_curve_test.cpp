@@ -72,17 +72,16 @@ TEST(EvtCurve, HcofIsTheSlopeAndTheCurveIsContinuous) {
     bool surf;
     std::vector<double> ends;  // heads of the segment ends below the surface
   };
-  const std::vector<Curve> curves = {{kLinear, 1, false, {8.0}},
-                                     {kTwoSeg, 2, false, {9.0, 8.0}},
-                                     {kThreeSegP0, 3, true, {9.0, 8.0, 6.0}}};
+  const std::vector<Curve> curves = {
+      {kLinear, 1, false, {8.0}}, {kTwoSeg, 2, false, {9.0, 8.0}}, {kThreeSegP0, 3, true, {9.0, 8.0, 6.0}}};
   const double eps = 1e-6;
   for (const Curve& c : curves) {
     for (double h = 5.05; h < 10.9; h += 0.1) {
       bool near_end = h > 9.99 && h < 10.01;
       for (double e : c.ends) near_end = near_end || (h > e - 0.01 && h < e + 0.01);
       if (near_end) continue;
-      const double slope = (rate_at(c.values, c.nseg, c.surf, h + eps) - rate_at(c.values, c.nseg, c.surf, h - eps)) /
-                           (2.0 * eps);
+      const double slope =
+          (rate_at(c.values, c.nseg, c.surf, h + eps) - rate_at(c.values, c.nseg, c.surf, h - eps)) / (2.0 * eps);
       EXPECT_TRUE(test::near(slope, evt_curve_terms(c.values, c.nseg, c.surf, h).hcof, 1e-6, 1e-6))
           << "nseg " << c.nseg << " h " << h;
     }

@@ -147,8 +147,10 @@ const char* kConflict = "READASARRAYS option is not compatible with the SURF_RAT
 INSTANTIATE_TEST_SUITE_P(
     Cases, EvtErrors,
     ::testing::Values(
-        EvtError{"SurfThenArrays", "BEGIN OPTIONS\n  SURF_RATE_SPECIFIED\n  READASARRAYS\nEND OPTIONS\n", kConflict, false},
-        EvtError{"ArraysThenSurf", "BEGIN OPTIONS\n  READASARRAYS\n  SURF_RATE_SPECIFIED\nEND OPTIONS\n", kConflict, false},
+        EvtError{"SurfThenArrays", "BEGIN OPTIONS\n  SURF_RATE_SPECIFIED\n  READASARRAYS\nEND OPTIONS\n", kConflict,
+                 false},
+        EvtError{"ArraysThenSurf", "BEGIN OPTIONS\n  READASARRAYS\n  SURF_RATE_SPECIFIED\nEND OPTIONS\n", kConflict,
+                 false},
         EvtError{"NsegZero", "BEGIN DIMENSIONS\n  MAXBOUND 1\n  NSEG 0\nEND DIMENSIONS\n",
                  "Error: In EVT, NSEG must be > 0 but is specified as 0", false},
         EvtError{"NsegWhoseRowsNoArrayHolds", "BEGIN DIMENSIONS\n  MAXBOUND 1\n  NSEG 2000000000\nEND DIMENSIONS\n",

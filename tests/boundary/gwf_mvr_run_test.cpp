@@ -52,7 +52,9 @@ class InjectionReceiver : public BndType {
       bnd_fc_entry(i, rhs_model, ia, idxglo, amatsln);
     }
   }
-  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override { BndType::bnd_cq(x, flowja_model, 1); }
+  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override {
+    BndType::bnd_cq(x, flowja_model, 1);
+  }
 
  private:
   void set_terms(int i) {
@@ -84,7 +86,8 @@ const char* kIc = "BEGIN GRIDDATA\n  STRT\n    CONSTANT 10.0\nEND GRIDDATA\n";
 const char* kOc =
     "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\nEND OPTIONS\n"
     "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\n  PRINT BUDGET ALL\nEND PERIOD\n";
-const char* kChd = "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  1 1 7 10.0\nEND PERIOD\n";
+const char* kChd =
+    "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  1 1 7 10.0\nEND PERIOD\n";
 const char* kInj =
     "BEGIN OPTIONS\n  MOVER\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n"
     "BEGIN PERIOD 1\n  1 1 5 0.0\nEND PERIOD\n";
@@ -99,8 +102,8 @@ std::string mover_file(const std::string& options, const std::string& packages, 
   int np = 0;
   for (char c : packages) np += c == '\n';
   return "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN DIMENSIONS\n  MAXMVR " + std::to_string(maxmvr) +
-         "\n  MAXPACKAGES " + std::to_string(np) + "\nEND DIMENSIONS\nBEGIN PACKAGES\n" + packages +
-         "END PACKAGES\n" + periods;
+         "\n  MAXPACKAGES " + std::to_string(np) + "\nEND DIMENSIONS\nBEGIN PACKAGES\n" + packages + "END PACKAGES\n" +
+         periods;
 }
 
 const char* kDrainToInjection = "BEGIN PERIOD 1\n  DRN-1 1 INJ-1 1 FACTOR 1.0\nEND PERIOD\n";
@@ -130,8 +133,9 @@ class MoverRun : public test::ModelCase {
     dir.write("flow.chd", kChd);
     dir.write("flow.drn", drn);
     dir.write("flow.inj", kInj);
-    std::string nam = "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n"
-                      "  NPF6 flow.npf\n  OC6 flow.oc\n  CHD6 flow.chd\n  DRN6 flow.drn\n  MAW6 flow.inj\n";
+    std::string nam =
+        "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n"
+        "  NPF6 flow.npf\n  OC6 flow.oc\n  CHD6 flow.chd\n  DRN6 flow.drn\n  MAW6 flow.inj\n";
     if (!mvr.empty()) {
       dir.write("flow.mvr", mvr);
       nam += "  MVR6 flow.mvr\n";
@@ -214,12 +218,13 @@ TEST_F(MoverRun, MoverForcesSecondOuterIterationWhileItHasMovers) {
   const std::string tdis =
       "BEGIN DIMENSIONS\n  NPER 2\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\n  1.0 1 1.0\nEND PERIODDATA\n";
   // A drain above every head moves nothing but is a mover in force all the same.
-  write_case(drain(20.0), mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 2\n  DRN-1 1 INJ-1 1 UPTO 5.0\nEND PERIOD\n"),
-             tdis);
+  write_case(drain(20.0),
+             mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 2\n  DRN-1 1 INJ-1 1 UPTO 5.0\nEND PERIOD\n"), tdis);
   const RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing;
   const std::string lst = read_text("flow.lst");
-  const std::string line = " MOVER PACKAGE REQUIRES AT LEAST TWO OUTER ITERATIONS. CONVERGE FLAG HAS BEEN RESET TO FALSE.";
+  const std::string line =
+      " MOVER PACKAGE REQUIRES AT LEAST TWO OUTER ITERATIONS. CONVERGE FLAG HAS BEEN RESET TO FALSE.";
   EXPECT_EQ(count(lst, line), 1);
   EXPECT_GT(lst.find(line), lst.find("READING WATER MOVERS FOR PERIOD 2"));
   EXPECT_NE(lst.find(" REUSING MVRS FROM LAST STRESS PERIOD"), std::string::npos);
@@ -244,7 +249,8 @@ TEST_F(MoverRun, ExchangeMoverMovesWaterBetweenTheTwoModels) {
     oc.replace(oc.find("flow.hds"), 8, m + ".hds");
     oc.replace(oc.find("flow.cbc"), 8, m + ".cbc");
     dir.write(m + ".oc", oc);
-    const std::string stress = m == "west" ? "  CHD6 west.chd\n  DRN6 west.drn\n" : "  CHD6 east.chd\n  MAW6 east.inj\n";
+    const std::string stress =
+        m == "west" ? "  CHD6 west.chd\n  DRN6 west.drn\n" : "  CHD6 east.chd\n  MAW6 east.inj\n";
     dir.write(m + ".nam", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 " + m + ".dis\n  IC6 " + m +
                               ".ic\n  NPF6 " + m + ".npf\n  OC6 " + m + ".oc\n" + stress + "END PACKAGES\n");
   }
@@ -252,9 +258,10 @@ TEST_F(MoverRun, ExchangeMoverMovesWaterBetweenTheTwoModels) {
   dir.write("east.chd", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 7 10.0\nEND PERIOD\n");
   dir.write("west.drn", drain(8.0));
   dir.write("east.inj", kInj);
-  dir.write("we.exg",
-            "BEGIN OPTIONS\n  SAVE_FLOWS\n  MVR6 FILEIN we.mvr\nEND OPTIONS\nBEGIN DIMENSIONS\n  NEXG 1\nEND DIMENSIONS\n"
-            "BEGIN EXCHANGEDATA\n  1 1 7  1 1 1  1  5.0 5.0 10.0\nEND EXCHANGEDATA\n");
+  dir.write(
+      "we.exg",
+      "BEGIN OPTIONS\n  SAVE_FLOWS\n  MVR6 FILEIN we.mvr\nEND OPTIONS\nBEGIN DIMENSIONS\n  NEXG 1\nEND DIMENSIONS\n"
+      "BEGIN EXCHANGEDATA\n  1 1 7  1 1 1  1  5.0 5.0 10.0\nEND EXCHANGEDATA\n");
   dir.write("we.mvr", mover_file("  MODELNAMES\n", "  west DRN-1\n  east INJ-1\n",
                                  "BEGIN PERIOD 1\n  west DRN-1 1 east INJ-1 1 FACTOR 1.0\nEND PERIOD\n"));
   const RunResult r = run();
@@ -288,8 +295,9 @@ TEST_F(MoverRun, PackageFedFromOutsideTakesItsEntriesFromTheMemoryManager) {
   dir.write("flow.api",
             "BEGIN OPTIONS\n  MOVER\n  PRINT_FLOWS\n  OBS6 FILEIN flow.api.obs\nEND OPTIONS\n"
             "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 2 9.0 9.0\nEND PERIOD\n");
-  dir.write("flow.api.obs", "BEGIN OPTIONS\n  DIGITS 12\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT flow.api.csv\n"
-                            "  ghb api 1 1 3\n  pumped to-mvr 1 1 6\nEND CONTINUOUS\n");
+  dir.write("flow.api.obs",
+            "BEGIN OPTIONS\n  DIGITS 12\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT flow.api.csv\n"
+            "  ghb api 1 1 3\n  pumped to-mvr 1 1 6\nEND CONTINUOUS\n");
   std::string nam = dir.read("flow.nam");
   nam.replace(nam.find("END PACKAGES"), 12, "  API6 flow.api\nEND PACKAGES");
   dir.write("flow.nam", nam);
@@ -386,40 +394,54 @@ TEST_P(MoverRunErrors, EndTheRunNamingTheMoverFile) {
   const std::string listing = squeeze(r.listing);
   for (const auto& e : c.errors)
     EXPECT_NE(listing.find(squeeze(e)), std::string::npos) << c.label << ": " << e << "\n" << r.listing;
-  EXPECT_NE(r.listing.find("ERROR OCCURRED WHILE READING FILE 'flow.mvr'"), std::string::npos) << c.label << "\n" << r.listing;
+  EXPECT_NE(r.listing.find("ERROR OCCURRED WHILE READING FILE 'flow.mvr'"), std::string::npos) << c.label << "\n"
+                                                                                               << r.listing;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MoverRunErrors,
     ::testing::Values(
         // The advanced packages are not built: a name that is no package of the model.
-        BadMover{"unknown package", drain(8.0), mover_file("", "  DRN-1\n  MAW-1\n", kDrainToInjection),
+        BadMover{"unknown package",
+                 drain(8.0),
+                 mover_file("", "  DRN-1\n  MAW-1\n", kDrainToInjection),
                  {"ERROR.  MODEL AND PACKAGE \"FLOW/MAW-1\" DOES NOT EXIST."}},
-        BadMover{"package without mover", drain(8.0, ""), mover_file("", "  DRN-1\n  INJ-1\n", kDrainToInjection),
+        BadMover{"package without mover",
+                 drain(8.0, ""),
+                 mover_file("", "  DRN-1\n  INJ-1\n", kDrainToInjection),
                  {"ERROR.  MODEL AND PACKAGE \"FLOW/DRN-1\" DOES NOT HAVE MOVER SPECIFIED IN OPTIONS BLOCK."}},
-        BadMover{"package that cannot move water", drain(8.0), mover_file("", "  DRN-1\n  NPF\n", kDrainToInjection),
+        BadMover{"package that cannot move water",
+                 drain(8.0),
+                 mover_file("", "  DRN-1\n  NPF\n", kDrainToInjection),
                  {"ERROR.  MODEL AND PACKAGE \"FLOW/NPF\" IS NOT A PACKAGE THAT CAN MOVE WATER."}},
         // A list package gives water but takes none; the receiving package gives none.
-        BadMover{"drain as receiver", drain(8.0),
+        BadMover{"drain as receiver",
+                 drain(8.0),
                  mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 1\n  DRN-1 1 DRN-1 2 FACTOR 1.0\nEND PERIOD\n"),
                  {"RECEIVER ID < 1 OR GREATER THAN PACKAGE SIZE ", "    RECEIVER ID = 2; PACKAGE SIZE = 0"}},
-        BadMover{"receiver as provider", drain(8.0),
+        BadMover{"receiver as provider",
+                 drain(8.0),
                  mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 1\n  INJ-1 1 DRN-1 1 FACTOR 1.0\nEND PERIOD\n"),
                  {"PROVIDER ID < 1 OR GREATER THAN PACKAGE SIZE ", "    PROVIDER ID = 1; PACKAGE SIZE = 0"}},
-        BadMover{"same provider and receiver", drain(8.0),
+        BadMover{"same provider and receiver",
+                 drain(8.0),
                  mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 1\n  DRN-1 1 DRN-1 1 FACTOR 1.0\nEND PERIOD\n"),
                  {"PROVIDER AND RECEIVER ARE THE SAME: DRN-1 1 DRN-1 1 FACTOR 1.0"}},
-        BadMover{"provider not listed", drain(8.0),
+        BadMover{"provider not listed",
+                 drain(8.0),
                  mover_file("", "  INJ-1\n", kDrainToInjection),
                  {"MOVER CAPABILITY NOT ACTIVATED IN FLOW/DRN-1", "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK."}},
-        BadMover{"provider id out of range", drain(8.0),
+        BadMover{"provider id out of range",
+                 drain(8.0),
                  mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 1\n  DRN-1 2 INJ-1 1 FACTOR 1.0\nEND PERIOD\n"),
                  {"    PROVIDER ID = 2; PACKAGE SIZE = 1"}},
-        BadMover{"too many movers", drain(8.0),
+        BadMover{"too many movers",
+                 drain(8.0),
                  mover_file("", "  DRN-1\n  INJ-1\n",
                             "BEGIN PERIOD 1\n  DRN-1 1 INJ-1 1 FACTOR 0.5\n  DRN-1 1 INJ-1 1 FACTOR 0.5\nEND PERIOD\n"),
                  {"    MOVERS EXCEED MAXMVR ON LINE: DRN-1 1 INJ-1 1 FACTOR 0.5"}},
-        BadMover{"model names in a model's mover", drain(8.0),
+        BadMover{"model names in a model's mover",
+                 drain(8.0),
                  mover_file("  MODELNAMES\n", "  DRN-1\n  INJ-1\n", kDrainToInjection),
                  {"    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE."}}),
     [](const auto& info) {

@@ -94,7 +94,8 @@ TEST_F(WaterMover, ReadsItsBlocksAndKeepsThePeriodsMoversUntilTheNextBlock) {
   EXPECT_EQ(mvr->package_paths, (std::vector<std::string>{"GWF/DRN-1", "GWF/INJ-1"}));
   EXPECT_EQ(trim(mvr->package_names[1]), "INJ-1");
   EXPECT_EQ(mvr->memoryPath, "GWF/MVR");
-  for (const char* n : {"IBUDGETOUT", "MAXMVR", "MAXPACKAGES", "MAXCOMB", "NMVR", "IEXGMVR", "IMODELNAMES", "IENTRIES"}) {
+  for (const char* n :
+       {"IBUDGETOUT", "MAXMVR", "MAXPACKAGES", "MAXCOMB", "NMVR", "IEXGMVR", "IMODELNAMES", "IENTRIES"}) {
     MemoryType* mt = nullptr;
     bool found = false;
     mem_get_record(n, "GWF/MVR", mt, found, false);
@@ -255,7 +256,8 @@ const std::string kPeriod1 = "BEGIN PERIOD 1\n  DRN-1 1 INJ-1 1 FACTOR 1.0\nEND 
 INSTANTIATE_TEST_SUITE_P(
     Table, WaterMoverErrors,
     ::testing::Values(
-        BadFile{"no_dimensions", "BEGIN OPTIONS\nEND OPTIONS\n", 0, std::nullopt, "Required DIMENSIONS block not found."},
+        BadFile{"no_dimensions", "BEGIN OPTIONS\nEND OPTIONS\n", 0, std::nullopt,
+                "Required DIMENSIONS block not found."},
         BadFile{"no_packages", "BEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 1\nEND DIMENSIONS\n", 0, std::nullopt,
                 "ERROR.  REQUIRED PACKAGES BLOCK NOT FOUND."},
         BadFile{"fewer_packages", mover_text("", kDims, "  DRN-1\n"), 0, std::nullopt,
@@ -268,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                 " MAXPACKAGES was not specified or was specified incorrectly."},
         BadFile{"option", mover_text("  PRINT_EVERYTHING\n", kDims, kPackages), 0, std::nullopt,
                 "    Unknown MVR option: PRINT_EVERYTHING"},
-        BadFile{"dimension", mover_text("", "  NMVR 2\n", kPackages), 0, std::nullopt, "    Unknown MVR dimension: NMVR"},
+        BadFile{"dimension", mover_text("", "  NMVR 2\n", kPackages), 0, std::nullopt,
+                "    Unknown MVR dimension: NMVR"},
         BadFile{"budget_without_fileout", mover_text("  BUDGET FILE x.bud\n", kDims, kPackages), 0, std::nullopt,
                 "OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT"},
         BadFile{"model_names", mover_text("  MODELNAMES\n", kDims, kPackages), 0, std::nullopt,
@@ -292,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt, "BUT LAST PERIOD BLOCK WAS ASSIGNED 3"},
         BadFile{"other_block", mover_text("", kDims, kPackages, "BEGIN MOVERS 1\nEND MOVERS\n"), 1, std::nullopt,
                 "Error: Required block \"PERIOD\" not found. Found block \"MOVERS\" instead."},
-        BadFile{"unlisted_in_line", mover_text("", kDims, kPackages, "BEGIN PERIOD 1\n  DRN-1 1 MAW-1 1 UPTO 1\nEND PERIOD\n"),
-                1, std::nullopt, "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK."}),
+        BadFile{"unlisted_in_line",
+                mover_text("", kDims, kPackages, "BEGIN PERIOD 1\n  DRN-1 1 MAW-1 1 UPTO 1\nEND PERIOD\n"), 1,
+                std::nullopt, "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -16,7 +16,8 @@ class RchTest : public ArealFixture {};
 
 TEST_F(RchTest, ConstantArrayOnAHundredCellsGivesAnInflowOfTen) {
   grid(1, 10, 10);
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.001\nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.001\nEND PERIOD\n");
   EXPECT_EQ(*pkg->maxbound, 100);
   begin_period(1);
   fill();
@@ -46,7 +47,8 @@ class RchColumn : public ArealFixture {
  protected:
   void make_column(const std::string& options) {
     grid(3, 1, 2);
-    make(rch_cr, "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n");
+    make(rch_cr,
+         "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n");
     begin_period(1);
   }
 };
@@ -124,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(FixedOrNot, RchListColumn, ::testing::Bool());
 
 TEST_F(RchColumn, LayerIndexArrayChoosesTheTopCell) {
   grid(3, 1, 2);
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  IRCH\n    INTERNAL\n      2 3\n"
-               "  RECHARGE\n    INTERNAL\n      0.01 0.02\nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  IRCH\n    INTERNAL\n      2 3\n"
+       "  RECHARGE\n    INTERNAL\n      0.01 0.02\nEND PERIOD\n");
   begin_period(1);
   EXPECT_EQ(nodelist(), (std::vector<int>{3, 6}));
   EXPECT_EQ(*as<RchType>().ini_flag, 1);
@@ -138,8 +141,9 @@ TEST_F(RchColumn, LayerIndexArrayChoosesTheTopCell) {
 TEST_F(RchColumn, ObservationByCellFollowsTheEntryDownTheColumn) {
   grid(3, 1, 2);
   dir.write("rch.obs", "BEGIN CONTINUOUS FILEOUT rch.obs.csv\n  top rch 1 1 1\n  other rch 1 1 2\nEND CONTINUOUS\n");
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\n  OBS6 FILEIN rch.obs\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n"
-               "    INTERNAL\n      0.01 0.02\nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\n  OBS6 FILEIN rch.obs\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n"
+       "    INTERNAL\n      0.01 0.02\nEND PERIOD\n");
   begin_period(1);
   set_ibound(1, 0);
   fill();
@@ -156,8 +160,8 @@ class RchLayerIndexOrder : public ArealFixture, public ::testing::WithParamInter
 
 TEST_P(RchLayerIndexOrder, NotFirstOrTwiceStopsTheRun) {
   grid(1, 1, 2);
-  make(rch_cr, std::string("BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n") + GetParam() +
-                   "END PERIOD\n");
+  make(rch_cr,
+       std::string("BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n") + GetParam() + "END PERIOD\n");
   EXPECT_TRUE(stops_naming([&] { begin_period(1); }));
   EXPECT_TRUE(has_error("IRCH IS NOT FIRST VARIABLE IN PERIOD BLOCK OR IT IS SPECIFIED MORE THAN ONCE."));
 }
@@ -168,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RchLayerIndexOrder,
 
 TEST_F(RchTest, UnknownVariableStoresTheTextAndTheLine) {
   grid(1, 1, 2);
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\n"
-               "  SURFACE   CONSTANT 1   \nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\n"
+       "  SURFACE   CONSTANT 1   \nEND PERIOD\n");
   EXPECT_TRUE(stops_naming([&] { begin_period(1); }));
   const auto e = errors();
   ASSERT_GE(e.size(), 2u);
@@ -180,15 +185,17 @@ TEST_F(RchTest, UnknownVariableStoresTheTextAndTheLine) {
 
 TEST_F(RchTest, WordAfterTheKeywordIsIgnoredAndTheControlRecordIsTheNextLine) {
   grid(1, 1, 2);
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE CONSTANT 5.0\n"
-               "    CONSTANT 0.01\nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE CONSTANT 5.0\n"
+       "    CONSTANT 0.01\nEND PERIOD\n");
   begin_period(1);
   EXPECT_TRUE(test::near(std::vector<double>{1.0, 1.0}, column(1), 1e-15, 1e-12));
 }
 
 TEST_F(RchTest, PeriodWithoutABlockReusesTheRates) {
   grid(1, 1, 2);
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n");
   begin_period(1);
   begin_period(2);
   const auto l = listing();
@@ -200,8 +207,9 @@ TEST_F(RchTest, PeriodWithoutABlockReusesTheRates) {
 
 TEST_F(RchTest, DimensionsBlockWithReadAsArraysGivesTheHint) {
   grid(1, 1, 2);
-  make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\n"
-               "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n");
+  make(rch_cr,
+       "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\n"
+       "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\nEND PERIOD\n");
   EXPECT_TRUE(stops_naming([&] { begin_period(1); }));
   const auto e = errors();
   ASSERT_GE(e.size(), 2u);
@@ -230,17 +238,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DefineError{"MaxboundZero", "BEGIN DIMENSIONS\n  MAXBOUND 0\nEND DIMENSIONS\n",
                     " MAXBOUND must be an integer greater than zero."},
-        DefineError{"UnknownDimension", "BEGIN DIMENSIONS\n  NSEG 2\nEND DIMENSIONS\n", "    Unknown RCH DIMENSION: NSEG"},
+        DefineError{"UnknownDimension", "BEGIN DIMENSIONS\n  NSEG 2\nEND DIMENSIONS\n",
+                    "    Unknown RCH DIMENSION: NSEG"},
         DefineError{"NoDimensions", "BEGIN OPTIONS\nEND OPTIONS\n", "Required DIMENSIONS block not found."},
         DefineError{"MoverIsNotAnOption", "BEGIN OPTIONS\n  MOVER\nEND OPTIONS\n", "UNKNOWN RCH OPTION: MOVER"}),
     [](const ::testing::TestParamInfo<DefineError>& i) { return i.param.name; });
 
 TEST_F(RchTest, UnstructuredGridRefusesReadAsArrays) {
-  const int u = open_input("g.disu",
-                           "BEGIN DIMENSIONS\n  NODES 2\n  NJA 4\nEND DIMENSIONS\nBEGIN GRIDDATA\n  TOP\n    CONSTANT 1\n"
-                           "  BOT\n    CONSTANT 0\n  AREA\n    CONSTANT 1\nEND GRIDDATA\nBEGIN CONNECTIONDATA\n"
-                           "  IAC\n    CONSTANT 2\n  JA\n    INTERNAL\n    1 2 2 1\n  IHC\n    CONSTANT 1\n"
-                           "  CL12\n    CONSTANT 1\n  HWVA\n    CONSTANT 1\nEND CONNECTIONDATA\n");
+  const int u =
+      open_input("g.disu",
+                 "BEGIN DIMENSIONS\n  NODES 2\n  NJA 4\nEND DIMENSIONS\nBEGIN GRIDDATA\n  TOP\n    CONSTANT 1\n"
+                 "  BOT\n    CONSTANT 0\n  AREA\n    CONSTANT 1\nEND GRIDDATA\nBEGIN CONNECTIONDATA\n"
+                 "  IAC\n    CONSTANT 2\n  JA\n    INTERNAL\n    1 2 2 1\n  IHC\n    CONSTANT 1\n"
+                 "  CL12\n    CONSTANT 1\n  HWVA\n    CONSTANT 1\nEND CONNECTIONDATA\n");
   disu_cr(dis, "GWF", u, LST);
   dis->dis_df();
   EXPECT_TRUE(stops_naming([&] { make(rch_cr, "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\n"); }));

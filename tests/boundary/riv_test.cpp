@@ -35,23 +35,27 @@ TEST_P(BoundaryChecks, ReportEveryEntryThenStop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoundaryChecks,
-    ::testing::Values(
-        CheckCase{"River", riv_cr, "1 1 1 -2.0 1.0 -1.0\n1 1 2 -2.0 1.0 -1.0\n1 1 3 4.0 1.0 5.0\n",
-                  {"RIV BOUNDARY (1) RIVER BOTTOM (   -1.0000) IS LESS THAN CELL BOTTOM (    0.0000)",
-                   "RIV BOUNDARY (1) RIVER STAGE (   -2.0000) IS LESS THAN RIVER BOTTOM (   -1.0000)",
-                   "RIV BOUNDARY (1) RIVER STAGE (   -2.0000) IS LESS THAN CELL BOTTOM (    0.0000)",
-                   "RIV BOUNDARY (2) RIVER STAGE (   -2.0000) IS LESS THAN RIVER BOTTOM (   -1.0000)",
-                   "RIV BOUNDARY (3) RIVER STAGE (    4.0000) IS LESS THAN RIVER BOTTOM (    5.0000)"}},
-        CheckCase{"GeneralHead", ghb_cr, "1 1 1 -2.5 1.0\n1 1 2 -2.5 1.0\n",
-                  {"GHB BOUNDARY (1) HEAD (    -2.500) IS LESS THAN CELL BOTTOM (     0.000)"}}),
+    ::testing::Values(CheckCase{"River",
+                                riv_cr,
+                                "1 1 1 -2.0 1.0 -1.0\n1 1 2 -2.0 1.0 -1.0\n1 1 3 4.0 1.0 5.0\n",
+                                {"RIV BOUNDARY (1) RIVER BOTTOM (   -1.0000) IS LESS THAN CELL BOTTOM (    0.0000)",
+                                 "RIV BOUNDARY (1) RIVER STAGE (   -2.0000) IS LESS THAN RIVER BOTTOM (   -1.0000)",
+                                 "RIV BOUNDARY (1) RIVER STAGE (   -2.0000) IS LESS THAN CELL BOTTOM (    0.0000)",
+                                 "RIV BOUNDARY (2) RIVER STAGE (   -2.0000) IS LESS THAN RIVER BOTTOM (   -1.0000)",
+                                 "RIV BOUNDARY (3) RIVER STAGE (    4.0000) IS LESS THAN RIVER BOTTOM (    5.0000)"}},
+                      CheckCase{"GeneralHead",
+                                ghb_cr,
+                                "1 1 1 -2.5 1.0\n1 1 2 -2.5 1.0\n",
+                                {"GHB BOUNDARY (1) HEAD (    -2.500) IS LESS THAN CELL BOTTOM (     0.000)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RivTest : public test::BndFixture {};
 
 TEST_F(RivTest, LabelsOfListAndSeries) {
   grid(3);
-  dir.write("s.ts6", "BEGIN ATTRIBUTES\nNAMES s c b\nMETHODS stepwise stepwise stepwise\nEND ATTRIBUTES\n"
-                     "BEGIN TIMESERIES\n0 9 1 2\n10 9 1 2\nEND TIMESERIES\n");
+  dir.write("s.ts6",
+            "BEGIN ATTRIBUTES\nNAMES s c b\nMETHODS stepwise stepwise stepwise\nEND ATTRIBUTES\n"
+            "BEGIN TIMESERIES\n0 9 1 2\n10 9 1 2\nEND TIMESERIES\n");
   make(riv_cr, test::bnd_opts("  TS6 FILEIN s.ts6\n") + bnd_dims(1) + bnd_period(1, "1 1 1 s c b\n"));
   EXPECT_EQ(*pkg->listlabel, "RIV NO.  LAYER    ROW    COL           STAGE     CONDUCTANCE      BOTTOM EL.");
   period(1);

@@ -102,9 +102,10 @@ TEST_F(WelTest, ReductionReportAndObservation) {
   }
   EXPECT_EQ(pkg->obs->obs_get_item(1)->step_value, 0.0);  // no reduction at head 3
   unit_flush(*wel().ioutafrcsv);
-  EXPECT_EQ(test::split_lines(dir.read("afr.csv")),
-            (std::vector<std::string>{"time,period,step,boundnumber,cellnumber,rate-requested,rate-actual,wel-reduction",
-                                      "1,1,1,1,2,-100,-50,-50"}));
+  EXPECT_EQ(
+      test::split_lines(dir.read("afr.csv")),
+      (std::vector<std::string>{"time,period,step,boundnumber,cellnumber,rate-requested,rate-actual,wel-reduction",
+                                "1,1,1,1,2,-100,-50,-50"}));
 }
 
 TEST_F(WelTest, ReductionObservationWithoutTheOptionIsNoData) {
@@ -136,8 +137,9 @@ TEST_F(WelTest, ReportKeywordWithoutFileoutIsAnError) {
 
 TEST_F(WelTest, ListLabelAndSeriesText) {
   grid(3);
-  dir.write("q.ts6",
-            "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 -7\n10 -9\nEND TIMESERIES\n");
+  dir.write(
+      "q.ts6",
+      "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 -7\n10 -9\nEND TIMESERIES\n");
   make(wel_cr, bnd_opts("  TS6 FILEIN q.ts6\n") + bnd_dims(1) + bnd_period(1, "1 1 2 q\n"));
   EXPECT_EQ(*pkg->listlabel, "WEL NO.  LAYER    ROW    COL     STRESS RATE");
   period(1);

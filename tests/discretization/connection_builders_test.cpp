@@ -43,8 +43,8 @@ struct Grid {
     const int nrsize = nodes < nlay * nrow * ncol ? nodes : 0;
     auto vi = [](std::vector<int>& v) { return Array1<int>(v.data(), static_cast<int>(v.size())); };
     auto vd = [](std::vector<double>& v) { return Array1<double>(v.data(), static_cast<int>(v.size())); };
-    con.con_dis_connections("GWF", nodes, ncol, nrow, nlay, nrsize, vd(delr), vd(delc), vd(top), vd(bot),
-                            vi(nodered), vi(nodeuser));
+    con.con_dis_connections("GWF", nodes, ncol, nrow, nlay, nrsize, vd(delr), vd(delc), vd(top), vd(bot), vi(nodered),
+                            vi(nodeuser));
   }
 };
 

@@ -279,8 +279,9 @@ TEST_F(ConnectionsTest, UnsortedUserRowsAreRejectedAlsoWithInactiveCells) {
   u.hwva.assign(7, 1.0);
   u.ang.assign(7, 0.0);
   EXPECT_EQ(stop_status([&] { build(u, {1, 0, 2}, {1, 3}); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "Error in array: JA. Entries not sorted for row: 1. Offending entries are: 3 and 2"}));
+  EXPECT_EQ(
+      errors(),
+      (std::vector<std::string>{"Error in array: JA. Entries not sorted for row: 1. Offending entries are: 3 and 2"}));
 }
 
 }  // namespace

@@ -21,9 +21,7 @@ class DisBaseTest : public test::DisFixture {
  protected:
   // One layer of 2 x 2 cells with a second layer under it: 8 user cells. With `idomain` some
   // are removed.
-  void grid(const std::string& idomain = "") {
-    read_dis(dis_file(2, 2, 2, test::constant_griddata(2, idomain)));
-  }
+  void grid(const std::string& idomain = "") { read_dis(dis_file(2, 2, 2, test::constant_griddata(2, idomain))); }
 };
 
 TEST_F(DisBaseTest, ConnectionsGoIntoTheSolutionRowsAtTheModelOffset) {
@@ -72,7 +70,8 @@ TEST_F(DisBaseTest, ConnectionMissingFromTheSolutionIsAProgramErrorAndLeavesNoPo
             2);
   EXPECT_EQ(idxglo[0], 1);
   EXPECT_EQ(idxglo[1], 0);
-  EXPECT_EQ(errors().front(), "Program error: connection 2 of model GWF (row 1, column 2) is not in the solution matrix.");
+  EXPECT_EQ(errors().front(),
+            "Program error: connection 2 of model GWF (row 1, column 2) is not in the solution matrix.");
   EXPECT_EQ(errors().back(), "Program error: 24 connections could not be mapped.");
 }
 
@@ -155,8 +154,9 @@ class DisReadList : public DisBaseTest {
     const int u = open_input("list.txt", rows + "END PERIOD\n");
     int nlist = -1;
     dis->read_list(u, LST, iprpak, nlist, inamedbound, iauxmultcol, Array1<int>(nodes_.data(), 5),
-                   Array2<double>(bnd.data(), 2, 5), Array2<double>(aux.data(), 1, 5), Array1<std::string>(auxn.data(), 1),
-                   Array1<std::string>(bname.data(), 5), "WELLS", "WEL-1", tsm, 1, indxconvertflux);
+                   Array2<double>(bnd.data(), 2, 5), Array2<double>(aux.data(), 1, 5),
+                   Array1<std::string>(auxn.data(), 1), Array1<std::string>(bname.data(), 5), "WELLS", "WEL-1", tsm, 1,
+                   indxconvertflux);
     return nlist;
   }
 };
@@ -178,9 +178,9 @@ TEST_F(DisReadList, WithoutRemovedCellsTheListKeepsUserNodes) {
 TEST_F(DisReadList, RowsNamingRemovedCellsAreAllReportedThenTheRunStops) {
   grid("  IDOMAIN\n INTERNAL\n 1 0 1 1 1 1 -1 1\n");
   EXPECT_EQ(stop_status([&] { read("1 1 2 -5.0 1.0 1.0\n1 1 1 -6.0 2.0 1.0\n2 2 1 -7.0 3.0 1.0\n"); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{" Cell is outside active grid domain: (1,1,2)",
-                                                " Cell is outside active grid domain: (2,2,1)",
-                                                "2 errors encountered."}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{" Cell is outside active grid domain: (1,1,2)",
+                                      " Cell is outside active grid domain: (2,2,1)", "2 errors encountered."}));
   EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("list.txt")}));
 }
 
@@ -192,9 +192,9 @@ TEST_F(DisReadList, AuxiliaryMultiplierScalesItsColumnAndTheListIsEchoed) {
   // The echo shows the rows as they were stored, the multiplier applied.
   EXPECT_NE(std::find_if(lst.begin(), lst.end(), [](const std::string& l) { return l.find("WELLS") != l.npos; }),
             lst.end());
-  EXPECT_NE(std::find_if(lst.begin(), lst.end(),
-                         [](const std::string& l) { return l.find("1    -10.0000000") != l.npos; }),
-            lst.end());
+  EXPECT_NE(
+      std::find_if(lst.begin(), lst.end(), [](const std::string& l) { return l.find("1    -10.0000000") != l.npos; }),
+      lst.end());
 }
 
 TEST_F(DisReadList, SeriesNamesBecomeLinksWithTheListsMultiplierNameAndArea) {
@@ -229,8 +229,9 @@ TEST_F(DisReadList, SeriesNamesBecomeLinksWithTheListsMultiplierNameAndArea) {
 TEST_F(DisReadList, ValueThatIsNeitherANumberNorASeriesIsAnError) {
   grid();
   read("1 1 1 rate 1.0 2.0\n");
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "Error in list input. Expected numeric value or time-series name, but found 'rate'."}));
+  EXPECT_EQ(
+      errors(),
+      (std::vector<std::string>{"Error in list input. Expected numeric value or time-series name, but found 'rate'."}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,7 +303,8 @@ double d_ = 0.0;
 INSTANTIATE_TEST_SUITE_P(
     Slots, DisBaseStubs,
     ::testing::Values(
-        StubCase{"DisDf", [](DisBaseType& g) { g.dis_df(); }, "Program error: DisBaseType method dis_df not implemented."},
+        StubCase{"DisDf", [](DisBaseType& g) { g.dis_df(); },
+                 "Program error: DisBaseType method dis_df not implemented."},
         StubCase{"WriteGrb", [](DisBaseType& g) { g.write_grb(Array1<int>()); },
                  "Program error: DisBaseType method write_grb not implemented."},
         StubCase{"NodeuToString", [](DisBaseType& g) { g.nodeu_to_string(1, s_); },
@@ -313,19 +315,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "Program error: DisBaseType method get_ncpl not implemented."},
         StubCase{"Idx2", [](DisBaseType& g) { g.get_nodenumber_idx2(1, 1, 0); },
                  "Program error: get_nodenumber_idx2 not implemented."},
-        StubCase{"ConnectionVector",
-                 [](DisBaseType& g) { g.connection_vector(1, 2, false, 1, 1, 1, d_, d_, d_, d_); },
+        StubCase{"ConnectionVector", [](DisBaseType& g) { g.connection_vector(1, 2, false, 1, 1, 1, d_, d_, d_, d_); },
                  "Program error: connection_vector not implemented."},
-        StubCase{"GetCellxy", [](DisBaseType& g) { g.get_cellxy(1, d_, d_); }, "Program error: get_cellxy not implemented."},
+        StubCase{"GetCellxy", [](DisBaseType& g) { g.get_cellxy(1, d_, d_); },
+                 "Program error: get_cellxy not implemented."},
         StubCase{"ReadDblArray",
                  [](DisBaseType& g) {
                    int a = 1, b = 0, c = 0;
                    g.read_dbl_array(s_, a, b, c, 0, 0, Array1<double>(), "K");
                  },
                  "Programmer error: read_dbl_array needs to be overridden in any DIS type that extends DisBaseType"},
-        StubCase{"RecordArray",
-                 [](DisBaseType& g) { g.record_array(Array1<double>(), 0, 0, 0, "HEAD", PrintLayout{}, 10, 11, 'G', 0.0); },
-                 "Programmer error: record_array needs to be overridden in any DIS type that extends DisBaseType"},
+        StubCase{
+            "RecordArray",
+            [](DisBaseType& g) { g.record_array(Array1<double>(), 0, 0, 0, "HEAD", PrintLayout{}, 10, 11, 'G', 0.0); },
+            "Programmer error: record_array needs to be overridden in any DIS type that extends DisBaseType"},
         StubCase{"NlarrayToNodelist", [](DisBaseType& g) { g.nlarray_to_nodelist(Array1<int>(), 0, i_, "IRCH", 0, 0); },
                  "Programmer error: nlarray_to_nodelist needs to be overridden in any DIS type that extends "
                  "DisBaseType"}),

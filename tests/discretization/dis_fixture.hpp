@@ -13,7 +13,8 @@
 namespace qv::test {
 
 // The text of a DIS6 file: an optional OPTIONS block, DIMENSIONS, and the GRIDDATA lines.
-inline std::string dis_file(int nlay, int nrow, int ncol, const std::string& griddata, const std::string& options = "") {
+inline std::string dis_file(int nlay, int nrow, int ncol, const std::string& griddata,
+                            const std::string& options = "") {
   std::string s;
   if (!options.empty()) s += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
   s += "BEGIN DIMENSIONS\n  NLAY " + std::to_string(nlay) + "\n  NROW " + std::to_string(nrow) + "\n  NCOL " +

@@ -95,7 +95,10 @@ TEST_P(GwfDisOptions, EchoesAndSetsTheOptions) {
 INSTANTIATE_TEST_SUITE_P(
     Options, GwfDisOptions,
     ::testing::Values(
-        OptionCase{"Feet", "LENGTH_UNITS feet\n", {"    MODEL LENGTH UNIT IS FEET", " END OF DISCRETIZATION OPTIONS"}, 1,
+        OptionCase{"Feet",
+                   "LENGTH_UNITS feet\n",
+                   {"    MODEL LENGTH UNIT IS FEET", " END OF DISCRETIZATION OPTIONS"},
+                   1,
                    true},
         OptionCase{"Meters", "length_units METERS\n", {"    MODEL LENGTH UNIT IS METERS"}, 2, true},
         OptionCase{"Centimeters", "LENGTH_UNITS CENTIMETERS\n", {"    MODEL LENGTH UNIT IS CENTIMETERS"}, 3, true},
@@ -134,41 +137,47 @@ const std::string kTenTen = "    10.0000000000000    ";
 INSTANTIATE_TEST_SUITE_P(
     Input, GwfDisErrors,
     ::testing::Values(
-        ErrorCase{"NlayZero", dis_file(0, 1, 1, kOneCell),
-                  {"ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY."}},
+        ErrorCase{
+            "NlayZero", dis_file(0, 1, 1, kOneCell), {"ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY."}},
         ErrorCase{"NrowMissing",
                   "BEGIN DIMENSIONS\n NLAY 1\n NCOL 1\nEND DIMENSIONS\nBEGIN GRIDDATA\n" + kOneCell + "END GRIDDATA\n",
                   {"ERROR.  NROW WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY."}},
-        ErrorCase{"NoDimensionsBlock", "BEGIN OPTIONS\nEND OPTIONS\n",
-                  {"ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND."}},
-        ErrorCase{"UnknownOption", dis_file(1, 1, 1, kOneCell, "WRONG 1\n"),
-                  {"    ****ERROR. UNKNOWN DIS OPTION: WRONG"}},
+        ErrorCase{
+            "NoDimensionsBlock", "BEGIN OPTIONS\nEND OPTIONS\n", {"ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND."}},
+        ErrorCase{
+            "UnknownOption", dis_file(1, 1, 1, kOneCell, "WRONG 1\n"), {"    ****ERROR. UNKNOWN DIS OPTION: WRONG"}},
         ErrorCase{"UnknownDimension",
                   "BEGIN DIMENSIONS\n NLAY 1\n NCELLS 4\nEND DIMENSIONS\n",
                   {"    ****ERROR. UNKNOWN DIS DIMENSION: NCELLS"}},
-        ErrorCase{"UnknownGriddataTag", dis_file(1, 1, 1, "  STRT\n CONSTANT 1\n"),
+        ErrorCase{"UnknownGriddataTag",
+                  dis_file(1, 1, 1, "  STRT\n CONSTANT 1\n"),
                   {"    ERROR. UNKNOWN GRIDDATA TAG: STRT"}},
-        ErrorCase{"RequiredArraysMissing", dis_file(1, 1, 1, "  DELR\n CONSTANT 1\n  TOP\n CONSTANT 1\n"),
+        ErrorCase{"RequiredArraysMissing",
+                  dis_file(1, 1, 1, "  DELR\n CONSTANT 1\n  TOP\n CONSTANT 1\n"),
                   {" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED:                     DELC",
                    " ERROR.  REQUIRED INPUT WAS NOT SPECIFIED:   MODEL LAYER BOTTOM EL."}},
-        ErrorCase{"TopEqualsBottom",
-                  dis_file(1, 1, 1, "  DELR\n CONSTANT 1\n  DELC\n CONSTANT 1\n  TOP\n CONSTANT 10\n  BOTM\n CONSTANT 10\n"),
-                  {"ERROR. CELL (1,1,1) THICKNESS <= 0. TOP, BOT: " + kTenTen + "    10.0000000000000"}},
+        ErrorCase{
+            "TopEqualsBottom",
+            dis_file(1, 1, 1, "  DELR\n CONSTANT 1\n  DELC\n CONSTANT 1\n  TOP\n CONSTANT 10\n  BOTM\n CONSTANT 10\n"),
+            {"ERROR. CELL (1,1,1) THICKNESS <= 0. TOP, BOT: " + kTenTen + "    10.0000000000000"}},
         ErrorCase{"EveryThinCellListed",
                   dis_file(2, 1, 2,
                            "  DELR\n CONSTANT 1\n  DELC\n CONSTANT 1\n  TOP\n CONSTANT 10\n"
                            "  BOTM\n INTERNAL\n 10 5 5 6\n"),
                   {"ERROR. CELL (1,1,1) THICKNESS <= 0. TOP, BOT: " + kTenTen + "    10.0000000000000",
                    "ERROR. CELL (2,1,2) THICKNESS <= 0. TOP, BOT:     5.00000000000000        6.00000000000000"}},
-        ErrorCase{"NoActiveCell", dis_file(1, 1, 2, kOneCell + "  IDOMAIN\n CONSTANT 0\n"),
+        ErrorCase{"NoActiveCell",
+                  dis_file(1, 1, 2, kOneCell + "  IDOMAIN\n CONSTANT 0\n"),
                   {"ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.",
                    "MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO."}},
-        ErrorCase{"WidthsNotPositive",
-                  dis_file(1, 2, 2,
-                           "  DELR\n INTERNAL\n 1 0\n  DELC\n INTERNAL\n -2 1\n  TOP\n CONSTANT 1\n  BOTM\n CONSTANT 0\n"),
-                  {"ERROR. COLUMN 2 DELR <= 0. DELR:     0.00000000000000",
-                   "ERROR. ROW 1 DELC <= 0. DELC:    -2.00000000000000"}},
-        ErrorCase{"MoreCellsThanNodeNumbers", dis_file(2000, 2000, 1000, kOneCell),
+        ErrorCase{
+            "WidthsNotPositive",
+            dis_file(1, 2, 2,
+                     "  DELR\n INTERNAL\n 1 0\n  DELC\n INTERNAL\n -2 1\n  TOP\n CONSTANT 1\n  BOTM\n CONSTANT 0\n"),
+            {"ERROR. COLUMN 2 DELR <= 0. DELR:     0.00000000000000",
+             "ERROR. ROW 1 DELC <= 0. DELC:    -2.00000000000000"}},
+        ErrorCase{"MoreCellsThanNodeNumbers",
+                  dis_file(2000, 2000, 1000, kOneCell),
                   {"ERROR.  NLAY x NROW x NCOL = 4000000000 EXCEEDS THE LARGEST NUMBER OF CELLS, 2147483647."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -268,10 +277,11 @@ TEST_F(GwfDisCellIds, UserNodesConvertToTextAndArraysAndBack) {
 
 TEST_F(GwfDisCellIds, CellIdOutsideTheGridStopsWithItsMessages) {
   EXPECT_EQ(stop_status([&] { g().nodeu_from_cellid("3 1 6", in, LST, false, false); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          " Layer number in list is outside of the grid 3", " Column number in list is outside of the grid 6",
-                          " Node number in list is outside of the grid -1", "Error converting in file:", "model.dis",
-                          "Cell number cannot be determined in cellid: 3 1 6"}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{
+                " Layer number in list is outside of the grid 3", " Column number in list is outside of the grid 6",
+                " Node number in list is outside of the grid -1", "Error converting in file:", "model.dis",
+                "Cell number cannot be determined in cellid: 3 1 6"}));
   EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("model.dis")}));
 }
 
@@ -279,12 +289,11 @@ TEST_F(GwfDisCellIds, ZeroCellIdWithoutAllowZeroIsOutsideTheGrid) {
   std::string line = "0 0 0 ";
   int lloc = 1, istart = 0, istop = 0;
   EXPECT_EQ(stop_status([&] { g().nodeu_from_string(lloc, istart, istop, in, LST, line, false, false); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{" Layer number in list is outside of the grid 0",
-                                                " Row number in list is outside of the grid 0",
-                                                " Column number in list is outside of the grid 0",
-                                                " Node number in list is outside of the grid -1",
-                                                "Error converting in file:", "model.dis",
-                                                "Cell number cannot be determined in line: 0 0 0"}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{
+                " Layer number in list is outside of the grid 0", " Row number in list is outside of the grid 0",
+                " Column number in list is outside of the grid 0", " Node number in list is outside of the grid -1",
+                "Error converting in file:", "model.dis", "Cell number cannot be determined in line: 0 0 0"}));
 }
 
 TEST_F(GwfDisCellIds, NodeNumberChecksAndTheirMessages) {
@@ -449,8 +458,9 @@ TEST_F(GwfDisRecords, PositiveUnitSavesOneArrayRecordPerLayerWithInactiveValues)
                     "  IDOMAIN\n INTERNAL\n 1 1 1 0 1 1\n"));
   std::vector<double> head = {1, 2, 3, 4, 5};
   g().record_array(Array1<double>(head.data(), 5), LST, 0, SAVE, "            HEAD", layout(), 10, 11, 'G', -999.0);
-  EXPECT_TRUE(in_order(listing(), {" ", " HEAD WILL BE SAVED ON UNIT 2001 AT END OF TIME STEP    3, STRESS "
-                                        "PERIOD    2"}));
+  EXPECT_TRUE(in_order(listing(), {" ",
+                                   " HEAD WILL BE SAVED ON UNIT 2001 AT END OF TIME STEP    3, STRESS "
+                                   "PERIOD    2"}));
   test::Bytes b;
   b.header(3, 2, 4.0, 9.0, "            HEAD", 2, 1, 1).f64(1).f64(2);
   b.header(3, 2, 4.0, 9.0, "            HEAD", 2, 1, 2).f64(3).f64(-999.0);
@@ -459,7 +469,8 @@ TEST_F(GwfDisRecords, PositiveUnitSavesOneArrayRecordPerLayerWithInactiveValues)
 }
 
 TEST_F(GwfDisRecords, NegativeUnitSavesOneBudgetRecordWithMinusNlay) {
-  read_dis(dis_file(3, 1, 1, "  DELR\n CONSTANT 1\n  DELC\n CONSTANT 1\n  TOP\n CONSTANT 3\n  BOTM\n INTERNAL\n 2 1 0\n"));
+  read_dis(
+      dis_file(3, 1, 1, "  DELR\n CONSTANT 1\n  DELC\n CONSTANT 1\n  TOP\n CONSTANT 3\n  BOTM\n INTERNAL\n 2 1 0\n"));
   std::vector<double> q = {0.5, 1.5, 2.5};
   g().record_array(Array1<double>(q.data(), 3), LST, 0, -SAVE, "         STORAGE", layout(), 10, 11, 'G', 0.0);
   test::Bytes b;

@@ -106,8 +106,10 @@ TEST_F(DisuTest, IhcThatIsNotSymmetricNamesBothPositions) {
   const std::string values_part = " Values in these positions are: " + fmt_i(1, 15) + " and " + fmt_i(0, 15);
   EXPECT_TRUE(has_error("Error in array: IHC. Array is not symmetric in positions: 2 and 4." + values_part +
                         " For node 1 connected to node 2"));
-  EXPECT_TRUE(has_error("Error in array: IHC. Array is not symmetric in positions: 4 and 2." " Values in these positions are: " +
-                        fmt_i(0, 15) + " and " + fmt_i(1, 15) + " For node 2 connected to node 1"));
+  EXPECT_TRUE(
+      has_error("Error in array: IHC. Array is not symmetric in positions: 4 and 2."
+                " Values in these positions are: " +
+                fmt_i(0, 15) + " and " + fmt_i(1, 15) + " For node 2 connected to node 1"));
   ASSERT_EQ(unit_errors().size(), 1u);
   EXPECT_NE(unit_errors()[0].find("model.disu"), std::string::npos);
 }
@@ -163,17 +165,16 @@ TEST_P(DisuOffsetTest, VerticalOffsetTolerance) {
     EXPECT_TRUE(errors().empty());
   } else {
     EXPECT_EQ(st, 2);
-    EXPECT_TRUE(has_error(" Top elevation (" + fmt_g(p.lower_top, 15, 6) +
-                          ") for cell 3 is above bottom elevation (" + fmt_g(10.0, 15, 6) +
+    EXPECT_TRUE(has_error(" Top elevation (" + fmt_g(p.lower_top, 15, 6) + ") for cell 3 is above bottom elevation (" +
+                          fmt_g(10.0, 15, 6) +
                           ") for cell 2. Based on node numbering rules cell 3 must be below cell 2."));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overlaps, DisuOffsetTest,
-    ::testing::Values(OffsetCase{"", 10.0, true}, OffsetCase{"", 10.5, false},
-                      OffsetCase{"  VERTICAL_OFFSET_TOLERANCE 0.5\n", 10.5, true},
-                      OffsetCase{"  VERTICAL_OFFSET_TOLERANCE 0.5\n", 10.8, false}));
+INSTANTIATE_TEST_SUITE_P(Overlaps, DisuOffsetTest,
+                         ::testing::Values(OffsetCase{"", 10.0, true}, OffsetCase{"", 10.5, false},
+                                           OffsetCase{"  VERTICAL_OFFSET_TOLERANCE 0.5\n", 10.5, true},
+                                           OffsetCase{"  VERTICAL_OFFSET_TOLERANCE 0.5\n", 10.8, false}));
 
 TEST_F(DisuTest, NegativeToleranceAndBadIdomainAreInputErrors) {
   DisuText t;
@@ -222,8 +223,8 @@ TEST_F(DisuTest, BinaryGridFileItemsWithoutAndWithVertices) {
   dis->dis_ar(Array1<int>(icelltype.data(), 3));
   const test::GrbText plain(dir.read("model.disu.grb"));
   EXPECT_EQ(plain.header, (std::vector<std::string>{"GRID DISU", "VERSION 1", "NTXT 10", "LENTXT 100"}));
-  EXPECT_EQ(plain.names(), (std::vector<std::string>{"NODES", "NJA", "XORIGIN", "YORIGIN", "ANGROT", "TOP", "BOT",
-                                                     "IA", "JA", "ICELLTYPE"}));
+  EXPECT_EQ(plain.names(), (std::vector<std::string>{"NODES", "NJA", "XORIGIN", "YORIGIN", "ANGROT", "TOP", "BOT", "IA",
+                                                     "JA", "ICELLTYPE"}));
   EXPECT_EQ(plain.data.size(), plain.announced_bytes());
   dis->dis_da();
   dis.reset();
@@ -235,9 +236,9 @@ TEST_F(DisuTest, BinaryGridFileItemsWithoutAndWithVertices) {
   dis->dis_ar(Array1<int>(icelltype.data(), 3));
   const test::GrbText vert(dir.read("vert.disu.grb"));
   EXPECT_EQ(vert.header[2], "NTXT 15");
-  EXPECT_EQ(vert.names(), (std::vector<std::string>{"NODES", "NJA", "XORIGIN", "YORIGIN", "ANGROT", "TOP", "BOT",
-                                                    "IA", "JA", "ICELLTYPE", "VERTICES", "CELLX", "CELLY", "IAVERT",
-                                                    "JAVERT"}));
+  EXPECT_EQ(vert.names(),
+            (std::vector<std::string>{"NODES", "NJA", "XORIGIN", "YORIGIN", "ANGROT", "TOP", "BOT", "IA", "JA",
+                                      "ICELLTYPE", "VERTICES", "CELLX", "CELLY", "IAVERT", "JAVERT"}));
   EXPECT_EQ(vert.definitions[14], "JAVERT INTEGER NDIM 1 15");
   EXPECT_EQ(vert.data.size(), vert.announced_bytes());
   // Connection vector between the horizontal neighbours 1 and 2 along x.

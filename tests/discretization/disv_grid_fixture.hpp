@@ -62,8 +62,7 @@ struct VertexGrid {
       if (id > 0) {
         nodered.push_back(++nodes);
         nodeuser.push_back(u);
-        top.push_back(k == 1 ? top2d[static_cast<std::size_t>(j - 1)]
-                             : botm[static_cast<std::size_t>(u - ncpl() - 1)]);
+        top.push_back(k == 1 ? top2d[static_cast<std::size_t>(j - 1)] : botm[static_cast<std::size_t>(u - ncpl() - 1)]);
         bot.push_back(botm[static_cast<std::size_t>(u - 1)]);
       } else {
         nodered.push_back(id < 0 ? -1 : 0);

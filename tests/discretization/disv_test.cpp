@@ -18,8 +18,8 @@ constexpr double PI = 3.141592653589793;
 const char* const VERTICES =
     "BEGIN VERTICES\n  1 0.0 1.0\n  2 0.0 0.0\n  3 1.0 1.0\n  4 1.0 0.0\n  5 2.0 1.0\n  6 2.0 0.0\nEND VERTICES\n";
 
-std::string disv_file(const std::string& cell1, const std::string& cell2, int nlay = 1,
-                      const std::string& idomain = "", const std::string& options = "") {
+std::string disv_file(const std::string& cell1, const std::string& cell2, int nlay = 1, const std::string& idomain = "",
+                      const std::string& options = "") {
   std::string s;
   if (!options.empty()) s += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
   s += "BEGIN DIMENSIONS\n  NLAY " + std::to_string(nlay) + "\n  NCPL 2\n  NVERT 6\nEND DIMENSIONS\n";
@@ -139,9 +139,10 @@ TEST_F(DisvTest, BinaryGridFileHasTheVertexItems) {
   dis->dis_ar(Array1<int>(icelltype.data(), 3));
   const test::GrbText grb(dir.read("model.disv.grb"));
   EXPECT_EQ(grb.header, (std::vector<std::string>{"GRID DISV", "VERSION 1", "NTXT 20", "LENTXT 100"}));
-  EXPECT_EQ(grb.names(), (std::vector<std::string>{"NCELLS", "NLAY", "NCPL", "NVERT", "NJAVERT", "NJA", "XORIGIN",
-                                                   "YORIGIN", "ANGROT", "TOP", "BOTM", "VERTICES", "CELLX", "CELLY",
-                                                   "IAVERT", "JAVERT", "IA", "JA", "IDOMAIN", "ICELLTYPE"}));
+  EXPECT_EQ(grb.names(),
+            (std::vector<std::string>{"NCELLS",  "NLAY",   "NCPL", "NVERT", "NJAVERT",  "NJA",      "XORIGIN",
+                                      "YORIGIN", "ANGROT", "TOP",  "BOTM",  "VERTICES", "CELLX",    "CELLY",
+                                      "IAVERT",  "JAVERT", "IA",   "JA",    "IDOMAIN",  "ICELLTYPE"}));
   EXPECT_EQ(grb.definitions[4], "NJAVERT INTEGER NDIM 0 # 10");
   EXPECT_EQ(grb.definitions[6], "XORIGIN DOUBLE NDIM 0 #     1000.00000000000");
   EXPECT_EQ(grb.definitions[11], "VERTICES DOUBLE NDIM 2 2 6");

@@ -68,8 +68,9 @@ TEST_F(GrbTest, OneCellGridWritesExactly1896Bytes) {
   dis->dis_ar(Array1<int>(ict.data(), 1));
   const std::string file = dir.read("model.dis.grb");
   ASSERT_EQ(file.size(), 1896u);
-  ExpectedDisGrb e{1,   1, 1, 1, "    1000.00000000000    ", kZero, kZero, 1000.0, 0.0, 0.0, {2.0}, {3.0}, {1.0},
-                   {-4.0}, {1, 2}, {1}, {1}, {1}};
+  ExpectedDisGrb e{
+      1,      1,   1,   1,  "    1000.00000000000    ", kZero, kZero, 1000.0, 0.0, 0.0, {2.0}, {3.0}, {1.0}, {-4.0},
+      {1, 2}, {1}, {1}, {1}};
   EXPECT_EQ(file, e.bytes());
   EXPECT_EQ(file.substr(200 + 5 * 100, 100), rec("XORIGIN DOUBLE NDIM 0 #     1000.00000000000", 100));
   const auto lst = listing_from("    BINARY GRID INFORMATION WILL BE WRITTEN TO:");
@@ -85,8 +86,8 @@ TEST_F(GrbTest, RemovedCellsKeepTheirUserArraysAndHaveEmptyRows) {
   std::vector<int> ict = {1, 0};  // cell types of the two reduced cells
   ict[1] = 4;
   dis->dis_ar(Array1<int>(ict.data(), 2));
-  ExpectedDisGrb e{3,      1,      1,         4,          kZero, kZero, kZero, 0.0, 0.0, 0.0, {2.0}, {3.0}, {9.0},
-                   {6, 3, 0}, {1, 3, 3, 5}, {1, 3, 3, 1}, {1, -1, 1}, {1, 0, 4}};
+  ExpectedDisGrb e{3,   1,     1,     4,     kZero,     kZero,        kZero,        0.0,        0.0,
+                   0.0, {2.0}, {3.0}, {9.0}, {6, 3, 0}, {1, 3, 3, 5}, {1, 3, 3, 1}, {1, -1, 1}, {1, 0, 4}};
   EXPECT_EQ(dir.read("model.dis.grb"), e.bytes());
 }
 

@@ -12,9 +12,9 @@ namespace {
 struct CellIdCase {
   std::string line;
   bool flag_string;
-  bool read;                // the cell id was read (not a name)
-  std::vector<int> ids;     // the integers read, when read
-  std::string word;         // the name istart..istop marks, when not read
+  bool read;             // the cell id was read (not a name)
+  std::vector<int> ids;  // the integers read, when read
+  std::string word;      // the name istart..istop marks, when not read
 };
 
 class GridReadCellId : public qv::test::CleanRun, public ::testing::WithParamInterface<CellIdCase> {};

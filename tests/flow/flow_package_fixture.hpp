@@ -25,9 +25,9 @@ class FlowPackageFixture : public FileReaderFixture {
     *tdis().KPER = 1;
     *tdis().KSTP = 1;
     *tdis().DELT = 1.0;
-    for (auto [p, name] : {std::pair{&model_inewton, "INEWTON"}, std::pair{&model_iprpak, "IPRPAK"},
-                           std::pair{&model_iprflow, "IPRFLOW"}, std::pair{&model_ipakcb, "IPAKCB"},
-                           std::pair{&model_iss, "ISS"}}) {
+    for (auto [p, name] :
+         {std::pair{&model_inewton, "INEWTON"}, std::pair{&model_iprpak, "IPRPAK"},
+          std::pair{&model_iprflow, "IPRFLOW"}, std::pair{&model_ipakcb, "IPAKCB"}, std::pair{&model_iss, "ISS"}}) {
       mem_allocate(*p, name, "GWF");
       **p = 0;
     }

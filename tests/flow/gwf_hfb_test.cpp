@@ -221,12 +221,10 @@ TEST_F(HfbTest, PrintInputEchoesTheRows) {
   make(hfb_file(period(1, "  1 1 1  1 1 2  0.1\n  1 1 2  1 1 3  -2.5E-3\n"), "  PRINT_INPUT\n"));
   rp(1);
   EXPECT_EQ(listing_from(" READING HFB DATA"),
-            (std::vector<std::string>{" READING HFB DATA",
-                                      "   HFB NUM     CELL1     CELL2         HYDCHR",
+            (std::vector<std::string>{" READING HFB DATA", "   HFB NUM     CELL1     CELL2         HYDCHR",
                                       "         1   (1,1,1)   (1,1,2)   0.100000    ",
                                       "         2   (1,1,2)   (1,1,3)  -2.500000E-03",
-                                      "   2 HFBs READ FOR STRESS PERIOD 1",
-                                      " END READING HFB DATA"}));
+                                      "   2 HFBs READ FOR STRESS PERIOD 1", " END READING HFB DATA"}));
 }
 
 TEST_F(HfbTest, PairsThatAreNotHorizontalNeighboursAreAllReported) {
@@ -264,13 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HfbInputErrors,
     ::testing::Values(
         ErrorCase{"unknown_option", hfb_file("", "  PRINT_FLOWS\n"), {"    Unknown HFB option: PRINT_FLOWS"}},
-        ErrorCase{"unknown_dimension", "BEGIN DIMENSIONS\n  MAXBOUND 3\nEND DIMENSIONS\n",
+        ErrorCase{"unknown_dimension",
+                  "BEGIN DIMENSIONS\n  MAXBOUND 3\nEND DIMENSIONS\n",
                   {"    Unknown HFB dimension: MAXBOUND"}},
         ErrorCase{"no_dimensions", "BEGIN OPTIONS\nEND OPTIONS\n", {"Required DIMENSIONS block not found."}},
         ErrorCase{"zero_maxhfb", hfb_file("", "", 0), {"MAXHFB must be specified with value greater than zero."}},
-        ErrorCase{"too_many_rows", hfb_file(period(1, "  1 1 1  1 1 2  0.1\n  1 1 2  1 1 3  0.1\n"), "", 1),
+        ErrorCase{"too_many_rows",
+                  hfb_file(period(1, "  1 1 1  1 1 2  0.1\n  1 1 2  1 1 3  0.1\n"), "", 1),
                   {"MAXHFB not large enough."}},
-        ErrorCase{"other_block", hfb_file(period(1, "") + "BEGIN OPTIONS\nEND OPTIONS\n"),
+        ErrorCase{"other_block",
+                  hfb_file(period(1, "") + "BEGIN OPTIONS\nEND OPTIONS\n"),
                   {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -152,7 +152,8 @@ TEST_F(GwfNpfFlow, NewtonTermsAreTheJacobianOfTheFilledEquations) {
     for (int i = 0; i < n; ++i) {
       if (ibound(i + 1) < 1) continue;
       const double fd = (rp[i] - rm[i]) / (2 * eps);
-      EXPECT_TRUE(near(fd, jac[static_cast<std::size_t>(i * n + j)], 1e-6, 1e-6)) << "row " << i + 1 << " col " << j + 1;
+      EXPECT_TRUE(near(fd, jac[static_cast<std::size_t>(i * n + j)], 1e-6, 1e-6))
+          << "row " << i + 1 << " col " << j + 1;
     }
   }
 }
@@ -283,10 +284,9 @@ TEST_F(GwfNpfOutput, PrintFlowsListsEveryNeighbourOfEveryCell) {
   ASSERT_NE(it, lst.end());
   EXPECT_EQ(*(it - 1), "");
   EXPECT_EQ(std::vector<std::string>(it + 1, lst.end()),
-            (std::vector<std::string>{"(1,1,1): (1,1,2) -10.0000 (1,2,1) -20.0000",
-                                      "(1,1,2): (1,1,1) 10.0000 (1,2,2) -20.0000",
-                                      "(1,2,1): (1,1,1) 20.0000 (1,2,2) -10.0000",
-                                      "(1,2,2): (1,1,2) 20.0000 (1,2,1) 10.0000"}));
+            (std::vector<std::string>{
+                "(1,1,1): (1,1,2) -10.0000 (1,2,1) -20.0000", "(1,1,2): (1,1,1) 10.0000 (1,2,2) -20.0000",
+                "(1,2,1): (1,1,1) 20.0000 (1,2,2) -10.0000", "(1,2,2): (1,1,2) 20.0000 (1,2,1) 10.0000"}));
 }
 
 TEST_F(GwfNpfOutput, PrintFlowsNeedsTheOption) {

@@ -41,13 +41,16 @@ class GwfNpfRun : public test::CleanRun {
                              "\n  DELC\n    CONSTANT " + std::to_string(w) + "\n  TOP\n    CONSTANT " +
                              std::to_string(b) + "\n  BOTM\n    CONSTANT 0.0\nEND GRIDDATA\n");
     dir.write("row.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT " + std::to_string(0.5 * (h1 + hn)) + "\nEND GRIDDATA\n");
-    dir.write("row.npf", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n"
-                         "  K\n" + k + "END GRIDDATA\n");
+    dir.write("row.npf",
+              "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n"
+              "  K\n" +
+                  k + "END GRIDDATA\n");
     dir.write("row.chd", "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 " +
                              std::to_string(h1) + "\n  1 1 " + std::to_string(n) + " " + std::to_string(hn) +
                              "\nEND PERIOD\n");
-    dir.write("row.oc", "BEGIN OPTIONS\n  HEAD FILEOUT row.hds\n  BUDGET FILEOUT row.cbc\nEND OPTIONS\n"
-                        "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
+    dir.write("row.oc",
+              "BEGIN OPTIONS\n  HEAD FILEOUT row.hds\n  BUDGET FILEOUT row.cbc\nEND OPTIONS\n"
+              "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
   }
   int run() {
     test::ScreenCapture cap;

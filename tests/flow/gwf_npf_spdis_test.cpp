@@ -180,9 +180,9 @@ TEST_F(GwfNpfSpdis, RecordsListEveryCellByItsUserNumber) {
   register_model();
   set_step(1, 2, 1.0, 1.0, 3.0);
   make_grid(1, 1, 3, 10.0, 10.0, {0.0}, 10.0, "  IDOMAIN\n    INTERNAL\n      1 0 1\n");
-  setup("BEGIN OPTIONS\n  SAVE_FLOWS\n  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION\nEND OPTIONS\n" +
-            npf_griddata(1, 1.0),
-        "5.0");
+  setup(
+      "BEGIN OPTIONS\n  SAVE_FLOWS\n  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION\nEND OPTIONS\n" + npf_griddata(1, 1.0),
+      "5.0");
   ASSERT_EQ(nodes(), 2);
   auto f = flows(x);
   Array1<double> fja(f.data(), nja());
@@ -232,8 +232,8 @@ class NpfFaceSatThickness : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(NpfFaceSatThickness, FollowsTheCellsAndTheFormulation) {
   const FaceCase& c = GetParam();
-  EXPECT_DOUBLE_EQ(npf_face_sat_thickness(c.ibdn, c.ibdm, c.ictn, c.ictm, c.inewton, c.ihc, c.ibrl, c.hn, c.hm,
-                                          c.satn, c.satm, c.topn, c.topm, c.botn, c.botm, 0.0),
+  EXPECT_DOUBLE_EQ(npf_face_sat_thickness(c.ibdn, c.ibdm, c.ictn, c.ictm, c.inewton, c.ihc, c.ibrl, c.hn, c.hm, c.satn,
+                                          c.satm, c.topn, c.topm, c.botn, c.botm, 0.0),
                    c.want);
 }
 

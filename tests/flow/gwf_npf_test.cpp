@@ -20,9 +20,7 @@ using test::npf_griddata;
 class GwfNpf : public test::NpfFixture {
  protected:
   // Model and a 1 x 2 x 3 grid: cells 10 x 20, top 10, bottom 0.
-  void SetUp() override {
-    NpfFixture::SetUp();
-  }
+  void SetUp() override { NpfFixture::SetUp(); }
   void model(int inewton = 0, int inewtonur = 0) {
     register_model(inewton, inewtonur);
     make_grid(1, 2, 3, 10.0, 20.0, {0.0});
@@ -112,12 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "WHEN REQUESTED."},
         OptionCase{"SAVE_SATURATION", "ISAVSAT", 1,
                    "    SATURATION WILL BE WRITTEN TO DATA-SAT IN BUDGET FILE WHEN REQUESTED."},
-        OptionCase{"K22OVERK", "IK22OVERK", 1,
-                   "    VALUES SPECIFIED FOR K22 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
-                   "CALCULATIONS."},
-        OptionCase{"K33OVERK", "IK33OVERK", 1,
-                   "    VALUES SPECIFIED FOR K33 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
-                   "CALCULATIONS."},
+        OptionCase{
+            "K22OVERK", "IK22OVERK", 1,
+            "    VALUES SPECIFIED FOR K22 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
+            "CALCULATIONS."},
+        OptionCase{
+            "K33OVERK", "IK33OVERK", 1,
+            "    VALUES SPECIFIED FOR K33 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
+            "CALCULATIONS."},
         // IWETIT is at least 1.
         OptionCase{"REWET WETFCT 0.5 IWETIT 0 IHDWET 1", "IWETIT", 1, "    IWETIT HAS BEEN SET TO:     1"}));
 
@@ -136,7 +136,7 @@ TEST_F(GwfNpf, RewetRecordEchoesItsSettings) {
 }
 
 struct ErrorCase {
-  const char* text;  // the OPTIONS lines
+  const char* text;                 // the OPTIONS lines
   std::vector<std::string> errors;  // the last errors stored
 };
 
@@ -177,10 +177,10 @@ TEST_F(GwfNpf, NewtonRefusesEveryIncompatibleOptionBeforeStopping) {
               read_npf(options("  PERCHED\n  VARIABLECV\n  REWET WETFCT 1 IWETIT 1 IHDWET 0\n") + npf_griddata(1, 1.0));
             }),
             2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH PERCHED OPTION.",
-                          "ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH VARIABLECV OPTION.",
-                          "ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH REWET OPTION."}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH PERCHED OPTION.",
+                                      "ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH VARIABLECV OPTION.",
+                                      "ERROR IN NPF OPTIONS. NEWTON OPTION CANNOT BE USED WITH REWET OPTION."}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.npf")});
 }
 
@@ -192,9 +192,9 @@ TEST_F(GwfNpf, OptionSetIsCheckedLikeTheFile) {
   o.ithickstrt = 1;
   o.iperched = 1;
   EXPECT_EQ(stop_status([&] { npf->npf_df(*dis, nullptr, 0, o); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "ERROR IN NPF OPTIONS. THICKSTRT OPTION CANNOT BE USED WITH XT3D OPTION.",
-                          "ERROR IN NPF OPTIONS. PERCHED OPTION CANNOT BE USED WITH XT3D OPTION."}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"ERROR IN NPF OPTIONS. THICKSTRT OPTION CANNOT BE USED WITH XT3D OPTION.",
+                                      "ERROR IN NPF OPTIONS. PERCHED OPTION CANNOT BE USED WITH XT3D OPTION."}));
 }
 
 TEST_F(GwfNpf, OptionSetIsCopiedWithTheFullTensorFlag) {
@@ -244,9 +244,9 @@ TEST_F(GwfNpf, MissingK22AndK33ReadK) {
 
 TEST_F(GwfNpf, RatioOptionsMultiplyByK) {
   model();
-  setup(options("  K33OVERK\n  K22OVERK\n") +
-            npf_griddata(0, 10.0, "  K33\n    CONSTANT 0.1\n  K22\n    CONSTANT 0.5\n"),
-        "5.0");
+  setup(
+      options("  K33OVERK\n  K22OVERK\n") + npf_griddata(0, 10.0, "  K33\n    CONSTANT 0.1\n  K22\n    CONSTANT 0.5\n"),
+      "5.0");
   EXPECT_EQ(*npf->ik33, 1);
   for (int n = 1; n <= nodes(); ++n) {
     EXPECT_DOUBLE_EQ(npf->k33(n), 1.0);
@@ -267,7 +267,7 @@ TEST_F(GwfNpf, AnglesAreHeldInRadians) {
 
 struct GridErrorCase {
   const char* options;
-  const char* griddata;  // lines inside GRIDDATA
+  const char* griddata;             // lines inside GRIDDATA
   std::vector<std::string> errors;  // the last errors stored
 };
 
@@ -288,16 +288,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, GwfNpfGridErrors,
     ::testing::Values(
         GridErrorCase{"", "  K\n    CONSTANT 1.0\n", {"Error in GRIDDATA block: ICELLTYPE not found."}},
-        GridErrorCase{"",
-                      "",
-                      {"Error in GRIDDATA block: ICELLTYPE not found.", "Error in GRIDDATA block: K not found."}},
-        GridErrorCase{"  K33OVERK\n", "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n",
+        GridErrorCase{
+            "", "", {"Error in GRIDDATA block: ICELLTYPE not found.", "Error in GRIDDATA block: K not found."}},
+        GridErrorCase{"  K33OVERK\n",
+                      "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n",
                       {"K33OVERK option specified but K33 not specified."}},
-        GridErrorCase{"  K22OVERK\n", "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n",
+        GridErrorCase{"  K22OVERK\n",
+                      "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n",
                       {"K22OVERK option specified but K22 not specified."}},
-        GridErrorCase{"", "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  KH\n    CONSTANT 1.0\n",
+        GridErrorCase{"",
+                      "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  KH\n    CONSTANT 1.0\n",
                       {"    ERROR. UNKNOWN GRIDDATA TAG: KH"}},
-        GridErrorCase{"", "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  K33\n    CONSTANT 0.0\n",
+        GridErrorCase{"",
+                      "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  K33\n    CONSTANT 0.0\n",
                       {" Hydraulic property K33 is <= 0 for cell (1,2,2)     0.00000",
                        " Hydraulic property K33 is <= 0 for cell (1,2,3)     0.00000"}},
         GridErrorCase{"",
@@ -308,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  ANGLE3\n    CONSTANT 0.0\n",
                       {"ANGLE3 SPECIFIED BUT NOT ANGLE1. ANGLE3 REQUIRES ANGLE1.",
                        "ANGLE3 SPECIFIED BUT NOT ANGLE2. SPECIFY BOTH OR NEITHER ONE."}},
-        GridErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0\n", "  ICELLTYPE\n    CONSTANT 1\n  K\n    CONSTANT 1.0\n",
+        GridErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0\n",
+                      "  ICELLTYPE\n    CONSTANT 1\n  K\n    CONSTANT 1.0\n",
                       {"Error in GRIDDATA block: WETDRY not found."}}));
 
 TEST_F(GwfNpf, MissingGriddataBlockStopsAtOnce) {
@@ -358,9 +362,9 @@ TEST_F(GwfNpfRecord, CellWithoutConductivityIsEliminated) {
   EXPECT_EQ(npf->k33.data(), npf->k11.data());
   EXPECT_TRUE(errors().empty());
   const auto lst = listing();
-  EXPECT_NE(std::find(lst.begin(), lst.end(),
-                      " CELL (1,1,3) ELIMINATED BECAUSE ALL HYDRAULIC CONDUCTIVITIES TO NODE ARE 0."),
-            lst.end());
+  EXPECT_NE(
+      std::find(lst.begin(), lst.end(), " CELL (1,1,3) ELIMINATED BECAUSE ALL HYDRAULIC CONDUCTIVITIES TO NODE ARE 0."),
+      lst.end());
   // Its connections carry no flow.
   fill(x);
   EXPECT_EQ(amat(pos(2, 3)), 0.0);

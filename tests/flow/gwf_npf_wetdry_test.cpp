@@ -15,16 +15,15 @@ namespace {
 using test::npf_griddata;
 
 std::string rewet_options(double wetfct, int iwetit, int ihdwet) {
-  return "BEGIN OPTIONS\n  REWET WETFCT " + std::to_string(wetfct) + " IWETIT " + std::to_string(iwetit) +
-         " IHDWET " + std::to_string(ihdwet) + "\nEND OPTIONS\n";
+  return "BEGIN OPTIONS\n  REWET WETFCT " + std::to_string(wetfct) + " IWETIT " + std::to_string(iwetit) + " IHDWET " +
+         std::to_string(ihdwet) + "\nEND OPTIONS\n";
 }
 
 class GwfNpfWetDry : public test::NpfFixture {
  protected:
   // One layer of ncol cells, 10 x 10, from 20 down to 10, convertible, WETDRY as given; or two
   // layers (the second from 10 down to 0, confined cells 3, 4 below cells 1, 2).
-  void row(int ncol, const std::string& wetdry, const std::string& strt, const std::string& options,
-           int nlay = 1) {
+  void row(int ncol, const std::string& wetdry, const std::string& strt, const std::string& options, int nlay = 1) {
     register_model();
     set_step(2, 1, 1.0, 1.0, 1.0);
     make_grid(nlay, 1, ncol, 10.0, 10.0, nlay == 1 ? std::vector<double>{10.0} : std::vector<double>{10.0, 0.0}, 20.0);
@@ -125,8 +124,9 @@ TEST_F(GwfNpfWetDry, CellAtItsBottomGoesDryAndAPassWithoutChangesWritesNothing) 
   npf->npf_rewet_check(2, x);
   EXPECT_EQ(ibound(2), 0);
   EXPECT_EQ(x(2), *npf->hdry);
-  EXPECT_EQ(conversions(), (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=2  STEP=2  PERIOD=1   (NODE or LRC)",
-                                                     "    " + entry("DRY", "(1,1,2)")}));
+  EXPECT_EQ(conversions(),
+            (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=2  STEP=2  PERIOD=1   (NODE or LRC)",
+                                      "    " + entry("DRY", "(1,1,2)")}));
 }
 
 TEST_F(GwfNpfWetDry, SixConversionsFillALineOfFiveAndStartAnother) {
@@ -135,8 +135,9 @@ TEST_F(GwfNpfWetDry, SixConversionsFillALineOfFiveAndStartAnother) {
   npf->npf_rewet_check(3, x);
   std::string full = "    ";
   for (int n = 1; n <= 5; ++n) full += entry("DRY", "(1,1," + std::to_string(n) + ")");
-  EXPECT_EQ(conversions(), (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=3  STEP=2  PERIOD=1   (NODE or LRC)",
-                                                     full, "    " + entry("DRY", "(1,1,6)")}));
+  EXPECT_EQ(conversions(),
+            (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=3  STEP=2  PERIOD=1   (NODE or LRC)", full,
+                                      "    " + entry("DRY", "(1,1,6)")}));
 }
 
 TEST_F(GwfNpfWetDry, CellDriesAndIsWettedAgainInTheIterationsAllowed) {
@@ -145,8 +146,9 @@ TEST_F(GwfNpfWetDry, CellDriesAndIsWettedAgainInTheIterationsAllowed) {
   register_model();
   set_step(1, 1, 1.0, 1.0, 1.0);
   make_grid(2, 1, 2, 10.0, 10.0, {10.0, 0.0}, 20.0);
-  setup(rewet_options(1.0, 2, 0) + "BEGIN GRIDDATA\n  ICELLTYPE LAYERED\n    CONSTANT 1\n    CONSTANT 0\n  K\n"
-                                   "    CONSTANT 1.0\n  WETDRY\n    CONSTANT -1.0\nEND GRIDDATA\n",
+  setup(rewet_options(1.0, 2, 0) +
+            "BEGIN GRIDDATA\n  ICELLTYPE LAYERED\n    CONSTANT 1\n    CONSTANT 0\n  K\n"
+            "    CONSTANT 1.0\n  WETDRY\n    CONSTANT -1.0\nEND GRIDDATA\n",
         "15.0");
   x(2) = 9.5;
   npf->npf_cf(1, nodes(), x);
@@ -160,11 +162,11 @@ TEST_F(GwfNpfWetDry, CellDriesAndIsWettedAgainInTheIterationsAllowed) {
   EXPECT_EQ(ibound(2), 1);
   EXPECT_DOUBLE_EQ(x(2), 12.0);
   EXPECT_DOUBLE_EQ(npf->sat(2), 0.2);
-  EXPECT_EQ(conversions(),
-            (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=1  STEP=1  PERIOD=1   (NODE or LRC)",
-                                      "    " + entry("DRY", "(1,1,2)"), " ",
-                                      " CELL CONVERSIONS FOR ITER.=4  STEP=1  PERIOD=1   (NODE or LRC)",
-                                      "    " + entry("WET", "(1,1,2)")}));
+  EXPECT_EQ(
+      conversions(),
+      (std::vector<std::string>{
+          " ", " CELL CONVERSIONS FOR ITER.=1  STEP=1  PERIOD=1   (NODE or LRC)", "    " + entry("DRY", "(1,1,2)"), " ",
+          " CELL CONVERSIONS FOR ITER.=4  STEP=1  PERIOD=1   (NODE or LRC)", "    " + entry("WET", "(1,1,2)")}));
 }
 
 TEST_F(GwfNpfWetDry, DryWettableCellsStartEachStepFromTheirBottom) {
@@ -176,7 +178,7 @@ TEST_F(GwfNpfWetDry, DryWettableCellsStartEachStepFromTheirBottom) {
   npf->npf_ad(3, xold, x, 0);
   EXPECT_EQ(old, (std::vector<double>{10.0, 7.0, 7.0}));
   EXPECT_EQ(x(1), DHDRY);
-  EXPECT_EQ(x(2), 3.0);  // not wettable
+  EXPECT_EQ(x(2), 3.0);   // not wettable
   EXPECT_EQ(x(3), 15.0);  // active
 }
 
@@ -197,9 +199,10 @@ TEST_F(GwfNpfWetDry, ConstantHeadCellBelowItsBottomEndsTheRun) {
   ibound(1) = -1;
   x(1) = 9.0;
   EXPECT_EQ(stop_status([&] { npf->npf_rewet_check(5, x); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED",
-                                                " Top elevation, bottom elevation, thickness:   9.0000       10.000      -1.0000",
-                                                " CELLID=(1,1,1) ITERATION=5 TIME STEP=2 STRESS PERIOD=1"}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED",
+                                      " Top elevation, bottom elevation, thickness:   9.0000       10.000      -1.0000",
+                                      " CELLID=(1,1,1) ITERATION=5 TIME STEP=2 STRESS PERIOD=1"}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.npf")});
 }
 
@@ -217,8 +220,9 @@ TEST_F(GwfNpfWetDry, StartingHeadBelowTheBottomIsDryBeforeTheFirstStep) {
   EXPECT_EQ(ibound(2), 0);
   EXPECT_EQ(x(2), DHDRY);
   EXPECT_EQ(npf->sat(2), 1.0);
-  EXPECT_EQ(conversions(), (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=0  STEP=2  PERIOD=1   (NODE or LRC)",
-                                                     "    " + entry("DRY", "(1,1,2)")}));
+  EXPECT_EQ(conversions(),
+            (std::vector<std::string>{" ", " CELL CONVERSIONS FOR ITER.=0  STEP=2  PERIOD=1   (NODE or LRC)",
+                                      "    " + entry("DRY", "(1,1,2)")}));
 }
 
 }  // namespace

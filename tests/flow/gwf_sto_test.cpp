@@ -90,18 +90,50 @@ TEST_P(StoOptions, SetFlagsAndEcho) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoOptions,
     ::testing::Values(
-        OptionCase{"save_flows", "  SAVE_FLOWS\n", 0, 0, 0, -1,
+        OptionCase{"save_flows",
+                   "  SAVE_FLOWS\n",
+                   0,
+                   0,
+                   0,
+                   -1,
                    {"    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO."}},
-        OptionCase{"storage_coefficient", "  storagecoefficient\n", 1, 0, 0, 0,
+        OptionCase{"storage_coefficient",
+                   "  storagecoefficient\n",
+                   1,
+                   0,
+                   0,
+                   0,
                    {"    STORAGECOEFFICIENT OPTION:", " Read storage coefficient rather than specific storage"}},
-        OptionCase{"confined_only", "  SS_CONFINED_ONLY\n", 0, 1, 0, 0,
+        OptionCase{"confined_only",
+                   "  SS_CONFINED_ONLY\n",
+                   0,
+                   1,
+                   0,
+                   0,
                    {"    SS_CONFINED_ONLY OPTION:", " Specific storage changes only occur under confined conditions"}},
-        OptionCase{"original", "  DEV_ORIGINAL_SPECIFIC_STORAGE\n", 0, 0, 1, 0,
-                   {"    ORIGINAL_SPECIFIC_STORAGE OPTION:", " The original specific storage formulation will be used"}},
-        OptionCase{"confined_then_original", "  SS_CONFINED_ONLY\n  DEV_ORIGINAL_SPECIFIC_STORAGE\n", 0, 1, 1, 0,
-                   {"    SS_CONFINED_ONLY OPTION:", " Specific storage changes only occur under confined conditions",
-                    "    ORIGINAL_SPECIFIC_STORAGE OPTION:", " The original specific storage formulation will be used"}},
-        OptionCase{"original_then_confined", "  DEV_ORIGINAL_SPECIFIC_STORAGE\n  SS_CONFINED_ONLY\n", 0, 1, 0, 0,
+        OptionCase{
+            "original",
+            "  DEV_ORIGINAL_SPECIFIC_STORAGE\n",
+            0,
+            0,
+            1,
+            0,
+            {"    ORIGINAL_SPECIFIC_STORAGE OPTION:", " The original specific storage formulation will be used"}},
+        OptionCase{
+            "confined_then_original",
+            "  SS_CONFINED_ONLY\n  DEV_ORIGINAL_SPECIFIC_STORAGE\n",
+            0,
+            1,
+            1,
+            0,
+            {"    SS_CONFINED_ONLY OPTION:", " Specific storage changes only occur under confined conditions",
+             "    ORIGINAL_SPECIFIC_STORAGE OPTION:", " The original specific storage formulation will be used"}},
+        OptionCase{"original_then_confined",
+                   "  DEV_ORIGINAL_SPECIFIC_STORAGE\n  SS_CONFINED_ONLY\n",
+                   0,
+                   1,
+                   0,
+                   0,
                    {"    ORIGINAL_SPECIFIC_STORAGE OPTION:", " The original specific storage formulation will be used",
                     "    SS_CONFINED_ONLY OPTION:", " Specific storage changes only occur under confined conditions"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -135,26 +167,32 @@ TEST_P(StoInputErrors, EndTheRunNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoInputErrors,
-    ::testing::Values(
-        ErrorCase{"unknown_option", sto_file("  SAVE_HEADS\n", constant_griddata(1, 1, 1)),
-                  {"    Unknown STO option: SAVE_HEADS"}},
-        ErrorCase{"old_formulation", sto_file("  DEV_OLDSTORAGEFORMULATION\n", constant_griddata(1, 1, 1)),
-                  {"Invalid keyword 'DEV_OLDSTORAGEFORMULATION' detected in block 'OPTIONS'."}},
-        ErrorCase{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n", {"Required GRIDDATA block not found."}},
-        ErrorCase{"unknown_tag", sto_file("", "  SZ\n    CONSTANT 1.0\n"), {"    Unknown GRIDDATA tag: SZ"}},
-        ErrorCase{"no_iconvert", sto_file("", "  SS\n    CONSTANT 1.0\n  SY\n    CONSTANT 1.0\n"),
-                  {"Error in GRIDDATA block: ICONVERT not found."}},
-        ErrorCase{"nothing",
-                  sto_file("", ""),
-                  {"Error in GRIDDATA block: ICONVERT not found.", "Error in GRIDDATA block: SPECIFIC STORAGE not found."}},
-        ErrorCase{"convertible_without_sy", sto_file("", "  ICONVERT\n    CONSTANT 1\n  SS\n    CONSTANT 1.0\n"),
-                  {"Error in GRIDDATA block: SPECIFIC YIELD not found."}}),
+    ::testing::Values(ErrorCase{"unknown_option",
+                                sto_file("  SAVE_HEADS\n", constant_griddata(1, 1, 1)),
+                                {"    Unknown STO option: SAVE_HEADS"}},
+                      ErrorCase{"old_formulation",
+                                sto_file("  DEV_OLDSTORAGEFORMULATION\n", constant_griddata(1, 1, 1)),
+                                {"Invalid keyword 'DEV_OLDSTORAGEFORMULATION' detected in block 'OPTIONS'."}},
+                      ErrorCase{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n", {"Required GRIDDATA block not found."}},
+                      ErrorCase{
+                          "unknown_tag", sto_file("", "  SZ\n    CONSTANT 1.0\n"), {"    Unknown GRIDDATA tag: SZ"}},
+                      ErrorCase{"no_iconvert",
+                                sto_file("", "  SS\n    CONSTANT 1.0\n  SY\n    CONSTANT 1.0\n"),
+                                {"Error in GRIDDATA block: ICONVERT not found."}},
+                      ErrorCase{"nothing",
+                                sto_file("", ""),
+                                {"Error in GRIDDATA block: ICONVERT not found.",
+                                 "Error in GRIDDATA block: SPECIFIC STORAGE not found."}},
+                      ErrorCase{"convertible_without_sy",
+                                sto_file("", "  ICONVERT\n    CONSTANT 1\n  SS\n    CONSTANT 1.0\n"),
+                                {"Error in GRIDDATA block: SPECIFIC YIELD not found."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoTest, NegativeValuesAreReportedCellByCellThenTheRunEnds) {
   grid(1, 1, 3, 10.0, 10.0, {10.0, 10.0, 10.0}, {0.0, 0.0, 0.0});
   const std::string gd =
-      "  ICONVERT\n    CONSTANT 1\n  SS\n    INTERNAL\n      -0.5 1.0 -2.5E-6\n  SY\n    INTERNAL\n      0.1 -0.25 0.2\n";
+      "  ICONVERT\n    CONSTANT 1\n  SS\n    INTERNAL\n      -0.5 1.0 -2.5E-6\n  SY\n    INTERNAL\n      0.1 -0.25 "
+      "0.2\n";
   EXPECT_EQ(stop_status([&] { make(sto_file("", gd)); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "Error in SS DATA: SS value in cell (1,1,1) is less than zero ( -0.5 ).",
@@ -180,8 +218,9 @@ TEST_F(StoTest, ConfinedGridNeedsNoSpecificYield) {
 
 TEST_F(StoTest, PeriodStatesHoldUntilTheNextBlock) {
   *tdis().NPER = 4;
-  make(sto_file("", constant_griddata(1, 1e-5, 0.1),
-                "BEGIN PERIOD 1\n  STEADY-STATE\nEND PERIOD\nBEGIN PERIOD 3\n  STEADY-STATE\n  TRANSIENT\nEND PERIOD\n"));
+  make(sto_file(
+      "", constant_griddata(1, 1e-5, 0.1),
+      "BEGIN PERIOD 1\n  STEADY-STATE\nEND PERIOD\nBEGIN PERIOD 3\n  STEADY-STATE\n  TRANSIENT\nEND PERIOD\n"));
   std::vector<int> states;
   for (int kper = 1; kper <= 4; ++kper) {
     *tdis().KPER = kper;
@@ -235,13 +274,15 @@ TEST_P(StoPeriodErrors, EndTheRunNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoPeriodErrors,
-    ::testing::Values(ErrorCase{"unknown_tag", "BEGIN PERIOD 1\n  STEADY\nEND PERIOD\n",
-                                {"    Unknown STORAGE data tag: STEADY"}},
-                      ErrorCase{"other_block", "BEGIN PERIOD 1\nEND PERIOD\nBEGIN OPTIONS\nEND OPTIONS\n",
-                                {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}},
-                      ErrorCase{"not_increasing", "BEGIN PERIOD 2\nEND PERIOD\nBEGIN PERIOD 1\nEND PERIOD\n",
-                                {"ERROR IN STRESS PERIOD 3", "PERIOD NUMBERS NOT INCREASING.  FOUND 1",
-                                 "BUT LAST PERIOD BLOCK WAS ASSIGNED 2"}}),
+    ::testing::Values(
+        ErrorCase{"unknown_tag", "BEGIN PERIOD 1\n  STEADY\nEND PERIOD\n", {"    Unknown STORAGE data tag: STEADY"}},
+        ErrorCase{"other_block",
+                  "BEGIN PERIOD 1\nEND PERIOD\nBEGIN OPTIONS\nEND OPTIONS\n",
+                  {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}},
+        ErrorCase{"not_increasing",
+                  "BEGIN PERIOD 2\nEND PERIOD\nBEGIN PERIOD 1\nEND PERIOD\n",
+                  {"ERROR IN STRESS PERIOD 3", "PERIOD NUMBERS NOT INCREASING.  FOUND 1",
+                   "BUT LAST PERIOD BLOCK WAS ASSIGNED 2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- terms, flows and budget -------------------------------------------------------------------
@@ -289,16 +330,15 @@ TEST_P(StoIsolatedCell, HeadDropsByTheReleasedVolume) {
   EXPECT_EQ(out, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoIsolatedCell,
-    ::testing::Values(
-        // Specific yield 0.2 over an area of 100: -Q dt / (SY A) = 0.5.
-        PumpCase{"convertible", "", 1, 0.0, 0.2, 0.5},
-        // Confined: -Q dt / (SS b A) = 10 / (0.01 * 10 * 100) = 1.
-        PumpCase{"confined", "", 0, 0.01, 0.0, 1.0},
-        // A storage coefficient does not scale with the thickness: 10 / (0.02 * 100) = 5.
-        PumpCase{"storage_coefficient", "  STORAGECOEFFICIENT\n", 0, 0.02, 0.0, 5.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoIsolatedCell,
+                         ::testing::Values(
+                             // Specific yield 0.2 over an area of 100: -Q dt / (SY A) = 0.5.
+                             PumpCase{"convertible", "", 1, 0.0, 0.2, 0.5},
+                             // Confined: -Q dt / (SS b A) = 10 / (0.01 * 10 * 100) = 1.
+                             PumpCase{"confined", "", 0, 0.01, 0.0, 1.0},
+                             // A storage coefficient does not scale with the thickness: 10 / (0.02 * 100) = 5.
+                             PumpCase{"storage_coefficient", "  STORAGECOEFFICIENT\n", 0, 0.02, 0.0, 5.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Formulation {
   const char* options;
@@ -316,7 +356,7 @@ TEST_F(StoTest, MatrixTermsEqualTheStorageRatesAtTheSameHeads) {
       {"  SS_CONFINED_ONLY\n  DEV_ORIGINAL_SPECIFIC_STORAGE\n", 1},
       {"  STORAGECOEFFICIENT\n", 1},
   };
-  const std::vector<std::pair<double, double>> heads = {{5.0, 4.0},  {12.0, 8.0}, {8.0, 12.0}, {3.0, -1.0},
+  const std::vector<std::pair<double, double>> heads = {{5.0, 4.0},  {12.0, 8.0},  {8.0, 12.0}, {3.0, -1.0},
                                                         {-2.0, 3.0}, {11.0, 12.0}, {-3.0, -1.0}};
   int k = 0;
   for (const auto& f : forms) {

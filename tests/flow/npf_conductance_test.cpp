@@ -39,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
     Methods, NpfAveragedCond,
     ::testing::Values(
         // Transmissivities 20 and 48.
-        AvgCase{CCOND_HMEAN, 2.0, 8.0, 10.0, 6.0, 9600.0 / 340.0}, AvgCase{CCOND_LMEAN, 2.0, 8.0, 10.0, 6.0, 31.982866783604255},
-        AvgCase{CCOND_AMTLMK, 2.0, 8.0, 10.0, 6.0, 34.624680981335125}, AvgCase{CCOND_AMTHMK, 2.0, 8.0, 10.0, 6.0, 25.6},
+        AvgCase{CCOND_HMEAN, 2.0, 8.0, 10.0, 6.0, 9600.0 / 340.0},
+        AvgCase{CCOND_LMEAN, 2.0, 8.0, 10.0, 6.0, 31.982866783604255},
+        AvgCase{CCOND_AMTLMK, 2.0, 8.0, 10.0, 6.0, 34.624680981335125},
+        AvgCase{CCOND_AMTHMK, 2.0, 8.0, 10.0, 6.0, 25.6},
         // Equal transmissivities: every method gives T * W / L.
         AvgCase{CCOND_HMEAN, 3.0, 3.0, 4.0, 4.0, 12.0}, AvgCase{CCOND_LMEAN, 3.0, 3.0, 4.0, 4.0, 12.0},
         AvgCase{CCOND_AMTLMK, 3.0, 3.0, 4.0, 4.0, 12.0}, AvgCase{CCOND_AMTHMK, 3.0, 3.0, 4.0, 4.0, 12.0},
@@ -118,8 +120,7 @@ TEST(NpfConnCond, StaggeredCellsUseTheirOverlap) {
 // Upper cell n (0..10 above m, bottom 10, top 20) at saturation 0.5, lower cell m (0..10) at 0.8,
 // vertical conductivities 2 and 4, face area 100.
 double variant(int ivarcv, int idewatcv, double hn, double hm) {
-  return npf_cond_variant(1, 1, 1, 1, ivarcv, idewatcv, 55.0, hn, hm, 2.0, 4.0, 0.5, 0.8, 20.0, 10.0, 10.0, 0.0,
-                          100.0);
+  return npf_cond_variant(1, 1, 1, 1, ivarcv, idewatcv, 55.0, hn, hm, 2.0, 4.0, 0.5, 0.8, 20.0, 10.0, 10.0, 0.0, 100.0);
 }
 
 TEST(NpfCondVariant, VariableCvCountsTheLowerCellSaturatedUnlessDewatered) {

@@ -147,7 +147,9 @@ class Xt3dTest : public test::NpfFixture {
   Array1<double> samat, srhs;
 };
 
-std::string npf_options(const std::string& lines) { return "BEGIN OPTIONS\n" + lines + "END OPTIONS\n"; }
+std::string npf_options(const std::string& lines) {
+  return "BEGIN OPTIONS\n" + lines + "END OPTIONS\n";
+}
 
 // ---- options and set-up -----------------------------------------------------------------------
 
@@ -192,12 +194,11 @@ TEST_F(Xt3dTest, IncompatibleOptionsAreAllReportedBeforeTheRunStops) {
                         test::npf_griddata(0, 1.0));
             }),
             2);
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{
-                "ERROR IN NPF OPTIONS. ALTERNATIVE_CELL_AVERAGING OPTION CANNOT BE USED WITH XT3D OPTION.",
-                "ERROR IN NPF OPTIONS. THICKSTRT OPTION CANNOT BE USED WITH XT3D OPTION.",
-                "ERROR IN NPF OPTIONS. PERCHED OPTION CANNOT BE USED WITH XT3D OPTION.",
-                "ERROR IN NPF OPTIONS. VARIABLECV OPTION CANNOT BE USED WITH XT3D OPTION."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "ERROR IN NPF OPTIONS. ALTERNATIVE_CELL_AVERAGING OPTION CANNOT BE USED WITH XT3D OPTION.",
+                          "ERROR IN NPF OPTIONS. THICKSTRT OPTION CANNOT BE USED WITH XT3D OPTION.",
+                          "ERROR IN NPF OPTIONS. PERCHED OPTION CANNOT BE USED WITH XT3D OPTION.",
+                          "ERROR IN NPF OPTIONS. VARIABLECV OPTION CANNOT BE USED WITH XT3D OPTION."}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.npf")});
 }
 
@@ -282,20 +283,20 @@ TEST_P(Xt3dPermanent, CellsWithinTwoConnectionsOfAConvertibleCellAreComputedAnew
   register_model();
   const std::string types = GetParam().icelltype;
   make_grid(1, 1, static_cast<int>(std::count(types.begin(), types.end(), ' ')) + 1, 10.0, 10.0, {0.0});
-  setup_xt3d(npf_options("  XT3D\n") + "BEGIN GRIDDATA\n  ICELLTYPE\n    INTERNAL\n      " +
-                 GetParam().icelltype + "\n  K\n    CONSTANT 1.0\nEND GRIDDATA\n",
+  setup_xt3d(npf_options("  XT3D\n") + "BEGIN GRIDDATA\n  ICELLTYPE\n    INTERNAL\n      " + GetParam().icelltype +
+                 "\n  K\n    CONSTANT 1.0\nEND GRIDDATA\n",
              "5.0");
   EXPECT_EQ(values(xt3d->iallpc), GetParam().iallpc);
   EXPECT_EQ(*xt3d->lamatsaved, !GetParam().iallpc.empty());
   EXPECT_EQ(xt3d->amatpc.size(), GetParam().iallpc.empty() ? 0 : nja());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Xt3dPermanent,
-    ::testing::Values(PermanentCase{"0 0 0 0", {1, 1, 1, 1}},
-                      // A lower-numbered convertible neighbour counts as well.
-                      PermanentCase{"1 0 0 0", {0, 0, 1, 1}}, PermanentCase{"0 0 1 0 0 0", {0, 0, 0, 0, 1, 1}},
-                      PermanentCase{"1 1 1 1", {}}));
+INSTANTIATE_TEST_SUITE_P(Table, Xt3dPermanent,
+                         ::testing::Values(PermanentCase{"0 0 0 0", {1, 1, 1, 1}},
+                                           // A lower-numbered convertible neighbour counts as well.
+                                           PermanentCase{"1 0 0 0", {0, 0, 1, 1}},
+                                           PermanentCase{"0 0 1 0 0 0", {0, 0, 0, 0, 1, 1}},
+                                           PermanentCase{"1 1 1 1", {}}));
 
 // Two layers of 2 x 2 cells and a tensor dipping with the second angle (so that horizontal
 // connection vectors follow the saturations); only cell 1 is convertible, half full. Every
@@ -383,8 +384,8 @@ struct Work {
   std::vector<double> c0 = {9.0}, c1 = {9.0};
   Work() {
     w.r.reset(buf.data(), 1, 3);
-    for (auto [a, i] : {std::pair<Array1<double>*, int>{&w.w2, 3}, {&w.w3, 4}, {&w.a2, 5}, {&w.a3, 6}, {&w.b0, 7},
-                        {&w.b1, 8}})
+    for (auto [a, i] :
+         {std::pair<Array1<double>*, int>{&w.w2, 3}, {&w.w3, 4}, {&w.a2, 5}, {&w.a3, 6}, {&w.b0, 7}, {&w.b1, 8}})
       a->reset(buf.data() + i, 1);
   }
 };
@@ -409,18 +410,17 @@ TEST_P(Xt3dTerms, TwoPointCases) {
   EXPECT_EQ(w.c1[0], 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Xt3dTerms,
-    ::testing::Values(
-        // Unit cells side by side: A0 = A1 = 2, the two-point conductance k area / length.
-        TermsCase{"unit_cells", 1.0, 1.0, 1.0, 1.0, 1.0},
-        // Isotropic: the series conductance A0 A1 / (A0 + A1) of A = area k / d.
-        TermsCase{"series", 2.0, 6.0, 3.0, 1.5, (12.0 * 18.0) / (12.0 + 18.0)},
-        // A dry side without Newton: nothing, whatever the other side's area.
-        TermsCase{"dry_side", 1.0, 1.0, 0.0, 1.0, 0.0},
-        // A vanishing sum of the two normal coefficients: all weight on side 0, C01 = A1.
-        TermsCase{"vanishing_sum", 1.0, -1.0, 1.0, 1.0, -2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Xt3dTerms,
+                         ::testing::Values(
+                             // Unit cells side by side: A0 = A1 = 2, the two-point conductance k area / length.
+                             TermsCase{"unit_cells", 1.0, 1.0, 1.0, 1.0, 1.0},
+                             // Isotropic: the series conductance A0 A1 / (A0 + A1) of A = area k / d.
+                             TermsCase{"series", 2.0, 6.0, 3.0, 1.5, (12.0 * 18.0) / (12.0 + 18.0)},
+                             // A dry side without Newton: nothing, whatever the other side's area.
+                             TermsCase{"dry_side", 1.0, 1.0, 0.0, 1.0, 0.0},
+                             // A vanishing sum of the two normal coefficients: all weight on side 0, C01 = A1.
+                             TermsCase{"vanishing_sum", 1.0, -1.0, 1.0, 1.0, -2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the full tensor on a uniform gradient ----------------------------------------------------
 
@@ -445,11 +445,13 @@ TEST_P(Xt3dGradient, InteriorFacesPassTheFullTensorFlux) {
   const GradientCase& c = GetParam();
   register_model(c.inewton);
   make_grid(c.nlay, c.nrow, c.ncol, c.delr, c.delc, c.botm, c.top);
-  std::string grid = "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT " + std::to_string(c.icelltype) + "\n  K\n    CONSTANT " +
-                     std::to_string(c.k1) + "\n  K22\n    CONSTANT " + std::to_string(c.k2) + "\n  K33\n    CONSTANT " +
-                     std::to_string(c.k3) + "\n  ANGLE1\n    CONSTANT " + std::to_string(c.a1) + "\n";
+  std::string grid = "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT " + std::to_string(c.icelltype) +
+                     "\n  K\n    CONSTANT " + std::to_string(c.k1) + "\n  K22\n    CONSTANT " + std::to_string(c.k2) +
+                     "\n  K33\n    CONSTANT " + std::to_string(c.k3) + "\n  ANGLE1\n    CONSTANT " +
+                     std::to_string(c.a1) + "\n";
   if (c.a2 >= 0.0)
-    grid += "  ANGLE2\n    CONSTANT " + std::to_string(c.a2) + "\n  ANGLE3\n    CONSTANT " + std::to_string(c.a3) + "\n";
+    grid +=
+        "  ANGLE2\n    CONSTANT " + std::to_string(c.a2) + "\n  ANGLE3\n    CONSTANT " + std::to_string(c.a3) + "\n";
   grid += "END GRIDDATA\n";
   read_xt3d(npf_options("  " + std::string(c.variant) + "\n  SAVE_SPECIFIC_DISCHARGE\n") + grid);
   start("0.0");
@@ -503,22 +505,77 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Xt3dGradient,
     ::testing::Values(
         // One layer, the first axis at 45 degrees, K22/K11 = 0.1; saved coefficients.
-        GradientCase{"plane_confined", 1, 7, 7, 10.0, 6.0, kOneLayer, 10.0, 2.0, 0.2, 2.0, 45.0, -1.0, -1.0, 0.3,
-                     -0.2, 0.0, 0, "XT3D", 0},
+        GradientCase{
+            "plane_confined", 1, 7, 7, 10.0, 6.0, kOneLayer, 10.0, 2.0, 0.2, 2.0, 45.0, -1.0, -1.0, 0.3, -0.2, 0.0, 0,
+            "XT3D",           0},
         // The same with convertible cells full of water: computed anew in every fill.
-        GradientCase{"plane_convertible", 1, 7, 7, 10.0, 6.0, kOneLayer, 10.0, 2.0, 0.2, 2.0, 45.0, -1.0, -1.0, 0.3,
-                     -0.2, 0.0, 1, "XT3D", 0},
-        GradientCase{"plane_rhs", 1, 7, 7, 10.0, 6.0, kOneLayer, 10.0, 2.0, 0.2, 2.0, 45.0, -1.0, -1.0, 0.3, -0.2, 0.0,
-                     0, "XT3D RHS", 0},
-        GradientCase{"plane_newton", 1, 7, 7, 10.0, 6.0, kOneLayer, 10.0, 2.0, 0.2, 2.0, 45.0, -1.0, -1.0, 0.3, -0.2,
-                     0.0, 1, "XT3D", 1},
+        GradientCase{"plane_convertible",
+                     1,
+                     7,
+                     7,
+                     10.0,
+                     6.0,
+                     kOneLayer,
+                     10.0,
+                     2.0,
+                     0.2,
+                     2.0,
+                     45.0,
+                     -1.0,
+                     -1.0,
+                     0.3,
+                     -0.2,
+                     0.0,
+                     1,
+                     "XT3D",
+                     0},
+        GradientCase{"plane_rhs", 1,    7,    7,    10.0, 6.0,  kOneLayer, 10.0, 2.0,        0.2,
+                     2.0,         45.0, -1.0, -1.0, 0.3,  -0.2, 0.0,       0,    "XT3D RHS", 0},
+        GradientCase{"plane_newton", 1,    7,    7,   10.0, 6.0, kOneLayer, 10.0,   2.0, 0.2, 2.0,
+                     45.0,           -1.0, -1.0, 0.3, -0.2, 0.0, 1,         "XT3D", 1},
         // Three layers and a tensor turned by all three angles.
-        GradientCase{"block_confined", 3, 5, 5, 10.0, 8.0, kThreeLayers, 30.0, 3.0, 1.0, 0.5, 30.0, 20.0, 10.0, 0.3,
-                     -0.2, 0.1, 0, "XT3D", 0},
-        GradientCase{"block_convertible", 3, 5, 5, 10.0, 8.0, kThreeLayers, 30.0, 3.0, 1.0, 0.5, 30.0, 20.0, 10.0, 0.3,
-                     -0.2, 0.1, 1, "XT3D", 0},
-        GradientCase{"block_rhs", 3, 5, 5, 10.0, 8.0, kThreeLayers, 30.0, 3.0, 1.0, 0.5, 30.0, 20.0, 10.0, 0.3, -0.2,
-                     0.1, 0, "XT3D RHS", 0}),
+        GradientCase{"block_confined",
+                     3,
+                     5,
+                     5,
+                     10.0,
+                     8.0,
+                     kThreeLayers,
+                     30.0,
+                     3.0,
+                     1.0,
+                     0.5,
+                     30.0,
+                     20.0,
+                     10.0,
+                     0.3,
+                     -0.2,
+                     0.1,
+                     0,
+                     "XT3D",
+                     0},
+        GradientCase{"block_convertible",
+                     3,
+                     5,
+                     5,
+                     10.0,
+                     8.0,
+                     kThreeLayers,
+                     30.0,
+                     3.0,
+                     1.0,
+                     0.5,
+                     30.0,
+                     20.0,
+                     10.0,
+                     0.3,
+                     -0.2,
+                     0.1,
+                     1,
+                     "XT3D",
+                     0},
+        GradientCase{"block_rhs", 3,    5,    5,    10.0, 8.0,  kThreeLayers, 30.0, 3.0,        1.0,
+                     0.5,         30.0, 20.0, 10.0, 0.3,  -0.2, 0.1,          0,    "XT3D RHS", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Newton terms -----------------------------------------------------------------------------

@@ -1,13 +1,14 @@
 // The ghost-node correction inside one flow model and across two: its pattern entries, matrix
 // and right-hand-side terms, Newton terms, correction flows, table, and the input errors of the
 // GNC6 file (each ends the run naming the file).
+#include "model/ghost_node.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "model/ghost_node.hpp"
 #include "model/solution_fixture.hpp"
 #include "utilities/sim_messages.hpp"
 
@@ -19,8 +20,7 @@ namespace {
 // cell 1 only.
 class GhostNode : public test::SolutionFixture {
  protected:
-  static std::string gnc_file(const std::string& options, const std::string& data, int numgnc = 1,
-                              int numalphaj = 1) {
+  static std::string gnc_file(const std::string& options, const std::string& data, int numgnc = 1, int numalphaj = 1) {
     std::string s;
     if (!options.empty()) s += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
     s += "BEGIN DIMENSIONS\n  NUMGNC " + std::to_string(numgnc) + "\n  NUMALPHAJ " + std::to_string(numalphaj) +
@@ -193,7 +193,8 @@ const std::string kBlocks = "BEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\nEND DI
 INSTANTIATE_TEST_SUITE_P(
     Table, GhostNodeErrors,
     ::testing::Values(
-        GncErrorCase{"option", "BEGIN OPTIONS\n  FOO\nEND OPTIONS\n" + kBlocks, "", "****ERROR. UNKNOWN GNC OPTION: FOO"},
+        GncErrorCase{"option", "BEGIN OPTIONS\n  FOO\nEND OPTIONS\n" + kBlocks, "",
+                     "****ERROR. UNKNOWN GNC OPTION: FOO"},
         GncErrorCase{"empty", "# nothing\n", "", "Required DIMENSIONS block not found."},
         GncErrorCase{"dimension", "BEGIN DIMENSIONS\n  NUMX 1\nEND DIMENSIONS\n", "",
                      "****ERROR. UNKNOWN GNC DIMENSION: NUMX"},

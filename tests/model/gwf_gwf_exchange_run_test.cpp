@@ -44,25 +44,28 @@ class GwfExchangeRun : public test::CleanRun {
                               "  TOP\n    CONSTANT 10.0\n  BOTM\n    CONSTANT 0.0\nEND GRIDDATA\n");
     std::string kv;
     for (double v : m.k) kv += " " + std::to_string(v);
-    dir.write(s + ".npf", "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    INTERNAL\n   " + kv + "\nEND GRIDDATA\n");
+    dir.write(s + ".npf",
+              "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    INTERNAL\n   " + kv + "\nEND GRIDDATA\n");
     dir.write(s + ".ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT 8.0\nEND GRIDDATA\n");
     dir.write(s + ".chd", "BEGIN DIMENSIONS\n  MAXBOUND " + itoa(m.nchd) + "\nEND DIMENSIONS\nBEGIN PERIOD 1\n" +
                               m.chd_rows + "END PERIOD\n");
     dir.write(s + ".oc", "BEGIN OPTIONS\n  HEAD FILEOUT " + s + ".hds\n  BUDGET FILEOUT " + s +
                              ".cbc\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
     dir.write(s + ".nam", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 " + s + ".dis\n  IC6 " + s +
-                              ".ic\n  NPF6 " + s + ".npf\n  CHD6 " + s + ".chd\n  OC6 " + s + ".oc\n" + m.extra_packages +
-                              "END PACKAGES\n");
+                              ".ic\n  NPF6 " + s + ".npf\n  CHD6 " + s + ".chd\n  OC6 " + s + ".oc\n" +
+                              m.extra_packages + "END PACKAGES\n");
   }
 
   // The simulation of the given models (and exchanges), all in one solution unless
   // solutions lists the model names of each.
   void write_simulation(const std::vector<std::string>& names, const std::string& exchanges,
                         const std::string& ims_linear = "", std::vector<std::string> solutions = {}) {
-    dir.write("sim.tdis", "BEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
-    const std::string ims = "BEGIN NONLINEAR\n  OUTER_DVCLOSE 1e-11\n  OUTER_MAXIMUM 100\nEND NONLINEAR\n"
-                            "BEGIN LINEAR\n  INNER_DVCLOSE 1e-12\n  INNER_RCLOSE 1e-10\n  INNER_MAXIMUM 200\n" +
-                            ims_linear + "END LINEAR\n";
+    dir.write("sim.tdis",
+              "BEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
+    const std::string ims =
+        "BEGIN NONLINEAR\n  OUTER_DVCLOSE 1e-11\n  OUTER_MAXIMUM 100\nEND NONLINEAR\n"
+        "BEGIN LINEAR\n  INNER_DVCLOSE 1e-12\n  INNER_RCLOSE 1e-10\n  INNER_MAXIMUM 200\n" +
+        ims_linear + "END LINEAR\n";
     std::string models;
     for (const auto& n : names) models += "  GWF6 " + lower(n) + ".nam " + n + "\n";
     if (solutions.empty()) {
@@ -124,8 +127,14 @@ class GwfExchangeRun : public test::CleanRun {
     ListRecord out;
     while (r.bfr_read_record()) {
       if (trim(r.source_package) != package) continue;
-      out = {r.text, trim(r.source_model), trim(r.source_package), trim(r.target_model), trim(r.target_package),
-             r.source_nodes, r.target_nodes, r.flows};
+      out = {r.text,
+             trim(r.source_model),
+             trim(r.source_package),
+             trim(r.target_model),
+             trim(r.target_package),
+             r.source_nodes,
+             r.target_nodes,
+             r.flows};
     }
     r.bfr_finalize();
     return out;
@@ -197,14 +206,16 @@ TEST_F(GwfExchangeRun, SplitConfinedDomainReproducesTheSingleModelHeads) {
     return l.find("FLOW-JA-FACE") != std::string::npos && l.find("GWF-GWF_1") != std::string::npos;
   }));
   const auto sim = test::split_lines(dir.read("qvsim.lst"));
-  EXPECT_NE(std::find(sim.begin(), sim.end(), " SUMMARY OF EXCHANGE RATES FOR EXCHANGE GWF-GWF_1 WITH ID 1"), sim.end());
+  EXPECT_NE(std::find(sim.begin(), sim.end(), " SUMMARY OF EXCHANGE RATES FOR EXCHANGE GWF-GWF_1 WITH ID 1"),
+            sim.end());
 }
 
 TEST_F(GwfExchangeRun, ObservationsByNumberAndByBoundaryNameEqualTheExchangeFlows) {
   write_split("  SAVE_FLOWS\n  BOUNDNAMES\n  OBS6 FILEIN ab.obs\n",
               "  1 1 2  1 1 1  1  5.0 5.0 10.0 face\n  1 2 2  1 2 1  1  5.0 5.0 10.0 face\n");
-  dir.write("ab.obs", "BEGIN OPTIONS\n  DIGITS 15\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT ab.obs.csv\n"
-                      "  first flow-ja-face 1\n  second flow-ja-face 2\n  both flow-ja-face face\nEND CONTINUOUS\n");
+  dir.write("ab.obs",
+            "BEGIN OPTIONS\n  DIGITS 15\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT ab.obs.csv\n"
+            "  first flow-ja-face 1\n  second flow-ja-face 2\n  both flow-ja-face face\nEND CONTINUOUS\n");
   write_simulation({"A", "B"}, "  GWF6-GWF6 ab.exg A B\n");
   ASSERT_EQ(run(), 0) << screen;
   const ListRecord ra = budget_record("a.cbc", "GWF-GWF_1");
@@ -243,24 +254,26 @@ TEST_F(GwfExchangeRun, ModelsInDifferentSolutionsEndTheRunWithStatusTwo) {
 constexpr double kGncHead = 10.0 / 3.0;
 constexpr double kGncFlow = -200.0 / 3.0;
 
-class GhostNodeRun : public GwfExchangeRun,
-                     public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+class GhostNodeRun : public GwfExchangeRun, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
  protected:
   // One model of three cells with the correction inside it.
   void single(const std::string& gnc_options) {
     write_model({"s", 3, 1, {1, 1, 1}, "  1 1 1 10.0\n  1 1 3 0.0\n", 2, "  GNC6 s.gnc\n"});
-    dir.write("s.gnc", "BEGIN OPTIONS\n" + gnc_options + "END OPTIONS\nBEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\n"
-                       "END DIMENSIONS\nBEGIN GNCDATA\n  1 1 2  1 1 3  1 1 1  0.5\nEND GNCDATA\n");
+    dir.write("s.gnc", "BEGIN OPTIONS\n" + gnc_options +
+                           "END OPTIONS\nBEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\n"
+                           "END DIMENSIONS\nBEGIN GNCDATA\n  1 1 2  1 1 3  1 1 1  0.5\nEND GNCDATA\n");
   }
   // The same cells as model A (cells 1, 2) and model B (cell 3) with the correction on the
   // exchange.
   void split(const std::string& gnc_options) {
     write_model({"a", 2, 1, {1, 1}, "  1 1 1 10.0\n", 1, ""});
     write_model({"b", 1, 1, {1}, "  1 1 1 0.0\n", 1, ""});
-    dir.write("ab.exg", "BEGIN OPTIONS\n  SAVE_FLOWS\n  GNC6 FILEIN ab.gnc\nEND OPTIONS\nBEGIN DIMENSIONS\n  NEXG 1\n"
-                        "END DIMENSIONS\nBEGIN EXCHANGEDATA\n  1 1 2  1 1 1  1  5.0 5.0 10.0\nEND EXCHANGEDATA\n");
-    dir.write("ab.gnc", "BEGIN OPTIONS\n" + gnc_options + "END OPTIONS\nBEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\n"
-                        "END DIMENSIONS\nBEGIN GNCDATA\n  1 1 2  1 1 1  1 1 1  0.5\nEND GNCDATA\n");
+    dir.write("ab.exg",
+              "BEGIN OPTIONS\n  SAVE_FLOWS\n  GNC6 FILEIN ab.gnc\nEND OPTIONS\nBEGIN DIMENSIONS\n  NEXG 1\n"
+              "END DIMENSIONS\nBEGIN EXCHANGEDATA\n  1 1 2  1 1 1  1  5.0 5.0 10.0\nEND EXCHANGEDATA\n");
+    dir.write("ab.gnc", "BEGIN OPTIONS\n" + gnc_options +
+                            "END OPTIONS\nBEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\n"
+                            "END DIMENSIONS\nBEGIN GNCDATA\n  1 1 2  1 1 1  1 1 1  0.5\nEND GNCDATA\n");
     write_simulation({"A", "B"}, "  GWF6-GWF6 ab.exg A B\n", GetParam().second);
   }
 };
@@ -298,10 +311,12 @@ TEST_F(GwfExchangeRun, ImplicitCorrectionsAreRefusedWithConjugateGradient) {
   write_model({"a", 2, 1, {1, 1}, "  1 1 1 10.0\n", 1, "  GNC6 a.gnc\n"});
   dir.write("a.gnc", "BEGIN DIMENSIONS\n  NUMGNC 0\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\nEND GNCDATA\n");
   write_model({"b", 1, 1, {1}, "  1 1 1 0.0\n", 1, ""});
-  dir.write("ab.exg", "BEGIN OPTIONS\n  GNC6 FILEIN ab.gnc\nEND OPTIONS\nBEGIN DIMENSIONS\n  NEXG 1\nEND DIMENSIONS\n"
-                      "BEGIN EXCHANGEDATA\n  1 1 2  1 1 1  1  5.0 5.0 10.0\nEND EXCHANGEDATA\n");
-  dir.write("ab.gnc", "BEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
-                      "  1 1 2  1 1 1  1 1 1  0.5\nEND GNCDATA\n");
+  dir.write("ab.exg",
+            "BEGIN OPTIONS\n  GNC6 FILEIN ab.gnc\nEND OPTIONS\nBEGIN DIMENSIONS\n  NEXG 1\nEND DIMENSIONS\n"
+            "BEGIN EXCHANGEDATA\n  1 1 2  1 1 1  1  5.0 5.0 10.0\nEND EXCHANGEDATA\n");
+  dir.write("ab.gnc",
+            "BEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
+            "  1 1 2  1 1 1  1 1 1  0.5\nEND GNCDATA\n");
   write_simulation({"A", "B"}, "  GWF6-GWF6 ab.exg A B\n");
   EXPECT_EQ(run(), 2);
   const std::string f = flat(screen);

@@ -2,6 +2,8 @@
 // options, a domain split into two models that reproduces the heads of one model, the flows
 // and budget entries on both sides, observations, ghost-node corrections across the models,
 // and the input errors of the exchange file (each ends the run naming the file).
+#include "model/gwf_gwf_exchange.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "flow/gwf_npf.hpp"
 #include "model/ghost_node.hpp"
-#include "model/gwf_gwf_exchange.hpp"
 #include "model/solution_fixture.hpp"
 #include "output/obs.hpp"
 #include "simulation/lists.hpp"
@@ -55,8 +56,9 @@ class GwfExchange : public test::SolutionFixture {
     write_grid_model(stem, nrow, ncol, "", idomain);
     std::string kv;
     for (double v : k) kv += " " + std::to_string(v);
-    dir.write(stem + ".npf", "BEGIN OPTIONS\n" + npf_options + "END OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT " +
-                                 icelltype + "\n  K\n    INTERNAL\n   " + kv + "\n" + griddata + "END GRIDDATA\n");
+    dir.write(stem + ".npf", "BEGIN OPTIONS\n" + npf_options +
+                                 "END OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT " + icelltype +
+                                 "\n  K\n    INTERNAL\n   " + kv + "\n" + griddata + "END GRIDDATA\n");
     dir.write(stem + ".ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT 8.0\nEND GRIDDATA\n");
   }
 
@@ -121,7 +123,8 @@ class GwfExchange : public test::SolutionFixture {
   // Gaussian elimination with partial pivoting on the dense copy of the matrix.
   void solve() {
     const int n = xsln.size();
-    std::vector<std::vector<double>> a(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n) + 1));
+    std::vector<std::vector<double>> a(static_cast<std::size_t>(n),
+                                       std::vector<double>(static_cast<std::size_t>(n) + 1));
     for (int r = 1; r <= n; ++r) {
       auto& row = a[static_cast<std::size_t>(r - 1)];
       if (iactive(r) <= 0) {
@@ -319,8 +322,8 @@ TEST_F(GwfExchange, DuplicatedPairCarriesBothConnectionsConsistently) {
 TEST_F(GwfExchange, DirectionalConductivityAlongTheExchangeAngle) {
   // With K22 and an angle of 90 degrees the connection uses K22 of both cells.
   const std::string rows = "  1 1 2  1 1 1  1  5.0 5.0 10.0  90.0\n  1 2 2  1 2 1  1  5.0 5.0 10.0  90.0\n";
-  GwfExchangeType& e = split_models(exchange_file("  AUXILIARY ANGLDEGX\n", rows, 2), {}, "",
-                                    "  K22\n    CONSTANT 0.5\n");
+  GwfExchangeType& e =
+      split_models(exchange_file("  AUXILIARY ANGLDEGX\n", rows, 2), {}, "", "  K22\n    CONSTANT 0.5\n");
   const double t = 0.5 * 10.0;
   EXPECT_NEAR(e.condsat(1), 10.0 * t * t / (t * 5.0 + t * 5.0), 1e-9);
   fix_split();
@@ -368,8 +371,9 @@ TEST_F(GwfExchange, NewtonTermsOfAConvertibleUpstreamCellUnlessTheCallerTurnsThe
 }
 
 TEST_F(GwfExchange, ObservationsByNumberAndSummedByBoundaryName) {
-  dir.write("ex.obs", "BEGIN CONTINUOUS FILEOUT ex.obs.csv\n  q1 flow-ja-face 1\n  q2 flow-ja-face 2\n"
-                      "  both flow-ja-face edge\nEND CONTINUOUS\n");
+  dir.write("ex.obs",
+            "BEGIN CONTINUOUS FILEOUT ex.obs.csv\n  q1 flow-ja-face 1\n  q2 flow-ja-face 2\n"
+            "  both flow-ja-face edge\nEND CONTINUOUS\n");
   const std::string rows = "  1 1 2  1 1 1  1  5.0 5.0 10.0 edge\n  1 2 2  1 2 1  1  5.0 5.0 10.0 EDGE\n";
   GwfExchangeType& e = split_models(exchange_file("  BOUNDNAMES\n  OBS6 FILEIN ex.obs\n", rows, 2));
   fix_split();
@@ -395,7 +399,8 @@ TEST_F(GwfExchange, ObservationNumberOutsideTheConnectionsIsAnError) {
   dir.write("ex.obs", "BEGIN CONTINUOUS FILEOUT ex.obs.csv\n  q7 flow-ja-face 7\nEND CONTINUOUS\n");
   GwfExchangeType& e = split_models(exchange_file("  OBS6 FILEIN ex.obs\n", kRows, 2));
   EXPECT_EQ(stop_status([&] { e.exg_rp(); }), 2);
-  EXPECT_EQ(errors().back(), "Error: Exchange number 7 for observation \"Q7\" is outside 1 to 2 in package \"GWF-GWF_1\"");
+  EXPECT_EQ(errors().back(),
+            "Error: Exchange number 7 for observation \"Q7\" is outside 1 to 2 in package \"GWF-GWF_1\"");
   EXPECT_EQ(unit_errors().back(), read_error_of("ex.obs"));
 }
 
@@ -404,8 +409,7 @@ TEST_F(GwfExchange, UnknownBoundaryNameOfAnObservationIsAnError) {
   const std::string rows = "  1 1 2  1 1 1  1  5.0 5.0 10.0 edge\n  1 2 2  1 2 1  1  5.0 5.0 10.0 edge\n";
   GwfExchangeType& e = split_models(exchange_file("  BOUNDNAMES\n  OBS6 FILEIN ex.obs\n", rows, 2));
   EXPECT_EQ(stop_status([&] { e.exg_rp(); }), 2);
-  EXPECT_EQ(errors().back(),
-            "Error: Boundary \"NOWHERE\" for observation \"Q\" is invalid in package \"GWF-GWF_1\"");
+  EXPECT_EQ(errors().back(), "Error: Boundary \"NOWHERE\" for observation \"Q\" is invalid in package \"GWF-GWF_1\"");
 }
 
 TEST_F(GwfExchange, ModelsInDifferentSolutionsEndTheRun) {
@@ -494,8 +498,9 @@ TEST_F(GwfExchange, AModelThatIsNoFlowModelIsRejectedAtCreation) {
 
 TEST_F(GwfExchange, ImplicitGhostNodesMakeTheExchangeAsymmetric) {
   // The correction of connection 1 interpolates model A's side from A (2,2).
-  dir.write("ex.gnc", "BEGIN DIMENSIONS\n  NUMGNC 2\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
-                      "  1 1 2  1 1 1  1 2 2  0.25\n  1 2 2  1 2 1  0 0 0  0.0\nEND GNCDATA\n");
+  dir.write("ex.gnc",
+            "BEGIN DIMENSIONS\n  NUMGNC 2\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
+            "  1 1 2  1 1 1  1 2 2  0.25\n  1 2 2  1 2 1  0 0 0  0.0\nEND GNCDATA\n");
   GwfExchangeType& e = split_models(exchange_file("  GNC6 FILEIN ex.gnc\n", kRows, 2));
   EXPECT_EQ(e.numexg_get_iasym(), 1);
   ASSERT_GT(pos(5, 4), 0);  // B (1,1,1) with A (2,2): an entry of the correction only
@@ -512,24 +517,27 @@ TEST_F(GwfExchange, ImplicitGhostNodesMakeTheExchangeAsymmetric) {
 }
 
 TEST_F(GwfExchange, ExplicitGhostNodesWithNewtonEndTheRun) {
-  dir.write("ex.gnc", "BEGIN OPTIONS\n  EXPLICIT\nEND OPTIONS\nBEGIN DIMENSIONS\n  NUMGNC 2\n  NUMALPHAJ 1\n"
-                      "END DIMENSIONS\nBEGIN GNCDATA\n  1 1 2  1 1 1  1 2 2  0.25\n  1 2 2  1 2 1  0 0 0  0.0\n"
-                      "END GNCDATA\n");
+  dir.write("ex.gnc",
+            "BEGIN OPTIONS\n  EXPLICIT\nEND OPTIONS\nBEGIN DIMENSIONS\n  NUMGNC 2\n  NUMALPHAJ 1\n"
+            "END DIMENSIONS\nBEGIN GNCDATA\n  1 1 2  1 1 1  1 2 2  0.25\n  1 2 2  1 2 1  0 0 0  0.0\n"
+            "END GNCDATA\n");
   EXPECT_EQ(stop_status([&] { split_models(exchange_file("  NEWTON\n  GNC6 FILEIN ex.gnc\n", kRows, 2)); }), 2);
   EXPECT_EQ(errors().back(), "ADD IMPLICIT OPTION TO GNC OR REMOVE NEWTON FROM GWF EXCHANGE.");
   EXPECT_EQ(unit_errors().back(), read_error_of("ex.gnc"));
 }
 
 TEST_F(GwfExchange, GhostNodeCountMustMatchTheExchange) {
-  dir.write("ex.gnc", "BEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
-                      "  1 1 2  1 1 1  1 2 2  0.25\nEND GNCDATA\n");
+  dir.write("ex.gnc",
+            "BEGIN DIMENSIONS\n  NUMGNC 1\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
+            "  1 1 2  1 1 1  1 2 2  0.25\nEND GNCDATA\n");
   EXPECT_EQ(stop_status([&] { split_models(exchange_file("  GNC6 FILEIN ex.gnc\n", kRows, 2)); }), 2);
   EXPECT_EQ(errors().back(), "NUMBER OF EXCHANGES DOES NOT MATCH NUMBER OF GNCs");
 }
 
 TEST_F(GwfExchange, GhostNodeCellsMustBeTheExchangeCells) {
-  dir.write("ex.gnc", "BEGIN DIMENSIONS\n  NUMGNC 2\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
-                      "  1 2 2  1 2 1  1 1 1  0.25\n  1 1 2  1 1 1  0 0 0  0.0\nEND GNCDATA\n");
+  dir.write("ex.gnc",
+            "BEGIN DIMENSIONS\n  NUMGNC 2\n  NUMALPHAJ 1\nEND DIMENSIONS\nBEGIN GNCDATA\n"
+            "  1 2 2  1 2 1  1 1 1  0.25\n  1 1 2  1 1 1  0 0 0  0.0\nEND GNCDATA\n");
   EXPECT_EQ(stop_status([&] { split_models(exchange_file("  GNC6 FILEIN ex.gnc\n", kRows, 2)); }), 2);
   EXPECT_EQ(errors().front(), "EXCHANGE NODES 2 AND 1 NOT CONSISTENT WITH GNC NODES 4 AND 3");
 }
@@ -550,7 +558,8 @@ TEST_P(GwfExchangeErrors, EndTheRunNamingTheExchangeFile) {
   const ExchangeErrorCase& c = GetParam();
   EXPECT_EQ(stop_status([&] { split_models(c.text); }), 2) << c.label;
   const auto e = errors();
-  EXPECT_NE(std::find(e.begin(), e.end(), std::string(c.error)), e.end()) << c.label << ": no error '" << c.error << "'";
+  EXPECT_NE(std::find(e.begin(), e.end(), std::string(c.error)), e.end())
+      << c.label << ": no error '" << c.error << "'";
   ASSERT_FALSE(unit_errors().empty());
   EXPECT_EQ(unit_errors().back(), read_error_of("ex.exg"));
 }
@@ -560,12 +569,14 @@ const std::string kDims = "BEGIN DIMENSIONS\n  NEXG 2\nEND DIMENSIONS\n";
 INSTANTIATE_TEST_SUITE_P(
     Table, GwfExchangeErrors,
     ::testing::Values(
-        ExchangeErrorCase{"option", "BEGIN OPTIONS\n  FOO\nEND OPTIONS\n" + kDims, "Unknown gwf exchange option 'FOO'."},
+        ExchangeErrorCase{"option", "BEGIN OPTIONS\n  FOO\nEND OPTIONS\n" + kDims,
+                          "Unknown gwf exchange option 'FOO'."},
         ExchangeErrorCase{"averaging", "BEGIN OPTIONS\n  ALTERNATIVE_CELL_AVERAGING AMT-HMK\nEND OPTIONS\n" + kDims,
                           "Unknown cell averaging method 'AMT-HMK'."},
         ExchangeErrorCase{"gnc filein", "BEGIN OPTIONS\n  GNC6 ex.gnc\nEND OPTIONS\n" + kDims,
                           "GNC6 KEYWORD MUST BE FOLLOWED BY \"FILEIN\" then by filename."},
-        ExchangeErrorCase{"gnc blank", "BEGIN OPTIONS\n  GNC6 FILEIN\nEND OPTIONS\n" + kDims, "NO GNC6 FILE SPECIFIED."},
+        ExchangeErrorCase{"gnc blank", "BEGIN OPTIONS\n  GNC6 FILEIN\nEND OPTIONS\n" + kDims,
+                          "NO GNC6 FILE SPECIFIED."},
         ExchangeErrorCase{"obs filein", "BEGIN OPTIONS\n  OBS6 FILE x\nEND OPTIONS\n" + kDims,
                           "OBS6 KEYWORD MUST BE FOLLOWED BY \"FILEIN\" then by filename."},
         ExchangeErrorCase{"mover filein", "BEGIN OPTIONS\n  MVR6 ex.mvr\nEND OPTIONS\n" + kDims,
@@ -578,12 +589,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeErrorCase{"no data", kDims, "Required exchangedata block not found."},
         ExchangeErrorCase{"short data", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  5.0 5.0 10.0\n", 2),
                           "ERROR.  EXCHANGEDATA BLOCK HAS 1 ROWS BUT NEXG IS 2."},
-        ExchangeErrorCase{"lengths", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  0.0 0.0 10.0\n  1 2 2  1 2 1  1 5 5 10\n", 2),
-                          "ERROR.  EXCHANGE CONNECTION 1: CL1 + CL2 MUST BE GREATER THAN ZERO."},
-        ExchangeErrorCase{"width", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  5.0 5.0 10.0\n  1 2 2  1 2 1  1 5 5 -1\n", 2),
-                          "ERROR.  EXCHANGE CONNECTION 2: HWVA MUST NOT BE NEGATIVE."},
-        ExchangeErrorCase{"summary", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  5.0 5.0 10.0\n  1 2 2  1 2 1  1 5 5 -1\n", 2),
-                          "Errors encountered in exchange input file."}));
+        ExchangeErrorCase{
+            "lengths", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  0.0 0.0 10.0\n  1 2 2  1 2 1  1 5 5 10\n", 2),
+            "ERROR.  EXCHANGE CONNECTION 1: CL1 + CL2 MUST BE GREATER THAN ZERO."},
+        ExchangeErrorCase{
+            "width", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  5.0 5.0 10.0\n  1 2 2  1 2 1  1 5 5 -1\n", 2),
+            "ERROR.  EXCHANGE CONNECTION 2: HWVA MUST NOT BE NEGATIVE."},
+        ExchangeErrorCase{
+            "summary", GwfExchange::exchange_file("", "  1 1 2  1 1 1  1  5.0 5.0 10.0\n  1 2 2  1 2 1  1 5 5 -1\n", 2),
+            "Errors encountered in exchange input file."}));
 
 }  // namespace
 }  // namespace qv

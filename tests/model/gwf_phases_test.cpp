@@ -306,13 +306,16 @@ TEST_F(GwfPhases, FailedStepWritesTheFailureLine) {
   *m.icnvg = 1;
   m.model_ot();
   auto lst = model_listing();
-  EXPECT_EQ(std::count_if(lst.begin(), lst.end(), [](const std::string& l) { return l.find("****FAILED") != std::string::npos; }), 0);
+  EXPECT_EQ(std::count_if(lst.begin(), lst.end(),
+                          [](const std::string& l) { return l.find("****FAILED") != std::string::npos; }),
+            0);
   *m.icnvg = 0;
   m.model_ot();
   lst = model_listing();
   ASSERT_GE(lst.size(), 2u);
   EXPECT_EQ(lst[lst.size() - 2], " ");
-  EXPECT_EQ(lst.back(), "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 3 OF STRESS PERIOD 2****");
+  EXPECT_EQ(lst.back(),
+            "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 3 OF STRESS PERIOD 2****");
 }
 
 TEST_F(GwfPhases, DeallocationReleasesTheModelAndItsPackages) {
@@ -368,7 +371,8 @@ TEST_F(GwfOutput, FailedStepPrintsTheBudgetBeforeTheFailureLine) {
   const auto lst = model_listing();
   EXPECT_EQ(count_with(lst, "VOLUME BUDGET FOR ENTIRE MODEL"), 1);
   EXPECT_EQ(count_with(lst, "TIME SUMMARY AT END OF TIME STEP    1 IN STRESS PERIOD    1"), 1);
-  EXPECT_EQ(lst.back(), "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 1 OF STRESS PERIOD 1****");
+  EXPECT_EQ(lst.back(),
+            "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 1 OF STRESS PERIOD 1****");
 }
 
 TEST_F(GwfOutput, ConvergedStepInsideAPeriodPrintsNothing) {

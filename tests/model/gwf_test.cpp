@@ -130,18 +130,20 @@ TEST_P(GwfDuplicates, AreReportedByType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GwfDuplicates,
-    ::testing::Values(
-        DuplicateCase{"dis_and_disv", "  DISV6 gwf2.dis\n",
-                      {" DUPLICATE ENTRIES FOR FTYPE DISV6 NOT ALLOWED FOR GWF MODEL.",
-                       "Error occurred while reading file: gwf.nam"}},
-        DuplicateCase{"two_dis", "  DIS6 gwf2.dis\n",
-                      {" DUPLICATE ENTRIES FOR FTYPE DIS6 NOT ALLOWED FOR GWF MODEL.",
-                       "Error occurred while reading file: gwf.nam"}},
-        DuplicateCase{"two_npf_two_ic", "  NPF6 b.wel\n  IC6 a.wel\n",
-                      {" DUPLICATE ENTRIES FOR FTYPE IC6 NOT ALLOWED FOR GWF MODEL.",
-                       " DUPLICATE ENTRIES FOR FTYPE NPF6 NOT ALLOWED FOR GWF MODEL.",
-                       "Error occurred while reading file: gwf.nam"}},
-        DuplicateCase{"second_buy", "  BUY6 g.buy\n  BUY6 f.maw\n", {" Invalid package type: BUY6"}}),
+    ::testing::Values(DuplicateCase{"dis_and_disv",
+                                    "  DISV6 gwf2.dis\n",
+                                    {" DUPLICATE ENTRIES FOR FTYPE DISV6 NOT ALLOWED FOR GWF MODEL.",
+                                     "Error occurred while reading file: gwf.nam"}},
+                      DuplicateCase{"two_dis",
+                                    "  DIS6 gwf2.dis\n",
+                                    {" DUPLICATE ENTRIES FOR FTYPE DIS6 NOT ALLOWED FOR GWF MODEL.",
+                                     "Error occurred while reading file: gwf.nam"}},
+                      DuplicateCase{"two_npf_two_ic",
+                                    "  NPF6 b.wel\n  IC6 a.wel\n",
+                                    {" DUPLICATE ENTRIES FOR FTYPE IC6 NOT ALLOWED FOR GWF MODEL.",
+                                     " DUPLICATE ENTRIES FOR FTYPE NPF6 NOT ALLOWED FOR GWF MODEL.",
+                                     "Error occurred while reading file: gwf.nam"}},
+                      DuplicateCase{"second_buy", "  BUY6 g.buy\n  BUY6 f.maw\n", {" Invalid package type: BUY6"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwfCreate, UnknownPackageTypeNamesTheNameFile) {
@@ -190,9 +192,10 @@ TEST_F(GwfCreate, ListingIsTheNameFilesNameWithLst) {
   GwfModelType& m = create();
   EXPECT_EQ(unit_file_name(*m.iout), "gwf.lst");
   const auto lst = model_listing();
-  EXPECT_NE(std::find_if(lst.begin(), lst.end(),
-                         [](const std::string& l) { return l.find("GROUNDWATER FLOW MODEL (GWF)") != std::string::npos; }),
-            lst.end());
+  EXPECT_NE(
+      std::find_if(lst.begin(), lst.end(),
+                   [](const std::string& l) { return l.find("GROUNDWATER FLOW MODEL (GWF)") != std::string::npos; }),
+      lst.end());
 }
 
 TEST_F(GwfCreate, ListOptionNamesTheListing) {

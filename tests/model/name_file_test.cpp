@@ -63,15 +63,13 @@ TEST_P(DefaultListingName, ReplacesOnlyTheFilesOwnExtension) {
   EXPECT_EQ(NameFileType::default_listing_name(GetParam().namefile), GetParam().listing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DefaultListingName,
-                         ::testing::Values(ListNameCase{"gwf.nam", "gwf.lst"}, ListNameCase{"gwf", "gwf.lst"},
-                                           ListNameCase{"model.v2.nam", "model.v2.lst"},
-                                           ListNameCase{"./a/gwf", "./a/gwf.lst"},
-                                           ListNameCase{"./b/gwf", "./b/gwf.lst"},
-                                           ListNameCase{"run.1/gwf", "run.1/gwf.lst"},
-                                           ListNameCase{"run.1/gwf.nam", "run.1/gwf.lst"},
-                                           ListNameCase{"d\\m.x\\gwf", "d\\m.x\\gwf.lst"},
-                                           ListNameCase{"sub/.nam", "sub/.nam.lst"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultListingName,
+    ::testing::Values(ListNameCase{"gwf.nam", "gwf.lst"}, ListNameCase{"gwf", "gwf.lst"},
+                      ListNameCase{"model.v2.nam", "model.v2.lst"}, ListNameCase{"./a/gwf", "./a/gwf.lst"},
+                      ListNameCase{"./b/gwf", "./b/gwf.lst"}, ListNameCase{"run.1/gwf", "run.1/gwf.lst"},
+                      ListNameCase{"run.1/gwf.nam", "run.1/gwf.lst"}, ListNameCase{"d\\m.x\\gwf", "d\\m.x\\gwf.lst"},
+                      ListNameCase{"sub/.nam", "sub/.nam.lst"}));
 
 TEST_F(NameFile, DirectoriesWithoutExtensionGetSeparateListings) {
   write_inputs({"a/x.dis", "b/x.dis"});
@@ -109,12 +107,12 @@ TEST_P(ListingOverInput, IsAnInputErrorNamingTheNameFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListingOverInput,
-    ::testing::Values(
-        BadListCase{"package_file", "  LIST a.dis", "Listing file 'a.dis' is also the input file of package type DIS6."},
-        BadListCase{"same_file_other_spelling", "  LIST sub/../h.ic",
-                    "Listing file 'sub/../h.ic' is also the input file of package type IC6."},
-        BadListCase{"name_file", "  LIST ./gwf.nam", "Listing file './gwf.nam' is the name file itself."},
-        BadListCase{"no_file_name", "  LIST", "LIST option without a file name in name file: gwf.nam"}),
+    ::testing::Values(BadListCase{"package_file", "  LIST a.dis",
+                                  "Listing file 'a.dis' is also the input file of package type DIS6."},
+                      BadListCase{"same_file_other_spelling", "  LIST sub/../h.ic",
+                                  "Listing file 'sub/../h.ic' is also the input file of package type IC6."},
+                      BadListCase{"name_file", "  LIST ./gwf.nam", "Listing file './gwf.nam' is the name file itself."},
+                      BadListCase{"no_file_name", "  LIST", "LIST option without a file name in name file: gwf.nam"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NameFile, NameFileCalledLikeItsListingIsAnError) {
@@ -175,9 +173,9 @@ TEST_F(NameFile, PackageNameOfSeventeenCharactersStopsTheRun) {
   open_model("gwf.nam");
   std::string name;
   EXPECT_EQ(stop_status([&] { nf.namefile_get_pakname(4, 1, name); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR.  PACKAGENAME MUST NOT BE GREATER THAN 16 CHARACTERS.",
-                                                "WEL6 w1.wel abcdefghijklmnopq",
-                                                "Error in PACKAGES block in file: gwf.nam"}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"ERROR.  PACKAGENAME MUST NOT BE GREATER THAN 16 CHARACTERS.",
+                                      "WEL6 w1.wel abcdefghijklmnopq", "Error in PACKAGES block in file: gwf.nam"}));
 }
 
 struct BadNameFileCase {
@@ -198,13 +196,15 @@ TEST_P(BadNameFile, StopsNamingTheNameFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadNameFile,
-    ::testing::Values(
-        BadNameFileCase{"unknown_type", "BEGIN PACKAGES\n  DIS6 a.dis\n  TDIS6 a.dis\nEND PACKAGES\n",
-                        {"Package type not supported: TDIS6"}},
-        BadNameFileCase{"near_miss_type", "BEGIN PACKAGES\n  DIS6X a.dis\nEND PACKAGES\n",
-                        {"Package type not supported: DIS6X"}},
-        BadNameFileCase{"missing_file_name", "BEGIN PACKAGES\n  DIS6\nEND PACKAGES\n",
-                        {"Missing file name in PACKAGES block entry: DIS6"}}),
+    ::testing::Values(BadNameFileCase{"unknown_type",
+                                      "BEGIN PACKAGES\n  DIS6 a.dis\n  TDIS6 a.dis\nEND PACKAGES\n",
+                                      {"Package type not supported: TDIS6"}},
+                      BadNameFileCase{"near_miss_type",
+                                      "BEGIN PACKAGES\n  DIS6X a.dis\nEND PACKAGES\n",
+                                      {"Package type not supported: DIS6X"}},
+                      BadNameFileCase{"missing_file_name",
+                                      "BEGIN PACKAGES\n  DIS6\nEND PACKAGES\n",
+                                      {"Missing file name in PACKAGES block entry: DIS6"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NameFile, MissingPackagesBlockIsAnError) {

@@ -64,7 +64,8 @@ TEST_F(PackageGriddata, VariableNamesMayDifferFromTheTags) {
   mem_allocate(k22, 3, "K22", pkg.memoryPath);
   const std::array<std::string, 1> tag = {"K22OVERK"};
   const std::array<std::string, 1> var = {"K22"};
-  pkg.parser.parser_initialize(open_input("y.npf", "BEGIN GRIDDATA\n  K22OVERK\n    CONSTANT 0.5\nEND GRIDDATA\n"), LST);
+  pkg.parser.parser_initialize(open_input("y.npf", "BEGIN GRIDDATA\n  K22OVERK\n    CONSTANT 0.5\nEND GRIDDATA\n"),
+                               LST);
   bool isfound = false;
   int ierr = 0;
   pkg.parser.parser_get_block("GRIDDATA", isfound, ierr);

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackageNames,
 
 TEST_F(NumericalPackage, NameWithABlankStopsTheRun) {
   EXPECT_EQ(stop_status([&] { pkg.npkg_set_names(1, "GWF_1", "PUMP WEST", "WEL"); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Package name contains spaces: PUMP WEST", "Remove spaces from name."}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"Package name contains spaces: PUMP WEST", "Remove spaces from name."}));
 }
 
 TEST_F(NumericalPackage, ScalarsStartFromTheModelsOptions) {
@@ -117,10 +118,8 @@ TEST_P(PeriodNumbers, MustIncrease) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeriodNumbers,
                          ::testing::Values(PeriodCase{"increasing", {1, 3, 4}, 3},
-                                           PeriodCase{"first_above_one", {5}, 1},
-                                           PeriodCase{"repeated", {1, 3, 3}, 2},
-                                           PeriodCase{"decreasing", {2, 1}, 1},
-                                           PeriodCase{"first_zero", {0}, 0},
+                                           PeriodCase{"first_above_one", {5}, 1}, PeriodCase{"repeated", {1, 3, 3}, 2},
+                                           PeriodCase{"decreasing", {2, 1}, 1}, PeriodCase{"first_zero", {0}, 0},
                                            PeriodCase{"first_negative", {-1}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

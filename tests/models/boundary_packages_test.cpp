@@ -67,8 +67,8 @@ TEST_F(BoundaryPackages, RowOfEveryListPackage) {
   EXPECT_EQ(ghb.nodes, (std::vector<int>{1}));
   EXPECT_TRUE(test::near(50.0 * (20.0 - h[0]), ghb.flows.at(0), 1e-9, 1e-12));
   ASSERT_EQ(riv.nodes, (std::vector<int>{4, 5}));
-  ASSERT_GT(h[3], 15.0);   // above its riverbed: C (stage - h)
-  ASSERT_LT(h[4], 15.9);   // below its riverbed: C (stage - bottom)
+  ASSERT_GT(h[3], 15.0);  // above its riverbed: C (stage - h)
+  ASSERT_LT(h[4], 15.9);  // below its riverbed: C (stage - bottom)
   EXPECT_TRUE(test::near(20.0 * (16.0 - h[3]), riv.flows[0], 1e-9, 1e-12));
   EXPECT_TRUE(test::near(20.0 * (16.0 - 15.9), riv.flows[1], 1e-9, 1e-12));
   // The drain works in its depth interval, with the linear ramp of the standard formulation.
@@ -99,8 +99,9 @@ TEST_F(BoundaryPackages, ThiemRingOfConstantHeadsBalancesTheirCells) {
   edit("flow.wel", "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  OBS6 FILEIN flow.wel.obs\nEND OPTIONS\nBEGIN DIMENSIONS");
   edit("flow.chd", "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  OBS6 FILEIN flow.chd.obs\nEND OPTIONS\nBEGIN DIMENSIONS");
   dir.write("flow.wel.obs", "BEGIN CONTINUOUS FILEOUT flow.wel.csv\n  well wel 1 51 51\nEND CONTINUOUS\n");
-  dir.write("flow.chd.obs", "BEGIN OPTIONS\n  DIGITS 12\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT flow.chd.csv\n"
-                            "  corner chd 1 1 1\n  edge chd 1 1 51\nEND CONTINUOUS\n");
+  dir.write("flow.chd.obs",
+            "BEGIN OPTIONS\n  DIGITS 12\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT flow.chd.csv\n"
+            "  corner chd 1 1 1\n  edge chd 1 1 51\nEND CONTINUOUS\n");
   const RunResult r = run();
   QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;

@@ -26,9 +26,13 @@ class FlowObservations : public test::ModelCase {
         "  h10  HEAD  1 2 10\n"
         "  d10  DRAWDOWN  1 2 10\n"
         "  q10  FLOW-JA-FACE  1 2 10  1 2 11\n";
-    dir.write("flow.obs", "BEGIN OPTIONS\n  DIGITS 16\nEND OPTIONS\n"
-                          "BEGIN CONTINUOUS FILEOUT flow.obs.csv\n" + rows + "END CONTINUOUS\n"
-                          "BEGIN CONTINUOUS FILEOUT flow.obs.bin BINARY\n" + rows + "END CONTINUOUS\n");
+    dir.write("flow.obs",
+              "BEGIN OPTIONS\n  DIGITS 16\nEND OPTIONS\n"
+              "BEGIN CONTINUOUS FILEOUT flow.obs.csv\n" +
+                  rows +
+                  "END CONTINUOUS\n"
+                  "BEGIN CONTINUOUS FILEOUT flow.obs.bin BINARY\n" +
+                  rows + "END CONTINUOUS\n");
   }
 
   // The saved head of cell (layer 1, row 2, column col) of the 3 x 40 layers.

@@ -45,14 +45,14 @@ class FlowCase : public test::ModelCase {
  protected:
   // The simulation: one flow model "GWF_1" with the given packages (type and file text), the
   // time discretization and a solution tight enough for budgets closed to 1e-8.
-  void write(const std::vector<std::pair<std::string, std::string>>& packages, const std::string& periods,
-             int nper) {
+  void write(const std::vector<std::pair<std::string, std::string>>& packages, const std::string& periods, int nper) {
     dir.write("qvsim.nam", block("TIMING", "  TDIS6 sim.tdis\n") + block("MODELS", "  GWF6 gwf.nam GWF_1\n") +
                                block("EXCHANGES", "") + block("SOLUTIONGROUP 1", "  IMS6 sim.ims GWF_1\n"));
     dir.write("sim.tdis", block("DIMENSIONS", "  NPER " + std::to_string(nper) + "\n") + block("PERIODDATA", periods));
     dir.write("sim.ims", block("NONLINEAR", "  OUTER_DVCLOSE 1e-11\n  OUTER_MAXIMUM 200\n") +
-                             block("LINEAR", "  INNER_DVCLOSE 1e-12\n  INNER_RCLOSE 1e-10\n  INNER_MAXIMUM 500\n"
-                                             "  LINEAR_ACCELERATION BICGSTAB\n"));
+                             block("LINEAR",
+                                   "  INNER_DVCLOSE 1e-12\n  INNER_RCLOSE 1e-10\n  INNER_MAXIMUM 500\n"
+                                   "  LINEAR_ACCELERATION BICGSTAB\n"));
     std::string list;
     for (const auto& [type, text] : packages) {
       const std::string file = "gwf." + lower(type.substr(0, type.size() - 1));
@@ -64,10 +64,10 @@ class FlowCase : public test::ModelCase {
     list += "  OC6 gwf.oc\n";
     dir.write("gwf.nam", block("OPTIONS", "  SAVE_FLOWS\n") + block("PACKAGES", list));
   }
-  static std::string dis(int nlay, int nrow, int ncol, const std::vector<double>& delr,
-                         const std::vector<double>& delc, double top, const std::vector<double>& botm) {
-    std::string g = "  DELR\n" + array(delr) + "  DELC\n" + array(delc) + "  TOP\n    CONSTANT " +
-                    std::to_string(top) + "\n  BOTM LAYERED\n";
+  static std::string dis(int nlay, int nrow, int ncol, const std::vector<double>& delr, const std::vector<double>& delc,
+                         double top, const std::vector<double>& botm) {
+    std::string g = "  DELR\n" + array(delr) + "  DELC\n" + array(delc) + "  TOP\n    CONSTANT " + std::to_string(top) +
+                    "\n  BOTM LAYERED\n";
     for (double b : botm) g += "    CONSTANT " + std::to_string(b) + "\n";
     return block("DIMENSIONS", "  NLAY " + std::to_string(nlay) + "\n  NROW " + std::to_string(nrow) + "\n  NCOL " +
                                    std::to_string(ncol) + "\n") +
@@ -129,12 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Specific yield 0.2: Q dt / (SY A) = 10 / 20.
         PumpCase{"convertible", 1,
-                 block("GRIDDATA", constant("ICONVERT", 1) + constant("SS", 0.0) +
-                                       constant("SY", 0.2)),
-                 0.5},
+                 block("GRIDDATA", constant("ICONVERT", 1) + constant("SS", 0.0) + constant("SY", 0.2)), 0.5},
         // Confined, SS 0.001 over a thickness of 10: Q dt / (SS b A) = 10 / 1.
-        PumpCase{"confined", 0, block("GRIDDATA", constant("ICONVERT", 0) + constant("SS", 0.001)),
-                 10.0},
+        PumpCase{"confined", 0, block("GRIDDATA", constant("ICONVERT", 0) + constant("SS", 0.001)), 10.0},
         // A storage coefficient 0.004 whatever the thickness: Q dt / (S A) = 10 / 0.4.
         PumpCase{"storage_coefficient", 0,
                  block("OPTIONS", "  STORAGECOEFFICIENT\n") +
@@ -155,8 +152,8 @@ TEST_F(FlowCase, SteadyAndTransientPeriodsWithAClosedBudget) {
         "  1.0 1 1.0\n  1.0 1 1.0\n  10.0 5 1.2\n", 3);
   ASSERT_EQ(run().status, 0);
   const auto lst = model_listing();
-  for (const char* line : {" STRESS PERIOD 1 IS STEADY-STATE", " STRESS PERIOD 2 IS STEADY-STATE",
-                           " STRESS PERIOD 3 IS TRANSIENT"}) {
+  for (const char* line :
+       {" STRESS PERIOD 1 IS STEADY-STATE", " STRESS PERIOD 2 IS STEADY-STATE", " STRESS PERIOD 3 IS TRANSIENT"}) {
     EXPECT_NE(std::find(lst.begin(), lst.end(), line), lst.end()) << line;
   }
   const auto b = read_budget("gwf.cbc");
@@ -189,16 +186,16 @@ TEST_F(FlowCase, PumpedCellGoesDryAndIsWettedAgainFromItsNeighbour) {
   // Three cells from 10 down to 0: a constant head at cell 1, a confined cell 2, a convertible
   // cell 3 with a well that the row cannot feed in period 1; in period 2 the well stops and the
   // constant head rises. A constant head wets no cell, a confined cell never dries.
-  write({{"DIS6", dis(1, 1, 3, {10.0, 10.0, 10.0}, {10.0}, 10.0, {0.0})},
-         {"IC6", block("GRIDDATA", constant("STRT", 1.0))},
-         {"NPF6", block("OPTIONS", "  REWET WETFCT 1.0 IWETIT 2 IHDWET 0\n") +
-                      block("GRIDDATA", "  ICELLTYPE\n    INTERNAL\n      0 0 1\n" + constant("K", 1.0) +
-                                            constant("WETDRY", 0.1))},
-         {"CHD6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 1 1.0\n") +
-                      block("PERIOD 2", "  1 1 1 8.0\n")},
-         {"WEL6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 3 -10.0\n") +
-                      block("PERIOD 2", "")}},
-        "  1.0 1 1.0\n  1.0 1 1.0\n", 2);
+  write(
+      {{"DIS6", dis(1, 1, 3, {10.0, 10.0, 10.0}, {10.0}, 10.0, {0.0})},
+       {"IC6", block("GRIDDATA", constant("STRT", 1.0))},
+       {"NPF6", block("OPTIONS", "  REWET WETFCT 1.0 IWETIT 2 IHDWET 0\n") +
+                    block("GRIDDATA",
+                          "  ICELLTYPE\n    INTERNAL\n      0 0 1\n" + constant("K", 1.0) + constant("WETDRY", 0.1))},
+       {"CHD6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 1 1.0\n") +
+                    block("PERIOD 2", "  1 1 1 8.0\n")},
+       {"WEL6", block("DIMENSIONS", "  MAXBOUND 1\n") + block("PERIOD 1", "  1 1 3 -10.0\n") + block("PERIOD 2", "")}},
+      "  1.0 1 1.0\n  1.0 1 1.0\n", 2);
   ASSERT_EQ(run().status, 0);
   const auto h = read_heads("gwf.hds");
   ASSERT_EQ(h.size(), 2u);

@@ -31,7 +31,9 @@ void expect_lines_in_order(const std::string& listing, const std::vector<Line>& 
   }
 }
 
-std::string dashes(std::size_t n) { return std::string(n, '-'); }
+std::string dashes(std::size_t n) {
+  return std::string(n, '-');
+}
 
 // Little-endian reads from a byte buffer, advancing the position.
 struct Bytes {

@@ -95,8 +95,8 @@ std::vector<double> cell_centres(const std::vector<double>& widths);
 }  // namespace qv::test
 
 // Skips the test while the run stops for a part of the program that has not landed yet.
-#define QV_SKIP_IF_UNBUILT(result)                                          \
-  do {                                                                      \
-    const std::string qv_missing_ = ::qv::test::unbuilt_part(result);       \
+#define QV_SKIP_IF_UNBUILT(result)                                              \
+  do {                                                                          \
+    const std::string qv_missing_ = ::qv::test::unbuilt_part(result);           \
     if (!qv_missing_.empty()) GTEST_SKIP() << "not built yet: " << qv_missing_; \
   } while (0)

@@ -67,7 +67,9 @@ struct Confined1dCase {
   int nlay;
 };
 
-void PrintTo(const Confined1dCase& c, std::ostream* os) { *os << c.folder; }
+void PrintTo(const Confined1dCase& c, std::ostream* os) {
+  *os << c.folder;
+}
 
 class Confined1d : public test::ModelCase, public ::testing::WithParamInterface<Confined1dCase> {};
 
@@ -282,7 +284,9 @@ struct SavedHeadsCase {
   const char* dis_file;  // the models' grid file; "" for <model>.dis
 };
 
-void PrintTo(const SavedHeadsCase& c, std::ostream* os) { *os << c.folder; }
+void PrintTo(const SavedHeadsCase& c, std::ostream* os) {
+  *os << c.folder;
+}
 
 class SavedHeads : public test::ModelCase, public ::testing::WithParamInterface<SavedHeadsCase> {};
 
@@ -312,7 +316,8 @@ TEST_P(SavedHeads, EqualTheHeadsInMemoryAndThePrintedDigits) {
 
     // The printed array of the last record of each layer: find its heading, then each row's lines.
     const std::string lst = read_text(model + ".lst");
-    const int ncol = test::read_input_dimension(dir.path() / (*p.dis_file ? std::string(p.dis_file) : model + ".dis"), "NCOL");
+    const int ncol =
+        test::read_input_dimension(dir.path() / (*p.dis_file ? std::string(p.dis_file) : model + ".dis"), "NCOL");
     for (const auto& h : records) {
       if (h.kstp != kstp || h.kper != kper) continue;
       const std::string heading = "HEAD IN LAYER " + fmt_i(h.layer, 3) + " AT END OF TIME STEP " + fmt_i(kstp, 3) +
@@ -339,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedHeadsCase{"exchange_1d", {"left", "right"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", ""},
                       SavedHeadsCase{"thiem", {"flow"}, "COLUMNS 10 WIDTH 14 DIGITS 8 GENERAL", ""},
                       SavedHeadsCase{"theis", {"flow"}, "COLUMNS 10 WIDTH 14 DIGITS 7 GENERAL", ""},
-                      SavedHeadsCase{"dupuit_newton", {"aquifer_newton"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", "aquifer.dis"}),
+                      SavedHeadsCase{
+                          "dupuit_newton", {"aquifer_newton"}, "COLUMNS 10 WIDTH 18 DIGITS 10 GENERAL", "aquifer.dis"}),
     [](const auto& info) { return std::string(info.param.folder); });
 
 // A bad input of each kind: its message, the name of the file it is in, and status 2.
@@ -353,7 +359,9 @@ struct BadInput {
   const char* named_file;  // the file the unit error names ("" when the message names it)
 };
 
-void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const BadInput& b, std::ostream* os) {
+  *os << b.name;
+}
 
 class BadInputs : public test::ModelCase, public ::testing::WithParamInterface<BadInput> {};
 
@@ -374,27 +382,30 @@ TEST_P(BadInputs, GiveTheirMessageTheFileAndStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadInputs,
     ::testing::Values(
-        BadInput{"UnknownSimulationOption", "confined_1d", "qvsim.nam", "BEGIN TIMING", "BEGIN OPTIONS\n  BOGUS\nEND OPTIONS\nBEGIN TIMING",
-                 "UNKNOWN SIMULATION OPTION: BOGUS", "qvsim.nam"},
+        BadInput{"UnknownSimulationOption", "confined_1d", "qvsim.nam", "BEGIN TIMING",
+                 "BEGIN OPTIONS\n  BOGUS\nEND OPTIONS\nBEGIN TIMING", "UNKNOWN SIMULATION OPTION: BOGUS", "qvsim.nam"},
         BadInput{"PeriodWithoutSteps", "confined_1d", "sim.tdis", "1.0  1  1.0", "1.0  0  1.0",
                  "NUMBER OF TIME STEPS LESS THAN ONE  FOR STRESS PERIOD 1", "sim.tdis"},
-        BadInput{"MissingPackageFile", "confined_1d", "flow.nam", "flow.ic", "missing.ic", "ERROR OPENING FILE \"missing.ic\"", ""},
+        BadInput{"MissingPackageFile", "confined_1d", "flow.nam", "flow.ic", "missing.ic",
+                 "ERROR OPENING FILE \"missing.ic\"", ""},
         BadInput{"UnsupportedPackageType", "confined_1d", "flow.nam", "OC6  flow.oc", "OC6  flow.oc\n  XYZ6  flow.oc",
                  "Package type not supported: XYZ6", "flow.nam"},
         BadInput{"NoActiveCell", "confined_1d", "flow.dis", "END GRIDDATA", "  IDOMAIN\n    CONSTANT 0\nEND GRIDDATA",
                  "MODEL DOES NOT HAVE ANY ACTIVE NODES.", "flow.dis"},
         BadInput{"NumberThatIsNotOne", "confined_1d", "flow.dis", "NROW  3", "NROW  three", "three", "flow.dis"},
-        BadInput{"MissingGriddata", "confined_1d", "flow.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  75.0\nEND GRIDDATA", "",
-                 "Required GRIDDATA block not found.", "flow.ic"},
-        BadInput{"UnknownNpfOption", "confined_1d", "flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  BOGUS\nEND OPTIONS\nBEGIN GRIDDATA",
-                 "Unknown NPF option: BOGUS", "flow.npf"},
+        BadInput{"MissingGriddata", "confined_1d", "flow.ic",
+                 "BEGIN GRIDDATA\n  STRT\n    CONSTANT  75.0\nEND GRIDDATA", "", "Required GRIDDATA block not found.",
+                 "flow.ic"},
+        BadInput{"UnknownNpfOption", "confined_1d", "flow.npf", "BEGIN GRIDDATA",
+                 "BEGIN OPTIONS\n  BOGUS\nEND OPTIONS\nBEGIN GRIDDATA", "Unknown NPF option: BOGUS", "flow.npf"},
         BadInput{"NonPositiveConductivity", "confined_1d", "flow.npf", "CONSTANT  2.0", "CONSTANT  -2.0",
                  "Hydraulic property K is <= 0 for cell", "flow.npf"},
         BadInput{"CellOutsideTheGrid", "confined_1d", "flow.chd", "2 3 40  50", "3 3 40  50",
                  "Layer number in list is outside of the grid", "flow.chd"},
-        BadInput{"ConstantHeadCellTwice", "confined_1d", "flow.chd", "1 1 1  100.000000000000", "1 1 40  100.000000000000",
-                 "Cell is already a constant head (", "flow.chd"},
-        BadInput{"UnknownOutputItem", "confined_1d", "flow.oc", "SAVE   HEAD", "SAVE   DRAWDOWN", "UNRECOGNIZED KEYWORD: DRAWDOWN", "flow.oc"},
+        BadInput{"ConstantHeadCellTwice", "confined_1d", "flow.chd", "1 1 1  100.000000000000",
+                 "1 1 40  100.000000000000", "Cell is already a constant head (", "flow.chd"},
+        BadInput{"UnknownOutputItem", "confined_1d", "flow.oc", "SAVE   HEAD", "SAVE   DRAWDOWN",
+                 "UNRECOGNIZED KEYWORD: DRAWDOWN", "flow.oc"},
         BadInput{"UnknownSolverKeyword", "confined_1d", "sim.ims", "INNER_MAXIMUM", "INNER_MAXIMUMS",
                  "UNKNOWN IMSLINEAR KEYWORD (INNER_MAXIMUMS).", "sim.ims"},
         BadInput{"ExchangeCellOutsideTheGrid", "exchange_1d", "left_right.exg", "1 3 20", "1 3 21",

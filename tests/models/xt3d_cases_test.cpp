@@ -37,7 +37,9 @@ class Xt3dCase : public test::ModelCase {
 // held in the edge cells.
 constexpr int kN = 11;
 constexpr double kDx = 10.0;
-double linear_head(int i, int j) { return 100.0 + 0.3 * (j - 0.5) * kDx - 0.2 * (kN - i + 0.5) * kDx; }
+double linear_head(int i, int j) {
+  return 100.0 + 0.3 * (j - 0.5) * kDx - 0.2 * (kN - i + 0.5) * kDx;
+}
 
 TEST_F(Xt3dCase, RotatedTensorHoldsTheLinearFieldAndPassesItsFlux) {
   copy_case("xt3d_tensor");
@@ -187,8 +189,9 @@ TEST_P(Xt3dGrid, WithoutGeometryEndsTheRun) {
                              c.extra);
   edit("flow.nam", "  DIS6  flow.dis\n", "  DISU6  flow.disu\n");
   edit("flow.nam", "  CHD6  flow.chd\n", "");
-  dir.write("flow.npf", "BEGIN OPTIONS\n  XT3D\nEND OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n"
-                        "    CONSTANT 1.0\nEND GRIDDATA\n");
+  dir.write("flow.npf",
+            "BEGIN OPTIONS\n  XT3D\nEND OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n"
+            "    CONSTANT 1.0\nEND GRIDDATA\n");
   const RunResult r = run();
   EXPECT_EQ(r.status, 2);
   // The report wraps long messages: compared with their blanks and line ends collapsed.

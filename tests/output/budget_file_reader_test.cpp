@@ -49,10 +49,8 @@ TEST_F(BudgetFileReaderTest, InitialScanFindsTheTermsOfOneStepAndRewinds) {
   EXPECT_EQ(trim(r.step_target_packages[2]), "WEL-1");
   const std::vector<std::string> echo = {
       "Reading budget file to determine number of terms per time step.",
-      "    1.00000             STORAGE                 ",
-      "    1.00000        FLOW-JA-FACE                 ",
-      "    1.00000                 WEL WEL-1           ",
-      "Detected 3 unique flow terms in budget file."};
+      "    1.00000             STORAGE                 ", "    1.00000        FLOW-JA-FACE                 ",
+      "    1.00000                 WEL WEL-1           ", "Detected 3 unique flow terms in budget file."};
   EXPECT_EQ(listing(), echo);
   // Rewound: the next record is the first one again.
   ASSERT_TRUE(r.bfr_read_record());
@@ -159,7 +157,8 @@ TEST_P(BudgetFileCutTest, TruncatedFileIsAnError) {
   const int u = open_in("model.cbc");
   EXPECT_EQ(stop_status([&] { r.bfr_initialize(u, 0); }), 2) << n;
   ASSERT_FALSE(errors().empty());
-  EXPECT_NE(test::last_of(errors()).find("'model.cbc' is truncated or malformed"), std::string::npos) << test::last_of(errors());
+  EXPECT_NE(test::last_of(errors()).find("'model.cbc' is truncated or malformed"), std::string::npos)
+      << test::last_of(errors());
   EXPECT_EQ(test::last_of(unit_errors()), read_error_of("model.cbc"));
 }
 
@@ -172,9 +171,8 @@ TEST_F(BudgetFileReaderTest, ImpossibleSizesAreRejectedBeforeAllocation) {
   struct Case {
     int dim1, dim2, dim3, method, ndat, nlist;
   };
-  const Case cases[] = {{-1, 1, -1, 1, 0, 0},          {2000000000, 2000000000, -1, 1, 0, 0},
-                        {1, 1, -1, 6, 0x40000000, 0}, {1, 1, -1, 6, -5, 0},
-                        {1, 1, -1, 6, 1, 0x40000000}, {1, 1, -1, 6, 1, -2}};
+  const Case cases[] = {{-1, 1, -1, 1, 0, 0}, {2000000000, 2000000000, -1, 1, 0, 0}, {1, 1, -1, 6, 0x40000000, 0},
+                        {1, 1, -1, 6, -5, 0}, {1, 1, -1, 6, 1, 0x40000000},          {1, 1, -1, 6, 1, -2}};
   int k = 0;
   for (const auto& c : cases) {
     const std::string name = "bad" + std::to_string(++k) + ".cbc";
@@ -195,7 +193,8 @@ TEST_F(BudgetFileReaderTest, ImpossibleSizesAreRejectedBeforeAllocation) {
     r.unit = open_in(name);
     EXPECT_EQ(stop_status([&] { r.bfr_read_record(); }), 2) << name;
     ASSERT_FALSE(errors().empty()) << name;
-    EXPECT_NE(test::last_of(errors()).find("'" + name + "' is truncated or malformed"), std::string::npos) << test::last_of(errors());
+    EXPECT_NE(test::last_of(errors()).find("'" + name + "' is truncated or malformed"), std::string::npos)
+        << test::last_of(errors());
     unit_close(r.unit);
   }
 }

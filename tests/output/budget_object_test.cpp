@@ -175,7 +175,8 @@ TEST_P(PeriodEndFileTest, IsReadOncePerPeriod) {
   EXPECT_EQ(seen, (std::vector<double>{1, 1, 1, 2, 2, 2}));
   const auto l = listing();
   const std::string s = std::to_string(laststep);
-  EXPECT_EQ(l.at(1), " SFR-1 SETTING BUDGET TERMS FOR KSTP 1 AND KPER 1 TO BUDGET FILE TERMS FROM KSTP " + s + " AND KPER 1");
+  EXPECT_EQ(l.at(1),
+            " SFR-1 SETTING BUDGET TERMS FOR KSTP 1 AND KPER 1 TO BUDGET FILE TERMS FROM KSTP " + s + " AND KPER 1");
   EXPECT_NE(std::find(l.begin(), l.end(), " SFR-1            READING BUDGET TERMS FOR KSTP 1 KPER 2"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(),
                       " SFR-1 SETTING BUDGET TERMS FOR KSTP 3 AND KPER 2 TO BUDGET FILE TERMS FROM KSTP " + s +

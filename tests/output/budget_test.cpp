@@ -120,19 +120,15 @@ TEST_P(BudgetFormatTest, SeventeenCharacters) {
   EXPECT_EQ(trim(s), c.text) << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BudgetFormatTest,
-                         ::testing::Values(FormatCase{0.05, 9.99999e11, "5.0000E-02"},
-                                           FormatCase{0.1, 9.99999e11, "0.1000"},
-                                           FormatCase{123456.0, 9.99999e11, "123456.0000"},
-                                           FormatCase{0.0, 9.99999e11, "0.0000"},
-                                           FormatCase{-2.5, 9.99999e11, "-2.5000"},
-                                           FormatCase{1.0e12, 9.99999e11, "1.0000E+12"},
-                                           FormatCase{1.0e150, 9.99999e11, "1.0000E+150"},
-                                           FormatCase{1.0e-150, 9.99999e11, "1.0000E-150"},
-                                           FormatCase{-1.0e-150, 9.99999e11, "-1.0000E-150"},
-                                           FormatCase{5.0e11, 9.99999e11, "500000000000.0000"},
-                                           FormatCase{5.0e11, 9.99999e10, "5.0000E+11"},
-                                           FormatCase{-5.0e10, 9.99999e10, "-50000000000.0000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, BudgetFormatTest,
+    ::testing::Values(FormatCase{0.05, 9.99999e11, "5.0000E-02"}, FormatCase{0.1, 9.99999e11, "0.1000"},
+                      FormatCase{123456.0, 9.99999e11, "123456.0000"}, FormatCase{0.0, 9.99999e11, "0.0000"},
+                      FormatCase{-2.5, 9.99999e11, "-2.5000"}, FormatCase{1.0e12, 9.99999e11, "1.0000E+12"},
+                      FormatCase{1.0e150, 9.99999e11, "1.0000E+150"}, FormatCase{1.0e-150, 9.99999e11, "1.0000E-150"},
+                      FormatCase{-1.0e-150, 9.99999e11, "-1.0000E-150"},
+                      FormatCase{5.0e11, 9.99999e11, "500000000000.0000"}, FormatCase{5.0e11, 9.99999e10, "5.0000E+11"},
+                      FormatCase{-5.0e10, 9.99999e10, "-50000000000.0000"}));
 
 struct PercentCase {
   double in, out;
@@ -152,7 +148,8 @@ TEST_P(BudgetPercentTest, DiscrepancyLine) {
   b.budget_ot(1, 1, LST);
   const auto lines = take_listing();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], std::string(" PERCENT DISCREPANCY =") + c.text + "     PERCENT DISCREPANCY =" + c.text);
+  EXPECT_EQ(lines[lines.size() - 2],
+            std::string(" PERCENT DISCREPANCY =") + c.text + "     PERCENT DISCREPANCY =" + c.text);
   EXPECT_DOUBLE_EQ(b.rate_discrepancy, c.percent);
 }
 

@@ -76,7 +76,8 @@ class FakeGrid : public DisBaseType {
     int ival = 0;
     double rval = 0.0;
     io_read_word(line, lloc, istart, istop, WORD_TEXT, ival, rval, iout_in, in);
-    const std::string word = line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
+    const std::string word =
+        line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
     if (!io_convert_integer(word, ival) || is_blank(word)) {
       if (flag_string) {
         lloc = keep;
@@ -107,8 +108,8 @@ class FakeGrid : public DisBaseType {
                                  std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) override {
     ++header_calls;
     const StepTimes t = dis_step_times();
-    io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux, auxtxt,
-                                *nodesuser, 1, 1, nlist, iout_in, t.delt, t.pertim, t.totim);
+    io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux,
+                                auxtxt, *nodesuser, 1, 1, nlist, iout_in, t.delt, t.pertim, t.totim);
   }
 
  private:

@@ -59,8 +59,8 @@ TEST_F(GwfObsTest, HeadDrawdownAndFaceFlow) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "time,H4,D1,D2,D4,Q12,Q21,AGAIN");
   const std::string q = obs_format_value(flowja(p12), 5);
-  EXPECT_EQ(lines[1], "1.000000000000,11.000,0.0000,0.50000,-1.0000," + q + "," + obs_format_value(flowja(p21), 5) +
-                          "," + q);
+  EXPECT_EQ(lines[1],
+            "1.000000000000,11.000,0.0000,0.50000,-1.0000," + q + "," + obs_format_value(flowja(p21), 5) + "," + q);
   // A cumulative type gets its value once per step, not summed over steps.
   flowja(p12) = 4.0;
   EXPECT_EQ(step(2.0).at(2).substr(0, 15), "2.000000000000,");

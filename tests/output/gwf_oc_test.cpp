@@ -1,10 +1,10 @@
 #include "output/gwf_oc.hpp"
 
 #include "discretization/dis.hpp"
+#include "file_reader_fixture.hpp"
 #include "output/budget_file_reader.hpp"
 #include "output/budget_term.hpp"
 #include "output/head_file_reader.hpp"
-#include "file_reader_fixture.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 
@@ -35,7 +35,8 @@ class GwfOcGridTest : public test::FileReaderFixture {
 };
 
 TEST_F(GwfOcGridTest, SavedHeadsReadBackLayerByLayer) {
-  const int u = open_input("model.oc", "BEGIN OPTIONS\n HEAD FILEOUT model.hds\nEND OPTIONS\nBEGIN PERIOD 1\n SAVE HEAD ALL\nEND PERIOD\n");
+  const int u = open_input(
+      "model.oc", "BEGIN OPTIONS\n HEAD FILEOUT model.hds\nEND OPTIONS\nBEGIN PERIOD 1\n SAVE HEAD ALL\nEND PERIOD\n");
   auto oc = gwf_oc_cr("GWF", u, LST);
   oc->gwf_oc_ar(&heads, dis.get(), DHNOFLO);
   *tdis().KPER = 1;

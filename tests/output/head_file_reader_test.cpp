@@ -67,7 +67,8 @@ TEST_P(HeadFileCutTest, TruncatedFileIsAnError) {
   const int u = open_in("model.hds");
   EXPECT_EQ(stop_status([&] { r.hfr_initialize(u, 0); }), 2);
   ASSERT_FALSE(errors().empty());
-  EXPECT_NE(test::last_of(errors()).find("'model.hds' is truncated or malformed"), std::string::npos) << test::last_of(errors());
+  EXPECT_NE(test::last_of(errors()).find("'model.hds' is truncated or malformed"), std::string::npos)
+      << test::last_of(errors());
   EXPECT_EQ(test::last_of(unit_errors()), read_error_of("model.hds"));
 }
 

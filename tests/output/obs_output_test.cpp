@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ObsValueFormatTest,
                          ::testing::Values(ValueCase{123.456, 5, "123.46"}, ValueCase{0.5, 5, "0.50000"},
                                            ValueCase{12345.0, 5, "12345."}, ValueCase{1.0e-5, 5, "0.10000E-04"},
                                            ValueCase{DNODATA, 5, "0.30000E+31"}, ValueCase{0.0, 5, "0.0000"},
-                                           ValueCase{-0.099999, 5, "-0.99999E-01"}, ValueCase{123456.0, 5, "0.12346E+06"},
+                                           ValueCase{-0.099999, 5, "-0.99999E-01"},
+                                           ValueCase{123456.0, 5, "0.12346E+06"},
                                            ValueCase{3.14159265358979, 10, "3.141592654"},
                                            ValueCase{1.0e-200, 5, "0.10000-199"}));
 

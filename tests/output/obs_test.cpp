@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fake_grid.hpp"
-#include "output_test_support.hpp"
 #include "output/output_files.hpp"
+#include "output_test_support.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/input_fixture.hpp"
@@ -188,8 +188,8 @@ TEST_F(ObsTest, ListingMessagesAndInputTable) {
   EXPECT_NE(all.find("ALL TIMES"), std::string::npos);
   // Every column of the input table is centred: the headings and the cells of a row.
   auto b = [](std::size_t n) { return std::string(n, ' '); };
-  const std::string heading = " " + b(18) + "NAME" + b(18) + " " + b(19) + "TYPE" + b(19) + " " + b(4) + "TIME" +
-                              b(4) + " " + b(14) + "LOCATION DATA" + b(15) + " " + b(32) + "OUTPUT FILENAME" + b(33);
+  const std::string heading = " " + b(18) + "NAME" + b(18) + " " + b(19) + "TYPE" + b(19) + " " + b(4) + "TIME" + b(4) +
+                              " " + b(14) + "LOCATION DATA" + b(15) + " " + b(32) + "OUTPUT FILENAME" + b(33);
   const std::string row = " " + b(19) + "W1" + b(19) + " " + b(13) + "CONTINUOUS  HEAD" + b(13) + " " + b(1) +
                           "ALL TIMES" + b(2) + " " + b(19) + "\"2\"" + b(20) + " " + b(35) + "heads.csv" + b(36);
   EXPECT_NE(all.find("\n" + heading + "\n"), std::string::npos) << all;
@@ -242,30 +242,30 @@ TEST_P(ObsErrorTest, StopsNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ObsErrorTest,
-    ::testing::Values(
-        ErrorCase{"Empty", "", "End-of-file encountered while searching for OPTIONS in OBS input file \"model.obs\""},
-        ErrorCase{"DigitsZero", "BEGIN OPTIONS\n DIGITS 0\nEND OPTIONS\n",
-                  "Error in OBS input: Invalid value for DIGITS option"},
-        ErrorCase{"DigitsTwice", "BEGIN OPTIONS\n DIGITS 4\n DIGITS 6\nEND OPTIONS\n",
-                  "Error in OBS input: DIGITS has already been defined"},
-        ErrorCase{"BadOption", "BEGIN OPTIONS\n PRECISION 2\nEND OPTIONS\n",
-                  "Error in OBS input: Unrecognized option: PRECISION"},
-        ErrorCase{"NoFileout", "BEGIN CONTINUOUS heads.csv\n a HEAD 1\nEND CONTINUOUS\n",
-                  "CONTINUOUS keyword must be followed by \"FILEOUT\" then by filename."},
-        ErrorCase{"NoFileName", "BEGIN CONTINUOUS FILEOUT\n a HEAD 1\nEND CONTINUOUS\n",
-                  "Error reading OBS input file, likely due to bad block or missing file name."},
-        ErrorCase{"SameFileTwice",
-                  "BEGIN CONTINUOUS FILEOUT a.csv\n a HEAD 1\nEND CONTINUOUS\n"
-                  "BEGIN CONTINUOUS FILEOUT A.CSV\n b HEAD 2\nEND CONTINUOUS\n",
-                  "OBS outfile \"A.CSV\" is provided more than once."},
-        ErrorCase{"OtherBlock", "BEGIN SINGLE FILEOUT a.csv\n a HEAD 1\nEND SINGLE\n",
-                  "Error: Observation block type not recognized: SINGLE"},
-        ErrorCase{"UnknownType", "BEGIN CONTINUOUS FILEOUT a.csv\n a CONCENTRATION 1\nEND CONTINUOUS\n",
-                  "Observation type not found: CONCENTRATION"},
-        ErrorCase{"RemovedCell", "BEGIN CONTINUOUS FILEOUT a.csv\n a HEAD 3\nEND CONTINUOUS\n",
-                  "Error reading data from ID string"},
-        ErrorCase{"ReplacesInput", "BEGIN CONTINUOUS FILEOUT ./model.obs\n a HEAD 1\nEND CONTINUOUS\n",
-                  "Output file './model.obs' (OBS OUTPUT) would replace the input file 'model.obs'."}),
+    ::testing::Values(ErrorCase{"Empty", "",
+                                "End-of-file encountered while searching for OPTIONS in OBS input file \"model.obs\""},
+                      ErrorCase{"DigitsZero", "BEGIN OPTIONS\n DIGITS 0\nEND OPTIONS\n",
+                                "Error in OBS input: Invalid value for DIGITS option"},
+                      ErrorCase{"DigitsTwice", "BEGIN OPTIONS\n DIGITS 4\n DIGITS 6\nEND OPTIONS\n",
+                                "Error in OBS input: DIGITS has already been defined"},
+                      ErrorCase{"BadOption", "BEGIN OPTIONS\n PRECISION 2\nEND OPTIONS\n",
+                                "Error in OBS input: Unrecognized option: PRECISION"},
+                      ErrorCase{"NoFileout", "BEGIN CONTINUOUS heads.csv\n a HEAD 1\nEND CONTINUOUS\n",
+                                "CONTINUOUS keyword must be followed by \"FILEOUT\" then by filename."},
+                      ErrorCase{"NoFileName", "BEGIN CONTINUOUS FILEOUT\n a HEAD 1\nEND CONTINUOUS\n",
+                                "Error reading OBS input file, likely due to bad block or missing file name."},
+                      ErrorCase{"SameFileTwice",
+                                "BEGIN CONTINUOUS FILEOUT a.csv\n a HEAD 1\nEND CONTINUOUS\n"
+                                "BEGIN CONTINUOUS FILEOUT A.CSV\n b HEAD 2\nEND CONTINUOUS\n",
+                                "OBS outfile \"A.CSV\" is provided more than once."},
+                      ErrorCase{"OtherBlock", "BEGIN SINGLE FILEOUT a.csv\n a HEAD 1\nEND SINGLE\n",
+                                "Error: Observation block type not recognized: SINGLE"},
+                      ErrorCase{"UnknownType", "BEGIN CONTINUOUS FILEOUT a.csv\n a CONCENTRATION 1\nEND CONTINUOUS\n",
+                                "Observation type not found: CONCENTRATION"},
+                      ErrorCase{"RemovedCell", "BEGIN CONTINUOUS FILEOUT a.csv\n a HEAD 3\nEND CONTINUOUS\n",
+                                "Error reading data from ID string"},
+                      ErrorCase{"ReplacesInput", "BEGIN CONTINUOUS FILEOUT ./model.obs\n a HEAD 1\nEND CONTINUOUS\n",
+                                "Output file './model.obs' (OBS OUTPUT) would replace the input file 'model.obs'."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObsTest, TwoManagersWritingOneFileIsAnError) {

@@ -1,6 +1,5 @@
-#include "output/gwf_oc.hpp"
-
 #include "fake_grid.hpp"
+#include "output/gwf_oc.hpp"
 #include "output_test_support.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
@@ -106,21 +105,30 @@ TEST_P(OcScheduleTest, Selects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, OcScheduleTest,
-    ::testing::Values(
-        ScheduleCase{"FirstAndFrequency", {12}, "BEGIN PERIOD 1\n PRINT HEAD FIRST\n PRINT HEAD FREQUENCY 5\nEND PERIOD\n",
-                     "P1.1 P1.5 P1.10", ""},
-        ScheduleCase{"AllStepsLastFrequency", {4},
-                     "BEGIN PERIOD 1\n SAVE HEAD ALL\n print budget steps 2 3\n SAVE BUDGET LAST\n"
-                     " PRINT HEAD FREQUENCY 2\nEND PERIOD\n",
-                     "S1.1 P1.2 S1.2 S1.3 P1.4 S1.4", "P1.2 P1.3 S1.4"},
-        ScheduleCase{"PeriodOneAndThree", {2, 2, 2},
-                     "BEGIN PERIOD 1\n SAVE HEAD FIRST\n SAVE BUDGET FIRST\nEND PERIOD\n"
-                     "BEGIN PERIOD 3\n PRINT HEAD LAST\n PRINT BUDGET ALL\nEND PERIOD\n",
-                     "S1.1 S2.1 P3.2", "S1.1 S2.1 P3.1 P3.2"},
-        ScheduleCase{"PeriodTwoFirst", {2, 2},
-                     "BEGIN PERIOD 2\n SAVE HEAD LAST\n SAVE BUDGET ALL\nEND PERIOD\n", "P1.2 S2.2",
-                     "P1.2 S2.1 S2.2"},
-        ScheduleCase{"OmittedItemIsOff", {2}, "BEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\n", "P1.1 P1.2", ""}),
+    ::testing::Values(ScheduleCase{"FirstAndFrequency",
+                                   {12},
+                                   "BEGIN PERIOD 1\n PRINT HEAD FIRST\n PRINT HEAD FREQUENCY 5\nEND PERIOD\n",
+                                   "P1.1 P1.5 P1.10",
+                                   ""},
+                      ScheduleCase{"AllStepsLastFrequency",
+                                   {4},
+                                   "BEGIN PERIOD 1\n SAVE HEAD ALL\n print budget steps 2 3\n SAVE BUDGET LAST\n"
+                                   " PRINT HEAD FREQUENCY 2\nEND PERIOD\n",
+                                   "S1.1 P1.2 S1.2 S1.3 P1.4 S1.4",
+                                   "P1.2 P1.3 S1.4"},
+                      ScheduleCase{"PeriodOneAndThree",
+                                   {2, 2, 2},
+                                   "BEGIN PERIOD 1\n SAVE HEAD FIRST\n SAVE BUDGET FIRST\nEND PERIOD\n"
+                                   "BEGIN PERIOD 3\n PRINT HEAD LAST\n PRINT BUDGET ALL\nEND PERIOD\n",
+                                   "S1.1 S2.1 P3.2",
+                                   "S1.1 S2.1 P3.1 P3.2"},
+                      ScheduleCase{"PeriodTwoFirst",
+                                   {2, 2},
+                                   "BEGIN PERIOD 2\n SAVE HEAD LAST\n SAVE BUDGET ALL\nEND PERIOD\n",
+                                   "P1.2 S2.2",
+                                   "P1.2 S2.1 S2.2"},
+                      ScheduleCase{
+                          "OmittedItemIsOff", {2}, "BEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\n", "P1.1 P1.2", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputControlTest, PeriodMessagesInTheListing) {
@@ -147,8 +155,9 @@ TEST_F(OutputControlTest, PeriodMessagesInTheListing) {
 
 TEST_F(OutputControlTest, SavedHeadsGoThroughTheGridToTheFile) {
   periods({2});
-  start("BEGIN OPTIONS\n HEAD FILEOUT Model.HDS\n HEAD PRINT_FORMAT COLUMNS 5 WIDTH 13 DIGITS 6 FIXED\nEND OPTIONS\n"
-        "BEGIN PERIOD 1\n SAVE HEAD LAST\n PRINT HEAD FIRST\nEND PERIOD\n");
+  start(
+      "BEGIN OPTIONS\n HEAD FILEOUT Model.HDS\n HEAD PRINT_FORMAT COLUMNS 5 WIDTH 13 DIGITS 6 FIXED\nEND OPTIONS\n"
+      "BEGIN PERIOD 1\n SAVE HEAD LAST\n PRINT HEAD FIRST\nEND PERIOD\n");
   const int u = oc->oc_save_unit("HEAD");
   EXPECT_GE(u, 1000);
   *tdis().KPER = 1;
@@ -244,35 +253,58 @@ TEST_P(OcErrorTest, StopsNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, OcErrorTest,
     ::testing::Values(
-        OcErrorCase{"SaveWithoutFile", {2}, "BEGIN PERIOD 1\n SAVE HEAD ALL\nEND PERIOD\n",
+        OcErrorCase{"SaveWithoutFile",
+                    {2},
+                    "BEGIN PERIOD 1\n SAVE HEAD ALL\nEND PERIOD\n",
                     {" REQUESTING TO SAVE HEAD BUT HEAD SAVE FILE NOT SPECIFIED. HEAD SAVE FILE MUST BE SPECIFIED IN "
                      "OUTPUT CONTROL OPTIONS."}},
-        OcErrorCase{"UnknownOption", {1}, "BEGIN OPTIONS\n DRAWDOWN FILEOUT a.ddn\nEND OPTIONS\n",
+        OcErrorCase{"UnknownOption",
+                    {1},
+                    "BEGIN OPTIONS\n DRAWDOWN FILEOUT a.ddn\nEND OPTIONS\n",
                     {"UNKNOWN OC OPTION 'DRAWDOWN'."}},
-        OcErrorCase{"BadOptionWord", {1}, "BEGIN OPTIONS\n HEAD FILE a.hds\nEND OPTIONS\n",
+        OcErrorCase{"BadOptionWord",
+                    {1},
+                    "BEGIN OPTIONS\n HEAD FILE a.hds\nEND OPTIONS\n",
                     {"Looking for FILEOUT or PRINT_FORMAT.  Found:", "FILE a.hds"}},
-        OcErrorCase{"FileoutWithoutName", {1}, "BEGIN OPTIONS\n BUDGET FILEOUT\nEND OPTIONS\n",
+        OcErrorCase{"FileoutWithoutName",
+                    {1},
+                    "BEGIN OPTIONS\n BUDGET FILEOUT\nEND OPTIONS\n",
                     {"NO BUDGET FILE SPECIFIED AFTER FILEOUT.", "FILEOUT"}},
-        OcErrorCase{"UnknownItem", {1}, "BEGIN PERIOD 1\n PRINT CONCENTRATION ALL\nEND PERIOD\n",
+        OcErrorCase{"UnknownItem",
+                    {1},
+                    "BEGIN PERIOD 1\n PRINT CONCENTRATION ALL\nEND PERIOD\n",
                     {" ERROR READING OUTPUT CONTROL PERIOD BLOCK:", "UNRECOGNIZED KEYWORD: CONCENTRATION",
                      "PRINT CONCENTRATION ALL"}},
-        OcErrorCase{"PeriodZero", {1}, "BEGIN PERIOD 0\n PRINT HEAD ALL\nEND PERIOD\n",
+        OcErrorCase{"PeriodZero",
+                    {1},
+                    "BEGIN PERIOD 0\n PRINT HEAD ALL\nEND PERIOD\n",
                     {"PERIOD NOT VALID IN OUTPUT CONTROL: 0", "LINE: BEGIN PERIOD 0",
                      " CURRENT STRESS PERIOD GREATER THAN PERIOD IN OUTPUT CONTROL.",
                      " CURRENT STRESS PERIOD: 1 SPECIFIED STRESS PERIOD: 0", "LINE: BEGIN PERIOD 0"}},
-        OcErrorCase{"PeriodBeyondTheEnd", {1, 1}, "BEGIN PERIOD 3\n PRINT HEAD ALL\nEND PERIOD\n",
+        OcErrorCase{"PeriodBeyondTheEnd",
+                    {1, 1},
+                    "BEGIN PERIOD 3\n PRINT HEAD ALL\nEND PERIOD\n",
                     {"PERIOD NOT VALID IN OUTPUT CONTROL: 3", "LINE: BEGIN PERIOD 3"}},
-        OcErrorCase{"PeriodRepeated", {1, 1},
+        OcErrorCase{"PeriodRepeated",
+                    {1, 1},
                     "BEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\nBEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\n",
                     {" CURRENT STRESS PERIOD GREATER THAN PERIOD IN OUTPUT CONTROL.",
                      " CURRENT STRESS PERIOD: 2 SPECIFIED STRESS PERIOD: 1", "LINE: BEGIN PERIOD 1"}},
-        OcErrorCase{"BadSelection", {1}, "BEGIN PERIOD 1\n PRINT HEAD EVERY\nEND PERIOD\n",
+        OcErrorCase{"BadSelection",
+                    {1},
+                    "BEGIN PERIOD 1\n PRINT HEAD EVERY\nEND PERIOD\n",
                     {"Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: PRINT EVERY"}},
-        OcErrorCase{"OtherBlock", {1}, "BEGIN PERIODS 1\n PRINT HEAD ALL\nEND PERIODS\n",
+        OcErrorCase{"OtherBlock",
+                    {1},
+                    "BEGIN PERIODS 1\n PRINT HEAD ALL\nEND PERIODS\n",
                     {"Looking for BEGIN PERIOD in output control. Found: BEGIN PERIODS 1"}},
-        OcErrorCase{"OneFileForTwoItems", {1}, "BEGIN OPTIONS\n HEAD FILEOUT a.out\n BUDGET FILEOUT ./a.out\nEND OPTIONS\n",
+        OcErrorCase{"OneFileForTwoItems",
+                    {1},
+                    "BEGIN OPTIONS\n HEAD FILEOUT a.out\n BUDGET FILEOUT ./a.out\nEND OPTIONS\n",
                     {"Output file './a.out' (BUDGET) is the file 'a.out' (HEAD) that this simulation already writes."}},
-        OcErrorCase{"OutputOverItsInput", {1}, "BEGIN OPTIONS\n HEAD FILEOUT model.oc\nEND OPTIONS\n",
+        OcErrorCase{"OutputOverItsInput",
+                    {1},
+                    "BEGIN OPTIONS\n HEAD FILEOUT model.oc\nEND OPTIONS\n",
                     {"Output file 'model.oc' (HEAD) would replace the input file 'model.oc'."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

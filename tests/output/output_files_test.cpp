@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "utilities/input_fixture.hpp"
 #include "output_test_support.hpp"
+#include "utilities/input_fixture.hpp"
 
 namespace qv {
 namespace {
@@ -21,7 +21,8 @@ TEST_F(OutputFilesTest, SameFileAfterResolvingThePathIsRefused) {
   const std::string abs = (dir.path() / "a.hds").string();
   EXPECT_FALSE(output_file_claim(abs, "OBS OUTPUT"));
   ASSERT_EQ(errors().size(), 4u);
-  EXPECT_EQ(errors()[0], "Output file './a.hds' (BUDGET) is the file 'a.hds' (HEAD) that this simulation already writes.");
+  EXPECT_EQ(errors()[0],
+            "Output file './a.hds' (BUDGET) is the file 'a.hds' (HEAD) that this simulation already writes.");
 }
 
 TEST_F(OutputFilesTest, OutputOverAnOpenInputIsRefused) {

@@ -6,6 +6,8 @@
 namespace qv::test {
 
 // The last text of a message list, "" when there is none.
-inline std::string last_of(const std::vector<std::string>& texts) { return texts.empty() ? std::string() : texts.back(); }
+inline std::string last_of(const std::vector<std::string>& texts) {
+  return texts.empty() ? std::string() : texts.back();
+}
 
 }  // namespace qv::test

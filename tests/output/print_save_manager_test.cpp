@@ -1,7 +1,7 @@
 #include "output/print_save_manager.hpp"
 
-#include "utilities/input_fixture.hpp"
 #include "output_test_support.hpp"
+#include "utilities/input_fixture.hpp"
 
 namespace qv {
 namespace {
@@ -31,17 +31,16 @@ TEST_P(ScheduleTest, SelectsSteps) {
   EXPECT_EQ(selected_steps(p, c.nstp, false), c.saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ScheduleTest,
-    ::testing::Values(ScheduleCase{{"PRINT FIRST", "PRINT FREQUENCY 5"}, 12, {1, 5, 10}, {}},
-                      ScheduleCase{{"SAVE LAST"}, 1, {}, {1}},
-                      ScheduleCase{{"PRINT STEPS 2 0 7"}, 8, {2}, {}},
-                      ScheduleCase{{"PRINT STEPS"}, 3, {}, {}},
-                      ScheduleCase{{"SAVE FREQUENCY 0"}, 4, {}, {}},
-                      ScheduleCase{{"print all", "save steps 3,1"}, 4, {1, 2, 3, 4}, {1, 3}},
-                      ScheduleCase{{"SAVE FREQUENCY 2", "SAVE FREQUENCY 3"}, 7, {}, {3, 6}},
-                      ScheduleCase{{"PRINT LAST", "PRINT STEPS 1", "SAVE FIRST"}, 5, {1, 5}, {1}},
-                      ScheduleCase{{"\tPRINT\tSTEPS  4  9 "}, 10, {4, 9}, {}}));
+INSTANTIATE_TEST_SUITE_P(Lines, ScheduleTest,
+                         ::testing::Values(ScheduleCase{{"PRINT FIRST", "PRINT FREQUENCY 5"}, 12, {1, 5, 10}, {}},
+                                           ScheduleCase{{"SAVE LAST"}, 1, {}, {1}},
+                                           ScheduleCase{{"PRINT STEPS 2 0 7"}, 8, {2}, {}},
+                                           ScheduleCase{{"PRINT STEPS"}, 3, {}, {}},
+                                           ScheduleCase{{"SAVE FREQUENCY 0"}, 4, {}, {}},
+                                           ScheduleCase{{"print all", "save steps 3,1"}, 4, {1, 2, 3, 4}, {1, 3}},
+                                           ScheduleCase{{"SAVE FREQUENCY 2", "SAVE FREQUENCY 3"}, 7, {}, {3, 6}},
+                                           ScheduleCase{{"PRINT LAST", "PRINT STEPS 1", "SAVE FIRST"}, 5, {1, 5}, {1}},
+                                           ScheduleCase{{"\tPRINT\tSTEPS  4  9 "}, 10, {4, 9}, {}}));
 
 TEST_F(ScheduleTest, RequestFlagsFollowTheLastLine) {
   PrintSaveManagerType p;
@@ -68,9 +67,9 @@ TEST_F(ScheduleTest, ListingMessages) {
   p.psm_rp("PRINT FIRST", LST);
   p.psm_rp("SAVE LAST", LST);
   const std::vector<std::string> expect = {
-      "      ALL TIME STEPS WILL BE PRINTED",         "      THE FOLLOWING STEPS WILL BE SAVED: 3 1 ",
+      "      ALL TIME STEPS WILL BE PRINTED",        "      THE FOLLOWING STEPS WILL BE SAVED: 3 1 ",
       "      THE FOLLOWING STEPS WILL BE PRINTED: ", "      THE FOLLOWING FREQUENCY WILL BE SAVED: 4",
-      "      THE FIRST TIME STEP WILL BE PRINTED",    "      THE LAST TIME STEP WILL BE SAVED"};
+      "      THE FIRST TIME STEP WILL BE PRINTED",   "      THE LAST TIME STEP WILL BE SAVED"};
   EXPECT_EQ(listing(), expect);
 }
 
@@ -107,7 +106,8 @@ TEST_P(ScheduleErrorTest, EndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScheduleErrorTest,
     ::testing::Values(BadLine{"  WRITE ALL", "Looking for PRINT or SAVE. Found:WRITE ALL"},
-                      BadLine{"PRINT EVERY 2 ", "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: PRINT EVERY 2"},
+                      BadLine{"PRINT EVERY 2 ",
+                              "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: PRINT EVERY 2"},
                       BadLine{"SAVE", "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: SAVE"}));
 
 TEST_F(ScheduleErrorTest, StepThatIsNoNumberNamesTheFile) {

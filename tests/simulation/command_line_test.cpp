@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ErrorCase{{"-x"}, true, " 1. qvsim: illegal option - -x", true},
                       ErrorCase{{"my-model.nam"}, true, "qvsim: illegal option - my-model.nam", true},
                       ErrorCase{{"-l=debug"}, true, "qvsim: illegal option - -l=debug", true},
-                      ErrorCase{{"-m", "normal"}, true, "qvsim: illegal AQUIVEN 6 simulation mode option - NORMAL", true},
+                      ErrorCase{
+                          {"-m", "normal"}, true, "qvsim: illegal AQUIVEN 6 simulation mode option - NORMAL", true},
                       ErrorCase{{"--mode"}, true, "qvsim: illegal AQUIVEN 6 simulation mode option -\n", true},
                       ErrorCase{{}, false, "qvsim: qvsim.nam is not present in working directory.", false},
                       ErrorCase{{"-h", "-l", "loud"}, false, "qvsim: illegal STDOUT level option - LOUD", true}));

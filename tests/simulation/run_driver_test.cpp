@@ -84,9 +84,9 @@ TEST_F(RunDriver, NormalRunOfThreeGrowingSteps) {
   EXPECT_EQ(count(l, "end timestep"), 3);
   // Phases in order; every deallocation runs before any object is destroyed.
   const std::vector<std::string> expected = {
-      "cr flow.nam FLOW", "df FLOW", "df SLN_1", "ar FLOW", "ar SLN_1", "rp FLOW", "ca SLN_1", "ot FLOW", "ot SLN_1",
-      "rp FLOW", "ca SLN_1", "ot FLOW", "ot SLN_1", "rp FLOW", "ca SLN_1", "ot FLOW", "ot SLN_1",
-      "fp FLOW", "fp SLN_1", "da FLOW", "da SLN_1", "destroy FLOW", "destroy SLN_1"};
+      "cr flow.nam FLOW", "df FLOW", "df SLN_1", "ar FLOW", "ar SLN_1", "rp FLOW",      "ca SLN_1",     "ot FLOW",
+      "ot SLN_1",         "rp FLOW", "ca SLN_1", "ot FLOW", "ot SLN_1", "rp FLOW",      "ca SLN_1",     "ot FLOW",
+      "ot SLN_1",         "fp FLOW", "fp SLN_1", "da FLOW", "da SLN_1", "destroy FLOW", "destroy SLN_1"};
   EXPECT_EQ(test::dlog().calls, expected);
   const auto sim = lines("qvsim.lst");
   EXPECT_EQ(count(sim, " END OF TDIS PERIODDATA"), 1);
@@ -117,7 +117,8 @@ TEST_F(RunDriver, ExchangesAreLinkedToTheSolutionsOfTheirModels) {
 
 TEST_F(RunDriver, OptionsAndOpenCloseBlocks) {
   dir.write("qvsim.nam",
-            "# simulation\nBEGIN OPTIONS\n  CONTINUE\n  NOCHECK\n  MAXERRORS 5\n  MEMORY_PRINT_OPTION summary\nEND OPTIONS\n" +
+            "# simulation\nBEGIN OPTIONS\n  CONTINUE\n  NOCHECK\n  MAXERRORS 5\n  MEMORY_PRINT_OPTION summary\nEND "
+            "OPTIONS\n" +
                 std::string("BEGIN TIMING\n TDIS6 sim.tdis\nEND TIMING\n") +
                 "BEGIN MODELS\n  OPEN/CLOSE models.txt\nEND MODELS\nBEGIN EXCHANGES\nEND EXCHANGES\n"
                 "BEGIN SOLUTIONGROUP 1\n IMS6 sim.ims flow1 FLOW2\nEND SOLUTIONGROUP\n");
@@ -126,10 +127,11 @@ TEST_F(RunDriver, OptionsAndOpenCloseBlocks) {
   ASSERT_EQ(run(), 0) << screen;
   EXPECT_EQ(simctl().sim_check, 0);
   const auto sim = lines("qvsim.lst");
-  for (const char* line : {" READING SIMULATION OPTIONS", "    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE.",
-                           "    MODEL DATA WILL NOT BE CHECKED FOR ERRORS.",
-                           "    MAXIMUM NUMBER OF ERRORS THAT WILL BE STORED IS 5", " END OF SIMULATION OPTIONS",
-                           "    GWF6 model FLOW2 will be created as model 2", " END OF SIMULATION SOLUTIONGROUP"})
+  for (const char* line :
+       {" READING SIMULATION OPTIONS", "    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE.",
+        "    MODEL DATA WILL NOT BE CHECKED FOR ERRORS.", "    MAXIMUM NUMBER OF ERRORS THAT WILL BE STORED IS 5",
+        " END OF SIMULATION OPTIONS", "    GWF6 model FLOW2 will be created as model 2",
+        " END OF SIMULATION SOLUTIONGROUP"})
     EXPECT_EQ(count(sim, line), 1) << line;
   EXPECT_EQ(count(lines("flow2.lst"), "end timestep"), 1);
   const std::string lst = dir.read("qvsim.lst");
@@ -195,7 +197,8 @@ TEST_F(RunDriver, FailedAdaptiveStepIsRetriedWithShorterSteps) {
   EXPECT_EQ(test::dlog().retries, (std::vector<int>{0, 1}));
   EXPECT_EQ(test::dlog().delts, (std::vector<double>{1.0, 0.5}));
   const auto sim = lines("qvsim.lst");
-  EXPECT_EQ(count(sim, " Failed solution for step 1 and period 1 will be retried using time step of   0.5000000    "), 1);
+  EXPECT_EQ(count(sim, " Failed solution for step 1 and period 1 will be retried using time step of   0.5000000    "),
+            1);
   EXPECT_EQ(count(sim, std::string(28, ' ') + "ATS IS OVERRIDING TIME STEPPING FOR THIS PERIOD"), 1);
   const auto title = std::find(sim.begin(), sim.end(), " ATS PERIOD DATA");
   ASSERT_LT(title + 4, sim.end());
@@ -316,67 +319,101 @@ TEST_P(RunDriverNamError, EndsNamingTheNameFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunDriverNamError,
     ::testing::Values(
-        NamError{"unknown_option", "BEGIN OPTIONS\n FAST\nEND OPTIONS\n" + kTiming + kModels + kNoExg + kGroup,
+        NamError{"unknown_option",
+                 "BEGIN OPTIONS\n FAST\nEND OPTIONS\n" + kTiming + kModels + kNoExg + kGroup,
                  {"    ****ERROR. UNKNOWN SIMULATION OPTION: FAST"}},
-        NamError{"maxerrors_zero", "BEGIN OPTIONS\n MAXERRORS 0\nEND OPTIONS\n" + kTiming + kModels + kNoExg + kGroup,
+        NamError{"maxerrors_zero",
+                 "BEGIN OPTIONS\n MAXERRORS 0\nEND OPTIONS\n" + kTiming + kModels + kNoExg + kGroup,
                  {"****ERROR. MAXERRORS MUST BE GREATER THAN 0.  FOUND 0"}},
-        NamError{"memory_option", "BEGIN OPTIONS\n MEMORY_PRINT_OPTION most\nEND OPTIONS\n" + kTiming + kModels + kNoExg + kGroup,
+        NamError{"memory_option",
+                 "BEGIN OPTIONS\n MEMORY_PRINT_OPTION most\nEND OPTIONS\n" + kTiming + kModels + kNoExg + kGroup,
                  {"Unknown memory print option 'MOST."}},
-        NamError{"no_tdis", "BEGIN TIMING\nEND TIMING\n" + kModels + kNoExg + kGroup,
+        NamError{"no_tdis",
+                 "BEGIN TIMING\nEND TIMING\n" + kModels + kNoExg + kGroup,
                  {"****ERROR. TDIS not found in TIMING block."}},
-        NamError{"two_tdis", "BEGIN TIMING\n TDIS6 sim.tdis\n TDIS6 sim.tdis\nEND TIMING\n" + kModels + kNoExg + kGroup,
+        NamError{"two_tdis",
+                 "BEGIN TIMING\n TDIS6 sim.tdis\n TDIS6 sim.tdis\nEND TIMING\n" + kModels + kNoExg + kGroup,
                  {"****ERROR. TDIS6 MAY BE GIVEN ONLY ONCE IN THE TIMING BLOCK."}},
-        NamError{"tdis_without_file_name", "BEGIN TIMING\n TDIS6\nEND TIMING\n" + kModels + kNoExg + kGroup,
+        NamError{"tdis_without_file_name",
+                 "BEGIN TIMING\n TDIS6\nEND TIMING\n" + kModels + kNoExg + kGroup,
                  {"Missing file name in TIMING block entry: TDIS6"}},
-        NamError{"ims_without_file_name", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n IMS6\nEND SOLUTIONGROUP\n",
+        NamError{"ims_without_file_name",
+                 kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n IMS6\nEND SOLUTIONGROUP\n",
                  {"Missing file name in SOLUTIONGROUP block entry: IMS6"}},
         NamError{"no_timing", "", {"****ERROR.  Did not find TIMING block in simulation control file."}},
-        NamError{"options_after_timing", kTiming + "BEGIN OPTIONS\nEND OPTIONS\n" + kModels + kNoExg + kGroup,
+        NamError{"options_after_timing",
+                 kTiming + "BEGIN OPTIONS\nEND OPTIONS\n" + kModels + kNoExg + kGroup,
                  {"Error: Required block \"MODELS\" not found. Found block \"OPTIONS\" instead."}},
-        NamError{"unassigned", kTiming + "BEGIN MODELS\n GWF6 f.nam FLOW\n GWF6 g.nam OTHER\n GWF6 h.nam THIRD\nEND MODELS\n" +
-                                   kNoExg + kGroup,
+        NamError{"unassigned",
+                 kTiming + "BEGIN MODELS\n GWF6 f.nam FLOW\n GWF6 g.nam OTHER\n GWF6 h.nam THIRD\nEND MODELS\n" +
+                     kNoExg + kGroup,
                  {"****ERROR.  Model was not assigned to a solution: OTHER",
                   "****ERROR.  Model was not assigned to a solution: THIRD"}},
-        NamError{"groups_out_of_order", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 2\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
+        NamError{"groups_out_of_order",
+                 kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 2\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
                  {"Solution groups are not listed consecutively.", "Found 2 when looking for 1"}},
-        NamError{"mxiter_one_solution", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n MXITER 2\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
-                 {"ERROR. MXITER IS SET TO 2 BUT THERE IS ONLY ONE SOLUTION IN SOLUTION GROUP 1. SET MXITER TO 1 IN "
-                  "SIMULATION CONTROL FILE."}},
-        NamError{"mxiter_zero", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n MXITER 0\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
-                 {"ERROR. MXITER MUST BE GREATER THAN 0.  FOUND 0 IN SOLUTION GROUP 1."}},
-        NamError{"long_name", kTiming + "BEGIN MODELS\n GWF6 f.nam ABCDEFGHIJKLMNOPQ\nEND MODELS\n" + kNoExg + kGroup,
+        NamError{
+            "mxiter_one_solution",
+            kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n MXITER 2\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
+            {"ERROR. MXITER IS SET TO 2 BUT THERE IS ONLY ONE SOLUTION IN SOLUTION GROUP 1. SET MXITER TO 1 IN "
+             "SIMULATION CONTROL FILE."}},
+        NamError{
+            "mxiter_zero",
+            kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n MXITER 0\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
+            {"ERROR. MXITER MUST BE GREATER THAN 0.  FOUND 0 IN SOLUTION GROUP 1."}},
+        NamError{"long_name",
+                 kTiming + "BEGIN MODELS\n GWF6 f.nam ABCDEFGHIJKLMNOPQ\nEND MODELS\n" + kNoExg + kGroup,
                  {"ERROR. INVALID MODEL NAME: ABCDEFGHIJKLMNOPQ", "NAME LENGTH OF 17 EXCEEDS MAXIMUM LENGTH OF 16"}},
-        NamError{"name_with_blank", kTiming + "BEGIN MODELS\n GWF6 f.nam 'A B'\nEND MODELS\n" + kNoExg + kGroup,
+        NamError{"name_with_blank",
+                 kTiming + "BEGIN MODELS\n GWF6 f.nam 'A B'\nEND MODELS\n" + kNoExg + kGroup,
                  {"ERROR. INVALID MODEL NAME: A B", "MODEL NAME CANNOT HAVE SPACES WITHIN IT."}},
-        NamError{"missing_name", kTiming + "BEGIN MODELS\n GWF6 f.nam\nEND MODELS\n" + kNoExg + kGroup,
+        NamError{"missing_name",
+                 kTiming + "BEGIN MODELS\n GWF6 f.nam\nEND MODELS\n" + kNoExg + kGroup,
                  {"MODEL NAME IS MISSING."}},
-        NamError{"duplicate_name", kTiming + "BEGIN MODELS\n GWF6 f.nam FLOW\n GWF6 g.nam flow\nEND MODELS\n" + kNoExg + kGroup,
+        NamError{"duplicate_name",
+                 kTiming + "BEGIN MODELS\n GWF6 f.nam FLOW\n GWF6 g.nam flow\nEND MODELS\n" + kNoExg + kGroup,
                  {"ERROR. INVALID MODEL NAME: FLOW", "MODEL NAME IS ALREADY USED BY MODEL 1."}},
-        NamError{"unknown_model_type", kTiming + "BEGIN MODELS\n GWX6 f.nam FLOW\nEND MODELS\n" + kNoExg + kGroup,
+        NamError{"unknown_model_type",
+                 kTiming + "BEGIN MODELS\n GWX6 f.nam FLOW\nEND MODELS\n" + kNoExg + kGroup,
                  {"****ERROR. UNKNOWN SIMULATION MODEL: GWX6"}},
-        NamError{"transport_exchange", kTiming + "BEGIN MODELS\n GWF6 f.nam FLOW\n GWT6 t.nam TRAN\nEND MODELS\n"
-                                           "BEGIN EXCHANGES\n GWF6-GWT6 x.exg FLOW TRAN\nEND EXCHANGES\n" + kGroup,
+        NamError{"transport_exchange",
+                 kTiming +
+                     "BEGIN MODELS\n GWF6 f.nam FLOW\n GWT6 t.nam TRAN\nEND MODELS\n"
+                     "BEGIN EXCHANGES\n GWF6-GWT6 x.exg FLOW TRAN\nEND EXCHANGES\n" +
+                     kGroup,
                  {"****ERROR. UNKNOWN SIMULATION EXCHANGES: GWF6-GWT6"}},
-        NamError{"missing_exchanges", kTiming + kModels + kGroup,
+        NamError{"missing_exchanges",
+                 kTiming + kModels + kGroup,
                  {"Error: Required block \"EXCHANGES\" not found. Found block \"SOLUTIONGROUP\" instead."}},
-        NamError{"exchange_unknown_model", kTiming + kModels + "BEGIN EXCHANGES\n GWF6-GWF6 x.exg FLOW NONE\nEND EXCHANGES\n" + kGroup,
+        NamError{"exchange_unknown_model",
+                 kTiming + kModels + "BEGIN EXCHANGES\n GWF6-GWF6 x.exg FLOW NONE\nEND EXCHANGES\n" + kGroup,
                  {"Error in simulation control file.  Could not find model: NONE"}},
-        NamError{"exchange_same_model", kTiming + kModels + "BEGIN EXCHANGES\n GWF6-GWF6 x.exg FLOW flow\nEND EXCHANGES\n" + kGroup,
+        NamError{"exchange_same_model",
+                 kTiming + kModels + "BEGIN EXCHANGES\n GWF6-GWF6 x.exg FLOW flow\nEND EXCHANGES\n" + kGroup,
                  {"****ERROR. GWF6-GWF6 EXCHANGE 1 CONNECTS MODEL FLOW WITH ITSELF."}},
-        NamError{"exchange_wrong_type", kTiming + "BEGIN MODELS\n GWF6 f.nam FLOW\n GWT6 t.nam TRAN\nEND MODELS\n"
-                                            "BEGIN EXCHANGES\n GWF6-GWF6 x.exg FLOW TRAN\nEND EXCHANGES\n" + kGroup,
+        NamError{"exchange_wrong_type",
+                 kTiming +
+                     "BEGIN MODELS\n GWF6 f.nam FLOW\n GWT6 t.nam TRAN\nEND MODELS\n"
+                     "BEGIN EXCHANGES\n GWF6-GWF6 x.exg FLOW TRAN\nEND EXCHANGES\n" +
+                     kGroup,
                  {"****ERROR. GWF6-GWF6 EXCHANGE 1 NEEDS A GWF6 MODEL AND A GWF6 MODEL.  FOUND GWF6 MODEL FLOW AND "
                   "GWT6 MODEL TRAN."}},
-        NamError{"model_in_two_solutions", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n IMS6 sim.ims FLOW\n IMS6 sim2.ims FLOW\nEND SOLUTIONGROUP\n",
+        NamError{"model_in_two_solutions",
+                 kTiming + kModels + kNoExg +
+                     "BEGIN SOLUTIONGROUP 1\n IMS6 sim.ims FLOW\n IMS6 sim2.ims FLOW\nEND SOLUTIONGROUP\n",
                  {"ERROR. MODEL FLOW IS ALREADY IN SOLUTION 1. A MODEL CAN BE IN ONE SOLUTION ONLY."}},
-        NamError{"invalid_model_in_solution", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n IMS6 sim.ims FLOW NONE\nEND SOLUTIONGROUP\n",
+        NamError{"invalid_model_in_solution",
+                 kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n IMS6 sim.ims FLOW NONE\nEND SOLUTIONGROUP\n",
                  {"Error.  Invalid modelname: NONE"}},
-        NamError{"unknown_group_entry", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n SMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
+        NamError{"unknown_group_entry",
+                 kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n SMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
                  {"****ERROR. UNKNOWN SOLUTIONGROUP ENTRY: SMS6"}},
-        NamError{"group_without_solution", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n MXITER 1\nEND SOLUTIONGROUP\n",
+        NamError{"group_without_solution",
+                 kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP 1\n MXITER 1\nEND SOLUTIONGROUP\n",
                  {"ERROR. THERE ARE NO SOLUTIONS FOR SOLUTION GROUP 1"}},
         NamError{"no_groups", kTiming + kModels + kNoExg, {"ERROR.  THERE ARE NO SOLUTION GROUPS."}},
-        NamError{"group_without_number", kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
+        NamError{"group_without_number",
+                 kTiming + kModels + kNoExg + "BEGIN SOLUTIONGROUP\n IMS6 sim.ims FLOW\nEND SOLUTIONGROUP\n",
                  {"Could not read variable of type INTEGER"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -428,7 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunDriver, AtsInputErrorsNameTheAtsFile) {
   dir.write("qvsim.nam", kNam1);
   dir.write("sim.tdis", tdis_file("  2.0 1 1.0\n", 1, "  ATS6 FILEIN sim.ats\n"));
-  dir.write("sim.ats", "BEGIN DIMENSIONS\n MAXATS 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n 1 1.0 -0.3 10.0 2.0 2.0\nEND PERIODDATA\n");
+  dir.write(
+      "sim.ats",
+      "BEGIN DIMENSIONS\n MAXATS 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n 1 1.0 -0.3 10.0 2.0 2.0\nEND PERIODDATA\n");
   ASSERT_EQ(run(), 2) << screen;
   EXPECT_TRUE(stored("DTMIN MUST BE > ZERO.  FOUND  -0.3000000     FOR ATS PERIODDATA RECORD 1")) << screen;
   EXPECT_TRUE(has("ERROR OCCURRED WHILE READING FILE 'sim.ats'"));

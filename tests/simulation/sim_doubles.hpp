@@ -24,11 +24,11 @@ namespace qv::test {
 
 struct DoubleLog {
   std::vector<std::string> calls;
-  std::vector<int> retries;     // retry_count seen by each sln_ca
-  std::vector<double> delts;    // DELT of each sln_ca
+  std::vector<int> retries;   // retry_count seen by each sln_ca
+  std::vector<double> delts;  // DELT of each sln_ca
   // Whether the solution converges in (kper, kstp, retry_count); converged by default.
   std::function<bool(int, int, int)> converge = [](int, int, int) { return true; };
-  int propose_direction = 2;    // 2: no proposal; else ats_submit_delt with this direction
+  int propose_direction = 2;  // 2: no proposal; else ats_submit_delt with this direction
 };
 
 inline DoubleLog& dlog() {
@@ -69,7 +69,8 @@ class TestModel : public BaseModelType {
 
 class TestExchange : public BaseExchangeType {
  public:
-  TestExchange(int id, int m1, int m2) : m1_(model_get_from_list(model_list(), m1)), m2_(model_get_from_list(model_list(), m2)) {
+  TestExchange(int id, int m1, int m2)
+      : m1_(model_get_from_list(model_list(), m1)), m2_(model_get_from_list(model_list(), m2)) {
     this->id = id;
     name = "GWF-GWF_" + itoa(id);
     memoryPath = name;
@@ -114,7 +115,8 @@ class TestSolution : public BaseSolutionType {
     dlog().retries.push_back(simctl().retry_count);
     dlog().delts.push_back(*tdis().DELT);
     if (simvars().sim_mode == 0) {
-      for (auto* m : models) m->model_message("mode=\"validation\" -- Skipping matrix assembly and solution.", "(/,1x,a,/)");
+      for (auto* m : models)
+        m->model_message("mode=\"validation\" -- Skipping matrix assembly and solution.", "(/,1x,a,/)");
       return;
     }
     if (!dlog().converge(*tdis().KPER, *tdis().KSTP, simctl().retry_count)) group_converged = 0;

@@ -77,7 +77,8 @@ TEST_F(SolutionGroup, SinglePassFailure) {
   EXPECT_EQ(s->passes, std::vector<int>{0});
   EXPECT_EQ(simvars().sim_converged, 0);
   EXPECT_EQ(simctl().last_step_failed, 1);
-  EXPECT_EQ(listing(), std::vector<std::string>{" Solution Group 1 did not converge for stress period 2 and time step 5"});
+  EXPECT_EQ(listing(),
+            std::vector<std::string>{" Solution Group 1 did not converge for stress period 2 and time step 5"});
 }
 
 TEST_F(SolutionGroup, PicardConvergesInSecondPassThenOneMorePass) {

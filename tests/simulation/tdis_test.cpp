@@ -135,16 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"valid", {{1.0, 1, 1.0}, {10.0, 5, 1.2}}, {}},
         CheckCase{"zero_length_among_others", {{0.0, 1, 1.0}, {10.0, 5, 1.2}}, {}},
-        CheckCase{"later_nstp_zero", {{1.0, 1, 1.0}, {2.0, 0, 1.0}},
+        CheckCase{"later_nstp_zero",
+                  {{1.0, 1, 1.0}, {2.0, 0, 1.0}},
                   {"NUMBER OF TIME STEPS LESS THAN ONE  FOR STRESS PERIOD 2"}},
         CheckCase{"after_zero_length_period",
                   {{0.0, 1, 1.0}, {1.0, 1, -1.0}, {-3.0, 2, 1.0}},
                   {"TSMULT MUST BE GREATER THAN 0.0  FOR STRESS PERIOD 2",
                    "PERLEN CANNOT BE LESS THAN 0.0  FOR STRESS PERIOD 3"}},
-        CheckCase{"all_zero", {{0.0, 1, 1.0}, {0.0, 3, 1.0}},
+        CheckCase{"all_zero",
+                  {{0.0, 1, 1.0}, {0.0, 3, 1.0}},
                   {"TOTAL SIMULATION TIME IS ZERO. AT LEAST ONE STRESS PERIOD MUST HAVE A PERLEN GREATER THAN 0.0"}},
         CheckCase{"small_after_many_steps", {{100.0, 100, 1.0}, {1e-15, 1, 1.0}}, {}},
-        CheckCase{"too_small", {{1.0, 1, 1.0}, {1e-20, 1, 1.0}},
+        CheckCase{"too_small",
+                  {{1.0, 1, 1.0}, {1e-20, 1, 1.0}},
                   {"TIME STEP LENGTH OF 1E-20 IS TOO SMALL IN PERIOD 2 AND TIME STEP 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -230,7 +233,10 @@ class TdisFile : public test::CleanRun {
   test::TempDir dir;
   std::vector<std::string> read(const std::string& options) {
     run_state_reset();
-    dir.write("t.tdis", options + "BEGIN DIMENSIONS\n NPER 2\nEND DIMENSIONS\nBEGIN PERIODDATA\n 1.0 1 1.0\n 1e8 4 1.5\nEND PERIODDATA\n");
+    dir.write(
+        "t.tdis",
+        options +
+            "BEGIN DIMENSIONS\n NPER 2\nEND DIMENSIONS\nBEGIN PERIODDATA\n 1.0 1 1.0\n 1e8 4 1.5\nEND PERIODDATA\n");
     simvars().sim_listing_unit = 1400;
     unit_open(1400, "sim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "READWRITE");
     tdis_cr("t.tdis");

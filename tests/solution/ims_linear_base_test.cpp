@@ -78,15 +78,12 @@ TEST_P(ImsKrylovConverges, ToTheDenseSolution) {
   EXPECT_TRUE(test::near(expected, x, 1e-8, 0.0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Preconditioners, ImsKrylovConverges,
-                         ::testing::Values(MethodCase{1, IPC_ILU0, 0.0, 0, 0.0, true},
-                                           MethodCase{1, IPC_MILU0, 0.97, 0, 0.0, true},
-                                           MethodCase{1, IPC_ILUT, 0.0, 5, 1e-4, true},
-                                           MethodCase{2, IPC_ILU0, 0.0, 0, 0.0, false},
-                                           MethodCase{2, IPC_MILU0, 0.97, 0, 0.0, false},
-                                           MethodCase{2, IPC_ILUT, 0.0, 5, 1e-4, false},
-                                           MethodCase{2, IPC_MILUT, 0.5, 2, 1e-3, false},
-                                           MethodCase{2, IPC_ILUT, 0.0, 0, 1e-4, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Preconditioners, ImsKrylovConverges,
+    ::testing::Values(MethodCase{1, IPC_ILU0, 0.0, 0, 0.0, true}, MethodCase{1, IPC_MILU0, 0.97, 0, 0.0, true},
+                      MethodCase{1, IPC_ILUT, 0.0, 5, 1e-4, true}, MethodCase{2, IPC_ILU0, 0.0, 0, 0.0, false},
+                      MethodCase{2, IPC_MILU0, 0.97, 0, 0.0, false}, MethodCase{2, IPC_ILUT, 0.0, 5, 1e-4, false},
+                      MethodCase{2, IPC_MILUT, 0.5, 2, 1e-3, false}, MethodCase{2, IPC_ILUT, 0.0, 0, 1e-4, false}));
 
 // The factors in solve order change no number: same iterations, solution, residual and figures.
 class ImsKrylovSplitFactors : public ::testing::TestWithParam<MethodCase> {};
@@ -165,20 +162,31 @@ std::vector<Step> iteration_sequence(int method, int kmax) {
 }
 
 // The table: returns the iteration that stops and the flag it returns.
-std::pair<int, int> table_outcome(int opt, const std::vector<Step>& seq, double dvclose, double rclose,
-                                  double l2norm0, double epfact, int itmax) {
+std::pair<int, int> table_outcome(int opt, const std::vector<Step>& seq, double dvclose, double rclose, double l2norm0,
+                                  double epfact, int itmax) {
   for (int k = 1; k <= itmax; ++k) {
     const Step& s = seq[k - 1];
     const double dv = std::fabs(s.dx);
     const bool crit0 = dv <= dvclose && std::fabs(s.rmax) <= rclose;
     int res = 0;
     switch (opt) {
-      case 0: res = crit0 ? 1 : 0; break;
-      case 1: res = crit0 ? (k == 1 ? 1 : -1) : 0; break;
-      case 2: res = (dv <= dvclose || s.l2 <= rclose) ? 1 : (s.l2 <= l2norm0 * epfact ? -1 : 0); break;
-      case 3: res = dv <= dvclose ? 1 : (s.l2 <= rclose * l2norm0 ? -1 : 0); break;
-      case 4: res = (dv <= dvclose && s.l2 <= rclose) ? 1 : (s.l2 <= l2norm0 * epfact ? -1 : 0); break;
-      default: break;
+      case 0:
+        res = crit0 ? 1 : 0;
+        break;
+      case 1:
+        res = crit0 ? (k == 1 ? 1 : -1) : 0;
+        break;
+      case 2:
+        res = (dv <= dvclose || s.l2 <= rclose) ? 1 : (s.l2 <= l2norm0 * epfact ? -1 : 0);
+        break;
+      case 3:
+        res = dv <= dvclose ? 1 : (s.l2 <= rclose * l2norm0 ? -1 : 0);
+        break;
+      case 4:
+        res = (dv <= dvclose && s.l2 <= rclose) ? 1 : (s.l2 <= l2norm0 * epfact ? -1 : 0);
+        break;
+      default:
+        break;
     }
     if (res != 0) return {k, res > 0 ? 1 : 0};
   }
@@ -187,11 +195,11 @@ std::pair<int, int> table_outcome(int opt, const std::vector<Step>& seq, double 
 
 struct OptionCase {
   int opt;
-  int dv_at;  // dvclose = |change| of this iteration (0: never met)
-  int r_at;   // rclose = the residual measure of this iteration (0: never met, -1: always met)
-  int ep_at;  // epfact = the relative L2 norm of this iteration (0: never met)
-  int expect_stop;  // where the table stops on this system, as a check that the case means
-  int expect_icnvg; // what it is meant to show
+  int dv_at;         // dvclose = |change| of this iteration (0: never met)
+  int r_at;          // rclose = the residual measure of this iteration (0: never met, -1: always met)
+  int ep_at;         // epfact = the relative L2 norm of this iteration (0: never met)
+  int expect_stop;   // where the table stops on this system, as a check that the case means
+  int expect_icnvg;  // what it is meant to show
 };
 
 class ImsInnerConvergence : public ::testing::TestWithParam<std::tuple<int, OptionCase>> {};
@@ -236,19 +244,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(1, 2),
                        ::testing::Values(
                            // 0: both criteria, the later of the two decides; no stop without them
-                           OptionCase{0, 3, 5, 0, 5, 1}, OptionCase{0, 6, 2, 0, 6, 1},
-                           OptionCase{0, 0, -1, 0, 12, 0},
+                           OptionCase{0, 3, 5, 0, 5, 1}, OptionCase{0, 6, 2, 0, 6, 1}, OptionCase{0, 0, -1, 0, 12, 0},
                            // 1 STRICT: met on the first iteration converges, met later does not
                            OptionCase{1, 1, -1, 0, 1, 1}, OptionCase{1, 3, 3, 0, 3, 0},
                            // 2: either criterion converges; the reduction factor stops unconverged
-                           OptionCase{2, 4, 0, 0, 4, 1}, OptionCase{2, 0, 5, 0, 5, 1},
-                           OptionCase{2, 0, 0, 4, 4, 0}, OptionCase{2, 6, 0, 4, 4, 0},
+                           OptionCase{2, 4, 0, 0, 4, 1}, OptionCase{2, 0, 5, 0, 5, 1}, OptionCase{2, 0, 0, 4, 4, 0},
+                           OptionCase{2, 6, 0, 4, 4, 0},
                            // 3: the change converges; the relative residual stops unconverged
-                           OptionCase{3, 5, 0, 0, 5, 1}, OptionCase{3, 0, 4, 0, 4, 0},
-                           OptionCase{3, 7, 3, 0, 3, 0},
+                           OptionCase{3, 5, 0, 0, 5, 1}, OptionCase{3, 0, 4, 0, 4, 0}, OptionCase{3, 7, 3, 0, 3, 0},
                            // 4: both criteria converge; the reduction factor stops unconverged
-                           OptionCase{4, 3, 6, 0, 6, 1}, OptionCase{4, 0, 2, 3, 3, 0},
-                           OptionCase{4, 2, 0, 5, 5, 0})));
+                           OptionCase{4, 3, 6, 0, 6, 1}, OptionCase{4, 0, 2, 3, 3, 0}, OptionCase{4, 2, 0, 5, 5, 0})));
 
 TEST(ImsInnerConvergence, Option0StopsOnlyAtTheLimitWithoutCriteria) {
   Csr m = test::laplacian_grid(6, 6, 1, 0.1);
@@ -271,12 +276,10 @@ TEST(ImsInnerConvergence, TestRoutineAssignsOnlyWhenACriterionIsMet) {
   };
   // dvclose 0.1, rclose 1.0, l2norm0 10, epfact 0.5; icnvg starts at 7 (untouched marker).
   const Row rows[] = {
-      {0, 1, 0.1, -1.0, 1}, {0, 2, 0.11, 0.5, 7},  {0, 2, -0.05, 1.01, 7},
-      {1, 1, 0.05, 1.0, 1}, {1, 3, 0.05, 1.0, -1}, {1, 3, 0.5, 1.0, 7},
-      {2, 4, 0.1, 99.0, 1}, {2, 4, 9.0, 1.0, 1},   {2, 4, 9.0, 5.0, -1}, {2, 4, 9.0, 5.1, 7},
-      {3, 4, -0.1, 99.0, 1}, {3, 4, 9.0, 10.0, -1}, {3, 4, 9.0, 10.1, 7},
-      {4, 4, 0.1, 1.0, 1},  {4, 4, 0.1, 5.0, -1},  {4, 4, 0.2, 0.5, -1}, {4, 4, 0.2, 6.0, 7},
-      {5, 1, 0.0, 0.0, 7},
+      {0, 1, 0.1, -1.0, 1},  {0, 2, 0.11, 0.5, 7},  {0, 2, -0.05, 1.01, 7}, {1, 1, 0.05, 1.0, 1}, {1, 3, 0.05, 1.0, -1},
+      {1, 3, 0.5, 1.0, 7},   {2, 4, 0.1, 99.0, 1},  {2, 4, 9.0, 1.0, 1},    {2, 4, 9.0, 5.0, -1}, {2, 4, 9.0, 5.1, 7},
+      {3, 4, -0.1, 99.0, 1}, {3, 4, 9.0, 10.0, -1}, {3, 4, 9.0, 10.1, 7},   {4, 4, 0.1, 1.0, 1},  {4, 4, 0.1, 5.0, -1},
+      {4, 4, 0.2, 0.5, -1},  {4, 4, 0.2, 6.0, 7},   {5, 1, 0.0, 0.0, 7},
   };
   for (const Row& r : rows) {
     int icnvg = 7;
@@ -381,7 +384,7 @@ TEST(ImsKrylov, RecordsAreKeptOnlyWithMoreThanOneSlot) {
     } else {
       const auto comma = txt.find(',');
       ASSERT_NE(comma, std::string::npos);
-      EXPECT_NE(txt[0], ' ');          // each part left-adjusted
+      EXPECT_NE(txt[0], ' ');  // each part left-adjusted
       EXPECT_NE(txt[comma + 1], ' ');
     }
   }

@@ -64,8 +64,8 @@ TEST_F(ImsLinearTest, ComplexityDefaultsStandWithoutALinearBlock) {
     ImsLinearDataType s;
     const int iu = open_input("d" + std::to_string(d.level) + ".ims", "BEGIN OPTIONS\nEND OPTIONS\n");
     use(test::laplacian_grid(4, 3, 1, 0.5));
-    s.imslinear_ar("SLN_" + std::to_string(d.level), iu, LST, iprims, 25, d.level, imslinear, neq, nja, m.IA(),
-                   m.JA(), m.A(), view(rhs), view(x), nitermax);
+    s.imslinear_ar("SLN_" + std::to_string(d.level), iu, LST, iprims, 25, d.level, imslinear, neq, nja, m.IA(), m.JA(),
+                   m.A(), view(rhs), view(x), nitermax);
     EXPECT_EQ(*s.ITER1, d.iter1);
     EXPECT_EQ(nitermax, d.iter1);
     EXPECT_EQ(*s.ILINMETH, d.ilinmeth);
@@ -83,7 +83,8 @@ TEST_F(ImsLinearTest, ComplexityDefaultsStandWithoutALinearBlock) {
     EXPECT_EQ(s.memory_path, "SLN_" + std::to_string(d.level) + "/IMSLinear");
     s.imslinear_da();
   }
-  const std::vector<std::string> head = {" ", " IMSLINEAR -- UNSTRUCTURED LINEAR SOLUTION PACKAGE, VERSION 8, 04/28/2017"};
+  const std::vector<std::string> head = {" ",
+                                         " IMSLINEAR -- UNSTRUCTURED LINEAR SOLUTION PACKAGE, VERSION 8, 04/28/2017"};
   EXPECT_EQ(listing(), (std::vector<std::string>{head[0], head[1], head[0], head[1], head[0], head[1]}));
 }
 
@@ -109,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PcCase{3, "", 3}, PcCase{2, "", 2}, PcCase{1, "", 1}));
 
 TEST_F(ImsLinearTest, EveryKeywordIsRead) {
-  ar(linear("  inner_dvclose 1.5e-3\n  INNER_RCLOSE 2.5 strict\n  INNER_MAXIMUM 77\n  LINEAR_ACCELERATION bicgstab\n"
-            "  SCALING_METHOD L2NORM\n  RED_BLACK_ORDERING\n  REORDERING_METHOD MD\n  NUMBER_ORTHOGONALIZATIONS 3\n"
-            "  RELAXATION_FACTOR 0.25\n  PRECONDITIONER_LEVELS 4\n  PRECONDITIONER_DROP_TOLERANCE 1d-3\n"));
+  ar(
+      linear("  inner_dvclose 1.5e-3\n  INNER_RCLOSE 2.5 strict\n  INNER_MAXIMUM 77\n  LINEAR_ACCELERATION bicgstab\n"
+             "  SCALING_METHOD L2NORM\n  RED_BLACK_ORDERING\n  REORDERING_METHOD MD\n  NUMBER_ORTHOGONALIZATIONS 3\n"
+             "  RELAXATION_FACTOR 0.25\n  PRECONDITIONER_LEVELS 4\n  PRECONDITIONER_DROP_TOLERANCE 1d-3\n"));
   EXPECT_EQ(*sol.DVCLOSE, 1.5e-3);
   EXPECT_EQ(*sol.RCLOSE, 2.5);
   EXPECT_EQ(*sol.ICNVGOPT, 1);
@@ -144,12 +146,9 @@ TEST_F(ImsLinearTest, EveryKeywordIsRead) {
 }
 
 TEST_F(ImsLinearTest, ConvergenceOptionWords) {
-  const std::pair<std::string, int> cases[] = {{"", 0},
-                                               {" BOGUS", 0},
-                                               {" L2NORM_RCLOSE", 2},
-                                               {" relative_rclose", 3},
-                                               {" L2NORM_RELATIVE_RCLOSE", 4},
-                                               {" STRICT", 1}};
+  const std::pair<std::string, int> cases[] = {
+      {"", 0},       {" BOGUS", 0}, {" L2NORM_RCLOSE", 2}, {" relative_rclose", 3}, {" L2NORM_RELATIVE_RCLOSE", 4},
+      {" STRICT", 1}};
   int k = 0;
   for (const auto& [word, opt] : cases) {
     ImsLinearDataType s;
@@ -179,9 +178,10 @@ TEST_F(ImsLinearTest, HcloseSetsDvcloseWithADeprecationWarning) {
 
 TEST_F(ImsLinearTest, InvalidValuesAreReportedTogetherThenTheRunStops) {
   const int status = stop_status([&] {
-    ar(linear("FOO 1\nSCALING_METHOD diag\nLINEAR_ACCELERATION GMRES\nREORDERING_METHOD amd\n"
-              "PRECONDITIONER_LEVELS -1\nPRECONDITIONER_DROP_TOLERANCE -0.1\nNUMBER_ORTHOGONALIZATIONS -2\n"
-              "INNER_RCLOSE 0.0\nRELAXATION_FACTOR 1.01\n"));
+    ar(
+        linear("FOO 1\nSCALING_METHOD diag\nLINEAR_ACCELERATION GMRES\nREORDERING_METHOD amd\n"
+               "PRECONDITIONER_LEVELS -1\nPRECONDITIONER_DROP_TOLERANCE -0.1\nNUMBER_ORTHOGONALIZATIONS -2\n"
+               "INNER_RCLOSE 0.0\nRELAXATION_FACTOR 1.01\n"));
   });
   EXPECT_EQ(status, 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{
@@ -426,8 +426,8 @@ TEST_F(ImsLinearTest, IlutOnTinyAndDiagonalSystems) {
     use(c);
     for (int i = 0; i < neq; ++i) rhs[i] = 8.0;
     const int iu = open_input("t" + std::to_string(n) + ".ims", "");
-    s.imslinear_ar("SLN_T", iu, LST, iprims, 25, 3, imslinear, neq, nja, m.IA(), m.JA(), m.A(), view(rhs),
-                   view(x), nitermax);
+    s.imslinear_ar("SLN_T", iu, LST, iprims, 25, 3, imslinear, neq, nja, m.IA(), m.JA(), m.A(), view(rhs), view(x),
+                   nitermax);
     EXPECT_EQ(*s.IPC, 3);
     Track tr(neq);
     int icnvg = 0, inner = 0;

@@ -211,8 +211,8 @@ TEST(ImsPreconditioner, IlutLevelZeroIsADiagonalPreconditioner) {
   k.factor(m);
   std::vector<double> r(m.neq), z(m.neq, 0.0);
   for (int i = 0; i < m.neq; ++i) r[i] = 1.0 + i;
-  ims_pc_apply(IPC_ILUT, m.nja(), m.neq, view(k.apc), view(k.iapc), view(k.japc), view(k.jlu), view(k.iw),
-               view(r), view(z));
+  ims_pc_apply(IPC_ILUT, m.nja(), m.neq, view(k.apc), view(k.iapc), view(k.japc), view(k.jlu), view(k.iw), view(r),
+               view(z));
   for (int i = 0; i < m.neq; ++i) EXPECT_DOUBLE_EQ(z[i], r[i] / m.a[m.ia[i] - 1]);
 }
 
@@ -246,8 +246,8 @@ TEST_F(ImsPcuTest, MilutRetriesWithAGrowingShiftAndReportsTheCount) {
   k.relax = 1.0;
   k.factor(m);
   const int njapc = static_cast<int>(k.apc.size());
-  imslinearsub_pcu(LST, 3, 2, 2, njapc, IPC_MILUT, 1.0, m.A(), m.IA(), m.JA(), view(k.apc), view(k.iapc),
-                   view(k.japc), view(k.iw), view(k.w), 1, 1e-4, njapc, 4, 3, view(k.jlu), view(k.jw), view(k.wlu));
+  imslinearsub_pcu(LST, 3, 2, 2, njapc, IPC_MILUT, 1.0, m.A(), m.IA(), m.JA(), view(k.apc), view(k.iapc), view(k.japc),
+                   view(k.iw), view(k.w), 1, 1e-4, njapc, 4, 3, view(k.jlu), view(k.jw), view(k.wlu));
   const double delta = 1.5 * 0.0010000000474974513 + 0.0010000000474974513;
   EXPECT_DOUBLE_EQ(k.apc[1], 1.0 / (-1.002 + (delta + 1.0)));
   EXPECT_DOUBLE_EQ(k.apc[0], 1.0 / ((delta + 1.0) * 1e6));

@@ -58,30 +58,33 @@ TEST_P(ImsOrdering, GivesTheExpectedPermutation) {
   EXPECT_EQ(order(IORD_MD, m), c.md) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Graphs, ImsOrdering,
-    ::testing::Values(
-        // A chain in order: numbered from the far end.
-        OrderCase{"chain", 5, chain({1, 2, 3, 4, 5}), {5, 4, 3, 2, 1}, {5, 4, 3, 2, 1}},
-        // Node 1 in the middle of the chain 2-1-3-4-5: the root search moves to the end node 5.
-        OrderCase{"chain from the middle", 5, chain({2, 1, 3, 4, 5}), {2, 1, 3, 4, 5}, {5, 4, 3, 1, 2}},
-        // Two blocks 1-3-5 and 2-4: the block holding row 1 first, each reversed by itself.
-        OrderCase{"two blocks", 5, [] {
-                    auto e = chain({1, 3, 5});
-                    e.push_back({2, 4});
-                    return e;
-                  }(),
-                  {5, 3, 1, 4, 2}, {5, 3, 1, 4, 2}},
-        // No connections: every node a component of its own.
-        OrderCase{"diagonal", 4, {}, {1, 2, 3, 4}, {4, 3, 2, 1}},
-        // A star: RCM roots at a leaf; MD takes the highest-numbered leaves first, then the
-        // centre once its degree has fallen to that of the last leaf.
-        OrderCase{"star", 5, {{1, 2}, {1, 3}, {1, 4}, {1, 5}}, {5, 4, 2, 1, 3}, {5, 4, 3, 1, 2}}),
-    [](const auto& info) {
-      std::string s = info.param.name;
-      std::replace(s.begin(), s.end(), ' ', '_');
-      return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Graphs, ImsOrdering,
+                         ::testing::Values(
+                             // A chain in order: numbered from the far end.
+                             OrderCase{"chain", 5, chain({1, 2, 3, 4, 5}), {5, 4, 3, 2, 1}, {5, 4, 3, 2, 1}},
+                             // Node 1 in the middle of the chain 2-1-3-4-5: the root search moves to the end node 5.
+                             OrderCase{
+                                 "chain from the middle", 5, chain({2, 1, 3, 4, 5}), {2, 1, 3, 4, 5}, {5, 4, 3, 1, 2}},
+                             // Two blocks 1-3-5 and 2-4: the block holding row 1 first, each reversed by itself.
+                             OrderCase{"two blocks",
+                                       5,
+                                       [] {
+                                         auto e = chain({1, 3, 5});
+                                         e.push_back({2, 4});
+                                         return e;
+                                       }(),
+                                       {5, 3, 1, 4, 2},
+                                       {5, 3, 1, 4, 2}},
+                             // No connections: every node a component of its own.
+                             OrderCase{"diagonal", 4, {}, {1, 2, 3, 4}, {4, 3, 2, 1}},
+                             // A star: RCM roots at a leaf; MD takes the highest-numbered leaves first, then the
+                             // centre once its degree has fallen to that of the last leaf.
+                             OrderCase{"star", 5, {{1, 2}, {1, 3}, {1, 4}, {1, 5}}, {5, 4, 2, 1, 3}, {5, 4, 3, 1, 2}}),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           std::replace(s.begin(), s.end(), ' ', '_');
+                           return s;
+                         });
 
 // Nonzeros of the Cholesky factor of the symmetric pattern taken in the given order.
 long long fill(const Csr& m, const std::vector<int>& lorder) {
@@ -157,8 +160,8 @@ TEST(ImsPermutation, MatrixRowsAndColumnsMoveTogether) {
   for (int k = 1; k <= m.neq; ++k) iorder[lorder[k - 1] - 1] = k;
   std::vector<int> iao(m.neq + 1), jao(m.nja()), work(m.neq);
   std::vector<double> ao(m.nja());
-  ims_permute_matrix(m.neq, m.nja(), m.A(), m.JA(), m.IA(), view(ao), view(jao), view(iao), view(iorder),
-                     view(work), 1);
+  ims_permute_matrix(m.neq, m.nja(), m.A(), m.JA(), m.IA(), view(ao), view(jao), view(iao), view(iorder), view(work),
+                     1);
   Csr p{m.neq, iao, jao, ao};
   const auto a = m.dense(), b = p.dense();
   for (int i = 0; i < m.neq; ++i) {

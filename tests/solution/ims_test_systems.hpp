@@ -257,11 +257,10 @@ struct KernelRun {
              rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc), view(japc), view(apc), view(x), view(rhs),
              view(d), view(p), view(q), view(z), static_cast<int>(jlu.size()), view(iw), view(jlu), track);
     } else {
-      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north,
-                   iscl, view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(),
-                   view(iapc), view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t),
-                   view(v), view(dhat), view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu),
-                   track);
+      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, iscl,
+                   view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc),
+                   view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t), view(v), view(dhat),
+                   view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu), track);
     }
   }
 
@@ -292,11 +291,10 @@ struct KernelRun {
              rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc), view(japc), view(apc), view(x), view(rhs),
              view(d), view(p), view(q), view(z), static_cast<int>(jlu.size()), view(iw), view(jlu), track, lu);
     } else {
-      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north,
-                   iscl, view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(),
-                   view(iapc), view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t),
-                   view(v), view(dhat), view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu),
-                   track, lu);
+      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, iscl,
+                   view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc),
+                   view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t), view(v), view(dhat),
+                   view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu), track, lu);
     }
   }
 };

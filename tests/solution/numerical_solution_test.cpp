@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                              0.0,
                              50,
                              1,
-                             {" SIMPLE OPTION:",
-                              " DEFAULT SOLVER INPUT VALUES FOR FAST SOLUTIONS"}},
+                             {" SIMPLE OPTION:", " DEFAULT SOLVER INPUT VALUES FOR FAST SOLUTIONS"}},
                       Preset{"moderate",
                              2,
                              0.01,
@@ -161,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                              0.0,
                              100,
                              2,
-                             {" MODERATE OPTION:",
-                              " DEFAULT SOLVER INPUT VALUES REFLECT MODERETELY NONLINEAR MODEL"}},
+                             {" MODERATE OPTION:", " DEFAULT SOLVER INPUT VALUES REFLECT MODERETELY NONLINEAR MODEL"}},
                       Preset{"COMPLEX",
                              3,
                              0.1,
@@ -177,21 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                              0.002,
                              500,
                              2,
-                             {" COMPLEX OPTION:",
-                              " DEFAULT SOLVER INPUT VALUES REFLECT STRONGLY NONLINEAR MODEL"}}),
+                             {" COMPLEX OPTION:", " DEFAULT SOLVER INPUT VALUES REFLECT STRONGLY NONLINEAR MODEL"}}),
     [](const auto& info) { return upper(info.param.word); });
 
 TEST_F(NumericalSolution, NonlinearKeywordsOverrideThePreset) {
   add_model("GWF_1", 3);
-  NumericalSolutionType& s = read(
-      options("COMPLEXITY COMPLEX\n") +
-      nonlinear(
-          "OUTER_MAXIMUM 7\nOUTER_DVCLOSE 1e-4\nUNDER_RELAXATION cooley\nUNDER_RELAXATION_GAMMA "
-          "0.3\n"
-          "UNDER_RELAXATION_THETA 0.0\nUNDER_RELAXATION_KAPPA 0.2\nUNDER_RELAXATION_MOMENTUM 0.01\n"
-          "BACKTRACKING_NUMBER 3\nBACKTRACKING_TOLERANCE 2.0\nBACKTRACKING_REDUCTION_FACTOR 0.5\n"
-          "BACKTRACKING_RESIDUAL_LIMIT 0.01\nLINEAR_SOLVER default\n") +
-      linear("INNER_MAXIMUM 30\nLINEAR_ACCELERATION CG\n"));
+  NumericalSolutionType& s =
+      read(options("COMPLEXITY COMPLEX\n") +
+           nonlinear("OUTER_MAXIMUM 7\nOUTER_DVCLOSE 1e-4\nUNDER_RELAXATION cooley\nUNDER_RELAXATION_GAMMA "
+                     "0.3\n"
+                     "UNDER_RELAXATION_THETA 0.0\nUNDER_RELAXATION_KAPPA 0.2\nUNDER_RELAXATION_MOMENTUM 0.01\n"
+                     "BACKTRACKING_NUMBER 3\nBACKTRACKING_TOLERANCE 2.0\nBACKTRACKING_REDUCTION_FACTOR 0.5\n"
+                     "BACKTRACKING_RESIDUAL_LIMIT 0.01\nLINEAR_SOLVER default\n") +
+           linear("INNER_MAXIMUM 30\nLINEAR_ACCELERATION CG\n"));
   EXPECT_EQ(sim_count_errors(), 0);
   EXPECT_EQ(*s.MXITER, 7);
   EXPECT_EQ(*s.DVCLOSE, 1e-4);
@@ -212,11 +208,9 @@ TEST_F(NumericalSolution, NonlinearKeywordsOverrideThePreset) {
   EXPECT_TRUE(listing_has(" **UNDER-RELAXATION WILL BE USED***"));
   EXPECT_TRUE(listing_has(" PROCESSING IMS NONLINEAR"));
   EXPECT_TRUE(listing_has(" END OF IMS NONLINEAR DATA"));
-  EXPECT_TRUE(
-      listing_has(" UNDER-RELAXATION PREVIOUS HISTORY FACTOR   (GAMMA) = " + fmt_e(0.3, 15, 6)));
+  EXPECT_TRUE(listing_has(" UNDER-RELAXATION PREVIOUS HISTORY FACTOR   (GAMMA) = " + fmt_e(0.3, 15, 6)));
   EXPECT_TRUE(listing_has(" MAXIMUM NUMBER OF BACKTRACKS            (NUMTRACK) = 3"));
-  EXPECT_TRUE(
-      listing_has(" BACKTRACKING RESIDUAL LIMIT              (RES_LIM) = " + fmt_e(0.01, 15, 6)));
+  EXPECT_TRUE(listing_has(" BACKTRACKING RESIDUAL LIMIT              (RES_LIM) = " + fmt_e(0.01, 15, 6)));
 }
 
 TEST_F(NumericalSolution, BacktrackingNeedsUnderRelaxationForItsFlag) {
@@ -228,16 +222,14 @@ TEST_F(NumericalSolution, BacktrackingNeedsUnderRelaxationForItsFlag) {
 
 TEST_F(NumericalSolution, OptionKeywords) {
   add_model("GWF_1", 3);
-  NumericalSolutionType& s =
-      read(options("PRINT_OPTION summary\nNO_PTC FIRST\nATS_OUTER_MAXIMUM_FRACTION 0.25\n"));
+  NumericalSolutionType& s = read(options("PRINT_OPTION summary\nNO_PTC FIRST\nATS_OUTER_MAXIMUM_FRACTION 0.25\n"));
   EXPECT_EQ(*s.IPRIMS, 1);
   EXPECT_EQ(*s.IALLOWPTC, -1);
   EXPECT_EQ(*s.ATSFRAC, 0.25);
+  EXPECT_TRUE(listing_has(" PSEUDO-TRANSIENT CONTINUATION DISABLED FOR THE FIRST STRESS-PERIOD(S)"));
   EXPECT_TRUE(
-      listing_has(" PSEUDO-TRANSIENT CONTINUATION DISABLED FOR THE FIRST STRESS-PERIOD(S)"));
-  EXPECT_TRUE(listing_has(
-      " ADAPTIVE TIME STEP SETTING FOUND.  FRACTION OF OUTER MAXIMUM USED TO INCREASE OR "
-      "DECREASE TIME STEP SIZE IS 0.25"));
+      listing_has(" ADAPTIVE TIME STEP SETTING FOUND.  FRACTION OF OUTER MAXIMUM USED TO INCREASE OR "
+                  "DECREASE TIME STEP SIZE IS 0.25"));
 }
 
 TEST_F(NumericalSolution, NoPtcWithoutAWordOrWithAllDisablesItEverywhere) {
@@ -246,8 +238,7 @@ TEST_F(NumericalSolution, NoPtcWithoutAWordOrWithAllDisablesItEverywhere) {
     add_model("GWF_1", 2);
     NumericalSolutionType& s = read(options(std::string("NO_PTC") + word + "\n"));
     EXPECT_EQ(*s.IALLOWPTC, 0) << word;
-    EXPECT_TRUE(listing_has(" PSEUDO-TRANSIENT CONTINUATION DISABLED FOR ALL STRESS-PERIOD(S)"))
-        << word;
+    EXPECT_TRUE(listing_has(" PSEUDO-TRANSIENT CONTINUATION DISABLED FOR ALL STRESS-PERIOD(S)")) << word;
   }
 }
 
@@ -262,8 +253,8 @@ TEST_F(NumericalSolution, DefaultAtsFractionIsOneThird) {
 
 TEST_F(NumericalSolution, DeprecatedKeywordsWarnAndStillWork) {
   add_model("GWF_1", 2);
-  NumericalSolutionType& s = read(options("CSV_OUTPUT FILEOUT Outer.csv\n") +
-                                  nonlinear("OUTER_HCLOSE 0.02\nOUTER_RCLOSEBND 5.0 extra\n"));
+  NumericalSolutionType& s =
+      read(options("CSV_OUTPUT FILEOUT Outer.csv\n") + nonlinear("OUTER_HCLOSE 0.02\nOUTER_RCLOSEBND 5.0 extra\n"));
   EXPECT_EQ(sim_count_errors(), 0);
   EXPECT_EQ(*s.DVCLOSE, 0.02);
   EXPECT_GT(*s.ICSVOUTEROUT, 0);
@@ -293,16 +284,14 @@ TEST_P(ImsInputErrors, AreStoredThenStopTheRunNamingTheFile) {
   define(GetParam().ims);
   EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2);
   const std::vector<std::string> e = errors();
-  EXPECT_NE(std::find(e.begin(), e.end(), GetParam().error), e.end())
-      << (e.empty() ? "" : e.front());
+  EXPECT_NE(std::find(e.begin(), e.end(), GetParam().error), e.end()) << (e.empty() ? "" : e.front());
   EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("sim.ims")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImsInputErrors,
     ::testing::Values(
-        BadInput{"print", "BEGIN OPTIONS\nPRINT_OPTION loud\nEND OPTIONS\n",
-                 "UNKNOWN IMS PRINT OPTION (LOUD)."},
+        BadInput{"print", "BEGIN OPTIONS\nPRINT_OPTION loud\nEND OPTIONS\n", "UNKNOWN IMS PRINT OPTION (LOUD)."},
         BadInput{"complexity", "BEGIN OPTIONS\nCOMPLEXITY hard\nEND OPTIONS\n",
                  "UNKNOWN IMS COMPLEXITY OPTION (HARD)."},
         BadInput{"csv_outer", "BEGIN OPTIONS\nCSV_OUTER_OUTPUT out.csv\nEND OPTIONS\n",
@@ -316,40 +305,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ats", "BEGIN OPTIONS\nATS_OUTER_MAXIMUM_FRACTION 0.7\nEND OPTIONS\n",
                  "VALUE FOR ATS_OUTER_MAXIMUM_FRAC MUST BE BETWEEN 0 AND 0.5.  FOUND 0.7"},
         BadInput{"option", "BEGIN OPTIONS\nFAST\nEND OPTIONS\n", "UNKNOWN IMS OPTION  ( FAST )."},
-        BadInput{"dev_other", "BEGIN OPTIONS\nDEV_OTHER\nEND OPTIONS\n",
-                 "UNKNOWN IMS OPTION  ( DEV_OTHER )."},
+        BadInput{"dev_other", "BEGIN OPTIONS\nDEV_OTHER\nEND OPTIONS\n", "UNKNOWN IMS OPTION  ( DEV_OTHER )."},
         BadInput{"relaxation", "BEGIN NONLINEAR\nUNDER_RELAXATION strong\nEND NONLINEAR\n",
                  "UNKNOWN UNDER_RELAXATION SPECIFIED (STRONG)."},
         BadInput{"linear_solver", "BEGIN NONLINEAR\nLINEAR_SOLVER direct\nEND NONLINEAR\n",
                  "UNKNOWN LINEAR_SOLVER SPECIFIED (DIRECT)."},
         BadInput{"nonlinear", "BEGIN NONLINEAR\nCOMPLEXITY SIMPLE\nEND NONLINEAR\n",
                  "UNKNOWN IMS NONLINEAR KEYWORD (COMPLEXITY)."},
-        BadInput{"mxiter", "BEGIN NONLINEAR\nOUTER_MAXIMUM 0\nEND NONLINEAR\n",
-                 "OUTER ITERATION NUMBER MUST BE > 0."},
-        BadInput{
-            "gamma",
-            "BEGIN NONLINEAR\nUNDER_RELAXATION SIMPLE\nUNDER_RELAXATION_GAMMA 0\nEND NONLINEAR\n",
-            "GAMMA must be greater than zero if SIMPLE under-relaxation is used."}),
+        BadInput{"mxiter", "BEGIN NONLINEAR\nOUTER_MAXIMUM 0\nEND NONLINEAR\n", "OUTER ITERATION NUMBER MUST BE > 0."},
+        BadInput{"gamma", "BEGIN NONLINEAR\nUNDER_RELAXATION SIMPLE\nUNDER_RELAXATION_GAMMA 0\nEND NONLINEAR\n",
+                 "GAMMA must be greater than zero if SIMPLE under-relaxation is used."}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(NumericalSolution, ErrorsOfBothBlocksAreReportedTogether) {
   add_model("GWF_1", 3);
   define(options("PRINT_OPTION loud\n") + nonlinear("OUTER_MAXIMUM -2\nFOO 1\n"));
   EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"UNKNOWN IMS PRINT OPTION (LOUD).",
-                                                "UNKNOWN IMS NONLINEAR KEYWORD (FOO).",
-                                                "OUTER ITERATION NUMBER MUST BE > 0."}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"UNKNOWN IMS PRINT OPTION (LOUD).", "UNKNOWN IMS NONLINEAR KEYWORD (FOO).",
+                                      "OUTER ITERATION NUMBER MUST BE > 0."}));
 }
 
 TEST_F(NumericalSolution, DeveloperKeywordsEndTheRunAtOnce) {
-  for (const char* kw : {"DEV_PTC", "DEV_PTC_OUTPUT", "DEV_PTC_OPTION", "DEV_PTC_EXPONENT",
-                         "DEV_PTC_THRESHOLD", "dev_ptc_del0"}) {
+  for (const char* kw :
+       {"DEV_PTC", "DEV_PTC_OUTPUT", "DEV_PTC_OPTION", "DEV_PTC_EXPONENT", "DEV_PTC_THRESHOLD", "dev_ptc_del0"}) {
     restart();
     add_model("GWF_1", 3);
     define(options(std::string(kw) + " 2.0\nPRINT_OPTION ALL\n"));
     EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2) << kw;
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Invalid keyword '" + upper(kw) +
-                                                  "' detected in block 'OPTIONS'."}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Invalid keyword '" + upper(kw) + "' detected in block 'OPTIONS'."}));
     EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("sim.ims")}));
     // The run ended at the keyword: the line after it was not read.
     EXPECT_EQ(*sln->IPRIMS, 0);
@@ -367,8 +351,7 @@ TEST_F(NumericalSolution, ConjugateGradientRefusesAnAsymmetricModelOrExchange) {
       "** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT METHOD WAS "
       "SELECTED. USE "
       "BICGSTAB INSTEAD.";
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{"MODEL **GWF_2" + tail, "EXCHANGE **GWF-GWF_1" + tail}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"MODEL **GWF_2" + tail, "EXCHANGE **GWF-GWF_1" + tail}));
   // The summaries are written before the run stops.
   EXPECT_TRUE(listing_has(" MAXIMUM NUMBER OF OUTER ITERATIONS        (MXITER) = 25"));
 }
@@ -429,10 +412,9 @@ TEST_F(NumericalSolution, InnerHistoryIsKeptOnlyWhenReported) {
     std::string ims;
     int nitermax;
   };
-  const Case cases[] = {
-      {options("PRINT_OPTION SUMMARY\n"), 1},
-      {options("PRINT_OPTION ALL\n") + nonlinear("OUTER_MAXIMUM 4\n"), 200},
-      {options("CSV_INNER_OUTPUT FILEOUT in.csv\n") + nonlinear("OUTER_MAXIMUM 3\n"), 150}};
+  const Case cases[] = {{options("PRINT_OPTION SUMMARY\n"), 1},
+                        {options("PRINT_OPTION ALL\n") + nonlinear("OUTER_MAXIMUM 4\n"), 200},
+                        {options("CSV_INNER_OUTPUT FILEOUT in.csv\n") + nonlinear("OUTER_MAXIMUM 3\n"), 150}};
   for (const Case& c : cases) {
     restart();
     add_model("GWF_1", 2);
@@ -510,8 +492,7 @@ TEST_F(NumericalSolution, BacktrackingReassemblesBeforeTheIteration) {
   ASSERT_GE(calls.size(), 4u);
   const std::vector<std::string> head(calls.begin(), calls.begin() + 4);
   // Backtracking's own assembly has no Newton and no pseudo-transient terms.
-  EXPECT_EQ(head,
-            (std::vector<std::string>{"GWF_1 ad", "GWF_1 cf 1", "GWF_1 fc 1 0", "GWF_1 cf 1"}));
+  EXPECT_EQ(head, (std::vector<std::string>{"GWF_1 ad", "GWF_1 cf 1", "GWF_1 fc 1 0", "GWF_1 cf 1"}));
 }
 
 TEST_F(NumericalSolution, FailedStepWritesTheListingLineAndClearsTheGroupFlag) {
@@ -533,8 +514,7 @@ struct PackageCase {
   int converged;
 };
 
-class PackageChange : public NumericalSolution,
-                      public ::testing::WithParamInterface<PackageCase> {};
+class PackageChange : public NumericalSolution, public ::testing::WithParamInterface<PackageCase> {};
 
 TEST_P(PackageChange, AboveDvcloseBlocksConvergence) {
   SlnChainModel& m = add_model("GWF_1", 2);
@@ -558,8 +538,7 @@ TEST_P(PackageChange, AboveDvcloseBlocksConvergence) {
   EXPECT_GE(rows, 1);
   if (GetParam().converged == 0) {
     EXPECT_EQ(*s.IOUTTOT_TIMESTEP, 3);
-    EXPECT_NE(screen.str().find("PACKAGE (1_GWF-WEL-(7)-1) CAUSED CONVERGENCE FAILURE"),
-              std::string::npos);
+    EXPECT_NE(screen.str().find("PACKAGE (1_GWF-WEL-(7)-1) CAUSED CONVERGENCE FAILURE"), std::string::npos);
   } else {
     EXPECT_EQ(*s.IOUTTOT_TIMESTEP, 2);
     EXPECT_EQ(screen.str().find("CAUSED CONVERGENCE FAILURE"), std::string::npos);
@@ -567,10 +546,8 @@ TEST_P(PackageChange, AboveDvcloseBlocksConvergence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackageChange,
-                         ::testing::Values(PackageCase{"equal", 0.01, 1},
-                                           PackageCase{"below", -0.005, 1},
-                                           PackageCase{"above", 0.0100001, 0},
-                                           PackageCase{"negative", -0.5, 0}),
+                         ::testing::Values(PackageCase{"equal", 0.01, 1}, PackageCase{"below", -0.005, 1},
+                                           PackageCase{"above", 0.0100001, 0}, PackageCase{"negative", -0.5, 0}),
                          [](const auto& info) { return info.param.label; });
 
 TEST_F(NumericalSolution, PackageRowMarkerFollowsTheConvergenceFlag) {
@@ -588,8 +565,7 @@ TEST_F(NumericalSolution, PackageRowMarkerFollowsTheConvergenceFlag) {
     if (line.rfind(" Package", 0) == 0) pkg.push_back(line);
   ASSERT_EQ(pkg.size(), 2u);
   // Cells: step (25), outer (10), inner (10), change (15), success (7), location (34).
-  EXPECT_EQ(pkg[0].substr(0, 47),
-            " Package" + std::string(18, ' ') + " " + fmt_i(1, 10) + std::string(10, ' '));
+  EXPECT_EQ(pkg[0].substr(0, 47), " Package" + std::string(18, ' ') + " " + fmt_i(1, 10) + std::string(10, ' '));
   EXPECT_EQ(pkg[0].substr(64, 8), "        ");
   EXPECT_EQ(pkg[1].substr(64, 8), "       *");
   EXPECT_EQ(rtrim(pkg[1]).substr(rtrim(pkg[1]).size() - 15), "1_GWF-MAW-(3)-2");
@@ -616,16 +592,14 @@ TEST_F(NumericalSolution, PseudoTransientContinuationRefusesConvergence) {
   m.ptc_ask = 1;
   m.ptc_factor = 4.0;
   // With a wide DVCLOSE every iteration passes the change test; PTC refuses each of them.
-  NumericalSolutionType& s =
-      read(options("PRINT_OPTION SUMMARY\n") + nonlinear("OUTER_MAXIMUM 3\nOUTER_DVCLOSE 10\n"));
+  NumericalSolutionType& s = read(options("PRINT_OPTION SUMMARY\n") + nonlinear("OUTER_MAXIMUM 3\nOUTER_DVCLOSE 10\n"));
   EXPECT_EQ(solve_step(), 0);
   EXPECT_GT(*s.PTCRAT, *s.PTCTHRESH);
   int refused = 0;
   for (const std::string& line : listing())
     if (line.rfind(" Model", 0) == 0 && line.substr(64, 8) == "    *PTC") ++refused;
   EXPECT_EQ(refused, 3);
-  EXPECT_NE(screen.str().find("PSEUDO-TRANSIENT CONTINUATION CAUSED CONVERGENCE FAILURE"),
-            std::string::npos);
+  EXPECT_NE(screen.str().find("PSEUDO-TRANSIENT CONTINUATION CAUSED CONVERGENCE FAILURE"), std::string::npos);
   EXPECT_TRUE(
       listing_has(" PSEUDO-TRANSIENT CONTINUATION WILL BE APPLIED TO MODEL 1 (\"GWF_1\") DURING "
                   "THIS TIME STEP"));
@@ -673,23 +647,20 @@ TEST_F(NumericalSolution, NewtonUnderRelaxationCanDeclareConvergence) {
   m.b = {1.0, 0.0};
   m.ptc_ask = 1;
   m.ptc_factor = 4.0;
-  m.nur = [](const Array1<double>& x, const Array1<double>& xt, const Array1<double>& dx, int& flag,
-             double&, int&) {
+  m.nur = [](const Array1<double>& x, const Array1<double>& xt, const Array1<double>& dx, int& flag, double&, int&) {
     for (int i = 1; i <= x.size(); ++i) {
       x(i) = xt(i);
       dx(i) = 0.0;
     }
     flag = 1;
   };
-  NumericalSolutionType& s =
-      read(options("PRINT_OPTION SUMMARY\n") + nonlinear("OUTER_MAXIMUM 5\nOUTER_DVCLOSE 10\n"));
+  NumericalSolutionType& s = read(options("PRINT_OPTION SUMMARY\n") + nonlinear("OUTER_MAXIMUM 5\nOUTER_DVCLOSE 10\n"));
   EXPECT_EQ(solve_step(), 1);
   EXPECT_EQ(*s.IOUTTOT_TIMESTEP, 1);
   EXPECT_EQ(s.HNCG(1), 0.0);
   std::vector<std::string> rows;
   for (const std::string& line : listing())
-    if (line.rfind(" Model", 0) == 0 || line.rfind(" Newton under-relaxation", 0) == 0)
-      rows.push_back(line);
+    if (line.rfind(" Model", 0) == 0 || line.rfind(" Newton under-relaxation", 0) == 0) rows.push_back(line);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].substr(64, 8), "    *PTC");
   EXPECT_EQ(rows[1].substr(0, 37), " Newton under-relaxation   " + fmt_i(1, 10));
@@ -704,8 +675,7 @@ TEST_F(NumericalSolution, ValidateModeSkipsAssembly) {
   EXPECT_EQ(calls, (std::vector<std::string>{"GWF_1 ad"}));
   EXPECT_EQ(s.outertab, nullptr);
   const std::vector<std::string> ml = file_lines("gwf_1.lst");
-  EXPECT_EQ(ml, (std::vector<std::string>{
-                    "", " mode=\"validation\" -- Skipping matrix assembly and solution.", ""}));
+  EXPECT_EQ(ml, (std::vector<std::string>{"", " mode=\"validation\" -- Skipping matrix assembly and solution.", ""}));
 }
 
 TEST_F(NumericalSolution, OuterIterationSummaryTable) {
@@ -733,16 +703,14 @@ TEST_F(NumericalSolution, OuterIterationSummaryTable) {
       " 2 CALLS TO NUMERICAL SOLUTION IN TIME STEP 1 STRESS PERIOD 1",
       " 3 TOTAL ITERATIONS"};
   ASSERT_GE(t.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + static_cast<long>(expected.size())),
-            expected);
+  EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + static_cast<long>(expected.size())), expected);
 }
 
 TEST_F(NumericalSolution, BacktrackingAddsItsColumnsAndRows) {
   SlnChainModel& m = add_model("GWF_1", 2);
   m.b = {1.0, 0.0};
-  read(options("PRINT_OPTION SUMMARY\n") +
-       nonlinear("BACKTRACKING_NUMBER 3\nBACKTRACKING_TOLERANCE 1.05\n"
-                 "BACKTRACKING_REDUCTION_FACTOR 0.1\n"));
+  read(options("PRINT_OPTION SUMMARY\n") + nonlinear("BACKTRACKING_NUMBER 3\nBACKTRACKING_TOLERANCE 1.05\n"
+                                                     "BACKTRACKING_REDUCTION_FACTOR 0.1\n"));
   solve_step();
   const std::vector<std::string> t = listing_from(" SLN_1 OUTER ITERATION SUMMARY");
   ASSERT_GE(t.size(), 2u);
@@ -779,8 +747,7 @@ struct RelaxCase {
   std::vector<RelaxStep> steps;
 };
 
-class UnderRelaxation : public NumericalSolution,
-                        public ::testing::WithParamInterface<RelaxCase> {};
+class UnderRelaxation : public NumericalSolution, public ::testing::WithParamInterface<RelaxCase> {};
 
 TEST_P(UnderRelaxation, ScalesTheChange) {
   add_model("GWF_1", 1);
@@ -790,10 +757,8 @@ TEST_P(UnderRelaxation, ScalesTheChange) {
     s.XTEMP(1) = st.xtemp;
     s.X(1) = st.x;
     s.sln_underrelax(st.kiter, st.x - st.xtemp, 1, s.IACTIVE, s.X, s.XTEMP);
-    EXPECT_TRUE(test::near(st.x_after, s.X(1), 1e-14, 1e-12))
-        << GetParam().label << " kiter " << st.kiter;
-    EXPECT_TRUE(test::near(st.dx_after, s.DXOLD(1), 1e-14, 1e-12))
-        << GetParam().label << " kiter " << st.kiter;
+    EXPECT_TRUE(test::near(st.x_after, s.X(1), 1e-14, 1e-12)) << GetParam().label << " kiter " << st.kiter;
+    EXPECT_TRUE(test::near(st.dx_after, s.DXOLD(1), 1e-14, 1e-12)) << GetParam().label << " kiter " << st.kiter;
   }
 }
 
@@ -842,8 +807,8 @@ TEST_F(NumericalSolution, UnderRelaxationLeavesInactiveRowsAlone) {
   for (const char* scheme : {"SIMPLE", "COOLEY", "DBD"}) {
     restart();
     add_model("GWF_1", 2);
-    NumericalSolutionType& s = read(
-        nonlinear(std::string("UNDER_RELAXATION ") + scheme + "\nUNDER_RELAXATION_GAMMA 0.5\n"));
+    NumericalSolutionType& s =
+        read(nonlinear(std::string("UNDER_RELAXATION ") + scheme + "\nUNDER_RELAXATION_GAMMA 0.5\n"));
     s.IACTIVE(2) = 0;
     s.X(1) = 4.0;
     s.X(2) = 4.0;
@@ -862,18 +827,16 @@ struct BacktrackCase {
   double x_after, res_prev_after;
 };
 
-class Backtracking : public NumericalSolution,
-                     public ::testing::WithParamInterface<BacktrackCase> {};
+class Backtracking : public NumericalSolution, public ::testing::WithParamInterface<BacktrackCase> {};
 
 // One row with diagonal 1 and right-hand side 0: the residual is |x|.
 TEST_P(Backtracking, PullsTheSolutionBack) {
   const BacktrackCase& c = GetParam();
   add_model("GWF_1", 1);
-  NumericalSolutionType& s =
-      read(options("PRINT_OPTION SUMMARY\n") +
-           nonlinear("BACKTRACKING_NUMBER " + itoa(c.numtrack) +
-                     "\nBACKTRACKING_TOLERANCE 1.05\nBACKTRACKING_REDUCTION_FACTOR 0.1\n"
-                     "BACKTRACKING_RESIDUAL_LIMIT 0.002\nOUTER_DVCLOSE 0.001\n"));
+  NumericalSolutionType& s = read(options("PRINT_OPTION SUMMARY\n") +
+                                  nonlinear("BACKTRACKING_NUMBER " + itoa(c.numtrack) +
+                                            "\nBACKTRACKING_TOLERANCE 1.05\nBACKTRACKING_REDUCTION_FACTOR 0.1\n"
+                                            "BACKTRACKING_RESIDUAL_LIMIT 0.002\nOUTER_DVCLOSE 0.001\n"));
   // The table exists from the first outer iteration on.
   solve_step();
   *s.RES_PREV = c.res_prev;
@@ -894,20 +857,19 @@ TEST_P(Backtracking, PullsTheSolutionBack) {
   EXPECT_EQ(row.substr(118, 8), c.steps == 0 ? "       *" : "        ") << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Backtracking,
-    ::testing::Values(
-        // Within tolerance: no step, the residual becomes the previous one.
-        BacktrackCase{"no_step", 20, 1.0, 1.04, 0.0, 0, 0, 1.04, 1.04},
-        // One step of 0.1 brings the residual below 1.05 times the previous one.
-        BacktrackCase{"tolerance", 20, 1.0, 10.0, 0.0, 1, 1, 1.0, 1.0},
-        // The last allowed step ends with flag 2 even though the tolerance is met.
-        BacktrackCase{"limit", 1, 1.0, 10.0, 0.0, 2, 1, 1.0, 1.0},
-        // A step smaller than DVCLOSE is refused: flag 4, nothing moves.
-        BacktrackCase{"too_small", 20, 1.0, 10.0, 9.995, 4, 0, 10.0, 10.0},
-        // Below the residual limit backtracking stops with flag 0.
-        BacktrackCase{"residual_limit", 20, 0.0001, 0.015, 0.0, 0, 1, 0.0015, 0.0015}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Cases, Backtracking,
+                         ::testing::Values(
+                             // Within tolerance: no step, the residual becomes the previous one.
+                             BacktrackCase{"no_step", 20, 1.0, 1.04, 0.0, 0, 0, 1.04, 1.04},
+                             // One step of 0.1 brings the residual below 1.05 times the previous one.
+                             BacktrackCase{"tolerance", 20, 1.0, 10.0, 0.0, 1, 1, 1.0, 1.0},
+                             // The last allowed step ends with flag 2 even though the tolerance is met.
+                             BacktrackCase{"limit", 1, 1.0, 10.0, 0.0, 2, 1, 1.0, 1.0},
+                             // A step smaller than DVCLOSE is refused: flag 4, nothing moves.
+                             BacktrackCase{"too_small", 20, 1.0, 10.0, 9.995, 4, 0, 10.0, 10.0},
+                             // Below the residual limit backtracking stops with flag 0.
+                             BacktrackCase{"residual_limit", 20, 0.0001, 0.015, 0.0, 0, 1, 0.0015, 0.0015}),
+                         [](const auto& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------------------------
 // The linear step.
@@ -1021,20 +983,18 @@ class NumericalSolutionRun : public test::CleanRun {
       m->b = {1.0, 0.0, 0.5};
       model_add_to_list(model_list(), std::move(m));
     };
-    dir.write(
-        "qvsim.nam",
-        "BEGIN TIMING\n TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n GWF6 a.nam GWF_1\nEND MODELS\n"
-        "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n IMS6 sim.ims GWF_1\nEND "
-        "SOLUTIONGROUP\n");
+    dir.write("qvsim.nam",
+              "BEGIN TIMING\n TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n GWF6 a.nam GWF_1\nEND MODELS\n"
+              "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n IMS6 sim.ims GWF_1\nEND "
+              "SOLUTIONGROUP\n");
   }
   void TearDown() override {
     sim_factories() = saved_;
     test::CleanRun::TearDown();
   }
   void tdis(const std::string& periods, int nper, const std::string& options = "") {
-    dir.write("sim.tdis", "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN DIMENSIONS\n  NPER " +
-                              itoa(nper) + "\nEND DIMENSIONS\nBEGIN PERIODDATA\n" + periods +
-                              "END PERIODDATA\n");
+    dir.write("sim.tdis", "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN DIMENSIONS\n  NPER " + itoa(nper) +
+                              "\nEND DIMENSIONS\nBEGIN PERIODDATA\n" + periods + "END PERIODDATA\n");
   }
   int run() {
     test::ScreenCapture cap;
@@ -1045,9 +1005,8 @@ class NumericalSolutionRun : public test::CleanRun {
   }
   std::vector<std::string> lines(const std::string& f) { return test::split_lines(dir.read(f)); }
   int count_with(const std::vector<std::string>& l, const std::string& part) {
-    return static_cast<int>(std::count_if(l.begin(), l.end(), [&](const std::string& x) {
-      return x.find(part) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(l.begin(), l.end(), [&](const std::string& x) { return x.find(part) != std::string::npos; }));
   }
 };
 
@@ -1075,9 +1034,7 @@ TEST_F(NumericalSolutionRun, DeveloperKeywordEndsTheRunWithStatusTwo) {
   tdis("  1.0 1 1.0\n", 1);
   dir.write("sim.ims", "BEGIN OPTIONS\n DEV_PTC\nEND OPTIONS\n");
   ASSERT_EQ(run(), 2) << screen;
-  EXPECT_NE(screen.find("Invalid keyword 'DEV_PTC' detected in block 'OPTIONS'."),
-            std::string::npos)
-      << screen;
+  EXPECT_NE(screen.find("Invalid keyword 'DEV_PTC' detected in block 'OPTIONS'."), std::string::npos) << screen;
   EXPECT_NE(screen.find("sim.ims"), std::string::npos);
 }
 
@@ -1091,17 +1048,14 @@ TEST_F(NumericalSolutionRun, FewOuterIterationsProposeLongerAdaptiveSteps) {
   };
   // Two outer iterations a step are below a third of 25: each step proposes twice its length.
   // With the fraction 0 nothing is proposed and the steps keep their first length.
-  for (const Case& c :
-       {Case{"", 3, 2},
-        Case{"BEGIN OPTIONS\n ATS_OUTER_MAXIMUM_FRACTION 0.0\nEND OPTIONS\n", 7, 0}}) {
+  for (const Case& c : {Case{"", 3, 2}, Case{"BEGIN OPTIONS\n ATS_OUTER_MAXIMUM_FRACTION 0.0\nEND OPTIONS\n", 7, 0}}) {
     run_state_reset();
     tdis("  7.0 1 1.0\n", 1, "  ATS6 FILEIN sim.ats\n");
     dir.write("sim.ats", ats);
     dir.write("sim.ims", c.ims);
     ASSERT_EQ(run(), 0) << screen;
     EXPECT_EQ(count_with(lines("gwf_1.lst"), "start timestep"), c.steps) << c.ims;
-    EXPECT_EQ(count_with(lines("qvsim.lst"), " ATS: SLN_1 submitted a preferred time step size of"),
-              c.proposals)
+    EXPECT_EQ(count_with(lines("qvsim.lst"), " ATS: SLN_1 submitted a preferred time step size of"), c.proposals)
         << c.ims;
   }
 }

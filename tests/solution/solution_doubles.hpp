@@ -29,8 +29,7 @@ namespace qv::test {
 // neighbour (c * asymfactor above the diagonal) and the right-hand side -b(i).
 class SlnChainModel : public NumericalModelType {
  public:
-  SlnChainModel(const std::string& mname, int mid, int ncell, std::vector<std::string>* calls,
-                int listing)
+  SlnChainModel(const std::string& mname, int mid, int ncell, std::vector<std::string>* calls, int listing)
       : log_(calls), n_(ncell) {
     memoryPath = mname;
     model_allocate_scalars(mname);
@@ -61,9 +60,7 @@ class SlnChainModel : public NumericalModelType {
   // The model's convergence check (kiter, model flag, package text, number, change).
   std::function<void(int, int&, std::string&, int&, double&)> cc;
   // Newton under-relaxation (kiter, x, xtemp, dx, flag, largest change, location).
-  std::function<void(const Array1<double>&, const Array1<double>&, const Array1<double>&, int&,
-                     double&, int&)>
-      nur;
+  std::function<void(const Array1<double>&, const Array1<double>&, const Array1<double>&, int&, double&, int&)> nur;
   std::vector<int> kiter_cc;  // kiter of every check
 
   void nummodel_ac(SparseMatrix& sparse) override {
@@ -104,8 +101,7 @@ class SlnChainModel : public NumericalModelType {
   }
   void nummodel_ptcchk(int& iptc) override { iptc = ptc_ask; }
   void nummodel_ptc(int k, int, int, const Array1<int>&, const Array1<int>&, const Array1<double>&,
-                    const Array1<double>&, const Array1<double>&, int& iptc,
-                    double& ptcf) override {
+                    const Array1<double>&, const Array1<double>&, int& iptc, double& ptcf) override {
     log("ptc " + itoa(k));
     if (ptc_ask) {
       iptc = 1;
@@ -113,23 +109,18 @@ class SlnChainModel : public NumericalModelType {
     }
   }
   void nummodel_fn(int k, const Array1<double>&, int, int) override { log("fn " + itoa(k)); }
-  void nummodel_cc(int, int k, int, int& icnvgmod, std::string& cpak, int& ipak,
-                   double& dpak) override {
+  void nummodel_cc(int, int k, int, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override {
     log("cc " + itoa(k));
     kiter_cc.push_back(k);
     if (cc) cc(k, icnvgmod, cpak, ipak, dpak);
   }
-  void nummodel_nur(int, const Array1<double>& xm, const Array1<double>& xt,
-                    const Array1<double>& dx, int& flag, double& dxmax, int& loc) override {
+  void nummodel_nur(int, const Array1<double>& xm, const Array1<double>& xt, const Array1<double>& dx, int& flag,
+                    double& dxmax, int& loc) override {
     log("nur");
     if (nur) nur(xm, xt, dx, flag, dxmax, loc);
   }
-  void nummodel_cq(int icnvg_in, int supp) override {
-    log("cq " + itoa(icnvg_in) + " " + itoa(supp));
-  }
-  void nummodel_bd(int icnvg_in, int supp) override {
-    log("bd " + itoa(icnvg_in) + " " + itoa(supp));
-  }
+  void nummodel_cq(int icnvg_in, int supp) override { log("cq " + itoa(icnvg_in) + " " + itoa(supp)); }
+  void nummodel_bd(int icnvg_in, int supp) override { log("bd " + itoa(icnvg_in) + " " + itoa(supp)); }
   void nummodel_get_node_string(int n, std::string& str) override {
     str = itoa(*id) + "_GWF-" + (n >= 1 ? "(" + itoa(n) + ")" : std::string());
   }
@@ -139,8 +130,7 @@ class SlnChainModel : public NumericalModelType {
  private:
   std::vector<std::string>* log_;
   int n_;
-  std::vector<std::pair<int, int>>
-      entries_;  // (row, column) of the model's entries, in IDXGLO order
+  std::vector<std::pair<int, int>> entries_;  // (row, column) of the model's entries, in IDXGLO order
   void log(const std::string& what) {
     if (log_) log_->push_back(rtrim(name) + " " + what);
   }
@@ -163,9 +153,7 @@ class SlnLinkExchange : public NumericalExchangeType {
   int r1() const { return *model1->moffset + a_; }
   int r2() const { return *model2->moffset + b_; }
 
-  bool exg_connects_model(const BaseModelType& m) const override {
-    return &m == model1 || &m == model2;
-  }
+  bool exg_connects_model(const BaseModelType& m) const override { return &m == model1 || &m == model2; }
   void numexg_ac(SparseMatrix& sparse) override {
     log("ac");
     sparse.sparse_addconnection(r1(), r2(), 1);
@@ -185,17 +173,14 @@ class SlnLinkExchange : public NumericalExchangeType {
   }
   void numexg_ad() override { log("ad"); }
   void numexg_cf(int k) override { log("cf " + itoa(k)); }
-  void numexg_fc(int k, const Array1<int>&, const Array1<double>& amat, const Array1<double>&,
-                 int inwt) override {
+  void numexg_fc(int k, const Array1<int>&, const Array1<double>& amat, const Array1<double>&, int inwt) override {
     log("fc " + itoa(k) + " " + itoa(inwt));
     amat(d1_) -= ce;
     amat(d2_) -= ce;
     amat(p12_) += ce;
     amat(p21_) += ce;
   }
-  void numexg_fn(int k, const Array1<int>&, const Array1<double>&) override {
-    log("fn " + itoa(k));
-  }
+  void numexg_fn(int k, const Array1<int>&, const Array1<double>&) override { log("fn " + itoa(k)); }
   void numexg_cc(int& icnvg) override { log("cc " + itoa(icnvg)); }
   void numexg_cq(int& icnvg, int supp, int isoln) override {
     log("cq " + itoa(icnvg) + " " + itoa(supp) + " " + itoa(isoln));
@@ -293,15 +278,9 @@ class SlnFixture : public InputFixture {
       if (l == line) return true;
     return false;
   }
-  static std::string nonlinear(const std::string& body) {
-    return "BEGIN NONLINEAR\n" + body + "END NONLINEAR\n";
-  }
-  static std::string options(const std::string& body) {
-    return "BEGIN OPTIONS\n" + body + "END OPTIONS\n";
-  }
-  static std::string linear(const std::string& body) {
-    return "BEGIN LINEAR\n" + body + "END LINEAR\n";
-  }
+  static std::string nonlinear(const std::string& body) { return "BEGIN NONLINEAR\n" + body + "END NONLINEAR\n"; }
+  static std::string options(const std::string& body) { return "BEGIN OPTIONS\n" + body + "END OPTIONS\n"; }
+  static std::string linear(const std::string& body) { return "BEGIN LINEAR\n" + body + "END LINEAR\n"; }
 };
 
 }  // namespace qv::test

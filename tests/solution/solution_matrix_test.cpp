@@ -26,8 +26,7 @@ TEST(SolutionKernels, AbsmaxKeepsTheFirstOfEqualMagnitudesAndItsSign) {
       {{1.0, -1.0, 1.5, -1.5}, 1.5},
       {{0.0, 0.0}, 0.0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(slnmat::absmax(static_cast<int>(c.v.size()), c.v.data()), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(slnmat::absmax(static_cast<int>(c.v.size()), c.v.data()), c.expected);
   EXPECT_EQ(slnmat::absmax(0, nullptr), 0.0);
 }
 
@@ -56,20 +55,14 @@ TEST(SolutionKernels, DxmaxTakesTheLastOfEqualChangesOverActiveRows) {
 TEST(SolutionKernels, ChangeAndResidualSkipInactiveRows) {
   // Rows: [2 -1; -1 2] with x = (1, 3), rhs = (0, 1): residuals -1 and 4.
   const std::vector<int> ia = {1, 3, 5}, ja = {1, 2, 2, 1};
-  const std::vector<double> amat = {2.0, -1.0, 2.0, -1.0}, rhs = {0.0, 1.0}, x = {1.0, 3.0},
-                            xold = {0.5, 1.0};
+  const std::vector<double> amat = {2.0, -1.0, 2.0, -1.0}, rhs = {0.0, 1.0}, x = {1.0, 3.0}, xold = {0.5, 1.0};
   std::vector<int> active = {1, 1};
-  EXPECT_DOUBLE_EQ(slnmat::residual_l2(2, ia.data(), ja.data(), active.data(), amat.data(),
-                                       rhs.data(), x.data()),
+  EXPECT_DOUBLE_EQ(slnmat::residual_l2(2, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(), x.data()),
                    std::sqrt(17.0));
   active = {0, 1};
-  EXPECT_DOUBLE_EQ(slnmat::residual_l2(2, ia.data(), ja.data(), active.data(), amat.data(),
-                                       rhs.data(), x.data()),
-                   4.0);
+  EXPECT_DOUBLE_EQ(slnmat::residual_l2(2, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(), x.data()), 4.0);
   active = {0, -1};
-  EXPECT_EQ(slnmat::residual_l2(2, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(),
-                                x.data()),
-            0.0);
+  EXPECT_EQ(slnmat::residual_l2(2, ia.data(), ja.data(), active.data(), amat.data(), rhs.data(), x.data()), 0.0);
   std::vector<double> dx(2, 9.0);
   active = {1, 0};
   slnmat::change(2, active.data(), x.data(), xold.data(), dx.data());
@@ -79,8 +72,7 @@ TEST(SolutionKernels, ChangeAndResidualSkipInactiveRows) {
 TEST(SolutionKernels, BacktrackingStepScalesTheChangeOfActiveRows) {
   std::vector<int> active = {1, 0, 1};
   std::vector<double> x = {2.0, 5.0, -4.0}, xold = {1.0, 1.0, 0.0};
-  EXPECT_DOUBLE_EQ(slnmat::largest_scaled_change(3, active.data(), 0.1, x.data(), xold.data()),
-                   0.4);
+  EXPECT_DOUBLE_EQ(slnmat::largest_scaled_change(3, active.data(), 0.1, x.data(), xold.data()), 0.4);
   slnmat::scale_change(3, active.data(), 0.1, x.data(), xold.data());
   EXPECT_DOUBLE_EQ(x[0], 1.1);
   EXPECT_EQ(x[1], 5.0);
@@ -107,8 +99,8 @@ TEST_F(SolutionMatrix, DiagonalIsFirstInEveryRowAlsoWhereExchangesCouple) {
     for (int p = s.IA(n) + 2; p < s.IA(n + 1); ++p) EXPECT_LT(s.JA(p - 1), s.JA(p)) << "row " << n;
   }
   // The models and exchanges were asked for their connections, then their positions.
-  EXPECT_EQ(calls, (std::vector<std::string>{"GWF_1 ac", "GWF_2 ac", "X ac", "X ac", "GWF_1 mc",
-                                             "GWF_2 mc", "X mc", "X mc"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"GWF_1 ac", "GWF_2 ac", "X ac", "X ac", "GWF_1 mc", "GWF_2 mc", "X mc", "X mc"}));
   // After an assembly the first entry of each row holds the row's diagonal coefficient.
   s.sln_reset();
   for (SlnLinkExchange* e : exchanges) e->numexg_fc(1, s.IA, s.AMAT, s.RHS, 1);

@@ -92,8 +92,7 @@ TEST_F(SolutionReports, InnerLinesReadTheRecordsOfTheirOuterIteration) {
   NumericalSolutionType& s = read(options("CSV_INNER_OUTPUT FILEOUT inner.csv\n"));
   ASSERT_GE(*s.NITERMAX, 15);
   // Records 13 to 15 of the step: the largest change of record 14 is a tie between the models.
-  auto put = [&](int c, int it, double dv1, int l1, double dv2, int l2, double dr1, int r1,
-                 double dr2, int r2) {
+  auto put = [&](int c, int it, double dv1, int l1, double dv2, int l2, double dr1, int r1, double dr2, int r2) {
     s.ITINNER(c) = it;
     s.CONVDVMAX(1, c) = dv1;
     s.CONVLOCDV(1, c) = l1;
@@ -121,9 +120,8 @@ TEST_F(SolutionReports, InnerLinesReadTheRecordsOfTheirOuterIteration) {
 
 TEST_F(SolutionReports, CsvFilesOfASolvedStep) {
   two_models();
-  NumericalSolutionType& s =
-      read(options("CSV_OUTER_OUTPUT FILEOUT outer.csv\nCSV_INNER_OUTPUT FILEOUT inner.csv\n") +
-           linear("LINEAR_ACCELERATION BICGSTAB\n"));
+  NumericalSolutionType& s = read(options("CSV_OUTER_OUTPUT FILEOUT outer.csv\nCSV_INNER_OUTPUT FILEOUT inner.csv\n") +
+                                  linear("LINEAR_ACCELERATION BICGSTAB\n"));
   set_step(1, 1, 1.0, 1.5);
   EXPECT_EQ(solve_step(), 1);
   const int n1 = *s.IOUTTOT_TIMESTEP;
@@ -144,8 +142,7 @@ TEST_F(SolutionReports, CsvFilesOfASolvedStep) {
     EXPECT_EQ(f[1], "1.5");
     EXPECT_EQ(f[2], "1");
     EXPECT_EQ(f[3], "1");
-    EXPECT_EQ(f[4], itoa(i <= static_cast<std::size_t>(n1) ? static_cast<int>(i)
-                                                           : static_cast<int>(i) - n1));
+    EXPECT_EQ(f[4], itoa(i <= static_cast<std::size_t>(n1) ? static_cast<int>(i) : static_cast<int>(i) - n1));
     EXPECT_EQ(f[8], "");  // the solution's own change, no package
   }
   // The first record of the repeated attempt is its change and the row it names (a
@@ -160,8 +157,7 @@ TEST_F(SolutionReports, CsvFilesOfASolvedStep) {
   const std::vector<std::string> inner = file_lines("inner.csv");
   ASSERT_EQ(inner.size(), 1u + static_cast<std::size_t>(total));
   EXPECT_EQ(inner[0], slnrep::inner_header(2, {"GWF_1", "GWF_2"}));
-  for (std::size_t i = 1; i < inner.size(); ++i)
-    EXPECT_EQ(fields(inner[i]).size(), 14u + 8u) << inner[i];
+  for (std::size_t i = 1; i < inner.size(); ++i) EXPECT_EQ(fields(inner[i]).size(), 14u + 8u) << inner[i];
 }
 
 TEST_F(SolutionReports, OuterRecordNamesTheModelThatReportedThePackage) {
@@ -172,8 +168,7 @@ TEST_F(SolutionReports, OuterRecordNamesTheModelThatReportedThePackage) {
     ipak = 4;
     dpak = 5.0;
   };
-  read(options("CSV_OUTER_OUTPUT FILEOUT outer.csv\nPRINT_OPTION SUMMARY\n") +
-       nonlinear("OUTER_MAXIMUM 2\n"));
+  read(options("CSV_OUTER_OUTPUT FILEOUT outer.csv\nPRINT_OPTION SUMMARY\n") + nonlinear("OUTER_MAXIMUM 2\n"));
   EXPECT_EQ(solve_step(), 0);
   const std::vector<std::string> outer = file_lines("outer.csv");
   ASSERT_EQ(outer.size(), 3u);
@@ -204,10 +199,8 @@ TEST_F(SolutionReports, PrintAllWritesTheInnerTableToEveryListing) {
     auto it = std::find(l.begin(), l.end(), " SLN_1 INNER ITERATION SUMMARY");
     return std::vector<std::string>(it, l.end());
   };
-  for (const std::string& file :
-       {std::string("gwf_1.lst"), std::string("gwf_2.lst"), std::string("listing.lst")}) {
-    const std::vector<std::string> t =
-        table_of(file == "listing.lst" ? listing() : file_lines(file));
+  for (const std::string& file : {std::string("gwf_1.lst"), std::string("gwf_2.lst"), std::string("listing.lst")}) {
+    const std::vector<std::string> t = table_of(file == "listing.lst" ? listing() : file_lines(file));
     ASSERT_GE(t.size(), static_cast<std::size_t>(ntot) + 6u) << file;
     EXPECT_EQ(t[1], sep) << file;
     // Title, separator, heading lines, separator, then the rows, numbered 1.. ntot.
@@ -230,8 +223,8 @@ TEST_F(SolutionReports, MatrixDump) {
   m.nummodel_fc(1, s.AMAT, *s.NJA, 1);
   s.sln_save("matrix.txt");
   EXPECT_EQ(test::split_lines(dir.read("matrix.txt")),
-            (std::vector<std::string>{" ia", " 1 3 5", " ja", " 1 2 2 1", " amat", " -2 1 -2 1",
-                                      " rhs", " -1 -0.5", " x", " 0 0"}));
+            (std::vector<std::string>{" ia", " 1 3 5", " ja", " 1 2 2 1", " amat", " -2 1 -2 1", " rhs", " -1 -0.5",
+                                      " x", " 0 0"}));
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST_F(TimeArraySeriesTest, StepBeforeTheFirstBlockGivesZerosAndAfterTheLastEnds
 TEST_F(TimeArraySeriesTest, ValueBeforeTheFirstBlockEndsTheRun) {
   open_tas(attributes("linear") + time_blocks({{10, 1}, {20, 2}}));
   EXPECT_EQ(stop_status([&] { average(5, 5); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Error getting array at time   5.00     for time-array series \"RATES\""}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"Error getting array at time   5.00     for time-array series \"RATES\""}));
 }
 
 TEST_F(TimeArraySeriesTest, BlocksAfterTheLastOneNeededAreNotRead) {
@@ -106,7 +107,8 @@ TEST_F(TimeArraySeriesTest, BlocksAfterTheLastOneNeededAreNotRead) {
 TEST_F(TimeArraySeriesTest, GridWithoutLayersEndsTheRunAtTheFirstBlock) {
   NoLayersGrid grid;
   EXPECT_EQ(stop_status([&] { open_tas(attributes("stepwise") + time_blocks({{0, 1}}), &grid); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Time array series is not supported for selected discretization type."}));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"Time array series is not supported for selected discretization type."}));
   EXPECT_EQ(stop_status([&] { ta_cr(grid); }), 2);
 }
 

@@ -13,13 +13,16 @@ class TimeSeriesFileTest : public test::TsFixture {
  protected:
   TimeSeriesType& series(int i) { return *file->tsf_get_time_series(i); }
   // The status the run stops with while the file is read, and the file's unit error.
-  int fails(const std::string& text) { return stop_status([&] { open_ts6(text); }); }
+  int fails(const std::string& text) {
+    return stop_status([&] { open_ts6(text); });
+  }
   std::string unit_error() { return read_error_of("series.ts6"); }
 };
 
 TEST_F(TimeSeriesFileTest, NameAndNamesCreateTheSameSeries) {
   for (const char* kw : {"NAME", "names"}) {
-    open_ts6(std::string("BEGIN ATTRIBUTES\n  ") + kw + " a b\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1 2\nEND TIMESERIES\n");
+    open_ts6(std::string("BEGIN ATTRIBUTES\n  ") + kw +
+             " a b\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1 2\nEND TIMESERIES\n");
     ASSERT_EQ(file->tsf_count(), 2);
     EXPECT_EQ(file->nseries, 2);
     EXPECT_EQ(series(1).name, "A");
@@ -135,7 +138,8 @@ TEST_F(TimeSeriesFileTest, EqualTimesAllowedOnlyInStepwiseSeries) {
 }
 
 TEST_F(TimeSeriesFileTest, DecreasingTimesEndTheRun) {
-  open_ts6("BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\n10 2\n5 3\nEND TIMESERIES\n");
+  open_ts6(
+      "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\n10 2\n5 3\nEND TIMESERIES\n");
   EXPECT_EQ(stop_status([&] { series(1).ts_get_value_for_method(0, 20); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{"Error: time 5.0000 follows time 10.000 in time-series file: "
                                                 "series.ts6. Times may not decrease."}));
@@ -161,31 +165,40 @@ const std::string kRows = "BEGIN TIMESERIES\n0 1 2\nEND TIMESERIES\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeSeriesFileErrors,
     ::testing::Values(
-        BadFile{"no attributes block", "# nothing\n",
+        BadFile{"no attributes block",
+                "# nothing\n",
                 {"End-of-file encountered while searching for ATTRIBUTES in time-series input file \"series.ts6\""}},
         BadFile{"method before name",
                 "BEGIN ATTRIBUTES\nMETHOD linear\nNAME a\nEND ATTRIBUTES\n" + kRows,
                 {"Error: NAME attribute not provided before METHOD in file: series.ts6"}},
-        BadFile{"methods before name", "BEGIN ATTRIBUTES\nMETHODS linear\nEND ATTRIBUTES\n" + kRows,
+        BadFile{"methods before name",
+                "BEGIN ATTRIBUTES\nMETHODS linear\nEND ATTRIBUTES\n" + kRows,
                 {"Error: NAME attribute not provided before METHODS in file: series.ts6"}},
-        BadFile{"sfac before name", "BEGIN ATTRIBUTES\nSFAC 2\nEND ATTRIBUTES\n" + kRows,
+        BadFile{"sfac before name",
+                "BEGIN ATTRIBUTES\nSFAC 2\nEND ATTRIBUTES\n" + kRows,
                 {"NAME attribute not provided before SFAC in file: series.ts6"}},
-        BadFile{"sfacs before name", "BEGIN ATTRIBUTES\nSFACS 2\nEND ATTRIBUTES\n" + kRows,
+        BadFile{"sfacs before name",
+                "BEGIN ATTRIBUTES\nSFACS 2\nEND ATTRIBUTES\n" + kRows,
                 {"NAME attribute not provided before SFACS in file: series.ts6"}},
-        BadFile{"too few methods", "BEGIN ATTRIBUTES\nNAME a b\nMETHODS linear\nEND ATTRIBUTES\n" + kRows,
+        BadFile{"too few methods",
+                "BEGIN ATTRIBUTES\nNAME a b\nMETHODS linear\nEND ATTRIBUTES\n" + kRows,
                 {"METHODS attribute does not list a method for all time series."}},
         BadFile{"unknown methods, unreadable sfac: reading goes on to the first row",
                 "BEGIN ATTRIBUTES\nNAME a b\nMETHOD spline\nMETHODS linear cubic\nSFAC two\nEND ATTRIBUTES\n" + kRows,
                 {"Unknown interpolation method: \"SPLINE\"", "Unknown interpolation method: \"CUBIC\"",
                  "Error reading numeric value from: \"TWO\""}},
-        BadFile{"unknown keyword", "BEGIN ATTRIBUTES\nNAME a\nCOLOUR red\nEND ATTRIBUTES\n" + kRows,
+        BadFile{"unknown keyword",
+                "BEGIN ATTRIBUTES\nNAME a\nCOLOUR red\nEND ATTRIBUTES\n" + kRows,
                 {"Unknown option found in ATTRIBUTES block: \"COLOUR\""}},
-        BadFile{"second name line", "BEGIN ATTRIBUTES\nNAME a\nNAMES b\nEND ATTRIBUTES\n" + kRows,
+        BadFile{"second name line",
+                "BEGIN ATTRIBUTES\nNAME a\nNAMES b\nEND ATTRIBUTES\n" + kRows,
                 {"Error: NAME attribute given more than once in the ATTRIBUTES block of time-series file: "
                  "series.ts6"}},
-        BadFile{"no rows", "BEGIN ATTRIBUTES\nNAME a\nEND ATTRIBUTES\nBEGIN TIMESERIES\nEND TIMESERIES\n",
+        BadFile{"no rows",
+                "BEGIN ATTRIBUTES\nNAME a\nEND ATTRIBUTES\nBEGIN TIMESERIES\nEND TIMESERIES\n",
                 {"Error: No time-series data contained in file: series.ts6"}},
-        BadFile{"no timeseries block", "BEGIN ATTRIBUTES\nNAME a\nEND ATTRIBUTES\n",
+        BadFile{"no timeseries block",
+                "BEGIN ATTRIBUTES\nNAME a\nEND ATTRIBUTES\n",
                 {"Error: No time-series data contained in file: series.ts6"}}));
 
 TEST_F(TimeSeriesFileTest, UnknownMethodKeepsTheMethodLastAccepted) {

@@ -65,8 +65,9 @@ TEST_F(TimeSeriesManagerTest, ListWordsAreNumbersOrSeriesNames) {
   v = 7.0;
   EXPECT_EQ(link_word("qq", 4, 1, v), nullptr);
   EXPECT_EQ(v, 7.0);
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{"Error in list input. Expected numeric value or time-series name, but found 'qq'."}));
+  EXPECT_EQ(
+      errors(),
+      (std::vector<std::string>{"Error in list input. Expected numeric value or time-series name, but found 'qq'."}));
 }
 
 TEST_F(TimeSeriesManagerTest, ManagerWithoutFilesKnowsNoNames) {
@@ -81,8 +82,10 @@ TEST_F(TimeSeriesManagerTest, ManagerWithoutFilesKnowsNoNames) {
 }
 
 TEST_F(TimeSeriesManagerTest, LaterFileHidesASeriesOfTheSameName) {
-  add_files({{"a.ts6", "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\nEND TIMESERIES\n"},
-             {"b.ts6", "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 2\nEND TIMESERIES\n"}});
+  add_files(
+      {{"a.ts6", "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\nEND TIMESERIES\n"},
+       {"b.ts6",
+        "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 2\nEND TIMESERIES\n"}});
   EXPECT_EQ(mgr->ntsfiles, 2);
   EXPECT_EQ(mgr->series_table.size(), 2u);
   EXPECT_EQ(mgr->tsmgr_get_time_series("Q")->source_file, mgr->tsfile_list.tsfl_get_tsfile(2));
@@ -111,8 +114,8 @@ TEST_F(TimeSeriesManagerTest, StepUpdateSetsLinkedValuesAndPrintsTheLinkLines) {
 
   set_step(1, 2, 5.0, 10.0);
   mgr->tsmgr_ad();
-  EXPECT_EQ(rate, 4.0);          // average 2 over [5, 15], times the multiplier
-  EXPECT_EQ(flux, 750.0);        // mean 7.5 times the cell area
+  EXPECT_EQ(rate, 4.0);    // average 2 over [5, 15], times the multiplier
+  EXPECT_EQ(flux, 750.0);  // mean 7.5 times the cell area
   EXPECT_EQ(aux, 2.0);
   const std::vector<std::string> expected = {
       "",

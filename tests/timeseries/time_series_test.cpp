@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0},
         IntervalCase{"zero-length linear interpolates", TS_METHOD_LINEAR, kRamp, 2.5, 2.5, false, 2.5},
         IntervalCase{"interval before the first record", TS_METHOD_STEPWISE, {{10, 3}, {20, 5}}, 0, 5, false, 0.0},
-        IntervalCase{"stepwise extended past the last record", TS_METHOD_STEPWISE, {{0, 1}, {10, 3}}, 5, 15, true,
-                     2.0},
+        IntervalCase{"stepwise extended past the last record", TS_METHOD_STEPWISE, {{0, 1}, {10, 3}}, 5, 15, true, 2.0},
         IntervalCase{"linear extended past the last record", TS_METHOD_LINEAR, kRamp, 5, 15, true, 8.75},
         IntervalCase{"undefined method gives 0", TS_METHOD_UNDEFINED, kSteps, 5, 15, false, 0.0}));
 
@@ -103,11 +102,11 @@ TEST_F(TimeSeriesTest, IntegrationFreesTheRecordsBeforeThePrecedingOne) {
 
 TEST_F(TimeSeriesTest, InsertRecordKeepsTimeOrderAndFillsOnlyPlaceholders) {
   make(TS_METHOD_STEPWISE, {{0, 1}, {10, TS_NO_VALUE}, {20, 5}});
-  ts.ts_insert_record(tsrec_cr(5, 2));    // between two records
-  ts.ts_insert_record(tsrec_cr(10, 7));   // replaces the placeholder
-  ts.ts_insert_record(tsrec_cr(20, 9));   // a real value stays, the new record is dropped
-  ts.ts_insert_record(tsrec_cr(-5, 0.5)); // before the first record
-  ts.ts_insert_record(tsrec_cr(30, 6));   // after the last record
+  ts.ts_insert_record(tsrec_cr(5, 2));     // between two records
+  ts.ts_insert_record(tsrec_cr(10, 7));    // replaces the placeholder
+  ts.ts_insert_record(tsrec_cr(20, 9));    // a real value stays, the new record is dropped
+  ts.ts_insert_record(tsrec_cr(-5, 0.5));  // before the first record
+  ts.ts_insert_record(tsrec_cr(30, 6));    // after the last record
   EXPECT_EQ(times(), (std::vector<double>{-5, 0, 5, 10, 20, 30}));
   EXPECT_EQ(ts.ts_find_record_at_time(10)->value, 7.0);
   EXPECT_EQ(ts.ts_find_record_at_time(20)->value, 5.0);

@@ -38,8 +38,8 @@ TEST_F(GwtAdv, WithoutOptionsTheSchemeIsUpstream) {
   EXPECT_EQ(*adv->iadvwt, 0);
   EXPECT_EQ(*adv->iasym, 1);
   EXPECT_FALSE(listed(" PROCESSING ADVECTION OPTIONS"));
-  EXPECT_TRUE(listed(" ADV-- ADVECTION PACKAGE, VERSION 1, 8/25/2017 INPUT READ FROM UNIT " +
-                     std::to_string(*adv->inunit)));
+  EXPECT_TRUE(
+      listed(" ADV-- ADVECTION PACKAGE, VERSION 1, 8/25/2017 INPUT READ FROM UNIT " + std::to_string(*adv->inunit)));
 }
 
 struct SchemeCase {

@@ -17,7 +17,9 @@ namespace {
 
 using test::near;
 
-std::string diffc(double d) { return "BEGIN GRIDDATA\n  DIFFC\n    CONSTANT " + std::to_string(d) + "\nEND GRIDDATA\n"; }
+std::string diffc(double d) {
+  return "BEGIN GRIDDATA\n  DIFFC\n    CONSTANT " + std::to_string(d) + "\nEND GRIDDATA\n";
+}
 
 constexpr const char* kOff = "BEGIN OPTIONS\n  XT3D_OFF\nEND OPTIONS\n";
 
@@ -170,14 +172,15 @@ TEST_P(GwtDspBad, EndsTheRunNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Input, GwtDspBad,
-    ::testing::Values(
-        BadCase{"unknown_tag", std::string(kOff) + "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT 1.0\nEND GRIDDATA\n",
-                "Unknown GRIDDATA tag: POROSITY"},
-        BadCase{"no_griddata", kOff, "Required GRIDDATA block not found."},
-        BadCase{"alh_without_ath1", std::string(kOff) + "BEGIN GRIDDATA\n  ALH\n    CONSTANT 1.0\nEND GRIDDATA\n",
-                "IF DISPERSIVITIES ARE SPECIFIED THEN ATH1 IS REQUIRED."},
-        BadCase{"unknown_option", "BEGIN OPTIONS\n  XT3D_ON\nEND OPTIONS\n" + diffc(1.0),
-                "UNKNOWN DISPERSION OPTION: XT3D_ON"}),
+    ::testing::Values(BadCase{"unknown_tag",
+                              std::string(kOff) + "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT 1.0\nEND GRIDDATA\n",
+                              "Unknown GRIDDATA tag: POROSITY"},
+                      BadCase{"no_griddata", kOff, "Required GRIDDATA block not found."},
+                      BadCase{"alh_without_ath1",
+                              std::string(kOff) + "BEGIN GRIDDATA\n  ALH\n    CONSTANT 1.0\nEND GRIDDATA\n",
+                              "IF DISPERSIVITIES ARE SPECIFIED THEN ATH1 IS REQUIRED."},
+                      BadCase{"unknown_option", "BEGIN OPTIONS\n  XT3D_ON\nEND OPTIONS\n" + diffc(1.0),
+                              "UNKNOWN DISPERSION OPTION: XT3D_ON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The pair of cells with the two-point form, the full tensor and its right-hand-side variant:
@@ -208,8 +211,7 @@ TEST_P(GwtDspRun, TwoCellsEvenOutAndKeepTheirMass) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, GwtDspRun,
-                         ::testing::Values(kOff, "", "BEGIN OPTIONS\n  XT3D_RHS\nEND OPTIONS\n"));
+INSTANTIATE_TEST_SUITE_P(Forms, GwtDspRun, ::testing::Values(kOff, "", "BEGIN OPTIONS\n  XT3D_RHS\nEND OPTIONS\n"));
 
 }  // namespace
 }  // namespace qv::gwt_test

@@ -89,7 +89,7 @@ TEST_F(GwtFmi, FlowImbalanceCorrectionRemovesTheResidualAtTheCellConcentration) 
   ASSERT_EQ(fmi->flowcorrect.size(), 3);
   concentrations({2.0, 3.0, 5.0});
   const auto& ia = grid->con->ia;
-  fmi->gwfflowja(ia(1)) = 0.5;   // the flow solution left 0.5 too much in cell 1
+  fmi->gwfflowja(ia(1)) = 0.5;  // the flow solution left 0.5 too much in cell 1
   fmi->gwfflowja(ia(3)) = -0.25;
   ibound(2) = 0;
   auto r = rows();

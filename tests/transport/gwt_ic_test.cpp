@@ -35,8 +35,9 @@ TEST_F(GwtIc, StartingConcentrationsGoIntoTheModel) {
 }
 
 TEST_F(GwtIc, TheLastStrtWins) {
-  read("BEGIN OPTIONS\nEND OPTIONS\nBEGIN GRIDDATA\n  STRT\n    CONSTANT 1.0\n  STRT\n    INTERNAL\n    1 2 3\n"
-       "END GRIDDATA\n");
+  read(
+      "BEGIN OPTIONS\nEND OPTIONS\nBEGIN GRIDDATA\n  STRT\n    CONSTANT 1.0\n  STRT\n    INTERNAL\n    1 2 3\n"
+      "END GRIDDATA\n");
   EXPECT_EQ(x_store, (std::vector<double>{1.0, 2.0, 3.0}));
 }
 
@@ -61,7 +62,8 @@ TEST_P(GwtIcError, EndsNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GwtIcError,
-    ::testing::Values(IcError{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n", "ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."},
+    ::testing::Values(IcError{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n",
+                              "ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."},
                       IcError{"head_tag", "BEGIN GRIDDATA\n  HEAD\n    CONSTANT 1.0\nEND GRIDDATA\n",
                               "    ERROR. UNKNOWN GRIDDATA TAG: HEAD"},
                       IcError{"option", "BEGIN OPTIONS\n  STRT\nEND OPTIONS\n", "    Unknown IC option: STRT"}),

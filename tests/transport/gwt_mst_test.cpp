@@ -171,14 +171,13 @@ struct LimitCase {
 
 TEST(GwtMstZeroOrderLimit, LimitsDecayToWhatThereIs) {
   const LimitCase cases[] = {
-      {1.0, 0.0, 1, 0.5, 0.0, 0.5},    // first iteration: at most c_old / dt
-      {0.2, 0.0, 1, 0.5, 0.0, 0.2},    // a small rate is applied whole
-      {1.0, 0.5, 2, 0.5, 0.2, 0.5},    // the concentration fell but stays positive: kept
-      {1.0, 0.5, 2, 0.5, -0.1, 0.4},   // below zero: lowered by the shortfall
-      {1.0, 0.3, 2, 0.5, 0.6, 0.9},    // rising: the last rate plus c_new / dt, at most the user's
-      {1.0, 0.5, 2, 0.5, 0.7, 1.0},
-      {-0.3, 0.0, 1, 0.0, 0.0, -0.3},  // production is never limited
-      {1.0, 0.1, 2, 0.5, -0.4, 0.0},   // never below zero
+      {1.0, 0.0, 1, 0.5, 0.0, 0.5},   // first iteration: at most c_old / dt
+      {0.2, 0.0, 1, 0.5, 0.0, 0.2},   // a small rate is applied whole
+      {1.0, 0.5, 2, 0.5, 0.2, 0.5},   // the concentration fell but stays positive: kept
+      {1.0, 0.5, 2, 0.5, -0.1, 0.4},  // below zero: lowered by the shortfall
+      {1.0, 0.3, 2, 0.5, 0.6, 0.9},   // rising: the last rate plus c_new / dt, at most the user's
+      {1.0, 0.5, 2, 0.5, 0.7, 1.0},  {-0.3, 0.0, 1, 0.0, 0.0, -0.3},  // production is never limited
+      {1.0, 0.1, 2, 0.5, -0.4, 0.0},                                  // never below zero
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(near(c.expected, mst_zero_order_decay_limit(c.user, c.last, c.kiter, c.cold, c.cnew, 1.0), 1e-15, 0.0))
@@ -191,8 +190,8 @@ TEST(GwtMstIsotherms, SorptionTermIsItsLinearisedRate) {
     int isrb;
     double cnew, cold, snew, sold;
   };
-  const Case cases[] = {{1, 1.5, 1.0, 0.9, 1.0},   {2, 1.5, 1.0, 0.9, 1.0}, {3, 1.5, 1.0, 1.0, 0.8},
-                        {2, 0.2, 3.0, 1.0, 1.0},   {3, 4.0, 0.0, 0.5, 0.6}, {1, -1.0, 2.0, 1.0, 1.0}};
+  const Case cases[] = {{1, 1.5, 1.0, 0.9, 1.0}, {2, 1.5, 1.0, 0.9, 1.0}, {3, 1.5, 1.0, 1.0, 0.8},
+                        {2, 0.2, 3.0, 1.0, 1.0}, {3, 4.0, 0.0, 0.5, 0.6}, {1, -1.0, 2.0, 1.0, 1.0}};
   for (const auto& c : cases) {
     double rate = 0.0, h = 0.0, r = 0.0;
     mst_srb_term(c.isrb, 0.8, 1.7, 6.0, 0.5, c.cnew, c.cold, c.snew, c.sold, 0.4, 0.6, &rate, &h, &r);
@@ -249,35 +248,51 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GwtMstInput,
     ::testing::Values(
         MstInputCase{"porosity_alone", "", kPor, {}, {}},
-        MstInputCase{"no_porosity", "", grid_array("DECAY", {1.0}),
+        MstInputCase{"no_porosity",
+                     "",
+                     grid_array("DECAY", {1.0}),
                      {"POROSITY NOT SPECIFIED IN GRIDDATA BLOCK."},
                      {"FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON "
                       "SIMULATION RESULTS."}},
-        MstInputCase{"sorption_without_porosity_and_density", "  SORPTION\n", grid_array("DISTCOEF", {1.0}),
+        MstInputCase{"sorption_without_porosity_and_density",
+                     "  SORPTION\n",
+                     grid_array("DISTCOEF", {1.0}),
                      {"POROSITY NOT SPECIFIED IN GRIDDATA BLOCK.",
                       "SORPTION IS ACTIVE BUT BULK_DENSITY NOT SPECIFIED.  BULK_DENSITY MUST BE SPECIFIED IN GRIDDATA "
                       "BLOCK."},
                      {}},
-        MstInputCase{"freundlich_without_sp2", "  SORPTION FREUNDLICH\n",
+        MstInputCase{"freundlich_without_sp2",
+                     "  SORPTION FREUNDLICH\n",
                      kPor + grid_array("BULK_DENSITY", {1.0}) + grid_array("DISTCOEF", {1.0}),
                      {"FREUNDLICH OR LANGMUIR SORPTION IS ACTIVE BUT SP2 NOT SPECIFIED.  SP2 MUST BE SPECIFIED IN "
                       "GRIDDATA BLOCK."},
                      {}},
-        MstInputCase{"linear_with_sp2", "  SORPTION LINEAR\n",
-                     kPor + grid_array("BULK_DENSITY", {1.0}) + grid_array("DISTCOEF", {1.0}) + grid_array("SP2", {2.0}),
-                     {}, {}},
-        MstInputCase{"decay_and_sorption_without_decay_sorbed", "  SORPTION\n  FIRST_ORDER_DECAY\n",
-                     kPor + grid_array("BULK_DENSITY", {1.0}) + grid_array("DISTCOEF", {1.0}) + grid_array("DECAY", {1.0}),
-                     {"DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify "
-                      "DECAY_SORBED in GRIDDATA block."},
-                     {}},
-        MstInputCase{"decay_without_rate", "  ZERO_ORDER_DECAY\n", kPor,
+        MstInputCase{
+            "linear_with_sp2",
+            "  SORPTION LINEAR\n",
+            kPor + grid_array("BULK_DENSITY", {1.0}) + grid_array("DISTCOEF", {1.0}) + grid_array("SP2", {2.0}),
+            {},
+            {}},
+        MstInputCase{
+            "decay_and_sorption_without_decay_sorbed",
+            "  SORPTION\n  FIRST_ORDER_DECAY\n",
+            kPor + grid_array("BULK_DENSITY", {1.0}) + grid_array("DISTCOEF", {1.0}) + grid_array("DECAY", {1.0}),
+            {"DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify "
+             "DECAY_SORBED in GRIDDATA block."},
+            {}},
+        MstInputCase{"decay_without_rate",
+                     "  ZERO_ORDER_DECAY\n",
+                     kPor,
                      {"FIRST OR ZERO ORDER DECAY IS ACTIVE BUT THE FIRST RATE COEFFICIENT IS NOT SPECIFIED.  DECAY "
                       "MUST BE SPECIFIED IN GRIDDATA BLOCK."},
                      {}},
-        MstInputCase{"decay_without_sorption_needs_no_decay_sorbed", "  FIRST_ORDER_DECAY\n",
-                     kPor + grid_array("DECAY", {1.0}), {}, {}},
-        MstInputCase{"sorption_arrays_without_sorption", "",
+        MstInputCase{"decay_without_sorption_needs_no_decay_sorbed",
+                     "  FIRST_ORDER_DECAY\n",
+                     kPor + grid_array("DECAY", {1.0}),
+                     {},
+                     {}},
+        MstInputCase{"sorption_arrays_without_sorption",
+                     "",
                      kPor + grid_array("BULK_DENSITY", {1.0}) + grid_array("DISTCOEF", {1.0}) +
                          grid_array("SP2", {1.0}) + grid_array("DECAY_SORBED", {1.0}),
                      {},
@@ -289,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE "
                       "NO AFFECT ON SIMULATION RESULTS."}},
         MstInputCase{"unknown_option", "  PRINT_FLOWS\n", kPor, {"UNKNOWN MST OPTION: PRINT_FLOWS"}, {}},
-        MstInputCase{"unknown_tag", "", kPor + grid_array("ICELLTYPE", {1.0}), {"UNKNOWN GRIDDATA TAG: ICELLTYPE"},
-                     {}}),
+        MstInputCase{
+            "unknown_tag", "", kPor + grid_array("ICELLTYPE", {1.0}), {"UNKNOWN GRIDDATA TAG: ICELLTYPE"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtMst, MissingGriddataBlockEndsTheRun) {

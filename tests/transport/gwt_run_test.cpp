@@ -29,7 +29,7 @@ using test::near;
 struct CellCase {
   const char* name;
   std::string mst;
-  double k;            // the analytic rate constant of c(t) = c0 exp(-k t)
+  double k;                       // the analytic rate constant of c(t) = c0 exp(-k t)
   std::vector<std::string> rows;  // budget rows the model must report
 };
 
@@ -42,7 +42,8 @@ TEST_P(GwtCellDecay, FollowsTheImplicitAndTheAnalyticDecay) {
   const Row row{1, 2.0, 3.0, 5.0, 1.0};  // volume 24
   const int nstp = 200;
   const double perlen = 10.0, dt = perlen / nstp, c0 = 2.0;
-  write_transport_alone(row, grid_array("STRT", {c0}), c.mst, "", {fmt_g0(perlen) + " " + std::to_string(nstp) + " 1.0"});
+  write_transport_alone(row, grid_array("STRT", {c0}), c.mst, "",
+                        {fmt_g0(perlen) + " " + std::to_string(nstp) + " 1.0"});
   std::vector<double> conc;
   const auto r = run_stepwise({}, [&](GwtModelType& m) { conc.push_back(m.x(1)); });
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -62,21 +63,21 @@ TEST_P(GwtCellDecay, FollowsTheImplicitAndTheAnalyticDecay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GwtCellDecay,
     ::testing::Values(
-        CellCase{"first_order", "BEGIN OPTIONS\n  FIRST_ORDER_DECAY\nEND OPTIONS\nBEGIN GRIDDATA\n" +
-                                    grid_array("POROSITY", {0.25}) + grid_array("DECAY", {0.1}) + "END GRIDDATA\n",
-                 0.1, {"STORAGE-AQUEOUS", "DECAY-AQUEOUS"}},
+        CellCase{"first_order",
+                 "BEGIN OPTIONS\n  FIRST_ORDER_DECAY\nEND OPTIONS\nBEGIN GRIDDATA\n" + grid_array("POROSITY", {0.25}) +
+                     grid_array("DECAY", {0.1}) + "END GRIDDATA\n",
+                 0.1,
+                 {"STORAGE-AQUEOUS", "DECAY-AQUEOUS"}},
         CellCase{"linear_sorption_and_decay_of_both_phases",
                  "BEGIN OPTIONS\n  SORPTION linear\n  FIRST_ORDER_DECAY\nEND OPTIONS\nBEGIN GRIDDATA\n" +
-                     grid_array("POROSITY", {0.3}) + grid_array("BULK_DENSITY", {1.6}) +
-                     grid_array("DISTCOEF", {0.5}) + grid_array("DECAY", {0.2}) +
-                     grid_array("DECAY_SORBED", {0.05}) + "END GRIDDATA\n",
+                     grid_array("POROSITY", {0.3}) + grid_array("BULK_DENSITY", {1.6}) + grid_array("DISTCOEF", {0.5}) +
+                     grid_array("DECAY", {0.2}) + grid_array("DECAY_SORBED", {0.05}) + "END GRIDDATA\n",
                  (0.2 * 0.3 + 0.05 * 1.6 * 0.5) / (0.3 + 1.6 * 0.5),
                  {"STORAGE-AQUEOUS", "DECAY-AQUEOUS", "STORAGE-SORBED", "DECAY-SORBED"}},
         CellCase{"sorption_slows_decay_of_the_water_only",
                  "BEGIN OPTIONS\n  SORBTION\n  FIRST_ORDER_DECAY\nEND OPTIONS\nBEGIN GRIDDATA\n" +
-                     grid_array("POROSITY", {0.3}) + grid_array("BULK_DENSITY", {1.6}) +
-                     grid_array("DISTCOEF", {0.5}) + grid_array("DECAY", {0.2}) +
-                     grid_array("DECAY_SORBED", {0.0}) + "END GRIDDATA\n",
+                     grid_array("POROSITY", {0.3}) + grid_array("BULK_DENSITY", {1.6}) + grid_array("DISTCOEF", {0.5}) +
+                     grid_array("DECAY", {0.2}) + grid_array("DECAY_SORBED", {0.0}) + "END GRIDDATA\n",
                  (0.2 * 0.3) / (0.3 + 1.6 * 0.5),
                  {"STORAGE-AQUEOUS", "DECAY-AQUEOUS", "STORAGE-SORBED", "DECAY-SORBED"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -157,7 +158,8 @@ class GwtPulse : public TransportCase, public ::testing::WithParamInterface<Puls
     for (int i = first; i < first + 3; ++i) strt[static_cast<std::size_t>(i - 1)] = 1.0;
     write_transport_alone(Row{ncells, 1.0, 1.0, 1.0, 0.0}, grid_array("STRT", strt),
                           "BEGIN GRIDDATA\n" + grid_array("POROSITY", {kTheta}) + "END GRIDDATA\n",
-                          "  FMI6 tran.fmi\n  ADV6 tran.adv\n", {std::to_string(nstp) + ".0 " + std::to_string(nstp) + " 1.0"});
+                          "  FMI6 tran.fmi\n  ADV6 tran.adv\n",
+                          {std::to_string(nstp) + ".0 " + std::to_string(nstp) + " 1.0"});
     dir.write("tran.fmi", "BEGIN OPTIONS\n  FLOW_IMBALANCE_CORRECTION\nEND OPTIONS\n");
     dir.write("tran.adv", "BEGIN OPTIONS\n  SCHEME " + scheme + "\nEND OPTIONS\n");
   }
@@ -207,7 +209,8 @@ TEST_P(GwtPulse, MovesWithThePoreVelocityAndKeepsItsMass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GwtPulse,
-                         ::testing::Values(PulseCase{"upstream", "UPSTREAM", true}, PulseCase{"central", "CENTRAL", false}),
+                         ::testing::Values(PulseCase{"upstream", "UPSTREAM", true},
+                                           PulseCase{"central", "CENTRAL", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtPulse, LeavesThroughTheLastCellAsTheBudgetSays) {
@@ -362,7 +365,8 @@ TEST_F(TransportCase, WithoutSaveFlowsNothingGoesToTheBudgetFile) {
   write_transport_alone(Row{2}, grid_array("STRT", {1.0}),
                         "BEGIN GRIDDATA\n" + grid_array("POROSITY", {0.5}) + "END GRIDDATA\n", "  OC6 tran.oc\n",
                         {"2.0 2 1.0"});
-  dir.write("tran.oc", "BEGIN OPTIONS\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE BUDGET ALL\nEND PERIOD\n");
+  dir.write("tran.oc",
+            "BEGIN OPTIONS\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE BUDGET ALL\nEND PERIOD\n");
   const auto r = run();
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(read_text("tran.cbc").empty());

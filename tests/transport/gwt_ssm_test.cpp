@@ -1,12 +1,13 @@
 // Source-sink mixing: solute carried by the flow model's boundary flows in a linked run, the
 // concentration an outflow takes away, and the errors of the SOURCES block.
+#include "transport/gwt_ssm.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "transport/gwt.hpp"
-#include "transport/gwt_ssm.hpp"
 #include "transport/transport_fixture.hpp"
 
 namespace qv::gwt_test {
@@ -27,16 +28,18 @@ class SsmCase : public TransportCase {
     dir.write("flow.ic", "BEGIN GRIDDATA\n" + grid_array("STRT", {1.0}) + "END GRIDDATA\n");
     dir.write("flow.npf",
               "BEGIN GRIDDATA\n" + grid_array("ICELLTYPE", {0}) + grid_array("K", {5.0}) + "END GRIDDATA\n");
-    dir.write("flow.wel", "BEGIN OPTIONS\n  AUXILIARY CONCENTRATION\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\n"
-                          "END DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 " +
-                              std::to_string(q) + " " + std::to_string(c0) + "\nEND PERIOD\n");
+    dir.write("flow.wel",
+              "BEGIN OPTIONS\n  AUXILIARY CONCENTRATION\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\n"
+              "END DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 " +
+                  std::to_string(q) + " " + std::to_string(c0) + "\nEND PERIOD\n");
     dir.write("flow.chd", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 5 1.0\nEND PERIOD\n");
     dir.write("tran.adv", "");
     dir.write("tran.ssm", ssm);
   }
 };
 
-const char* const kSources = "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\nBEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n";
+const char* const kSources =
+    "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\nBEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n";
 
 TEST_F(SsmCase, InjectionCarriesItsConcentrationEverywhereAndTheBudgetCloses) {
   const double q = 2.0, c0 = 2.5;
@@ -125,10 +128,12 @@ TEST_F(SsmCase, PrintsOneRowPerEntryWithItsCellAndPackage) {
 
 TEST_F(SsmCase, SavesOneListEntryPerEntryWithTheUserCellAndTheEntryNumber) {
   const double q = 2.0, c0 = 3.0;
-  write_row(q, c0, 0.0, "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n",
+  write_row(q, c0, 0.0,
+            "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n",
             {"1.0 1 1.0"});
   write_tran_nam("", "  ADV6 tran.adv\n  SSM6 tran.ssm\n  OC6 tran.oc\n");
-  dir.write("tran.oc", "BEGIN OPTIONS\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE BUDGET ALL\nEND PERIOD\n");
+  dir.write("tran.oc",
+            "BEGIN OPTIONS\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE BUDGET ALL\nEND PERIOD\n");
   const auto r = run_stepwise();
   ASSERT_EQ(r.status, 0) << r.screen;
   const auto bud = read_budget("tran.cbc");
@@ -165,18 +170,20 @@ TEST_P(SsmSourcesError, StopsWithTheErrorNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SsmSourcesError,
-    ::testing::Values(
-        SourcesCase{"unknown_package", "BEGIN SOURCES\n  RIV_9 AUX CONCENTRATION\nEND SOURCES\n",
-                    " FLOW PACKAGE CANNOT BE FOUND: RIV_9"},
-        SourcesCase{"bad_type", "BEGIN SOURCES\n  WEL-1 MIXED CONCENTRATION\nEND SOURCES\n",
-                    " SRCTYPE MUST BE AUX OR AUXMIXED.  FOUND: MIXED"},
-        SourcesCase{"unknown_aux", "BEGIN SOURCES\n  WEL-1 AUX SALINITY\nEND SOURCES\n",
-                    " AUXILIARY NAME CANNOT BE FOUND: SALINITY"},
-        SourcesCase{"named_twice", "BEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\n  WEL-1 AUXMIXED CONCENTRATION\nEND SOURCES\n",
-                    " PACKAGE and AUXNAME ALREADY SPECIFIED: WEL-1 CONCENTRATION"},
-        SourcesCase{"no_sources_block", "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n",
-                    " ERROR.  REQUIRED SOURCES BLOCK NOT FOUND."},
-        SourcesCase{"unknown_option", "BEGIN OPTIONS\n  PRINT_ALL\nEND OPTIONS\n", "    UNKNOWN SSM OPTION: PRINT_ALL"}),
+    ::testing::Values(SourcesCase{"unknown_package", "BEGIN SOURCES\n  RIV_9 AUX CONCENTRATION\nEND SOURCES\n",
+                                  " FLOW PACKAGE CANNOT BE FOUND: RIV_9"},
+                      SourcesCase{"bad_type", "BEGIN SOURCES\n  WEL-1 MIXED CONCENTRATION\nEND SOURCES\n",
+                                  " SRCTYPE MUST BE AUX OR AUXMIXED.  FOUND: MIXED"},
+                      SourcesCase{"unknown_aux", "BEGIN SOURCES\n  WEL-1 AUX SALINITY\nEND SOURCES\n",
+                                  " AUXILIARY NAME CANNOT BE FOUND: SALINITY"},
+                      SourcesCase{
+                          "named_twice",
+                          "BEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\n  WEL-1 AUXMIXED CONCENTRATION\nEND SOURCES\n",
+                          " PACKAGE and AUXNAME ALREADY SPECIFIED: WEL-1 CONCENTRATION"},
+                      SourcesCase{"no_sources_block", "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n",
+                                  " ERROR.  REQUIRED SOURCES BLOCK NOT FOUND."},
+                      SourcesCase{"unknown_option", "BEGIN OPTIONS\n  PRINT_ALL\nEND OPTIONS\n",
+                                  "    UNKNOWN SSM OPTION: PRINT_ALL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

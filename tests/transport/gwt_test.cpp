@@ -49,11 +49,11 @@ class GwtCreate : public test::InputFixture {
   void with_stress_doubles(std::initializer_list<const char*> types) {
     for (const char* t : types) {
       const std::string ftype = std::string(t).substr(0, 3);
-      gwt_package_factory()[t] = {true, [this, ftype](GwtModelType& m, const GwtPackageSpec& s) {
-                                    created.push_back(s.ftype + " id " + std::to_string(s.ipakid) + " num " +
-                                                      std::to_string(s.ipaknum));
-                                    m.gwt_append_package(std::make_unique<GwtStressDouble>(s, m.name, ftype));
-                                  }};
+      gwt_package_factory()[t] = {
+          true, [this, ftype](GwtModelType& m, const GwtPackageSpec& s) {
+            created.push_back(s.ftype + " id " + std::to_string(s.ipakid) + " num " + std::to_string(s.ipaknum));
+            m.gwt_append_package(std::make_unique<GwtStressDouble>(s, m.name, ftype));
+          }};
     }
   }
   void write_model(const std::string& packages, const std::string& options = "") {
@@ -84,7 +84,8 @@ class GwtCreate : public test::InputFixture {
 
 TEST(GwtFactory, ListsEveryTypeOfThePackageTableOnce) {
   const std::set<std::string> stress = {"CNC6", "SRC6", "IST6", "LKT6", "SFT6", "MWT6", "UZT6", "API6"};
-  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6", "MST6", "ADV6", "DSP6", "SSM6", "OC6", "FMI6", "API6"};
+  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6",  "MST6", "ADV6",
+                                       "DSP6", "SSM6",  "OC6",   "FMI6", "API6"};
   GwtPackageFactory f;
   gwt_package_factory_fill(f);
   std::set<std::string> codes;
@@ -201,24 +202,36 @@ const char* const kReadError = "ERROR OCCURRED WHILE READING FILE: tran.nam";
 INSTANTIATE_TEST_SUITE_P(
     Cases, GwtCreateError,
     ::testing::Values(
-        CreateError{"no_ic", "  DIS6 tran.dis\n  MST6 tran.mst\n", "",
+        CreateError{"no_ic",
+                    "  DIS6 tran.dis\n  MST6 tran.mst\n",
+                    "",
                     {" ERROR. INITIAL CONDITIONS (IC6) PACKAGE NOT SPECIFIED.",
                      " ERROR. REQUIRED PACKAGE(S) NOT SPECIFIED.", kReadError}},
-        CreateError{"nothing_required", "  ADV6 tran.adv\n", "",
+        CreateError{"nothing_required",
+                    "  ADV6 tran.adv\n",
+                    "",
                     {" ERROR. INITIAL CONDITIONS (IC6) PACKAGE NOT SPECIFIED.",
                      " ERROR. DISCRETIZATION (DIS6 or DISU6) PACKAGE NOT SPECIFIED.",
                      " ERROR. MASS STORAGE AND TRANSFER (MST6) PACKAGE NOT SPECIFIED.",
                      " ERROR. REQUIRED PACKAGE(S) NOT SPECIFIED.", kReadError}},
-        CreateError{"dis_and_disu", std::string(kRequired) + "  DISU6 tran.disu\n", "",
+        CreateError{"dis_and_disu",
+                    std::string(kRequired) + "  DISU6 tran.disu\n",
+                    "",
                     {" DUPLICATE ENTRIES FOR FTYPE DISU6 NOT ALLOWED FOR GWT MODEL.", kReadError}},
-        CreateError{"disu_and_disv", "  DISU6 tran.disu\n  DISV6 tran.disv\n  IC6 tran.ic\n  MST6 tran.mst\n", "",
+        CreateError{"disu_and_disv",
+                    "  DISU6 tran.disu\n  DISV6 tran.disv\n  IC6 tran.ic\n  MST6 tran.mst\n",
+                    "",
                     {" DUPLICATE ENTRIES FOR FTYPE DISV6 NOT ALLOWED FOR GWT MODEL.", kReadError}},
-        CreateError{"two_dsp", std::string(kRequired) + "  DSP6 a.dsp\n  DSP6 b.dsp\n", "",
+        CreateError{"two_dsp",
+                    std::string(kRequired) + "  DSP6 a.dsp\n  DSP6 b.dsp\n",
+                    "",
                     {" DUPLICATE ENTRIES FOR FTYPE DSP6 NOT ALLOWED FOR GWT MODEL.", kReadError}},
-        CreateError{"two_fmi", std::string(kRequired) + "  FMI6 a.fmi\n  FMI6 b.fmi\n", "",
-                    {" Invalid package type: FMI6"}},
+        CreateError{
+            "two_fmi", std::string(kRequired) + "  FMI6 a.fmi\n  FMI6 b.fmi\n", "", {" Invalid package type: FMI6"}},
         CreateError{"newton", kRequired, "  NEWTON\n", {"UNKNOWN GWT NAMEFILE (tran.nam) OPTION: NEWTON"}},
-        CreateError{"constant_concentration_not_built", std::string(kRequired) + "  CNC6 a.cnc\n", "",
+        CreateError{"constant_concentration_not_built",
+                    std::string(kRequired) + "  CNC6 a.cnc\n",
+                    "",
                     {"Package type not available in this version of the program: CNC6"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "discretization/dis.hpp"
-#include "output/budget.hpp"
 #include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/transport_fixture.hpp"

@@ -7,8 +7,8 @@
 #include "simulation/tdis.hpp"
 #include "transport/gwt.hpp"
 #include "utilities/number_format.hpp"
-#include "utilities/stop_run.hpp"
 #include "utilities/sim_messages.hpp"
+#include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/version.hpp"
 
@@ -16,7 +16,9 @@ namespace qv::gwt_test {
 
 namespace {
 
-std::string num(double v) { return fmt_g0(v); }
+std::string num(double v) {
+  return fmt_g0(v);
+}
 
 }  // namespace
 

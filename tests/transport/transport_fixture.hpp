@@ -35,9 +35,9 @@ std::string grid_array(const std::string& name, const std::vector<double>& value
 
 // What a run kept of the first transport model, just before the final phase.
 struct TransportState {
-  std::vector<double> conc;      // concentrations by reduced cell
-  std::vector<double> flowja;    // the model's FLOWJA
-  std::vector<std::string> rows; // budget row names (trimmed)
+  std::vector<double> conc;       // concentrations by reduced cell
+  std::vector<double> flowja;     // the model's FLOWJA
+  std::vector<std::string> rows;  // budget row names (trimmed)
   std::vector<double> cum_in, cum_out, rate_in, rate_out;
   std::vector<int> ibound;
   int iasym = 0;

@@ -58,9 +58,8 @@ TEST_P(ArrayControlRecord, ReadsKindFactorAndPrintCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayControlRecord,
     ::testing::Values(ControlCase{"constant 5", 'C', 5.0, -1}, ControlCase{"CONSTANT", 'C', 0.0, -1},
-                      ControlCase{"CONSTANT -2.5e1 IPRN 3", 'C', -25.0, -1},
-                      ControlCase{"INTERNAL", 'I', 1.0, -1}, ControlCase{"internal factor 0", 'I', 1.0, -1},
-                      ControlCase{"INTERNAL FACTOR", 'I', 1.0, -1},
+                      ControlCase{"CONSTANT -2.5e1 IPRN 3", 'C', -25.0, -1}, ControlCase{"INTERNAL", 'I', 1.0, -1},
+                      ControlCase{"internal factor 0", 'I', 1.0, -1}, ControlCase{"INTERNAL FACTOR", 'I', 1.0, -1},
                       ControlCase{"INTERNAL FACTOR 2 IPRN 3", 'I', 2.0, 3},
                       ControlCase{"INTERNAL IPRN 3 FACTOR 2", 'I', 1.0, 3}, ControlCase{"INTERNAL IPRN 1", 'I', 1.0, 1},
                       ControlCase{"INTERNAL IPRN", 'I', 1.0, 0},
@@ -93,8 +92,9 @@ TEST_P(ArrayControlErrors, StopWithTheirMessagesNamingTheFile) {
   open_in(c.input, "grid.dis");
   int dataunit = 0, closeflag = 0, iprn = 0;
   double value = 0.0;
-  EXPECT_EQ(stop_status([&] { arr_read_control_dbl(IN, LST, "                    DELR", dataunit, value, closeflag, iprn); }),
-            2);
+  EXPECT_EQ(
+      stop_status([&] { arr_read_control_dbl(IN, LST, "                    DELR", dataunit, value, closeflag, iprn); }),
+      2);
   const auto e = errors();
   ASSERT_GE(e.size(), c.errors.size());
   for (std::size_t k = 0; k < c.errors.size(); ++k) EXPECT_EQ(e[k], c.errors[k]) << k;
@@ -108,13 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"\"(BINARY)\" option for array input is valid only if OPEN/CLOSE is also specified."}},
         ControlError{"INTERNAL junk\n", {"Invalid option found in array-control record: \"JUNK\""}},
         ControlError{"INTERNAL IPRN x\n", {"File unit 1001: Error converting \"x\" to an integer in following line:"}},
-        ControlError{"  CONSTAN 1.0\n",
-                     {" ERROR READING CONTROL RECORD FOR DELR", "CONSTAN 1.0", " Use CONSTANT, INTERNAL, or OPEN/CLOSE."}},
+        ControlError{
+            "  CONSTAN 1.0\n",
+            {" ERROR READING CONTROL RECORD FOR DELR", "CONSTAN 1.0", " Use CONSTANT, INTERNAL, or OPEN/CLOSE."}},
         // End of file where a control record is expected: the second message is the blank line.
         ControlError{"# only a comment\n",
                      {" ERROR READING CONTROL RECORD FOR DELR", "", " Use CONSTANT, INTERNAL, or OPEN/CLOSE."}},
-        ControlError{"  OPEN/CLOSE\n",
-                     {" ERROR READING CONTROL RECORD FOR DELR", "OPEN/CLOSE", " OPEN/CLOSE must be followed by a file name."}},
+        ControlError{
+            "  OPEN/CLOSE\n",
+            {" ERROR READING CONTROL RECORD FOR DELR", "OPEN/CLOSE", " OPEN/CLOSE must be followed by a file name."}},
         ControlError{"CONSTANT 1.0.0\n",
                      {"File unit 1001: Error converting \"1.0.0\" to a real number in following line:"}}));
 

@@ -128,7 +128,8 @@ TEST_F(ArrayEchoTest, UnnumberedLayerOfSeveralRowsIsAProgramError) {
                                    false);
             }),
             2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"Program error printing array    BOTM: ii > 1 when prowcolnum is false."});
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"Program error printing array    BOTM: ii > 1 when prowcolnum is false."});
 }
 
 TEST_F(ArrayEchoTest, PrintCodesAboveTheLastBecomeZero) {

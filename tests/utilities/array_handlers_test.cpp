@@ -32,19 +32,18 @@ TEST_P(ExpandIncr, GrowsOneStepWithZeroEntries) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExpandIncr,
-    ::testing::Values(IncrCase{200, 250, std::nullopt, false, 300},  // max(100, 50)
-                      IncrCase{900, 1000, std::nullopt, false, 1100},  // 0.2 * 1000 beats 100
-                      IncrCase{3, 2, std::nullopt, false, 3},          // already large enough
-                      IncrCase{5, 6, 3, false, 8},                     // given increment
-                      IncrCase{0, 7, 2, false, 2},                     // not allocated yet
-                      IncrCase{9, 10, std::nullopt, true, 19},         // power of ten of 10
-                      IncrCase{99, 100, std::nullopt, true, 199},
-                      IncrCase{0, 1, std::nullopt, true, 1},
-                      IncrCase{5, 9, std::nullopt, true, 6},           // still below required
-                      IncrCase{998, 999, std::nullopt, true, 1098},
-                      IncrCase{9999999, 10000000, std::nullopt, true, 19999999}));
+INSTANTIATE_TEST_SUITE_P(Cases, ExpandIncr,
+                         ::testing::Values(IncrCase{200, 250, std::nullopt, false, 300},    // max(100, 50)
+                                           IncrCase{900, 1000, std::nullopt, false, 1100},  // 0.2 * 1000 beats 100
+                                           IncrCase{3, 2, std::nullopt, false, 3},          // already large enough
+                                           IncrCase{5, 6, 3, false, 8},                     // given increment
+                                           IncrCase{0, 7, 2, false, 2},                     // not allocated yet
+                                           IncrCase{9, 10, std::nullopt, true, 19},         // power of ten of 10
+                                           IncrCase{99, 100, std::nullopt, true, 199},
+                                           IncrCase{0, 1, std::nullopt, true, 1},
+                                           IncrCase{5, 9, std::nullopt, true, 6},  // still below required
+                                           IncrCase{998, 999, std::nullopt, true, 1098},
+                                           IncrCase{9999999, 10000000, std::nullopt, true, 19999999}));
 
 TEST(ArrayHandlers, ObservationCountsGrowByPowersOfTen) {
   // A caller raising its count one by one: steps of 1 up to 9 entries, then 10, then 100.
@@ -55,8 +54,7 @@ TEST(ArrayHandlers, ObservationCountsGrowByPowersOfTen) {
     ASSERT_GE(static_cast<int>(a.size()), count);
     if (sizes.empty() || sizes.back() != static_cast<int>(a.size())) sizes.push_back(static_cast<int>(a.size()));
   }
-  EXPECT_EQ(sizes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 19, 29, 39, 49, 59, 69, 79, 89, 99,
-                                      199}));
+  EXPECT_EQ(sizes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 19, 29, 39, 49, 59, 69, 79, 89, 99, 199}));
 }
 
 TEST(ArrayHandlers, ExpandByIncrementKeepsEntries) {
@@ -136,8 +134,7 @@ TEST_F(ArrayHandlersFatal, OverlongTextStopsWith138AndReport) {
   simvars().sim_listing_unit = 1000;
   std::vector<std::string> a{std::string(5001, 'y')};
   const std::vector<std::string> want = {
-      "", "ERROR REPORT:", " Error in ArrayHandlersModule: Need to increase MAXCHARLEN",
-      "Stopping..."};
+      "", "ERROR REPORT:", " Error in ArrayHandlersModule: Need to increase MAXCHARLEN", "Stopping..."};
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       if (attempt == 0) {

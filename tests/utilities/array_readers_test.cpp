@@ -50,13 +50,15 @@ TEST_P(FreeFormat, Reads) {
   EXPECT_EQ(next_line(), "next");
   EXPECT_TRUE(errors().empty());
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FreeFormat,
-    ::testing::Values(FreeCase{"3*1.5 2 1.0d1 -2.5E+3", {1.5, 1.5, 1.5, 2, 10, -2500}},
-                      FreeCase{"1,,3 , ,5 6", {1, -9, 3, -9, 5, 6}}, FreeCase{",2 3 4 5 6", {-9, 2, 3, 4, 5, 6}},
-                      FreeCase{"1 2*  4*7", {1, -9, -9, 7, 7, 7}}, FreeCase{"1 2 / 9 9 9", {1, 2, -9, -9, -9, -9}},
-                      FreeCase{"1\n\n2\n3 4\n5\n6 7 8", {1, 2, 3, 4, 5, 6}},
-                      FreeCase{"10*0.5", {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}, FreeCase{".5 5. +1 -0 1e-5 1.D-2", {0.5, 5, 1, 0, 1e-5, 0.01}}));
+INSTANTIATE_TEST_SUITE_P(Cases, FreeFormat,
+                         ::testing::Values(FreeCase{"3*1.5 2 1.0d1 -2.5E+3", {1.5, 1.5, 1.5, 2, 10, -2500}},
+                                           FreeCase{"1,,3 , ,5 6", {1, -9, 3, -9, 5, 6}},
+                                           FreeCase{",2 3 4 5 6", {-9, 2, 3, 4, 5, 6}},
+                                           FreeCase{"1 2*  4*7", {1, -9, -9, 7, 7, 7}},
+                                           FreeCase{"1 2 / 9 9 9", {1, 2, -9, -9, -9, -9}},
+                                           FreeCase{"1\n\n2\n3 4\n5\n6 7 8", {1, 2, 3, 4, 5, 6}},
+                                           FreeCase{"10*0.5", {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
+                                           FreeCase{".5 5. +1 -0 1e-5 1.D-2", {0.5, 5, 1, 0, 1e-5, 0.01}}));
 
 TEST_F(ArrayReadersTest, RowsStartOnNewLinesAndSkipExtraValues) {
   open_in("INTERNAL FACTOR 10\n1 2 3 4 5 99 99\n6 7 8\n9 10 88\nnext\n");
@@ -204,13 +206,12 @@ TEST_P(RealArrayReadFailures, StopBeforeAValueBeyondTheRealsReachesTheRun) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, RealArrayReadFailures,
-    ::testing::Values(
-        RealFailure{"NanInBinary", "OPEN/CLOSE nan.bin (BINARY)\n", "nan.bin",
-                    "Value 3 of 4 in the binary record is not a finite number."},
-        RealFailure{"InfinityInBinary", "OPEN/CLOSE inf.bin (BINARY)\n", "inf.bin",
-                    "Value 3 of 4 in the binary record is not a finite number."},
-        RealFailure{"FactorBeyondTheReals", "INTERNAL FACTOR 1e300\n1 2 3e10 4\n", "grid.dis",
-                    "Value 3E+10 times FACTOR 1E+300 is beyond the range of reals."}),
+    ::testing::Values(RealFailure{"NanInBinary", "OPEN/CLOSE nan.bin (BINARY)\n", "nan.bin",
+                                  "Value 3 of 4 in the binary record is not a finite number."},
+                      RealFailure{"InfinityInBinary", "OPEN/CLOSE inf.bin (BINARY)\n", "inf.bin",
+                                  "Value 3 of 4 in the binary record is not a finite number."},
+                      RealFailure{"FactorBeyondTheReals", "INTERNAL FACTOR 1e300\n1 2 3e10 4\n", "grid.dis",
+                                  "Value 3E+10 times FACTOR 1E+300 is beyond the range of reals."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrayReadersTest, RequestBeyondTheStorageIsAProgramError) {

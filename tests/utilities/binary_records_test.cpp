@@ -115,8 +115,9 @@ TEST_F(BinaryRecords, FullArrayBudgetRecord) {
   const std::size_t second = 64 + 8 * 18;
   EXPECT_EQ(im.i32(second + 32), -1);
   EXPECT_EQ(im.f64(second + 72), -1.0);
-  EXPECT_EQ(cap.lines(), (std::vector<std::string>{
-                             " UBDSV1 SAVING     FLOW-JA-FACE ON UNIT   1000 AT TIME STEP      1, STRESS PERIOD      2"}));
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{
+                " UBDSV1 SAVING     FLOW-JA-FACE ON UNIT   1000 AT TIME STEP      1, STRESS PERIOD      2"}));
 }
 
 struct ListCase {
@@ -127,8 +128,8 @@ class BudgetList : public BinaryRecords, public ::testing::WithParamInterface<Li
 TEST_P(BudgetList, HeaderAndEntries) {
   const auto [naux, nlist] = GetParam();
   const std::vector<std::string> names{"CONCENTRATION", "IFACE"};
-  io_write_budget_list_header(3, 1, "             WEL", "GWF_1", "WEL-1", "GWF_1", "WEL-1", unit, naux, names, 10, 5,
-                              2, nlist, 0, 1.0, 2.0, 3.0);
+  io_write_budget_list_header(3, 1, "             WEL", "GWF_1", "WEL-1", "GWF_1", "WEL-1", unit, naux, names, 10, 5, 2,
+                              nlist, 0, 1.0, 2.0, 3.0);
   for (int e = 1; e <= nlist; ++e) {
     const std::vector<double> aux{10.0 * e, -1.0 * e};
     io_write_budget_list_entry(unit, e, 100 + e, -0.25 * e, naux, aux);
@@ -204,15 +205,17 @@ TEST_F(BinaryRecords, AuxiliaryListRecord) {
   EXPECT_EQ(im.i32(header + 20), 18);
   EXPECT_EQ(im.f64(header + 32), 3.0);
   EXPECT_EQ(im.f64(header + 52), 0.0);
-  EXPECT_EQ(cap.lines(), (std::vector<std::string>{
-                             " UBDSV4 SAVING       RECHARGE   ON UNIT   1000 AT TIME STEP      2, STRESS PERIOD      5"}));
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{
+                " UBDSV4 SAVING       RECHARGE   ON UNIT   1000 AT TIME STEP      2, STRESS PERIOD      5"}));
 }
 
 TEST_F(BinaryRecords, EchoNumbersOverflowTheirColumns) {
   test::ScreenCapture cap;
   io_write_budget_array(12345678, -3, "A", unit, {}, 0, 0, 0, 6, 0, 0, 0);
-  EXPECT_EQ(cap.lines(), (std::vector<std::string>{
-                             " UBDSV1 SAVING A                ON UNIT   1000 AT TIME STEP*******, STRESS PERIOD     -3"}));
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{
+                " UBDSV1 SAVING A                ON UNIT   1000 AT TIME STEP*******, STRESS PERIOD     -3"}));
 }
 
 }  // namespace

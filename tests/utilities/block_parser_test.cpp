@@ -139,7 +139,8 @@ TEST_F(BlockParserTest, ErrorInsideTheExternalFileNamesIt) {
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("sub dir/g.txt")});
   const auto lst = listing();
   ASSERT_GE(lst.size(), 2u);
-  EXPECT_EQ(lst[lst.size() - 2], " FILE UNIT " + std::to_string(ext) + " : ERROR CONVERTING \"x\" TO AN INTEGER IN LINE:");
+  EXPECT_EQ(lst[lst.size() - 2],
+            " FILE UNIT " + std::to_string(ext) + " : ERROR CONVERTING \"x\" TO AN INTEGER IN LINE:");
   EXPECT_EQ(lst.back(), " 1 x");
 }
 
@@ -154,8 +155,8 @@ TEST_F(BlockParserTest, RealReadAsIntegerStopsWithStatusTwo) {
                                          "NLAY 1.5"};
   EXPECT_EQ(errors(), want);
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.txt")});
-  const std::vector<std::string> lst = {"", " FILE UNIT 1000 : ERROR CONVERTING \"1.5\" TO AN INTEGER IN LINE:",
-                                        " NLAY 1.5"};
+  const std::vector<std::string> lst = {
+      "", " FILE UNIT 1000 : ERROR CONVERTING \"1.5\" TO AN INTEGER IN LINE:", " NLAY 1.5"};
   EXPECT_EQ(listing(), lst);
 }
 
@@ -287,7 +288,8 @@ TEST_F(BlockParserTest, CellIds) {
   p.parser_get_cellid(1, id, true);  // nothing left on the line
   EXPECT_EQ(id, "");
   EXPECT_EQ(stop_status([&] { p.parser_get_cellid(2, id); }), 2);
-  EXPECT_EQ(errors().at(0), "Error in block PERIOD. Could not read variable of type INTEGER from the following line: '7'.");
+  EXPECT_EQ(errors().at(0),
+            "Error in block PERIOD. Could not read variable of type INTEGER from the following line: '7'.");
 }
 
 TEST_F(BlockParserTest, TerminateBlockRequiresTheEndLine) {

@@ -21,9 +21,7 @@ class FileUnits : public CleanRun {
     sim_init_messages();
   }
   // Opens the listing file on unit 999 (below the units handed out).
-  void open_listing() {
-    ASSERT_EQ(unit_open(999, "sim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "READWRITE"), 0);
-  }
+  void open_listing() { ASSERT_EQ(unit_open(999, "sim.lst", "FORMATTED", "SEQUENTIAL", "REPLACE", "READWRITE"), 0); }
   // The status f stops the run with, -1 when it does not stop.
   static int stop_status(const std::function<void()>& f) {
     try {
@@ -69,8 +67,8 @@ TEST_F(FileUnits, OpenEchoInListing) {
   dir.write("model.dis", "x\n");
   open_listing();
   int u = 0;
-  openfile(u, 999, "  model.dis  ", "DIS6", std::string_view("formatted"),
-           std::string_view("sequential"), std::string_view("old"));
+  openfile(u, 999, "  model.dis  ", "DIS6", std::string_view("formatted"), std::string_view("sequential"),
+           std::string_view("old"));
   const std::string f20 = "FORMATTED           ", s20 = "SEQUENTIAL          ";
   const std::vector<std::string> want = {"",
                                          " OPENED model.dis",
@@ -85,8 +83,8 @@ TEST_F(FileUnits, StatusOtherThanOldOpensForReadingAndWriting) {
   test::TempDir dir;
   open_listing();
   int u = 0;
-  openfile(u, 999, "out.bin", "DATA(BINARY)", std::string_view("unformatted"),
-           std::string_view("stream"), std::string_view("replace"));
+  openfile(u, 999, "out.bin", "DATA(BINARY)", std::string_view("unformatted"), std::string_view("stream"),
+           std::string_view("replace"));
   ASSERT_NE(unit_file(u), nullptr);
   EXPECT_EQ(unit_file(u)->action, "READWRITE");
   const auto lines = listing(dir);
@@ -101,18 +99,17 @@ TEST_F(FileUnits, MissingFileReportsAndStopsWithTwo) {
   ScreenCapture cap;
   int u = 0;
   EXPECT_EQ(stop_status([&] { openfile(u, 0, "missing.dat", "DATA"); }), 2);
-  const std::vector<std::string> want = {
-      "",
-      "ERROR REPORT:",
-      "",
-      "  1. *** ERROR OPENING FILE \"missing.dat\" ON UNIT 1000",
-      "  2.       SPECIFIED FILE STATUS: OLD",
-      "  3.       SPECIFIED FILE FORMAT: FORMATTED",
-      "  4.       SPECIFIED FILE ACCESS: SEQUENTIAL",
-      "  5.       SPECIFIED FILE ACTION: READ",
-      "  6.         IOSTAT ERROR NUMBER: 2",
-      "  7.  -- STOP EXECUTION (openfile)",
-      ""};
+  const std::vector<std::string> want = {"",
+                                         "ERROR REPORT:",
+                                         "",
+                                         "  1. *** ERROR OPENING FILE \"missing.dat\" ON UNIT 1000",
+                                         "  2.       SPECIFIED FILE STATUS: OLD",
+                                         "  3.       SPECIFIED FILE FORMAT: FORMATTED",
+                                         "  4.       SPECIFIED FILE ACCESS: SEQUENTIAL",
+                                         "  5.       SPECIFIED FILE ACTION: READ",
+                                         "  6.         IOSTAT ERROR NUMBER: 2",
+                                         "  7.  -- STOP EXECUTION (openfile)",
+                                         ""};
   EXPECT_EQ(cap.lines(), want);
 }
 
@@ -153,8 +150,8 @@ TEST_F(FileUnits, ValidateModeDoesNotOpen) {
   open_listing();
   simvars().sim_mode = 0;
   int u = 0;
-  openfile(u, 999, "heads.hds", "DATA(BINARY)", std::string_view("UNFORMATTED"),
-           std::string_view("STREAM"), std::string_view("REPLACE"), 1);
+  openfile(u, 999, "heads.hds", "DATA(BINARY)", std::string_view("UNFORMATTED"), std::string_view("STREAM"),
+           std::string_view("REPLACE"), 1);
   EXPECT_EQ(u, 0);  // left unchanged
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "heads.hds"));
   EXPECT_EQ(listing(dir), (std::vector<std::string>{"", " DID NOT OPEN heads.hds", ""}));
@@ -172,17 +169,15 @@ TEST_F(FileUnits, DescribeUnit) {
   ScreenCapture cap;
   io_describe_unit(u);
   EXPECT_EQ(cap.lines(),
-            (std::vector<std::string>{
-                "unit:1000  name:in.txt  access:SEQUENTIAL  action:READ",
-                "    formatted:YES  sequential:YES  unformatted:NO  form:FORMATTED"}));
+            (std::vector<std::string>{"unit:1000  name:in.txt  access:SEQUENTIAL  action:READ",
+                                      "    formatted:YES  sequential:YES  unformatted:NO  form:FORMATTED"}));
 }
 
 TEST_F(FileUnits, StreamPositionsAreOneBased) {
   test::TempDir dir;
   dir.write("data.bin", "ABCDEFGHIJ");
   int u = 0;
-  openfile(u, 0, "data.bin", "DATA(BINARY)", std::string_view("UNFORMATTED"),
-           std::string_view("STREAM"));
+  openfile(u, 0, "data.bin", "DATA(BINARY)", std::string_view("UNFORMATTED"), std::string_view("STREAM"));
   auto& fs = unit_file(u)->fs;
   auto next = [&] { return static_cast<char>(fs.get()); };
   EXPECT_EQ(io_fseek_stream(u, 3, 0), 0);  // position 3 is the third byte
@@ -194,7 +189,7 @@ TEST_F(FileUnits, StreamPositionsAreOneBased) {
   EXPECT_EQ(next(), 'I');
   EXPECT_EQ(io_fseek_stream(u, 0, 7), 0);  // any other origin: the file size
   EXPECT_EQ(next(), 'J');
-  EXPECT_NE(io_fseek_stream(u, 0, 0), 0);  // before the first byte
+  EXPECT_NE(io_fseek_stream(u, 0, 0), 0);     // before the first byte
   EXPECT_NE(io_fseek_stream(4321, 1, 0), 0);  // not open
 }
 

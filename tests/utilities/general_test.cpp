@@ -32,15 +32,12 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(Cases, UtilIsSame,
                          ::testing::Values(SameCase{0.0, 0.0, true},
                                            SameCase{0.0, 1e-300, false},  // relative difference 1
-                                           SameCase{1.0, 1.0 + 1e-15, true},
-                                           SameCase{1.0, 1.0 + 1e-12, false},
+                                           SameCase{1.0, 1.0 + 1e-15, true}, SameCase{1.0, 1.0 + 1e-12, false},
                                            SameCase{-5.0, -5.0 * (1 + 5e-14), false},
                                            SameCase{-5.0, -5.0 * (1 + 5e-15), true},
                                            SameCase{1e-300, 2e-300, false},  // one half
-                                           SameCase{3.0, -3.0, false},
-                                           SameCase{kNaN, 1.0, false},
-                                           SameCase{0.0, kNaN, false},
-                                           SameCase{kNaN, kNaN, false}));
+                                           SameCase{3.0, -3.0, false}, SameCase{kNaN, 1.0, false},
+                                           SameCase{0.0, kNaN, false}, SameCase{kNaN, kNaN, false}));
 
 TEST(UtilIsSame, GivenTolerance) {
   EXPECT_TRUE(util_is_same(100.0, 101.0, 0.01));
@@ -63,9 +60,8 @@ TEST_P(UtilStopWithCode, StatusFromCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UtilStopWithCode,
-                         ::testing::Values(StopCase{0, 0}, StopCase{1, 1}, StopCase{2, 2},
-                                           StopCase{138, 138}, StopCase{3, 999},
-                                           StopCase{-1, 999}, StopCase{137, 999},
+                         ::testing::Values(StopCase{0, 0}, StopCase{1, 1}, StopCase{2, 2}, StopCase{138, 138},
+                                           StopCase{3, 999}, StopCase{-1, 999}, StopCase{137, 999},
                                            StopCase{999, 999}));
 
 TEST(UtilStopWithCodeDefault, NoCodeIsZeroAndProcessStatusFitsPosix) {
@@ -99,8 +95,7 @@ TEST_F(UtilWriteMessage, LevelsFollowTheOutputLevel) {
     int screen_level, level;
     bool written;
   };
-  for (const Case c : {Case{0, 0, true}, Case{0, 1, false}, Case{1, 1, true}, Case{1, 2, false},
-                       Case{2, 2, true}}) {
+  for (const Case c : {Case{0, 0, true}, Case{0, 1, false}, Case{1, 1, true}, Case{1, 2, false}, Case{2, 2, true}}) {
     ScreenCapture cap;
     simvars().screen_level = c.screen_level;
     MsgOptions o;
@@ -117,12 +112,10 @@ TEST_F(UtilWriteMessage, Layouts) {
     std::string out;
   };
   const MsgLayout literal = layouts::literal(" only literal text");
-  for (const Case& c : {Case{nullptr, "  text  ", "  text\n"}, Case{nullptr, "   ", "\n"},
-                        Case{&layouts::one_blank, "text", " text\n"},
-                        Case{&layouts::heading, "TITLE:", "\nTITLE:\n\n"},
-                        Case{&layouts::empty_then_one_blank, "text", "\n text\n"},
-                        Case{&layouts::error_report, "bad", "\nERROR REPORT:\n bad\n"},
-                        Case{&literal, "", " only literal text\n"}}) {
+  for (const Case& c :
+       {Case{nullptr, "  text  ", "  text\n"}, Case{nullptr, "   ", "\n"}, Case{&layouts::one_blank, "text", " text\n"},
+        Case{&layouts::heading, "TITLE:", "\nTITLE:\n\n"}, Case{&layouts::empty_then_one_blank, "text", "\n text\n"},
+        Case{&layouts::error_report, "bad", "\nERROR REPORT:\n bad\n"}, Case{&literal, "", " only literal text\n"}}) {
     ScreenCapture cap;
     MsgOptions o;
     o.layout = c.layout;
@@ -163,11 +156,10 @@ TEST_F(UtilWriteMessage, CenteredColumns) {
     int width;
     int column;  // 0: empty line
   };
-  for (const Case& c : {Case{"AQUIVEN 6", 80, 36},
-                        Case{"VELTHARN MODULAR HYDROLOGIC MODEL", 80, 24},
-                        Case{std::string(17, 'a'), 80, 32}, Case{"   lead and trail   ", 80, 34},
-                        Case{std::string(80, 'w'), 80, 1}, Case{std::string(90, 'w'), 80, 1},
-                        Case{"ab", 5, 2}, Case{"  ", 80, 0}}) {
+  for (const Case& c :
+       {Case{"AQUIVEN 6", 80, 36}, Case{"VELTHARN MODULAR HYDROLOGIC MODEL", 80, 24},
+        Case{std::string(17, 'a'), 80, 32}, Case{"   lead and trail   ", 80, 34}, Case{std::string(80, 'w'), 80, 1},
+        Case{std::string(90, 'w'), 80, 1}, Case{"ab", 5, 2}, Case{"  ", 80, 0}}) {
     ScreenCapture cap;
     util_write_centered(c.text, c.width);
     const auto lines = cap.lines();

@@ -48,7 +48,9 @@ class InputFixture : public CleanRun {
     }
     return -1;
   }
-  static std::string read_error_of(const std::string& file) { return "ERROR OCCURRED WHILE READING FILE '" + file + "'"; }
+  static std::string read_error_of(const std::string& file) {
+    return "ERROR OCCURRED WHILE READING FILE '" + file + "'";
+  }
 
   TempDir dir;
   ScreenCapture screen;

@@ -80,8 +80,8 @@ TEST_F(InputOutputTest, U9rdcomSkipsCommentsBlanksTabsAndCommas) {
 TEST_F(InputOutputTest, U8rdcomKeepsCommaLinesAsData) {
   open_input(kMixed);
   const auto lines = read_all(u8rdcom, LST);
-  const std::vector<std::string> want = {"data one", ",# comma then hash", ",,,", "data\ttwo, x",
-                                         "/ single slash is data", "last line without newline"};
+  const std::vector<std::string> want = {"data one",     ",# comma then hash",     ",,,",
+                                         "data\ttwo, x", "/ single slash is data", "last line without newline"};
   EXPECT_EQ(lines, want);
   // A line of tabs becomes blank after left adjustment and counts as a comment.
   const std::vector<std::string> echo = {" # hash comment", " ! bang comment", " // slashes", " "};
@@ -173,15 +173,14 @@ TEST_P(WordSplitTest, SplitsLikeTheWordParser) {
   EXPECT_EQ(n, static_cast<int>(c.words.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, WordSplitTest,
-    ::testing::Values(WordCase{"a b\tc,d ", {"a", "b", "c", "d"}}, WordCase{"1,2 ", {"1", "2"}},
-                      WordCase{"x 'sub dir/g, h.txt' y ", {"x", "sub dir/g, h.txt", "y"}},
-                      WordCase{"x 'no closing quote  ", {"x", "no closing quote"}},
-                      WordCase{"a '' b ", {"a", "b"}}, WordCase{"  ,, ", {}}, WordCase{"", {}},
-                      WordCase{"he\"llo\" there ", {"he\"llo\"", "there"}},
-                      // The last character is the spare blank, never part of a word.
-                      WordCase{"abc def", {"abc", "de"}}));
+INSTANTIATE_TEST_SUITE_P(Words, WordSplitTest,
+                         ::testing::Values(WordCase{"a b\tc,d ", {"a", "b", "c", "d"}}, WordCase{"1,2 ", {"1", "2"}},
+                                           WordCase{"x 'sub dir/g, h.txt' y ", {"x", "sub dir/g, h.txt", "y"}},
+                                           WordCase{"x 'no closing quote  ", {"x", "no closing quote"}},
+                                           WordCase{"a '' b ", {"a", "b"}}, WordCase{"  ,, ", {}}, WordCase{"", {}},
+                                           WordCase{"he\"llo\" there ", {"he\"llo\"", "there"}},
+                                           // The last character is the spare blank, never part of a word.
+                                           WordCase{"abc def", {"abc", "de"}}));
 
 TEST(InputOutputWords, PositionsAndModes) {
   std::string line = "  begin Options 'a b' ";
@@ -244,14 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1e-5", false, 0, true, 1e-5}, NumberCase{"1.0d0", false, 0, true, 1.0},
                       NumberCase{"2.5E+3", false, 0, true, 2500.0}, NumberCase{"1.D-2", false, 0, true, 0.01},
                       NumberCase{".5", false, 0, true, 0.5}, NumberCase{"-5.", false, 0, true, -5.0},
-                      NumberCase{"'  12 '", true, 12, true, 12.0}, NumberCase{"2147483647", true, 2147483647, true, 2147483647.0},
-                      NumberCase{"2147483648", false, 0, true, 2147483648.0},
-                      NumberCase{"inf", false, 0, false, 0}, NumberCase{"nan", false, 0, false, 0},
-                      NumberCase{"0x10", false, 0, false, 0}, NumberCase{"1e", false, 0, false, 0},
-                      NumberCase{".", false, 0, false, 0}, NumberCase{"-", false, 0, false, 0},
-                      NumberCase{"1.0+5", false, 0, false, 0}, NumberCase{"12abc", false, 0, false, 0},
-                      NumberCase{"1e999", false, 0, false, 0}, NumberCase{"'1 2'", false, 0, false, 0},
-                      NumberCase{"1.5.2", false, 0, false, 0},
+                      NumberCase{"'  12 '", true, 12, true, 12.0},
+                      NumberCase{"2147483647", true, 2147483647, true, 2147483647.0},
+                      NumberCase{"2147483648", false, 0, true, 2147483648.0}, NumberCase{"inf", false, 0, false, 0},
+                      NumberCase{"nan", false, 0, false, 0}, NumberCase{"0x10", false, 0, false, 0},
+                      NumberCase{"1e", false, 0, false, 0}, NumberCase{".", false, 0, false, 0},
+                      NumberCase{"-", false, 0, false, 0}, NumberCase{"1.0+5", false, 0, false, 0},
+                      NumberCase{"12abc", false, 0, false, 0}, NumberCase{"1e999", false, 0, false, 0},
+                      NumberCase{"'1 2'", false, 0, false, 0}, NumberCase{"1.5.2", false, 0, false, 0},
                       NumberCase{std::string(30, '1'), false, 0, true, 111111111111111111111111111111.0},
                       NumberCase{std::string(31, '1'), false, 0, false, 0}));
 
@@ -266,8 +265,8 @@ TEST_F(InputOutputTest, RealReadAsIntegerStopsWithConversionMessages) {
   } catch (const StopRun& s) {
     EXPECT_EQ(s.status(), 2);
   }
-  const std::vector<std::string> lst = {"", " FILE UNIT 1001 : ERROR CONVERTING \"1.5\" TO AN INTEGER IN LINE:",
-                                        "   1.5 2"};
+  const std::vector<std::string> lst = {
+      "", " FILE UNIT 1001 : ERROR CONVERTING \"1.5\" TO AN INTEGER IN LINE:", "   1.5 2"};
   EXPECT_EQ(listing(), lst);
   const std::vector<std::string> want = {"File unit 1001: Error converting \"1.5\" to an integer in following line:",
                                          "  1.5 2"};
@@ -294,9 +293,12 @@ TEST(InputOutputText, SameWordUpperLowerBasename) {
   EXPECT_EQ(s, "AZ-9_Q");
   io_make_lower(s);
   EXPECT_EQ(s, "az-9_q");
-  const std::vector<std::pair<std::string, std::string>> paths = {
-      {"dir/sub/model.dis  ", "model.dis"}, {"dir\\sub\\f.txt", "f.txt"}, {"a/b/", "b"},
-      {"plain", "plain"}, {"///", ""}, {"c:\\x/y\\z", "z"}};
+  const std::vector<std::pair<std::string, std::string>> paths = {{"dir/sub/model.dis  ", "model.dis"},
+                                                                  {"dir\\sub\\f.txt", "f.txt"},
+                                                                  {"a/b/", "b"},
+                                                                  {"plain", "plain"},
+                                                                  {"///", ""},
+                                                                  {"c:\\x/y\\z", "z"}};
   for (const auto& [p, want] : paths) {
     std::string name = "junk";
     io_file_basename(p, name);

@@ -134,14 +134,13 @@ TEST_P(ListShapes, NodeFromCellId) {
     EXPECT_EQ(errors(), std::vector<std::string>{c.error});
   }
 }
-INSTANTIATE_TEST_SUITE_P(Cases, ListShapes,
-                         ::testing::Values(ShapeCase{{2, 10}, "2 1 5.0", 11, ""}, ShapeCase{{2, 10}, "1 10 5.0", 10, ""},
-                                           ShapeCase{{2, 10}, "1 11 5.0", -1,
-                                                     " Cell2d number in list is outside of the grid 11"},
-                                           ShapeCase{{7}, "7 5.0", 7, ""},
-                                           ShapeCase{{7}, "8 5.0", -1, " Node number in list is outside of the grid 8"},
-                                           ShapeCase{{7}, "-1 5.0", -1,
-                                                     " Node number in list is outside of the grid -1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListShapes,
+    ::testing::Values(ShapeCase{{2, 10}, "2 1 5.0", 11, ""}, ShapeCase{{2, 10}, "1 10 5.0", 10, ""},
+                      ShapeCase{{2, 10}, "1 11 5.0", -1, " Cell2d number in list is outside of the grid 11"},
+                      ShapeCase{{7}, "7 5.0", 7, ""},
+                      ShapeCase{{7}, "8 5.0", -1, " Node number in list is outside of the grid 8"},
+                      ShapeCase{{7}, "-1 5.0", -1, " Node number in list is outside of the grid -1"}));
 
 TEST_F(ListReaderTest, NonNumericCellIdIsAConversionError) {
   open_in("1 a 1 1.0 2.0 3.0\nEND\n", "riv.txt");
@@ -241,7 +240,8 @@ TEST_F(ListReaderTest, BinaryRowValueThatIsNoFiniteNumberIsAnErrorAfterTheList) 
   write_binary("riv.bin", b);
   open_in("OPEN/CLOSE riv.bin (BINARY)\n");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"Value 2 of binary list record 4 in file riv.bin is not a finite number."});
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"Value 2 of binary list record 4 in file riv.bin is not a finite number."});
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.bin")});
 }
 
@@ -358,9 +358,9 @@ TEST_F(ListReaderTest, PeriodBlocksThroughTheParser) {
   dir.write("sub dir/p2.txt", kRows);
   write_binary("p3.bin", binary_rows());
   open_in(std::string("BEGIN PERIOD 1\n") + kRows + "END PERIOD\n" +
-                 "BEGIN PERIOD 2\n  OPEN/CLOSE 'sub dir/p2.txt'\nEND PERIOD\n" +
-                 "begin period 3\n  open/close p3.bin (binary)\nend period\n",
-             "riv.txt");
+              "BEGIN PERIOD 2\n  OPEN/CLOSE 'sub dir/p2.txt'\nEND PERIOD\n" +
+              "begin period 3\n  open/close p3.bin (binary)\nend period\n",
+          "riv.txt");
   BlockParserType parser;
   parser.parser_initialize(IN, 0);
   for (int kper = 1; kper <= 3; ++kper) {

@@ -21,8 +21,8 @@ TEST_F(MessageStore, FullStoreCountsRefusedTexts) {
   m.msg_store("third");
   EXPECT_EQ(m.msg_count(), 2);
   m.msg_print("ERROR REPORT:", "error(s)");
-  std::vector<std::string> want = {"", "ERROR REPORT:", "", "  1. first", "  2. second", "",
-                                   " 1 additional error(s) detected but not printed."};
+  std::vector<std::string> want = {
+      "", "ERROR REPORT:", "", "  1. first", "  2. second", "", " 1 additional error(s) detected but not printed."};
   EXPECT_EQ(cap.lines(), want);
 }
 
@@ -36,8 +36,8 @@ TEST_F(MessageStore, ReportGoesToUnitAndScreen) {
   for (auto t : {"first", "second", "third"}) m.msg_store(t);
   m.msg_print("ERROR REPORT:", "error(s)", 1000);
   unit_close(1000);
-  std::vector<std::string> want = {"", "ERROR REPORT:", "", "  1. first", "  2. second", "",
-                                   " 1 additional error(s) detected but not printed."};
+  std::vector<std::string> want = {
+      "", "ERROR REPORT:", "", "  1. first", "  2. second", "", " 1 additional error(s) detected but not printed."};
   EXPECT_EQ(test::split_lines(dir.read("out.txt")), want);
   EXPECT_EQ(cap.lines(), want);
 }
@@ -130,17 +130,19 @@ TEST_P(MessageWrap, WrapsAt78Columns) {
   EXPECT_EQ(cap.lines(), GetParam().lines);
 }
 
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string rep(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageWrap,
-    ::testing::Values(
-        WrapCase{"  x", 1, 2, {"  1.  x"}},
-        WrapCase{rep('a', 73) + rep('b', 8), 1, 2, {"  1.", "     " + rep('a', 73), "     " + rep('b', 8)}},
-        // 4 + 1 + 73 = 78 columns: one line; one more character breaks at the last blank.
-        WrapCase{"word " + rep('c', 68), 1, 2, {"  1. word " + rep('c', 68)}},
-        WrapCase{"word " + rep('c', 69), 1, 2, {"  1. word", "     " + rep('c', 69)}},
-        WrapCase{"ten", 10, 3, {"  10. ten"}}));
+    ::testing::Values(WrapCase{"  x", 1, 2, {"  1.  x"}},
+                      WrapCase{
+                          rep('a', 73) + rep('b', 8), 1, 2, {"  1.", "     " + rep('a', 73), "     " + rep('b', 8)}},
+                      // 4 + 1 + 73 = 78 columns: one line; one more character breaks at the last blank.
+                      WrapCase{"word " + rep('c', 68), 1, 2, {"  1. word " + rep('c', 68)}},
+                      WrapCase{"word " + rep('c', 69), 1, 2, {"  1. word", "     " + rep('c', 69)}},
+                      WrapCase{"ten", 10, 3, {"  10. ten"}}));
 
 }  // namespace
 }  // namespace qv

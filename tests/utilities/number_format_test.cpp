@@ -135,8 +135,7 @@ TEST(NumberFormat, General) {
       {"G(15,6) 999999.4", fmt_g(999999.4, 15, 6), "    999999.    "},
       {"G(15,6) smallest normal", fmt_g(std::numeric_limits<double>::min(), 15, 6), "   2.225074-308"},
       {"G(15,6) largest", fmt_g(std::numeric_limits<double>::max(), 15, 6), "   1.797693+308"},
-      {"G(15,6) smallest subnormal", fmt_g(std::numeric_limits<double>::denorm_min(), 15, 6),
-       "   4.940656-324"},
+      {"G(15,6) smallest subnormal", fmt_g(std::numeric_limits<double>::denorm_min(), 15, 6), "   4.940656-324"},
       {"G(15,6) -largest", fmt_g(-std::numeric_limits<double>::max(), 15, 6), "  -1.797693+308"},
       {"G(8,1) table column of width 8", fmt_g(1.0, 8, 1), "  1.    "},
       {"G(6,4) 0.5: fixed form too wide", fmt_g(0.5, 6, 4), "******"},
@@ -207,7 +206,9 @@ TEST(NumberFormat, ShortestRoundTrip) {
   }
 }
 
-std::string pad(const std::string& s, std::size_t w) { return std::string(w - s.size(), ' ') + s; }
+std::string pad(const std::string& s, std::size_t w) {
+  return std::string(w - s.size(), ' ') + s;
+}
 
 // Off exact decimal ties, rounding half away from zero and the C library's correctly rounded
 // conversion agree digit for digit.

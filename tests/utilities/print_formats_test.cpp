@@ -29,7 +29,9 @@ class PrintFormatsTest : public test::InputFixture {
   int in_ = 0;  // the input file named in error reports
 };
 
-std::string pad(const std::string& s, std::size_t w) { return s + std::string(w - s.size(), ' '); }
+std::string pad(const std::string& s, std::size_t w) {
+  return s + std::string(w - s.size(), ' ');
+}
 
 // n fields of the default layout, each a blank and G(11, 4) of v.
 std::string general_fields(double v, int n) {
@@ -93,10 +95,12 @@ TEST_F(PrintFormatsTest, SpecificationErrorsStopWithTheSystemsMessages) {
       {"COLUMNS 6 WIDTH 5 DIGITS", 'G', {syntax_bad, "COLUMNS 6 WIDTH 5 DIGITS"}},
       {"COLUMNS 6 WIDTH 5 PLACES 2", 'G', {syntax_bad, "COLUMNS 6 WIDTH 5 PLACES 2"}},
       {"COLUMNS 6 WIDTH 5 DIGITS two", 'G', {syntax_bad, "COLUMNS 6 WIDTH 5 DIGITS two"}},
-      {"COLUMNS 10 WIDTH 11 DIGITS 4 round", 'G',
+      {"COLUMNS 10 WIDTH 11 DIGITS 4 round",
+       'G',
        {"Error in format specification. Unrecognized option: ROUND",
         "Valid values are EXPONENTIAL, FIXED, GENERAL, or SCIENTIFIC."}},
-      {"COLUMNS 6 WIDTH 5 ROUND", 'I',
+      {"COLUMNS 6 WIDTH 5 ROUND",
+       'I',
        {"Error in format specification. Unrecognized option: ROUND",
         "Valid values are EXPONENTIAL, FIXED, GENERAL, or SCIENTIFIC."}},
       // A row cannot be laid out without a value per line or a field.
@@ -142,25 +146,31 @@ TEST_F(PrintFormatsTest, RowLayouts) {
     std::vector<std::string> want;
   };
   const std::vector<Case> cases = {
-      {"integer with row numbers", int_print_code_layout(5), 2, {1, -2, 30},
-       {"   2      1    -2    30"}},
-      {"integer code 1: one column per value", int_print_code_layout(1), 1, {3, 10, -1, 7},
-       {"   1  3 * * 7"}},
+      {"integer with row numbers", int_print_code_layout(5), 2, {1, -2, 30}, {"   2      1    -2    30"}},
+      {"integer code 1: one column per value", int_print_code_layout(1), 1, {3, 10, -1, 7}, {"   1  3 * * 7"}},
       {"integer code 12 prints as code 0", int_print_code_layout(12), 1, {5}, {"   1            5"}},
       {"fixed code 7", real_print_code_layout(7), 4, {12.3, 0.4}, {"   4    12.    0."}},
-      {"general without row numbers, three lines", real_print_code_layout(0, false), 1,
+      {"general without row numbers, three lines",
+       real_print_code_layout(0, false),
+       1,
        std::vector<double>(23, 1.0),
        {"      " + fmt_g(1.0, 11, 4) + general_fields(1.0, 9), "     " + general_fields(1.0, 10),
         "     " + general_fields(1.0, 3)}},
       {"fixed without row numbers", real_print_code_layout(9, false), 1, {1.0}, {"       1.00"}},
-      {"row ending at the end of a line: no empty continuation", real_print_code_layout(21), 1,
-       std::vector<double>(7, 0.0), {"   1    0.0       0.0       0.0       0.0       0.0       0.0       0.0    "}},
+      {"row ending at the end of a line: no empty continuation",
+       real_print_code_layout(21),
+       1,
+       std::vector<double>(7, 0.0),
+       {"   1    0.0       0.0       0.0       0.0       0.0       0.0       0.0    "}},
       {"row number above 999", real_print_code_layout(3), 1000, {1.0}, {" ***      1.0"}},
-      {"scientific", [] {
+      {"scientific",
+       [] {
          PrintLayout l;
          io_build_real_format(2, 10, 3, 'S', l);
          return l;
-       }(), 1, {12345.0, -0.5, 2.0},
+       }(),
+       1,
+       {12345.0, -0.5, 2.0},
        {"   1   1.235E+04 -5.000E-01", "       2.000E+00"}},
       {"no values", real_print_code_layout(0), 3, {}, {"   3  "}},
   };
@@ -175,8 +185,7 @@ TEST_F(PrintFormatsTest, RowLayouts) {
   }
   EXPECT_TRUE(io_layout_row_lines(real_print_code_layout(-1), 1, std::vector<double>{1.0}).empty());
   const std::vector<int> ints = {7, 123456};
-  EXPECT_EQ(io_layout_row_lines(int_print_code_layout(5), 1, ints),
-            (std::vector<std::string>{"   1      7 *****"}));
+  EXPECT_EQ(io_layout_row_lines(int_print_code_layout(5), 1, ints), (std::vector<std::string>{"   1      7 *****"}));
 }
 
 TEST_F(PrintFormatsTest, ColumnHeading) {

@@ -1,8 +1,8 @@
 #include "utilities/sim_messages.hpp"
 
 #include "test_support.hpp"
-#include "utilities/sim_variables.hpp"
 #include "utilities/file_units.hpp"
+#include "utilities/sim_variables.hpp"
 #include "utilities/stop_run.hpp"
 
 namespace qv {
@@ -168,8 +168,7 @@ TEST_F(SimMessagesTest, ReportsInOrderAndSummaryModeHidesNotesAndWarnings) {
       want = {"", "NOTES:", "", "  1. a note", "", "WARNING REPORT:", "", "  1. a warning"};
     }
     for (const char* l : {"", "ERROR REPORT:", "", "  1. an error", "", "UNIT ERROR REPORT:", "",
-                          "  1. ERROR OCCURRED WHILE READING FILE 'f.txt'", " Stop message.",
-                          " Stop message."}) {
+                          "  1. ERROR OCCURRED WHILE READING FILE 'f.txt'", " Stop message.", " Stop message."}) {
       want.push_back(l);
     }
     EXPECT_EQ(cap.lines(), want) << "screen level " << level;
@@ -185,8 +184,7 @@ TEST_F(SimMessagesTest, TerminatingErrorBeforeListingGoesToScreen) {
   } catch (const StopRun& s) {
     EXPECT_EQ(s.status(), 2);
   }
-  EXPECT_EQ(cap.lines(),
-            (std::vector<std::string>{"", "ERROR REPORT:", "", "  1. no listing yet", ""}));
+  EXPECT_EQ(cap.lines(), (std::vector<std::string>{"", "ERROR REPORT:", "", "  1. no listing yet", ""}));
 }
 
 TEST_F(SimMessagesTest, DeprecationText) {

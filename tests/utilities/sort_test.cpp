@@ -51,16 +51,17 @@ TEST_P(QsortTies, GiveTheAlgorithmsOrder) {
   EXPECT_EQ(indx2, c.indx);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QsortTies,
-    ::testing::Values(
-        // At most 15 values: insertion alone, equal values keep their input order.
-        TieCase{{2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, {2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}},
-        // 16 values: one partition step.
-        TieCase{{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3}, {4, 2, 7, 1, 10, 16, 3, 5, 9, 11, 8, 14, 12, 6, 13, 15}},
-        TieCase{{2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1},
-                {20, 2, 18, 16, 14, 12, 10, 8, 6, 4, 9, 7, 11, 13, 5, 15, 17, 3, 19, 1}},
-        TieCase{Ints(18, 5), {1, 11, 17, 16, 15, 14, 13, 12, 9, 10, 2, 8, 7, 6, 5, 4, 3, 18}}));
+INSTANTIATE_TEST_SUITE_P(Cases, QsortTies,
+                         ::testing::Values(
+                             // At most 15 values: insertion alone, equal values keep their input order.
+                             TieCase{{2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2},
+                                     {2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}},
+                             // 16 values: one partition step.
+                             TieCase{{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3},
+                                     {4, 2, 7, 1, 10, 16, 3, 5, 9, 11, 8, 14, 12, 6, 13, 15}},
+                             TieCase{{2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1},
+                                     {20, 2, 18, 16, 14, 12, 10, 8, 6, 4, 9, 7, 11, 13, 5, 15, 17, 3, 19, 1}},
+                             TieCase{Ints(18, 5), {1, 11, 17, 16, 15, 14, 13, 12, 9, 10, 2, 8, 7, 6, 5, 4, 3, 18}}));
 
 TEST(Qsort, SortsLargeArraysAndKeepsPairs) {
   std::mt19937 gen(3);
@@ -169,18 +170,19 @@ TEST_P(SelectLargest, PositionsOfTheLargestValues) {
   EXPECT_EQ(v, c.v);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelectLargest,
-    ::testing::Values(LargestCase{{4, 9, 1, 7}, 2, false, {4, 2}}, LargestCase{{4, 9, 1, 7}, 2, true, {2, 4}},
-                      LargestCase{{4, 9, 1, 7}, 4, false, {3, 1, 4, 2}},
-                      LargestCase{{4, 9, 1, 7}, 4, true, {2, 4, 1, 3}},
-                      // More room than values: only size(v) entries are written.
-                      LargestCase{{4, 9}, 3, false, {1, 2, -1}},
-                      // An equal value never replaces the smallest one kept.
-                      LargestCase{{5, 5, 5, 5}, 1, false, {1}}, LargestCase{{3, 5, 5, 3, 5}, 2, false, {3, 2}},
-                      LargestCase{{1, 2, 3, 4, 5, 6, 7, 8}, 3, false, {6, 7, 8}},
-                      LargestCase{{8, 7, 6, 5, 4, 3, 2, 1}, 3, true, {1, 2, 3}}, LargestCase{{}, 2, false, {-1, -1}},
-                      LargestCase{{1, 2}, 0, false, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SelectLargest,
+                         ::testing::Values(LargestCase{{4, 9, 1, 7}, 2, false, {4, 2}},
+                                           LargestCase{{4, 9, 1, 7}, 2, true, {2, 4}},
+                                           LargestCase{{4, 9, 1, 7}, 4, false, {3, 1, 4, 2}},
+                                           LargestCase{{4, 9, 1, 7}, 4, true, {2, 4, 1, 3}},
+                                           // More room than values: only size(v) entries are written.
+                                           LargestCase{{4, 9}, 3, false, {1, 2, -1}},
+                                           // An equal value never replaces the smallest one kept.
+                                           LargestCase{{5, 5, 5, 5}, 1, false, {1}},
+                                           LargestCase{{3, 5, 5, 3, 5}, 2, false, {3, 2}},
+                                           LargestCase{{1, 2, 3, 4, 5, 6, 7, 8}, 3, false, {6, 7, 8}},
+                                           LargestCase{{8, 7, 6, 5, 4, 3, 2, 1}, 3, true, {1, 2, 3}},
+                                           LargestCase{{}, 2, false, {-1, -1}}, LargestCase{{1, 2}, 0, false, {}}));
 
 TEST(SelectLargest, AgreesWithAFullSortOnDistinctValues) {
   std::mt19937 gen(9);

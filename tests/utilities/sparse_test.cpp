@@ -57,11 +57,10 @@ TEST_P(SparseSort, FirstColumnStaysOthersIncrease) {
   EXPECT_EQ(columns(s, 1), c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SparseSort,
-    ::testing::Values(SortCase{{4, 9, 2}, {4, 2, 9}}, SortCase{{7, 3}, {7, 3}}, SortCase{{5}, {5}},
-                      SortCase{{1, 9, 8, 7, 6, 5, 4, 3, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                      SortCase{{50, 3, 3, 1, 2, 2}, {50, 1, 2, 2, 3, 3}}));
+INSTANTIATE_TEST_SUITE_P(Rows, SparseSort,
+                         ::testing::Values(SortCase{{4, 9, 2}, {4, 2, 9}}, SortCase{{7, 3}, {7, 3}}, SortCase{{5}, {5}},
+                                           SortCase{{1, 9, 8, 7, 6, 5, 4, 3, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                           SortCase{{50, 3, 3, 1, 2, 2}, {50, 1, 2, 2, 3, 3}}));
 
 TEST(SparseMatrix, LongRowsSortLikeShortOnes) {
   SparseMatrix s;
@@ -178,9 +177,8 @@ TEST_P(SparseFillSizes, WrongSizesLeaveArraysUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SparseFillSizes,
-                         ::testing::Values(SizeCase{4, 4, 0}, SizeCase{3, 4, 1}, SizeCase{5, 4, 1},
-                                           SizeCase{4, 3, 2}, SizeCase{4, 5, 2}, SizeCase{3, 5, 3},
-                                           SizeCase{0, 0, 3}));
+                         ::testing::Values(SizeCase{4, 4, 0}, SizeCase{3, 4, 1}, SizeCase{5, 4, 1}, SizeCase{4, 3, 2},
+                                           SizeCase{4, 5, 2}, SizeCase{3, 5, 3}, SizeCase{0, 0, 3}));
 
 TEST(SparseMatrix, StartsAgainAfterDestroy) {
   SparseMatrix s;

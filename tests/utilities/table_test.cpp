@@ -58,12 +58,10 @@ TEST_F(TableTest, SplitHeadingsAndRowsAboveTheRowCount) {
     t->table_add_term("w" + std::to_string(k));
   }
   std::vector<std::string> want;
-  for (const auto& copy : {rates_copy(1, "     1       0.500     w1             ",
-                                      "     2       1.00      w2             "),
-                           rates_copy(2, "     3       1.50      w3             ",
-                                      "     4       2.00      w4             "),
-                           rates_copy(3, "     5       2.50      w5             ",
-                                      "     6       3.00      w6             ")})
+  for (const auto& copy :
+       {rates_copy(1, "     1       0.500     w1             ", "     2       1.00      w2             "),
+        rates_copy(2, "     3       1.50      w3             ", "     4       2.00      w4             "),
+        rates_copy(3, "     5       2.50      w5             ", "     6       3.00      w6             ")})
     want.insert(want.end(), copy.begin(), copy.end());
   EXPECT_EQ(listing(), want);
   t->table_da();
@@ -83,9 +81,9 @@ TEST_F(TableTest, RowsAboveTheRowCountWithoutAutoFinaliseStayInOneTable) {
   t->table_add_term(9);
   t->table_add_term(9);
   // Integer cells are centred in their columns by default.
-  const std::vector<std::string> want = {" -------", "  A   B ", " -------", "  1  -1 ", "  2  -2 ", "  3  -3 ",
-                                         " -------", "",         "",         " -------", "  A   B ", " -------",
-                                         "  9   9 "};
+  const std::vector<std::string> want = {" -------", "  A   B ", " -------", "  1  -1 ", "  2  -2 ",
+                                         "  3  -3 ", " -------", "",         "",         " -------",
+                                         "  A   B ", " -------", "  9   9 "};
   EXPECT_EQ(listing(), want);
 }
 
@@ -184,9 +182,14 @@ TEST_F(TableTest, MultiLineHeadingWithSeparators) {
   t->table_initialize_column("ID", 4);
   t->table_add_term(1.0);
   t->table_add_term(2);
-  const std::vector<std::string> want = {" ---------------", " CELL FLOW      ", "    RATE     ID ",
-                                         " ---------------", "  1.00       2  ", " ---------------",
-                                         "",                 ""};
+  const std::vector<std::string> want = {" ---------------",
+                                         " CELL FLOW      ",
+                                         "    RATE     ID ",
+                                         " ---------------",
+                                         "  1.00       2  ",
+                                         " ---------------",
+                                         "",
+                                         ""};
   EXPECT_EQ(listing(), want);
 }
 

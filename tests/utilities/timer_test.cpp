@@ -28,34 +28,29 @@ using Secs = std::chrono::duration<double>;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimerElapsedLine,
-    ::testing::Values(
-        ElapsedCase{5.25s, " 5.250 Seconds"},
-        ElapsedCase{0s, " 0.000 Seconds"},
-        ElapsedCase{Secs(0.0004), " 0.000 Seconds"},
-        ElapsedCase{Secs(59.999), "59.999 Seconds"},
-        ElapsedCase{Secs(60.0), " 1 Minutes,  0.000 Seconds"},
-        ElapsedCase{Secs(754.0625), "12 Minutes, 34.063 Seconds"},  // halves away from zero
-        ElapsedCase{Secs(kHour + 123.6), " 1 Hours,  2 Minutes,  4 Seconds"},
-        ElapsedCase{Secs(kHour + 59.6), " 1 Hours,  0 Minutes, 60 Seconds"},
-        ElapsedCase{Secs(kHour + 59.4), " 1 Hours,  0 Minutes, 59 Seconds"},
-        ElapsedCase{Secs(kDay + 3 * kHour + 4 * 60 + 5.5), "  1 Days,  3 Hours,  4 Minutes,  6 Seconds"},
-        // A run of several years keeps its whole length (no month walk).
-        ElapsedCase{Secs(400 * kDay + 12.0), "400 Days,  0 Hours,  0 Minutes, 12 Seconds"},
-        // Wider than its columns: written in full rather than cut.
-        ElapsedCase{Secs(1234 * kDay), "1234 Days,  0 Hours,  0 Minutes,  0 Seconds"},
-        // A fraction that rounds to 1000 ms carries into the seconds and minutes.
-        ElapsedCase{Secs(5.9996), " 6.000 Seconds"},
-        ElapsedCase{Secs(119.9999), " 2 Minutes,  0.000 Seconds"},
-        ElapsedCase{Secs(-3.0), " 0.000 Seconds"}));
+    ::testing::Values(ElapsedCase{5.25s, " 5.250 Seconds"}, ElapsedCase{0s, " 0.000 Seconds"},
+                      ElapsedCase{Secs(0.0004), " 0.000 Seconds"}, ElapsedCase{Secs(59.999), "59.999 Seconds"},
+                      ElapsedCase{Secs(60.0), " 1 Minutes,  0.000 Seconds"},
+                      ElapsedCase{Secs(754.0625), "12 Minutes, 34.063 Seconds"},  // halves away from zero
+                      ElapsedCase{Secs(kHour + 123.6), " 1 Hours,  2 Minutes,  4 Seconds"},
+                      ElapsedCase{Secs(kHour + 59.6), " 1 Hours,  0 Minutes, 60 Seconds"},
+                      ElapsedCase{Secs(kHour + 59.4), " 1 Hours,  0 Minutes, 59 Seconds"},
+                      ElapsedCase{Secs(kDay + 3 * kHour + 4 * 60 + 5.5), "  1 Days,  3 Hours,  4 Minutes,  6 Seconds"},
+                      // A run of several years keeps its whole length (no month walk).
+                      ElapsedCase{Secs(400 * kDay + 12.0), "400 Days,  0 Hours,  0 Minutes, 12 Seconds"},
+                      // Wider than its columns: written in full rather than cut.
+                      ElapsedCase{Secs(1234 * kDay), "1234 Days,  0 Hours,  0 Minutes,  0 Seconds"},
+                      // A fraction that rounds to 1000 ms carries into the seconds and minutes.
+                      ElapsedCase{Secs(5.9996), " 6.000 Seconds"},
+                      ElapsedCase{Secs(119.9999), " 2 Minutes,  0.000 Seconds"},
+                      ElapsedCase{Secs(-3.0), " 0.000 Seconds"}));
 
 TEST(Timer, StampLines) {
   // year, month, day, UTC difference, hour, minute, second, millisecond
   const DateTimeStamp morning{2024, 3, 9, 60, 7, 5, 0, 999};
-  EXPECT_EQ(timer_start_line(morning),
-            " Run start date and time (yyyy/mm/dd hh:mm:ss): 2024/03/09  7:05:00");
+  EXPECT_EQ(timer_start_line(morning), " Run start date and time (yyyy/mm/dd hh:mm:ss): 2024/03/09  7:05:00");
   const DateTimeStamp night{2024, 12, 31, 0, 23, 59, 58, 0};
-  EXPECT_EQ(timer_end_line(night),
-            " Run end date and time (yyyy/mm/dd hh:mm:ss): 2024/12/31 23:59:58");
+  EXPECT_EQ(timer_end_line(night), " Run end date and time (yyyy/mm/dd hh:mm:ss): 2024/12/31 23:59:58");
 }
 
 TEST(Timer, NowIsAPlausibleLocalStamp) {
@@ -76,10 +71,8 @@ TEST_F(TimerRun, StartAndElapsedWriteScreenAndUnit) {
   timer_start();
   timer_elapsed(1000, 1);
   unit_close(1000);
-  const std::regex start_re(
-      R"( Run start date and time \(yyyy/mm/dd hh:mm:ss\): \d{4}/\d\d/\d\d [ \d]\d:\d\d:\d\d)");
-  const std::regex end_re(
-      R"( Run end date and time \(yyyy/mm/dd hh:mm:ss\): \d{4}/\d\d/\d\d [ \d]\d:\d\d:\d\d)");
+  const std::regex start_re(R"( Run start date and time \(yyyy/mm/dd hh:mm:ss\): \d{4}/\d\d/\d\d [ \d]\d:\d\d:\d\d)");
+  const std::regex end_re(R"( Run end date and time \(yyyy/mm/dd hh:mm:ss\): \d{4}/\d\d/\d\d [ \d]\d:\d\d:\d\d)");
   const std::regex elapsed_re(R"( Elapsed run time: [ \d]\d\.\d{3} Seconds)");
   const auto screen = cap.lines();
   ASSERT_EQ(screen.size(), 6u);

@@ -13,7 +13,9 @@ using test::CleanRun;
 using test::ScreenCapture;
 
 // Column (1-based) of the first non-blank character.
-std::size_t first_column(const std::string& line) { return line.find_first_not_of(' ') + 1; }
+std::size_t first_column(const std::string& line) {
+  return line.find_first_not_of(' ') + 1;
+}
 
 class Banner : public CleanRun {};
 
@@ -90,21 +92,19 @@ TEST_F(Banner, NothingToAUnitBelowOne) {
 
 TEST(BuildInformation, FromTheCompilerMacros) {
   const std::string date = version_compile_date();
-  EXPECT_TRUE(std::regex_match(date, std::regex(R"([A-Z][a-z]{2} \d\d \d{4} \d\d:\d\d:\d\d)")))
-      << date;
+  EXPECT_TRUE(std::regex_match(date, std::regex(R"([A-Z][a-z]{2} \d\d \d{4} \d\d:\d\d:\d\d)"))) << date;
   EXPECT_EQ(date.size(), 20u);
   const std::string text = version_compiler_text();
   EXPECT_EQ(text.size(), 80u);
 #if defined(__GNUC__) && !defined(__clang__)
-  const std::string ver = std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
-                          std::to_string(__GNUC_PATCHLEVEL__);
+  const std::string ver =
+      std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." + std::to_string(__GNUC_PATCHLEVEL__);
   EXPECT_EQ(rtrim(text), "AQUIVEN 6 compiled " + date + " with GCC compiler (ver. " + ver + ")");
 #endif
 }
 
 TEST(BuildInformation, VersionTextAndOsKind) {
-  EXPECT_TRUE(std::regex_match(version_text(),
-                               std::regex(R"(VERSION [0-9.]+ \d\d/\d\d/\d{4})")));
+  EXPECT_TRUE(std::regex_match(version_text(), std::regex(R"(VERSION [0-9.]+ \d\d/\d\d/\d{4})")));
   EXPECT_LE(version_text().size(), 48u);
 #if defined(__linux__)
   EXPECT_EQ(os_kind(), 1);

@@ -64,8 +64,8 @@ class Array3 {
   T& operator()(int i, int j, int k) const {
     assert(i >= 1 && i <= n1_ && j >= 1 && j <= n2_ && k >= 1 && k <= n3_);
     return p_[static_cast<std::size_t>(i - 1) +
-              static_cast<std::size_t>(n1_) * (static_cast<std::size_t>(j - 1) +
-                                               static_cast<std::size_t>(n2_) * static_cast<std::size_t>(k - 1))];
+              static_cast<std::size_t>(n1_) *
+                  (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(n2_) * static_cast<std::size_t>(k - 1))];
   }
   T* data() const { return p_; }
   int size() const { return n1_ * n2_ * n3_; }

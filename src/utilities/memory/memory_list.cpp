@@ -2,12 +2,20 @@
 
 namespace qv {
 
-void MemoryListType::memlist_add(MemoryType* mt) { list.list_add(mt); }
+void MemoryListType::memlist_add(MemoryType* mt) {
+  list.list_add(mt);
+}
 
-MemoryType* MemoryListType::memlist_get(int ipos) { return list.list_get_item<MemoryType>(ipos); }
+MemoryType* MemoryListType::memlist_get(int ipos) {
+  return list.list_get_item<MemoryType>(ipos);
+}
 
-int MemoryListType::memlist_count() const { return list.list_count(); }
+int MemoryListType::memlist_count() const {
+  return list.list_count();
+}
 
-void MemoryListType::memlist_clear() { list.list_clear(false); }
+void MemoryListType::memlist_clear() {
+  list.list_clear(false);
+}
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "utilities/memory/memory_manager.hpp"
 
+#include <sys/sysinfo.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
-
-#include <sys/sysinfo.h>
 
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
@@ -123,8 +123,7 @@ std::size_t machine_bytes() {
 
 // extra: bytes each element holds outside the block (the characters of a long text).
 template <class T>
-T* new_block(long long n, std::string_view name, std::string_view path, bool orphan = false,
-             std::size_t extra = 0) {
+T* new_block(long long n, std::string_view name, std::string_view path, bool orphan = false, std::size_t extra = 0) {
   if (n <= 0) return nullptr;
   if (n > std::numeric_limits<int>::max())
     mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
@@ -182,8 +181,8 @@ MemoryType* lookup(std::string_view name, std::string_view path) {
 // A pointer of one kind or rank must never silently take a variable of another.
 void check_kind(const MemoryType& mt, MemKind kind) {
   if (mt.kind == kind) return;
-  store_fatal("Programming error in memory manager. Variable '" + mt.name + "' in '" + mt.mem_path +
-              "' is stored as " + mt.type_text + " and cannot be assigned to a pointer of another kind or rank.");
+  store_fatal("Programming error in memory manager. Variable '" + mt.name + "' in '" + mt.mem_path + "' is stored as " +
+              mt.type_text + " and cannot be assigned to a pointer of another kind or rank.");
 }
 
 // ---- kinds --------------------------------------------------------------------------------
@@ -218,16 +217,16 @@ void set_view(Array3<T>& a, T* p, const Ext& e) {
 template <class V>
 struct Kind;
 
-#define QV_ARRAY_KIND(VIEW, ELEM, RANK, KIND, FIELD, WORD, TOTAL, ERR)    \
-  template <>                                                             \
-  struct Kind<VIEW> {                                                     \
-    using T = ELEM;                                                       \
-    static constexpr int rank = RANK;                                     \
-    static constexpr MemKind kind = MemKind::KIND;                        \
-    static constexpr const char* word = WORD;                             \
-    static constexpr const char* dealloc_error = ERR;                     \
-    static VIEW& ref(MemoryType& m) { return m.FIELD; }                   \
-    static long long& total() { return reg().st.TOTAL; }                  \
+#define QV_ARRAY_KIND(VIEW, ELEM, RANK, KIND, FIELD, WORD, TOTAL, ERR) \
+  template <>                                                          \
+  struct Kind<VIEW> {                                                  \
+    using T = ELEM;                                                    \
+    static constexpr int rank = RANK;                                  \
+    static constexpr MemKind kind = MemKind::KIND;                     \
+    static constexpr const char* word = WORD;                          \
+    static constexpr const char* dealloc_error = ERR;                  \
+    static VIEW& ref(MemoryType& m) { return m.FIELD; }                \
+    static long long& total() { return reg().st.TOTAL; }               \
   };
 QV_ARRAY_KIND(Array1<int>, int, 1, int1d, int1d, "INTEGER", total_int, "programming error in deallocate_int1d")
 QV_ARRAY_KIND(Array2<int>, int, 2, int2d, int2d, "INTEGER", total_int, "programming error in deallocate_int2d")
@@ -240,15 +239,15 @@ QV_ARRAY_KIND(Array3<double>, double, 3, dbl3d, dbl3d, "DOUBLE", total_dbl, "pro
 // Scalars: a 64-bit integer is counted as two 32-bit integers in the totals (8 bytes).
 template <class T>
 struct ScalarKind;
-#define QV_SCALAR_KIND(ELEM, KIND, FIELD, WORD, TOTAL, UNITS, ERR)        \
-  template <>                                                             \
-  struct ScalarKind<ELEM> {                                               \
-    static constexpr MemKind kind = MemKind::KIND;                        \
-    static constexpr const char* word = WORD;                             \
-    static constexpr int units = UNITS;                                   \
-    static constexpr const char* dealloc_error = ERR;                     \
-    static ELEM*& ref(MemoryType& m) { return m.FIELD; }                  \
-    static long long& total() { return reg().st.TOTAL; }                  \
+#define QV_SCALAR_KIND(ELEM, KIND, FIELD, WORD, TOTAL, UNITS, ERR) \
+  template <>                                                      \
+  struct ScalarKind<ELEM> {                                        \
+    static constexpr MemKind kind = MemKind::KIND;                 \
+    static constexpr const char* word = WORD;                      \
+    static constexpr int units = UNITS;                            \
+    static constexpr const char* dealloc_error = ERR;              \
+    static ELEM*& ref(MemoryType& m) { return m.FIELD; }           \
+    static long long& total() { return reg().st.TOTAL; }           \
   };
 QV_SCALAR_KIND(bool, logical, logical_scalar, "LOGICAL", total_logical, 1, "programming error in deallocate_logical")
 QV_SCALAR_KIND(int, int32, int_scalar, "INTEGER", total_int, 1, "Programming error in deallocate_int.")
@@ -278,8 +277,8 @@ void copy_leading(const T* src, const Ext& se, T* dst, const Ext& de) {
   for (int k = 0; k < m2; ++k)
     for (int j = 0; j < m1; ++j)
       for (int i = 0; i < m0; ++i)
-        dst[static_cast<std::size_t>(i) + static_cast<std::size_t>(de[0]) *
-                                              (static_cast<std::size_t>(j) + static_cast<std::size_t>(de[1]) * k)] =
+        dst[static_cast<std::size_t>(i) +
+            static_cast<std::size_t>(de[0]) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(de[1]) * k)] =
             src[static_cast<std::size_t>(i) +
                 static_cast<std::size_t>(se[0]) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(se[1]) * k)];
 }
@@ -414,8 +413,7 @@ void reassign_array(V& a, std::string_view name, std::string_view path, std::str
 template <class T>
 void deallocate_scalar(T*& p) {
   using K = ScalarKind<T>;
-  MemoryType* mt =
-      p ? find_record([&](MemoryType& m) { return m.kind == K::kind && K::ref(m) == p; }) : nullptr;
+  MemoryType* mt = p ? find_record([&](MemoryType& m) { return m.kind == K::kind && K::ref(m) == p; }) : nullptr;
   if (!mt) store_fatal(K::dealloc_error);
   K::ref(*mt) = nullptr;
   if (mt->owned) release_block(p);
@@ -467,18 +465,21 @@ MemoryType* text_record(std::string_view name, std::string_view path, MemKind ki
 
 }  // namespace
 
-MemoryManagerState& mem_state() { return reg().st; }
+MemoryManagerState& mem_state() {
+  return reg().st;
+}
 
-void mem_reset() { reg().clear(); }
+void mem_reset() {
+  reg().clear();
+}
 
 // ---- paths --------------------------------------------------------------------------------
 
 void mem_check_length(std::string_view name, int max_length, std::string_view description) {
   const auto len = rtrim_view(name).size();
   if (static_cast<long long>(len) <= max_length) return;
-  store_fatal("Fatal error in Memory Manager, length of " + std::string(description) + " must be " +
-              itoa(max_length) + " characters or less: " + std::string(name) + "(len=" +
-              itoa(static_cast<long long>(len)) + ")");
+  store_fatal("Fatal error in Memory Manager, length of " + std::string(description) + " must be " + itoa(max_length) +
+              " characters or less: " + std::string(name) + "(len=" + itoa(static_cast<long long>(len)) + ")");
 }
 
 std::string create_mem_path(std::string_view component, std::string_view subcomponent) {
@@ -523,8 +524,8 @@ void split_mem_path(std::string_view mem_path, std::string& component, std::stri
 void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
                            std::string_view errmsg) {
   store_fatal("Error trying to allocate memory. Path '" + rtrim(mem_path) + "' variable name '" + rtrim(name) +
-              "' size '" + itoa(isize) + "'. Error message is '" + trim(errmsg) + "'. Status code is " +
-              itoa(istat) + ".");
+              "' size '" + itoa(isize) + "'. Error message is '" + trim(errmsg) + "'. Status code is " + itoa(istat) +
+              ".");
 }
 
 // ---- lookups and queries ------------------------------------------------------------------
@@ -581,10 +582,18 @@ int mem_get_element_count(std::string_view name, std::string_view mem_path) {
 
 // ---- allocation and registration ----------------------------------------------------------
 
-void mem_allocate(bool*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
-void mem_allocate(int*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
-void mem_allocate(long long*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
-void mem_allocate(double*& p, std::string_view name, std::string_view path) { allocate_scalar(p, name, path); }
+void mem_allocate(bool*& p, std::string_view name, std::string_view path) {
+  allocate_scalar(p, name, path);
+}
+void mem_allocate(int*& p, std::string_view name, std::string_view path) {
+  allocate_scalar(p, name, path);
+}
+void mem_allocate(long long*& p, std::string_view name, std::string_view path) {
+  allocate_scalar(p, name, path);
+}
+void mem_allocate(double*& p, std::string_view name, std::string_view path) {
+  allocate_scalar(p, name, path);
+}
 
 void mem_allocate(std::string*& s, int ilen, std::string_view name, std::string_view path) {
   if (ilen < 1) store_fatal("Programming error in allocate_str. ILEN must be greater than 0.");
@@ -600,11 +609,11 @@ void mem_allocate(Array1<std::string>& a, int ilen, int nrow, std::string_view n
   check_name_path(name, path);
   nrow = std::max(nrow, 0);
   const long long n = static_cast<long long>(ilen) * nrow;
-  if (n > std::numeric_limits<int>::max()) mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  if (n > std::numeric_limits<int>::max())
+    mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
   a.reset(new_texts(nrow, ilen, name, path), nrow);
   reg().st.total_char += n;
-  MemoryType* mt =
-      new_record(name, path, MemKind::str1d, "STRING LEN=" + itoa(ilen) + " (" + itoa(nrow) + ")", n);
+  MemoryType* mt = new_record(name, path, MemKind::str1d, "STRING LEN=" + itoa(ilen) + " (" + itoa(nrow) + ")", n);
   mt->str1d = a;
 }
 
@@ -638,10 +647,18 @@ void mem_register(const Array1<double>& a, std::string_view name, std::string_vi
 
 // ---- pointer setting ----------------------------------------------------------------------
 
-void mem_setptr(bool*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
-void mem_setptr(int*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
-void mem_setptr(long long*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
-void mem_setptr(double*& p, std::string_view name, std::string_view path) { setptr_scalar(p, name, path); }
+void mem_setptr(bool*& p, std::string_view name, std::string_view path) {
+  setptr_scalar(p, name, path);
+}
+void mem_setptr(int*& p, std::string_view name, std::string_view path) {
+  setptr_scalar(p, name, path);
+}
+void mem_setptr(long long*& p, std::string_view name, std::string_view path) {
+  setptr_scalar(p, name, path);
+}
+void mem_setptr(double*& p, std::string_view name, std::string_view path) {
+  setptr_scalar(p, name, path);
+}
 void mem_setptr(std::string*& s, std::string_view name, std::string_view path) {
   MemoryType* mt = lookup(name, path);
   check_kind(*mt, MemKind::str);
@@ -652,12 +669,24 @@ void mem_setptr(Array1<std::string>& a, std::string_view name, std::string_view 
   check_kind(*mt, MemKind::str1d);
   a = mt->str1d;
 }
-void mem_setptr(Array1<int>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
-void mem_setptr(Array2<int>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
-void mem_setptr(Array3<int>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
-void mem_setptr(Array1<double>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
-void mem_setptr(Array2<double>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
-void mem_setptr(Array3<double>& a, std::string_view name, std::string_view path) { setptr_array(a, name, path); }
+void mem_setptr(Array1<int>& a, std::string_view name, std::string_view path) {
+  setptr_array(a, name, path);
+}
+void mem_setptr(Array2<int>& a, std::string_view name, std::string_view path) {
+  setptr_array(a, name, path);
+}
+void mem_setptr(Array3<int>& a, std::string_view name, std::string_view path) {
+  setptr_array(a, name, path);
+}
+void mem_setptr(Array1<double>& a, std::string_view name, std::string_view path) {
+  setptr_array(a, name, path);
+}
+void mem_setptr(Array2<double>& a, std::string_view name, std::string_view path) {
+  setptr_array(a, name, path);
+}
+void mem_setptr(Array3<double>& a, std::string_view name, std::string_view path) {
+  setptr_array(a, name, path);
+}
 
 // ---- reallocation -------------------------------------------------------------------------
 
@@ -667,7 +696,8 @@ void mem_reallocate(Array1<std::string>& a, int ilen, int nrow, std::string_view
   ilen = std::max(ilen, 0);
   nrow = std::max(nrow, 0);
   const long long n = static_cast<long long>(ilen) * nrow;
-  if (n > std::numeric_limits<int>::max()) mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  if (n > std::numeric_limits<int>::max())
+    mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
   const Array1<std::string> old = mt->str1d;
   std::string* p = new_texts(nrow, ilen, name, path);
   const int keep = std::min(old.size(), nrow);
@@ -753,10 +783,18 @@ void mem_reassignptr(Array2<double>& a, std::string_view name, std::string_view 
 
 // ---- deallocation -------------------------------------------------------------------------
 
-void mem_deallocate(bool*& p) { deallocate_scalar(p); }
-void mem_deallocate(int*& p) { deallocate_scalar(p); }
-void mem_deallocate(long long*& p) { deallocate_scalar(p); }
-void mem_deallocate(double*& p) { deallocate_scalar(p); }
+void mem_deallocate(bool*& p) {
+  deallocate_scalar(p);
+}
+void mem_deallocate(int*& p) {
+  deallocate_scalar(p);
+}
+void mem_deallocate(long long*& p) {
+  deallocate_scalar(p);
+}
+void mem_deallocate(double*& p) {
+  deallocate_scalar(p);
+}
 
 void mem_deallocate(std::string*& s, std::string_view name, std::string_view path) {
   if (!s) return;
@@ -774,12 +812,24 @@ void mem_deallocate(Array1<std::string>& a, std::string_view name, std::string_v
   a = {};
 }
 
-void mem_deallocate(Array1<int>& a) { deallocate_array(a); }
-void mem_deallocate(Array2<int>& a) { deallocate_array(a); }
-void mem_deallocate(Array3<int>& a) { deallocate_array(a); }
-void mem_deallocate(Array1<double>& a) { deallocate_array(a); }
-void mem_deallocate(Array2<double>& a) { deallocate_array(a); }
-void mem_deallocate(Array3<double>& a) { deallocate_array(a); }
+void mem_deallocate(Array1<int>& a) {
+  deallocate_array(a);
+}
+void mem_deallocate(Array2<int>& a) {
+  deallocate_array(a);
+}
+void mem_deallocate(Array3<int>& a) {
+  deallocate_array(a);
+}
+void mem_deallocate(Array1<double>& a) {
+  deallocate_array(a);
+}
+void mem_deallocate(Array2<double>& a) {
+  deallocate_array(a);
+}
+void mem_deallocate(Array3<double>& a) {
+  deallocate_array(a);
+}
 void mem_deallocate(Array1<int>& a, std::string_view name, std::string_view path) {
   deallocate_array_named(a, name, path);
 }
@@ -910,15 +960,13 @@ void mem_total_table(int iout, double bytes) {
 }
 
 void mem_summary_table(int iout, int nrows, std::string_view cunits) {
-  TableType& t = new_table("MEM SUM",
-                           "SUMMARY INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER, IN " + rtrim(cunits),
-                           nrows, 6, iout);
+  TableType& t = new_table(
+      "MEM SUM", "SUMMARY INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER, IN " + rtrim(cunits), nrows, 6, iout);
   t.table_initialize_column("COMPONENT", 20, kLeft);
   for (const char* h : {"CHARACTER", "LOGICAL", "INTEGER", "REAL", "TOTAL"}) t.table_initialize_column(h, 15, kCentre);
 }
 
-void mem_summary_line(std::string_view component, double rchars, double rlog, double rint, double rreal,
-                      double bytes) {
+void mem_summary_line(std::string_view component, double rchars, double rlog, double rint, double rreal, double bytes) {
   TableType& t = *reg().table;
   t.table_add_term_str(component);
   for (double v : {rchars, rlog, rint, rreal, bytes}) t.table_add_term_real(v);

@@ -48,8 +48,7 @@ void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int
                            std::string_view errmsg = "out of memory");
 
 // Lookup: the first record with this name and path; with check a missing variable stops the run.
-void mem_get_record(std::string_view name, std::string_view mem_path, MemoryType*& mt, bool& found,
-                    bool check = true);
+void mem_get_record(std::string_view name, std::string_view mem_path, MemoryType*& mt, bool& found, bool check = true);
 std::string mem_get_type_text(std::string_view name, std::string_view mem_path);
 int mem_get_rank(std::string_view name, std::string_view mem_path);
 int mem_get_elem_size(std::string_view name, std::string_view mem_path);
@@ -69,8 +68,7 @@ void mem_allocate(Array2<int>& a, int ncol, int nrow, std::string_view name, std
 void mem_allocate(Array3<int>& a, int ncol, int nrow, int nlay, std::string_view name, std::string_view mem_path);
 void mem_allocate(Array1<double>& a, int nrow, std::string_view name, std::string_view mem_path);
 void mem_allocate(Array2<double>& a, int ncol, int nrow, std::string_view name, std::string_view mem_path);
-void mem_allocate(Array3<double>& a, int ncol, int nrow, int nlay, std::string_view name,
-                  std::string_view mem_path);
+void mem_allocate(Array3<double>& a, int ncol, int nrow, int nlay, std::string_view name, std::string_view mem_path);
 // Records an existing array (a slice of another object's storage) without owning it.
 void mem_register(const Array1<int>& a, std::string_view name, std::string_view mem_path,
                   std::string_view associated_name, std::string_view associated_path);
@@ -107,24 +105,22 @@ void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view mem_pat
 void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view mem_path);
 void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
 void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view mem_path);
-void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view mem_path,
-                 std::string_view copy_path);
+void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
 void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_path);
-void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_path,
-                 std::string_view copy_path);
+void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
 // Copies the stored values into the caller's array, which must hold them all.
 void mem_copy_dbl1d(Array1<double>& a, std::string_view name, std::string_view mem_path);
 
 // Pointer reassignment: the variable (name, path) shares the storage of the target
 // (name_target, path_target); the caller's view becomes the target's storage.
-void mem_reassignptr(Array1<int>& a, std::string_view name, std::string_view mem_path,
-                     std::string_view name_target, std::string_view mem_path_target);
-void mem_reassignptr(Array2<int>& a, std::string_view name, std::string_view mem_path,
-                     std::string_view name_target, std::string_view mem_path_target);
-void mem_reassignptr(Array1<double>& a, std::string_view name, std::string_view mem_path,
-                     std::string_view name_target, std::string_view mem_path_target);
-void mem_reassignptr(Array2<double>& a, std::string_view name, std::string_view mem_path,
-                     std::string_view name_target, std::string_view mem_path_target);
+void mem_reassignptr(Array1<int>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,
+                     std::string_view mem_path_target);
+void mem_reassignptr(Array2<int>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,
+                     std::string_view mem_path_target);
+void mem_reassignptr(Array1<double>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,
+                     std::string_view mem_path_target);
+void mem_reassignptr(Array2<double>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,
+                     std::string_view mem_path_target);
 
 // Deallocation. Scalars are found by identity of storage; texts by name and path; arrays by
 // name and path when both are given (use it for arrays that may share storage), else by
@@ -157,8 +153,7 @@ void mem_units(double bytes, double& fact, std::string& cunits);
 void mem_total_table(int iout, double bytes);
 void mem_unique_components(std::vector<std::string>& components);
 void mem_summary_table(int iout, int nrows, std::string_view cunits);
-void mem_summary_line(std::string_view component, double rchars, double rlog, double rint, double rreal,
-                      double bytes);
+void mem_summary_line(std::string_view component, double rchars, double rlog, double rint, double rreal, double bytes);
 void mem_detailed_table(int iout, int nrows);
 void mem_cleanup_table();
 

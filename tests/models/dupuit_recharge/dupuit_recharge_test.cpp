@@ -61,7 +61,8 @@ class DupuitRecharge : public test::CleanRun {
     dir.write("qvsim.nam",
               "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6 gwf.nam GWF_1\nEND MODELS\n"
               "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 sim.ims GWF_1\nEND SOLUTIONGROUP\n");
-    dir.write("sim.tdis", "BEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
+    dir.write("sim.tdis",
+              "BEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
     dir.write("sim.ims",
               "BEGIN NONLINEAR\n  OUTER_DVCLOSE 1e-9\n  OUTER_MAXIMUM 200\nEND NONLINEAR\n"
               "BEGIN LINEAR\n  INNER_DVCLOSE 1e-11\n  INNER_RCLOSE 1e-9\n  INNER_MAXIMUM 500\nEND LINEAR\n");
@@ -80,8 +81,9 @@ class DupuitRecharge : public test::CleanRun {
               "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 20.0\n  1 1 101 10.0\n"
               "END PERIOD\n");
     dir.write("gwf.rch", rch);
-    dir.write("gwf.oc", "BEGIN OPTIONS\n  HEAD FILEOUT gwf.hds\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE HEAD LAST\n"
-                        "END PERIOD\n");
+    dir.write("gwf.oc",
+              "BEGIN OPTIONS\n  HEAD FILEOUT gwf.hds\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE HEAD LAST\n"
+              "END PERIOD\n");
   }
   // h^2 = h1^2 - (h1^2 - h2^2) x / L + (W / K) x (L - x), x from the centre of the first cell.
   static double dupuit(double x) {
@@ -91,11 +93,13 @@ class DupuitRecharge : public test::CleanRun {
   void expect_dupuit(double rel) {
     const std::vector<double> h = last_heads("gwf.hds");
     ASSERT_EQ(h.size(), 101u) << screen;
-    for (int i = 0; i < 101; ++i) EXPECT_TRUE(test::near(dupuit(10.0 * i), h[static_cast<std::size_t>(i)], 0.0, rel)) << i;
+    for (int i = 0; i < 101; ++i)
+      EXPECT_TRUE(test::near(dupuit(10.0 * i), h[static_cast<std::size_t>(i)], 0.0, rel)) << i;
   }
 };
 
-const char* kArrays = "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.001\nEND PERIOD\n";
+const char* kArrays =
+    "BEGIN OPTIONS\n  READASARRAYS\nEND OPTIONS\nBEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.001\nEND PERIOD\n";
 
 TEST_F(DupuitRecharge, ArrayRechargeMatchesTheAnalyticHeads) {
   write_model(kArrays, "");

@@ -1,10 +1,10 @@
 #include "utilities/memory/memory_manager.hpp"
 
+#include <sys/sysinfo.h>
+
 #include <array>
 #include <functional>
 #include <limits>
-
-#include <sys/sysinfo.h>
 
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
@@ -146,9 +146,9 @@ TEST_F(MemoryManagerTest, LengthAndLookupErrorsStopWithStatusTwo) {
             "Fatal error in Memory Manager, length of package must be 16 characters or less: "
             "PACKAGENAMEISLONG(len=17)");
   const std::string path34(34, 'P');
-  EXPECT_EQ(stop_message([&] { mem_allocate(a, 5, "X", path34); }),
-            "Fatal error in Memory Manager, length of memory path must be 33 characters or less: " + path34 +
-                "(len=34)");
+  EXPECT_EQ(
+      stop_message([&] { mem_allocate(a, 5, "X", path34); }),
+      "Fatal error in Memory Manager, length of memory path must be 33 characters or less: " + path34 + "(len=34)");
   std::string* s = nullptr;
   EXPECT_EQ(stop_message([&] { mem_allocate(s, 0, "T", "GWF_1"); }),
             "Programming error in allocate_str. ILEN must be greater than 0.");
@@ -230,8 +230,7 @@ TEST_F(MemoryManagerTest, PointerOfAnotherKindOrRankIsAProgrammingError) {
             "Programming error in memory manager. Variable 'ITAB' in 'GWF_1' is stored as INTEGER (3,4) and cannot "
             "be assigned to a pointer of another kind or rank.");
   Array2<double> d2;
-  EXPECT_NE(stop_message([&] { mem_reallocate(d2, 2, 2, "ITAB", "GWF_1"); }).find("INTEGER (3,4)"),
-            std::string::npos);
+  EXPECT_NE(stop_message([&] { mem_reallocate(d2, 2, 2, "ITAB", "GWF_1"); }).find("INTEGER (3,4)"), std::string::npos);
   EXPECT_EQ(t.size(), 12);  // nothing changed
 }
 
@@ -346,8 +345,7 @@ TEST_F(MemoryManagerTest, ReassignmentEdgeCasesNeverFreeSharedStorage) {
   mem_reassignptr(atv, "ATV", path, "ATH1", path);
   EXPECT_EQ(mem_state().total_dbl, 15);
   // A failed target lookup leaves the variable as it was.
-  EXPECT_NE(stop_message([&] { mem_reassignptr(ath1, "ATH1", path, "NOPE", path); }).find("'NOPE'"),
-            std::string::npos);
+  EXPECT_NE(stop_message([&] { mem_reassignptr(ath1, "ATH1", path, "NOPE", path); }).find("'NOPE'"), std::string::npos);
   EXPECT_TRUE(record("ATH1", path)->owned);
   for (auto* n : {"ALV", "ATH2", "ATV"}) mem_deallocate(none, n, path);
   mem_deallocate(alh);
@@ -470,9 +468,15 @@ TEST_F(MemoryManagerTest, FinalReleaseDiscardsRecords) {
 
 // ---- usage report ---------------------------------------------------------------------------
 
-std::string pad(std::string_view s, std::size_t w) { return fixed_len(s, w); }
-std::string rjust(std::string_view s, std::size_t w) { return std::string(w - s.size(), ' ') + std::string(s); }
-std::string dashes(std::size_t w) { return " " + std::string(w, '-'); }
+std::string pad(std::string_view s, std::size_t w) {
+  return fixed_len(s, w);
+}
+std::string rjust(std::string_view s, std::size_t w) {
+  return std::string(w - s.size(), ' ') + std::string(s);
+}
+std::string dashes(std::size_t w) {
+  return " " + std::string(w, '-');
+}
 // One table line: the first cell left-aligned in w, then the cells, blank-separated.
 std::string row(std::string_view first, std::size_t w, const std::vector<std::string>& cells) {
   std::string l = " " + pad(first, w);
@@ -496,8 +500,11 @@ class MemoryReportTest : public test::CleanRun {
     return test::split_lines(dir.read("mfsim.lst"));
   }
   static std::vector<std::string> total_table(std::string_view unit, const std::vector<std::string>& cells) {
-    std::vector<std::string> t = {"", " MEMORY MANAGER TOTAL STORAGE BY DATA TYPE, IN " + std::string(unit), dashes(31),
-                                  " " + pad("", 15) + " " + "   ALLOCATED   ", " " + pad("DATA TYPE", 15) + " " + "    MEMORY     ",
+    std::vector<std::string> t = {"",
+                                  " MEMORY MANAGER TOTAL STORAGE BY DATA TYPE, IN " + std::string(unit),
+                                  dashes(31),
+                                  " " + pad("", 15) + " " + "   ALLOCATED   ",
+                                  " " + pad("DATA TYPE", 15) + " " + "    MEMORY     ",
                                   dashes(31)};
     const char* rows[] = {"Character", "Logical", "Integer", "Real", "Total"};
     for (int i = 0; i < 5; ++i) {
@@ -516,25 +523,25 @@ TEST_F(MemoryReportTest, DetailedReportListsEveryRecord) {
   mem_allocate(k, 3, 100, "K", path);
   mem_allocate(ib, 0, "IB", path);
   const auto det_row = [](std::string_view origin, std::string_view name, std::string_view type, std::string_view n,
-                      std::string_view assoc) {
+                          std::string_view assoc) {
     return " " + pad(origin, 33) + " " + pad(name, 16) + " " + pad(type, 16) + " " + rjust(n, 20) + " " +
            pad(assoc, 50);
   };
-  std::vector<std::string> want = {
-      "    ALL SIMULATION MEMORY INFORMATION WILL BE WRITTEN.",
-      "",
-      " DETAILED INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER",
-      dashes(139),
-      " " + pad("ORIGIN", 33) + " " + pad("VARIABLE NAME", 16) + " " + pad("DATA TYPE", 16) + " " +
-          rjust("NUMBER OF ITEMS", 20) + " " + pad("ASSOCIATED VARIABLE", 50),
-      dashes(139),
-      det_row("GWF_1/NPF", "K", "DOUBLE", "300", "--"),
-      det_row("GWF_1/NPF", "IB", "INTEGER", "0", "--"),
-      dashes(139),
-      "",
-      ""};
-  const auto total = total_table("KILOBYTES", {" 0.0000000     ", " 0.0000000     ", " 0.0000000     ",
-                                               " 2.4000000     ", " 2.4000000     "});
+  std::vector<std::string> want = {"    ALL SIMULATION MEMORY INFORMATION WILL BE WRITTEN.",
+                                   "",
+                                   " DETAILED INFORMATION ON VARIABLES STORED IN THE MEMORY MANAGER",
+                                   dashes(139),
+                                   " " + pad("ORIGIN", 33) + " " + pad("VARIABLE NAME", 16) + " " +
+                                       pad("DATA TYPE", 16) + " " + rjust("NUMBER OF ITEMS", 20) + " " +
+                                       pad("ASSOCIATED VARIABLE", 50),
+                                   dashes(139),
+                                   det_row("GWF_1/NPF", "K", "DOUBLE", "300", "--"),
+                                   det_row("GWF_1/NPF", "IB", "INTEGER", "0", "--"),
+                                   dashes(139),
+                                   "",
+                                   ""};
+  const auto total = total_table(
+      "KILOBYTES", {" 0.0000000     ", " 0.0000000     ", " 0.0000000     ", " 2.4000000     ", " 2.4000000     "});
   want.insert(want.end(), total.begin(), total.end());
   EXPECT_EQ(report("ALL"), want);
 }
@@ -582,16 +589,16 @@ TEST_F(MemoryReportTest, SummaryByExactComponent) {
       dashes(100),
       heading,
       dashes(100),
-      row("MODEL1", 20, {" 0.10000000    ", " 4.00000000E-02", " 0.60000000    ", " 0.0000000     ",
-                         " 0.74000000    "}),
-      row("MODEL10", 20, {" 0.0000000     ", " 0.0000000     ", " 0.20000000    ", " 0.40000000    ",
-                          " 0.60000000    "}),
+      row("MODEL1", 20,
+          {" 0.10000000    ", " 4.00000000E-02", " 0.60000000    ", " 0.0000000     ", " 0.74000000    "}),
+      row("MODEL10", 20,
+          {" 0.0000000     ", " 0.0000000     ", " 0.20000000    ", " 0.40000000    ", " 0.60000000    "}),
       dashes(100),
       "",
       ""};
   // 100 characters, 10 logical values, 200 integers and 50 doubles: 1340 bytes.
-  const auto total = total_table("KILOBYTES", {" 0.10000000    ", " 4.00000000E-02", " 0.80000000    ",
-                                               " 0.40000000    ", " 1.3400000     "});
+  const auto total = total_table(
+      "KILOBYTES", {" 0.10000000    ", " 4.00000000E-02", " 0.80000000    ", " 0.40000000    ", " 1.3400000     "});
   want.insert(want.end(), total.begin(), total.end());
   EXPECT_EQ(lines, want);
 }
@@ -600,8 +607,8 @@ TEST_F(MemoryReportTest, WithoutOptionOnlyTheTotals) {
   int* i = nullptr;
   mem_allocate(i, "I", "SLN_1");
   mem_deallocate(i);  // deallocated storage still counts
-  EXPECT_EQ(report(), total_table("BYTES", {" 0.0000000     ", " 0.0000000     ", " 4.0000000     ",
-                                            " 0.0000000     ", " 4.0000000     "}));
+  EXPECT_EQ(report(), total_table("BYTES", {" 0.0000000     ", " 0.0000000     ", " 4.0000000     ", " 0.0000000     ",
+                                            " 4.0000000     "}));
   const auto none = report("NONE");
   EXPECT_EQ(none.front(), "    LIMITED MEMORY INFORMATION WILL BE WRITTEN.");
   EXPECT_EQ(none.size(), 1 + total_table("BYTES", {"", "", "", "", ""}).size());
@@ -631,9 +638,9 @@ TEST(MemoryUnits, DecimalBoundaries) {
     const char* unit;
     double fact;
   };
-  for (const Case& c : {Case{0, "BYTES", 1}, Case{999, "BYTES", 1}, Case{1000, "KILOBYTES", 1e-3},
-                        Case{999999, "KILOBYTES", 1e-3}, Case{1e6, "MEGABYTES", 1e-6}, Case{1e9, "GIGABYTES", 1e-9},
-                        Case{5e12, "GIGABYTES", 1e-9}}) {
+  for (const Case& c :
+       {Case{0, "BYTES", 1}, Case{999, "BYTES", 1}, Case{1000, "KILOBYTES", 1e-3}, Case{999999, "KILOBYTES", 1e-3},
+        Case{1e6, "MEGABYTES", 1e-6}, Case{1e9, "GIGABYTES", 1e-9}, Case{5e12, "GIGABYTES", 1e-9}}) {
     double fact = 0;
     std::string unit;
     mem_units(c.bytes, fact, unit);

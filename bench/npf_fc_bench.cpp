@@ -19,7 +19,7 @@
 #include "discretization/connections.hpp"
 #include "discretization/dis.hpp"
 #include "flow/gwf_npf.hpp"
-#include "simulation/run_state.hpp"
+#include "run/run_state.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"

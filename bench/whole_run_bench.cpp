@@ -18,9 +18,9 @@
 #include <string>
 
 #include "model_generator.hpp"
-#include "simulation/command_line.hpp"
-#include "simulation/run_driver.hpp"
-#include "simulation/run_state.hpp"
+#include "run/command_line.hpp"
+#include "run/run_driver.hpp"
+#include "run/run_state.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/stop_run.hpp"

@@ -20,7 +20,7 @@
 #include "discretization/dis.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/xt3d.hpp"
-#include "simulation/run_state.hpp"
+#include "run/run_state.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sparse.hpp"

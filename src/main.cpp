@@ -1,4 +1,4 @@
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 
 int main(int argc, char** argv) {
   return qv::run_program(argc, argv);

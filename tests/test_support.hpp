@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/run_state.hpp"
+#include "run/run_state.hpp"
 #include "utilities/unit_table.hpp"
 
 namespace qv::test {

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "boundary/package_mover.hpp"
-#include "model/numerical_package.hpp"
 #include "output/obs.hpp"
+#include "simulation/numerical_package.hpp"
 #include "timeseries/time_array_series_manager.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/list.hpp"

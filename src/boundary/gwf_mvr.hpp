@@ -25,9 +25,9 @@
 
 #include "boundary/mvr.hpp"
 #include "boundary/package_mover.hpp"
-#include "model/numerical_package.hpp"
 #include "output/budget.hpp"
 #include "output/budget_object.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 #include "utilities/table.hpp"
 

@@ -1,6 +1,6 @@
 #include "flow/flow_helpers.hpp"
 
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string_view>
 
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

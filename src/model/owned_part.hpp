@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 
 namespace qv {
 

@@ -1,5 +1,7 @@
 #include "timeseries/time_array.hpp"
 
+// A time-array series reads its arrays and maps their cells through the grid of the model it
+// serves, one layer up: the grid in turn reads boundary lists that name time series.
 #include "discretization/dis_base.hpp"
 #include "utilities/sim_messages.hpp"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+// A time-array series reads its arrays and maps their cells through the grid of the model it
+// serves, one layer up: the grid in turn reads boundary lists that name time series.
 #include "discretization/dis_base.hpp"
 #include "timeseries/ts_common.hpp"
 #include "utilities/array_readers.hpp"

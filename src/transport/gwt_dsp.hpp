@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "flow/xt3d.hpp"
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/numerical_package.hpp"
 #include "output/package_budget.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 #include "test_support.hpp"
 
 namespace qv {

@@ -11,7 +11,7 @@
 
 #include "output/budget_file_reader.hpp"
 #include "output/head_file_reader.hpp"
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 #include "test_support.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/strings.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/gwf_fixture.hpp"
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "models/model_run.hpp"
 #include "output/budget_file_reader.hpp"
-#include "simulation/run_state.hpp"
+#include "run/run_state.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"

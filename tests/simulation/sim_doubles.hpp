@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "run/sim_create.hpp"
 #include "simulation/ats.hpp"
 #include "simulation/base_exchange.hpp"
 #include "simulation/base_model.hpp"
 #include "simulation/base_solution.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
-#include "simulation/sim_create.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/sim_variables.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "simulation/run_driver.hpp"
-#include "simulation/sim_create.hpp"
+#include "run/run_driver.hpp"
+#include "run/sim_create.hpp"
 #include "solution/solution_doubles.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"

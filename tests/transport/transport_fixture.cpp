@@ -1,9 +1,9 @@
 #include "transport/transport_fixture.hpp"
 
 #include "discretization/dis_base.hpp"
-#include "simulation/command_line.hpp"
+#include "run/command_line.hpp"
+#include "run/run_driver.hpp"
 #include "simulation/lists.hpp"
-#include "simulation/run_driver.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt.hpp"
 #include "utilities/number_format.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/gwf.hpp"
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 #include "test_support.hpp"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "simulation/sim_create.hpp"
+#include "run/sim_create.hpp"
 
 #include <memory>
 

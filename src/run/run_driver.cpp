@@ -1,4 +1,4 @@
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 
 #include <unistd.h>
 
@@ -12,12 +12,12 @@
 #include <xmmintrin.h>
 #endif
 
+#include "run/command_line.hpp"
+#include "run/run_state.hpp"
+#include "run/sim_create.hpp"
 #include "simulation/ats.hpp"
-#include "simulation/command_line.hpp"
 #include "simulation/lists.hpp"
-#include "simulation/run_state.hpp"
 #include "simulation/sim_control.hpp"
-#include "simulation/sim_create.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"

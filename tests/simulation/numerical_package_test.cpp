@@ -1,4 +1,4 @@
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 
 #include <gtest/gtest.h>
 

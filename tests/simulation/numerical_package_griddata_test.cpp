@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "discretization/dis_fixture.hpp"
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 
 namespace qv {
 namespace {

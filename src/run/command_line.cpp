@@ -1,4 +1,4 @@
-#include "simulation/command_line.hpp"
+#include "run/command_line.hpp"
 
 #include <filesystem>
 

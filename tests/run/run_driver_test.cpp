@@ -1,4 +1,4 @@
-#include "simulation/run_driver.hpp"
+#include "run/run_driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_doubles.hpp"
+#include "../simulation/sim_doubles.hpp"
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
 

@@ -1,5 +1,7 @@
-#include "model/numerical_package.hpp"
+#include "simulation/numerical_package.hpp"
 
+// The package base stands with the other base types so that every package includes downward;
+// only its GRIDDATA reading reaches one layer up, to the grid's array readers.
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"

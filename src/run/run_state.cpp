@@ -1,10 +1,10 @@
-#include "simulation/run_state.hpp"
+#include "run/run_state.hpp"
 
 #include "output/output_files.hpp"
-#include "simulation/command_line.hpp"
+#include "run/command_line.hpp"
+#include "run/sim_create.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
-#include "simulation/sim_create.hpp"
 #include "simulation/tdis.hpp"
 #include "timeseries/time_series_file.hpp"
 #include "utilities/memory/memory_manager.hpp"

@@ -32,6 +32,43 @@ void say(const std::string& text) {
   util_write_message(text);
 }
 
+// True when the argument is an option: it starts with "-" (a path such as my-run/run.nam is a
+// file name, not an option).
+bool is_option(const std::string& arg) {
+  return !arg.empty() && arg.front() == '-';
+}
+
+// The first argument that is neither an option nor the value of the level or mode option: the
+// simulation name file named on the command line, or empty.
+std::string name_file_argument(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string arg = trim(args[i]);
+    if (is_option(arg)) {
+      const std::string tag = upper(arg);
+      if (tag == "-L" || tag == "--LEVEL" || tag == "-M" || tag == "--MODE") ++i;
+      continue;
+    }
+    if (!arg.empty()) return arg;
+  }
+  return {};
+}
+
+// A run named by its file reads and writes in the folder that holds that file, as when the
+// program is started there: every relative path of the input stays relative to that folder.
+// False when the file is not there (nothing is changed then).
+bool enter_name_file_folder(const std::string& arg) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(arg);
+  if (!fs::is_regular_file(path, ec)) return false;
+  if (path.has_parent_path()) {
+    fs::current_path(path.parent_path(), ec);
+    if (ec) return false;
+  }
+  simctl().sim_name_file = path.filename().string();
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& cli_pending_errors() {
@@ -90,6 +127,11 @@ void cli_read_arguments(int argc, const char* const* argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
 
+  // The folder of a named simulation name file is entered first, so that silent mode's
+  // qvsim.stdout is written there like every other output of the run.
+  const std::string name_arg = name_file_argument(args);
+  const bool name_found = name_arg.empty() || enter_name_file_folder(name_arg);
+
   for (const auto& a : args) {
     const std::string ua = upper(rtrim(a));
     if (ua == "-S" || ua == "--SILENT") {
@@ -105,7 +147,7 @@ void cli_read_arguments(int argc, const char* const* argv) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::string arg = rtrim(args[i]);
     std::string tag = upper(arg);
-    if (tag.find('-') == std::string::npos) continue;
+    if (!is_option(trim(arg))) continue;
     std::string level_word, mode_word;
     if (tag.find("--LEVEL=") != std::string::npos) {
       const auto eq = tag.find('=');
@@ -168,6 +210,7 @@ void cli_read_arguments(int argc, const char* const* argv) {
   }
 
   if (exit_after) sim_stop_with_error();
+  if (!name_found) sim_store_error(name + ": " + name_arg + " is not present.", true);
   const std::string nam = trim(simctl().sim_name_file);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(nam, ec)) {

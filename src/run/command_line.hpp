@@ -1,8 +1,10 @@
 #pragma once
 // The command line: the screen-output level, the simulation mode and silent mode, the
 // information options (help, version, develop mode, compiler) and the check that the
-// simulation name file qvsim.nam exists in the working directory. Arguments without a "-"
-// are ignored; every other argument is matched, upper-cased, as an option.
+// simulation name file exists. An argument that starts with "-" is matched, upper-cased, as an
+// option; the first other argument (not the value of -l or -m) names the simulation name file,
+// and the run then works in the folder that holds it; without one the file is qvsim.nam in the
+// working directory. Further names are ignored.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +13,7 @@ namespace qv {
 
 // Reads the arguments (argv[0] is the command that started the program). Ends the run through
 // StopRun after information options (status 0), an unknown option or mode value, or a missing
-// qvsim.nam (status 2).
+// simulation name file (status 2).
 void cli_read_arguments(int argc, const char* const* argv);
 // Writes the usage text with the given header and program name to the screen.
 void cli_write_usage(std::string_view header, std::string_view cmdname);

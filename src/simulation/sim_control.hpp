@@ -7,7 +7,7 @@
 namespace qv {
 
 struct SimControl {
-  std::string sim_name_file = "qvsim.nam";  // always in the working directory
+  std::string sim_name_file = "qvsim.nam";  // in the working directory (the command line may name another)
   int sim_check = 1;                        // 0 with the simulation option NOCHECK
   int retry_count = 0;                      // repeats of the current time step with a shorter length
   int last_step_failed = 0;                 // 1 when the last solution group of the attempt did not converge

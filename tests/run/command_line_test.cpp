@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "simulation/sim_control.hpp"
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
@@ -63,7 +65,7 @@ TEST_P(CommandLineLevel, SetsTheScreenLevel) {
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLineLevel,
                          ::testing::Values(LevelCase{{"--level=debug"}, 2}, LevelCase{{"-l", "debug"}, 2},
                                            LevelCase{{"-L", "DEBUG"}, 2}, LevelCase{{"--level", "debug"}, 2},
-                                           LevelCase{{"-l", "summary"}, 0}, LevelCase{{"mymodel.nam"}, 1},
+                                           LevelCase{{"-l", "summary"}, 0}, LevelCase{{"-l", "debug", "qvsim.nam"}, 2},
                                            LevelCase{{}, 1}));
 
 TEST_F(CommandLine, NoArgumentsWriteNothing) {
@@ -119,7 +121,8 @@ TEST_P(CommandLineError, EndsWithStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineError,
     ::testing::Values(ErrorCase{{"-x"}, true, " 1. qvsim: illegal option - -x", true},
-                      ErrorCase{{"my-model.nam"}, true, "qvsim: illegal option - my-model.nam", true},
+                      ErrorCase{{"my-model.nam"}, true, "qvsim: my-model.nam is not present.", false},
+                      ErrorCase{{"-m", "validate", "sub/run.nam"}, true, "qvsim: sub/run.nam is not present.", false},
                       ErrorCase{{"-l=debug"}, true, "qvsim: illegal option - -l=debug", true},
                       ErrorCase{
                           {"-m", "normal"}, true, "qvsim: illegal AQUIVEN 6 simulation mode option - NORMAL", true},
@@ -161,6 +164,18 @@ TEST_F(CommandLine, SilentSendsEarlierLinesToTheFile) {
   sim_close_files();
   EXPECT_EQ(dir.read("qvsim.stdout"),
             "qvsim: stdout output level DEBUG\nqvsim: all screen output sent to qvsim.stdout\n\n");
+}
+
+TEST_F(CommandLine, NamedFileMovesTheRunIntoItsFolder) {
+  dir.write("sub/run.nam", "BEGIN TIMING\nEND TIMING\n");
+  const auto r = read_args({"-s", "-m", "validate", "sub/run.nam", "other.nam"});
+  EXPECT_FALSE(r.status.has_value()) << r.screen;
+  EXPECT_EQ(simctl().sim_name_file, "run.nam");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path() / "sub"));
+  EXPECT_EQ(simvars().sim_mode, 0);
+  sim_close_files();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / "qvsim.stdout"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "qvsim.stdout"));
 }
 
 TEST_F(CommandLine, BareProgramName) {

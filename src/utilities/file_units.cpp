@@ -36,7 +36,13 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
               std::optional<std::string_view> fmtarg, std::optional<std::string_view> accarg,
               std::optional<std::string_view> filstat, std::optional<int> mode_opt) {
   const std::string name = trim(fname);
-  if (mode_opt && simvars().sim_mode < *mode_opt) {
+  // Validate mode writes its listings and nothing else, so the results of an earlier run in the
+  // same folder stay as they are: an output file is neither created nor emptied, and what the
+  // run writes to its unit goes nowhere.
+  const std::string stat_word = upper(filstat ? trim(*filstat) : std::string("OLD"));
+  const std::string type_word = upper(trim(filetype));
+  const bool output = stat_word != "OLD" && type_word != "LIST" && type_word != "STDOUT";
+  if ((mode_opt && simvars().sim_mode < *mode_opt) || (output && simvars().sim_mode == 0)) {
     if (iout > 0) {
       unit_write(iout, "");
       unit_write(iout, " DID NOT OPEN " + name);

@@ -12,7 +12,9 @@ int io_next_free_unit();
 
 // Opens `fname` on `unit` (0 or less asks for a new unit, returned in `unit`). Defaults: form
 // FORMATTED, access SEQUENTIAL, status OLD. In validate mode a file whose minimum mode is above
-// sim_mode is not opened. A failure stores the report and stops the run.
+// sim_mode, and every output file (a status other than OLD, not a listing or qvsim.stdout), is
+// not opened (the unit is left as it was) and the listing says "DID NOT OPEN". A failure stores the report
+// and stops the run.
 void openfile(int& unit, int iout, std::string_view fname, std::string_view filetype,
               std::optional<std::string_view> fmtarg = std::nullopt,
               std::optional<std::string_view> accarg = std::nullopt,

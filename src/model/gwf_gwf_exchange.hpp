@@ -20,6 +20,9 @@
 // matrix positions), exg_ar (checks, saturated conductances, observations), then per step exg_rp,
 // numexg_ad, per outer iteration numexg_cf (rewetting) and numexg_fc (terms, Newton terms), after
 // the iterations numexg_cq and numexg_bd, then exg_ot and finally exg_da.
+// The module is split by concern: gwf_gwf_exchange_input.cpp (creation and the exchange file:
+// options, dimensions, exchange data, the GNC6, MVR6 and OBS6 set-up), gwf_gwf_exchange.cpp (the
+// pattern, conductances, terms, flows, budget, output and release).
 #include <memory>
 #include <string>
 #include <vector>

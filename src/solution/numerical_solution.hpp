@@ -15,9 +15,10 @@
 //
 // Phases: sln_df (sizes, pattern), sln_ar (OPTIONS, NONLINEAR, LINEAR blocks), per step
 // sln_calculate_delt and sln_ca (advance, outer iterations, flows and budgets), sln_da.
-// The module is split by concern: numerical_solution.cpp (set-up, the time step, pseudo-transient
-// continuation, backtracking, under-relaxation), solution_matrix.cpp (the pattern, the row
-// kernels and row lookups), solution_reports.cpp (comma-separated files, inner table, dump).
+// The module is split by concern: numerical_solution_input.cpp (creation, allocation, define, the
+// IMS6 blocks, the complexity presets), numerical_solution.cpp (the time step, pseudo-transient
+// continuation, backtracking, under-relaxation, release), solution_matrix.cpp (the pattern, the
+// row kernels and row lookups), solution_reports.cpp (comma-separated files, inner table, dump).
 #include <memory>
 #include <string>
 #include <string_view>

@@ -171,30 +171,46 @@ void NumericalSolutionType::add_outer_row(std::string_view step, int kiter, int 
 void NumericalSolutionType::sln_solve(int kiter) {
   const auto& t = tdis();
   const int kper = *t.KPER, kstp = *t.KSTP;
-  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
   const int istart = *INNERTOT_SIM + 1;
   const int kstart = *ITERTOT_TIMESTEP + 1;
+  const int iend = kiter == *MXITER ? 1 : 0;
 
-  if (*IPRIMS >= 1 && !outertab) {
-    const int ncol = *NUMTRACK >= 1 ? 10 : 6;
-    table_cr(outertab, name, rtrim(memoryPath) + " OUTER ITERATION SUMMARY");
-    outertab->table_df(1, ncol, sim_iout(), false, true, ' ', false);
-    outertab->table_initialize_column("OUTER ITERATION STEP", 25, 0);
-    outertab->table_initialize_column("OUTER ITERATION", 10, 2);
-    outertab->table_initialize_column("INNER ITERATION", 10, 2);
-    if (*NUMTRACK >= 1) {
-      outertab->table_initialize_column("BACKTRACK FLAG", 10, 2);
-      outertab->table_initialize_column("BACKTRACK ITERATIONS", 10, 2);
-      outertab->table_initialize_column("INCOMING RESIDUAL", 15, 2);
-      outertab->table_initialize_column("OUTGOING RESIDUAL", 15, 2);
-    }
-    outertab->table_initialize_column("MAXIMUM CHANGE", 15, 2);
-    outertab->table_initialize_column("STEP SUCCESS", 7, 2);
-    outertab->table_initialize_column("MAXIMUM CHANGE MODEL-(CELLID) OR MODEL-PACKAGE-(NUMBER)", 34, 2);
-  }
-
+  if (*IPRIMS >= 1 && !outertab) create_outer_table();
   if (*NUMTRACK >= 1) sln_backtracking(kiter);
+  int iptc = 0;
+  double ptcf = 0.0;
+  assemble(kiter, iptc, ptcf);
+  const int inner = solve_linear_timed(kiter, kstp, kper, iptc, ptcf);
+  test_largest_change(kiter, inner, iptc, iend);
+  for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_cc(*ICNVG);
+  const PackageChange pkg = test_package_convergence(kiter, iend);
+  if (*ICNVG != 1) under_relax_step(kiter, inner, pkg.dpak);
+  if (*ICSVOUTEROUT > 0) write_outer_csv_row(kiter, inner, pkg);
+  if (*ICSVINNEROUT > 0) {
+    sln_write_model_convergence(*ICSVINNEROUT, *t.TOTIM, kper, kstp, kiter, inner, istart, kstart);
+  }
+}
 
+void NumericalSolutionType::create_outer_table() {
+  const int ncol = *NUMTRACK >= 1 ? 10 : 6;
+  table_cr(outertab, name, rtrim(memoryPath) + " OUTER ITERATION SUMMARY");
+  outertab->table_df(1, ncol, sim_iout(), false, true, ' ', false);
+  outertab->table_initialize_column("OUTER ITERATION STEP", 25, 0);
+  outertab->table_initialize_column("OUTER ITERATION", 10, 2);
+  outertab->table_initialize_column("INNER ITERATION", 10, 2);
+  if (*NUMTRACK >= 1) {
+    outertab->table_initialize_column("BACKTRACK FLAG", 10, 2);
+    outertab->table_initialize_column("BACKTRACK ITERATIONS", 10, 2);
+    outertab->table_initialize_column("INCOMING RESIDUAL", 15, 2);
+    outertab->table_initialize_column("OUTGOING RESIDUAL", 15, 2);
+  }
+  outertab->table_initialize_column("MAXIMUM CHANGE", 15, 2);
+  outertab->table_initialize_column("STEP SUCCESS", 7, 2);
+  outertab->table_initialize_column("MAXIMUM CHANGE MODEL-(CELLID) OR MODEL-PACKAGE-(NUMBER)", 34, 2);
+}
+
+void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
+  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
   sln_reset();
   double tstart = 0.0;
   timer_cpu_stamp(0, tstart, *TTFORM);
@@ -203,21 +219,24 @@ void NumericalSolutionType::sln_solve(int kiter) {
   for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 1);
   for (int i = 1; i <= nmod; ++i) model(i)->nummodel_fc(kiter, AMAT, *NJA, 1);
   for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_fn(kiter, IA, AMAT);
-  int iptc = 0;
-  double ptcf = 0.0;
   for (int i = 1; i <= nmod; ++i) model(i)->nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf);
   for (int i = 1; i <= nmod; ++i) model(i)->nummodel_fn(kiter, AMAT, *NJA, 1);
   timer_cpu_stamp(1, tstart, *TTFORM);
+}
 
+int NumericalSolutionType::solve_linear_timed(int kiter, int kstp, int kper, int& iptc, double ptcf) {
   int inner = 0;
+  double tstart = 0.0;
   timer_cpu_stamp(0, tstart, *TTSOLN);
   sln_solve_linear(kiter, kstp, kper, inner, iptc, ptcf);
   timer_cpu_stamp(1, tstart, *TTSOLN);
-
   *ITERTOT_TIMESTEP += inner;
   *IOUTTOT_TIMESTEP += 1;
   *INNERTOT_SIM += inner;
+  return inner;
+}
 
+void NumericalSolutionType::test_largest_change(int kiter, int inner, int iptc, int iend) {
   sln_get_dxmax(HNCG(kiter), LRCH(1, kiter));
   std::string marker = " ";
   if (*ICNVG != 0) {
@@ -227,106 +246,103 @@ void NumericalSolutionType::sln_solve(int kiter) {
       marker = "*";
     }
   }
-  const int iend = kiter == *MXITER ? 1 : 0;
   if (iptc > 0 && *ICNVG != 0 && *PTCRAT > *PTCTHRESH) {
     *ICNVG = 0;
     marker = rtrim(marker) + "PTC";
     if (iend == 1) util_write_message("PSEUDO-TRANSIENT CONTINUATION CAUSED CONVERGENCE FAILURE");
   }
-  std::string rowtext;
   if (*IPRIMS >= 1) {
+    std::string rowtext;
     sln_get_row_string(LRCH(1, kiter), rowtext);
     add_outer_row("Model", kiter, inner, HNCG(kiter), marker, rtrim(fixed_len(rowtext, 34)));
   }
+}
 
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_cc(*ICNVG);
-
-  // Convergence of the models' packages. Each model may replace the package text, number and
-  // change with a worse one; the model whose check last changed them is the one they belong
-  // to, and it is that model the location and the outer record name.
+NumericalSolutionType::PackageChange NumericalSolutionType::test_package_convergence(int kiter, int iend) {
+  const int nmod = modellist.list_count();
+  // Each model may replace the package text, number and change with a worse one; the model
+  // whose check last changed them is the one they belong to, and it is that model the location
+  // and the outer record name.
+  PackageChange pkg;
   int icnvgmod = *ICNVG;
   std::string cpak;
-  int ipak = 0;
-  double dpak = 0.0;
   std::string cmod;
-  NumericalModelType* reporter = nullptr;
   std::string reporter_text;
   for (int i = 1; i <= nmod; ++i) {
     NumericalModelType* mp = model(i);
     mp->nummodel_get_node_string(0, cmod);
     const std::string cpak0 = cpak;
-    const int ipak0 = ipak;
-    const double dpak0 = dpak;
-    mp->nummodel_cc(*INNERTOT_SIM, kiter, iend, icnvgmod, cpak, ipak, dpak);
-    if (cpak != cpak0 || ipak != ipak0 || dpak != dpak0) {
-      reporter = mp;
+    const int ipak0 = pkg.ipak;
+    const double dpak0 = pkg.dpak;
+    mp->nummodel_cc(*INNERTOT_SIM, kiter, iend, icnvgmod, cpak, pkg.ipak, pkg.dpak);
+    if (cpak != cpak0 || pkg.ipak != ipak0 || pkg.dpak != dpak0) {
+      pkg.reporter = mp;
       reporter_text = cmod;
     }
   }
-  if (!reporter && nmod > 0) {
-    reporter = model(nmod);
+  if (!pkg.reporter && nmod > 0) {
+    pkg.reporter = model(nmod);
     reporter_text = cmod;
   }
-  std::string pakhead, paktail, location;
-  split_package_text(cpak, pakhead, paktail);
-  if (ipak != 0) location = rtrim(reporter_text) + pakhead + "-(" + itoa(ipak) + ")" + paktail;
+  std::string paktail, location;
+  split_package_text(cpak, pkg.pakhead, paktail);
+  if (pkg.ipak != 0) location = rtrim(reporter_text) + pkg.pakhead + "-(" + itoa(pkg.ipak) + ")" + paktail;
 
-  if (std::fabs(dpak) > *DVCLOSE) {
+  if (std::fabs(pkg.dpak) > *DVCLOSE) {
     *ICNVG = 0;
     if (iend == 1) util_write_message("PACKAGE (" + rtrim(location) + ") CAUSED CONVERGENCE FAILURE");
   }
   if (*IPRIMS >= 1 && !is_blank(location)) {
-    add_outer_row("Package", kiter, -1, dpak, *ICNVG == 1 ? "*" : " ", rtrim(fixed_len(location, 34)));
+    add_outer_row("Package", kiter, -1, pkg.dpak, *ICNVG == 1 ? "*" : " ", rtrim(fixed_len(location, 34)));
   }
+  return pkg;
+}
 
-  if (*ICNVG != 1) {
-    if (*NONMETH > 0) {
-      sln_underrelax(kiter, HNCG(kiter), *NEQ, IACTIVE, X, XTEMP);
-    } else {
-      sln_calc_dx(*NEQ, IACTIVE, X, XTEMP, DXOLD);
-    }
-    int inewtonur = 0, locmax_nur = 0;
-    double dxmax_nur = 0.0;
-    for (int i = 1; i <= nmod; ++i) {
-      NumericalModelType* mp = model(i);
-      const int off = *mp->moffset, n = *mp->neq;
-      const Array1<double> xs(X.data() + off, n), xt(XTEMP.data() + off, n), dx(DXOLD.data() + off, n);
-      mp->nummodel_nur(n, xs, xt, dx, inewtonur, dxmax_nur, locmax_nur);
-    }
-    if (inewtonur != 0) {
-      double dxold_max = 0.0;
-      sln_get_absmax(*NEQ, DXOLD, dxold_max);
-      if (std::fabs(dxold_max) <= *DVCLOSE && std::fabs(HNCG(kiter)) <= *DVCLOSE && std::fabs(dpak) <= *DVCLOSE) {
-        *ICNVG = 1;
-        sln_get_dxmax(HNCG(kiter), LRCH(1, kiter));
-        if (*IPRIMS >= 1) {
-          sln_get_row_string(LRCH(1, kiter), rowtext);
-          add_outer_row("Newton under-relaxation", kiter, inner, HNCG(kiter), "*", rtrim(fixed_len(rowtext, 34)));
-        }
-      }
+void NumericalSolutionType::under_relax_step(int kiter, int inner, double dpak) {
+  if (*NONMETH > 0) {
+    sln_underrelax(kiter, HNCG(kiter), *NEQ, IACTIVE, X, XTEMP);
+  } else {
+    sln_calc_dx(*NEQ, IACTIVE, X, XTEMP, DXOLD);
+  }
+  int inewtonur = 0, locmax_nur = 0;
+  double dxmax_nur = 0.0;
+  for (int i = 1; i <= modellist.list_count(); ++i) {
+    NumericalModelType* mp = model(i);
+    const int off = *mp->moffset, n = *mp->neq;
+    const Array1<double> xs(X.data() + off, n), xt(XTEMP.data() + off, n), dx(DXOLD.data() + off, n);
+    mp->nummodel_nur(n, xs, xt, dx, inewtonur, dxmax_nur, locmax_nur);
+  }
+  if (inewtonur == 0) return;
+  double dxold_max = 0.0;
+  sln_get_absmax(*NEQ, DXOLD, dxold_max);
+  if (std::fabs(dxold_max) <= *DVCLOSE && std::fabs(HNCG(kiter)) <= *DVCLOSE && std::fabs(dpak) <= *DVCLOSE) {
+    *ICNVG = 1;
+    sln_get_dxmax(HNCG(kiter), LRCH(1, kiter));
+    if (*IPRIMS >= 1) {
+      std::string rowtext;
+      sln_get_row_string(LRCH(1, kiter), rowtext);
+      add_outer_row("Newton under-relaxation", kiter, inner, HNCG(kiter), "*", rtrim(fixed_len(rowtext, 34)));
     }
   }
+}
 
-  if (*ICSVOUTEROUT > 0) {
-    double dv = 0.0;
-    int im = 0, node = 0;
-    std::string paktext;
-    if (std::fabs(HNCG(kiter)) > std::fabs(dpak)) {
-      dv = HNCG(kiter);
-      sln_get_row_model(LRCH(1, kiter), im, node);
-    } else {
-      dv = dpak;
-      im = reporter ? *reporter->id : 0;
-      node = ipak;
-      paktext = pakhead;
-    }
-    unit_write(*ICSVOUTEROUT, itoa(*INNERTOT_SIM) + "," + fmt_g0(*t.TOTIM) + "," + itoa(kper) + "," + itoa(kstp) + "," +
-                                  itoa(kiter) + "," + itoa(inner) + "," + fmt_g0(dv) + "," + itoa(im) + "," + paktext +
-                                  "," + itoa(node));
+void NumericalSolutionType::write_outer_csv_row(int kiter, int inner, const PackageChange& pkg) {
+  const auto& t = tdis();
+  double dv = 0.0;
+  int im = 0, node = 0;
+  std::string paktext;
+  if (std::fabs(HNCG(kiter)) > std::fabs(pkg.dpak)) {
+    dv = HNCG(kiter);
+    sln_get_row_model(LRCH(1, kiter), im, node);
+  } else {
+    dv = pkg.dpak;
+    im = pkg.reporter ? *pkg.reporter->id : 0;
+    node = pkg.ipak;
+    paktext = pkg.pakhead;
   }
-  if (*ICSVINNEROUT > 0) {
-    sln_write_model_convergence(*ICSVINNEROUT, *t.TOTIM, kper, kstp, kiter, inner, istart, kstart);
-  }
+  unit_write(*ICSVOUTEROUT, itoa(*INNERTOT_SIM) + "," + fmt_g0(*t.TOTIM) + "," + itoa(*t.KPER) + "," + itoa(*t.KSTP) +
+                                "," + itoa(kiter) + "," + itoa(inner) + "," + fmt_g0(dv) + "," + itoa(im) + "," +
+                                paktext + "," + itoa(node));
 }
 
 void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int isuppress_output) {

@@ -182,6 +182,13 @@ class NumericalSolutionType : public BaseSolutionType {
   int ifdparam_ = 1;
   int imslinear_method_ = 0;
   bool csv_headers_written_ = false;
+  // The worst package change of an outer iteration, where it is and the model it belongs to.
+  struct PackageChange {
+    double dpak = 0.0;
+    int ipak = 0;
+    std::string pakhead;
+    NumericalModelType* reporter = nullptr;
+  };
   // Assembly of one outer iteration without Newton and pseudo-transient terms, then the
   // residual norm (backtracking's evaluation).
   double assemble_residual(int kiter);
@@ -189,6 +196,30 @@ class NumericalSolutionType : public BaseSolutionType {
   bool next_keyword(std::string& keyword);
   void read_options();
   void read_nonlinear();
+  // The steps of sln_ar after the blocks are read.
+  void check_nonlinear_settings();
+  void set_up_linear_solver();
+  void refuse_asymmetry_with_cg();
+  void write_settings_summary();
+  void allocate_outer_history();
+  void allocate_inner_history();
+  // The steps of sln_solve.
+  void create_outer_table();
+  // Fills the system with the exchanges' and models' terms, Newton and pseudo-transient terms
+  // included (the models give the pseudo-transient flag and factor).
+  void assemble(int kiter, int& iptc, double& ptcf);
+  // The timed linear step; returns its inner iterations and counts them.
+  int solve_linear_timed(int kiter, int kstp, int kper, int& iptc, double ptcf);
+  // Convergence on the largest change (refused while pseudo-transient continuation is still
+  // strong) and its row of the outer table.
+  void test_largest_change(int kiter, int inner, int iptc, int iend);
+  // The models' package checks: convergence fails on a package change above DVCLOSE.
+  PackageChange test_package_convergence(int kiter, int iend);
+  // For an iteration that did not converge: the under-relaxed or plain change, then the
+  // models' Newton under-relaxation, which may declare convergence.
+  void under_relax_step(int kiter, int inner, double dpak);
+  // The row of the outer comma-separated file: the larger of the solution and package changes.
+  void write_outer_csv_row(int kiter, int inner, const PackageChange& pkg);
   void open_csv(int& unit, std::string_view keyword, std::string_view filetype);
   void add_outer_row(std::string_view step, int kiter, int inner, double change, std::string_view marker,
                      std::string_view location);

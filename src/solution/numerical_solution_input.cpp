@@ -381,7 +381,6 @@ void NumericalSolutionType::read_nonlinear() {
 }
 
 void NumericalSolutionType::sln_ar() {
-  const int iout = sim_iout();
   lst(" ");
   lst(" IMS -- ITERATIVE MODEL SOLUTION PACKAGE, VERSION 6, 4/28/2017");
   lst("         INPUT READ FROM UNIT" + fmt_i(*IU, 5));
@@ -389,7 +388,18 @@ void NumericalSolutionType::sln_ar() {
   read_options();
   sln_set_complexity(ifdparam_);
   read_nonlinear();
+  check_nonlinear_settings();
+  set_up_linear_solver();
+  refuse_asymmetry_with_cg();
+  write_settings_summary();
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  allocate_outer_history();
+  allocate_inner_history();
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  parser.parser_clear();
+}
 
+void NumericalSolutionType::check_nonlinear_settings() {
   *THETA = std::max(*THETA, 0.001);
   if (*NONMETH < 1) *IBFLAG = 0;
   if (*MXITER < 1) sim_store_error("OUTER ITERATION NUMBER MUST BE > 0.");
@@ -402,28 +412,33 @@ void NumericalSolutionType::sln_ar() {
   if (*NONMETH == 1 && *GAMMA == 0.0) {
     sim_store_error("GAMMA must be greater than zero if SIMPLE under-relaxation is used.");
   }
+}
 
+void NumericalSolutionType::set_up_linear_solver() {
   imslinear = std::make_unique<ImsLinearDataType>();
   lst(" ***IMS LINEAR SOLVER WILL BE USED***");
-  imslinear->imslinear_ar(name, *IU, iout, *IPRIMS, *MXITER, ifdparam_, imslinear_method_, *NEQ, *NJA, IA, JA, AMAT,
-                          RHS, X, *NITERMAX);
+  imslinear->imslinear_ar(name, *IU, sim_iout(), *IPRIMS, *MXITER, ifdparam_, imslinear_method_, *NEQ, *NJA, IA, JA,
+                          AMAT, RHS, X, *NITERMAX);
   lst("");
+}
 
-  if (imslinear_method_ == 1) {
-    const std::string tail =
-        "** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT METHOD WAS "
-        "SELECTED. USE "
-        "BICGSTAB INSTEAD. ";
-    for (int i = 1; i <= modellist.list_count(); ++i) {
-      NumericalModelType* mp = model(i);
-      if (mp->nummodel_get_iasym() != 0) sim_store_error("MODEL **" + rtrim(mp->name) + tail);
-    }
-    for (int i = 1; i <= exchangelist.list_count(); ++i) {
-      NumericalExchangeType* ep = exchange(i);
-      if (ep->numexg_get_iasym() != 0) sim_store_error("EXCHANGE **" + rtrim(ep->name) + tail);
-    }
+void NumericalSolutionType::refuse_asymmetry_with_cg() {
+  if (imslinear_method_ != 1) return;
+  const std::string tail =
+      "** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT METHOD WAS "
+      "SELECTED. USE "
+      "BICGSTAB INSTEAD. ";
+  for (int i = 1; i <= modellist.list_count(); ++i) {
+    NumericalModelType* mp = model(i);
+    if (mp->nummodel_get_iasym() != 0) sim_store_error("MODEL **" + rtrim(mp->name) + tail);
   }
+  for (int i = 1; i <= exchangelist.list_count(); ++i) {
+    NumericalExchangeType* ep = exchange(i);
+    if (ep->numexg_get_iasym() != 0) sim_store_error("EXCHANGE **" + rtrim(ep->name) + tail);
+  }
+}
 
+void NumericalSolutionType::write_settings_summary() {
   summary("OUTER ITERATION CONVERGENCE CRITERION    (DVCLOSE) = ", *DVCLOSE);
   summary("MAXIMUM NUMBER OF OUTER ITERATIONS        (MXITER) = ", *MXITER);
   summary("SOLVER PRINTOUT INDEX                     (IPRIMS) = ", *IPRIMS);
@@ -446,11 +461,11 @@ void NumericalSolutionType::sln_ar() {
     summary("BACKTRACKING RESIDUAL LIMIT              (RES_LIM) = ", *RES_LIM);
   }
   imslinear->imslinear_summary(*MXITER);
+}
 
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
-
+void NumericalSolutionType::allocate_outer_history() {
   const std::string& p = memoryPath;
-  const int mxiter = *MXITER, neq = *NEQ, nmod = *CONVNMOD;
+  const int mxiter = *MXITER, neq = *NEQ;
   mem_reallocate(HNCG, mxiter, "HNCG", p);
   mem_reallocate(LRCH, 3, mxiter, "LRCH", p);
   if (*NONMETH == 3) {
@@ -465,11 +480,15 @@ void NumericalSolutionType::sln_ar() {
   }
   for (double& v : HNCG) v = 0.0;
   std::fill(LRCH.data(), LRCH.data() + LRCH.size(), 0);
+}
 
+void NumericalSolutionType::allocate_inner_history() {
+  const std::string& p = memoryPath;
+  const int nmod = *CONVNMOD;
   // The inner-iteration history holds every inner iteration of a step only when it is reported.
   long long nitermax = *NITERMAX;
   if (*IPRIMS == 2 || *ICSVINNEROUT > 0)
-    nitermax *= mxiter;
+    nitermax *= *MXITER;
   else
     nitermax = 1;
   nitermax = std::max(nitermax, 1LL);
@@ -490,9 +509,6 @@ void NumericalSolutionType::sln_ar() {
   std::fill(CONVLOCDR.data(), CONVLOCDR.data() + CONVLOCDR.size(), 0);
   std::fill(CONVDVMAX.data(), CONVDVMAX.data() + CONVDVMAX.size(), 0.0);
   std::fill(CONVDRMAX.data(), CONVDRMAX.data() + CONVDRMAX.size(), 0.0);
-
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
-  parser.parser_clear();
 }
 
 void NumericalSolutionType::sln_set_complexity(int ifdparam) {

@@ -43,6 +43,30 @@ void split_package_text(const std::string& cpak, std::string& head, std::string&
   }
 }
 
+// The IALLOWPTC setting in stress period kper: 1 when pseudo-transient continuation may apply,
+// 0 when not (a setting of -1 allows it from the second period on).
+int ptc_allowed(int iallowptc, int kper) {
+  if (iallowptc < 0) return kper > 1 ? 1 : 0;
+  return iallowptc;
+}
+
+// Releases the table when there is one.
+void release_table(std::unique_ptr<TableType>& table) {
+  if (!table) return;
+  table->table_da();
+  table.reset();
+}
+
+// x := xtemp + f * (x - xtemp) on the active rows, keeping the change x - xtemp in dxold.
+void relax_rows(int neq, const int* active, double f, double* x, const double* xtemp, double* dxold) {
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] <= 0) continue;
+    const double d = x[n] - xtemp[n];
+    dxold[n] = d;
+    x[n] = xtemp[n] + f * d;
+  }
+}
+
 constexpr const char* kValidateMessage = "mode=\"validation\" -- Skipping matrix assembly and solution.";
 
 }  // namespace
@@ -61,14 +85,8 @@ void NumericalSolutionType::sln_da() {
   modellist.list_clear();
   exchangelist.list_clear();
   caccel.clear();
-  if (outertab) {
-    outertab->table_da();
-    outertab.reset();
-  }
-  if (innertab) {
-    innertab->table_da();
-    innertab.reset();
-  }
+  release_table(outertab);
+  release_table(innertab);
   sparse.reset();
 
   mem_deallocate(JA);
@@ -374,8 +392,7 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
 void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int& in_iter, int& iptc, double ptcf) {
   const int neq = *NEQ;
   slnmat::prepare_rows(neq, IA.data(), IACTIVE.data(), AMAT.data(), RHS.data(), X.data(), XTEMP.data());
-  int iallowptc = *IALLOWPTC;
-  if (iallowptc < 0) iallowptc = kper > 1 ? 1 : 0;
+  const int iallowptc = ptc_allowed(*IALLOWPTC, kper);
   bool applied = false;
   double v = 1.0, diagmin = 1.0e20;
   if (iallowptc * iptc != 0) {
@@ -421,8 +438,7 @@ void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int&
 }
 
 void NumericalSolutionType::sln_write_ptc_info(int kper) {
-  int iallowptc = *IALLOWPTC;
-  if (iallowptc < 0) iallowptc = kper > 1 ? 1 : 0;
+  const int iallowptc = ptc_allowed(*IALLOWPTC, kper);
   bool first = true;
   for (int i = 1; i <= modellist.list_count(); ++i) {
     NumericalModelType* mp = model(i);
@@ -517,13 +533,7 @@ void NumericalSolutionType::sln_underrelax(int kiter, double bigch, int neq, con
   const double* xt = xtemp_.data();
   double* dxold = DXOLD.data();
   if (*NONMETH == 1) {
-    const double gamma = *GAMMA;
-    for (int n = 0; n < neq; ++n) {
-      if (ib[n] <= 0) continue;
-      const double d = x[n] - xt[n];
-      dxold[n] = d;
-      x[n] = xt[n] + gamma * d;
-    }
+    relax_rows(neq, ib, *GAMMA, x, xt, dxold);
   } else if (*NONMETH == 2) {
     *BIGCH = bigch;
     double relax = 1.0;
@@ -540,14 +550,7 @@ void NumericalSolutionType::sln_underrelax(int kiter, double bigch, int neq, con
     }
     *RELAXOLD = relax;
     *BIGCHOLD = (1.0 - *GAMMA) * *BIGCH + *GAMMA * *BIGCHOLD;
-    if (relax < 1.0) {
-      for (int n = 0; n < neq; ++n) {
-        if (ib[n] <= 0) continue;
-        const double d = x[n] - xt[n];
-        dxold[n] = d;
-        x[n] = xt[n] + relax * d;
-      }
-    }
+    if (relax < 1.0) relax_rows(neq, ib, relax, x, xt, dxold);
   } else if (*NONMETH == 3) {
     double* wsave = WSAVE.data();
     double* hchold = HCHOLD.data();

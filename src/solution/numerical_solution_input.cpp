@@ -32,6 +32,13 @@ void summary(const char* label, int v) {
   lst(std::string(" ") + label + itoa(v));
 }
 
+// Registers the scalar under the path and gives it its value before any input.
+template <class T>
+void allocate_scalar(T*& scalar, const char* name, const std::string& path, T value) {
+  mem_allocate(scalar, name, path);
+  *scalar = value;
+}
+
 // The position of the word in the list of choices, -1 when it is none of them.
 int choice(const std::string& word, std::initializer_list<const char*> choices) {
   int i = 0;
@@ -68,93 +75,49 @@ NumericalSolutionType* sln_cr(std::string_view filename, int id) {
 
 void NumericalSolutionType::sln_allocate_scalars() {
   const std::string& p = memoryPath;
-  mem_allocate(ID, "ID", p);
-  mem_allocate(IU, "IU", p);
-  mem_allocate(TTFORM, "TTFORM", p);
-  mem_allocate(TTSOLN, "TTSOLN", p);
-  mem_allocate(NEQ, "NEQ", p);
-  mem_allocate(NJA, "NJA", p);
-  mem_allocate(DVCLOSE, "DVCLOSE", p);
-  mem_allocate(BIGCHOLD, "BIGCHOLD", p);
-  mem_allocate(BIGCH, "BIGCH", p);
-  mem_allocate(RELAXOLD, "RELAXOLD", p);
-  mem_allocate(RES_PREV, "RES_PREV", p);
-  mem_allocate(RES_NEW, "RES_NEW", p);
-  mem_allocate(ICNVG, "ICNVG", p);
-  mem_allocate(ITERTOT_TIMESTEP, "ITERTOT_TIMESTEP", p);
-  mem_allocate(IOUTTOT_TIMESTEP, "IOUTTOT_TIMESTEP", p);
-  mem_allocate(INNERTOT_SIM, "INNERTOT_SIM", p);
-  mem_allocate(MXITER, "MXITER", p);
-  mem_allocate(LINMETH, "LINMETH", p);
-  mem_allocate(NONMETH, "NONMETH", p);
-  mem_allocate(IPRIMS, "IPRIMS", p);
-  mem_allocate(THETA, "THETA", p);
-  mem_allocate(AKAPPA, "AKAPPA", p);
-  mem_allocate(GAMMA, "GAMMA", p);
-  mem_allocate(AMOMENTUM, "AMOMENTUM", p);
-  mem_allocate(BREDUC, "BREDUC", p);
-  mem_allocate(BTOL, "BTOL", p);
-  mem_allocate(RES_LIM, "RES_LIM", p);
-  mem_allocate(NUMTRACK, "NUMTRACK", p);
-  mem_allocate(IBFLAG, "IBFLAG", p);
-  mem_allocate(ICSVOUTEROUT, "ICSVOUTEROUT", p);
-  mem_allocate(ICSVINNEROUT, "ICSVINNEROUT", p);
-  mem_allocate(NITERMAX, "NITERMAX", p);
-  mem_allocate(CONVNMOD, "CONVNMOD", p);
-  mem_allocate(IALLOWPTC, "IALLOWPTC", p);
-  mem_allocate(IPTCOPT, "IPTCOPT", p);
-  mem_allocate(IPTCOUT, "IPTCOUT", p);
-  mem_allocate(L2NORM0, "L2NORM0", p);
-  mem_allocate(PTCDEL, "PTCDEL", p);
-  mem_allocate(PTCDEL0, "PTCDEL0", p);
-  mem_allocate(PTCEXP, "PTCEXP", p);
-  mem_allocate(PTCTHRESH, "PTCTHRESH", p);
-  mem_allocate(PTCRAT, "PTCRAT", p);
-  mem_allocate(ATSFRAC, "ATSFRAC", p);
-
-  *ID = 0;
-  *IU = 0;
-  *TTFORM = 0.0;
-  *TTSOLN = 0.0;
-  *NEQ = 0;
-  *NJA = 0;
-  *DVCLOSE = 0.0;
-  *BIGCHOLD = 0.0;
-  *BIGCH = 0.0;
-  *RELAXOLD = 0.0;
-  *RES_PREV = 0.0;
-  *RES_NEW = 0.0;
-  *ICNVG = 0;
-  *ITERTOT_TIMESTEP = 0;
-  *IOUTTOT_TIMESTEP = 0;
-  *INNERTOT_SIM = 0;
-  *MXITER = 0;
-  *LINMETH = 1;
-  *NONMETH = 0;
-  *IPRIMS = 0;
-  *THETA = 1.0;
-  *AKAPPA = 0.0;
-  *GAMMA = 1.0;
-  *AMOMENTUM = 0.0;
-  *BREDUC = 0.0;
-  *BTOL = 0.0;
-  *RES_LIM = 0.0;
-  *NUMTRACK = 0;
-  *IBFLAG = 0;
-  *ICSVOUTEROUT = 0;
-  *ICSVINNEROUT = 0;
-  *NITERMAX = 0;
-  *CONVNMOD = 0;
-  *IALLOWPTC = 1;
-  *IPTCOPT = 0;
-  *IPTCOUT = 0;
-  *L2NORM0 = 0.0;
-  *PTCDEL = 0.0;
-  *PTCDEL0 = 0.0;
-  *PTCEXP = 1.0;
-  *PTCTHRESH = 0.001;
-  *PTCRAT = 0.0;
-  *ATSFRAC = 1.0 / 3.0;
+  allocate_scalar(ID, "ID", p, 0);
+  allocate_scalar(IU, "IU", p, 0);
+  allocate_scalar(TTFORM, "TTFORM", p, 0.0);
+  allocate_scalar(TTSOLN, "TTSOLN", p, 0.0);
+  allocate_scalar(NEQ, "NEQ", p, 0);
+  allocate_scalar(NJA, "NJA", p, 0);
+  allocate_scalar(DVCLOSE, "DVCLOSE", p, 0.0);
+  allocate_scalar(BIGCHOLD, "BIGCHOLD", p, 0.0);
+  allocate_scalar(BIGCH, "BIGCH", p, 0.0);
+  allocate_scalar(RELAXOLD, "RELAXOLD", p, 0.0);
+  allocate_scalar(RES_PREV, "RES_PREV", p, 0.0);
+  allocate_scalar(RES_NEW, "RES_NEW", p, 0.0);
+  allocate_scalar(ICNVG, "ICNVG", p, 0);
+  allocate_scalar(ITERTOT_TIMESTEP, "ITERTOT_TIMESTEP", p, 0);
+  allocate_scalar(IOUTTOT_TIMESTEP, "IOUTTOT_TIMESTEP", p, 0);
+  allocate_scalar(INNERTOT_SIM, "INNERTOT_SIM", p, 0);
+  allocate_scalar(MXITER, "MXITER", p, 0);
+  allocate_scalar(LINMETH, "LINMETH", p, 1);
+  allocate_scalar(NONMETH, "NONMETH", p, 0);
+  allocate_scalar(IPRIMS, "IPRIMS", p, 0);
+  allocate_scalar(THETA, "THETA", p, 1.0);
+  allocate_scalar(AKAPPA, "AKAPPA", p, 0.0);
+  allocate_scalar(GAMMA, "GAMMA", p, 1.0);
+  allocate_scalar(AMOMENTUM, "AMOMENTUM", p, 0.0);
+  allocate_scalar(BREDUC, "BREDUC", p, 0.0);
+  allocate_scalar(BTOL, "BTOL", p, 0.0);
+  allocate_scalar(RES_LIM, "RES_LIM", p, 0.0);
+  allocate_scalar(NUMTRACK, "NUMTRACK", p, 0);
+  allocate_scalar(IBFLAG, "IBFLAG", p, 0);
+  allocate_scalar(ICSVOUTEROUT, "ICSVOUTEROUT", p, 0);
+  allocate_scalar(ICSVINNEROUT, "ICSVINNEROUT", p, 0);
+  allocate_scalar(NITERMAX, "NITERMAX", p, 0);
+  allocate_scalar(CONVNMOD, "CONVNMOD", p, 0);
+  allocate_scalar(IALLOWPTC, "IALLOWPTC", p, 1);
+  allocate_scalar(IPTCOPT, "IPTCOPT", p, 0);
+  allocate_scalar(IPTCOUT, "IPTCOUT", p, 0);
+  allocate_scalar(L2NORM0, "L2NORM0", p, 0.0);
+  allocate_scalar(PTCDEL, "PTCDEL", p, 0.0);
+  allocate_scalar(PTCDEL0, "PTCDEL0", p, 0.0);
+  allocate_scalar(PTCEXP, "PTCEXP", p, 1.0);
+  allocate_scalar(PTCTHRESH, "PTCTHRESH", p, 0.001);
+  allocate_scalar(PTCRAT, "PTCRAT", p, 0.0);
+  allocate_scalar(ATSFRAC, "ATSFRAC", p, 1.0 / 3.0);
 }
 
 void NumericalSolutionType::sln_allocate_arrays() {

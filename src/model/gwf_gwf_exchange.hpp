@@ -73,7 +73,8 @@ class GwfExchangeType : public DisConnExchangeType {
   std::unique_ptr<TableType> outputtab1;
   std::unique_ptr<TableType> outputtab2;
 
-  // Slots 1-8.
+  // The phases: reading the file, checks and saturated conductances, the period's data,
+  // output, release; whether a model is one of the two.
   void exg_df() override;
   void exg_ar() override;
   void exg_rp() override;
@@ -81,7 +82,8 @@ class GwfExchangeType : public DisConnExchangeType {
   void exg_fp() override {}
   void exg_da() override;
   bool exg_connects_model(const BaseModelType& model) const override;
-  // Slots 9-18.
+  // The solution's calls: pattern entries, matrix positions, advance, rewetting, terms, flows,
+  // budget entries, and whether the terms make the matrix asymmetric.
   void numexg_ac(SparseMatrix& sparse) override;
   void numexg_mc(const Array1<int>& iasln, const Array1<int>& jasln) override;
   void numexg_ad() override;
@@ -91,21 +93,28 @@ class GwfExchangeType : public DisConnExchangeType {
   void numexg_cq(int& icnvg, int isuppress_output, int isolnid) override;
   void numexg_bd(int& icnvg, int isuppress_output, int isolnid) override;
   int numexg_get_iasym() override;
-  // Slots 19-20.
+  // Registers the scalars (all 0) and AUXNAME; the arrays and flow tables once NEXG is read.
   void dcx_allocate_scalars() override;
   void dcx_allocate_arrays() override;
 
-  // Slots 22-34.
+  // Newton terms of the horizontal connections whose upstream cell is convertible.
   virtual void gwf_gwf_fn(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln);
+  // The blocks of the exchange file and the GNC6 and MVR6 files it names.
   virtual void gwf_gwf_read_options(int iout);
   virtual void gwf_gwf_read_dimensions(int iout);
   virtual void gwf_gwf_read_data(int iout);
   virtual void gwf_gwf_read_gnc();
   virtual void gwf_gwf_read_mvr(int iout);
+  // COND of every connection from the current heads.
   virtual void gwf_gwf_calc_cond();
+  // Rewets a dry cell of either side from the head across the connection.
   virtual void gwf_gwf_rewet(int kiter);
+  // Flow of connection i into model 1's cell n from model 2's cell m, without the correction.
   virtual double gwf_gwf_qcalc(int i, int n, int m);
+  // The flow tables and budget-file records of both models, then the mover's records and the
+  // observations' values.
   virtual void gwf_gwf_bdsav();
+  // Observations: the type, the connections they name each period, their values.
   virtual void gwf_gwf_df_obs();
   virtual void gwf_gwf_rp_obs();
   virtual void gwf_gwf_bd_obs();

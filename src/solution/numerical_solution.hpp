@@ -118,7 +118,8 @@ class NumericalSolutionType : public BaseSolutionType {
   std::unique_ptr<TableType> innertab;
   std::unique_ptr<TableType> outertab;
 
-  // Slots 1-8 (BaseSolutionType).
+  // The phases the run driver calls: define (rows, pattern), allocate and read (the IMS6 file),
+  // step-length proposal, advance, one attempt of the time step, release.
   void sln_df() override;
   void sln_ar() override;
   void sln_calculate_delt() override;
@@ -127,44 +128,54 @@ class NumericalSolutionType : public BaseSolutionType {
   void sln_ot() override {}
   void sln_fp() override {}
   void sln_da() override;
-  // Slot 9: writes IA, JA, AMAT, RHS and X to a text file.
+  // Writes IA, JA, AMAT, RHS and X to a text file.
   void sln_save(std::string_view filename);
-  // Slots 10-14.
+  // Keeps the model or exchange when it is a numerical one.
   void sln_add_model(BaseModelType& model) override;
   void sln_add_exchange(BaseExchangeType& exchange) override;
   ListType& sln_get_models();
+  // Builds the pattern (every row's diagonal first, then the models' and exchanges' entries),
+  // fills IA and JA and gives the models and exchanges their matrix positions.
   void sln_connect();
+  // Sets AMAT and RHS to 0.
   void sln_reset();
-  // Slot 15: the linear step of outer iteration kiter (inactive and zero-diagonal rows made
-  // solvable, pseudo-transient term, linear solve).
+  // The linear step of outer iteration kiter (inactive and zero-diagonal rows made solvable,
+  // pseudo-transient term, linear solve).
   void sln_solve_linear(int kiter, int kstp, int kper, int& in_iter, int& iptc, double ptcf);
-  // Slots 16-18.
+  // Sets the nonlinear defaults of a complexity level (1 SIMPLE, 2 MODERATE, 3 COMPLEX).
   void sln_set_complexity(int ifdparam);
+  // Evaluates the residual of the current solution and, when it grew beyond BTOL times the
+  // previous one, pulls the solution back step by step (at most NUMTRACK steps).
   void sln_backtracking(int kiter);
+  // One backtracking step: scales the change by BREDUC (btflag 1) unless the largest scaled
+  // change is below DVCLOSE (btflag 0).
   void sln_backtracking_xupdate(int& btflag);
-  // Slots 19-21.
+  // The row kernels: residual L2 norm, largest magnitude, change x - xtemp.
   void sln_calc_residual(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja, const Array1<int>& active,
                          const Array1<double>& amat, const Array1<double>& rhs, const Array1<double>& x, double& resid);
   void sln_get_absmax(int nsize, const Array1<double>& v, double& amax);
   void sln_calc_dx(int neq, const Array1<int>& active, const Array1<double>& x, const Array1<double>& xtemp,
                    const Array1<double>& dx);
-  // Slot 22.
+  // Under-relaxes the change of the outer iteration (SIMPLE, COOLEY or delta-bar-delta).
   void sln_underrelax(int kiter, double bigch, int neq, const Array1<int>& active, const Array1<double>& x,
                       const Array1<double>& xtemp);
-  // Slots 23-25.
+  // The largest change of the iteration and its row; the text, model and user node of a row.
   void sln_get_dxmax(double& hncg, int& lrch);
   void sln_get_row_string(int irow, std::string& str);
   void sln_get_row_model(int irow, int& imodel, int& nodeu);
-  // Slots 26-27.
+  // Registers the scalars with their values before any input; then the arrays sized by NEQ
+  // and the number of models.
   void sln_allocate_scalars();
   void sln_allocate_arrays();
-  // Slots 28-31.
+  // The inner-iteration table of a listing, the comma-separated reports and the note of the
+  // models that pseudo-transient continuation applies to in this step.
   void sln_write_inner_table(int iu, int im, int ntot);
   void sln_write_model_convergence(int iu, double totim, int kper, int kstp, int kiter, int iter, int istart,
                                    int kstart);
   void sln_write_csv();
   void sln_write_ptc_info(int kper);
-  // Slots 32-34.
+  // The parts of sln_ca: the advance of the models, exchanges and solution; one outer
+  // iteration; the flows and budgets after the last.
   void sln_prepare_step();
   void sln_solve(int kiter);
   void sln_finalize_timestep(int kiter, int& isgcnvg, int isuppress_output);

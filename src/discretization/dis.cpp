@@ -8,13 +8,10 @@
 #include "discretization/grb_writer.hpp"
 #include "discretization/grid_helpers.hpp"
 #include "utilities/array_readers.hpp"
-#include "utilities/binary_records.hpp"
 #include "utilities/cell_index.hpp"
 #include "utilities/general.hpp"
-#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
-#include "utilities/print_formats.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -320,7 +317,6 @@ void GwfDisType::dis_allocate_scalars(std::string_view model_name) {
 
 void GwfDisType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
-  grid_allocate_node_maps(*this);
   mshape(1) = *nlay;
   mshape(2) = *nrow;
   mshape(3) = *ncol;
@@ -342,10 +338,6 @@ void GwfDisType::dis_da() {
     mem_deallocate(bot3d, "BOT3D", path);
     mem_deallocate(idomain, "IDOMAIN", path);
   }
-  if (nodeuser.size() > 0) {
-    mem_deallocate(nodereduced, "NODEREDUCED", path);
-    mem_deallocate(nodeuser, "NODEUSER", path);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,10 +349,6 @@ int GwfDisType::node_of(int k, int i, int j) const {
 
 void GwfDisType::node_to_lrc(int nodeu, int& k, int& i, int& j) const {
   io_node_to_lrc(nodeu, *nrow, *ncol, *nlay, i, j, k);
-}
-
-int GwfDisType::get_nodenumber_idx1(int nodeu, int icheck) {
-  return grid_nodenumber_idx1(*this, nodeu, icheck);
 }
 
 int GwfDisType::get_nodenumber_idx3(int k, int i, int j, int /*icheck*/) {
@@ -384,33 +372,12 @@ void GwfDisType::nodeu_to_array(int nodeu, std::span<int> arr) {
   node_to_lrc(nodeu, arr[0], arr[1], arr[2]);
 }
 
-int GwfDisType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
-                            bool flag_string, bool allow_zero, std::string_view source) {
-  int ids[3] = {0, 0, 0};
-  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
+int GwfDisType::cellid_to_nodeu(std::span<const int> ids) {
   const int k = ids[0], i = ids[1], j = ids[2];
-  if (k == 0 && i == 0 && j == 0 && allow_zero) return 0;
-
   if (k < 1 || k > mshape(1)) sim_store_error(" Layer number in list is outside of the grid " + itoa(k));
   if (i < 1 || i > mshape(2)) sim_store_error(" Row number in list is outside of the grid " + itoa(i));
   if (j < 1 || j > mshape(3)) sim_store_error(" Column number in list is outside of the grid " + itoa(j));
-  const int nodeu = node_of(k, i, j);
-  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
-  return nodeu;
-}
-
-int GwfDisType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
-                                  bool flag_string, bool allow_zero) {
-  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
-                     "Cell number cannot be determined in line: ");
-}
-
-int GwfDisType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                                  bool allow_zero) {
-  std::string line = std::string(cellid) + " ";
-  int lloc = 1, istart = 0, istop = 0;
-  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
-                     "Cell number cannot be determined in cellid: ");
+  return node_of(k, i, j);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,8 +456,8 @@ void GwfDisType::get_dis_type(std::string& dis_type) {
 bool GwfDisType::supports_layers() {
   return true;
 }
-int GwfDisType::get_ncpl() {
-  return *nrow * *ncol;
+std::optional<GridShape> GwfDisType::grid_shape() {
+  return GridShape{*ncol, *nrow, *nlay};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -518,50 +485,7 @@ void GwfDisType::write_grb(const Array1<int>& icelltype) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Array input.
-
-namespace {
-// The word the parser marked in columns istart..istop, or "" when it marked none (a name at the
-// very end of its line).
-std::string word_at(const std::string& line, int istart, int istop) {
-  if (istart < 1 || istop < istart || static_cast<std::size_t>(istop) > line.size()) return "";
-  return line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
-}
-}  // namespace
-
-void GwfDisType::read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                                const Array1<int>& iarray, std::string_view aname) {
-  int iv = 0;
-  double rv = 0.0;
-  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
-  const bool layered = word_at(line, istart, istop) == "LAYERED";
-  const bool reduced = *nodes < *nodesuser;
-  const Array1<int>& target = reduced ? ibuff : iarray;
-  const int nval = reduced ? *nodesuser : *nodes;
-  if (layered) {
-    read_array_int2d(in, target, aname, *ndim, *ncol, *nrow, *nlay, nval, iout_in, 1, *nlay);
-  } else {
-    read_array_int1d(in, target, aname, *ndim, nval, iout_in, 0);
-  }
-  if (reduced) fill_int_array(ibuff, iarray);
-}
-
-void GwfDisType::read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                                const Array1<double>& darray, std::string_view aname) {
-  int iv = 0;
-  double rv = 0.0;
-  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
-  const bool layered = word_at(line, istart, istop) == "LAYERED";
-  const bool reduced = *nodes < *nodesuser;
-  const Array1<double>& target = reduced ? dbuff : darray;
-  const int nval = reduced ? *nodesuser : *nodes;
-  if (layered) {
-    read_array_dbl_layered(in, target, aname, *ndim, *ncol, *nrow, *nlay, nval, iout_in, 1, *nlay);
-  } else {
-    read_array_dbl1d(in, target, aname, *ndim, nval, iout_in, 0);
-  }
-  if (reduced) fill_dbl_array(dbuff, darray);
-}
+// Arrays of the top layer of cells.
 
 void GwfDisType::read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int /*ncolbnd*/,
                                   int maxbnd, int icolbnd, std::string_view aname, int inunit_in, int iout_in) {
@@ -606,24 +530,6 @@ void GwfDisType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, in
     sim_store_error_unit(inunit_in);
   }
   for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Records.
-
-void GwfDisType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
-                              std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
-                              char editdesc, double dinact) {
-  grid_record_array(*this, darray, iout_in, iprint, idumflag, aname, cdatafmp, nvaluesp, nwidthp, editdesc, dinact,
-                    *ncol, *nrow, *nlay);
-}
-
-void GwfDisType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
-                                           std::string_view textpackage, std::string_view dstmodel,
-                                           std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
-                                           int ibdchn, int nlist, int iout_in) {
-  grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
-                                 iout_in, *ncol, *nrow, *nlay);
 }
 
 }  // namespace qv

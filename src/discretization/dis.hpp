@@ -35,14 +35,9 @@ class GwfDisType : public DisBaseType {
 
   void dis_df() override;
   void dis_da() override;
-  int get_nodenumber_idx1(int nodeu, int icheck) override;
   int get_nodenumber_idx3(int k, int i, int j, int icheck) override;
   void nodeu_to_string(int nodeu, std::string& str) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
-  int nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
-                        bool allow_zero) override;
-  int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                        bool allow_zero) override;
   void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
@@ -51,19 +46,9 @@ class GwfDisType : public DisBaseType {
   bool supports_layers() override;
   void dis_allocate_scalars(std::string_view model_name) override;
   void dis_allocate_arrays() override;
-  int get_ncpl() override;
   void write_grb(const Array1<int>& icelltype) override;
-  void read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                      const Array1<int>& iarray, std::string_view aname) override;
-  void read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                      const Array1<double>& darray, std::string_view aname) override;
   void read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int ncolbnd, int maxbnd, int icolbnd,
                         std::string_view aname, int inunit_in, int iout_in) override;
-  void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag, std::string_view aname,
-                    const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc, double dinact) override;
-  void record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
-                                 std::string_view dstmodel, std::string_view dstpackage, int naux,
-                                 std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) override;
   void nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname, int inunit_in,
                            int iout_in) override;
 
@@ -80,13 +65,16 @@ class GwfDisType : public DisBaseType {
   // Registers DELR, DELC, IDOMAIN (1 everywhere), TOP2D, BOT3D, CELLX, CELLY for the dimensions.
   void allocate_grid_arrays();
 
+ protected:
+  // NCOL x NROW x NLAY.
+  std::optional<GridShape> grid_shape() override;
+  // Layer, row and column: each outside NLAY, NROW or NCOL is stored with its own message.
+  int cellid_to_nodeu(std::span<const int> ids) override;
+
  private:
   // Layer, row and column of a user node (all -1 outside the grid), and the user node of a cell.
   void node_to_lrc(int nodeu, int& k, int& i, int& j) const;
   int node_of(int k, int i, int j) const;
-  // Reads a cell id of three integers from line; `source` opens the message quoting the line.
-  int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
-                  bool allow_zero, std::string_view source);
 };
 
 // Creates the structured grid of a model that reads a DIS6 file on inunit (nothing is read yet).

@@ -1,19 +1,26 @@
 #include "discretization/dis_base.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
+#include "discretization/grid_helpers.hpp"
 #include "timeseries/time_series_link.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/array_readers.hpp"
 #include "utilities/binary_records.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/list_reader.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/print_formats.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv {
 
@@ -35,6 +42,12 @@ namespace {
 [[noreturn]] void stub_override(std::string_view method) {
   stop_program_error("Programmer error: " + std::string(method) +
                      " needs to be overridden in any DIS type that extends DisBaseType");
+}
+
+// The word the parser marked in columns istart..istop, or "" when it marked none inside line.
+std::string marked_word(const std::string& line, int istart, int istop) {
+  if (istart < 1 || istop < istart || static_cast<std::size_t>(istop) > line.size()) return "";
+  return line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
 }
 
 }  // namespace
@@ -126,6 +139,8 @@ void DisBaseType::dis_da() {
     mem_deallocate(dbuff, "DBUFF", name_model);
     mem_deallocate(ibuff, "IBUFF", name_model);
   }
+  grid_release(nodereduced, "NODEREDUCED", mem_path);
+  grid_release(nodeuser, "NODEUSER", mem_path);
   if (con) {
     con->con_da();
     con.reset();
@@ -136,8 +151,12 @@ void DisBaseType::dis_da() {
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
 
-int DisBaseType::get_nodenumber_idx1(int, int) {
-  stub_plain("get_nodenumber_idx1");
+int DisBaseType::get_nodenumber_idx1(int nodeu, int icheck) {
+  if (icheck != 0 && (nodeu < 1 || nodeu > *nodesuser)) {
+    sim_store_error("Nodenumber less than 1 or greater than nodes:" + fmt_i(nodeu, 10));
+    return 0;
+  }
+  return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
 }
 int DisBaseType::get_nodenumber_idx2(int, int, int) {
   stub_plain("get_nodenumber_idx2");
@@ -156,11 +175,36 @@ void DisBaseType::nodeu_to_string(int, std::string&) {
 void DisBaseType::nodeu_to_array(int, std::span<int>) {
   stub("nodeu_to_array");
 }
-int DisBaseType::nodeu_from_string(int&, int&, int&, int, int, std::string&, bool, bool) {
-  stub("nodeu_from_string");
+int DisBaseType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                                   bool flag_string, bool allow_zero) {
+  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in line: ");
 }
-int DisBaseType::nodeu_from_cellid(std::string_view, int, int, bool, bool) {
-  stub("nodeu_from_cellid");
+
+int DisBaseType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
+                                   bool allow_zero) {
+  std::string line = std::string(cellid) + " ";
+  int lloc = 1, istart = 0, istop = 0;
+  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
+                     "Cell number cannot be determined in cellid: ");
+}
+
+int DisBaseType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
+                             bool flag_string, bool allow_zero, std::string_view source) {
+  std::array<int, 3> buffer{};
+  if (*ndim < 1 || *ndim > static_cast<int>(buffer.size())) {
+    stop_program_error("Program error: a cell id of " + itoa(*ndim) + " integers cannot be read.");
+  }
+  const std::span<int> ids(buffer.data(), static_cast<std::size_t>(*ndim));
+  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
+  if (allow_zero && std::all_of(ids.begin(), ids.end(), [](int id) { return id == 0; })) return 0;
+  const int nodeu = cellid_to_nodeu(ids);
+  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
+  return nodeu;
+}
+
+int DisBaseType::cellid_to_nodeu(std::span<const int>) {
+  stub("cellid_to_nodeu");
 }
 
 void DisBaseType::store_outside_domain(int nodeu) {
@@ -188,8 +232,18 @@ int DisBaseType::dis_noder_from_cellid(std::string_view cellid, int inunit_in, i
 // ---------------------------------------------------------------------------------------------
 // Geometry.
 
-void DisBaseType::connection_normal(int, int, int, double&, double&, double&, int) {
-  stub_plain("connection_normal");
+void DisBaseType::connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                    int ipos) {
+  if (ihc == 0) {
+    xcomp = ycomp = 0.0;
+    zcomp = nodem < noden ? 1.0 : -1.0;
+    return;
+  }
+  const double angle = con->anglex(con->jas(ipos));
+  const double s = nodem < noden ? -1.0 : 1.0;
+  xcomp = s * std::cos(angle);
+  ycomp = s * std::sin(angle);
+  zcomp = 0.0;
 }
 void DisBaseType::connection_vector(int, int, bool, double, double, int, double&, double&, double&, double&) {
   stub_plain("connection_vector");
@@ -250,10 +304,19 @@ void DisBaseType::dis_allocate_arrays() {
   mshape(1) = *nodes;
   mem_allocate(dbuff, isize, "DBUFF", name_model);
   mem_allocate(ibuff, isize, "IBUFF", name_model);
+  const bool reduced = *nodes < *nodesuser;
+  mem_allocate(nodeuser, reduced ? *nodes : 1, "NODEUSER", mem_path);
+  mem_allocate(nodereduced, reduced ? *nodesuser : 1, "NODEREDUCED", mem_path);
 }
 
 int DisBaseType::get_ncpl() {
-  stub("get_ncpl");
+  const std::optional<GridShape> shape = grid_shape();
+  if (!shape) stub("get_ncpl");
+  return shape->ncol * shape->nrow;
+}
+
+std::optional<GridShape> DisBaseType::grid_shape() {
+  return std::nullopt;
 }
 
 double DisBaseType::get_cell_volume(int n, double x) {
@@ -268,12 +331,46 @@ void DisBaseType::write_grb(const Array1<int>&) {
 // ---------------------------------------------------------------------------------------------
 // Array and list input.
 
-void DisBaseType::read_int_array(std::string&, int&, int&, int&, int, int, const Array1<int>&, std::string_view) {
-  stub_override("read_int_array");
+void DisBaseType::read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                                 const Array1<int>& iarray, std::string_view aname) {
+  const std::optional<GridShape> shape = grid_shape();
+  if (!shape) stub_override("read_int_array");
+  read_grid_array(*shape, line, lloc, istart, istop, iout_in, in, &iarray, nullptr, aname);
 }
-void DisBaseType::read_dbl_array(std::string&, int&, int&, int&, int, int, const Array1<double>&, std::string_view) {
-  stub_override("read_dbl_array");
+
+void DisBaseType::read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
+                                 const Array1<double>& darray, std::string_view aname) {
+  const std::optional<GridShape> shape = grid_shape();
+  if (!shape) stub_override("read_dbl_array");
+  read_grid_array(*shape, line, lloc, istart, istop, iout_in, in, nullptr, &darray, aname);
 }
+
+void DisBaseType::read_grid_array(const GridShape& shape, std::string& line, int& lloc, int& istart, int& istop,
+                                  int iout_in, int in, const Array1<int>* iarray, const Array1<double>* darray,
+                                  std::string_view aname) {
+  int iv = 0;
+  double rv = 0.0;
+  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout_in, in);
+  const bool layered = marked_word(line, istart, istop) == "LAYERED" && supports_layers();
+  const bool reduced = *nodes < *nodesuser;
+  const int nval = reduced ? *nodesuser : *nodes;
+  const auto [ncol, nrow, nlay] = shape;
+  // With removed cells the values of all user cells go to the scratch buffer first.
+  const Array1<int>& itarget = reduced || iarray == nullptr ? ibuff : *iarray;
+  const Array1<double>& dtarget = reduced || darray == nullptr ? dbuff : *darray;
+  if (iarray != nullptr && layered) {
+    read_array_int2d(in, itarget, aname, *ndim, ncol, nrow, nlay, nval, iout_in, 1, nlay);
+  } else if (iarray != nullptr) {
+    read_array_int1d(in, itarget, aname, *ndim, nval, iout_in, 0);
+  } else if (layered) {
+    read_array_dbl_layered(in, dtarget, aname, *ndim, ncol, nrow, nlay, nval, iout_in, 1, nlay);
+  } else {
+    read_array_dbl1d(in, dtarget, aname, *ndim, nval, iout_in, 0);
+  }
+  if (reduced && iarray != nullptr) fill_int_array(ibuff, *iarray);
+  if (reduced && darray != nullptr) fill_dbl_array(dbuff, *darray);
+}
+
 void DisBaseType::read_layer_array(const Array1<int>&, const Array2<double>&, int, int, int, std::string_view, int,
                                    int) {
   stub_override("read_layer_array");
@@ -351,9 +448,41 @@ void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int ina
 // ---------------------------------------------------------------------------------------------
 // Records.
 
-void DisBaseType::record_array(const Array1<double>&, int, int, int, std::string_view, const PrintLayout&, int, int,
-                               char, double) {
-  stub_override("record_array");
+void DisBaseType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
+                               std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
+                               char editdesc, double dinact) {
+  const std::optional<GridShape> shape = grid_shape();
+  if (!shape) stub_override("record_array");
+  const auto [ncol, nrow, nlay] = *shape;
+  const StepTimes t = dis_step_times();
+  const double* values = darray.data();
+  if (*nodes < *nodesuser) {
+    for (int u = 1; u <= *nodesuser; ++u) {
+      const int r = get_nodenumber_idx1(u, 0);
+      dbuff(u) = r >= 1 ? darray(r) : dinact;
+    }
+    values = dbuff.data();
+  }
+  const auto ncpl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
+  auto layer = [&](int k) { return std::span<const double>(values + ncpl * static_cast<std::size_t>(k - 1), ncpl); };
+  if (iprint != 0) {
+    for (int k = 1; k <= nlay; ++k) {
+      io_write_layer_array(ncol, nrow, t.kstp, t.kper, k, iout_in, layer(k), aname, cdatafmp, nvaluesp, nwidthp,
+                           editdesc);
+    }
+  }
+  if (idumflag > 0) {
+    unit_write(iout_in, " ");
+    unit_write(iout_in, " " + trim(aname) + " WILL BE SAVED ON UNIT " + fmt_i(idumflag, 4) + " AT END OF TIME STEP" +
+                            fmt_i(t.kstp, 5) + ", STRESS PERIOD " + fmt_i(t.kper, 4));
+    for (int k = 1; k <= nlay; ++k) {
+      io_write_binary_array(layer(k), aname, t.kstp, t.kper, t.pertim, t.totim, ncol, nrow, k, idumflag);
+    }
+  } else if (idumflag < 0) {
+    io_write_budget_array(t.kstp, t.kper, aname, -idumflag,
+                          std::span<const double>(values, static_cast<std::size_t>(*nodesuser)), ncol, nrow, nlay,
+                          iout_in, t.delt, t.pertim, t.totim);
+  }
 }
 
 void DisBaseType::record_connection_array(const Array1<double>& flowja, int ibinun, int iout_in) {
@@ -370,9 +499,15 @@ void DisBaseType::noder_to_array(int noder, std::span<int> arr) {
   nodeu_to_array(get_nodeuser(noder), arr);
 }
 
-void DisBaseType::record_srcdst_list_header(std::string_view, std::string_view, std::string_view, std::string_view,
-                                            std::string_view, int, std::span<const std::string>, int, int, int) {
-  stub_override("record_srcdst_list_header");
+void DisBaseType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
+                                            std::string_view textpackage, std::string_view dstmodel,
+                                            std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
+                                            int ibdchn, int nlist, int iout_in) {
+  const std::optional<GridShape> shape = grid_shape();
+  if (!shape) stub_override("record_srcdst_list_header");
+  const StepTimes t = dis_step_times();
+  io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux, auxtxt,
+                              shape->ncol, shape->nrow, shape->nlay, nlist, iout_in, t.delt, t.pertim, t.totim);
 }
 
 void DisBaseType::record_srcdst_list_entry(int ibdchn, int noder, int noder2, double q, int naux,

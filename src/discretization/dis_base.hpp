@@ -14,8 +14,10 @@
 //
 // Phases: created by a concrete grid's creator (dis_allocate_scalars); dis_df reads and
 // finalises (concrete); dis_ac / dis_mc place the model's rows in the solution; dis_ar writes the
-// binary grid file; dis_da releases. Slots that need the grid's shape stop the run with a
-// program error here and are overridden by each grid, keeping the order below.
+// binary grid file; dis_da releases. The members that lay values out over the grid (array input,
+// records, cells per layer) take the layout from grid_shape(); with no layout, and in the members
+// that only a concrete grid can answer, the base stops the run with a program error. Each grid
+// overrides in the order below.
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +33,16 @@ namespace qv {
 class SparseMatrix;
 class TimeSeriesManagerType;
 struct PrintLayout;
+
+// How a grid lays out its user nodes, column fastest: NCOL x NROW x NLAY (structured),
+// NCPL x 1 x NLAY (vertex), NODESUSER x 1 x 1 (unstructured). Records of node arrays and list
+// headers carry it, layered array input reads NCOL x NROW values per layer, and NCOL x NROW
+// are the cells of a layer.
+struct GridShape {
+  int ncol = 0;
+  int nrow = 0;
+  int nlay = 0;
+};
 
 class DisBaseType {
  public:
@@ -62,7 +74,8 @@ class DisBaseType {
   Array1<int> nodereduced;  // user -> reduced (0 removed, -1 pass-through)
   Array1<int> nodeuser;     // reduced -> user
 
-  // 1-5: phases.
+  // Phases: define (read and finalise), add the rows to the solution's pattern, map them into
+  // the solution's rows, allocate and read (the binary grid file), release.
   virtual void dis_df();
   // Adds every entry of the grid's rows (row n + moffset, column JA + moffset) to the pattern.
   virtual void dis_ac(int moffset, SparseMatrix& sparse);
@@ -70,22 +83,26 @@ class DisBaseType {
   virtual void dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln);
   // icelltype over reduced nodes; writes the binary grid file unless NOGRB.
   virtual void dis_ar(const Array1<int>& icelltype);
+  // Releases the base's scalars and arrays, NODEREDUCED and NODEUSER, and the connections.
   virtual void dis_da();
 
-  // 6-9: node numbers.
+  // Node numbers. The reduced node of user node nodeu: the NODEREDUCED value when cells are
+  // removed, nodeu itself otherwise; with icheck, a nodeu outside 1..NODESUSER is stored as an
+  // error (not stopping) and gives 0.
   virtual int get_nodenumber_idx1(int nodeu, int icheck);
   virtual int get_nodenumber_idx2(int k, int j, int icheck);
   virtual int get_nodenumber_idx3(int k, int i, int j, int icheck);
   virtual int get_nodeuser(int noder);
 
-  // 10-15: cell ids.
+  // Cell ids: the text and the NDIM integers of a user node.
   virtual void nodeu_to_string(int nodeu, std::string& str);
   virtual void nodeu_to_array(int nodeu, std::span<int> arr);
-  // Reads NDIM integers from line at lloc and returns the user node (see the concrete grids).
+  // Reads NDIM integers from line at lloc and returns the user node (cellid_to_nodeu).
   // flag_string: a first word that is not an integer returns -2, lloc unmoved. allow_zero: an
   // all-zero id returns 0. A cell id outside the grid ends the run naming the file of `in`.
   virtual int nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
                                 bool flag_string, bool allow_zero);
+  // The same from a text that holds only the cell id.
   virtual int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string, bool allow_zero);
   // The reduced node of the next cell id of line; below 1 outside the active domain (stored as
   // an error unless flag_string), -2 for a name when flag_string.
@@ -94,7 +111,8 @@ class DisBaseType {
   virtual int dis_noder_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string = false,
                                     bool allow_zero = false);
 
-  // 16-20: geometry.
+  // Geometry. connection_normal: from the angle of the connection (ANGLEX, seen from the
+  // lower-numbered cell) for a horizontal connection, straight up or down for a vertical one.
   virtual void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos);
   virtual void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                                  double& ycomp, double& zcomp, double& conlen);
@@ -102,8 +120,10 @@ class DisBaseType {
   virtual void get_dis_type(std::string& dis_type);
   virtual bool supports_layers();
 
-  // 21-25: allocation, sizes, volume, binary grid file.
+  // Allocation, cells per layer (NCOL x NROW of the shape), volume, binary grid file.
   virtual void dis_allocate_scalars(std::string_view model_name);
+  // Registers MSHAPE, TOP, BOT, AREA, the scratch buffers, NODEUSER (NODES) and NODEREDUCED
+  // (NODESUSER), the two maps one element each without removed cells.
   virtual void dis_allocate_arrays();
   virtual int get_ncpl();
   // Water volume of reduced cell n at head x: (TOP - BOT) * saturation * AREA.
@@ -111,7 +131,11 @@ class DisBaseType {
   // icelltype over user nodes.
   virtual void write_grb(const Array1<int>& icelltype);
 
-  // 26-31: array and list input.
+  // Array and list input.
+  // One array over the grid into a reduced-node array. The word after the array's name on line
+  // is read; "LAYERED" on a grid of layers reads one record per layer of NCOL x NROW values,
+  // anything else (or nothing) one record of all values. With removed cells every user cell is
+  // read into the scratch buffer and the active ones are kept.
   virtual void read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
                               const Array1<int>& iarray, std::string_view aname);
   virtual void read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
@@ -131,7 +155,7 @@ class DisBaseType {
                          std::string_view label, std::string_view pkgname, TimeSeriesManagerType* tsmanager, int iscloc,
                          std::optional<int> indxconvertflux = std::nullopt);
 
-  // 32-37: records.
+  // Records.
   // Prints (iprint != 0) and saves (idumflag > 0: one array record per layer; < 0: one budget
   // record on |idumflag|) a reduced-node array in the grid's shape; removed cells get dinact.
   virtual void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag, std::string_view aname,
@@ -140,6 +164,7 @@ class DisBaseType {
   virtual void record_connection_array(const Array1<double>& flowja, int ibinun, int iout_in);
   virtual void noder_to_string(int noder, std::string& str);
   virtual void noder_to_array(int noder, std::span<int> arr);
+  // The header of a budget list record, carrying the grid's shape.
   virtual void record_srcdst_list_header(std::string_view text, std::string_view textmodel,
                                          std::string_view textpackage, std::string_view dstmodel,
                                          std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
@@ -148,7 +173,7 @@ class DisBaseType {
   virtual void record_srcdst_list_entry(int ibdchn, int noder, int noder2, double q, int naux,
                                         std::span<const double> aux, bool olconv = true, bool olconv2 = true);
 
-  // 38-40.
+  // Node lists of layer numbers, the cell below, areas.
   virtual void nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
                                    int inunit_in, int iout_in);
   // Walks down from reduced node `node` through cells of ibound 0 (see the implementation).
@@ -156,8 +181,24 @@ class DisBaseType {
   virtual double get_area(int node);
 
  protected:
+  // The grid's layout of its user nodes; the base has none.
+  virtual std::optional<GridShape> grid_shape();
+  // The user node of the NDIM integers of a cell id (not all zero when zero is allowed), each
+  // integer outside the grid stored as an error; a result outside 1..NODESUSER ends the read
+  // with the messages of a cell outside the grid. The base stops with a program error.
+  virtual int cellid_to_nodeu(std::span<const int> ids);
   // Writes " Cell is outside active grid domain: " and the cell id as an error (not stopping).
   void store_outside_domain(int nodeu);
+
+ private:
+  // The cell id reader of nodeu_from_string and nodeu_from_cellid; `source` opens the message
+  // that quotes line when the cell is outside the grid.
+  int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
+                  bool allow_zero, std::string_view source);
+  // read_int_array (iarray given) and read_dbl_array (darray given): the word, the layout and
+  // the reduced numbering are shared; only the readers and the scratch buffer differ.
+  void read_grid_array(const GridShape& shape, std::string& line, int& lloc, int& istart, int& istop, int iout_in,
+                       int in, const Array1<int>* iarray, const Array1<double>* darray, std::string_view aname);
 };
 
 // The time state of the current step, read from the time discretization's registered scalars.

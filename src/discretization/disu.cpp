@@ -434,7 +434,6 @@ void GwfDisuType::dis_allocate_scalars(std::string_view model_name) {
 
 void GwfDisuType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
-  grid_allocate_node_maps(*this);
   mshape(1) = *nodesuser;
 }
 
@@ -460,17 +459,11 @@ void GwfDisuType::dis_da() {
   grid_release(hwvainp, "HWVAINP", path);
   grid_release(angldegxinp, "ANGLDEGXINP", path);
   grid_release(cellxy, "CELLXY", path);
-  grid_release(nodeuser, "NODEUSER", path);
-  grid_release(nodereduced, "NODEREDUCED", path);
   DisBaseType::dis_da();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
-
-int GwfDisuType::get_nodenumber_idx1(int nodeu, int icheck) {
-  return grid_nodenumber_idx1(*this, nodeu, icheck);
-}
 
 void GwfDisuType::nodeu_to_string(int nodeu, std::string& str) {
   str = "(" + itoa(nodeu) + ")";
@@ -481,36 +474,12 @@ void GwfDisuType::nodeu_to_array(int nodeu, std::span<int> arr) {
   arr[0] = nodeu;
 }
 
-int GwfDisuType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
-                             bool flag_string, bool allow_zero, std::string_view source) {
-  int nodeu = 0;
-  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, std::span<int>(&nodeu, 1))) return -2;
-  if (nodeu == 0 && allow_zero) return 0;
-  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
-  return nodeu;
-}
-
-int GwfDisuType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
-                                   bool flag_string, bool allow_zero) {
-  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
-                     "Cell number cannot be determined in line: ");
-}
-
-int GwfDisuType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                                   bool allow_zero) {
-  std::string line = std::string(cellid) + " ";
-  int lloc = 1, istart = 0, istop = 0;
-  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
-                     "Cell number cannot be determined in cellid: ");
+int GwfDisuType::cellid_to_nodeu(std::span<const int> ids) {
+  return ids[0];
 }
 
 // ---------------------------------------------------------------------------------------------
 // Geometry.
-
-void GwfDisuType::connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
-                                    int ipos) {
-  grid_connection_normal(*con, noden, nodem, ihc, xcomp, ycomp, zcomp, ipos);
-}
 
 void GwfDisuType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                                     double& ycomp, double& zcomp, double& conlen) {
@@ -547,8 +516,8 @@ void GwfDisuType::get_dis_type(std::string& dis_type) {
 bool GwfDisuType::supports_layers() {
   return false;
 }
-int GwfDisuType::get_ncpl() {
-  return *nodesuser;
+std::optional<GridShape> GwfDisuType::grid_shape() {
+  return GridShape{*nodesuser, 1, 1};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -579,47 +548,6 @@ void GwfDisuType::write_grb(const Array1<int>& icelltype) {
     grb.array("JAVERT", grid_span(javert));
   }
   grb.write(*inunit, *iout, "GRID DISU");
-}
-
-// ---------------------------------------------------------------------------------------------
-// Array input.
-
-void GwfDisuType::read_int_array(std::string& /*line*/, int& /*lloc*/, int& /*istart*/, int& /*istop*/, int iout_in,
-                                 int in, const Array1<int>& iarray, std::string_view aname) {
-  if (*nodes < *nodesuser) {
-    read_array_int1d(in, ibuff, aname, *ndim, *nodesuser, iout_in, 0);
-    fill_int_array(ibuff, iarray);
-  } else {
-    read_array_int1d(in, iarray, aname, *ndim, *nodes, iout_in, 0);
-  }
-}
-
-void GwfDisuType::read_dbl_array(std::string& /*line*/, int& /*lloc*/, int& /*istart*/, int& /*istop*/, int iout_in,
-                                 int in, const Array1<double>& darray, std::string_view aname) {
-  if (*nodes < *nodesuser) {
-    read_array_dbl1d(in, dbuff, aname, *ndim, *nodesuser, iout_in, 0);
-    fill_dbl_array(dbuff, darray);
-  } else {
-    read_array_dbl1d(in, darray, aname, *ndim, *nodes, iout_in, 0);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Records.
-
-void GwfDisuType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
-                               std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
-                               char editdesc, double dinact) {
-  grid_record_array(*this, darray, iout_in, iprint, idumflag, aname, cdatafmp, nvaluesp, nwidthp, editdesc, dinact,
-                    *nodesuser, 1, 1);
-}
-
-void GwfDisuType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
-                                            std::string_view textpackage, std::string_view dstmodel,
-                                            std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
-                                            int ibdchn, int nlist, int iout_in) {
-  grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
-                                 iout_in, *nodesuser, 1, 1);
 }
 
 }  // namespace qv

@@ -46,14 +46,8 @@ class GwfDisuType : public DisBaseType {
 
   void dis_df() override;
   void dis_da() override;
-  int get_nodenumber_idx1(int nodeu, int icheck) override;
   void nodeu_to_string(int nodeu, std::string& str) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
-  int nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
-                        bool allow_zero) override;
-  int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                        bool allow_zero) override;
-  void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
   // The cell centre; (0, 0) on a grid without vertices, which has no centres.
@@ -62,17 +56,7 @@ class GwfDisuType : public DisBaseType {
   bool supports_layers() override;
   void dis_allocate_scalars(std::string_view model_name) override;
   void dis_allocate_arrays() override;
-  int get_ncpl() override;
   void write_grb(const Array1<int>& icelltype) override;
-  void read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                      const Array1<int>& iarray, std::string_view aname) override;
-  void read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                      const Array1<double>& darray, std::string_view aname) override;
-  void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag, std::string_view aname,
-                    const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc, double dinact) override;
-  void record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
-                                 std::string_view dstmodel, std::string_view dstpackage, int naux,
-                                 std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) override;
 
   // The grid's own operations.
   void disu_check_grid();
@@ -90,9 +74,11 @@ class GwfDisuType : public DisBaseType {
   // its own cell and that the rows fill exactly NJAUSR entries; false (errors stored) otherwise.
   bool set_row_starts();
 
- private:
-  int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
-                  bool allow_zero, std::string_view source);
+ protected:
+  // NODESUSER x 1 x 1.
+  std::optional<GridShape> grid_shape() override;
+  // The one integer is the user node.
+  int cellid_to_nodeu(std::span<const int> ids) override;
 };
 
 // Creates the unstructured grid of a model that reads a DISU6 file on inunit (nothing read).

@@ -10,7 +10,6 @@
 #include "utilities/array_readers.hpp"
 #include "utilities/cell_index.hpp"
 #include "utilities/general.hpp"
-#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -325,7 +324,6 @@ void GwfDisvType::dis_allocate_scalars(std::string_view model_name) {
 
 void GwfDisvType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
-  grid_allocate_node_maps(*this);
   mshape(1) = *nlay;
   mshape(2) = *ncpl;
 }
@@ -338,8 +336,6 @@ void GwfDisvType::dis_da() {
   mem_deallocate(ncpl);
   mem_deallocate(nvert);
   nlay = ncpl = nvert = nullptr;
-  grid_release(nodereduced, "NODEREDUCED", path);
-  grid_release(nodeuser, "NODEUSER", path);
   grid_release(vertices, "VERTICES", path);
   grid_release(cellxy, "CELLXY", path);
   grid_release(iavert, "IAVERT", path);
@@ -354,10 +350,6 @@ void GwfDisvType::dis_da() {
 
 int GwfDisvType::node_of(int k, int j) const {
   return io_lrc_to_node(k, 1, j, *nlay, 1, *ncpl);
-}
-
-int GwfDisvType::get_nodenumber_idx1(int nodeu, int icheck) {
-  return grid_nodenumber_idx1(*this, nodeu, icheck);
 }
 
 int GwfDisvType::get_nodenumber_idx2(int k, int j, int /*icheck*/) {
@@ -379,40 +371,15 @@ void GwfDisvType::nodeu_to_array(int nodeu, std::span<int> arr) {
   io_node_to_lc(nodeu, *ncpl, *nlay, arr[1], arr[0]);
 }
 
-int GwfDisvType::read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
-                             bool flag_string, bool allow_zero, std::string_view source) {
-  int ids[2] = {0, 0};
-  if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
+int GwfDisvType::cellid_to_nodeu(std::span<const int> ids) {
   const int k = ids[0], j = ids[1];
-  if (k == 0 && j == 0 && allow_zero) return 0;
   if (k < 1 || k > *nlay) sim_store_error(" Layer number in list is outside of the grid " + itoa(k));
   if (j < 1 || j > *ncpl) sim_store_error(" Cell2d number in list is outside of the grid " + itoa(j));
-  const int nodeu = node_of(k, j);
-  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
-  return nodeu;
-}
-
-int GwfDisvType::nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line,
-                                   bool flag_string, bool allow_zero) {
-  return read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, allow_zero,
-                     "Cell number cannot be determined in line: ");
-}
-
-int GwfDisvType::nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                                   bool allow_zero) {
-  std::string line = std::string(cellid) + " ";
-  int lloc = 1, istart = 0, istop = 0;
-  return read_cellid(lloc, istart, istop, inunit_in, iout_in, line, flag_string, allow_zero,
-                     "Cell number cannot be determined in cellid: ");
+  return node_of(k, j);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Geometry.
-
-void GwfDisvType::connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
-                                    int ipos) {
-  grid_connection_normal(*con, noden, nodem, ihc, xcomp, ycomp, zcomp, ipos);
-}
 
 void GwfDisvType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                                     double& ycomp, double& zcomp, double& conlen) {
@@ -448,8 +415,8 @@ void GwfDisvType::get_dis_type(std::string& dis_type) {
 bool GwfDisvType::supports_layers() {
   return true;
 }
-int GwfDisvType::get_ncpl() {
-  return *ncpl;
+std::optional<GridShape> GwfDisvType::grid_shape() {
+  return GridShape{*ncpl, 1, *nlay};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,48 +453,7 @@ void GwfDisvType::write_grb(const Array1<int>& icelltype) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Array input.
-
-namespace {
-
-// Reads the word after an array's name: true for "LAYERED".
-bool read_layered(std::string& line, int& lloc, int& istart, int& istop, int iout, int in) {
-  int iv = 0;
-  double rv = 0.0;
-  io_read_word(line, lloc, istart, istop, WORD_UPPER, iv, rv, iout, in);
-  return istop >= istart &&
-         line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1)) == "LAYERED";
-}
-
-}  // namespace
-
-void GwfDisvType::read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                                 const Array1<int>& iarray, std::string_view aname) {
-  const bool layered = read_layered(line, lloc, istart, istop, iout_in, in);
-  const bool reduced = *nodes < *nodesuser;
-  const Array1<int>& target = reduced ? ibuff : iarray;
-  const int nval = reduced ? *nodesuser : *nodes;
-  if (layered) {
-    read_array_int2d(in, target, aname, *ndim, *ncpl, 1, *nlay, nval, iout_in, 1, *nlay);
-  } else {
-    read_array_int1d(in, target, aname, *ndim, nval, iout_in, 0);
-  }
-  if (reduced) fill_int_array(ibuff, iarray);
-}
-
-void GwfDisvType::read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                                 const Array1<double>& darray, std::string_view aname) {
-  const bool layered = read_layered(line, lloc, istart, istop, iout_in, in);
-  const bool reduced = *nodes < *nodesuser;
-  const Array1<double>& target = reduced ? dbuff : darray;
-  const int nval = reduced ? *nodesuser : *nodes;
-  if (layered) {
-    read_array_dbl_layered(in, target, aname, *ndim, *ncpl, 1, *nlay, nval, iout_in, 1, *nlay);
-  } else {
-    read_array_dbl1d(in, target, aname, *ndim, nval, iout_in, 0);
-  }
-  if (reduced) fill_dbl_array(dbuff, darray);
-}
+// Arrays of the top layer of cells.
 
 void GwfDisvType::read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int /*ncolbnd*/,
                                    int maxbnd, int icolbnd, std::string_view aname, int inunit_in, int iout_in) {
@@ -569,24 +495,6 @@ void GwfDisvType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, i
     sim_store_error("INCREASE MAXBOUND TO: " + itoa(found));
     sim_store_error_unit(inunit_in);
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Records.
-
-void GwfDisvType::record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag,
-                               std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp,
-                               char editdesc, double dinact) {
-  grid_record_array(*this, darray, iout_in, iprint, idumflag, aname, cdatafmp, nvaluesp, nwidthp, editdesc, dinact,
-                    *ncpl, 1, *nlay);
-}
-
-void GwfDisvType::record_srcdst_list_header(std::string_view text, std::string_view textmodel,
-                                            std::string_view textpackage, std::string_view dstmodel,
-                                            std::string_view dstpackage, int naux, std::span<const std::string> auxtxt,
-                                            int ibdchn, int nlist, int iout_in) {
-  grid_record_srcdst_list_header(text, textmodel, textpackage, dstmodel, dstpackage, naux, auxtxt, ibdchn, nlist,
-                                 iout_in, *ncpl, 1, *nlay);
 }
 
 }  // namespace qv

@@ -44,15 +44,9 @@ class GwfDisvType : public DisBaseType {
 
   void dis_df() override;
   void dis_da() override;
-  int get_nodenumber_idx1(int nodeu, int icheck) override;
   int get_nodenumber_idx2(int k, int j, int icheck) override;
   void nodeu_to_string(int nodeu, std::string& str) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
-  int nodeu_from_string(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
-                        bool allow_zero) override;
-  int nodeu_from_cellid(std::string_view cellid, int inunit_in, int iout_in, bool flag_string,
-                        bool allow_zero) override;
-  void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
   void get_cellxy(int node, double& xcell, double& ycell) override;
@@ -60,19 +54,9 @@ class GwfDisvType : public DisBaseType {
   bool supports_layers() override;
   void dis_allocate_scalars(std::string_view model_name) override;
   void dis_allocate_arrays() override;
-  int get_ncpl() override;
   void write_grb(const Array1<int>& icelltype) override;
-  void read_int_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                      const Array1<int>& iarray, std::string_view aname) override;
-  void read_dbl_array(std::string& line, int& lloc, int& istart, int& istop, int iout_in, int in,
-                      const Array1<double>& darray, std::string_view aname) override;
   void read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int ncolbnd, int maxbnd, int icolbnd,
                         std::string_view aname, int inunit_in, int iout_in) override;
-  void record_array(const Array1<double>& darray, int iout_in, int iprint, int idumflag, std::string_view aname,
-                    const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc, double dinact) override;
-  void record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
-                                 std::string_view dstmodel, std::string_view dstpackage, int naux,
-                                 std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout_in) override;
   void nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname, int inunit_in,
                            int iout_in) override;
 
@@ -90,10 +74,15 @@ class GwfDisvType : public DisBaseType {
   // Registers IDOMAIN (1 everywhere), TOP2D, BOT3D, VERTICES and CELLXY for the dimensions.
   void allocate_grid_arrays();
 
+ protected:
+  // NCPL x 1 x NLAY.
+  std::optional<GridShape> grid_shape() override;
+  // Layer and two-dimensional cell: each outside NLAY or NCPL is stored with its own message.
+  int cellid_to_nodeu(std::span<const int> ids) override;
+
  private:
+  // The user node of layer k and two-dimensional cell j (-1 outside the grid).
   int node_of(int k, int j) const;
-  int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,
-                  bool allow_zero, std::string_view source);
 };
 
 // Creates the vertex grid of a model that reads a DISV6 file on inunit (nothing is read yet).

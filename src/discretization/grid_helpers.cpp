@@ -1,14 +1,11 @@
 #include "discretization/grid_helpers.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
-#include "utilities/binary_records.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
-#include "utilities/print_formats.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -24,12 +21,6 @@ void grid_write_header(DisBaseType& dis, std::string_view title) {
   unit_write(*dis.iout, " " + std::string(title) + " - INPUT READ FROM UNIT " + itoa(*dis.inunit));
   unit_write(*dis.iout, "");
   unit_write(*dis.iout, "");
-}
-
-void grid_allocate_node_maps(DisBaseType& dis) {
-  const bool reduced = *dis.nodes < *dis.nodesuser;
-  mem_allocate(dis.nodeuser, reduced ? *dis.nodes : 1, "NODEUSER", dis.mem_path);
-  mem_allocate(dis.nodereduced, reduced ? *dis.nodesuser : 1, "NODEREDUCED", dis.mem_path);
 }
 
 void grid_number_nodes(DisBaseType& dis, std::span<const int> idomain) {
@@ -85,34 +76,12 @@ bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   return true;
 }
 
-int grid_nodenumber_idx1(DisBaseType& dis, int nodeu, int icheck) {
-  if (icheck != 0 && (nodeu < 1 || nodeu > *dis.nodesuser)) {
-    sim_store_error("Nodenumber less than 1 or greater than nodes:" + fmt_i(nodeu, 10));
-    return 0;
-  }
-  return *dis.nodes < *dis.nodesuser ? dis.nodereduced(nodeu) : nodeu;
-}
-
 void grid_check_cellid_size(DisBaseType& dis, std::size_t size) {
   if (static_cast<int>(size) != *dis.ndim) {
     sim_store_error("Program error: nodeu_to_array size of array (" + itoa(static_cast<long long>(size)) +
                         ") is not equal to the discretization dimension (" + itoa(*dis.ndim) + ")",
                     true);
   }
-}
-
-void grid_connection_normal(const ConnectionsType& con, int noden, int nodem, int ihc, double& xcomp, double& ycomp,
-                            double& zcomp, int ipos) {
-  if (ihc == 0) {
-    xcomp = ycomp = 0.0;
-    zcomp = nodem < noden ? 1.0 : -1.0;
-    return;
-  }
-  const double angle = con.anglex(con.jas(ipos));
-  const double s = nodem < noden ? -1.0 : 1.0;
-  xcomp = s * std::cos(angle);
-  ycomp = s * std::sin(angle);
-  zcomp = 0.0;
 }
 
 bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std::string& line, bool flag_string,
@@ -140,49 +109,6 @@ void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string
   sim_store_error(std::string(source) + trim(line));
   sim_store_error_unit(in);
   util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
-void grid_record_array(DisBaseType& dis, const Array1<double>& darray, int iout, int iprint, int idumflag,
-                       std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc,
-                       double dinact, int ncol, int nrow, int nlay) {
-  const StepTimes t = dis_step_times();
-  const int nodesuser = *dis.nodesuser;
-  const double* values = darray.data();
-  if (*dis.nodes < nodesuser) {
-    for (int u = 1; u <= nodesuser; ++u) {
-      const int r = dis.get_nodenumber_idx1(u, 0);
-      dis.dbuff(u) = r >= 1 ? darray(r) : dinact;
-    }
-    values = dis.dbuff.data();
-  }
-  const auto ncpl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
-  auto layer = [&](int k) { return std::span<const double>(values + ncpl * static_cast<std::size_t>(k - 1), ncpl); };
-  if (iprint != 0) {
-    for (int k = 1; k <= nlay; ++k) {
-      io_write_layer_array(ncol, nrow, t.kstp, t.kper, k, iout, layer(k), aname, cdatafmp, nvaluesp, nwidthp, editdesc);
-    }
-  }
-  if (idumflag > 0) {
-    unit_write(iout, " ");
-    unit_write(iout, " " + trim(aname) + " WILL BE SAVED ON UNIT " + fmt_i(idumflag, 4) + " AT END OF TIME STEP" +
-                         fmt_i(t.kstp, 5) + ", STRESS PERIOD " + fmt_i(t.kper, 4));
-    for (int k = 1; k <= nlay; ++k) {
-      io_write_binary_array(layer(k), aname, t.kstp, t.kper, t.pertim, t.totim, ncol, nrow, k, idumflag);
-    }
-  } else if (idumflag < 0) {
-    io_write_budget_array(t.kstp, t.kper, aname, -idumflag,
-                          std::span<const double>(values, static_cast<std::size_t>(nodesuser)), ncol, nrow, nlay, iout,
-                          t.delt, t.pertim, t.totim);
-  }
-}
-
-void grid_record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
-                                    std::string_view dstmodel, std::string_view dstpackage, int naux,
-                                    std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout, int ncol,
-                                    int nrow, int nlay) {
-  const StepTimes t = dis_step_times();
-  io_write_budget_list_header(t.kstp, t.kper, text, textmodel, textpackage, dstmodel, dstpackage, ibdchn, naux, auxtxt,
-                              ncol, nrow, nlay, nlist, iout, t.delt, t.pertim, t.totim);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
-// Steps that the vertex and the unstructured grid share: the common OPTIONS keywords, reading
-// the integers of a cell id, the messages of a cell id outside the grid, the records of a
-// node array in a grid's shape, the release of registered arrays that may not exist yet, and
-// the stop after stored input errors.
+// Steps that the grids share: creation, the listing header of the grid file, the numbering of
+// the active cells, the common OPTIONS keywords, reading the integers of a cell id and the
+// messages of a cell id outside the grid, the VERTICES and CELL2D blocks, the release of
+// registered arrays that may not exist yet, and the stop after stored input errors.
 #include <memory>
 #include <span>
 #include <string>
@@ -12,8 +12,6 @@
 #include "utilities/memory/memory_manager.hpp"
 
 namespace qv {
-
-struct PrintLayout;
 
 // Creates a grid of type T for the model (its scalars registered, INUNIT and IOUT set) and
 // makes dis own it.
@@ -30,8 +28,6 @@ T& grid_create(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, i
 
 // The grid file's header in the listing: a blank line, the title and the unit, two empty lines.
 void grid_write_header(DisBaseType& dis, std::string_view title);
-// Registers NODEUSER (NODES) and NODEREDUCED (NODESUSER), one element each without removed cells.
-void grid_allocate_node_maps(DisBaseType& dis);
 // With removed cells, numbers the cells of IDOMAIN > 0 (idomain over user nodes) in user order:
 // NODEREDUCED 0 for IDOMAIN 0, -1 for IDOMAIN < 0, and NODEUSER of every reduced node.
 void grid_number_nodes(DisBaseType& dis, std::span<const int> idomain);
@@ -45,16 +41,8 @@ std::string grid_g24(double v);
 // other keyword.
 bool grid_read_common_option(DisBaseType& dis, std::string_view keyword);
 
-// get_nodenumber_idx1 of a grid numbered by user nodes: the reduced node of nodeu (the map
-// value when cells are removed); with icheck, a nodeu outside 1..NODESUSER is stored as an
-// error (not stopping) and gives 0.
-int grid_nodenumber_idx1(DisBaseType& dis, int nodeu, int icheck);
 // Stops with a program error unless an array for a cell id has NDIM elements.
 void grid_check_cellid_size(DisBaseType& dis, std::size_t size);
-// connection_normal from the angle of the connection (ANGLEX, seen from the lower-numbered
-// cell) for a horizontal connection, straight up or down for a vertical one.
-void grid_connection_normal(const ConnectionsType& con, int noden, int nodem, int ihc, double& xcomp, double& ycomp,
-                            double& zcomp, int ipos);
 
 // Reads ids.size() integers of a cell id from line at lloc into ids. With flag_string, a first
 // word that is not an integer returns false, lloc unmoved and istart/istop marking that word as
@@ -65,16 +53,6 @@ bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std:
 // A cell id whose user node nodeu lies outside the grid: the node message, the file of unit
 // `in`, `source` with the line or cell id; then the run stops naming that file.
 [[noreturn]] void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line);
-
-// record_array of a grid whose records have the shape ncol x nrow x nlay (= NODESUSER).
-void grid_record_array(DisBaseType& dis, const Array1<double>& darray, int iout, int iprint, int idumflag,
-                       std::string_view aname, const PrintLayout& cdatafmp, int nvaluesp, int nwidthp, char editdesc,
-                       double dinact, int ncol, int nrow, int nlay);
-// record_srcdst_list_header of such a grid.
-void grid_record_srcdst_list_header(std::string_view text, std::string_view textmodel, std::string_view textpackage,
-                                    std::string_view dstmodel, std::string_view dstpackage, int naux,
-                                    std::span<const std::string> auxtxt, int ibdchn, int nlist, int iout, int ncol,
-                                    int nrow, int nlay);
 
 // Reads a VERTICES block of nvert lines "iv x y" (iv counting from 1) into vertices (2 x nvert)
 // with its echo; a missing block stores not_found and stops.

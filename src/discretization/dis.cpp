@@ -329,15 +329,13 @@ void GwfDisType::dis_da() {
   mem_deallocate(nlay);
   mem_deallocate(nrow);
   mem_deallocate(ncol);
-  if (delr.size() > 0) {
-    mem_deallocate(delr, "DELR", path);
-    mem_deallocate(delc, "DELC", path);
-    mem_deallocate(cellx, "CELLX", path);
-    mem_deallocate(celly, "CELLY", path);
-    mem_deallocate(top2d, "TOP2D", path);
-    mem_deallocate(bot3d, "BOT3D", path);
-    mem_deallocate(idomain, "IDOMAIN", path);
-  }
+  grid_release(delr, "DELR", path);
+  grid_release(delc, "DELC", path);
+  grid_release(cellx, "CELLX", path);
+  grid_release(celly, "CELLY", path);
+  grid_release(top2d, "TOP2D", path);
+  grid_release(bot3d, "BOT3D", path);
+  grid_release(idomain, "IDOMAIN", path);
 }
 
 // ---------------------------------------------------------------------------------------------

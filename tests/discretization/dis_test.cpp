@@ -390,6 +390,37 @@ TEST_F(GwfDisArrays, LayeredArrayFillsOnlyActiveCells) {
   EXPECT_EQ(ic, (std::vector<int>{4, 7}));
 }
 
+// The word after the array's name chooses the layered form. The line is what follows the name,
+// with the blank the block parser ends it with; a name that ends its line leaves no word, and
+// the array is then one record of all user cells.
+TEST_F(GwfDisArrays, WordAfterTheArrayNameChoosesTheLayeredForm) {
+  struct Case {
+    std::string line;
+    std::string records;
+    std::vector<double> k;
+  };
+  const std::string flat = "INTERNAL\n 1.5 2.5 3.5 4.5\n";
+  const std::string layers = "INTERNAL\n 1.5 2.5\nCONSTANT 7.0\n";
+  const Case cases[] = {
+      {" ", flat, {1.5, 4.5}},            // the name ends its line
+      {"", flat, {1.5, 4.5}},             // not even the blank
+      {"LAYERS ", flat, {1.5, 4.5}},      // another word
+      {"layered ", layers, {1.5, 7.0}},   // read in upper case
+      {"LAYERED 5 ", layers, {1.5, 7.0}}  // more words are not read
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line '" + c.line + "'");
+    const int u = open_input("k" + std::to_string(++n) + ".txt", c.records);
+    std::vector<double> k = {-9, -9};
+    std::string line = c.line;
+    int lloc = 1, istart = 0, istop = 0;
+    g().read_dbl_array(line, lloc, istart, istop, LST, u, Array1<double>(k.data(), 2), "K");
+    EXPECT_EQ(k, c.k);
+    EXPECT_TRUE(errors().empty());
+  }
+}
+
 TEST_F(GwfDisArrays, LayerNumbersBecomeANodeListAndLayerValuesFollowIt) {
   const int u = open_input("layers.txt", "INTERNAL\n 1 2\nINTERNAL\n 2.5 3.5\n");
   std::vector<int> nodelist(3, -9);

@@ -273,16 +273,25 @@ TEST_F(DisuTest, GridFromArraysIsCheckedAndFinalisedLikeAFile) {
   EXPECT_TRUE(has_error("Cell 2 has invalid connection in JA.  Found: 4"));
 }
 
+// The grid has no layered form: whatever follows the array's name, "LAYERED" or nothing at all,
+// the array is one record of all user cells.
 TEST_F(DisuTest, ArraysOfAReducedGridDropRemovedCells) {
   DisuText t;
   t.idomain = "1 0 1";
   read(t);
-  const int u = open_input("k.txt", "INTERNAL\n 1.0 2.0 3.0\n");
-  std::vector<double> k(2, 0.0);
-  std::string line = "K ";
-  int lloc = 2, istart = 0, istop = 0;
-  dis->read_dbl_array(line, lloc, istart, istop, LST, u, Array1<double>(k.data(), 2), "K");
-  EXPECT_EQ(k, (std::vector<double>{1.0, 3.0}));
+  EXPECT_EQ(g().get_ncpl(), 3);
+  int n = 0;
+  // What follows the array's name, as the block parser hands it on.
+  for (const std::string after : {" ", "", "LAYERED "}) {
+    SCOPED_TRACE("line '" + after + "'");
+    const int u = open_input("k" + std::to_string(++n) + ".txt", "INTERNAL\n 1.0 2.0 3.0\n");
+    std::vector<double> k(2, 0.0);
+    std::string line = after;
+    int lloc = 1, istart = 0, istop = 0;
+    dis->read_dbl_array(line, lloc, istart, istop, LST, u, Array1<double>(k.data(), 2), "K");
+    EXPECT_EQ(k, (std::vector<double>{1.0, 3.0}));
+    EXPECT_TRUE(errors().empty());
+  }
 }
 
 }  // namespace

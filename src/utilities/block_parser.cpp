@@ -1,6 +1,7 @@
 #include "utilities/block_parser.hpp"
 
 #include "utilities/block_headers.hpp"
+#include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -55,6 +56,17 @@ void BlockParserType::parser_get_block(std::string_view name, bool& isfound, int
   }
   activeunit = extunit;
   nlinesread = 0;
+}
+
+bool BlockParserType::parser_open_block(std::string_view name, bool supportopenclose, bool blockrequired) {
+  bool isfound = false;
+  int ierr = 0;
+  parser_get_block(name, isfound, ierr, supportopenclose, blockrequired);
+  return isfound;
+}
+
+void BlockParserType::parser_require_block(std::string_view name, std::string_view missing, bool supportopenclose) {
+  if (!parser_open_block(name, supportopenclose, true)) parser_fail(missing);
 }
 
 bool BlockParserType::next_word(int mode, int& ival, double& rval, int& wstart, int& wend) {
@@ -144,6 +156,18 @@ void BlockParserType::parser_get_next_line(bool& endofblock) {
   }
 }
 
+bool BlockParserType::parser_next_line() {
+  bool endofblock = false;
+  parser_get_next_line(endofblock);
+  return !endofblock;
+}
+
+bool BlockParserType::parser_next_keyword(std::string& keyword) {
+  if (!parser_next_line()) return false;
+  parser_get_string_caps(keyword);
+  return true;
+}
+
 void BlockParserType::parser_get_remaining_line(std::string& s) const {
   const std::string_view t = rtrim_view(line);
   const std::size_t start = linepos < 1 ? 0 : static_cast<std::size_t>(linepos - 1);
@@ -181,6 +205,18 @@ void BlockParserType::parser_store_error_unit(bool terminate) {
   sim_store_error_unit(extunit, terminate);
 }
 
+std::string BlockParserType::parser_get_string() {
+  std::string s;
+  parser_get_string(s);
+  return s;
+}
+
+std::string BlockParserType::parser_get_string_caps() {
+  std::string s;
+  parser_get_string_caps(s);
+  return s;
+}
+
 int BlockParserType::parser_get_unit() const {
   return extunit;
 }
@@ -194,6 +230,12 @@ void BlockParserType::parser_read_error(std::string_view type) {
   sim_store_error("Error in block " + trim(blockname) + "." + " Could not read variable of type " + trim(type) +
                   " from the following line: '" + trim(line) + "'.");
   parser_store_error_unit();
+}
+
+void BlockParserType::parser_fail(std::string_view message) {
+  sim_store_error(message);
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
 }
 
 }  // namespace qv

@@ -31,6 +31,13 @@ class BlockParserType {
   // for "*" 0 when found, 1 when not. The words of the BEGIN line after the name are read next.
   void parser_get_block(std::string_view name, bool& isfound, int& ierr, bool supportopenclose = false,
                         bool blockrequired = true, std::string* blocknamefound = nullptr);
+  // Opens the next block named `name` and tells whether it was found. When another block comes
+  // first, a block not required is not found and that BEGIN line stays for the next search; a
+  // required one stops the run with the parser's message. The end of the file is not found.
+  bool parser_open_block(std::string_view name, bool supportopenclose = true, bool blockrequired = false);
+  // Opens the block named `name`, which must come next: another block in its place stops the
+  // run with the parser's message, the end of the file with `missing`, both naming the file.
+  void parser_require_block(std::string_view name, std::string_view missing, bool supportopenclose = true);
   // The next cell id: ndim integers as one text ("3 2 1"). With flag_string a word that is not
   // an integer is returned upper-cased instead, and the position stays before it.
   void parser_get_cellid(int ndim, std::string& cellid, bool flag_string = false);
@@ -40,6 +47,11 @@ class BlockParserType {
   int parser_get_lines_read() const;
   // Reads the next data line of the block, or detects its END (endofblock true).
   void parser_get_next_line(bool& endofblock);
+  // Moves to the next data line of the block; false at its END line.
+  bool parser_next_line();
+  // Moves to the next data line of the block and reads its first word, upper-cased, into
+  // keyword; false at the block's END line, which leaves keyword as it was.
+  bool parser_next_keyword(std::string& keyword);
   // The rest of the line from the current position, with one trailing blank; no advance.
   void parser_get_remaining_line(std::string& s) const;
   // Requires the next line to be the block's END line.
@@ -47,6 +59,9 @@ class BlockParserType {
   // The next word (upper-cased when asked), kept in lastword; no word gives "".
   void parser_get_string(std::string& s, bool convert_to_upper = false);
   void parser_get_string_caps(std::string& s);
+  // The same words, returned.
+  std::string parser_get_string();
+  std::string parser_get_string_caps();
   // Stores the unit error for the file being read (stops the run when terminate).
   void parser_store_error_unit(bool terminate = true);
   int parser_get_unit() const;
@@ -54,6 +69,8 @@ class BlockParserType {
   void parser_store_invalid_keyword();
   // Reports a missing value of the given type and stops the run.
   void parser_read_error(std::string_view type);
+  // Stores the message and the error naming the file being read, which ends the run.
+  [[noreturn]] void parser_fail(std::string_view message);
 
  private:
   // Reads the next word in the given mode; false when no word is left.

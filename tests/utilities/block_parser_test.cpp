@@ -314,5 +314,191 @@ TEST_F(BlockParserTest, ClearClosesTheFiles) {
   EXPECT_EQ(p.line, "");
 }
 
+// ---- block openings and keyword lines --------------------------------------------------------
+
+enum class Opening { optional, optional_without_openclose, optional_required, require };
+
+struct OpenCase {
+  std::string name;
+  std::string text;
+  Opening how;
+  bool found;                         // the opening's result (required openings: reached the block)
+  std::vector<std::string> keywords;  // the keyword lines of the opened block
+  std::vector<std::string> errors;    // when the run stops (status 2)
+  std::string next_block = "";        // the block a following search for any block finds
+  std::string ext = "";               // text of the external file e.txt, when the case has one
+};
+
+class BlockOpenings : public BlockParserTest, public ::testing::WithParamInterface<OpenCase> {};
+
+// The block asked for is "OPTIONS"; a required block not there is reported with "No OPTIONS.".
+TEST_P(BlockOpenings, FindOrReportTheBlock) {
+  const OpenCase& c = GetParam();
+  if (!c.ext.empty()) dir.write("e.txt", c.ext);
+  start(c.text);
+  bool found = false;
+  std::vector<std::string> keywords;
+  const int status = stop_status([&] {
+    switch (c.how) {
+      case Opening::optional:
+        found = p.parser_open_block("OPTIONS");
+        break;
+      case Opening::optional_without_openclose:
+        found = p.parser_open_block("OPTIONS", false);
+        break;
+      case Opening::optional_required:
+        found = p.parser_open_block("OPTIONS", true, true);
+        break;
+      case Opening::require:
+        p.parser_require_block("OPTIONS", "No OPTIONS.");
+        found = true;
+        break;
+    }
+    std::string keyword;
+    while (found && p.parser_next_keyword(keyword)) keywords.push_back(keyword);
+  });
+  EXPECT_EQ(errors(), c.errors);
+  if (!c.errors.empty()) {
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.txt")});
+    return;
+  }
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(found, c.found);
+  EXPECT_EQ(keywords, c.keywords);
+  bool any = false;
+  int ierr = 0;
+  std::string name;
+  p.parser_get_block("*", any, ierr, false, true, &name);
+  EXPECT_EQ(name, c.next_block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockOpenings,
+    ::testing::Values(
+        OpenCase{"Found",
+                 "BEGIN options\n  save_flows\n  Print_Input 1\nend OPTIONS\nBEGIN PERIOD 1\nEND PERIOD\n",
+                 Opening::optional,
+                 true,
+                 {"SAVE_FLOWS", "PRINT_INPUT"},
+                 {},
+                 "PERIOD"},
+        OpenCase{"OtherBlockStaysForTheNextSearch",
+                 "BEGIN DIMENSIONS\nEND DIMENSIONS\n",
+                 Opening::optional,
+                 false,
+                 {},
+                 {},
+                 "DIMENSIONS"},
+        OpenCase{"EndOfFileIsNoError", "# a comment only\n", Opening::optional, false, {}, {}},
+        OpenCase{"OpenCloseTakesTheLinesFromTheFile",
+                 "BEGIN OPTIONS\n  OPEN/CLOSE e.txt\nEND OPTIONS\n",
+                 Opening::optional,
+                 true,
+                 {"A", "B"},
+                 {},
+                 "",
+                 "a 1\nb\n"},
+        OpenCase{"WithoutOpenCloseTheLineIsData",
+                 "BEGIN OPTIONS\n  OPEN/CLOSE e.txt\nEND OPTIONS\n",
+                 Opening::optional_without_openclose,
+                 true,
+                 {"OPEN/CLOSE"},
+                 {},
+                 "",
+                 "a 1\nb\n"},
+        OpenCase{"RequiredOtherBlockStopsWithTheParsersMessage",
+                 "BEGIN PERIOD 1\nEND PERIOD\n",
+                 Opening::optional_required,
+                 false,
+                 {},
+                 {"Error: Required block \"OPTIONS\" not found. Found block \"PERIOD\" instead."}},
+        OpenCase{"RequiredAtEndOfFileIsNotFound", "\n", Opening::optional_required, false, {}, {}},
+        OpenCase{"RequireFound", "BEGIN OPTIONS\n  NLAY 3\nEND OPTIONS\n", Opening::require, true, {"NLAY"}, {}},
+        OpenCase{
+            "RequireAtEndOfFileStopsWithTheGivenMessage", "# nothing\n", Opening::require, false, {}, {"No OPTIONS."}},
+        OpenCase{"RequireOtherBlockStopsWithTheParsersMessage",
+                 "BEGIN GRIDDATA\nEND GRIDDATA\n",
+                 Opening::require,
+                 false,
+                 {},
+                 {"Error: Required block \"OPTIONS\" not found. Found block \"GRIDDATA\" instead."}}),
+    [](const auto& info) { return info.param.name; });
+
+struct KeywordCase {
+  std::string name;
+  std::string body;  // the lines between "BEGIN OPTIONS" and "END OPTIONS"
+  std::vector<std::string> keywords;
+};
+
+class KeywordLines : public BlockParserTest, public ::testing::WithParamInterface<KeywordCase> {};
+
+TEST_P(KeywordLines, FirstWordUpperCasedUntilTheEnd) {
+  const KeywordCase& c = GetParam();
+  start("BEGIN OPTIONS\n" + c.body + "end Options\nBEGIN NEXT\nEND NEXT\n");
+  ASSERT_TRUE(p.parser_open_block("OPTIONS"));
+  std::vector<std::string> keywords;
+  std::string keyword = "unchanged";
+  while (p.parser_next_keyword(keyword)) keywords.push_back(keyword);
+  EXPECT_EQ(keywords, c.keywords);
+  EXPECT_EQ(keyword, keywords.empty() ? "unchanged" : keywords.back());  // the END line leaves it
+  EXPECT_EQ(p.parser_get_lines_read(), static_cast<int>(c.keywords.size()));
+  EXPECT_TRUE(p.parser_open_block("NEXT"));
+  EXPECT_EQ(sim_count_errors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeywordLines,
+    ::testing::Values(KeywordCase{"Empty", "", {}}, KeywordCase{"CommentsAndBlankLines", "# c\n\n  ! d\n", {}},
+                      KeywordCase{"MixedCase", "  save_Flows\n\tPRINT_input  x y\n", {"SAVE_FLOWS", "PRINT_INPUT"}},
+                      KeywordCase{"QuotedFirstWord", "'two words' 3\n", {"TWO WORDS"}},
+                      // An empty quoted word is a data line, not the block's end.
+                      KeywordCase{"EmptyFirstWord", "'' 5\nlast\n", {"", "LAST"}},
+                      KeywordCase{"SeparatorsBeforeTheWord", " ,\t aux, b\n", {"AUX"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(BlockParserTest, NextLineHandsOutEachDataLineThenStopsAtTheEnd) {
+  dir.write("e.txt", "# in e\n  7 8\n");
+  start("BEGIN PERIOD 1\n  OPEN/CLOSE e.txt\nEND PERIOD\nBEGIN PERIOD 2\n 1 2\n# c\n 3 4\nEND PERIOD\n");
+  ASSERT_TRUE(p.parser_open_block("PERIOD"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (p.parser_next_line()) {
+    p.parser_get_current_line(line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"7 8 "});
+  ASSERT_TRUE(p.parser_open_block("PERIOD"));
+  EXPECT_EQ(p.parser_get_integer(), 2);
+  lines.clear();
+  while (p.parser_next_line()) {
+    p.parser_get_current_line(line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 2 ", "3 4 "}));
+  EXPECT_EQ(p.parser_get_lines_read(), 2);
+}
+
+TEST_F(BlockParserTest, WordsReturnedAsTheyAreOrUpperCased) {
+  start("BEGIN MODELS\n  gwf6 'my file.nam' Flow\nEND MODELS\n");
+  ASSERT_TRUE(p.parser_open_block("MODELS"));
+  ASSERT_TRUE(p.parser_next_line());
+  EXPECT_EQ(p.parser_get_string_caps(), "GWF6");
+  EXPECT_EQ(p.parser_get_string(), "my file.nam");
+  EXPECT_EQ(p.parser_get_string_caps(), "FLOW");
+  EXPECT_EQ(p.lastword, "FLOW");
+  EXPECT_EQ(p.parser_get_string(), "");  // no word left
+}
+
+TEST_F(BlockParserTest, FailStoresTheMessageAndNamesTheFileBeingRead) {
+  dir.write("sub/e.txt", "1\n");
+  start("BEGIN PERIOD 1\n  OPEN/CLOSE sub/e.txt\nEND PERIOD\n");
+  ASSERT_TRUE(p.parser_open_block("PERIOD"));
+  ASSERT_TRUE(p.parser_next_line());
+  EXPECT_EQ(stop_status([&] { p.parser_fail("Too few values."); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Too few values."});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("sub/e.txt")});
+}
+
 }  // namespace
 }  // namespace qv

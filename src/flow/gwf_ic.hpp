@@ -29,10 +29,6 @@ class GwfIcType : public NumericalPackageType {
   virtual void ic_read_data();
 };
 
-// Finds the package's required GRIDDATA block and writes " PROCESSING GRIDDATA"; without it the
-// run ends with "Required GRIDDATA block not found." naming the file.
-void npkg_require_griddata(NumericalPackageType& pkg);
-
 // Creates the package of model name_model on the IC6 file open on inunit, its listing on iout.
 void ic_cr(std::unique_ptr<GwfIcType>& ic, std::string_view name_model, int inunit, int iout, DisBaseType* dis);
 

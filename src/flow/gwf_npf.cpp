@@ -145,18 +145,11 @@ void GwfNpfType::npf_copy_options(const GwfNpfOptionSetType& options) {
 }
 
 void GwfNpfType::npf_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (isfound) {
+  if (parser.parser_open_block("OPTIONS")) {
     unit_write(*iout, " PROCESSING NPF OPTIONS");
     auto say = [&](std::string_view text) { unit_write(*iout, "    " + std::string(text)); };
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "PRINT_FLOWS") {
         *iprflow = 1;
         say("CELL-BY-CELL FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
@@ -173,8 +166,7 @@ void GwfNpfType::npf_read_options() {
         } else if (method == "AMT-HMK") {
           *icellavg = CCOND_AMTHMK;
         } else {
-          sim_store_error("    UNKNOWN CELL AVERAGING METHOD: " + method);
-          parser.parser_store_error_unit();
+          parser.parser_fail("    UNKNOWN CELL AVERAGING METHOD: " + method);
         }
         say("ALTERNATIVE CELL AVERAGING HAS BEEN SET TO " + method);
         say("CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
@@ -222,8 +214,7 @@ void GwfNpfType::npf_read_options() {
                  keyword == "DEV_OMEGA") {
         parser.parser_store_invalid_keyword();
       } else {
-        sim_store_error("    Unknown NPF option: " + keyword);
-        parser.parser_store_error_unit();
+        parser.parser_fail("    Unknown NPF option: " + keyword);
       }
     }
     unit_write(*iout, " END OF NPF OPTIONS");
@@ -234,9 +225,8 @@ void GwfNpfType::npf_read_options() {
 
 void GwfNpfType::npf_read_rewet() {
   if (*irewet == 1) {
-    sim_store_error(
+    parser.parser_fail(
         "ERROR WITH NPF REWET OPTION.  REWET WAS ALREADY SET.  REMOVE DUPLICATE REWET ENTRIES FROM NPF OPTIONS BLOCK.");
-    parser.parser_store_error_unit();
   }
   *irewet = 1;
   unit_write(*iout, "    REWETTING IS ACTIVE.");
@@ -251,29 +241,27 @@ void GwfNpfType::npf_read_rewet() {
       found_wetfct = true;
     } else if (word == "IWETIT") {
       if (!found_wetfct) {
-        sim_store_error("    NPF rewetting flags must be specified in order. Found iwetit but wetfct not specified.");
-        parser.parser_store_error_unit();
+        parser.parser_fail(
+            "    NPF rewetting flags must be specified in order. Found iwetit but wetfct not specified.");
       }
       *iwetit = std::max(1, parser.parser_get_integer());
       unit_write(*iout, "    IWETIT HAS BEEN SET TO: " + fmt_i(*iwetit, 5));
       found_iwetit = true;
     } else if (word == "IHDWET") {
       if (!found_iwetit) {
-        sim_store_error("    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified.");
-        parser.parser_store_error_unit();
+        parser.parser_fail(
+            "    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified.");
       }
       *ihdwet = parser.parser_get_integer();
       unit_write(*iout, "    IHDWET HAS BEEN SET TO: " + fmt_i(*ihdwet, 5));
       found_ihdwet = true;
     } else {
-      sim_store_error("    Unknown NPF rewet option: " + word);
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown NPF rewet option: " + word);
     }
   }
   if (!found_ihdwet) {
-    sim_store_error(
+    parser.parser_fail(
         "    ****ERROR. NPF REWETTING FLAGS MUST BE SPECIFIED IN ORDER. DID NOT FIND IHDWET AS LAST REWET SETTING.");
-    parser.parser_store_error_unit();
   }
   unit_write(*iout, "    THE FOLLOWING REWET SETTINGS WILL BE USED.");
   unit_write(*iout, "        WETFCT = " + fmt_g(*wetfct, 15, 6));
@@ -373,7 +361,7 @@ void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
 void GwfNpfType::npf_read_griddata() {
   std::array<bool, 8> found{};
   std::vector<std::string> varnames(kVarNames.begin(), kVarNames.end());
-  npkg_require_griddata(*this);
+  npkg_require_griddata();
   npkg_read_griddata(aname, found, std::span<const std::string>(varnames));
   for (int i : {N_ICELLTYPE, N_K}) {
     if (!found[i]) sim_store_error("Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.");

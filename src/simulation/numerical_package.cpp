@@ -7,6 +7,7 @@
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv {
 
@@ -76,31 +77,84 @@ void NumericalPackageType::npkg_read_check_ionper() {
   *lastonper = *ionper;
   *ionper = parser.parser_get_integer();
   if (*ionper <= *lastonper) {
-    const int kper = tdis().KPER ? *tdis().KPER : 0;
-    sim_store_error("ERROR IN STRESS PERIOD " + itoa(kper));
+    sim_store_error("ERROR IN STRESS PERIOD " + itoa(npkg_kper()));
     sim_store_error("PERIOD NUMBERS NOT INCREASING.  FOUND " + itoa(*ionper));
     sim_store_error("BUT LAST PERIOD BLOCK WAS ASSIGNED " + itoa(*lastonper));
     parser.parser_store_error_unit();
   }
 }
 
+void NumericalPackageType::npkg_create(std::string_view name_model_in, std::string_view pakname, int inunit_in,
+                                       int iout_in) {
+  npkg_set_names(1, name_model_in, pakname, pakname);
+  npkg_allocate_scalars();
+  *inunit = inunit_in;
+  *iout = iout_in;
+  parser.parser_initialize(inunit_in, iout_in);
+}
+
+void NumericalPackageType::npkg_require_griddata(std::string_view missing) {
+  parser.parser_require_block("GRIDDATA", missing, false);
+  unit_write(*iout, " PROCESSING GRIDDATA");
+}
+
+bool NumericalPackageType::npkg_next_period_block(const PeriodBlockSearch& search) {
+  if (*ionper >= npkg_kper()) return false;
+  bool isfound = false;
+  int ierr = 0;
+  parser.parser_get_block("PERIOD", isfound, ierr, search.supportopenclose, search.blockrequired);
+  if (isfound) {
+    npkg_read_check_ionper();
+    return true;
+  }
+  if (ierr < 0) {
+    *ionper = npkg_nper() + 1;
+    return false;
+  }
+  std::string line;
+  parser.parser_get_current_line(line);
+  sim_store_error(std::string(search.error_label ? "Error.  " : "") + "Looking for BEGIN PERIOD iper.  Found " +
+                  trim(line) + " instead.");
+  if (!search.hint.empty()) sim_store_error(search.hint);
+  parser.parser_store_error_unit();
+  return false;
+}
+
+int NumericalPackageType::npkg_kper() {
+  return tdis().KPER ? *tdis().KPER : 0;
+}
+
+int NumericalPackageType::npkg_kstp() {
+  return tdis().KSTP ? *tdis().KSTP : 0;
+}
+
+int NumericalPackageType::npkg_nper() {
+  return tdis().NPER ? *tdis().NPER : 0;
+}
+
+double NumericalPackageType::npkg_delt() {
+  return tdis().DELT ? *tdis().DELT : 0.0;
+}
+
+double NumericalPackageType::npkg_pertim() {
+  return tdis().PERTIM ? *tdis().PERTIM : 0.0;
+}
+
+double NumericalPackageType::npkg_totim() {
+  return tdis().TOTIM ? *tdis().TOTIM : 0.0;
+}
+
 void NumericalPackageType::npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
                                               std::optional<std::span<const std::string>> varinames) {
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     std::string line;
     parser.parser_get_remaining_line(line);
     const std::string key = trim(keyword);
     std::size_t i = 0;
     while (i < tags.size() && trim(tags[i]) != key) ++i;
     if (i == tags.size()) {
-      sim_store_error("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-      parser.parser_store_error_unit();
-      return;
+      parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
     }
     if (i < found.size()) found[i] = true;
     std::string varname = varinames && i < varinames->size() ? trim((*varinames)[i]) : trim(tags[i]);

@@ -9,10 +9,11 @@
 // INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER. Borrows the model's grid.
 //
 // Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
-// npkg_read_check_ionper (a package's read-and-prepare step, after "BEGIN PERIOD"),
-// npkg_read_griddata (a package's allocate-and-read step, inside GRIDDATA). A creator calls
-// npkg_set_names, its own or the base npkg_allocate_scalars, then sets INUNIT, IOUT, the grid
-// and initialises the parser on INUNIT.
+// npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
+// finds its "BEGIN PERIOD" line), npkg_require_griddata and npkg_read_griddata (a package's
+// allocate-and-read step, GRIDDATA). A creator calls npkg_create (npkg_set_names, its own or the
+// base npkg_allocate_scalars, INUNIT, IOUT, the parser on INUNIT), or those steps itself when
+// it needs more, then sets the grid.
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,14 @@
 namespace qv {
 
 class DisBaseType;
+
+// How a package looks for its next PERIOD block (npkg_next_period_block).
+struct PeriodBlockSearch {
+  bool supportopenclose = true;  // an OPEN/CLOSE first line takes the block from that file
+  bool blockrequired = false;    // another block in its place stops with the parser's message
+  bool error_label = true;       // the message for another line in its place begins "Error.  "
+  std::string_view hint = {};    // stored after that message when not empty
+};
 
 class NumericalPackageType {
  public:
@@ -49,25 +58,48 @@ class NumericalPackageType {
   BlockParserType parser;
   DisBaseType* dis = nullptr;  // the model's grid, set by the creator
 
-  // Slot 1. Blank pakname: the file type and the package number ("WEL-2"). A name holding a
-  // blank stops the run.
+  // Sets the names: a blank pakname gives the file type and the package number ("WEL-2"). A
+  // name holding a blank stops the run.
   virtual void npkg_set_names(int ibcnum, std::string_view name_model_in, std::string_view pakname,
                               std::string_view ftype);
-  // Slot 2. Registers the ten scalars; INEWTON, IPRPAK, IPRFLOW and IPAKCB start as the
-  // model's (looked up under the model's memory path).
+  // Registers the ten scalars; INEWTON, IPRPAK, IPRFLOW and IPAKCB start as the model's (looked
+  // up under the model's memory path).
   virtual void npkg_allocate_scalars();
-  // Slot 3.
+  // Releases the ten scalars.
   virtual void npkg_da();
-  // Slot 4. Reads the period number of the "BEGIN PERIOD" line just found; a number that does
-  // not increase stops the run naming the file.
+  // Reads the period number of the "BEGIN PERIOD" line just found; a number that does not
+  // increase stops the run naming the file.
   virtual void npkg_read_check_ionper();
-  // Slot 5. Reads the data lines of a GRIDDATA block (its header just found) into the arrays
+  // Reads the data lines of a GRIDDATA block (its header just found) into the arrays
   // registered under the package's memory path, through the grid: integer arrays for tags
   // beginning with "I", double arrays otherwise. found[i] is set for each tag read; varinames,
   // when given, names the array of each tag (else the tag, cut to 16 characters). A keyword
   // that is no tag stops the run naming the file.
   virtual void npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
                                   std::optional<std::span<const std::string>> varinames = std::nullopt);
+
+  // The creation every package of one instance per model shares: names the package (number 1,
+  // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT
+  // and IOUT and puts the parser on inunit with its echo on iout. Called on the new object.
+  void npkg_create(std::string_view name_model_in, std::string_view pakname, int inunit_in, int iout_in);
+  // Opens the GRIDDATA block, which must come next, and writes " PROCESSING GRIDDATA"; without
+  // it the run ends with `missing` naming the file.
+  void npkg_require_griddata(std::string_view missing = "Required GRIDDATA block not found.");
+  // When IONPER is below the current period, finds the next "BEGIN PERIOD" line and reads its
+  // period number (npkg_read_check_ionper); at the end of the file IONPER becomes NPER + 1, so
+  // the last block read holds for the rest of the run; another line in its place ends the run
+  // with "Looking for BEGIN PERIOD iper.  Found <line> instead." naming the file. Afterwards
+  // IONPER equals the current period exactly when a block of this period is to be read. True
+  // when a "BEGIN PERIOD" line was read by this call.
+  bool npkg_next_period_block(const PeriodBlockSearch& search = {});
+
+  // The time state as a package reads it, 0 before the time discretization exists.
+  static int npkg_kper();
+  static int npkg_kstp();
+  static int npkg_nper();
+  static double npkg_delt();
+  static double npkg_pertim();
+  static double npkg_totim();
 };
 
 }  // namespace qv

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "simulation/tdis.hpp"
 #include "utilities/input_fixture.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
@@ -140,6 +142,178 @@ TEST_F(NumericalPackage, NonIncreasingPeriodNamesBothNumbersAndTheFile) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR IN STRESS PERIOD 0", "PERIOD NUMBERS NOT INCREASING.  FOUND 2",
                                                 "BUT LAST PERIOD BLOCK WAS ASSIGNED 4"}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("w.wel")});
+}
+
+// ---- creation, GRIDDATA and PERIOD blocks --------------------------------------------------------
+
+// A package with one scalar of its own, to show that creation goes through its allocation.
+class OwnScalarPackage : public NumericalPackageType {
+ public:
+  void npkg_allocate_scalars() override {
+    NumericalPackageType::npkg_allocate_scalars();
+    mem_allocate(extra, "EXTRA", memoryPath);
+    *extra = 7;
+  }
+  int* extra = nullptr;
+};
+
+TEST_F(NumericalPackage, CreateNamesRegistersAndPutsTheParserOnTheFile) {
+  register_model("GWT_1", 0, 1, 0, 0);
+  const int in = open_input("t.adv", "BEGIN OPTIONS\nEND OPTIONS\n");
+  OwnScalarPackage own;
+  own.npkg_create("GWT_1", "ADV", in, LST);
+  EXPECT_EQ(rtrim(own.packName), "ADV");
+  EXPECT_EQ(rtrim(own.filtyp), "ADV");
+  EXPECT_EQ(own.memoryPath, "GWT_1/ADV");
+  EXPECT_EQ(*own.inunit, in);
+  EXPECT_EQ(*own.iout, LST);
+  EXPECT_EQ(*own.iprpak, 1);
+  ASSERT_NE(own.extra, nullptr);
+  EXPECT_EQ(*own.extra, 7);
+  EXPECT_EQ(own.parser.parser_get_unit(), in);
+  EXPECT_EQ(own.parser.iout, LST);
+  EXPECT_TRUE(own.parser.parser_open_block("OPTIONS"));
+}
+
+struct GriddataCase {
+  const char* name;
+  std::string text;
+  std::optional<std::string> missing;  // the package's own message, else the base's
+  std::vector<std::string> errors;     // empty: the block is found
+  std::string keyword = "STRT";        // the first keyword of the block found
+};
+
+class RequiredGriddata : public NumericalPackage, public ::testing::WithParamInterface<GriddataCase> {};
+
+TEST_P(RequiredGriddata, FoundOrTheRunStopsNamingTheFile) {
+  const GriddataCase& c = GetParam();
+  register_model("GWF_1", 0, 0, 0, 0);
+  pkg.npkg_create("GWF_1", "IC", open_input("f.ic", c.text), LST);
+  const int status = stop_status([&] {
+    if (c.missing)
+      pkg.npkg_require_griddata(*c.missing);
+    else
+      pkg.npkg_require_griddata();
+  });
+  EXPECT_EQ(errors(), c.errors);
+  if (c.errors.empty()) {
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(listing().back(), " PROCESSING GRIDDATA");
+    std::string keyword;
+    ASSERT_TRUE(pkg.parser.parser_next_keyword(keyword));
+    EXPECT_EQ(keyword, c.keyword);
+  } else {
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("f.ic")});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequiredGriddata,
+    ::testing::Values(
+        GriddataCase{"found", "# c\nBEGIN GRIDDATA\n strt\n  CONSTANT 1\nEND GRIDDATA\n", std::nullopt, {}},
+        GriddataCase{"missing", "# no block\n", std::nullopt, {"Required GRIDDATA block not found."}},
+        GriddataCase{"missing_with_own_message",
+                     "",
+                     std::string("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."),
+                     {"ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."}},
+        GriddataCase{"other_block",
+                     "BEGIN PERIOD 1\nEND PERIOD\n",
+                     std::nullopt,
+                     {"Error: Required block \"GRIDDATA\" not found. Found block \"PERIOD\" instead."}},
+        // The block's first line is read as a tag, not followed to another file.
+        GriddataCase{"open_close_line_is_a_tag",
+                     "BEGIN GRIDDATA\n OPEN/CLOSE s.txt\nEND GRIDDATA\n",
+                     std::nullopt,
+                     {},
+                     "OPEN/CLOSE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PeriodSearchCase {
+  const char* name;
+  std::string text;
+  PeriodBlockSearch search;
+  std::vector<int> ionper;          // IONPER after the search of each period 1, 2, ...
+  std::vector<bool> read;           // what the search of each period returned
+  std::vector<std::string> errors;  // when the search of the period after the last one stops the run
+};
+
+class PeriodBlocks : public NumericalPackage, public ::testing::WithParamInterface<PeriodSearchCase> {};
+
+// Periods 1 to NPER = 4 in turn; in a period whose block is found the package reads its lines.
+TEST_P(PeriodBlocks, FoundInTurnAndKeptToTheEnd) {
+  const PeriodSearchCase& c = GetParam();
+  register_model("GWF_1", 0, 0, 0, 0);
+  pkg.npkg_create("GWF_1", "WEL", open_input("w.wel", c.text), LST);
+  tdis_allocate_scalars();
+  *tdis().NPER = 4;
+  std::vector<int> ionper;
+  std::vector<bool> read;
+  const int status = stop_status([&] {
+    for (int kper = 1; kper <= 4; ++kper) {
+      *tdis().KPER = kper;
+      read.push_back(pkg.npkg_next_period_block(c.search));
+      ionper.push_back(*pkg.ionper);
+      if (*pkg.ionper == kper) {
+        while (pkg.parser.parser_next_line()) {
+        }
+      }
+    }
+  });
+  EXPECT_EQ(ionper, c.ionper);
+  EXPECT_EQ(read, c.read);
+  EXPECT_EQ(errors(), c.errors);
+  EXPECT_EQ(status, c.errors.empty() ? -1 : 2);
+  if (!c.errors.empty()) {
+    EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("w.wel")});
+  }
+}
+
+const std::string kTwoBlocks = "BEGIN PERIOD 1\n 1\nEND PERIOD\nBEGIN PERIOD 3\n 2\n 3\nEND PERIOD\n";
+const std::string kOtherBlock = "BEGIN PERIOD 1\nEND PERIOD\nbegin other\nend other\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeriodBlocks,
+    ::testing::Values(
+        // Period 2 finds the block of period 3; period 4 meets the end of the file.
+        PeriodSearchCase{"blocks_in_turn", kTwoBlocks, {}, {1, 3, 3, 5}, {true, true, false, false}, {}},
+        PeriodSearchCase{"no_block_at_all", "# none\n", {}, {5, 5, 5, 5}, {false, false, false, false}, {}},
+        PeriodSearchCase{"other_block",
+                         kOtherBlock,
+                         {},
+                         {1},
+                         {true},
+                         {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OTHER instead."}},
+        PeriodSearchCase{"other_block_without_label_with_hint",
+                         kOtherBlock,
+                         {.error_label = false, .hint = "Omit the block."},
+                         {1},
+                         {true},
+                         {"Looking for BEGIN PERIOD iper.  Found BEGIN OTHER instead.", "Omit the block."}},
+        PeriodSearchCase{"other_block_when_required",
+                         kOtherBlock,
+                         {.blockrequired = true},
+                         {1},
+                         {true},
+                         {"Error: Required block \"PERIOD\" not found. Found block \"OTHER\" instead."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NumericalPackage, PeriodBlockFollowsOpenCloseOnlyWhenAsked) {
+  dir.write("p1.txt", " 4 4.0\n");
+  const std::string text = "BEGIN PERIOD 1\n OPEN/CLOSE p1.txt\nEND PERIOD\n";
+  register_model("GWF_1", 0, 0, 0, 0);
+  tdis_allocate_scalars();
+  *tdis().NPER = 1;
+  *tdis().KPER = 1;
+  for (const bool openclose : {true, false}) {
+    NumericalPackageType p;
+    p.npkg_create("GWF_1", openclose ? "WEL" : "RCH", open_input(openclose ? "a.wel" : "a.rch", text), LST);
+    ASSERT_TRUE(p.npkg_next_period_block({.supportopenclose = openclose}));
+    ASSERT_TRUE(p.parser.parser_next_line());
+    std::string line;
+    p.parser.parser_get_current_line(line);
+    EXPECT_EQ(line, openclose ? "4 4.0 " : "OPEN/CLOSE p1.txt ");
+  }
 }
 
 }  // namespace

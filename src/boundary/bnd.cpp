@@ -4,7 +4,6 @@
 
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
-#include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
@@ -20,33 +19,6 @@ std::string bnd_rjust(std::string_view text, int w) {
   const auto n = static_cast<int>(text.size());
   return n >= w ? std::string(text) : std::string(static_cast<std::size_t>(w - n), ' ') + std::string(text);
 }
-
-namespace {
-
-// A period's time-state values, 0 before the time discretization exists.
-int kper_now() {
-  return tdis().KPER ? *tdis().KPER : 0;
-}
-int kstp_now() {
-  return tdis().KSTP ? *tdis().KSTP : 0;
-}
-int nper_now() {
-  return tdis().NPER ? *tdis().NPER : 0;
-}
-double delt_now() {
-  return tdis().DELT ? *tdis().DELT : 0.0;
-}
-
-// The first word (upper case) of the block's next line; false at the block's END.
-bool next_keyword(BlockParserType& parser, std::string& keyword) {
-  bool endofblock = false;
-  parser.parser_get_next_line(endofblock);
-  if (endofblock) return false;
-  parser.parser_get_string_caps(keyword);
-  return true;
-}
-
-}  // namespace
 
 // ---- creation and release -------------------------------------------------------------------
 
@@ -199,16 +171,13 @@ void BndType::bnd_df(int& neq_model, DisBaseType* grid) {
 
 void BndType::bnd_read_options() {
   const std::string t = ltrim(text);
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) {
+  if (!parser.parser_open_block("OPTIONS")) {
     unit_write(*iout, " NO " + t + " OPTION BLOCK DETECTED.");
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " OPTIONS");
     std::string keyword;
-    while (next_keyword(parser, keyword)) {
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "AUX" || keyword == "AUXILIARY") {
         std::string line;
         parser.parser_get_remaining_line(line);
@@ -242,23 +211,19 @@ void BndType::bnd_read_options() {
         }
       } else if (keyword == "TAS6") {
         if (!tas_allowed) {
-          sim_store_error("The " + trim(filtyp) + " package does not support TIMEARRAYSERIESFILE");
-          parser.parser_store_error_unit();
+          parser.parser_fail("The " + trim(filtyp) + " package does not support TIMEARRAYSERIESFILE");
         }
         std::string word, fname;
         parser.parser_get_string_caps(word);
         if (word != "FILEIN") {
-          sim_store_error("TAS6 keyword must be followed by \"FILEIN\" then by filename.");
-          parser.parser_store_error_unit();
+          parser.parser_fail("TAS6 keyword must be followed by \"FILEIN\" then by filename.");
         }
         if (!dis || !dis->supports_layers()) {
-          sim_store_error("TAS6 FILE cannot be used with selected discretization type.");
-          parser.parser_store_error_unit();
+          parser.parser_fail("TAS6 FILE cannot be used with selected discretization type.");
         }
         parser.parser_get_string(fname);
         if (is_blank(fname)) {
-          sim_store_error("TAS6 keyword must be followed by \"FILEIN\" then by filename.");
-          parser.parser_store_error_unit();
+          parser.parser_fail("TAS6 keyword must be followed by \"FILEIN\" then by filename.");
         }
         tas_manager->tasmgr_add_tasfile(fname);
         unit_write(*iout, "    TIME-ARRAY SERIES DATA WILL BE READ FROM FILE: " + trim(fname));
@@ -302,8 +267,7 @@ void BndType::read_obs6_option() {
   std::string word, fname;
   parser.parser_get_string_caps(word);
   if (word != "FILEIN") {
-    sim_store_error("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
   }
   if (obs->active) {
     sim_store_error("Multiple OBS6 keywords detected in OPTIONS block. Only one OBS6 entry allowed for a package.");
@@ -311,8 +275,7 @@ void BndType::read_obs6_option() {
   obs->active = true;
   parser.parser_get_string(fname);
   if (is_blank(fname)) {
-    sim_store_error("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
   }
   obs->inputFilename = fname;
   *inobspkg = io_next_free_unit();
@@ -325,14 +288,12 @@ void BndType::bnd_options(const std::string&, bool& found) {
 
 void BndType::bnd_read_dimensions() {
   const std::string t = ltrim(text);
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, false);
-  if (isfound) {
+  // Another block in its place gets this package's message.
+  if (parser.parser_open_block("DIMENSIONS")) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
     std::string keyword;
-    while (next_keyword(parser, keyword)) {
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "MAXBOUND") {
         *maxbound = parser.parser_get_integer();
         unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
@@ -342,8 +303,7 @@ void BndType::bnd_read_dimensions() {
     }
     unit_write(*iout, " END OF " + t + " DIMENSIONS");
   } else {
-    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   if (*maxbound < 1) sim_store_error("MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -396,27 +356,12 @@ void BndType::bnd_mc(int, const Array1<int>&, const Array1<int>&) {}
 
 void BndType::bnd_rp() {
   if (*inunit == 0) return;
-  const int kper = kper_now();
-  const int nper = nper_now();
-  if (*ionper < kper) {
-    bool isfound = false;
-    int ierr = 0;
-    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
-    if (isfound) {
-      npkg_read_check_ionper();
-      if (*ionper > nper) {
-        sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
-                          ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
-                          trim(unit_file_name(*inunit)) + "'.");
-      }
-    } else if (ierr < 0) {
-      *ionper = nper + 1;
-    } else {
-      std::string line;
-      parser.parser_get_current_line(line);
-      sim_store_error("Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
-      parser.parser_store_error_unit();
-    }
+  const int kper = npkg_kper();
+  const int nper = npkg_nper();
+  if (npkg_next_period_block({.error_label = false}) && *ionper > nper) {
+    sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
+                      ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
+                      trim(unit_file_name(*inunit)) + "'.");
   }
   if (*ionper != kper) {
     unit_write(*iout, " ");
@@ -545,10 +490,10 @@ void BndType::bnd_bd(BudgetType& model_budget) {
   const auto nb = static_cast<std::size_t>(*nbound);
   double ratin = 0.0, ratout = 0.0;
   budget_sum_in_out(std::span<const double>(simvals.data(), nb), ratin, ratout);
-  model_budget.budget_add_single(ratin, ratout, delt_now(), text, std::nullopt, packName);
+  model_budget.budget_add_single(ratin, ratout, npkg_delt(), text, std::nullopt, packName);
   if (*imover == 1 && *isadvpak == 0) {
     budget_sum_in_out(std::span<const double>(simtomvr.data(), nb), ratin, ratout);
-    model_budget.budget_add_single(ratin, ratout, delt_now(), mover_text(), std::nullopt, packName);
+    model_budget.budget_add_single(ratin, ratout, npkg_delt(), mover_text(), std::nullopt, packName);
   }
 }
 
@@ -574,7 +519,7 @@ void BndType::bnd_write_model_flows(const Array1<double>& flow, std::string_view
 
   const bool print = *iprflow != 0 && ibudfl != 0 && flow_table;
   if (print) {
-    flow_table->table_set_kstpkper(kstp_now(), kper_now());
+    flow_table->table_set_kstpkper(npkg_kstp(), npkg_kper());
     // Every entry with a cell gets a row (an inactive one with its rate of 0), so the row count
     // is the number of entries with a cell.
     if (nlist > 0) flow_table->table_set_maxbound(nlist);

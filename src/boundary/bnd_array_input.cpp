@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
-#include "simulation/tdis.hpp"
 #include "timeseries/time_array.hpp"
 #include "utilities/array_handlers.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -51,12 +50,10 @@ bool BndArrayInputType::array_option(const std::string& option, std::string_view
     if (dis && dis->supports_layers()) {
       read_as_arrays = true;
     } else {
-      sim_store_error("READASARRAYS option is not compatible with selected discretization type.");
-      parser.parser_store_error_unit();
+      parser.parser_fail("READASARRAYS option is not compatible with selected discretization type.");
     }
     if (!conflict.empty()) {
-      sim_store_error(conflict);
-      parser.parser_store_error_unit();
+      parser.parser_fail(conflict);
     }
     unit_write(*iout, texts_->arrays_line);
     return true;
@@ -69,35 +66,21 @@ void BndArrayInputType::read_array_dimensions(const std::function<bool(const std
     *maxbound = dis->get_ncpl();
   } else {
     const std::string t = pkg_text();
-    bool isfound = false;
-    int ierr = 0;
-    parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
-    if (!isfound) {
-      sim_store_error("Required DIMENSIONS block not found.");
-      parser.parser_store_error_unit();
-    }
+    parser.parser_require_block("DIMENSIONS", "Required DIMENSIONS block not found.");
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "MAXBOUND") {
         *maxbound = parser.parser_get_integer();
         unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
       } else if (!extra(keyword)) {
-        sim_store_error("    Unknown " + t + " DIMENSION: " + keyword);
-        parser.parser_store_error_unit();
+        parser.parser_fail("    Unknown " + t + " DIMENSION: " + keyword);
       }
     }
     unit_write(*iout, " END OF " + t + " DIMENSIONS");
   }
-  if (*maxbound < 1) {
-    sim_store_error(" MAXBOUND must be an integer greater than zero.");
-    parser.parser_store_error_unit();
-  }
+  if (*maxbound < 1) parser.parser_fail(" MAXBOUND must be an integer greater than zero.");
   bnd_define_listlabel();
 }
 
@@ -139,25 +122,9 @@ int BndArrayInputType::receiving_cell(int i) {
 
 void BndArrayInputType::bnd_rp() {
   if (*inunit == 0) return;
-  const int kper = tdis().KPER ? *tdis().KPER : 0;
-  const int nper = tdis().NPER ? *tdis().NPER : 0;
-  if (*ionper < kper) {
-    bool isfound = false;
-    int ierr = 0;
-    // Another block where a PERIOD block should be gets this package's own messages.
-    parser.parser_get_block("PERIOD", isfound, ierr, false, false);
-    if (isfound) {
-      npkg_read_check_ionper();
-    } else if (ierr < 0) {
-      *ionper = nper + 1;
-    } else {
-      std::string line;
-      parser.parser_get_current_line(line);
-      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
-      if (read_as_arrays && !texts_->period_hint.empty()) sim_store_error(texts_->period_hint);
-      parser.parser_store_error_unit();
-    }
-  }
+  const int kper = npkg_kper();
+  // Another block where a PERIOD block should be gets this package's own messages.
+  npkg_next_period_block({.supportopenclose = false, .hint = read_as_arrays ? texts_->period_hint : ""});
   int rate_state = 0;
   if (*ionper == kper) {
     ts_manager->tsmgr_reset(packName);
@@ -199,12 +166,8 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
   rate_state = 0;
   const int in = parser.parser_get_unit();
   int handled = 0;
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     const auto value_kw = std::find_if(texts_->values.begin(), texts_->values.end(),
                                        [&](const ArrayValueKeyword& v) { return v.keyword == keyword; });
     // The next word names a time-array series when it is "TIMEARRAYSERIES"; anything else there
@@ -219,8 +182,7 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
     };
     if (keyword == texts_->layer_keyword) {
       if (handled > 0) {
-        sim_store_error(texts_->layer_not_first);
-        parser.parser_store_error_unit();
+        parser.parser_fail(texts_->layer_not_first);
       }
       dis->nlarray_to_nodelist(nodelist, *maxbound, *nbound, "     LAYER OR NODE INDEX", in, *iout);
       *ini_flag = 1;
@@ -228,8 +190,7 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
     } else if (value_kw != texts_->values.end()) {
       const ArrayValueKeyword& v = *value_kw;
       if (!v.refused.empty()) {
-        sim_store_error(v.refused);
-        parser.parser_store_error_unit();
+        parser.parser_fail(v.refused);
       }
       const bool is_rate = v.column == *iscloc;
       std::string name;
@@ -264,9 +225,8 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
     unit_write(*iout, "    " + std::string(texts_->multiplier_message) + rtrim(auxname(m)));
     if (!multiplier_given_) {
       // Without values the multiplier column holds zeros, and so will every rate.
-      const int kper = tdis().KPER ? *tdis().KPER : 0;
       sim_store_warning("The auxiliary multiplier " + trim(auxname(m)) + " of the " + pkg_text() + " package (" +
-                        trim(packName) + ") has not been given: every rate of stress period " + itoa(kper) +
+                        trim(packName) + ") has not been given: every rate of stress period " + itoa(npkg_kper()) +
                         " is multiplied by 0, in file '" + trim(unit_file_name(*inunit)) + "'.");
     }
     for (int i = 1; i <= *nbound; ++i) bound(*iscloc, i) *= auxvar(m, i);

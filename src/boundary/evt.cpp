@@ -60,8 +60,7 @@ void EvtType::bnd_options(const std::string& option, bool& found) {
     surf_rate_specified = true;
     unit_write(*iout, "    ET RATE AT SURFACE WILL BE AS SPECIFIED BY PETM0.");
     if (read_as_arrays) {
-      sim_store_error(kSurfArraysConflict);
-      parser.parser_store_error_unit();
+      parser.parser_fail(kSurfArraysConflict);
     }
     return;
   }
@@ -75,13 +74,11 @@ void EvtType::bnd_read_dimensions() {
     *nseg = parser.parser_get_integer();
     unit_write(*iout, "    NSEG = " + itoa(*nseg));
     if (*nseg < 1) {
-      sim_store_error("Error: In EVT, NSEG must be > 0 but is specified as " + itoa(*nseg));
-      parser.parser_store_error_unit();
+      parser.parser_fail("Error: In EVT, NSEG must be > 0 but is specified as " + itoa(*nseg));
     }
     // A row holds 2 NSEG + 2 values at most; no array holds rows longer than an integer counts.
     if (*nseg > (std::numeric_limits<int>::max() - 2) / 2) {
-      sim_store_error("Error: In EVT, NSEG is too large: " + itoa(*nseg));
-      parser.parser_store_error_unit();
+      parser.parser_fail("Error: In EVT, NSEG is too large: " + itoa(*nseg));
     }
     return true;
   });

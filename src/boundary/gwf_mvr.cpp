@@ -17,35 +17,6 @@ namespace qv {
 
 namespace {
 
-// The time state, 0 before the time discretization exists.
-int kper_now() {
-  return tdis().KPER ? *tdis().KPER : 0;
-}
-int kstp_now() {
-  return tdis().KSTP ? *tdis().KSTP : 0;
-}
-int nper_now() {
-  return tdis().NPER ? *tdis().NPER : 0;
-}
-double delt_now() {
-  return tdis().DELT ? *tdis().DELT : 0.0;
-}
-double pertim_now() {
-  return tdis().PERTIM ? *tdis().PERTIM : 0.0;
-}
-double totim_now() {
-  return tdis().TOTIM ? *tdis().TOTIM : 0.0;
-}
-
-// The first word (upper case) of the block's next line; false at the block's END.
-bool next_keyword(BlockParserType& parser, std::string& keyword) {
-  bool endofblock = false;
-  parser.parser_get_next_line(endofblock);
-  if (endofblock) return false;
-  parser.parser_get_string_caps(keyword);
-  return true;
-}
-
 bool registered(std::string_view name, std::string_view path) {
   MemoryType* mt = nullptr;
   bool found = false;
@@ -91,12 +62,6 @@ void GwfMvrType::npkg_allocate_scalars() {
   *imodelnames = 0;
 }
 
-void GwfMvrType::fail(const std::string& msg) {
-  sim_store_error(msg);
-  parser.parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
 int GwfMvrType::package_index(const std::string& path) const {
   const auto it = std::find(package_paths.begin(), package_paths.end(), path);
   return it == package_paths.end() ? -1 : static_cast<int>(it - package_paths.begin());
@@ -118,13 +83,10 @@ void GwfMvrType::mvr_ar() {
 }
 
 void GwfMvrType::mvr_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   unit_write(*iout, " PROCESSING MVR OPTIONS");
   std::string keyword;
-  while (next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "PRINT_INPUT") {
       *iprpak = 1;
       unit_write(*iout, "    WATER MOVER INPUT WILL BE PRINTED TO LIST FILE.");
@@ -134,7 +96,8 @@ void GwfMvrType::mvr_read_options() {
     } else if (keyword == "MODELNAMES") {
       *imodelnames = 1;
       unit_write(*iout, "    ALL PACKAGE NAMES ARE PRECEDED BY THE NAME OF THE MODEL CONTAINING THE PACKAGE.");
-      if (*iexgmvr == 0) fail("    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
+      if (*iexgmvr == 0)
+        parser.parser_fail("    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
     } else if (keyword == "BUDGET") {
       std::string word;
       parser.parser_get_string_caps(word);
@@ -149,7 +112,7 @@ void GwfMvrType::mvr_read_options() {
         sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
       }
     } else {
-      fail("    Unknown MVR option: " + keyword);
+      parser.parser_fail("    Unknown MVR option: " + keyword);
     }
   }
   unit_write(*iout, " END OF MVR OPTIONS");
@@ -157,17 +120,14 @@ void GwfMvrType::mvr_read_options() {
 
 void GwfMvrType::mvr_check_options() {
   if (*iexgmvr == 0 && *imodelnames == 1)
-    fail("    ****ERROR. MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
+    parser.parser_fail("    ****ERROR. MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
   if (*iexgmvr != 0 && *imodelnames == 0)
-    fail("    ****ERROR. MODELNAMES OPTION MUST BE SPECIFIED BECAUSE MOVER PACKAGE IS FOR AN EXCHANGE.");
+    parser.parser_fail("    ****ERROR. MODELNAMES OPTION MUST BE SPECIFIED BECAUSE MOVER PACKAGE IS FOR AN EXCHANGE.");
 }
 
 void GwfMvrType::find_required_block(std::string_view name, const std::string& missing) {
-  bool isfound = false;
-  int ierr = 0;
   // Another block in its place is reported by the parser; the end of the file here.
-  parser.parser_get_block(name, isfound, ierr, true, true);
-  if (!isfound) fail(missing);
+  parser.parser_require_block(name, missing);
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING MVR " + std::string(name));
 }
@@ -175,7 +135,7 @@ void GwfMvrType::find_required_block(std::string_view name, const std::string& m
 void GwfMvrType::mvr_read_dimensions() {
   find_required_block("DIMENSIONS", "Required DIMENSIONS block not found.");
   std::string keyword;
-  while (next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "MAXMVR") {
       *maxmvr = parser.parser_get_integer();
       unit_write(*iout, "    MAXMVR = " + itoa(*maxmvr));
@@ -183,13 +143,13 @@ void GwfMvrType::mvr_read_dimensions() {
       *maxpackages = parser.parser_get_integer();
       unit_write(*iout, "    MAXPACKAGES = " + itoa(*maxpackages));
     } else {
-      fail("    Unknown MVR dimension: " + keyword);
+      parser.parser_fail("    Unknown MVR dimension: " + keyword);
     }
   }
   unit_write(*iout, " END OF MVR DIMENSIONS");
   *maxcomb = *maxpackages > 0 ? *maxpackages * *maxpackages : 0;
-  if (*maxmvr < 0) fail(" MAXMVR was not specified or was specified incorrectly.");
-  if (*maxpackages < 0) fail(" MAXPACKAGES was not specified or was specified incorrectly.");
+  if (*maxmvr < 0) parser.parser_fail(" MAXMVR was not specified or was specified incorrectly.");
+  if (*maxpackages < 0) parser.parser_fail(" MAXPACKAGES was not specified or was specified incorrectly.");
 }
 
 void GwfMvrType::mvr_allocate_arrays() {
@@ -208,25 +168,23 @@ void GwfMvrType::mvr_allocate_arrays() {
 void GwfMvrType::mvr_read_packages() {
   find_required_block("PACKAGES", "ERROR.  REQUIRED PACKAGES BLOCK NOT FOUND.");
   int i = 0;
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
+  while (parser.parser_next_line()) {
     ++i;
-    if (i > *maxpackages) fail("ERROR.  MAXPACKAGES NOT SET LARGE ENOUGH.");
+    if (i > *maxpackages) parser.parser_fail("ERROR.  MAXPACKAGES NOT SET LARGE ENOUGH.");
     std::string model = name_model, package;
     if (*iexgmvr != 0) parser.parser_get_string_caps(model);
     parser.parser_get_string_caps(package);
     const std::string path = mvr_package_path(model, package);
     // A package listed twice would have its moved water counted twice in the budgets.
-    if (package_index(path) >= 0) fail("ERROR.  PACKAGE LISTED MORE THAN ONCE: " + path);
+    if (package_index(path) >= 0) parser.parser_fail("ERROR.  PACKAGE LISTED MORE THAN ONCE: " + path);
     package_paths[static_cast<std::size_t>(i - 1)] = path;
     package_names[static_cast<std::size_t>(i - 1)] = fixed_len(package, LENPACKAGENAME);
     unit_write(*iout, "   INCLUDING PACKAGE: " + path);
   }
   unit_write(*iout, " END OF MVR PACKAGES");
   if (i != *maxpackages) {
-    fail("ERROR.  NUMBER OF PACKAGES (" + itoa(i) + ") DOES NOT EQUAL MAXPACKAGES (" + itoa(*maxpackages) + ").");
+    parser.parser_fail("ERROR.  NUMBER OF PACKAGES (" + itoa(i) + ") DOES NOT EQUAL MAXPACKAGES (" +
+                       itoa(*maxpackages) + ").");
   }
 }
 
@@ -255,21 +213,8 @@ void GwfMvrType::mvr_check_packages() {
 
 void GwfMvrType::mvr_rp() {
   if (*inunit == 0) return;
-  const int kper = kper_now();
-  if (*ionper < kper) {
-    bool isfound = false;
-    int ierr = 0;
-    parser.parser_get_block("PERIOD", isfound, ierr, true, true);
-    if (isfound) {
-      npkg_read_check_ionper();
-    } else if (ierr < 0) {
-      *ionper = nper_now() + 1;
-    } else {
-      std::string line;
-      parser.parser_get_current_line(line);
-      fail("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
-    }
-  }
+  const int kper = npkg_kper();
+  npkg_next_period_block({.blockrequired = true});
   if (*ionper != kper) {
     unit_write(*iout, " ");
     unit_write(*iout, " REUSING MVRS FROM LAST STRESS PERIOD");
@@ -280,14 +225,11 @@ void GwfMvrType::mvr_rp() {
   const std::string mname = *iexgmvr != 0 ? std::string() : name_model;
   mvr_link_package_movers();
   int i = 0;
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
+  while (parser.parser_next_line()) {
     ++i;
     std::string line;
     parser.parser_get_current_line(line);
-    if (i > *maxmvr) fail("    MOVERS EXCEED MAXMVR ON LINE: " + trim(line));
+    if (i > *maxmvr) parser.parser_fail("    MOVERS EXCEED MAXMVR ON LINE: " + trim(line));
     MvrType& mv = movers[static_cast<std::size_t>(i - 1)];
     mv.mvr_set(line, parser.parser_get_unit(), *iout, mname, package_paths, package_movers);
     if (*iprpak == 1) mv.mvr_echo(*iout);
@@ -381,8 +323,8 @@ void GwfMvrType::mvr_fill_budobj() {
 
 void GwfMvrType::mvr_ot_save_flows(int icbcfl, int) {
   if (*ibudgetout > 0 && icbcfl != 0) {
-    budget_object->budobj_save_flows(dis, *ibudgetout, kstp_now(), kper_now(), delt_now(), pertim_now(), totim_now(),
-                                     *iout);
+    budget_object->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(),
+                                     npkg_totim(), *iout);
   }
 }
 
@@ -393,8 +335,8 @@ void GwfMvrType::mvr_ot_print_flows(int, int ibudfl) {
 void GwfMvrType::mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output) {
   if (ibudfl != 0 && *iprflow != 0 && isuppress_output == 0) mvr_fill_outputtab();
   if (icbcfl != 0 && isuppress_output == 0 && *ibudgetout > 0) {
-    budget_object->budobj_save_flows(dis, *ibudgetout, kstp_now(), kper_now(), delt_now(), pertim_now(), totim_now(),
-                                     *iout);
+    budget_object->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(),
+                                     npkg_totim(), *iout);
   }
 }
 
@@ -410,9 +352,9 @@ void GwfMvrType::mvr_ot_bdsummary() {
       if (mv.receiver_path == path) ratout += mv.rate_provided;
     }
     const std::string& label = *iexgmvr == 1 ? path : package_names[static_cast<std::size_t>(i - 1)];
-    budget.budget_add_single(ratin, ratout, delt_now(), label);
+    budget.budget_add_single(ratin, ratout, npkg_delt(), label);
   }
-  budget.budget_ot(kstp_now(), kper_now(), *iout);
+  budget.budget_ot(npkg_kstp(), npkg_kper(), *iout);
 }
 
 void GwfMvrType::mvr_setup_outputtab() {
@@ -431,7 +373,7 @@ void GwfMvrType::mvr_setup_outputtab() {
 
 void GwfMvrType::mvr_fill_outputtab() {
   if (!flow_table) return;
-  flow_table->table_set_kstpkper(kstp_now(), kper_now());
+  flow_table->table_set_kstpkper(npkg_kstp(), npkg_kper());
   flow_table->table_set_title("WATER MOVER PACKAGE (" + rtrim(packName) + ") FLOW RATES");
   flow_table->table_set_maxbound(*nmvr);
   for (int n = 1; n <= *nmvr; ++n) {

@@ -79,8 +79,6 @@ class GwfMvrType : public NumericalPackageType {
 
  private:
   bool arrays_ = false;  // IENTRIES and the plain arrays exist
-  // Stores the message and ends the run through the parser's unit error.
-  [[noreturn]] void fail(const std::string& msg);
   // Finds the block and writes its heading; its absence ends the run with the message.
   void find_required_block(std::string_view name, const std::string& missing);
   // Position (0-based) of a path among the listed packages; -1 when absent.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
-#include "flow/flow_helpers.hpp"
 #include "flow/xt3d.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "simulation/tdis.hpp"
@@ -16,8 +15,6 @@
 
 namespace qv {
 
-namespace {}  // namespace
-
 double hfb_series_conductance(double c, double b) {
   const double sum = c + b;
   if (!(sum > 0.0)) return 0.0;
@@ -28,11 +25,7 @@ double hfb_series_conductance(double c, double b) {
 
 void hfb_cr(std::unique_ptr<GwfHfbType>& hfb, std::string_view name_model, int inunit, int iout) {
   hfb = std::make_unique<GwfHfbType>();
-  hfb->npkg_set_names(1, name_model, "HFB", "HFB");
-  hfb->npkg_allocate_scalars();
-  *hfb->inunit = inunit;
-  *hfb->iout = iout;
-  hfb->parser.parser_initialize(inunit, iout);
+  hfb->npkg_create(name_model, "HFB", inunit, iout);
 }
 
 void GwfHfbType::npkg_allocate_scalars() {
@@ -89,62 +82,39 @@ void GwfHfbType::hfb_allocate_arrays() {
 }
 
 void GwfHfbType::hfb_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   unit_write(*iout, " PROCESSING HFB OPTIONS");
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "PRINT_INPUT") {
       *iprpak = 1;
       unit_write(*iout, "    THE LIST OF HFBS WILL BE PRINTED.");
     } else {
-      sim_store_error("    Unknown HFB option: " + keyword);
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown HFB option: " + keyword);
     }
   }
   unit_write(*iout, " END OF HFB OPTIONS");
 }
 
 void GwfHfbType::hfb_read_dimensions() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
-  if (!isfound) {
-    sim_store_error("Required DIMENSIONS block not found.");
-    parser.parser_store_error_unit();
-    return;
-  }
+  parser.parser_require_block("DIMENSIONS", "Required DIMENSIONS block not found.");
   unit_write(*iout, " PROCESSING HFB DIMENSIONS");
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "MAXHFB") {
       *maxhfb = parser.parser_get_integer();
       unit_write(*iout, "    MAXHFB = " + fmt_i(*maxhfb, 7));
     } else {
-      sim_store_error("    Unknown HFB dimension: " + keyword);
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown HFB dimension: " + keyword);
     }
   }
   unit_write(*iout, " END OF HFB DIMENSIONS");
-  if (*maxhfb <= 0) {
-    sim_store_error("MAXHFB must be specified with value greater than zero.");
-    parser.parser_store_error_unit();
-  }
+  if (*maxhfb <= 0) parser.parser_fail("MAXHFB must be specified with value greater than zero.");
 }
 
 void GwfHfbType::hfb_rp() {
-  const int kper = *tdis().KPER;
-  flow_next_period_block(*this);
+  const int kper = npkg_kper();
+  npkg_next_period_block();
   if (*ionper == kper) {
     hfb_condsat_reset();
     hfb_read_data();
@@ -160,8 +130,8 @@ void GwfHfbType::hfb_read_data() {
   unit_write(*iout, "");
   unit_write(*iout, " READING HFB DATA");
   if (*iprpak > 0) {
-    unit_write(*iout, flow_field("HFB NUM", 10) + flow_field("CELL1", 10) + flow_field("CELL2", 10) +
-                          flow_field("HYDCHR", 15));
+    unit_write(*iout, right_field("HFB NUM", 10) + right_field("CELL1", 10) + right_field("CELL2", 10) +
+                          right_field("HYDCHR", 15));
   }
   const int ndim = *dis->ndim;
   // The cell id of an echo row: the grid's text, or the user cell of a removed cell.
@@ -180,16 +150,9 @@ void GwfHfbType::hfb_read_data() {
     return s;
   };
   int k = 0;
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
+  while (parser.parser_next_line()) {
     ++k;
-    if (k > *maxhfb) {
-      sim_store_error("MAXHFB not large enough.");
-      parser.parser_store_error_unit();
-      return;
-    }
+    if (k > *maxhfb) parser.parser_fail("MAXHFB not large enough.");
     std::string cellidn, cellidm;
     parser.parser_get_cellid(ndim, cellidn);
     noden(k) = dis->dis_noder_from_cellid(cellidn, parser.parser_get_unit(), *iout);
@@ -197,19 +160,17 @@ void GwfHfbType::hfb_read_data() {
     nodem(k) = dis->dis_noder_from_cellid(cellidm, parser.parser_get_unit(), *iout);
     hydchr(k) = parser.parser_get_double();
     if (*iprpak > 0) {
-      unit_write(*iout, fmt_i(k, 10) + flow_field(cell_text(noden(k), cellidn), 10) +
-                            flow_field(cell_text(nodem(k), cellidm), 10) + fmt_g(hydchr(k), 15, 6));
+      unit_write(*iout, fmt_i(k, 10) + right_field(cell_text(noden(k), cellidn), 10) +
+                            right_field(cell_text(nodem(k), cellidm), 10) + fmt_g(hydchr(k), 15, 6));
     }
   }
   *nhfb = k;
   if (sim_count_errors() > 0) {
     // No barrier of a failed list is in force.
     *nhfb = 0;
-    sim_store_error("Errors encountered in HFB input file.");
-    parser.parser_store_error_unit();
-    return;
+    parser.parser_fail("Errors encountered in HFB input file.");
   }
-  unit_write(*iout, "   " + itoa(*nhfb) + " HFBs READ FOR STRESS PERIOD " + itoa(*tdis().KPER));
+  unit_write(*iout, "   " + itoa(*nhfb) + " HFBs READ FOR STRESS PERIOD " + itoa(npkg_kper()));
   hfb_check_data();
   unit_write(*iout, " END READING HFB DATA");
 }
@@ -360,8 +321,8 @@ void GwfHfbType::hfb_da() {
     mem_deallocate(csatsav);
     mem_deallocate(condsav);
   }
-  flow_release(maxhfb);
-  flow_release(nhfb);
+  if (maxhfb) mem_deallocate(maxhfb);
+  if (nhfb) mem_deallocate(nhfb);
   if (id) npkg_da();
   xt3d = nullptr;
   for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};

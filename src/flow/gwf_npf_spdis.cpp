@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "discretization/dis_base.hpp"
-#include "flow/flow_helpers.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/npf_conductance.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -18,10 +17,6 @@
 namespace qv {
 
 namespace {
-
-std::string flow_field16(std::string_view s) {
-  return flow_field(s, 16);
-}
 
 double sign_of(double v) {
   return v < 0.0 ? -1.0 : 1.0;
@@ -218,9 +213,9 @@ void GwfNpfType::npf_calc_spdis(const Array1<double>& flowja) {
 void GwfNpfType::npf_write_spdis(int ibinun) {
   const int nodes = *dis->nodes;
   if (spdis.size2() != nodes) mem_reallocate(spdis, 3, nodes, "SPDIS", memoryPath);
-  const std::array<std::string, 3> aux = {flow_field16("qx"), flow_field16("qy"), flow_field16("qz")};
-  dis->record_srcdst_list_header(flow_field16("DATA-SPDIS"), name_model, packName, name_model, packName, 3, aux, ibinun,
-                                 nodes, *iout);
+  const std::array<std::string, 3> aux = {right_field("qx", 16), right_field("qy", 16), right_field("qz", 16)};
+  dis->record_srcdst_list_header(right_field("DATA-SPDIS", 16), name_model, packName, name_model, packName, 3, aux,
+                                 ibinun, nodes, *iout);
   for (int n = 1; n <= nodes; ++n) {
     const std::array<double, 3> q = {spdis(1, n), spdis(2, n), spdis(3, n)};
     dis->record_srcdst_list_entry(ibinun, n, n, 0.0, 3, q);
@@ -229,9 +224,9 @@ void GwfNpfType::npf_write_spdis(int ibinun) {
 
 void GwfNpfType::npf_write_sat(int ibinun) {
   const int nodes = *dis->nodes;
-  const std::array<std::string, 1> aux = {flow_field16("sat")};
-  dis->record_srcdst_list_header(flow_field16("DATA-SAT"), name_model, packName, name_model, packName, 1, aux, ibinun,
-                                 nodes, *iout);
+  const std::array<std::string, 1> aux = {right_field("sat", 16)};
+  dis->record_srcdst_list_header(right_field("DATA-SAT", 16), name_model, packName, name_model, packName, 1, aux,
+                                 ibinun, nodes, *iout);
   for (int n = 1; n <= nodes; ++n) {
     const std::array<double, 1> s = {sat(n)};
     dis->record_srcdst_list_entry(ibinun, n, n, 0.0, 1, s);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
-#include "flow/flow_helpers.hpp"
 #include "flow/gwf_npf.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
@@ -135,8 +134,8 @@ void GwfNpfType::npf_note_wet_dry(int icode, WetDryNotes& notes, int kiter, int 
   }
   std::string line = "    ";
   for (int i = 0; i < notes.count; ++i) {
-    line += flow_field(notes.codes[static_cast<std::size_t>(i)], 4) +
-            flow_field(notes.cellids[static_cast<std::size_t>(i)], 20);
+    line += right_field(notes.codes[static_cast<std::size_t>(i)], 4) +
+            right_field(notes.cellids[static_cast<std::size_t>(i)], 20);
   }
   unit_write(*iout, line);
   notes.count = 0;

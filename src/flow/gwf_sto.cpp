@@ -5,7 +5,6 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
-#include "flow/flow_helpers.hpp"
 #include "model/gwf_package_calls.hpp"
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
@@ -21,12 +20,12 @@ namespace qv {
 
 namespace {
 
-const std::string kLabelIconvert = flow_field("ICONVERT", 24);
-const std::string kLabelSs = flow_field("SPECIFIC STORAGE", 24);
-const std::string kLabelSy = flow_field("SPECIFIC YIELD", 24);
-const std::string kTextSs = flow_field("STO-SS", 16);
-const std::string kTextSy = flow_field("STO-SY", 16);
-const std::string kRowLabel = flow_field("STORAGE", 16);
+const std::string kLabelIconvert = right_field("ICONVERT", 24);
+const std::string kLabelSs = right_field("SPECIFIC STORAGE", 24);
+const std::string kLabelSy = right_field("SPECIFIC YIELD", 24);
+const std::string kTextSs = right_field("STO-SS", 16);
+const std::string kTextSy = right_field("STO-SY", 16);
+const std::string kRowLabel = right_field("STORAGE", 16);
 const std::array<std::string, 2> kStateNames = {"TRANSIENT       ", "STEADY-STATE    "};
 
 }  // namespace
@@ -43,11 +42,7 @@ double sto_sy_capacity(double area, double sy) {
 
 void sto_cr(std::unique_ptr<GwfStoType>& sto, std::string_view name_model, int inunit, int iout) {
   sto = std::make_unique<GwfStoType>();
-  sto->npkg_set_names(1, name_model, "STO", "STO");
-  sto->npkg_allocate_scalars();
-  *sto->inunit = inunit;
-  *sto->iout = iout;
-  sto->parser.parser_initialize(inunit, iout);
+  sto->npkg_create(name_model, "STO", inunit, iout);
 }
 
 void GwfStoType::npkg_allocate_scalars() {
@@ -95,17 +90,10 @@ void GwfStoType::sto_allocate_arrays(int nodes) {
 }
 
 void GwfStoType::sto_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (isfound) {
+  if (parser.parser_open_block("OPTIONS")) {
     unit_write(*iout, " PROCESSING STORAGE OPTIONS");
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "SAVE_FLOWS") {
         *ipakcb = -1;
         unit_write(*iout,
@@ -127,8 +115,7 @@ void GwfStoType::sto_read_options() {
         parser.parser_store_invalid_keyword();
       } else {
         // The error names the file before the run ends.
-        sim_store_error("    Unknown STO option: " + keyword);
-        parser.parser_store_error_unit();
+        parser.parser_fail("    Unknown STO option: " + keyword);
       }
     }
     unit_write(*iout, " END OF STORAGE OPTIONS");
@@ -137,22 +124,10 @@ void GwfStoType::sto_read_options() {
 }
 
 void GwfStoType::sto_read_data() {
-  bool isfound = false;
-  int ierr = 0;
   bool read_iconvert = false, read_ss = false, read_sy = false;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (!isfound) {
-    sim_store_error("Required GRIDDATA block not found.");
-    parser.parser_store_error_unit();
-    return;
-  }
-  unit_write(*iout, " PROCESSING GRIDDATA");
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  npkg_require_griddata();
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     std::string line;
     parser.parser_get_remaining_line(line);
     int lloc = 1, istart = 0, istop = 0;
@@ -166,8 +141,7 @@ void GwfStoType::sto_read_data() {
       dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), sy, kLabelSy);
       read_sy = true;
     } else {
-      sim_store_error("    Unknown GRIDDATA tag: " + keyword);
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown GRIDDATA tag: " + keyword);
     }
   }
   unit_write(*iout, " END PROCESSING GRIDDATA");
@@ -208,25 +182,20 @@ void GwfStoType::sto_read_data() {
 }
 
 void GwfStoType::sto_rp() {
-  const int kper = *tdis().KPER;
-  flow_next_period_block(*this);
+  const int kper = npkg_kper();
+  npkg_next_period_block();
   if (*ionper == kper) {
     unit_write(*iout, "");
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING STORAGE PERIOD DATA");
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "STEADY-STATE") {
         *iss = 1;
       } else if (keyword == "TRANSIENT") {
         *iss = 0;
       } else {
-        sim_store_error("    Unknown STORAGE data tag: " + keyword);
-        parser.parser_store_error_unit();
+        parser.parser_fail("    Unknown STORAGE data tag: " + keyword);
       }
     }
     unit_write(*iout, " END PROCESSING STORAGE PERIOD DATA");
@@ -404,11 +373,11 @@ void GwfStoType::sto_da() {
     mem_deallocate(strgss);
     mem_deallocate(strgsy);
   }
-  flow_release(istor_coef);
-  flow_release(iconf_ss);
-  flow_release(iorig_ss);
-  flow_release(iusesy);
-  flow_release(satomega);
+  if (istor_coef) mem_deallocate(istor_coef);
+  if (iconf_ss) mem_deallocate(iconf_ss);
+  if (iorig_ss) mem_deallocate(iorig_ss);
+  if (iusesy) mem_deallocate(iusesy);
+  if (satomega) mem_deallocate(satomega);
   iss = nullptr;  // the model's
   ibound = {};
   if (id) npkg_da();

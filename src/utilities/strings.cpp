@@ -50,6 +50,11 @@ std::string fixed_len(std::string_view s, std::size_t n) {
   return r;
 }
 
+std::string right_field(std::string_view s, std::size_t w) {
+  const std::string t = trim(s);
+  return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t;
+}
+
 std::string itoa(long long v) {
   return std::to_string(v);
 }

@@ -16,6 +16,8 @@ bool is_blank(std::string_view s);
 bool same_text(std::string_view a, std::string_view b);
 // Pads with blanks or cuts to exactly n characters.
 std::string fixed_len(std::string_view s, std::size_t n);
+// The trimmed text right-justified in a field of w characters, or its first w characters.
+std::string right_field(std::string_view s, std::size_t w);
 // An integer without leading blanks.
 std::string itoa(long long v);
 

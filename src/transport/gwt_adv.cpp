@@ -5,7 +5,6 @@
 
 #include "discretization/dis_base.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/transport_helpers.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -16,7 +15,8 @@
 namespace qv {
 
 void adv_cr(std::unique_ptr<GwtAdvType>& adv, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  transport_package_cr(adv, name_model, "ADV", inunit, iout);
+  adv = std::make_unique<GwtAdvType>();
+  adv->npkg_create(name_model, "ADV", inunit, iout);
   adv->fmi = fmi;
 }
 
@@ -37,14 +37,11 @@ void GwtAdvType::adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 }
 
 void GwtAdvType::adv_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   const int lst = *iout;
   unit_write(lst, " PROCESSING ADVECTION OPTIONS");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "SCHEME") {
       std::string scheme;
       parser.parser_get_string_caps(scheme);

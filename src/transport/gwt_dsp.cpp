@@ -8,7 +8,6 @@
 #include "flow/npf_conductance.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/transport_helpers.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -18,7 +17,8 @@
 namespace qv {
 
 void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  transport_package_cr(dsp, name_model, "DSP", inunit, iout);
+  dsp = std::make_unique<GwtDspType>();
+  dsp->npkg_create(name_model, "DSP", inunit, iout);
   dsp->fmi = fmi;
 }
 
@@ -57,14 +57,11 @@ void GwtDspType::dsp_mc(int moffset, const Array1<int>& iasln, const Array1<int>
 }
 
 void GwtDspType::dsp_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   const int lst = *iout;
   unit_write(lst, " PROCESSING DISPERSION OPTIONS");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "XT3D_OFF") {
       *ixt3d = 0;
       unit_write(lst, "    XT3D FORMULATION HAS BEEN SHUT OFF.");
@@ -73,8 +70,7 @@ void GwtDspType::dsp_read_options() {
       unit_write(lst, "    XT3D RIGHT-HAND SIDE FORMULATION IS SELECTED.");
     } else {
       // The run ends here, with the error naming the DSP file.
-      sim_store_error("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword));
     }
   }
   unit_write(lst, " END OF DISPERSION OPTIONS");
@@ -115,29 +111,17 @@ void GwtDspType::dsp_read_data() {
       {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", false}, {"ALH", &alh, "                     ALH", false},
       {"ALV", &alv, "                     ALV", false},     {"ATH1", &ath1, "                    ATH1", false},
       {"ATH2", &ath2, "                    ATH2", false},   {"ATV", &atv, "                     ATV", false}};
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (!isfound) {
-    sim_store_error(" Required GRIDDATA block not found.");
-    parser.parser_store_error_unit();
-    util_stop_with_code(2);  // not reached: the unit error ends the run
-  }
+  npkg_require_griddata(" Required GRIDDATA block not found.");
   const int lst = *iout;
   const int nodes = *dis->nodes;
-  unit_write(lst, " PROCESSING GRIDDATA");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     std::string line;
     parser.parser_get_remaining_line(line);
     Tag* tag = nullptr;
     for (Tag& t : tags)
       if (keyword == t.keyword) tag = &t;
-    if (!tag) {
-      sim_store_error("    Unknown GRIDDATA tag: " + rtrim(keyword));
-      parser.parser_store_error_unit();
-      continue;  // not reached
-    }
+    if (!tag) parser.parser_fail("    Unknown GRIDDATA tag: " + rtrim(keyword));
     if (tag->target->size() != nodes) {
       mem_reallocate(*tag->target, nodes, tag->keyword, memoryPath);
       for (double& v : *tag->target) v = 0.0;

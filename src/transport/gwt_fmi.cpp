@@ -7,7 +7,6 @@
 #include "output/budget.hpp"
 #include "output/budget_object.hpp"
 #include "simulation/tdis.hpp"
-#include "transport/transport_helpers.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/list.hpp"
@@ -26,7 +25,8 @@ const char* const kTextCorrection = " FLOW-CORRECTION";
 }  // namespace
 
 void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int inunit, int iout) {
-  transport_package_cr(fmi, name_model, "FMI", inunit, iout);
+  fmi = std::make_unique<GwtFmiType>();
+  fmi->npkg_create(name_model, "FMI", inunit, iout);
 }
 
 void GwtFmiType::npkg_allocate_scalars() {
@@ -70,13 +70,10 @@ void GwtFmiType::fmi_df(DisBaseType& dis_in, int inssm) {
 }
 
 void GwtFmiType::fmi_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   unit_write(*iout, " PROCESSING FMI OPTIONS");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "SAVE_FLOWS") {
       *ipakcb = -1;
       unit_write(*iout,
@@ -86,21 +83,18 @@ void GwtFmiType::fmi_read_options() {
       *iflowerr = 1;
       unit_write(*iout, "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE.");
     } else {
-      sim_store_error("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword));
     }
   }
   unit_write(*iout, " END OF FMI OPTIONS");
 }
 
 void GwtFmiType::fmi_read_packagedata() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("PACKAGEDATA", isfound, ierr, true, true);
-  if (!isfound) return;
+  // Another block in its place ends the run; none at all leaves the flows at zero.
+  if (!parser.parser_open_block("PACKAGEDATA", true, true)) return;
   unit_write(*iout, " PROCESSING FMI PACKAGEDATA");
   std::string name;
-  while (transport_next_keyword(parser, name)) {
+  while (parser.parser_next_keyword(name)) {
     std::string keyword;
     parser.parser_get_string_caps(keyword);
     if (keyword != "FILEIN") {
@@ -114,11 +108,10 @@ void GwtFmiType::fmi_read_packagedata() {
     }
     // The readers of an earlier flow run's budget, head and mover files are not built: a run
     // that names them must not go on as if it had no flows.
-    sim_store_error(
+    parser.parser_fail(
         "Flows from the binary files of an earlier flow run are not available in this version of the "
         "program: " +
         rtrim(name));
-    parser.parser_store_error_unit();
   }
   unit_write(*iout, " END OF FMI PACKAGEDATA");
 }

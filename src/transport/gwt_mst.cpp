@@ -10,7 +10,6 @@
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/transport_helpers.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/print_formats.hpp"
@@ -102,7 +101,8 @@ double mst_zero_order_decay_limit(double rate_user, double rate_last, int kiter,
 // ---- creation and input ---------------------------------------------------------------------
 
 void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  transport_package_cr(mst, name_model, "MST", inunit, iout);
+  mst = std::make_unique<GwtMstType>();
+  mst->npkg_create(name_model, "MST", inunit, iout);
   mst->fmi = fmi;
 }
 
@@ -151,14 +151,11 @@ void GwtMstType::mst_allocate_arrays(int nodes) {
 }
 
 void GwtMstType::mst_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   const int lst = *iout;
   unit_write(lst, " PROCESSING MOBILE STORAGE AND TRANSFER OPTIONS");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "SAVE_FLOWS") {
       *ipakcb = -1;
       unit_write(lst, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
@@ -178,8 +175,7 @@ void GwtMstType::mst_read_options() {
       *idcy = 2;
       unit_write(lst, "    ZERO-ORDER DECAY IS ACTIVE. ");
     } else {
-      sim_store_error("UNKNOWN MST OPTION: " + rtrim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("UNKNOWN MST OPTION: " + rtrim(keyword));
     }
   }
   unit_write(lst, " END OF MOBILE STORAGE AND TRANSFER OPTIONS");
@@ -200,28 +196,16 @@ void GwtMstType::mst_read_data() {
                 {"DECAY", &decay, *idcy == 0, "              DECAY RATE"},
                 {"DECAY_SORBED", &decay_sorbed, true, "       DECAY SORBED RATE"},
                 {"SP2", &sp2, *isrb < 2, "   SECOND SORPTION PARAM"}};
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (!isfound) {
-    sim_store_error("REQUIRED GRIDDATA BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
-    util_stop_with_code(2);  // not reached: the unit error ends the run
-  }
+  npkg_require_griddata("REQUIRED GRIDDATA BLOCK NOT FOUND.");
   const int lst = *iout;
-  unit_write(lst, " PROCESSING GRIDDATA");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     std::string line;
     parser.parser_get_remaining_line(line);
     Tag* tag = nullptr;
     for (Tag& t : tags)
       if (keyword == t.keyword) tag = &t;
-    if (!tag) {
-      sim_store_error("UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-      parser.parser_store_error_unit();
-      continue;  // not reached
-    }
+    if (!tag) parser.parser_fail("UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
     if (tag->reallocate && tag->target->size() != nodes) {
       mem_reallocate(*tag->target, nodes, tag->keyword, memoryPath);
       for (double& v : *tag->target) v = 0.0;

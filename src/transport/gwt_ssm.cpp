@@ -6,7 +6,6 @@
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/transport_helpers.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -20,7 +19,8 @@ const char* const kSsmText = " SOURCE-SINK MIX";
 }  // namespace
 
 void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  transport_package_cr(ssm, name_model, "SSM", inunit, iout);
+  ssm = std::make_unique<GwtSsmType>();
+  ssm->npkg_create(name_model, "SSM", inunit, iout);
   ssm->fmi = fmi;
 }
 
@@ -49,10 +49,9 @@ void GwtSsmType::ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const
   ibound = ibound_in;
   cnew = cnew_in;
   if (*fmi->nflowpack == 0) {
-    sim_store_error(
+    parser.parser_fail(
         "SSM PACKAGE DOES NOT HAVE BOUNDARY FLOWS.  ACTIVATE GWF-GWT EXCHANGE OR TURN ON FMI AND PROVIDE A BUDGET "
         "FILE THAT CONTAINS BOUNDARY FLOWS.");
-    parser.parser_store_error_unit();
   }
   ssm_allocate_arrays();
   ssm_read_options();
@@ -66,13 +65,10 @@ void GwtSsmType::ssm_allocate_arrays() {
 }
 
 void GwtSsmType::ssm_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   unit_write(*iout, " PROCESSING SSM OPTIONS");
   std::string keyword;
-  while (transport_next_keyword(parser, keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "PRINT_FLOWS") {
       *iprflow = 1;
       unit_write(*iout, "    SSM FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
@@ -80,25 +76,17 @@ void GwtSsmType::ssm_read_options() {
       *ipakcb = -1;
       unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
     } else {
-      sim_store_error("    UNKNOWN SSM OPTION: " + rtrim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("    UNKNOWN SSM OPTION: " + rtrim(keyword));
     }
   }
   unit_write(*iout, " END OF SSM OPTIONS");
 }
 
 void GwtSsmType::ssm_read_sources() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("SOURCES", isfound, ierr, true, true);
-  if (!isfound) {
-    sim_store_error(" ERROR.  REQUIRED SOURCES BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
-    return;
-  }
+  parser.parser_require_block("SOURCES", " ERROR.  REQUIRED SOURCES BLOCK NOT FOUND.");
   unit_write(*iout, " PROCESSING SOURCES");
   std::string pname;
-  while (transport_next_keyword(parser, pname)) {
+  while (parser.parser_next_keyword(pname)) {
     pname = rtrim(pname);
     int ip = 0;
     for (int k = 1; k <= *fmi->nflowpack && ip == 0; ++k)

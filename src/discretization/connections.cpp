@@ -417,20 +417,11 @@ void ConnectionsType::con_read_connectivity(std::string_view model_name, int nod
   *njas = (*nja - *nodes) / 2;
   con_allocate_arrays();
 
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   bool found_iac = false, found_ja = false;
-  parser.parser_get_block("CONNECTIONDATA", isfound, ierr);
-  if (!isfound) {
-    sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
-  }
+  parser.parser_require_block("CONNECTIONDATA", "REQUIRED CONNECTIONDATA BLOCK NOT FOUND.", false);
   util_write_message(" PROCESSING CONNECTIONDATA", iout);
-  for (;;) {
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "IAC") {
       // IA has one entry more than the counts read into it.
       read_array_int1d(parser.parser_get_unit(), ia, "IAC", 1, *nodes, iout, 0);
@@ -439,8 +430,7 @@ void ConnectionsType::con_read_connectivity(std::string_view model_name, int nod
       read_array_int1d(parser.parser_get_unit(), ja, "JA", 1, *nja, iout, 0);
       found_ja = true;
     } else {
-      sim_store_error("    UNKNOWN CONNECTIONDATA TAG: " + keyword);
-      parser.parser_store_error_unit();
+      parser.parser_fail("    UNKNOWN CONNECTIONDATA TAG: " + keyword);
     }
   }
   util_write_message(" END PROCESSING CONNECTIONDATA", iout);
@@ -455,9 +445,8 @@ void ConnectionsType::con_read_connectivity(std::string_view model_name, int nod
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   con_counts_to_ia(ia);
   if (ia(*nodes + 1) != *nja + 1) {
-    sim_store_error(array_error("IAC") + " The counts add up to " + itoa(ia(*nodes + 1) - 1) +
-                    " entries, not NJA = " + itoa(*nja) + ".");
-    parser.parser_store_error_unit();
+    parser.parser_fail(array_error("IAC") + " The counts add up to " + itoa(ia(*nodes + 1) - 1) +
+                       " entries, not NJA = " + itoa(*nja) + ".");
   }
   for (int ii = 1; ii <= *nja; ++ii) {
     if (ja(ii) < 0) ja(ii) = -ja(ii);

@@ -40,10 +40,7 @@ std::string noder_text(NumericalModelType& m, int noder) {
 
 void gnc_cr(std::unique_ptr<GhostNodeType>& gnc, std::string_view name_model, int inunit, int iout) {
   gnc = std::make_unique<GhostNodeType>();
-  gnc->npkg_set_names(1, name_model, "GNC", "GNC");
-  gnc->npkg_allocate_scalars();
-  *gnc->inunit = inunit;
-  *gnc->iout = iout;
+  gnc->npkg_create(name_model, "GNC", inunit, iout);
 }
 
 void GhostNodeType::npkg_allocate_scalars() {
@@ -94,17 +91,10 @@ void GhostNodeType::define(NumericalModelType& model1, NumericalModelType& model
 }
 
 void GhostNodeType::gnc_read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (isfound) {
+  if (parser.parser_open_block("OPTIONS")) {
     unit_write(*iout, " PROCESSING GNC OPTIONS");
-    for (;;) {
-      bool eob = false;
-      parser.parser_get_next_line(eob);
-      if (eob) break;
-      std::string kw;
-      parser.parser_get_string_caps(kw);
+    std::string kw;
+    while (parser.parser_next_keyword(kw)) {
       if (kw == "PRINT_INPUT") {
         *iprpak = 1;
         unit_write(*iout, "    THE LIST OF GHOST-NODE CORRECTIONS WILL BE PRINTED.");
@@ -127,17 +117,10 @@ void GhostNodeType::gnc_read_options() {
 }
 
 void GhostNodeType::gnc_read_dimensions() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
-  if (!isfound) fail("Required DIMENSIONS block not found.");
+  parser.parser_require_block("DIMENSIONS", "Required DIMENSIONS block not found.");
   unit_write(*iout, " PROCESSING GNC DIMENSIONS");
-  for (;;) {
-    bool eob = false;
-    parser.parser_get_next_line(eob);
-    if (eob) break;
-    std::string kw;
-    parser.parser_get_string_caps(kw);
+  std::string kw;
+  while (parser.parser_next_keyword(kw)) {
     if (kw == "NUMGNC") {
       *nexg = parser.parser_get_integer();
       unit_write(*iout, "    NUMGNC = " + fmt_i(*nexg, 7));
@@ -189,10 +172,7 @@ void GhostNodeType::gnc_check_node(int nodeu, int& noder, NumericalModelType& mo
 }
 
 void GhostNodeType::gnc_read_data() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("GNCDATA", isfound, ierr, true, true);
-  if (!isfound) fail("ERROR.  REQUIRED GNCDATA BLOCK NOT FOUND.");
+  parser.parser_require_block("GNCDATA", "ERROR.  REQUIRED GNCDATA BLOCK NOT FOUND.");
   unit_write(*iout, " PROCESSING GNCDATA");
   const int nj = *numjs;
   const int in = parser.parser_get_unit();
@@ -206,9 +186,7 @@ void GhostNodeType::gnc_read_data() {
   int nread = 0;
   bool ended = false;
   for (int i = 1; i <= *nexg; ++i) {
-    bool eob = false;
-    parser.parser_get_next_line(eob);
-    if (eob) {
+    if (!parser.parser_next_line()) {
       ended = true;
       break;
     }
@@ -266,12 +244,7 @@ void GhostNodeType::gnc_read_data() {
     sim_store_error("ERROR.  GNCDATA BLOCK HAS " + itoa(nread) + " ROWS BUT NUMGNC IS " + itoa(*nexg) + ".");
   } else {
     int extra = 0;
-    for (;;) {
-      bool eob = false;
-      parser.parser_get_next_line(eob);
-      if (eob) break;
-      ++extra;
-    }
+    while (parser.parser_next_line()) ++extra;
     if (extra > 0) {
       sim_store_warning("GNCDATA block of file '" + filename_ + "' has " + itoa(extra) +
                         " rows beyond NUMGNC = " + itoa(*nexg) + "; they were not read.");

@@ -117,12 +117,8 @@ void ObsType::obs_read_options() {
   unit_write(iout, "Processing observation options:");
   unit_write(iout, "");
   bool digits_read = false;
-  for (;;) {
-    bool eob = false;
-    parser.parser_get_next_line(eob);
-    if (eob) break;
-    std::string key;
-    parser.parser_get_string_caps(key);
+  std::string key;
+  while (parser.parser_next_keyword(key)) {
     key = cut(key, 40);
     if (key == "DIGITS") {
       if (digits_read) {
@@ -221,10 +217,7 @@ void ObsType::obs_read_blocks() {
       sim_store_error("Error: Observation block type not recognized: " + blockname);
       continue;
     }
-    for (;;) {
-      bool eob = false;
-      parser.parser_get_next_line(eob);
-      if (eob) break;
+    while (parser.parser_next_line()) {
       std::string line;
       parser.parser_get_current_line(line);
       auto* obsrv = new ObserveType();

@@ -48,26 +48,15 @@ OutputControlDataType* OutputControlType::oc_find_item(std::string_view cname) {
 }
 
 void OutputControlType::oc_read_options() {
-  bool found = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", found, ierr, true, false);
-  if (!found) return;
+  if (!parser.parser_open_block("OPTIONS")) return;
   const int lst = *iout;
   unit_write(lst, "");
   unit_write(lst, " PROCESSING OC OPTIONS");
   unit_write(lst, "");
-  for (;;) {
-    bool eob = false;
-    parser.parser_get_next_line(eob);
-    if (eob) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     OutputControlDataType* item = oc_find_item(keyword);
-    if (!item) {
-      sim_store_error("UNKNOWN OC OPTION '" + rtrim(keyword) + "'.");
-      parser.parser_store_error_unit();
-      return;
-    }
+    if (!item) parser.parser_fail("UNKNOWN OC OPTION '" + rtrim(keyword) + "'.");
     std::string rest;
     parser.parser_get_remaining_line(rest);
     item->ocd_set_option(rest, parser.parser_get_unit(), lst);
@@ -95,8 +84,7 @@ void OutputControlType::oc_rp() {
       // Another block where a PERIOD block belongs: its settings would be lost without a word.
       std::string line;
       parser.parser_get_current_line(line);
-      sim_store_error("Looking for BEGIN PERIOD in output control. Found: " + trim(line));
-      parser.parser_store_error_unit();
+      parser.parser_fail("Looking for BEGIN PERIOD in output control. Found: " + trim(line));
     } else {
       const int iper = parser.parser_get_integer();
       std::string line;
@@ -118,12 +106,9 @@ void OutputControlType::oc_rp() {
     for (auto& item : items) item->schedule.psm_init();
     unit_write(lst, "");
     unit_write(lst, " BEGIN READING OUTPUT CONTROL FOR STRESS PERIOD " + itoa(*iperoc));
-    for (;;) {
-      bool eob = false;
-      parser.parser_get_next_line(eob);
-      if (eob) break;
-      std::string action, name;
-      parser.parser_get_string_caps(action);
+    std::string action;
+    while (parser.parser_next_keyword(action)) {
+      std::string name;
       parser.parser_get_string_caps(name);
       OutputControlDataType* item = oc_find_item(name);
       if (!item) {

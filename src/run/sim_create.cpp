@@ -41,44 +41,16 @@ void lst(const std::string& line) {
   unit_write(simvars().sim_listing_unit, line);
 }
 
-// Stores the message and ends the run with the unit error of the file being read.
-[[noreturn]] void fail(const std::string& msg) {
-  sim_store_error(msg);
-  g.parser.parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
 int model_index(const std::string& name) {
   return ifind_str(g.model_names, name);
 }
 
-bool next_line() {
-  bool endofblock = false;
-  g.parser.parser_get_next_line(endofblock);
-  return !endofblock;
-}
-
-std::string caps() {
-  std::string s;
-  g.parser.parser_get_string_caps(s);
-  return s;
-}
-
-std::string word() {
-  std::string s;
-  g.parser.parser_get_string(s);
-  return s;
-}
-
 void read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  g.parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!g.parser.parser_open_block("OPTIONS")) return;
   lst("");
   lst(" READING SIMULATION OPTIONS");
-  while (next_line()) {
-    const std::string kw = caps();
+  std::string kw;
+  while (g.parser.parser_next_keyword(kw)) {
     if (kw == "CONTINUE") {
       simvars().sim_continue = 1;
       lst("    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE.");
@@ -87,67 +59,65 @@ void read_options() {
       lst("    MODEL DATA WILL NOT BE CHECKED FOR ERRORS.");
     } else if (kw == "MEMORY_PRINT_OPTION") {
       std::string errmsg;
-      mem_set_print_option(simvars().sim_listing_unit, caps(), errmsg);
-      if (!is_blank(errmsg)) fail(errmsg);
+      mem_set_print_option(simvars().sim_listing_unit, g.parser.parser_get_string_caps(), errmsg);
+      if (!is_blank(errmsg)) g.parser.parser_fail(errmsg);
     } else if (kw == "MAXERRORS") {
       const int imax = g.parser.parser_get_integer();
       // With no room for an error, input errors could no longer end the run.
-      if (imax < 1) fail("    ****ERROR. MAXERRORS MUST BE GREATER THAN 0.  FOUND " + itoa(imax));
+      if (imax < 1) g.parser.parser_fail("    ****ERROR. MAXERRORS MUST BE GREATER THAN 0.  FOUND " + itoa(imax));
       sim_set_max_errors(imax);
       lst("    MAXIMUM NUMBER OF ERRORS THAT WILL BE STORED IS " + itoa(imax));
     } else {
-      fail("    ****ERROR. UNKNOWN SIMULATION OPTION: " + kw);
+      g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION OPTION: " + kw);
     }
   }
   lst(" END OF SIMULATION OPTIONS");
 }
 
 void read_timing() {
-  bool isfound = false, found_tdis = false;
-  int ierr = 0;
-  g.parser.parser_get_block("TIMING", isfound, ierr, true, true);
-  if (!isfound) fail("****ERROR.  Did not find TIMING block in simulation control file.");
+  bool found_tdis = false;
+  g.parser.parser_require_block("TIMING", "****ERROR.  Did not find TIMING block in simulation control file.");
   lst("");
   lst(" READING SIMULATION TIMING");
-  while (next_line()) {
-    const std::string kw = caps();
+  std::string kw;
+  while (g.parser.parser_next_keyword(kw)) {
     if (kw == "TDIS6") {
       // A second time discretization would replace the time state of the first.
-      if (found_tdis) fail("    ****ERROR. TDIS6 MAY BE GIVEN ONLY ONCE IN THE TIMING BLOCK.");
-      const std::string fname = word();
-      if (is_blank(fname)) fail("Missing file name in TIMING block entry: TDIS6");
+      if (found_tdis) g.parser.parser_fail("    ****ERROR. TDIS6 MAY BE GIVEN ONLY ONCE IN THE TIMING BLOCK.");
+      const std::string fname = g.parser.parser_get_string();
+      if (is_blank(fname)) g.parser.parser_fail("Missing file name in TIMING block entry: TDIS6");
       tdis_cr(fname);
       found_tdis = true;
     } else {
-      fail("    ****ERROR. UNKNOWN SIMULATION TIMING: " + kw);
+      g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION TIMING: " + kw);
     }
   }
   lst(" END OF SIMULATION TIMING");
-  if (!found_tdis) fail("****ERROR. TDIS not found in TIMING block.");
+  if (!found_tdis) g.parser.parser_fail("****ERROR. TDIS not found in TIMING block.");
 }
 
 // Reads the model name of the current line and adds it to model_names (id = new count).
 void check_model_name(int& im, const std::string& mtype) {
   ++im;
-  const std::string mname = rtrim(caps());
+  const std::string mname = rtrim(g.parser.parser_get_string_caps());
   const int n = static_cast<int>(mname.size());
   if (n > 16) {
     sim_store_error("    ERROR. INVALID MODEL NAME: " + mname);
-    fail("    NAME LENGTH OF " + itoa(n) + " EXCEEDS MAXIMUM LENGTH OF 16");
+    g.parser.parser_fail("    NAME LENGTH OF " + itoa(n) + " EXCEEDS MAXIMUM LENGTH OF 16");
   }
   if (n == 0) {
     // A model without a name could never be given to a solution.
     sim_store_error("    ERROR. INVALID MODEL NAME: ");
-    fail("    MODEL NAME IS MISSING.");
+    g.parser.parser_fail("    MODEL NAME IS MISSING.");
   }
   if (mname.find(' ') != std::string::npos) {
     sim_store_error("    ERROR. INVALID MODEL NAME: " + mname);
-    fail("    MODEL NAME CANNOT HAVE SPACES WITHIN IT.");
+    g.parser.parser_fail("    MODEL NAME CANNOT HAVE SPACES WITHIN IT.");
   }
   if (const int other = model_index(mname); other > 0) {
     // Two models of one name would share one memory path.
     sim_store_error("    ERROR. INVALID MODEL NAME: " + mname);
-    fail("    MODEL NAME IS ALREADY USED BY MODEL " + itoa(other) + ".");
+    g.parser.parser_fail("    MODEL NAME IS ALREADY USED BY MODEL " + itoa(other) + ".");
   }
   g.model_names.push_back(fixed_len(mname, 16));
   g.model_types.push_back(mtype);
@@ -155,19 +125,16 @@ void check_model_name(int& im, const std::string& mtype) {
 }
 
 void read_models() {
-  bool isfound = false;
-  int ierr = 0;
-  g.parser.parser_get_block("MODELS", isfound, ierr, true, true);
-  if (!isfound) fail("****ERROR.  Did not find MODELS block in simulation control file.");
+  g.parser.parser_require_block("MODELS", "****ERROR.  Did not find MODELS block in simulation control file.");
   lst("");
   lst(" READING SIMULATION MODELS");
   int im = 0;
   const auto& creators = sim_factories().models;
-  while (next_line()) {
-    const std::string mtype = caps();
+  std::string mtype;
+  while (g.parser.parser_next_keyword(mtype)) {
     auto it = creators.find(mtype);
-    if (it == creators.end() || !it->second) fail("    ****ERROR. UNKNOWN SIMULATION MODEL: " + mtype);
-    const std::string fname = word();
+    if (it == creators.end() || !it->second) g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION MODEL: " + mtype);
+    const std::string fname = g.parser.parser_get_string();
     check_model_name(im, mtype);
     it->second(fname, im, g.model_names.back());
     if (model_list().list_count() != im || !model_get_from_list(model_list(), im)) {
@@ -185,35 +152,35 @@ std::pair<std::string, std::string> exchange_sides(const std::string& etype) {
 }
 
 void read_exchanges() {
-  bool isfound = false;
-  int ierr = 0;
-  g.parser.parser_get_block("EXCHANGES", isfound, ierr, true, true);
-  if (!isfound) fail("****ERROR.  Did not find EXCHANGES block in simulation control file.");
+  g.parser.parser_require_block("EXCHANGES", "****ERROR.  Did not find EXCHANGES block in simulation control file.");
   lst("");
   lst(" READING SIMULATION EXCHANGES");
   int id = 0;
   const auto& creators = sim_factories().exchanges;
-  while (next_line()) {
-    const std::string etype = caps();
+  std::string etype;
+  while (g.parser.parser_next_keyword(etype)) {
     auto it = creators.find(etype);
-    if (it == creators.end() || !it->second) fail("    ****ERROR. UNKNOWN SIMULATION EXCHANGES: " + etype);
+    if (it == creators.end() || !it->second)
+      g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION EXCHANGES: " + etype);
     ++id;
-    const std::string fname = word();
-    const std::string name1 = rtrim(caps());
+    const std::string fname = g.parser.parser_get_string();
+    const std::string name1 = rtrim(g.parser.parser_get_string_caps());
     const int m1 = model_index(name1);
-    if (m1 < 1) fail("Error in simulation control file.  Could not find model: " + name1);
-    const std::string name2 = rtrim(caps());
+    if (m1 < 1) g.parser.parser_fail("Error in simulation control file.  Could not find model: " + name1);
+    const std::string name2 = rtrim(g.parser.parser_get_string_caps());
     const int m2 = model_index(name2);
-    if (m2 < 1) fail("Error in simulation control file.  Could not find model: " + name2);
+    if (m2 < 1) g.parser.parser_fail("Error in simulation control file.  Could not find model: " + name2);
     // The exchange creators rely on two different models of the types the exchange names.
     if (m1 == m2)
-      fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " CONNECTS MODEL " + name1 + " WITH ITSELF.");
+      g.parser.parser_fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " CONNECTS MODEL " + name1 +
+                           " WITH ITSELF.");
     const auto [side1, side2] = exchange_sides(etype);
     const std::string type1 = g.model_types[static_cast<std::size_t>(m1 - 1)];
     const std::string type2 = g.model_types[static_cast<std::size_t>(m2 - 1)];
     if (type1 != side1 || type2 != side2) {
-      fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " NEEDS A " + side1 + " MODEL AND A " + side2 +
-           " MODEL.  FOUND " + type1 + " MODEL " + name1 + " AND " + type2 + " MODEL " + name2 + ".");
+      g.parser.parser_fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " NEEDS A " + side1 + " MODEL AND A " +
+                           side2 + " MODEL.  FOUND " + type1 + " MODEL " + name1 + " AND " + type2 + " MODEL " + name2 +
+                           ".");
     }
     lst("    " + etype + " exchange " + itoa(id) + " will be created to connect model " + itoa(m1) + " with model " +
         itoa(m2));
@@ -227,8 +194,8 @@ void read_exchanges() {
 
 void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator& create, const std::string& stype) {
   ++isoln;
-  const std::string fname = word();
-  if (is_blank(fname)) fail("Missing file name in SOLUTIONGROUP block entry: " + stype);
+  const std::string fname = g.parser.parser_get_string();
+  if (is_blank(fname)) g.parser.parser_fail("Missing file name in SOLUTIONGROUP block entry: " + stype);
   create(fname, isoln);
   BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln);
   if (solution_list().list_count() != isoln || !sp) {
@@ -236,15 +203,15 @@ void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator
   }
   sgp.sgp_add_solution(isoln, sp);
   while (true) {
-    const std::string mname = rtrim(caps());
+    const std::string mname = rtrim(g.parser.parser_get_string_caps());
     if (mname.empty()) break;
     const int im = model_index(mname);
-    if (im < 1) fail("Error.  Invalid modelname: " + mname);
+    if (im < 1) g.parser.parser_fail("Error.  Invalid modelname: " + mname);
     BaseModelType* mp = model_get_from_list(model_list(), im);
     // A model belongs to one solution only: its rows live in that solution's matrix.
     if (*mp->idsoln != 0) {
-      fail("    ERROR. MODEL " + mname + " IS ALREADY IN SOLUTION " + itoa(*mp->idsoln) +
-           ". A MODEL CAN BE IN ONE SOLUTION ONLY.");
+      g.parser.parser_fail("    ERROR. MODEL " + mname + " IS ALREADY IN SOLUTION " + itoa(*mp->idsoln) +
+                           ". A MODEL CAN BE IN ONE SOLUTION ONLY.");
     }
     sp->sln_add_model(*mp);
     *mp->idsoln = isoln;
@@ -263,37 +230,38 @@ void read_solutiongroups() {
     ++igp;
     if (number != igp) {
       sim_store_error("Solution groups are not listed consecutively.");
-      fail("Found " + itoa(number) + " when looking for " + itoa(igp));
+      g.parser.parser_fail("Found " + itoa(number) + " when looking for " + itoa(igp));
     }
     sgp_add_to_list(solution_group_list(), sgp_cr(number));
     SolutionGroupType& sgp = *sgp_get_from_list(solution_group_list(), igp);
     lst("");
     lst(" READING SOLUTIONGROUP");
     int nsol = 0;
-    while (next_line()) {
-      const std::string kw = caps();
+    std::string kw;
+    while (g.parser.parser_next_keyword(kw)) {
       if (kw == "MXITER") {
         sgp.mxiter = g.parser.parser_get_integer();
         // A group allowed no Picard pass would never solve its solutions.
         if (sgp.mxiter < 1) {
-          fail("ERROR. MXITER MUST BE GREATER THAN 0.  FOUND " + itoa(sgp.mxiter) + " IN SOLUTION GROUP " +
-               itoa(number) + ".");
+          g.parser.parser_fail("ERROR. MXITER MUST BE GREATER THAN 0.  FOUND " + itoa(sgp.mxiter) +
+                               " IN SOLUTION GROUP " + itoa(number) + ".");
         }
       } else if (auto it = creators.find(kw); it != creators.end() && it->second) {
         read_solution_ims(isoln, sgp, it->second, kw);
         ++nsol;
       } else {
-        fail("    ****ERROR. UNKNOWN SOLUTIONGROUP ENTRY: " + kw);
+        g.parser.parser_fail("    ****ERROR. UNKNOWN SOLUTIONGROUP ENTRY: " + kw);
       }
     }
-    if (nsol == 0) fail("    ERROR. THERE ARE NO SOLUTIONS FOR SOLUTION GROUP " + itoa(number));
+    if (nsol == 0) g.parser.parser_fail("    ERROR. THERE ARE NO SOLUTIONS FOR SOLUTION GROUP " + itoa(number));
     if (nsol == 1 && sgp.mxiter > 1) {
-      fail("ERROR. MXITER IS SET TO " + itoa(sgp.mxiter) + " BUT THERE IS ONLY ONE SOLUTION IN SOLUTION GROUP " +
-           itoa(number) + ". SET MXITER TO 1 IN SIMULATION CONTROL FILE.");
+      g.parser.parser_fail("ERROR. MXITER IS SET TO " + itoa(sgp.mxiter) +
+                           " BUT THERE IS ONLY ONE SOLUTION IN SOLUTION GROUP " + itoa(number) +
+                           ". SET MXITER TO 1 IN SIMULATION CONTROL FILE.");
     }
     lst(" END OF SIMULATION SOLUTIONGROUP");
   }
-  if (solution_group_list().list_count() == 0) fail("ERROR.  THERE ARE NO SOLUTION GROUPS.");
+  if (solution_group_list().list_count() == 0) g.parser.parser_fail("ERROR.  THERE ARE NO SOLUTION GROUPS.");
 }
 
 void link_exchanges() {

@@ -41,47 +41,25 @@ int record_of(int kper) {
 
 BlockParserType g_parser;
 
-[[noreturn]] void fail(const std::string& msg) {
-  sim_store_error(msg);
-  g_parser.parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
-bool next_line() {
-  bool endofblock = false;
-  g_parser.parser_get_next_line(endofblock);
-  return !endofblock;
-}
-
-std::string caps() {
-  std::string s;
-  g_parser.parser_get_string_caps(s);
-  return s;
-}
-
 void read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  g_parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!g_parser.parser_open_block("OPTIONS")) return;
   lst(" PROCESSING ATS OPTIONS");
-  if (next_line()) fail("    ****ERROR. UNKNOWN ATS OPTION: " + caps());
+  // The package has no options.
+  std::string kw;
+  if (g_parser.parser_next_keyword(kw)) g_parser.parser_fail("    ****ERROR. UNKNOWN ATS OPTION: " + kw);
   lst(" END OF ATS OPTIONS");
 }
 
 void read_dimensions() {
-  bool isfound = false;
-  int ierr = 0;
-  g_parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
-  if (!isfound) fail(" ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+  g_parser.parser_require_block("DIMENSIONS", " ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   lst(" PROCESSING ATS DIMENSIONS");
-  while (next_line()) {
-    const std::string kw = caps();
+  std::string kw;
+  while (g_parser.parser_next_keyword(kw)) {
     if (kw == "MAXATS") {
       *g_ats.MAXATS = g_parser.parser_get_integer();
       lst(" " + itoa(*g_ats.MAXATS) + " ADAPTIVE TIME STEP RECORDS(S) WILL FOLLOW IN PERIODDATA");
     } else {
-      fail("    ****ERROR. UNKNOWN ATS DIMENSION: " + kw);
+      g_parser.parser_fail("    ****ERROR. UNKNOWN ATS DIMENSION: " + kw);
     }
   }
   lst(" END OF ATS DIMENSIONS");
@@ -89,13 +67,10 @@ void read_dimensions() {
 
 void read_perioddata() {
   auto& a = g_ats;
-  bool isfound = false;
-  int ierr = 0;
-  g_parser.parser_get_block("PERIODDATA", isfound, ierr, true, true);
-  if (!isfound) fail(" ERROR.  REQUIRED PERIODDATA BLOCK NOT FOUND.");
+  g_parser.parser_require_block("PERIODDATA", " ERROR.  REQUIRED PERIODDATA BLOCK NOT FOUND.");
   lst(" READING ATS PERIODDATA");
   for (int n = 1; n <= *a.MAXATS; ++n) {
-    if (!next_line()) break;
+    if (!g_parser.parser_next_line()) break;
     a.IPERATS(n) = g_parser.parser_get_integer();
     a.DT0(n) = g_parser.parser_get_double();
     a.DTMIN(n) = g_parser.parser_get_double();

@@ -32,42 +32,21 @@ void lst(const std::string& line) {
 
 BlockParserType g_parser;
 
-// Stores the message and ends the run with the unit error of the file being read.
-[[noreturn]] void fail(const std::string& msg) {
-  sim_store_error(msg);
-  g_parser.parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
-bool next_line() {
-  bool endofblock = false;
-  g_parser.parser_get_next_line(endofblock);
-  return !endofblock;
-}
-
-std::string caps() {
-  std::string s;
-  g_parser.parser_get_string_caps(s);
-  return s;
-}
-
 void read_options() {
   auto& t = g_tdis;
   *t.ITMUNI = 0;
-  bool isfound = false, undefined = false;
-  int ierr = 0;
-  g_parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (isfound) {
+  bool undefined = false;
+  if (g_parser.parser_open_block("OPTIONS")) {
     lst(" PROCESSING TDIS OPTIONS");
     static const char* const kUnits[6] = {"UNDEFINED", "SECONDS", "MINUTES", "HOURS", "DAYS", "YEARS"};
-    while (next_line()) {
-      const std::string kw = caps();
+    std::string kw;
+    while (g_parser.parser_next_keyword(kw)) {
       if (kw == "TIME_UNITS") {
-        const std::string unit = caps();
+        const std::string unit = g_parser.parser_get_string_caps();
         int code = -1;
         for (int i = 0; i < 6; ++i)
           if (unit == kUnits[i]) code = i;
-        if (code < 0) fail("    ****ERROR. UNKNOWN TIME_UNITS: " + trim(unit));
+        if (code < 0) g_parser.parser_fail("    ****ERROR. UNKNOWN TIME_UNITS: " + trim(unit));
         *t.ITMUNI = code;
         if (code == 0) undefined = true;
         lst(std::string("    SIMULATION TIME UNIT IS ") + kUnits[code]);
@@ -77,7 +56,7 @@ void read_options() {
         t.datetime0 = fixed_len(w, 30);
         lst("    SIMULATION STARTING DATE AND TIME IS " + t.datetime0);
       } else if (kw == "ATS6") {
-        const bool filein = trim(caps()) == "FILEIN";
+        const bool filein = trim(g_parser.parser_get_string_caps()) == "FILEIN";
         std::string fname;
         g_parser.parser_get_string(fname);
         // Without a name there is no file to open: the stored error ends the run after PERIODDATA.
@@ -88,7 +67,7 @@ void read_options() {
           openfile(*t.INATS, simvars().sim_listing_unit, fname, "ATS");
         }
       } else {
-        fail("    ****ERROR. UNKNOWN TDIS OPTION: " + kw);
+        g_parser.parser_fail("    ****ERROR. UNKNOWN TDIS OPTION: " + kw);
       }
     }
     lst(" END OF TDIS OPTIONS");
@@ -98,39 +77,33 @@ void read_options() {
 
 void read_dimensions() {
   auto& t = g_tdis;
-  bool isfound = false;
-  int ierr = 0;
-  g_parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
-  if (!isfound) fail(" ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+  g_parser.parser_require_block("DIMENSIONS", " ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   lst(" PROCESSING TDIS DIMENSIONS");
-  while (next_line()) {
-    const std::string kw = caps();
+  std::string kw;
+  while (g_parser.parser_next_keyword(kw)) {
     if (kw == "NPER") {
       *t.NPER = g_parser.parser_get_integer();
       lst(" " + fmt_i(*t.NPER, 4) + " STRESS PERIOD(S) IN SIMULATION");
     } else {
-      fail("    ****ERROR. UNKNOWN TDIS DIMENSION: " + kw);
+      g_parser.parser_fail("    ****ERROR. UNKNOWN TDIS DIMENSION: " + kw);
     }
   }
   lst(" END OF TDIS DIMENSIONS");
   // A simulation without a stress period has no time step to run.
-  if (*t.NPER < 1) fail("    ****ERROR. NPER MUST BE GREATER THAN 0.  FOUND " + itoa(*t.NPER));
+  if (*t.NPER < 1) g_parser.parser_fail("    ****ERROR. NPER MUST BE GREATER THAN 0.  FOUND " + itoa(*t.NPER));
 }
 
 void read_perioddata() {
   auto& t = g_tdis;
-  bool isfound = false;
-  int ierr = 0;
-  g_parser.parser_get_block("PERIODDATA", isfound, ierr, true, true);
-  if (!isfound) fail(" ERROR.  REQUIRED PERIODDATA BLOCK NOT FOUND.");
+  g_parser.parser_require_block("PERIODDATA", " ERROR.  REQUIRED PERIODDATA BLOCK NOT FOUND.");
   lst(" PROCESSING TDIS PERIODDATA");
   lst("");
   lst("");
   lst(" STRESS PERIOD     LENGTH       TIME STEPS     MULTIPLIER FOR DELT");
   lst(" " + std::string(76, '-'));
   for (int k = 1; k <= *t.NPER; ++k) {
-    bool endofblock = false;
-    g_parser.parser_get_next_line(endofblock);
+    // A short block meets its END line here, whose missing values stop the run.
+    g_parser.parser_next_line();
     t.PERLEN(k) = g_parser.parser_get_double();
     t.NSTP(k) = g_parser.parser_get_integer();
     t.TSMULT(k) = g_parser.parser_get_double();

@@ -119,18 +119,12 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
   const int iout = *IOUT;
   BlockParserType parser;
   parser.parser_initialize(iu, iout);
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("LINEAR", isfound, ierr, true, false);
-  if (isfound) {
+  if (parser.parser_open_block("LINEAR")) {
     write(iout, "");
     write(iout, " PROCESSING LINEAR DATA");
-    for (;;) {
-      bool endofblock = false;
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword, word;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
+      std::string word;
       if (keyword == "INNER_DVCLOSE") {
         *DVCLOSE = parser.parser_get_double();
       } else if (keyword == "INNER_RCLOSE") {

@@ -65,12 +65,6 @@ TimeArraySeriesType::~TimeArraySeriesType() {
   arrays.list_clear(true);
 }
 
-void TimeArraySeriesType::fail(const std::string& message) {
-  sim_store_error(message);
-  parser.parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
 void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, int iout_in, std::string& tasName,
                                    std::optional<bool> autoDeallocate) {
   if (autoDeallocate) auto_deallocate = *autoDeallocate;
@@ -82,16 +76,10 @@ void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, in
   openfile(inunit, 0, datafile, "TAS6");
   parser.parser_initialize(inunit, iout);
 
-  bool found = false;
-  int ierr = 0;
-  parser.parser_get_block("ATTRIBUTES", found, ierr, true);
-  if (!found) fail("Error: Attributes block not found in file: " + datafile);
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword, value;
-    parser.parser_get_string_caps(keyword);
+  parser.parser_require_block("ATTRIBUTES", "Error: Attributes block not found in file: " + datafile);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
+    std::string value;
     parser.parser_get_string_caps(value);
     if (keyword == "NAME") {
       name = value.substr(0, std::min(value.size(), LENTIMEARRAYSERIESNAME));
@@ -101,26 +89,29 @@ void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, in
       else if (value == "LINEAR")
         method = TAS_METHOD_LINEAR;
       else
-        fail("Unknown interpolation method: " + ts_quoted(value));
+        parser.parser_fail("Unknown interpolation method: " + ts_quoted(value));
     } else if (keyword == "SFAC") {
-      if (!io_convert_real(value, sfac)) fail("Error reading numeric SFAC value from " + ts_quoted(value));
+      if (!io_convert_real(value, sfac))
+        parser.parser_fail("Error reading numeric SFAC value from " + ts_quoted(value));
     } else if (keyword == "AUTODEALLOCATE") {
       auto_deallocate = value == "TRUE";
     } else {
-      fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
+      parser.parser_fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
     }
   }
-  if (is_blank(name)) fail("Name not specified for time array series in file: " + datafile);
+  if (is_blank(name)) parser.parser_fail("Name not specified for time array series in file: " + datafile);
   if (method == TAS_METHOD_UNDEFINED)
-    fail("Interpolation method not specified for time array series in file: " + datafile);
-  if (sim_count_errors() > 0) fail("Error(s) encountered initializing time array series from file: " + datafile);
+    parser.parser_fail("Interpolation method not specified for time array series in file: " + datafile);
+  if (sim_count_errors() > 0)
+    parser.parser_fail("Error(s) encountered initializing time array series from file: " + datafile);
   tasName = name;
 
-  if (!tas_read_array_block()) fail("Error encountered reading time-array data from file: " + datafile);
+  if (!tas_read_array_block()) parser.parser_fail("Error encountered reading time-array data from file: " + datafile);
 }
 
 bool TimeArraySeriesType::tas_read_array_block() {
-  if (!dis->supports_layers()) fail("Time array series is not supported for selected discretization type.");
+  if (!dis->supports_layers())
+    parser.parser_fail("Time array series is not supported for selected discretization type.");
   const int nodesperlayer = dis->get_ncpl();
   int nrow = 1;
   int ncol = dis->mshape(2);
@@ -130,21 +121,19 @@ bool TimeArraySeriesType::tas_read_array_block() {
   }
   if (!unit_is_open(inunit)) return false;
 
-  bool found = false;
-  int ierr = 0;
-  parser.parser_get_block("TIME", found, ierr, true);
-  if (!found) return false;
+  // Another block in its place ends the run; the end of the file ends the series.
+  if (!parser.parser_open_block("TIME", true, true)) return false;
   std::unique_ptr<TimeArrayType> ta(ta_cr(*dis));
   ta->time = parser.parser_get_double();
   if (arrays.last) {
     const double prev = time_of(arrays.last);
     if (ta->time < prev)
-      fail("Error: TIME " + ts_time_text(ta->time) + " follows TIME " + ts_time_text(prev) +
-           " in time-array-series file: " + datafile + ". Times may not decrease.");
+      parser.parser_fail("Error: TIME " + ts_time_text(ta->time) + " follows TIME " + ts_time_text(prev) +
+                         " in time-array-series file: " + datafile + ". Times may not decrease.");
     // A zero-length piece of a LINEAR series would divide by zero.
     if (ta->time == prev && method == TAS_METHOD_LINEAR)
-      fail("Error: two TIME blocks at time " + ts_time_text(prev) + " in time-array-series file: " + datafile +
-           ". Times of a LINEAR series must increase.");
+      parser.parser_fail("Error: two TIME blocks at time " + ts_time_text(prev) +
+                         " in time-array-series file: " + datafile + ". Times of a LINEAR series must increase.");
   }
   Array1<double> view(ta->values.data(), static_cast<int>(ta->values.size()));
   read_array_dbl_layered(parser.parser_get_unit(), view, name, *dis->ndim, ncol, nrow, 1, nodesperlayer, iout, 0, 0);

@@ -63,7 +63,6 @@ class TimeArraySeriesType {
   void tas_deallocate_backward(ListNodeType* node);
 
  private:
-  [[noreturn]] void fail(const std::string& message);
   [[noreturn]] void integration_error(double t0, double t1);
 };
 

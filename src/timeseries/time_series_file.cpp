@@ -2,7 +2,6 @@
 
 #include "timeseries/ts_common.hpp"
 #include "utilities/file_units.hpp"
-#include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -42,12 +41,6 @@ TimeSeriesFileType* get_ts_file_from_list(ListType& list, int i) {
   return cast_as_ts_file_class(list.list_get_item(i));
 }
 
-void TimeSeriesFileType::fail(const std::string& message) {
-  sim_store_error(message);
-  parser.parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
-}
-
 TimeSeriesType* TimeSeriesFileType::tsf_get_time_series(int i) const {
   if (i < 1 || i > nseries || i > tsf_count()) return nullptr;
   return series[static_cast<std::size_t>(i - 1)].get();
@@ -63,27 +56,18 @@ void TimeSeriesFileType::tsf_initialize(std::string_view filename, int iout_in, 
 
   read_attributes();
 
-  bool found = false;
-  int ierr = 0;
-  parser.parser_get_block("TIMESERIES", found, ierr, true);
-  if (!found || !tsf_read_next_record())
+  if (!parser.parser_open_block("TIMESERIES", true, true) || !tsf_read_next_record())
     sim_store_error("Error: No time-series data contained in file: " + trim(datafile));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
 void TimeSeriesFileType::read_attributes() {
-  bool found = false;
-  int ierr = 0;
-  parser.parser_get_block("ATTRIBUTES", found, ierr, true);
-  if (ierr < 0)
-    fail("End-of-file encountered while searching for ATTRIBUTES in time-series input file " + ts_quoted(datafile));
-  if (!found) fail("ATTRIBUTES block not found in time-series tsfile input file " + ts_quoted(datafile));
-  for (;;) {
-    bool endofblock = false;
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  // Another block in its place ends the run with the parser's message.
+  parser.parser_require_block(
+      "ATTRIBUTES",
+      "End-of-file encountered while searching for ATTRIBUTES in time-series input file " + ts_quoted(datafile));
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "NAME" || keyword == "NAMES") {
       attribute_name();
       continue;
@@ -105,7 +89,7 @@ void TimeSeriesFileType::read_attributes() {
     } else if (keyword == "AUTODEALLOCATE") {
       for (auto& s : series) s->auto_deallocate = word == "TRUE";
     } else {
-      fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
+      parser.parser_fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
     }
   }
 }
@@ -113,7 +97,8 @@ void TimeSeriesFileType::read_attributes() {
 void TimeSeriesFileType::attribute_name() {
   // A second list of names would throw away the series made by the first.
   if (!series.empty())
-    fail("Error: NAME attribute given more than once in the ATTRIBUTES block of time-series file: " + trim(datafile));
+    parser.parser_fail("Error: NAME attribute given more than once in the ATTRIBUTES block of time-series file: " +
+                       trim(datafile));
   std::string rest;
   parser.parser_get_remaining_line(rest);
   int nwords = 0;
@@ -141,24 +126,24 @@ int TimeSeriesFileType::method_of(const std::string& word) {
 }
 
 void TimeSeriesFileType::attribute_method(const std::string& word) {
-  if (nseries == 0) fail("Error: NAME attribute not provided before METHOD in file: " + datafile);
+  if (nseries == 0) parser.parser_fail("Error: NAME attribute not provided before METHOD in file: " + datafile);
   const int m = method_of(word);
   for (auto& s : series) s->method = m;
 }
 
 void TimeSeriesFileType::attribute_methods() {
-  if (nseries == 0) fail("Error: NAME attribute not provided before METHODS in file: " + datafile);
+  if (nseries == 0) parser.parser_fail("Error: NAME attribute not provided before METHODS in file: " + datafile);
   std::string rest;
   parser.parser_get_remaining_line(rest);
   int nwords = 0;
   std::vector<std::string> words;
   io_split_words(rest, nwords, words);
-  if (nwords < nseries) fail("METHODS attribute does not list a method for all time series.");
+  if (nwords < nseries) parser.parser_fail("METHODS attribute does not list a method for all time series.");
   for (int i = 1; i <= nseries; ++i) series[static_cast<std::size_t>(i - 1)]->method = method_of(upper(words[i - 1]));
 }
 
 void TimeSeriesFileType::attribute_sfac(const std::string& word) {
-  if (nseries == 0) fail("NAME attribute not provided before SFAC in file: " + datafile);
+  if (nseries == 0) parser.parser_fail("NAME attribute not provided before SFAC in file: " + datafile);
   double v = 0.0;
   if (!io_convert_real(word, v)) {
     sim_store_error("Error reading numeric value from: " + ts_quoted(word));
@@ -168,18 +153,16 @@ void TimeSeriesFileType::attribute_sfac(const std::string& word) {
 }
 
 void TimeSeriesFileType::attribute_sfacs() {
-  if (nseries == 0) fail("NAME attribute not provided before SFACS in file: " + datafile);
+  if (nseries == 0) parser.parser_fail("NAME attribute not provided before SFACS in file: " + datafile);
   for (auto& s : series) s->sfac = parser.parser_get_double();
 }
 
 bool TimeSeriesFileType::tsf_read_next_record() {
-  bool endofblock = false;
-  parser.parser_get_next_line(endofblock);
-  if (endofblock) return false;
+  if (!parser.parser_next_line()) return false;
   const double t = parser.parser_get_double();
   if (have_row_ && t < last_row_time_)
-    fail("Error: time " + ts_time_text(t) + " follows time " + ts_time_text(last_row_time_) +
-         " in time-series file: " + trim(datafile) + ". Times may not decrease.");
+    parser.parser_fail("Error: time " + ts_time_text(t) + " follows time " + ts_time_text(last_row_time_) +
+                       " in time-series file: " + trim(datafile) + ". Times may not decrease.");
   have_row_ = true;
   last_row_time_ = t;
   for (auto& s : series) {
@@ -188,8 +171,8 @@ bool TimeSeriesFileType::tsf_read_next_record() {
     // A zero-length piece of an interpolated series would divide by zero.
     const bool interpolated = s->method == TS_METHOD_LINEAR || s->method == TS_METHOD_LINEAREND;
     if (interpolated && s->records.last && s->records.last->item.as<TimeSeriesRecordType>()->time == t)
-      fail("Error: time series " + ts_quoted(s->name) + " has two records at time " + ts_time_text(t) +
-           " in file: " + trim(datafile) + ". Times of a LINEAR or LINEAREND series must increase.");
+      parser.parser_fail("Error: time series " + ts_quoted(s->name) + " has two records at time " + ts_time_text(t) +
+                         " in file: " + trim(datafile) + ". Times of a LINEAR or LINEAREND series must increase.");
     s->ts_add_record_to_list(tsrec_cr(t, v * s->sfac));
   }
   return true;

@@ -57,8 +57,6 @@ class TimeSeriesFileType {
   // The method number of an upper-case word; an unknown word is reported and gives the method
   // last accepted in this file.
   int method_of(const std::string& word);
-  // Stores the message and the unit error of the file being read, which ends the run.
-  [[noreturn]] void fail(const std::string& message);
 
   int last_method_ = TS_METHOD_UNDEFINED;  // the method last accepted in this file
   bool have_row_ = false;

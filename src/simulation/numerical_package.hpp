@@ -83,12 +83,14 @@ class NumericalPackageType {
   // and IOUT and puts the parser on inunit with its echo on iout. Called on the new object.
   void npkg_create(std::string_view name_model_in, std::string_view pakname, int inunit_in, int iout_in);
   // Opens the GRIDDATA block, which must come next, and writes " PROCESSING GRIDDATA"; without
-  // it the run ends with `missing` naming the file.
+  // it the run ends with `missing` naming the file. Its first line is read as a tag, even an
+  // OPEN/CLOSE line (the array readers follow those).
   void npkg_require_griddata(std::string_view missing = "Required GRIDDATA block not found.");
   // When IONPER is below the current period, finds the next "BEGIN PERIOD" line and reads its
   // period number (npkg_read_check_ionper); at the end of the file IONPER becomes NPER + 1, so
   // the last block read holds for the rest of the run; another line in its place ends the run
-  // with "Looking for BEGIN PERIOD iper.  Found <line> instead." naming the file. Afterwards
+  // with "Looking for BEGIN PERIOD iper.  Found <line> instead." ("Error.  " before it unless
+  // search.error_label is false, search.hint after it) naming the file. Afterwards
   // IONPER equals the current period exactly when a block of this period is to be read. True
   // when a "BEGIN PERIOD" line was read by this call.
   bool npkg_next_period_block(const PeriodBlockSearch& search = {});

@@ -6,7 +6,6 @@
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
-#include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"

@@ -6,7 +6,6 @@
 #include "discretization/dis_base.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "utilities/constants.hpp"
-#include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"

@@ -8,7 +8,6 @@
 #include "flow/npf_conductance.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"

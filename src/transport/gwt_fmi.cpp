@@ -8,7 +8,6 @@
 #include "output/budget_object.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
-#include "utilities/general.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"

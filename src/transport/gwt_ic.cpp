@@ -3,7 +3,6 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
-#include "utilities/general.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"

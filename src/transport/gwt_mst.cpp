@@ -10,7 +10,6 @@
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/print_formats.hpp"
 #include "utilities/sim_messages.hpp"

@@ -72,6 +72,8 @@ void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, in
   arrays.list_clear(true);
   dis = grid;
   iout = iout_in;
+  // Errors stored before this file was opened belong to the package that names it.
+  const int errors_before = sim_count_errors();
   inunit = io_next_free_unit();
   openfile(inunit, 0, datafile, "TAS6");
   parser.parser_initialize(inunit, iout);
@@ -102,7 +104,7 @@ void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, in
   if (is_blank(name)) parser.parser_fail("Name not specified for time array series in file: " + datafile);
   if (method == TAS_METHOD_UNDEFINED)
     parser.parser_fail("Interpolation method not specified for time array series in file: " + datafile);
-  if (sim_count_errors() > 0)
+  if (sim_count_errors() > errors_before)
     parser.parser_fail("Error(s) encountered initializing time array series from file: " + datafile);
   tasName = name;
 

@@ -50,6 +50,9 @@ void TimeSeriesFileType::tsf_initialize(std::string_view filename, int iout_in, 
   if (autoDeallocate) g_auto_deallocate = *autoDeallocate;
   iout = iout_in;
   datafile = trim(filename);
+  // A package reads its TS6 files while it reads its options, so errors it stored before (a
+  // misspelled option) are its own: only errors of this file name this file.
+  const int errors_before = sim_count_errors();
   inunit = io_next_free_unit();
   openfile(inunit, 0, datafile, "TS6");
   parser.parser_initialize(inunit, iout);
@@ -58,7 +61,7 @@ void TimeSeriesFileType::tsf_initialize(std::string_view filename, int iout_in, 
 
   if (!parser.parser_open_block("TIMESERIES", true, true) || !tsf_read_next_record())
     sim_store_error("Error: No time-series data contained in file: " + trim(datafile));
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (sim_count_errors() > errors_before) parser.parser_store_error_unit();
 }
 
 void TimeSeriesFileType::read_attributes() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "model/gwf_package_calls.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
@@ -409,40 +408,6 @@ void GwfMvrType::mvr_da() {
   }
   for (int** p : {&ibudgetout, &maxmvr, &maxpackages, &maxcomb, &nmvr, &iexgmvr, &imodelnames}) mem_deallocate(*p);
   npkg_da();
-}
-
-// ---- the flow model's calls -----------------------------------------------------------------
-
-void mvr_ar(GwfMvrType& mvr) {
-  mvr.mvr_ar();
-}
-void mvr_rp(GwfMvrType& mvr) {
-  mvr.mvr_rp();
-}
-void mvr_ad(GwfMvrType& mvr) {
-  mvr.mvr_ad();
-}
-void mvr_fc(GwfMvrType& mvr) {
-  mvr.mvr_fc();
-}
-void mvr_cc(GwfMvrType& mvr, int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
-            double& dpak) {
-  mvr.mvr_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
-}
-void mvr_bd(GwfMvrType& mvr) {
-  mvr.mvr_bd();
-}
-void mvr_ot_save_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) {
-  mvr.mvr_ot_save_flows(icbcfl, ibudfl);
-}
-void mvr_ot_print_flows(GwfMvrType& mvr, int icbcfl, int ibudfl) {
-  mvr.mvr_ot_print_flows(icbcfl, ibudfl);
-}
-void mvr_ot_bdsummary(GwfMvrType& mvr) {
-  mvr.mvr_ot_bdsummary();
-}
-void mvr_da(GwfMvrType& mvr) {
-  mvr.mvr_da();
 }
 
 }  // namespace qv

@@ -5,7 +5,6 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/xt3d.hpp"
-#include "model/gwf_package_calls.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -327,25 +326,6 @@ void GwfHfbType::hfb_da() {
   xt3d = nullptr;
   for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};
   for (Array1<double>* a : {&condsat, &top, &bot, &hwva}) *a = {};
-}
-
-// ---- the flow model's calls -----------------------------------------------------------------
-
-void hfb_ar(GwfHfbType& hfb, const Array1<int>& ibound, Xt3dType* xt3d, DisBaseType& dis) {
-  hfb.hfb_ar(ibound, xt3d, dis);
-}
-void hfb_rp(GwfHfbType& hfb) {
-  hfb.hfb_rp();
-}
-void hfb_fc(GwfHfbType& hfb, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-            const Array1<double>& rhs, const Array1<double>& x) {
-  hfb.hfb_fc(kiter, njasln, amat, idxglo, rhs, x);
-}
-void hfb_cq(GwfHfbType& hfb, const Array1<double>& x, const Array1<double>& flowja) {
-  hfb.hfb_cq(x, flowja);
-}
-void hfb_da(GwfHfbType& hfb) {
-  hfb.hfb_da();
 }
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
-#include "model/gwf_package_calls.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/strings.hpp"
@@ -63,18 +62,6 @@ void GwfIcType::ic_read_data() {
 void GwfIcType::ic_da() {
   npkg_da();
   mem_deallocate(strt);
-}
-
-// ---- the flow model's calls (model/gwf_package_calls.hpp) --------------------------------------
-
-void ic_ar(GwfIcType& ic, const Array1<double>& x) {
-  ic.ic_ar(x);
-}
-const Array1<double>* ic_strt(GwfIcType& ic) {
-  return &ic.strt;
-}
-void ic_da(GwfIcType& ic) {
-  ic.ic_da();
 }
 
 }  // namespace qv

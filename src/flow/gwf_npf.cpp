@@ -9,7 +9,6 @@
 #include "flow/gwf_ic.hpp"
 #include "flow/npf_conductance.hpp"
 #include "flow/xt3d.hpp"
-#include "model/gwf_package_calls.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -897,54 +896,6 @@ void GwfNpfType::npf_da() {
   }
   aname.clear();
   npkg_da();
-}
-
-// ---- the flow model's calls (model/gwf_package_calls.hpp) --------------------------------------
-
-void npf_df(GwfNpfType& npf, DisBaseType& dis, Xt3dType* xt3d, int ingnc) {
-  npf.npf_df(dis, xt3d, ingnc);
-}
-void npf_ac(GwfNpfType& npf, int moffset, SparseMatrix& sparse) {
-  npf.npf_ac(moffset, sparse);
-}
-void npf_mc(GwfNpfType& npf, int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
-  npf.npf_mc(moffset, iasln, jasln);
-}
-void npf_ar(GwfNpfType& npf, GwfIcType* ic, const Array1<int>& ibound, const Array1<double>& x) {
-  npf.npf_ar(ic, ibound, x);
-}
-void npf_ad(GwfNpfType& npf, int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore) {
-  npf.npf_ad(nodes, xold, x, irestore);
-}
-void npf_cf(GwfNpfType& npf, int kiter, int nodes, const Array1<double>& x) {
-  npf.npf_cf(kiter, nodes, x);
-}
-void npf_fc(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-            const Array1<double>& rhs, const Array1<double>& x) {
-  npf.npf_fc(kiter, njasln, amat, idxglo, rhs, x);
-}
-void npf_fn(GwfNpfType& npf, int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-            const Array1<double>& rhs, const Array1<double>& x) {
-  npf.npf_fn(kiter, njasln, amat, idxglo, rhs, x);
-}
-void npf_nur(GwfNpfType& npf, int neqmod, const Array1<double>& x, const Array1<double>& xtemp,
-             const Array1<double>& dx, int& inewtonur, double& dxmax, int& locmax) {
-  npf.npf_nur(neqmod, x, xtemp, dx, inewtonur, dxmax, locmax);
-}
-void npf_cq(GwfNpfType& npf, const Array1<double>& x, const Array1<double>& flowja) {
-  npf.npf_cq(x, flowja);
-}
-void npf_save_model_flows(GwfNpfType& npf, const Array1<double>& flowja, int icbcfl, int icbcun) {
-  npf.npf_save_model_flows(flowja, icbcfl, icbcun);
-}
-void npf_print_model_flows(GwfNpfType& npf, int ibudfl, const Array1<double>& flowja) {
-  npf.npf_print_model_flows(ibudfl, flowja);
-}
-void npf_calc_spdis(GwfNpfType& npf, const Array1<double>& flowja) {
-  npf.npf_calc_spdis(flowja);
-}
-void npf_da(GwfNpfType& npf) {
-  npf.npf_da();
 }
 
 }  // namespace qv

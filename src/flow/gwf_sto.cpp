@@ -5,7 +5,6 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
-#include "model/gwf_package_calls.hpp"
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -381,38 +380,6 @@ void GwfStoType::sto_da() {
   iss = nullptr;  // the model's
   ibound = {};
   if (id) npkg_da();
-}
-
-// ---- the flow model's calls -----------------------------------------------------------------
-
-void sto_ar(GwfStoType& sto, DisBaseType& dis, const Array1<int>& ibound) {
-  sto.sto_ar(dis, ibound);
-}
-void sto_rp(GwfStoType& sto) {
-  sto.sto_rp();
-}
-void sto_ad(GwfStoType& sto) {
-  sto.sto_ad();
-}
-void sto_fc(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln,
-            const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) {
-  sto.sto_fc(kiter, xold, x, njasln, amat, idxglo, rhs);
-}
-void sto_fn(GwfStoType& sto, int kiter, const Array1<double>& xold, const Array1<double>& x, int njasln,
-            const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs) {
-  sto.sto_fn(kiter, xold, x, njasln, amat, idxglo, rhs);
-}
-void sto_cq(GwfStoType& sto, const Array1<double>& flowja, const Array1<double>& x, const Array1<double>& xold) {
-  sto.sto_cq(flowja, x, xold);
-}
-void sto_bd(GwfStoType& sto, int isuppress_output, BudgetType& model_budget) {
-  sto.sto_bd(isuppress_output, model_budget);
-}
-void sto_save_model_flows(GwfStoType& sto, int icbcfl, int icbcun) {
-  sto.sto_save_model_flows(icbcfl, icbcun);
-}
-void sto_da(GwfStoType& sto) {
-  sto.sto_da();
 }
 
 }  // namespace qv

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "discretization/dis_base.hpp"
-#include "model/gwf_package_calls.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
@@ -970,12 +969,6 @@ void Xt3dType::xt3d_da() {
   dis = nullptr;
   ibound = {};
   icelltype = {};
-}
-
-// ---- the flow model's call (model/gwf_package_calls.hpp) ---------------------------------------
-
-void xt3d_da(Xt3dType& xt3d) {
-  xt3d.xt3d_da();
 }
 
 }  // namespace qv

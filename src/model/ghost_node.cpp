@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
-#include "model/gwf_package_calls.hpp"
 #include "model/numerical_model.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -462,35 +461,6 @@ void GhostNodeType::gnc_da() {
     arrays_ = false;
   }
   npkg_da();
-}
-
-// ---- the flow model's calls -------------------------------------------------------------------
-
-void gnc_df(GhostNodeType& gnc, NumericalModelType& model1) {
-  gnc.gnc_df(model1);
-}
-void gnc_ac(GhostNodeType& gnc, SparseMatrix& sparse) {
-  gnc.gnc_ac(sparse);
-}
-void gnc_mc(GhostNodeType& gnc, const Array1<int>& iasln, const Array1<int>& jasln) {
-  gnc.gnc_mc(iasln, jasln);
-}
-void gnc_fc(GhostNodeType& gnc, int kiter, const Array1<double>& amat) {
-  gnc.gnc_fc(kiter, amat);
-}
-void gnc_fn(GhostNodeType& gnc, int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat,
-            const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
-            const Array1<int>* icelltype2) {
-  gnc.gnc_fn(kiter, njasln, amat, condsat, ihc, ivarcv, icelltype1, icelltype2);
-}
-void gnc_cq(GhostNodeType& gnc, const Array1<double>& flowja) {
-  gnc.gnc_cq(flowja);
-}
-void gnc_ot(GhostNodeType& gnc, int ibudfl) {
-  gnc.gnc_ot(ibudfl);
-}
-void gnc_da(GhostNodeType& gnc) {
-  gnc.gnc_da();
 }
 
 }  // namespace qv

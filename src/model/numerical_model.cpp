@@ -1,11 +1,35 @@
 #include "model/numerical_model.hpp"
 
+#include <array>
+
 #include "boundary/bnd.hpp"
 #include "discretization/dis_base.hpp"
+#include "model/name_file.hpp"
+#include "simulation/lists.hpp"
+#include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+#include "utilities/version.hpp"
 
 namespace qv {
+
+namespace {
+
+// The grid types, in the order a name file is searched for its grid.
+constexpr std::array<const char*, 3> kGridTypes = {"DIS6", "DISU6", "DISV6"};
+
+bool is_grid_type(std::string_view ftype) {
+  for (const char* t : kGridTypes)
+    if (ftype == t) return true;
+  return false;
+}
+
+}  // namespace
+
+NumericalModelType::NumericalModelType() = default;
+NumericalModelType::~NumericalModelType() = default;
 
 void NumericalModelType::model_allocate_scalars(std::string_view modelname) {
   BaseModelType::model_allocate_scalars(modelname);
@@ -141,6 +165,168 @@ void NumericalModelType::nummodel_get_nodenumber(int n, int& nodeu) {
 int NumericalModelType::nummodel_get_iasym() {
   return 0;
 }
+
+// ---- creation from the name file -----------------------------------------------------------
+
+std::vector<std::string> package_type_codes(std::initializer_list<std::pair<int, const char*>> rows) {
+  std::vector<std::string> codes(NIUNIT, std::string(5, ' '));
+  for (const auto& [row, code] : rows) codes[static_cast<std::size_t>(row - 1)] = fixed_len(code, 5);
+  return codes;
+}
+
+void nummodel_add(std::unique_ptr<NumericalModelType> model, std::string_view modelname) {
+  model->memoryPath = create_mem_path(modelname);
+  model->model_allocate_scalars(modelname);
+  model_add_to_list(model_list(), std::move(model));
+}
+
+void NumericalModelType::create_from_namefile(const std::string& filename_in, int id_in, const std::string& modelname,
+                                              const ModelDefinition& def, const EntryLookup& entry) {
+  filename = trim(filename_in);
+  name = fixed_len(modelname, 16);
+  macronym = std::string(def.macronym);
+  *id = id_in;
+
+  // The name file's reader lives for the creation only.
+  NameFileType nf;
+  nf.namefile_read(filename, 0);
+  nf.namefile_init_iunit(NIUNIT, def.package_types);
+  nf.namefile_open_listfile(*iout);
+  banner_write(*iout, def.banner);
+  nf.namefile_open_files(*iout);
+  read_namefile_options(nf.opts, def);
+
+  // The grid: the first of the grid types listed (a type not consulted stays in the table).
+  int indis = 0;
+  std::string distype;
+  for (const char* t : kGridTypes) {
+    distype = t;
+    nf.namefile_get_unitnumber(t, indis, 1);
+    if (indis > 0) break;
+  }
+  for (const auto& u : def.units) nf.namefile_get_unitnumber(u.ftype, *u.unit, 1);
+  check_namefile_units(nf, def, indis);
+
+  create_single_package(entry, distype, indis);
+  dis = dis_owner.get();
+  budget_cr(budget, name);
+  for (const auto& u : def.units) create_single_package(entry, u.ftype, *u.unit);
+
+  // The stress packages: what is left in the table, row by row, in name-file order within a row.
+  int ipakid = 1;
+  for (int irow = 1; irow <= NIUNIT; ++irow) {
+    int ipaknum = 1;
+    const int nval = nf.namefile_get_nval_for_row(irow);
+    for (int j = 1; j <= nval; ++j) {
+      PackageSpec spec{rtrim(def.package_types[static_cast<std::size_t>(irow - 1)]),
+                       ipakid,
+                       ipaknum,
+                       nf.namefile_get_unitnumber_rowcol(irow, j),
+                       *iout,
+                       ""};
+      nf.namefile_get_pakname(irow, j, spec.pakname);
+      create_stress_package(entry, spec);
+      ++ipakid;
+      ++ipaknum;
+    }
+  }
+}
+
+void NumericalModelType::read_namefile_options(const std::vector<std::string>& opts, const ModelDefinition& def) {
+  if (opts.empty()) return;
+  unit_write(*iout, " NAMEFILE OPTIONS:");
+  for (const auto& line : opts) {
+    const auto w = namefile_words(line);
+    const std::string key = w.empty() ? std::string() : upper(w[0]);
+    if (key == "PRINT_INPUT") {
+      *iprpak = 1;
+      unit_write(*iout, "    STRESS PACKAGE INPUT WILL BE PRINTED FOR ALL MODEL STRESS PACKAGES");
+    } else if (key == "PRINT_FLOWS") {
+      *iprflow = 1;
+      unit_write(*iout, "    PACKAGE FLOWS WILL BE PRINTED FOR ALL MODEL PACKAGES");
+    } else if (key == "SAVE_FLOWS") {
+      *ipakcb = -1;
+      unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
+    } else if (!nummodel_namefile_option(key, w)) {
+      sim_store_error(
+          std::string(def.unknown_option) + trim(filename) + std::string(def.unknown_option_tail) + trim(line), true);
+    }
+  }
+}
+
+void NumericalModelType::check_namefile_units(NameFileType& nf, const ModelDefinition& def, int indis) {
+  for (const auto& r : def.required) {
+    int unit = 0;
+    if (is_grid_type(r.ftype)) {
+      unit = indis;
+    } else {
+      for (const auto& u : def.units)
+        if (std::string_view(u.ftype) == r.ftype) unit = *u.unit;
+    }
+    if (unit == 0) sim_store_error(r.message);
+  }
+  if (sim_count_errors() > 0) sim_store_error(" ERROR. REQUIRED PACKAGE(S) NOT SPECIFIED.");
+  // The units of the single-instance types were taken out of the table: one left is a second file.
+  for (const char* t : def.single) {
+    int iu = 0;
+    nf.namefile_get_unitnumber(t, iu, 0);
+    if (iu > 0) {
+      sim_store_error(" DUPLICATE ENTRIES FOR FTYPE " + std::string(t) + " NOT ALLOWED FOR " + macronym + " MODEL.");
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error(std::string(def.read_error) + trim(filename), true);
+}
+
+void NumericalModelType::not_available(const std::string& ftype) {
+  sim_store_error("Package type not available in this version of the program: " + ftype);
+  sim_store_error_filename(filename, true);
+  util_stop_with_code(2);  // not reached: the terminating store ends the run
+}
+
+void NumericalModelType::create_single_package(const EntryLookup& entry, const std::string& ftype, int inunit) {
+  const BoundEntry e = entry(ftype);
+  if (!e.create) {
+    if (inunit > 0) not_available(ftype);
+    return;
+  }
+  e.create(PackageSpec{ftype, 0, 0, inunit, *iout, ""});
+}
+
+void NumericalModelType::create_stress_package(const EntryLookup& entry, const PackageSpec& spec) {
+  const BoundEntry e = entry(spec.ftype);
+  // Only stress packages come here; another type left in the table is a second file of a
+  // single-instance type that the checks do not cover.
+  if (!e.found || !e.stress) {
+    sim_store_error(" Invalid package type: " + spec.ftype, true);
+    return;
+  }
+  if (!e.create) not_available(spec.ftype);
+  // Checked before the package registers anything under its memory path.
+  if (!is_blank(spec.pakname)) {
+    for (int i = 1; i <= bndlist.list_count(); ++i) {
+      const BndType* p = bnd_get_from_list(bndlist, i);
+      if (p && rtrim(p->packName) == rtrim(spec.pakname)) {
+        sim_store_error("Cannot create package.  Package name  already exists: " + rtrim(spec.pakname), true);
+      }
+    }
+  }
+  const int before = bndlist.list_count();
+  e.create(spec);
+  if (bndlist.list_count() != before + 1) {
+    sim_store_error("Programming error: the creator of " + spec.ftype + " did not add one package.", true);
+  }
+}
+
+bool NumericalModelType::nummodel_namefile_option(const std::string&, const std::vector<std::string>&) {
+  return false;
+}
+
+void NumericalModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
+  bnd_add_to_list(bndlist, package.get());
+  packages.push_back(std::move(package));
+}
+
+// ---- casts and lists ------------------------------------------------------------------------
 
 NumericalModelType* nummodel_cast(BaseModelType* obj) {
   return dynamic_cast<NumericalModelType*>(obj);

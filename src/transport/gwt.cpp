@@ -1,6 +1,5 @@
 #include "transport/gwt.hpp"
 
-#include <array>
 #include <span>
 #include <utility>
 
@@ -10,8 +9,6 @@
 #include "discretization/dis_base.hpp"
 #include "discretization/disu.hpp"
 #include "discretization/disv.hpp"
-#include "model/name_file.hpp"
-#include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_adv.hpp"
@@ -22,23 +19,14 @@
 #include "transport/gwt_oc.hpp"
 #include "transport/gwt_ssm.hpp"
 #include "utilities/constants.hpp"
-#include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
-#include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
-#include "utilities/version.hpp"
 
 namespace qv {
 
 namespace {
-
-constexpr int NIUNIT = 100;
-
-// Types of which a model may list one file only, in the order they are checked.
-constexpr std::array<const char*, 10> kSingleInstance = {"DIS6", "DISU6", "DISV6", "IC6", "MST6",
-                                                         "ADV6", "DSP6",  "SSM6",  "OC6", "OBS6"};
 
 GwtPackageEntry single() {
   return GwtPackageEntry{false, {}};
@@ -52,28 +40,15 @@ GwtPackageEntry stress() {
 // ---- package types and factory --------------------------------------------------------------
 
 const std::vector<std::string>& gwt_package_types() {
-  static const std::vector<std::string> codes = [] {
-    // Row numbers fix the order in which stress packages are created.
-    const std::pair<int, const char*> rows[] = {{1, "DIS6"},  {2, "DISV6"}, {3, "DISU6"}, {4, "IC6"},   {5, "MST6"},
-                                                {6, "ADV6"},  {7, "DSP6"},  {8, "SSM6"},  {10, "CNC6"}, {11, "OC6"},
-                                                {12, "OBS6"}, {13, "FMI6"}, {14, "SRC6"}, {15, "IST6"}, {16, "LKT6"},
-                                                {17, "SFT6"}, {18, "MWT6"}, {19, "UZT6"}, {20, "MVT6"}, {21, "API6"}};
-    std::vector<std::string> c(NIUNIT, std::string(5, ' '));
-    for (const auto& [row, code] : rows) c[static_cast<std::size_t>(row - 1)] = fixed_len(code, 5);
-    return c;
-  }();
+  static const std::vector<std::string> codes = package_type_codes(
+      {{1, "DIS6"},  {2, "DISV6"}, {3, "DISU6"}, {4, "IC6"},   {5, "MST6"},  {6, "ADV6"},  {7, "DSP6"},
+       {8, "SSM6"},  {10, "CNC6"}, {11, "OC6"},  {12, "OBS6"}, {13, "FMI6"}, {14, "SRC6"}, {15, "IST6"},
+       {16, "LKT6"}, {17, "SFT6"}, {18, "MWT6"}, {19, "UZT6"}, {20, "MVT6"}, {21, "API6"}});
   return codes;
 }
 
-GwtPackageEntry gwt_stress_entry(GwtStressCreator create) {
-  return GwtPackageEntry{true, [create](GwtModelType& model, const GwtPackageSpec& spec) {
-                           std::unique_ptr<BndType> p;
-                           create(p, spec.ipakid, spec.ipaknum, spec.inunit, spec.iout, model.name, spec.pakname);
-                           if (!p) return;
-                           // A transport model has no cell types: its packages look for none.
-                           p->npf_path.clear();
-                           model.gwt_append_package(std::move(p));
-                         }};
+GwtPackageEntry gwt_stress_entry(StressCreator create) {
+  return stress_entry<GwtModelType>(create);
 }
 
 void gwt_package_factory_fill(GwtPackageFactory& f) {
@@ -81,26 +56,22 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
   // type whose package is not built yet has no creator: a name file listing it ends the run
   // with an input error naming the name file.
   f.clear();
-  f["DIS6"] = {false,
-               [](GwtModelType& m, const GwtPackageSpec& s) { gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
-  f["DISV6"] = {false,
-                [](GwtModelType& m, const GwtPackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
-  f["DISU6"] = {false,
-                [](GwtModelType& m, const GwtPackageSpec& s) { disu_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
-  f["IC6"] = {false,
-              [](GwtModelType& m, const GwtPackageSpec& s) { gwt_ic_cr(m.ic, m.name, s.inunit, s.iout, m.dis); }};
+  f["DIS6"] = {false, [](GwtModelType& m, const PackageSpec& s) { gwfdis_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["DISV6"] = {false, [](GwtModelType& m, const PackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["DISU6"] = {false, [](GwtModelType& m, const PackageSpec& s) { disu_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
+  f["IC6"] = {false, [](GwtModelType& m, const PackageSpec& s) { gwt_ic_cr(m.ic, m.name, s.inunit, s.iout, m.dis); }};
   f["MST6"] = {false,
-               [](GwtModelType& m, const GwtPackageSpec& s) { mst_cr(m.mst, m.name, s.inunit, s.iout, m.fmi.get()); }};
+               [](GwtModelType& m, const PackageSpec& s) { mst_cr(m.mst, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["ADV6"] = {false,
-               [](GwtModelType& m, const GwtPackageSpec& s) { adv_cr(m.adv, m.name, s.inunit, s.iout, m.fmi.get()); }};
+               [](GwtModelType& m, const PackageSpec& s) { adv_cr(m.adv, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["DSP6"] = {false,
-               [](GwtModelType& m, const GwtPackageSpec& s) { dsp_cr(m.dsp, m.name, s.inunit, s.iout, m.fmi.get()); }};
+               [](GwtModelType& m, const PackageSpec& s) { dsp_cr(m.dsp, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["SSM6"] = {false,
-               [](GwtModelType& m, const GwtPackageSpec& s) { ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get()); }};
+               [](GwtModelType& m, const PackageSpec& s) { ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["CNC6"] = stress();
-  f["OC6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) { m.oc = gwt_oc_cr(m.name, s.inunit, s.iout); }};
+  f["OC6"] = {false, [](GwtModelType& m, const PackageSpec& s) { m.oc = gwt_oc_cr(m.name, s.inunit, s.iout); }};
   f["OBS6"] = single();
-  f["FMI6"] = {false, [](GwtModelType& m, const GwtPackageSpec& s) { fmi_cr(m.fmi, m.name, s.inunit, s.iout); }};
+  f["FMI6"] = {false, [](GwtModelType& m, const PackageSpec& s) { fmi_cr(m.fmi, m.name, s.inunit, s.iout); }};
   f["SRC6"] = stress();
   f["IST6"] = stress();
   f["LKT6"] = stress();
@@ -112,23 +83,14 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
 }
 
 GwtPackageFactory& gwt_package_factory() {
-  static GwtPackageFactory f = [] {
-    GwtPackageFactory t;
-    gwt_package_factory_fill(t);
-    return t;
-  }();
+  static GwtPackageFactory f = package_factory_filled(gwt_package_factory_fill);
   return f;
 }
 
 // ---- creation -------------------------------------------------------------------------------
 
 void gwt_cr(const std::string& filename, int id, const std::string& modelname) {
-  auto owned = std::make_unique<GwtModelType>();
-  GwtModelType* model = owned.get();
-  model->memoryPath = create_mem_path(modelname);
-  model->model_allocate_scalars(modelname);
-  model_add_to_list(model_list(), std::move(owned));
-  model->gwt_create(filename, id, modelname);
+  nummodel_add<GwtModelType>(modelname).gwt_create(filename, id, modelname);
 }
 
 GwtModelType::GwtModelType() = default;
@@ -149,153 +111,32 @@ void GwtModelType::model_allocate_scalars(std::string_view modelname) {
 }
 
 void GwtModelType::gwt_create(const std::string& filename_in, int id_in, const std::string& modelname) {
-  filename = trim(filename_in);
-  name = fixed_len(modelname, 16);
-  macronym = "GWT";
-  *id = id_in;
-
-  // The name file's reader lives for the creation only.
-  NameFileType nf;
-  nf.namefile_read(filename, 0);
-  nf.namefile_init_iunit(NIUNIT, gwt_package_types());
-  nf.namefile_open_listfile(*iout);
-  banner_write(*iout, "GROUNDWATER TRANSPORT MODEL (GWT)");
-  nf.namefile_open_files(*iout);
-  read_options(nf.opts);
-
-  // The grid: DIS6, else DISU6, else DISV6 (a type not consulted stays in the table).
-  int indis = 0;
-  std::string distype = "DIS6";
-  for (const char* t : {"DIS6", "DISU6", "DISV6"}) {
-    distype = t;
-    nf.namefile_get_unitnumber(t, indis, 1);
-    if (indis > 0) break;
-  }
-  nf.namefile_get_unitnumber("IC6", *inic, 1);
-  nf.namefile_get_unitnumber("FMI6", *infmi, 1);
-  nf.namefile_get_unitnumber("MVT6", *inmvt, 1);
-  nf.namefile_get_unitnumber("MST6", *inmst, 1);
-  nf.namefile_get_unitnumber("ADV6", *inadv, 1);
-  nf.namefile_get_unitnumber("DSP6", *indsp, 1);
-  nf.namefile_get_unitnumber("SSM6", *inssm, 1);
-  nf.namefile_get_unitnumber("OC6", *inoc, 1);
-  nf.namefile_get_unitnumber("OBS6", *inobs, 1);
-  gwt_ftype_check(nf, indis);
-
-  create_builtin(distype, indis);
-  dis = dis_owner.get();
-  budget_cr(budget, name);
-  for (const auto& [ftype, unit] : std::initializer_list<std::pair<const char*, int>>{{"IC6", *inic},
-                                                                                      {"FMI6", *infmi},
-                                                                                      {"MST6", *inmst},
-                                                                                      {"ADV6", *inadv},
-                                                                                      {"DSP6", *indsp},
-                                                                                      {"SSM6", *inssm},
-                                                                                      {"MVT6", *inmvt},
-                                                                                      {"OC6", *inoc},
-                                                                                      {"OBS6", *inobs}}) {
-    create_builtin(ftype, unit);
-  }
-  create_stress_packages(nf);
+  // The interface is created before the packages that read its flows.
+  const ModelDefinition def{"GWT",
+                            "GROUNDWATER TRANSPORT MODEL (GWT)",
+                            gwt_package_types(),
+                            {{"IC6", inic},
+                             {"FMI6", infmi},
+                             {"MST6", inmst},
+                             {"ADV6", inadv},
+                             {"DSP6", indsp},
+                             {"SSM6", inssm},
+                             {"MVT6", inmvt},
+                             {"OC6", inoc},
+                             {"OBS6", inobs}},
+                            {{"IC6", " ERROR. INITIAL CONDITIONS (IC6) PACKAGE NOT SPECIFIED."},
+                             {"DIS6", " ERROR. DISCRETIZATION (DIS6 or DISU6) PACKAGE NOT SPECIFIED."},
+                             {"MST6", " ERROR. MASS STORAGE AND TRANSFER (MST6) PACKAGE NOT SPECIFIED."}},
+                            {"DIS6", "DISU6", "DISV6", "IC6", "MST6", "ADV6", "DSP6", "SSM6", "OC6", "OBS6"},
+                            "ERROR OCCURRED WHILE READING FILE: ",
+                            "UNKNOWN GWT NAMEFILE (",
+                            ") OPTION: "};
+  nummodel_create(filename_in, id_in, modelname, def, gwt_package_factory());
 }
 
-void GwtModelType::read_options(const std::vector<std::string>& opts) {
-  if (opts.empty()) return;
-  unit_write(*iout, " NAMEFILE OPTIONS:");
-  for (const auto& line : opts) {
-    const auto w = namefile_words(line);
-    const std::string key = w.empty() ? std::string() : upper(w[0]);
-    if (key == "PRINT_INPUT") {
-      *iprpak = 1;
-      unit_write(*iout, "    STRESS PACKAGE INPUT WILL BE PRINTED FOR ALL MODEL STRESS PACKAGES");
-    } else if (key == "PRINT_FLOWS") {
-      *iprflow = 1;
-      unit_write(*iout, "    PACKAGE FLOWS WILL BE PRINTED FOR ALL MODEL PACKAGES");
-    } else if (key == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
-    } else {
-      sim_store_error("UNKNOWN GWT NAMEFILE (" + trim(filename) + ") OPTION: " + trim(line), true);
-    }
-  }
-}
-
-void GwtModelType::gwt_ftype_check(NameFileType& namefile_obj, int indis) {
-  if (*inic == 0) sim_store_error(" ERROR. INITIAL CONDITIONS (IC6) PACKAGE NOT SPECIFIED.");
-  if (indis == 0) sim_store_error(" ERROR. DISCRETIZATION (DIS6 or DISU6) PACKAGE NOT SPECIFIED.");
-  if (*inmst == 0) sim_store_error(" ERROR. MASS STORAGE AND TRANSFER (MST6) PACKAGE NOT SPECIFIED.");
-  if (sim_count_errors() > 0) sim_store_error(" ERROR. REQUIRED PACKAGE(S) NOT SPECIFIED.");
-  for (const char* t : kSingleInstance) {
-    int iu = 0;
-    namefile_obj.namefile_get_unitnumber(t, iu, 0);
-    if (iu > 0) sim_store_error(" DUPLICATE ENTRIES FOR FTYPE " + std::string(t) + " NOT ALLOWED FOR GWT MODEL.");
-  }
-  if (sim_count_errors() > 0) sim_store_error("ERROR OCCURRED WHILE READING FILE: " + trim(filename), true);
-}
-
-void GwtModelType::not_available(std::string_view ftype) {
-  sim_store_error("Package type not available in this version of the program: " + rtrim(ftype));
-  sim_store_error_filename(filename, true);
-  util_stop_with_code(2);  // not reached: the terminating store ends the run
-}
-
-void GwtModelType::create_builtin(std::string_view ftype, int inunit) {
-  const auto& f = gwt_package_factory();
-  const auto it = f.find(rtrim(ftype));
-  if (it == f.end() || !it->second.create) {
-    if (inunit > 0) not_available(ftype);
-    return;
-  }
-  it->second.create(*this, GwtPackageSpec{rtrim(ftype), 0, 0, inunit, *iout, ""});
-}
-
-void GwtModelType::create_stress_packages(NameFileType& nf) {
-  const auto& codes = gwt_package_types();
-  int ipakid = 1;
-  for (int irow = 1; irow <= NIUNIT; ++irow) {
-    int ipaknum = 1;
-    const int nval = nf.namefile_get_nval_for_row(irow);
-    for (int j = 1; j <= nval; ++j) {
-      const int unit = nf.namefile_get_unitnumber_rowcol(irow, j);
-      std::string pakname;
-      nf.namefile_get_pakname(irow, j, pakname);
-      gwt_package_create(codes[static_cast<std::size_t>(irow - 1)], ipakid, ipaknum, pakname, unit, *iout);
-      ++ipakid;
-      ++ipaknum;
-    }
-  }
-}
-
-void GwtModelType::gwt_package_create(std::string_view filtyp, int ipakid, int ipaknum, std::string_view pakname,
-                                      int unit, int iout_model) {
-  const std::string ftype = rtrim(filtyp);
-  const auto& f = gwt_package_factory();
-  const auto it = f.find(ftype);
-  // Only stress packages come here; another type left in the table is a second FMI6 or MVT6.
-  if (it == f.end() || !it->second.stress) {
-    sim_store_error(" Invalid package type: " + fixed_len(ftype, 5), true);
-    return;
-  }
-  if (!it->second.create) not_available(ftype);
-  // Checked before the package registers anything under its memory path.
-  if (!is_blank(pakname)) {
-    for (int i = 1; i <= bndlist.list_count(); ++i) {
-      const BndType* p = bnd_get_from_list(bndlist, i);
-      if (p && rtrim(p->packName) == rtrim(pakname)) {
-        sim_store_error("Cannot create package.  Package name  already exists: " + rtrim(pakname), true);
-      }
-    }
-  }
-  const int before = bndlist.list_count();
-  it->second.create(*this, GwtPackageSpec{ftype, ipakid, ipaknum, unit, iout_model, std::string(pakname)});
-  if (bndlist.list_count() != before + 1) {
-    sim_store_error("Programming error: the creator of " + ftype + " did not add one package.", true);
-  }
-}
-
-void GwtModelType::gwt_append_package(std::unique_ptr<BndType> package) {
-  bnd_add_to_list(bndlist, package.get());
-  packages.push_back(std::move(package));
+void GwtModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
+  package->npf_path.clear();
+  NumericalModelType::nummodel_append_package(std::move(package));
 }
 
 // ---- define, connections, allocate and read, read and prepare --------------------------------

@@ -21,19 +21,15 @@
 // Phases: creation (gwt_cr), define, add and map connections, allocate and read, read and
 // prepare, advance, calculate and fill coefficients, convergence check, flows, budget, output
 // (observations, flows, concentrations, budget tables), deallocation.
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/numerical_model.hpp"
-#include "output/budget.hpp"
 
 namespace qv {
 
-class BndType;
 class GwtModelType;
 class GwtIcType;
 class GwtFmiType;
@@ -42,33 +38,10 @@ class GwtAdvType;
 class GwtDspType;
 class GwtSsmType;
 class GwtOcType;
-class NameFileType;
 
-// What the factory gives a creator.
-struct GwtPackageSpec {
-  std::string ftype;    // the package type, "CNC6"
-  int ipakid = 0;       // stress packages: position among the model's stress packages
-  int ipaknum = 0;      // stress packages: number within the type (the default name's number)
-  int inunit = 0;       // input unit, 0 when the name file does not list the type
-  int iout = 0;         // the model's listing unit
-  std::string pakname;  // name from the name file, blank for the default name
-};
-
-// A creator makes one package of its type for the model: a grid sets model.dis_owner, a
-// single-instance package its field, a stress package goes through gwt_append_package.
-using GwtPackageCreator = std::function<void(GwtModelType& model, const GwtPackageSpec& spec)>;
-
-struct GwtPackageEntry {
-  bool stress = false;       // a stress package (package list), else a grid or single instance
-  GwtPackageCreator create;  // empty while the type is not built
-};
-using GwtPackageFactory = std::map<std::string, GwtPackageEntry>;
-
-// The creator of a stress package that needs nothing of the model but its name: (package out,
-// package id, package number, input unit, listing unit, model name, package name).
-using GwtStressCreator = void (*)(std::unique_ptr<BndType>& packobj, int ipakid, int ibcnum, int inunit, int iout,
-                                  std::string_view name_model, std::string_view pakname);
-GwtPackageEntry gwt_stress_entry(GwtStressCreator create);
+using GwtPackageEntry = PackageEntry<GwtModelType>;
+using GwtPackageFactory = PackageFactory<GwtModelType>;
+GwtPackageEntry gwt_stress_entry(StressCreator create);
 
 // The program's table (filled by gwt_package_factory_fill on first use); configuration, not
 // run state.
@@ -95,10 +68,7 @@ class GwtModelType : public NumericalModelType {
   std::unique_ptr<GwtSsmType> ssm;
   std::unique_ptr<GwtDspType> dsp;
   std::unique_ptr<GwtOcType> oc;
-  BudgetType budget;
-  std::unique_ptr<DisBaseType> dis_owner;          // the grid; the model base's dis points at it
-  std::vector<std::unique_ptr<BndType>> packages;  // owners of the package list's items
-  Array1<int> ia;                                  // views of the grid's connection rows
+  Array1<int> ia;  // views of the grid's connection rows
   Array1<int> ja;
 
   int* inic = nullptr;   // INIC: unit of the IC6 file, 0 when absent
@@ -133,11 +103,9 @@ class GwtModelType : public NumericalModelType {
   // 1 when the model has advection (its rows are then asymmetric).
   int nummodel_get_iasym() override;
 
-  // Creates one stress package and appends it to the package list.
-  virtual void gwt_package_create(std::string_view filtyp, int ipakid, int ipaknum, std::string_view pakname,
-                                  int inunit, int iout_model);
-  // The required-package and duplicate checks of the name file's units.
-  virtual void gwt_ftype_check(NameFileType& namefile_obj, int indis);
+  // A transport model has no cell types: its stress packages look for none.
+  void nummodel_append_package(std::unique_ptr<BndType> package) override;
+
   // Output steps.
   virtual void gwt_ot_flow(int icbcfl, int ibudfl, int icbcun);
   virtual void gwt_ot_flowja(int nja_in, const Array1<double>& flowja_in, int icbcfl, int icbcun);
@@ -145,19 +113,8 @@ class GwtModelType : public NumericalModelType {
   virtual void gwt_ot_bdsummary(int ibudfl, int& ipflag);
   virtual void gwt_bd_obs();
 
-  // A stress package's creator hands its package over here.
-  void gwt_append_package(std::unique_ptr<BndType> package);
-
   // Creation steps of gwt_cr after the model joined the model list.
   void gwt_create(const std::string& filename_in, int id_in, const std::string& modelname);
-
- private:
-  void read_options(const std::vector<std::string>& opts);
-  // Runs the factory's creator of a grid or single-instance package; a type listed in the name
-  // file without a creator is an input error naming the name file.
-  void create_builtin(std::string_view ftype, int inunit);
-  void create_stress_packages(NameFileType& nf);
-  [[noreturn]] void not_available(std::string_view ftype);
 };
 
 }  // namespace qv

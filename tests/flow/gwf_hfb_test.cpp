@@ -318,7 +318,7 @@ TEST_F(HfbInModel, ListedBarriersAreCreatedOnTheirFile) {
   ASSERT_TRUE(m.hfb);
   EXPECT_GT(*m.inhfb, 0);
   EXPECT_EQ(*m.hfb.get()->inunit, *m.inhfb);
-  EXPECT_EQ(m.hfb.package()->memoryPath, "GWF_1/HFB");
+  EXPECT_EQ(m.hfb->memoryPath, "GWF_1/HFB");
 }
 
 TEST_F(HfbInModel, UnlistedBarriersAreCreatedWithoutInputAndReleased) {

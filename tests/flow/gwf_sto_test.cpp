@@ -545,7 +545,7 @@ TEST_F(StoInModel, ListedStorageIsCreatedAndMakesTheModelTransient) {
   ASSERT_TRUE(m.sto);
   EXPECT_GT(*m.insto, 0);
   EXPECT_EQ(*m.sto.get()->inunit, *m.insto);
-  EXPECT_EQ(m.sto.package()->memoryPath, "GWF_1/STO");
+  EXPECT_EQ(m.sto->memoryPath, "GWF_1/STO");
   EXPECT_EQ(*m.iss, 1);
   m.model_df();
   m.model_ar();

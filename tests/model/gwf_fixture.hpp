@@ -82,17 +82,17 @@ class StressDouble : public BndType {
 
 // A stress-package creator of the given file type ("WEL", "CHD", ...).
 inline GwfPackageEntry stress_double(std::string ftype) {
-  return GwfPackageEntry{true, [ftype](GwfModelType& m, const GwfPackageSpec& s) {
+  return GwfPackageEntry{true, [ftype](GwfModelType& m, const PackageSpec& s) {
                            plog().calls.push_back("create " + s.ftype + " id " + std::to_string(s.ipakid) + " num " +
                                                   std::to_string(s.ipaknum) + " name '" + s.pakname + "'");
-                           m.gwf_append_package(std::make_unique<StressDouble>(s.ipakid, s.ipaknum, s.inunit, s.iout,
-                                                                               m.name, s.pakname, ftype));
+                           m.nummodel_append_package(std::make_unique<StressDouble>(s.ipakid, s.ipaknum, s.inunit,
+                                                                                    s.iout, m.name, s.pakname, ftype));
                          }};
 }
 
 // A creator of a built-in part that only logs.
 inline GwfPackageEntry builtin_double() {
-  return GwfPackageEntry{false, [](GwfModelType&, const GwfPackageSpec& s) {
+  return GwfPackageEntry{false, [](GwfModelType&, const PackageSpec& s) {
                            plog().calls.push_back("create " + s.ftype + " unit " + std::to_string(s.inunit > 0));
                          }};
 }

@@ -223,7 +223,7 @@ TEST_F(GwfPhases, PseudoTransientWithEveryCellInactiveKeepsTheFactor) {
 }
 
 TEST_F(GwfPhases, PseudoTransientSkipsACellWithoutVolume) {
-  gwf_package_factory()["DIS6"].create = [](GwfModelType& m, const GwfPackageSpec& s) {
+  gwf_package_factory()["DIS6"].create = [](GwfModelType& m, const PackageSpec& s) {
     auto g = std::make_unique<NoVolumeCellDis>();
     g->dis_allocate_scalars(m.name);
     *g->inunit = s.inunit;

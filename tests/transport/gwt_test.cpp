@@ -22,7 +22,7 @@ namespace {
 // A stress package that only has its names, for the order and the names of creation.
 class GwtStressDouble : public BndType {
  public:
-  GwtStressDouble(const GwtPackageSpec& s, std::string_view name_model, std::string_view ftype) {
+  GwtStressDouble(const PackageSpec& s, std::string_view name_model, std::string_view ftype) {
     npkg_set_names(s.ipaknum, name_model, s.pakname, ftype);
     npkg_allocate_scalars();
     *id = s.ipakid;
@@ -50,9 +50,9 @@ class GwtCreate : public test::InputFixture {
     for (const char* t : types) {
       const std::string ftype = std::string(t).substr(0, 3);
       gwt_package_factory()[t] = {
-          true, [this, ftype](GwtModelType& m, const GwtPackageSpec& s) {
+          true, [this, ftype](GwtModelType& m, const PackageSpec& s) {
             created.push_back(s.ftype + " id " + std::to_string(s.ipakid) + " num " + std::to_string(s.ipaknum));
-            m.gwt_append_package(std::make_unique<GwtStressDouble>(s, m.name, ftype));
+            m.nummodel_append_package(std::make_unique<GwtStressDouble>(s, m.name, ftype));
           }};
     }
   }

@@ -202,12 +202,7 @@ void GwfModelType::model_df() {
   budget.budget_df(NIUNIT, "VOLUME", "L**3");
   if (*inbuy > 0 && buy) buy->buy_df(*dis);
   if (*ingnc > 0 && gnc) gnc->gnc_df(*this);
-  *neq = *dis->nodes;
-  *nja = *dis->nja;
-  ia = dis->con->ia;
-  ja = dis->con->ja;
-  nummodel_allocate_arrays();
-  for (auto& p : packages) p->bnd_df(*neq, dis);
+  nummodel_df_rows();
   if (obs) obs->obs_df(*iout, name, "GWF", dis);
 }
 
@@ -445,12 +440,7 @@ void GwfModelType::model_ot() {
   gwf_ot_flow(icbcfl, ibudfl, icbcun);
   gwf_ot_dv(idvsave, idvprint, ipflag);
   gwf_ot_bdsummary(ibudfl, ipflag);
-  if (ipflag == 1) tdis_ot(*iout);
-  if (*icnvg == 0) {
-    unit_write(*iout, " ");
-    unit_write(*iout, "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP " + itoa(*t.KSTP) +
-                          " OF STRESS PERIOD " + itoa(*t.KPER) + "****");
-  }
+  nummodel_ot_end(ipflag);
 }
 
 void GwfModelType::gwf_bd_obs() {

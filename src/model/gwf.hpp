@@ -80,8 +80,6 @@ class GwfModelType : public NumericalModelType {
   std::unique_ptr<GwfHfbType> hfb;
   std::unique_ptr<GwfMvrType> mvr;
   std::unique_ptr<GwfObsType> obs;
-  Array1<int> ia;  // views of the grid's connection rows
-  Array1<int> ja;
 
   int* inic = nullptr;       // INIC: unit of the IC6 file, 0 when absent
   int* inoc = nullptr;       // INOC

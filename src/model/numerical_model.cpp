@@ -6,6 +6,7 @@
 #include "discretization/dis_base.hpp"
 #include "model/name_file.hpp"
 #include "simulation/lists.hpp"
+#include "simulation/tdis.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -88,6 +89,25 @@ void NumericalModelType::nummodel_nur(int, const Array1<double>&, const Array1<d
 void NumericalModelType::nummodel_cq(int, int) {}
 void NumericalModelType::nummodel_bd(int, int) {}
 void NumericalModelType::nummodel_bdentry(double, double, std::string_view, std::string_view) {}
+
+void NumericalModelType::nummodel_df_rows() {
+  *neq = *dis->nodes;
+  *nja = *dis->nja;
+  ia = dis->con->ia;
+  ja = dis->con->ja;
+  nummodel_allocate_arrays();
+  for (auto& p : packages) p->bnd_df(*neq, dis);
+}
+
+void NumericalModelType::nummodel_ot_end(int ipflag) {
+  if (ipflag == 1) tdis_ot(*iout);
+  if (*icnvg == 0) {
+    const auto& t = tdis();
+    unit_write(*iout, " ");
+    unit_write(*iout, "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP " + itoa(*t.KSTP) +
+                          " OF STRESS PERIOD " + itoa(*t.KPER) + "****");
+  }
+}
 
 void NumericalModelType::nummodel_allocate_arrays() {
   mem_allocate(xold, *neq, "XOLD", memoryPath);

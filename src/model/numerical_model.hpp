@@ -140,6 +140,8 @@ class NumericalModelType : public BaseModelType {
   BudgetType budget;
   std::unique_ptr<DisBaseType> dis_owner;          // the grid
   std::vector<std::unique_ptr<BndType>> packages;  // owners of the package list's items
+  Array1<int> ia;                                  // views of the grid's connection rows
+  Array1<int> ja;
 
   // Releases the fields above, then the base's.
   void model_da() override;
@@ -209,6 +211,14 @@ class NumericalModelType : public BaseModelType {
   virtual bool nummodel_namefile_option(const std::string& key, const std::vector<std::string>& words);
   // Takes a new stress package into the package list; the model owns it.
   virtual void nummodel_append_package(std::unique_ptr<BndType> package);
+
+ protected:
+  // The define phase's rows: NEQ, NJA and the views IA, JA from the grid, the model's arrays,
+  // then the equations each stress package adds after the cells.
+  void nummodel_df_rows();
+  // The end of a time step's output: the time summary after a budget table (ipflag 1), then
+  // the line of a step that did not converge.
+  void nummodel_ot_end(int ipflag);
 
  private:
   // A package type's factory entry with its creator bound to this model.

@@ -148,12 +148,7 @@ void GwtModelType::model_df() {
   if (*inssm > 0) ssm->ssm_df();
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
-  *neq = *dis->nodes;
-  *nja = *dis->nja;
-  ia = dis->con->ia;
-  ja = dis->con->ja;
-  nummodel_allocate_arrays();
-  for (auto& p : packages) p->bnd_df(*neq, dis);
+  nummodel_df_rows();
 }
 
 void GwtModelType::nummodel_ac(SparseMatrix& sparse) {
@@ -271,12 +266,7 @@ void GwtModelType::model_ot() {
   gwt_ot_flow(icbcfl, ibudfl, icbcun);
   gwt_ot_dv(idvsave, idvprint, ipflag);
   gwt_ot_bdsummary(ibudfl, ipflag);
-  if (ipflag == 1) tdis_ot(*iout);
-  if (*icnvg == 0) {
-    unit_write(*iout, " ");
-    unit_write(*iout, "         ****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP " + itoa(*t.KSTP) +
-                          " OF STRESS PERIOD " + itoa(*t.KPER) + "****");
-  }
+  nummodel_ot_end(ipflag);
 }
 
 void GwtModelType::gwt_bd_obs() {

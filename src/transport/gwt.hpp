@@ -68,8 +68,6 @@ class GwtModelType : public NumericalModelType {
   std::unique_ptr<GwtSsmType> ssm;
   std::unique_ptr<GwtDspType> dsp;
   std::unique_ptr<GwtOcType> oc;
-  Array1<int> ia;  // views of the grid's connection rows
-  Array1<int> ja;
 
   int* inic = nullptr;   // INIC: unit of the IC6 file, 0 when absent
   int* infmi = nullptr;  // INFMI

@@ -13,7 +13,9 @@
 //
 // Packages are made by the model's package factory: one table from package type to creator.
 // The model calls its built-in packages' operations directly and its stress packages through
-// the virtual phases of BndType, so a stress package is added by giving it a creator.
+// the virtual phases of BndType: a stress package is added by giving it a creator; a built-in
+// package by its field, its creator, its unit in the model's definition (gwf_create) and its
+// calls in the phases.
 //
 // Phases: creation (gwf_cr), define, add and map connections, allocate and read, read and
 // prepare, advance, calculate and fill coefficients, pseudo-transient continuation,

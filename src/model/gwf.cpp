@@ -115,13 +115,6 @@ GwfPackageFactory& gwf_package_factory() {
   return f;
 }
 
-bool oc_save(GwfOcType& oc, std::string_view cname) {
-  return oc.oc_save(cname);
-}
-int oc_save_unit(GwfOcType& oc, std::string_view cname) {
-  return oc.oc_save_unit(cname);
-}
-
 // ---- creation -------------------------------------------------------------------------------
 
 void gwf_cr(const std::string& filename, int id, const std::string& modelname) {

@@ -60,11 +60,6 @@ const std::vector<std::string>& gwf_package_types();
 // leaves it with its grid and all its packages created.
 void gwf_cr(const std::string& filename, int id, const std::string& modelname);
 
-// Whether the output control saves an item, and the unit it saves it to (the flow-to-flow
-// exchange asks them for its budget records).
-bool oc_save(GwfOcType& oc, std::string_view cname);
-int oc_save_unit(GwfOcType& oc, std::string_view cname);
-
 class GwfModelType : public NumericalModelType {
  public:
   GwfModelType();

@@ -11,6 +11,7 @@
 #include "model/ghost_node.hpp"
 #include "model/gwf.hpp"
 #include "model/gwf_gwf_exchange_text.hpp"
+#include "output/gwf_oc.hpp"
 #include "output/obs.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/general.hpp"
@@ -404,7 +405,7 @@ void GwfExchangeType::exg_ot() {
 void GwfExchangeType::gwf_gwf_bdsav() {
   const auto& t = tdis();
   const int kstp = t.KSTP ? *t.KSTP : 0, kper = t.KPER ? *t.KPER : 0;
-  auto saves_budget = [](GwfModelType& m) { return m.oc && oc_save(*m.oc, "BUDGET"); };
+  auto saves_budget = [](GwfModelType& m) { return m.oc && m.oc->oc_save("BUDGET"); };
   if (*iprflow != 0) {
     int nactive = 0;
     for (int i = 1; i <= *nexg; ++i)
@@ -423,7 +424,7 @@ void GwfExchangeType::gwf_gwf_bdsav() {
     const Array1<int>& other_nodes = side == 1 ? nodem2 : nodem1;
     const double sign = side == 1 ? 1.0 : -1.0;
     const bool saves = saves_budget(own);
-    const int ibinun = (*ipakcb != 0 && saves) ? oc_save_unit(*own.oc, "BUDGET") : 0;
+    const int ibinun = (*ipakcb != 0 && saves) ? own.oc->oc_save_unit("BUDGET") : 0;
     if (ibinun != 0) {
       own.dis->record_srcdst_list_header(kBudText, own.name, name, other.name, name, *naux,
                                          std::span<const std::string>(auxname.data(), static_cast<std::size_t>(*naux)),

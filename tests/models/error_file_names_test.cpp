@@ -35,12 +35,13 @@ TEST_P(ErrorFileNames, NameTheFileOfTheBadWord) {
       << r.listing;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ErrorFileNames,
-    ::testing::Values(NestedCase{"option_before_series", "  PRINT_INPTU\n  TS6 FILEIN rates.ts\n", "flow.wel", "rates.ts"},
-                      NestedCase{"option_after_series", "  TS6 FILEIN rates.ts\n  PRINT_INPTU\n", "flow.wel", "rates.ts"},
-                      NestedCase{"bad_series", "  TS6 FILEIN bad.ts\n", "bad.ts", "flow.wel"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorFileNames,
+                         ::testing::Values(NestedCase{"option_before_series", "  PRINT_INPTU\n  TS6 FILEIN rates.ts\n",
+                                                      "flow.wel", "rates.ts"},
+                                           NestedCase{"option_after_series", "  TS6 FILEIN rates.ts\n  PRINT_INPTU\n",
+                                                      "flow.wel", "rates.ts"},
+                                           NestedCase{"bad_series", "  TS6 FILEIN bad.ts\n", "bad.ts", "flow.wel"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace qv::test

@@ -1,5 +1,7 @@
 #include "utilities/block_parser.hpp"
 
+#include <sstream>
+
 #include "utilities/block_headers.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
@@ -23,6 +25,41 @@ void BlockParserType::parser_initialize(int in, int out) {
   iout = out;
   blockname.clear();
   nlinesread = 0;
+  check_period_order();
+}
+
+void BlockParserType::check_period_order() {
+  UnitFile* f = unit_file(inunit);
+  if (!f || !f->formatted()) return;
+  auto& fs = f->fs;
+  fs.clear();
+  const std::streampos here = fs.tellg();
+  if (here == std::streampos(-1)) return;
+  fs.seekg(0, std::ios::beg);
+  int previous = 0;
+  bool seen = false;
+  std::string record;
+  std::string message;
+  while (message.empty() && std::getline(fs, record)) {
+    std::istringstream words(record);
+    std::string begin, period, number;
+    if (!(words >> begin >> period >> number)) continue;
+    if (upper(begin) != "BEGIN" || upper(period) != "PERIOD") continue;
+    int kper = 0;
+    if (!io_convert_integer(number, kper)) continue;  // the block's own reading reports it
+    if (seen && kper <= previous) {
+      sim_store_error("PERIOD NUMBERS NOT INCREASING.  FOUND " + itoa(kper));
+      message = "BUT LAST PERIOD BLOCK WAS ASSIGNED " + itoa(previous);
+    }
+    previous = kper;
+    seen = true;
+  }
+  fs.clear();
+  fs.seekg(here, std::ios::beg);
+  if (!message.empty()) {
+    sim_store_error(message);
+    sim_store_error_unit(inunit);
+  }
 }
 
 void BlockParserType::parser_clear() {

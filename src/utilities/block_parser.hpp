@@ -23,6 +23,7 @@ class BlockParserType {
   std::string lastword;   // the last word returned by parser_get_string
   std::string line;       // the current line, with one trailing blank
 
+  // Puts the parser on a file; stops the run when the file's PERIOD blocks are out of order.
   void parser_initialize(int inunit, int iout);
   // Closes inunit and an open external unit and empties the parser.
   void parser_clear();
@@ -75,6 +76,12 @@ class BlockParserType {
  private:
   // Reads the next word in the given mode; false when no word is left.
   bool next_word(int mode, int& ival, double& rval, int& wstart, int& wend);
+  // When the parser is put on a file, the headers of every PERIOD block of the file are checked
+  // for strictly increasing period numbers, so that a block out of order stops the run while
+  // input is read, before the first time step, instead of being skipped when its period comes
+  // (a block after one for a later period would never be reached). The file's position is left
+  // as it was.
+  void check_period_order();
 };
 
 }  // namespace qv

@@ -278,12 +278,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unknown_tag", "BEGIN PERIOD 1\n  STEADY\nEND PERIOD\n", {"    Unknown STORAGE data tag: STEADY"}},
         ErrorCase{"other_block",
                   "BEGIN PERIOD 1\nEND PERIOD\nBEGIN OPTIONS\nEND OPTIONS\n",
-                  {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}},
-        ErrorCase{"not_increasing",
-                  "BEGIN PERIOD 2\nEND PERIOD\nBEGIN PERIOD 1\nEND PERIOD\n",
-                  {"ERROR IN STRESS PERIOD 3", "PERIOD NUMBERS NOT INCREASING.  FOUND 1",
-                   "BUT LAST PERIOD BLOCK WAS ASSIGNED 2"}}),
+                  {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Blocks out of order end the run when the package is created, before any period is read.
+TEST_F(StoTest, PeriodBlocksOutOfOrderEndTheRunAtCreation) {
+  *tdis().NPER = 3;
+  const int status = stop_status([&] {
+    make(sto_file("", constant_griddata(1, 1e-5, 0.1), "BEGIN PERIOD 2\nEND PERIOD\nBEGIN PERIOD 1\nEND PERIOD\n"));
+  });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"PERIOD NUMBERS NOT INCREASING.  FOUND 1",
+                                                "BUT LAST PERIOD BLOCK WAS ASSIGNED 2"}));
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.sto")});
+}
 
 // ---- terms, flows and budget -------------------------------------------------------------------
 

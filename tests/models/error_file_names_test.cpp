@@ -43,5 +43,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorFileNames,
                                            NestedCase{"bad_series", "  TS6 FILEIN bad.ts\n", "bad.ts", "flow.wel"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// PERIOD blocks out of order are an input error found before the first step is solved; the same
+// blocks in order run to a normal end.
+TEST_F(ModelCase, PeriodBlocksOutOfOrderStopBeforeTheFirstSolve) {
+  copy_case("confined_1d");
+  edit("sim.tdis", "  NPER  1", "  NPER  3");
+  edit("sim.tdis", "  1.0  1  1.0\n", "  1.0  1  1.0\n  1.0  1  1.0\n  1.0  1  1.0\n");
+  edit("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  WEL6  flow.wel\n");
+  const std::string head = "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n";
+  auto block = [](int kper, const char* rate) {
+    return "BEGIN PERIOD " + std::to_string(kper) + "\n  1 2 20 " + rate + "\nEND PERIOD\n";
+  };
+  dir.write("flow.wel", head + block(1, "-1.0") + block(2, "-2.0") + block(4, "-4.0") + block(3, "-3.0"));
+  RunResult r = run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.listing.find("PERIOD NUMBERS NOT INCREASING.  FOUND 3"), std::string::npos) << r.listing;
+  EXPECT_NE(r.listing.find("BUT LAST PERIOD BLOCK WAS ASSIGNED 4"), std::string::npos);
+  EXPECT_NE(r.listing.find("ERROR OCCURRED WHILE READING FILE 'flow.wel'"), std::string::npos);
+  EXPECT_EQ(r.screen.find("Solving:"), std::string::npos) << r.screen;
+
+  dir.write("flow.wel", head + block(1, "-1.0") + block(2, "-2.0") + block(3, "-3.0"));
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.listing;
+}
+
 }  // namespace
 }  // namespace qv::test

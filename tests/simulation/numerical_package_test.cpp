@@ -99,9 +99,10 @@ TEST_P(PeriodNumbers, MustIncrease) {
   register_model("GWF_1", 0, 0, 0, 0);
   pkg.npkg_set_names(1, "GWF_1", "", "WEL");
   pkg.npkg_allocate_scalars();
-  pkg.parser.parser_initialize(open_input("w.wel", text), 0);
+  const int unit = open_input("w.wel", text);
   int read = 0;
   const int status = stop_status([&] {
+    pkg.parser.parser_initialize(unit, 0);
     for (std::size_t i = 0; i < c.periods.size(); ++i) {
       bool found = false;
       int ierr = 0;
@@ -120,28 +121,42 @@ TEST_P(PeriodNumbers, MustIncrease) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeriodNumbers,
                          ::testing::Values(PeriodCase{"increasing", {1, 3, 4}, 3},
-                                           PeriodCase{"first_above_one", {5}, 1}, PeriodCase{"repeated", {1, 3, 3}, 2},
-                                           PeriodCase{"decreasing", {2, 1}, 1}, PeriodCase{"first_zero", {0}, 0},
+                                           PeriodCase{"first_above_one", {5}, 1}, PeriodCase{"repeated", {1, 3, 3}, 0},
+                                           PeriodCase{"decreasing", {2, 1}, 0}, PeriodCase{"first_zero", {0}, 0},
                                            PeriodCase{"first_negative", {-1}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A block out of order is found when the parser is put on the file, while input is read, not
+// when the run reaches the period (a block after one for a later period would never be read).
 TEST_F(NumericalPackage, NonIncreasingPeriodNamesBothNumbersAndTheFile) {
   register_model("GWF_1", 0, 0, 0, 0);
   pkg.npkg_set_names(1, "GWF_1", "", "WEL");
   pkg.npkg_allocate_scalars();
-  pkg.parser.parser_initialize(open_input("w.wel", "BEGIN PERIOD 4\nEND PERIOD\nBEGIN PERIOD 2\nEND PERIOD\n"), 0);
-  bool found = false;
-  int ierr = 0;
-  pkg.parser.parser_get_block("PERIOD", found, ierr, true, false);
-  pkg.npkg_read_check_ionper();
-  bool end = false;
-  pkg.parser.parser_get_next_line(end);
-  ASSERT_TRUE(end);
-  pkg.parser.parser_get_block("PERIOD", found, ierr, true, false);
-  EXPECT_EQ(stop_status([&] { pkg.npkg_read_check_ionper(); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"ERROR IN STRESS PERIOD 0", "PERIOD NUMBERS NOT INCREASING.  FOUND 2",
+  const int unit =
+      open_input("w.wel", "BEGIN PERIOD 1\nEND PERIOD\nBEGIN PERIOD 4\nEND PERIOD\nBEGIN PERIOD 3\nEND PERIOD\n");
+  EXPECT_EQ(stop_status([&] { pkg.parser.parser_initialize(unit, 0); }), 2);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"PERIOD NUMBERS NOT INCREASING.  FOUND 3",
                                                 "BUT LAST PERIOD BLOCK WAS ASSIGNED 4"}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("w.wel")});
+}
+
+// The check reads the whole file and leaves it where it was: the blocks of a file in order are
+// read as before, the first one after the lines already read.
+TEST_F(NumericalPackage, PeriodOrderCheckKeepsThePosition) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  pkg.npkg_set_names(1, "GWF_1", "", "WEL");
+  pkg.npkg_allocate_scalars();
+  pkg.parser.parser_initialize(
+      open_input("w.wel", "BEGIN OPTIONS\nEND OPTIONS\nBEGIN PERIOD 2\n  A\nEND PERIOD\nBEGIN PERIOD 5\nEND PERIOD\n"),
+      0);
+  ASSERT_TRUE(pkg.parser.parser_open_block("OPTIONS"));
+  std::string keyword;
+  EXPECT_FALSE(pkg.parser.parser_next_keyword(keyword));
+  ASSERT_TRUE(pkg.parser.parser_open_block("PERIOD"));
+  EXPECT_EQ(pkg.parser.parser_get_integer(), 2);
+  ASSERT_TRUE(pkg.parser.parser_next_keyword(keyword));
+  EXPECT_EQ(keyword, "A");
+  EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 // ---- creation, GRIDDATA and PERIOD blocks --------------------------------------------------------

@@ -1,0 +1,776 @@
+// Every folder of examples/ is run as a user runs it: its input files copied into a fresh
+// folder, qvsim started there. The run must end normally, write every file its README names,
+// and give the answers its README states. The output files are read with the small readers
+// below, written from the output reference (docs/output.md) alone: these checks hold that page
+// to the bytes and lines the program writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "models/model_run.hpp"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + file.string());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binary files: a plain little-endian byte stream, int32 and float64 fields.
+
+class Bytes {
+ public:
+  Bytes(std::string data, std::string name) : d_(std::move(data)), name_(std::move(name)) {}
+  std::size_t size() const { return d_.size(); }
+  void need(std::size_t off, std::size_t n) const {
+    if (off > d_.size() || n > d_.size() - off)
+      throw std::runtime_error(name_ + ": file ends inside a record at byte " + std::to_string(off));
+  }
+  std::int32_t i32(std::size_t off) const {
+    need(off, 4);
+    std::uint32_t u = 0;
+    for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<unsigned char>(d_[off + static_cast<std::size_t>(k)]);
+    return static_cast<std::int32_t>(u);
+  }
+  double f64(std::size_t off) const {
+    need(off, 8);
+    std::uint64_t u = 0;
+    for (int k = 7; k >= 0; --k) u = (u << 8) | static_cast<unsigned char>(d_[off + static_cast<std::size_t>(k)]);
+    return std::bit_cast<double>(u);
+  }
+  std::string text(std::size_t off, std::size_t n) const {
+    need(off, n);
+    return d_.substr(off, n);
+  }
+  std::size_t count(std::int32_t n) const {
+    if (n < 0) throw std::runtime_error(name_ + ": negative count " + std::to_string(n));
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  std::string d_, name_;
+};
+
+Bytes open_binary(const fs::path& file) {
+  return Bytes(slurp(file), file.filename().string());
+}
+
+// One record of a head or concentration file: a 52-byte header, then NCOL x NROW values.
+struct ArrayRecord {
+  int kstp = 0, kper = 0, ncol = 0, nrow = 0, ilay = 0;
+  double pertim = 0.0, totim = 0.0;
+  std::string text;
+  std::vector<double> values;
+};
+
+std::vector<ArrayRecord> read_array_file(const fs::path& file) {
+  const Bytes b = open_binary(file);
+  std::vector<ArrayRecord> out;
+  std::size_t p = 0;
+  while (p < b.size()) {
+    ArrayRecord r;
+    r.kstp = b.i32(p);
+    r.kper = b.i32(p + 4);
+    r.pertim = b.f64(p + 8);
+    r.totim = b.f64(p + 16);
+    r.text = b.text(p + 24, 16);
+    r.ncol = b.i32(p + 40);
+    r.nrow = b.i32(p + 44);
+    r.ilay = b.i32(p + 48);
+    p += 52;
+    const std::size_t n = b.count(r.ncol) * b.count(r.nrow);
+    b.need(p, 8 * n);
+    for (std::size_t i = 0; i < n; ++i) r.values.push_back(b.f64(p + 8 * i));
+    p += 8 * n;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// One record of a budget file: the 64-byte header, then an array (IMETH 1) or a list (IMETH 6).
+struct ListEntry {
+  int id1 = 0, id2 = 0;
+  double q = 0.0;
+  std::vector<double> aux;
+};
+
+struct BudgetRecord {
+  int kstp = 0, kper = 0, ndim1 = 0, ndim2 = 0, ndim3 = 0, imeth = 0;
+  double delt = 0.0, pertim = 0.0, totim = 0.0;
+  std::string text;                                // trimmed
+  std::vector<double> values;                      // IMETH 1
+  std::string txt1id1, txt2id1, txt1id2, txt2id2;  // IMETH 6, trimmed
+  std::vector<std::string> auxtxt;
+  std::vector<ListEntry> entries;
+
+  std::vector<double> flows() const {
+    if (imeth == 1) return values;
+    std::vector<double> q;
+    for (const auto& e : entries) q.push_back(e.q);
+    return q;
+  }
+};
+
+double positive_sum(const std::vector<double>& v) {
+  double s = 0.0;
+  for (double x : v) s += x > 0.0 ? x : 0.0;
+  return s;
+}
+
+double negative_sum(const std::vector<double>& v) {
+  double s = 0.0;
+  for (double x : v) s += x < 0.0 ? -x : 0.0;
+  return s;
+}
+
+// The records of one saved time step.
+struct BudgetStep {
+  int kstp = 0, kper = 0;
+  double totim = 0.0;
+  std::vector<BudgetRecord> records;
+
+  // The first record of this text (and of this layout when imeth is not 0).
+  const BudgetRecord* find(const std::string& text, int imeth = 0) const {
+    for (const auto& r : records)
+      if (r.text == text && (imeth == 0 || r.imeth == imeth)) return &r;
+    return nullptr;
+  }
+  std::vector<double> flows(const std::string& text, int imeth = 0) const {
+    const BudgetRecord* r = find(text, imeth);
+    if (!r) throw std::runtime_error("no " + text + " record in step " + std::to_string(kstp));
+    return r->flows();
+  }
+  double in(const std::string& text, int imeth = 0) const { return positive_sum(flows(text, imeth)); }
+  double out(const std::string& text, int imeth = 0) const { return negative_sum(flows(text, imeth)); }
+  double net(const std::string& text, int imeth = 0) const { return in(text, imeth) - out(text, imeth); }
+  // Everything that crosses the model's boundary: every record but the model's own face flows
+  // (the FLOW-JA-FACE array) and the DATA- records, which are not flows.
+  std::vector<double> boundary_flows() const {
+    std::vector<double> q;
+    for (const auto& r : records) {
+      if ((r.text == "FLOW-JA-FACE" && r.imeth == 1) || r.text.rfind("DATA-", 0) == 0) continue;
+      const auto f = r.flows();
+      q.insert(q.end(), f.begin(), f.end());
+    }
+    return q;
+  }
+  double percent_discrepancy() const {
+    const auto q = boundary_flows();
+    const double in = positive_sum(q), out = negative_sum(q);
+    return in + out > 0.0 ? 100.0 * (in - out) / ((in + out) / 2.0) : 0.0;
+  }
+};
+
+std::vector<BudgetStep> read_budget_file(const fs::path& file) {
+  const Bytes b = open_binary(file);
+  std::vector<BudgetStep> out;
+  std::size_t p = 0;
+  while (p < b.size()) {
+    BudgetRecord r;
+    r.kstp = b.i32(p);
+    r.kper = b.i32(p + 4);
+    r.text = trimmed(b.text(p + 8, 16));
+    r.ndim1 = b.i32(p + 24);
+    r.ndim2 = b.i32(p + 28);
+    r.ndim3 = b.i32(p + 32);
+    r.imeth = b.i32(p + 36);
+    r.delt = b.f64(p + 40);
+    r.pertim = b.f64(p + 48);
+    r.totim = b.f64(p + 56);
+    p += 64;
+    if (r.imeth == 1) {
+      const std::size_t n = b.count(r.ndim1) * b.count(r.ndim2) * b.count(-r.ndim3);
+      b.need(p, 8 * n);
+      for (std::size_t i = 0; i < n; ++i) r.values.push_back(b.f64(p + 8 * i));
+      p += 8 * n;
+    } else if (r.imeth == 6) {
+      r.txt1id1 = trimmed(b.text(p, 16));
+      r.txt2id1 = trimmed(b.text(p + 16, 16));
+      r.txt1id2 = trimmed(b.text(p + 32, 16));
+      r.txt2id2 = trimmed(b.text(p + 48, 16));
+      const std::size_t ndat = b.count(b.i32(p + 64));
+      if (ndat < 1) throw std::runtime_error(file.string() + ": NDAT below 1");
+      p += 68;
+      for (std::size_t i = 0; i + 1 < ndat; ++i) r.auxtxt.push_back(trimmed(b.text(p + 16 * i, 16)));
+      p += 16 * (ndat - 1);
+      const std::size_t nlist = b.count(b.i32(p));
+      p += 4;
+      for (std::size_t i = 0; i < nlist; ++i) {
+        ListEntry e;
+        e.id1 = b.i32(p);
+        e.id2 = b.i32(p + 4);
+        e.q = b.f64(p + 8);
+        for (std::size_t k = 1; k < ndat; ++k) e.aux.push_back(b.f64(p + 8 + 8 * k));
+        p += 8 + 8 * ndat;
+        r.entries.push_back(std::move(e));
+      }
+    } else {
+      throw std::runtime_error(file.string() + ": IMETH " + std::to_string(r.imeth));
+    }
+    if (out.empty() || out.back().kstp != r.kstp || out.back().kper != r.kper) {
+      out.emplace_back();
+      out.back().kstp = r.kstp;
+      out.back().kper = r.kper;
+      out.back().totim = r.totim;
+    }
+    out.back().records.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The binary grid file: four 50-byte lines, NTXT definition lines, then the data in their order.
+struct GridFile {
+  std::string grid;                                 // "GRID DIS", "GRID DISV" ...
+  std::map<std::string, std::vector<double>> data;  // integers converted
+};
+
+GridFile read_grid_file(const fs::path& file) {
+  const Bytes b = open_binary(file);
+  GridFile g;
+  g.grid = trimmed(b.text(0, 49));
+  const int ntxt = std::stoi(b.text(100, 50).substr(5));
+  const int lentxt = std::stoi(b.text(150, 50).substr(7));
+  struct Def {
+    std::string name, type;
+    std::size_t n = 1;
+  };
+  std::vector<Def> defs;
+  std::size_t p = 200;
+  for (int i = 0; i < ntxt; ++i) {
+    std::istringstream line(b.text(p, static_cast<std::size_t>(lentxt)));
+    p += static_cast<std::size_t>(lentxt);
+    Def d;
+    std::string ndim_word;
+    int ndim = 0;
+    line >> d.name >> d.type >> ndim_word >> ndim;
+    for (int k = 0; k < ndim; ++k) {
+      long dim = 0;
+      line >> dim;
+      d.n *= b.count(static_cast<std::int32_t>(dim));
+    }
+    defs.push_back(d);
+  }
+  for (const auto& d : defs) {
+    auto& v = g.data[d.name];
+    for (std::size_t i = 0; i < d.n; ++i) {
+      if (d.type == "INTEGER") {
+        v.push_back(b.i32(p));
+        p += 4;
+      } else {
+        v.push_back(b.f64(p));
+        p += 8;
+      }
+    }
+  }
+  return g;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text files: observation files and the budget table of a model listing.
+
+struct Csv {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> rows;
+  std::vector<double> column(const std::string& name) const {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) throw std::runtime_error("no column " + name);
+    std::vector<double> v;
+    for (const auto& r : rows) v.push_back(r.at(static_cast<std::size_t>(it - names.begin())));
+    return v;
+  }
+};
+
+Csv read_csv(const fs::path& file) {
+  std::istringstream in(slurp(file));
+  Csv c;
+  std::string line, word;
+  std::getline(in, line);
+  for (std::istringstream h(line); std::getline(h, word, ',');) c.names.push_back(word);
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    for (std::istringstream l(line); std::getline(l, word, ',');) row.push_back(std::stod(word));
+    if (row.size() != c.names.size()) throw std::runtime_error(file.string() + ": short line " + line);
+    c.rows.push_back(row);
+  }
+  return c;
+}
+
+struct TableTerm {
+  std::string name, package;
+  double cumulative = 0.0, rate = 0.0;
+};
+
+struct BudgetTable {
+  int kstp = 0, kper = 0;
+  std::vector<TableTerm> in, out;
+  double discrepancy_cumulative = 0.0, discrepancy_rate = 0.0;
+  const TableTerm& term(const std::vector<TableTerm>& section, const std::string& name) const {
+    for (const auto& t : section)
+      if (t.name == name) return t;
+    throw std::runtime_error("no term " + name + " in the budget table");
+  }
+  const TableTerm& in_term(const std::string& name) const { return term(in, name); }
+  const TableTerm& out_term(const std::string& name) const { return term(out, name); }
+};
+
+// The budget tables of a model listing, in order. A line of the table has " =" in columns
+// 21-22, the cumulative value in columns 23-39, the rate in 64-80 and the package from 86.
+std::vector<BudgetTable> read_budget_tables(const fs::path& listing) {
+  std::istringstream in(slurp(listing));
+  std::vector<BudgetTable> tables;
+  std::string line;
+  bool open = false, in_section = true;
+  while (std::getline(in, line)) {
+    const auto head = line.find("BUDGET FOR ENTIRE MODEL AT END OF TIME STEP");
+    if (head != std::string::npos) {
+      BudgetTable t;
+      const std::string rest = line.substr(head + 43);
+      t.kstp = std::stoi(rest);
+      t.kper = std::stoi(rest.substr(rest.find("STRESS PERIOD") + 13));
+      tables.push_back(t);
+      open = true;
+      in_section = true;
+      continue;
+    }
+    if (!open) continue;
+    const std::string word = trimmed(line);
+    if (word.rfind("IN:", 0) == 0) in_section = true;
+    if (word.rfind("OUT:", 0) == 0) in_section = false;
+    if (line.size() < 80 || line.substr(20, 2) != " =") continue;
+    const std::string label = trimmed(line.substr(0, 20));
+    const double cumulative = std::stod(line.substr(22, 17)), rate = std::stod(line.substr(63, 17));
+    auto& t = tables.back();
+    if (label == "PERCENT DISCREPANCY") {
+      t.discrepancy_cumulative = cumulative;
+      t.discrepancy_rate = rate;
+      open = false;
+    } else if (label != "TOTAL IN" && label != "TOTAL OUT" && label != "IN - OUT") {
+      TableTerm term{label, line.size() > 85 ? trimmed(line.substr(85)) : "", cumulative, rate};
+      (in_section ? t.in : t.out).push_back(term);
+    }
+  }
+  return tables;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The examples and their checks.
+
+const fs::path kExamples = QVSIM_EXAMPLES_DIR;
+
+// What a run writes next to its input (as the install rule and .gitignore have it): such files
+// left in an example folder by an earlier run are not copied.
+bool is_output_name(const fs::path& f) {
+  static const std::set<std::string> ext = {".lst", ".hds", ".cbc", ".grb", ".ucn", ".csv"};
+  return ext.count(f.extension().string()) > 0 || f.filename() == "qvsim.stdout";
+}
+
+// The file names a README gives between backquotes.
+std::set<std::string> named_files(const std::string& readme) {
+  static const std::regex name("`([A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)+)`");
+  std::set<std::string> out;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), name), end; it != end; ++it) out.insert((*it)[1]);
+  return out;
+}
+
+std::vector<std::string> example_folders() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(kExamples))
+    if (e.is_directory()) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void expect_closed(const std::vector<BudgetStep>& steps, double tol_percent, const std::string& file) {
+  ASSERT_FALSE(steps.empty()) << file;
+  for (const auto& s : steps)
+    EXPECT_LT(std::fabs(s.percent_discrepancy()), tol_percent)
+        << file << " period " << s.kper << " step " << s.kstp << " does not close";
+}
+
+void expect_table_closed(const fs::path& listing) {
+  const auto tables = read_budget_tables(listing);
+  ASSERT_FALSE(tables.empty()) << listing;
+  for (const auto& t : tables) {
+    EXPECT_EQ(t.discrepancy_rate, 0.0) << listing << " period " << t.kper << " step " << t.kstp;
+    EXPECT_EQ(t.discrepancy_cumulative, 0.0) << listing << " period " << t.kper << " step " << t.kstp;
+  }
+}
+
+// Every value of the observation column against the saved array value of that cell, step by step.
+void expect_obs_match(const std::vector<double>& obs, const std::vector<ArrayRecord>& records, int layer,
+                      std::size_t index, double rel) {
+  std::vector<double> saved;
+  for (const auto& r : records)
+    if (r.ilay == layer) saved.push_back(r.values.at(index));
+  EXPECT_TRUE(test::near(saved, obs, 1e-12, rel));
+}
+
+void check_steady_confined(const fs::path& d) {
+  const auto steps = read_budget_file(d / "flow.cbc");
+  expect_closed(steps, 1e-4, "flow.cbc");
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_TRUE(test::near(-500.0, steps[0].net("WEL"), 1e-9, 1e-12));
+  EXPECT_GT(steps[0].in("CHD"), 0.0);   // from the west edge
+  EXPECT_GT(steps[0].out("CHD"), 0.0);  // to the east edge
+  expect_table_closed(d / "flow.lst");
+
+  // The cone of depression: the lowest head of the lower layer is the well's, row 11, column 11.
+  const auto heads = read_array_file(d / "flow.hds");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[1].ilay, 2);
+  ASSERT_EQ(heads[1].ncol * heads[1].nrow, 21 * 21);
+  const auto& lower = heads[1].values;
+  const auto lowest = static_cast<std::size_t>(std::min_element(lower.begin(), lower.end()) - lower.begin());
+  EXPECT_EQ(lowest, 10u * 21u + 10u);
+
+  const Csv obs = read_csv(d / "flow.obs.csv");
+  expect_obs_match(obs.column("WELL"), heads, 2, lowest, 1e-9);
+  expect_obs_match(obs.column("WELL_UPPER"), heads, 1, lowest, 1e-9);
+  const double strt = test::read_input_array(d / "flow.ic", "STRT", 1)[0];
+  EXPECT_TRUE(test::near(strt - lower[lowest], obs.column("WELL_DD")[0], 1e-9, 1e-8));
+}
+
+void check_transient_pumping(const fs::path& d) {
+  const Csv dd = read_csv(d / "aquifer.drawdown.csv");
+  const Csv heads = read_csv(d / "aquifer.heads.csv");
+  const auto time = dd.column("time");
+  ASSERT_EQ(time.size(), 41u);  // 1 + 20 + 20 steps
+  for (const std::string w : {"PUMPED", "OW_10M", "OW_21M", "OW_53M", "OW_137M"}) {
+    const auto s = dd.column(w);
+    // Row 0 is the steady start, rows 1 to 20 the pumping period, rows 21 to 40 the recovery.
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_GT(s[i + 1], s[i]) << w << " while pumping, step " << i + 1;
+    for (std::size_t i = 20; i < 40; ++i) EXPECT_LT(s[i + 1], s[i]) << w << " recovering, step " << i - 19;
+    // The head observations are the starting 5 m less the drawdown.
+    const auto h = heads.column(w);
+    for (std::size_t i = 0; i < h.size(); ++i) EXPECT_TRUE(test::near(5.0 - s[i], h[i], 1e-6, 0.0)) << w;
+  }
+  // Drawdown growing with the logarithm of time: between 0.1 and 1 day of pumping it gains what
+  // the straight-line approximation of the Theis solution gives, 2.303 Q / (4 pi T) per log cycle.
+  const double per_cycle = std::log(10.0) * 1500.0 / (4.0 * std::numbers::pi * 600.0);
+  std::size_t a = 0, b = 0;
+  for (std::size_t i = 1; i < 21; ++i) {
+    if (a == 0 && time[i] - 1.0 >= 0.1) a = i;
+    if (time[i] - 1.0 <= 1.0) b = i;
+  }
+  ASSERT_LT(a, b);
+  for (const std::string w : {"OW_10M", "OW_21M"}) {
+    const auto s = dd.column(w);
+    const double gain = (s[b] - s[a]) / std::log10((time[b] - 1.0) / (time[a] - 1.0));
+    EXPECT_TRUE(test::near(per_cycle, gain, 0.0, 0.15)) << w;
+  }
+
+  // Storage gives most of the well's water at first; the edges give more and more.
+  const auto steps = read_budget_file(d / "aquifer.cbc");
+  expect_closed(steps, 1e-3, "aquifer.cbc");
+  ASSERT_EQ(steps.size(), 41u);
+  EXPECT_GT(steps[1].in("STO-SS"), 0.5 * 1500.0);
+  for (std::size_t i = 1; i < 21; ++i) {
+    EXPECT_TRUE(test::near(-1500.0, steps[i].net("WEL"), 1e-9, 1e-12));
+    if (i > 1) {
+      EXPECT_GT(steps[i].net("CHD"), steps[i - 1].net("CHD")) << "step " << i;
+      EXPECT_LT(steps[i].in("STO-SS"), steps[i - 1].in("STO-SS")) << "step " << i;
+    }
+  }
+}
+
+void check_unconfined_newton(const fs::path& d) {
+  const auto steps = read_budget_file(d / "valley.cbc");
+  expect_closed(steps, 1e-3, "valley.cbc");
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_TRUE(test::near(3000.0, steps[0].in("RCH"), 1e-9, 1e-9));
+  EXPECT_TRUE(test::near(2620.0, steps[0].out("RIV"), 0.0, 0.01));
+  EXPECT_TRUE(test::near(380.0, steps[0].out("DRN"), 0.0, 0.01));
+  expect_table_closed(d / "valley.lst");
+
+  const Csv obs = read_csv(d / "valley.obs.csv");
+  const double divide = obs.column("DIVIDE")[0], mid = obs.column("MIDVALLEY")[0];
+  const double bank = obs.column("RIVERBANK")[0];
+  EXPECT_TRUE(test::near(29.0, divide, 0.5, 0.0));
+  EXPECT_GT(divide, mid);
+  EXPECT_GT(mid, bank);
+  EXPECT_GT(bank, 10.0);  // above the river stage
+  // The water table falls all the way from the divide to the river (row 10).
+  const auto heads = read_array_file(d / "valley.hds");
+  ASSERT_EQ(heads.size(), 1u);
+  const auto& h = heads[0].values;
+  const auto ncol = static_cast<std::size_t>(heads[0].ncol);
+  for (std::size_t c = 1; c < ncol; ++c) EXPECT_LT(h[9 * ncol + c], h[9 * ncol + c - 1]) << "column " << c + 1;
+  expect_obs_match(obs.column("DIVIDE"), heads, 1, 9 * ncol, 1e-4);
+}
+
+void check_two_models(const fs::path& d) {
+  const auto west = read_budget_file(d / "west.cbc");
+  const auto east = read_budget_file(d / "east.cbc");
+  expect_closed(west, 1e-4, "west.cbc");
+  expect_closed(east, 1e-4, "east.cbc");
+  ASSERT_EQ(west.size(), 1u);
+  ASSERT_EQ(east.size(), 1u);
+  const BudgetRecord* wx = west[0].find("FLOW-JA-FACE", 6);
+  const BudgetRecord* ex = east[0].find("FLOW-JA-FACE", 6);
+  ASSERT_NE(wx, nullptr);
+  ASSERT_NE(ex, nullptr);
+  ASSERT_EQ(wx->entries.size(), 10u);
+  ASSERT_EQ(ex->entries.size(), 10u);
+  EXPECT_EQ(wx->txt1id2, "EAST");
+  EXPECT_EQ(ex->txt1id2, "WEST");
+  // Each connection's flow leaves one model and enters the other.
+  for (const auto& w : wx->entries) {
+    const auto e = std::find_if(ex->entries.begin(), ex->entries.end(),
+                                [&](const ListEntry& x) { return x.id1 == w.id2 && x.id2 == w.id1; });
+    ASSERT_NE(e, ex->entries.end()) << "west cell " << w.id1;
+    EXPECT_LT(w.q, 0.0);
+    EXPECT_TRUE(test::near(-w.q, e->q, 1e-9, 1e-9));
+  }
+  EXPECT_TRUE(test::near(-500.0, east[0].net("WEL"), 1e-9, 1e-12));
+  const auto tw = read_budget_tables(d / "west.lst"), te = read_budget_tables(d / "east.lst");
+  ASSERT_FALSE(tw.empty());
+  ASSERT_FALSE(te.empty());
+  EXPECT_NEAR(tw.back().out_term("FLOW-JA-FACE").rate, te.back().in_term("FLOW-JA-FACE").rate, 1e-3);
+  EXPECT_NEAR(tw.back().out_term("FLOW-JA-FACE").rate, negative_sum(wx->flows()), 1e-3);
+  expect_table_closed(d / "west.lst");
+  expect_table_closed(d / "east.lst");
+}
+
+void check_injection_transport(const fs::path& d) {
+  constexpr int ncol = 31, nrow = 11;
+  const auto cell = [](int row, int col) { return static_cast<std::size_t>((row - 1) * ncol + col - 1); };
+  EXPECT_FALSE(fs::exists(d / "tran.dis.grb"));  // a transport model's grid writes none
+
+  const auto conc = read_array_file(d / "tran.ucn");
+  ASSERT_EQ(conc.size(), 30u);
+  for (std::size_t k = 0; k < conc.size(); ++k) {
+    EXPECT_EQ(conc[k].text, "   CONCENTRATION");
+    EXPECT_EQ(conc[k].kstp, static_cast<int>(k) + 1);
+    EXPECT_DOUBLE_EQ(conc[k].totim, 10.0 * static_cast<double>(k + 1));
+    ASSERT_EQ(conc[k].ncol, ncol);
+    ASSERT_EQ(conc[k].nrow, nrow);
+  }
+  const auto& c = conc.back().values;
+  // The well cell holds about 10.75 g/m3, the highest, from about day 150 on.
+  const std::size_t well = cell(6, 6);
+  EXPECT_TRUE(test::near(10.75, c[well], 0.05, 0.0));
+  EXPECT_EQ(static_cast<std::size_t>(std::max_element(c.begin(), c.end()) - c.begin()), well);
+  EXPECT_TRUE(test::near(c[well], conc[14].values[well], 0.0, 0.005));
+  // Falling along row 6 to about 0.4 g/m3 at the east edge; below 0.01 at the west edge.
+  for (int col = 7; col <= ncol; ++col) EXPECT_LT(c[cell(6, col)], c[cell(6, col - 1)]) << "column " << col;
+  EXPECT_TRUE(test::near(0.4, c[cell(6, ncol)], 0.05, 0.0));
+  for (int row = 1; row <= nrow; ++row) EXPECT_LT(c[cell(row, 1)], 0.01) << "row " << row;
+  // Symmetric about row 6, and never below zero.
+  for (int row = 1; row <= 5; ++row)
+    for (int col = 1; col <= ncol; ++col)
+      EXPECT_TRUE(test::near(c[cell(row, col)], c[cell(12 - row, col)], 1e-9, 1e-7)) << row << "," << col;
+  EXPECT_GE(*std::min_element(c.begin(), c.end()), 0.0);
+
+  // The mass budget file: the well's 500 g/d, a budget that closes at every step, and decay at
+  // 0.01 1/d of the dissolved mass (porosity 0.3 times 1000 m3 per cell times the concentration).
+  const auto steps = read_budget_file(d / "tran.cbc");
+  expect_closed(steps, 1e-6, "tran.cbc");
+  ASSERT_EQ(steps.size(), 30u);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const BudgetRecord* ssm = steps[k].find("SOURCE-SINK MIX", 6);
+    ASSERT_NE(ssm, nullptr);
+    EXPECT_EQ(ssm->txt2id2, "SSM");
+    double injected = 0.0;
+    for (const auto& e : ssm->entries)
+      if (e.id1 == static_cast<int>(well) + 1 && e.q > 0.0) injected += e.q;
+    EXPECT_TRUE(test::near(500.0, injected, 1e-9, 1e-12)) << "step " << k + 1;
+    double dissolved = 0.0;
+    for (double x : conc[k].values) dissolved += 0.3 * 1000.0 * x;
+    EXPECT_TRUE(test::near(-0.01 * dissolved, steps[k].net("DECAY-AQUEOUS"), 1e-9, 1e-9)) << "step " << k + 1;
+  }
+
+  // The listing's mass budget at the last step.
+  const auto tables = read_budget_tables(d / "tran.lst");
+  ASSERT_FALSE(tables.empty());
+  const auto& t = tables.back();
+  EXPECT_EQ(t.kstp, 30);
+  EXPECT_NEAR(t.in_term("INJECTION").rate, 500.0, 1e-4);
+  EXPECT_EQ(t.in_term("INJECTION").package, "SSM");
+  EXPECT_TRUE(test::near(445.0, t.out_term("DECAY-AQUEOUS").rate, 0.0, 0.01));
+  EXPECT_TRUE(test::near(47.0, t.out_term("CHD-1").rate, 0.0, 0.02));
+  EXPECT_TRUE(test::near(8.0, t.out_term("STORAGE-AQUEOUS").rate, 0.0, 0.1));
+  EXPECT_EQ(t.discrepancy_rate, 0.0);
+  EXPECT_EQ(t.discrepancy_cumulative, 0.0);
+
+  // The steady water budget: 5 m3/d from the well and about 362 m3/d from the west edge.
+  const auto flow = read_budget_tables(d / "flow.lst");
+  ASSERT_FALSE(flow.empty());
+  EXPECT_NEAR(flow.back().in_term("WEL").rate, 5.0, 1e-4);
+  EXPECT_TRUE(test::near(362.0, flow.back().in_term("CHD").rate, 1.0, 0.0));
+  EXPECT_NEAR(flow.back().out_term("CHD").rate, flow.back().in_term("CHD").rate + 5.0, 1e-3);
+  expect_closed(read_budget_file(d / "flow.cbc"), 1e-4, "flow.cbc");
+}
+
+void check_time_series(const fs::path& d) {
+  const auto steps = read_budget_file(d / "basin.cbc");
+  expect_closed(steps, 1e-3, "basin.cbc");
+  ASSERT_EQ(steps.size(), 12u);
+  const int supply = (8 - 1) * 15 + 8, irrigation = (4 - 1) * 15 + 12;
+  const double supply_rate[] = {-800, -800, -800, -800, -800, -800, -1500, -1500, -1500, -800, -800, -800};
+  const double irrigation_rate[] = {-50, -150, -250, -350, -450, -550, -550, -450, -350};
+  const double recharge[] = {2100, 1050, 0, 1050};
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const BudgetRecord* wel = steps[k].find("WEL");
+    ASSERT_NE(wel, nullptr);
+    ASSERT_EQ(wel->entries.size(), k < 9 ? 2u : 1u) << "step " << k + 1;
+    EXPECT_EQ(wel->entries[0].id1, supply);
+    EXPECT_TRUE(test::near(supply_rate[k], wel->entries[0].q, 1e-9, 1e-12)) << "step " << k + 1;
+    if (k < 9) {
+      EXPECT_EQ(wel->entries[1].id1, irrigation);
+      EXPECT_TRUE(test::near(irrigation_rate[k], wel->entries[1].q, 1e-9, 1e-12)) << "step " << k + 1;
+    }
+    const BudgetRecord* rch = steps[k].find("RCH");
+    ASSERT_NE(rch, nullptr);
+    EXPECT_TRUE(test::near(recharge[k / 3], positive_sum(rch->flows()), 1e-9, 1e-12)) << "step " << k + 1;
+    for (const auto& e : rch->entries)
+      if ((e.id1 - 1) % 15 == 0) {
+        EXPECT_EQ(e.q, 0.0) << "recharge on the fixed-head cell " << e.id1;
+      }
+  }
+  const auto tables = read_budget_tables(d / "basin.lst");
+  ASSERT_EQ(tables.size(), 4u);
+  EXPECT_NEAR(tables.back().out_term("WEL").cumulative, 148500.0, 1e-3);
+  EXPECT_NEAR(tables.back().in_term("RCH").cumulative, 126000.0, 1e-3);
+  expect_table_closed(d / "basin.lst");
+
+  const Csv obs = read_csv(d / "basin.obs.csv");
+  const auto time = obs.column("time"), s = obs.column("SUPPLY"), i = obs.column("IRRIGATION");
+  ASSERT_EQ(time.size(), 12u);
+  EXPECT_GT(i[1], 20.0);
+  EXPECT_TRUE(test::near(21.7, i[1], 0.05, 0.0));
+  EXPECT_TRUE(test::near(19.8, s[2], 0.05, 0.0));
+  EXPECT_TRUE(test::near(12.9, s[8], 0.05, 0.0));
+  EXPECT_TRUE(test::near(18.1, s[11], 0.05, 0.0));
+  EXPECT_EQ(*std::min_element(s.begin(), s.end()), s[8]);  // the end of the dry period
+  const auto heads = read_array_file(d / "basin.hds");
+  ASSERT_EQ(heads.size(), 12u);
+  expect_obs_match(s, heads, 1, static_cast<std::size_t>(supply - 1), 1e-7);
+}
+
+void check_vertex_grid(const fs::path& d) {
+  const GridFile grid = read_grid_file(d / "aquifer.disv.grb");
+  EXPECT_EQ(grid.grid, "GRID DISV");
+  const auto& x = grid.data.at("CELLX");
+  const auto& y = grid.data.at("CELLY");
+  ASSERT_EQ(x.size(), 121u);
+  ASSERT_EQ(grid.data.at("NCPL").at(0), 121.0);
+
+  const auto heads = read_array_file(d / "aquifer.hds");
+  ASSERT_EQ(heads.size(), 2u);
+  for (const auto& r : heads) {
+    EXPECT_EQ(r.ncol, 121);
+    EXPECT_EQ(r.nrow, 1);
+    EXPECT_EQ(r.ilay, 1);
+  }
+  // Period 1: every head on the straight line between the fixed heads.
+  for (std::size_t n = 0; n < x.size(); ++n)
+    EXPECT_TRUE(test::near(10.0 - (x[n] - 15.0) / 90.0, heads[0].values[n], 1e-6, 0.0)) << "cell " << n + 1;
+  // Period 2: heads symmetric about the row of the well (y = 105 m).
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    std::size_t m = 0;
+    while (m < x.size() && !(std::fabs(x[m] - x[n]) < 1e-9 && std::fabs(y[m] - (210.0 - y[n])) < 1e-9)) ++m;
+    ASSERT_LT(m, x.size()) << "no mirror of cell " << n + 1;
+    EXPECT_TRUE(test::near(heads[1].values[n], heads[1].values[m], 1e-6, 0.0)) << "cells " << n + 1 << ", " << m + 1;
+  }
+
+  const auto tables = read_budget_tables(d / "aquifer.lst");
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_NEAR(tables[0].in_term("CHD").rate, 116.6667, 1e-4);
+  EXPECT_NEAR(tables[0].out_term("CHD").rate, 116.6667, 1e-4);
+  EXPECT_NEAR(tables[1].out_term("WEL").rate, 200.0, 1e-4);
+  EXPECT_TRUE(test::near(219.9, tables[1].in_term("CHD").rate, 0.1, 0.0));
+  EXPECT_TRUE(test::near(19.9, tables[1].out_term("CHD").rate, 0.1, 0.0));
+  expect_table_closed(d / "aquifer.lst");
+  expect_closed(read_budget_file(d / "aquifer.cbc"), 1e-4, "aquifer.cbc");
+
+  const Csv obs = read_csv(d / "aquifer.obs.csv");
+  const auto well = obs.column("WELL");
+  ASSERT_EQ(well.size(), 2u);
+  EXPECT_TRUE(test::near(6.33, well[1], 0.01, 0.0));
+  EXPECT_TRUE(test::near(2.67, 9.0 - well[1], 0.01, 0.0));
+  expect_obs_match(well, heads, 1, 80, 1e-4);
+}
+
+const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
+  static const std::map<std::string, std::function<void(const fs::path&)>> table = {
+      {"steady_confined", check_steady_confined},
+      {"transient_pumping", check_transient_pumping},
+      {"unconfined_newton", check_unconfined_newton},
+      {"two_models", check_two_models},
+      {"injection_transport", check_injection_transport},
+      {"time_series", check_time_series},
+      {"vertex_grid", check_vertex_grid},
+  };
+  return table;
+}
+
+TEST(ExampleFolders, EveryCheckedExampleIsThere) {
+  const auto folders = example_folders();
+  for (const auto& [name, check] : checks())
+    EXPECT_NE(std::find(folders.begin(), folders.end(), name), folders.end()) << name << " is missing";
+}
+
+class Example : public test::ModelCase, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Example, RunsAndGivesWhatItsReadmeSays) {
+  const fs::path src = kExamples / GetParam();
+  ASSERT_TRUE(fs::exists(src / "README.md")) << GetParam() << " has no README";
+  ASSERT_TRUE(fs::exists(src / "qvsim.nam")) << GetParam() << " has no qvsim.nam";
+  const auto check = checks().find(GetParam());
+  ASSERT_NE(check, checks().end()) << "no checks for the example " << GetParam();
+
+  std::set<std::string> inputs;
+  for (const auto& e : fs::directory_iterator(src)) {
+    if (!e.is_regular_file() || is_output_name(e.path())) continue;
+    fs::copy_file(e.path(), dir.path() / e.path().filename());
+    inputs.insert(e.path().filename().string());
+  }
+  std::vector<std::string> written;
+  for (const auto& f : named_files(slurp(src / "README.md")))
+    if (!inputs.count(f)) written.push_back(f);
+  ASSERT_FALSE(written.empty()) << "the README names no file the run writes";
+
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  for (const auto& f : written) {
+    EXPECT_TRUE(fs::exists(dir.path() / f)) << "the README names " << f << " but the run did not write it";
+    if (fs::exists(dir.path() / f)) {
+      EXPECT_GT(fs::file_size(dir.path() / f), 0u) << f;
+    }
+  }
+  check->second(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(example_folders()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace qv

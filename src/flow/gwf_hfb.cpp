@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
+#include "flow/gwf_npf.hpp"
 #include "flow/xt3d.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -35,7 +36,7 @@ void GwfHfbType::npkg_allocate_scalars() {
   *nhfb = 0;
 }
 
-void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in) {
+void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in, GwfNpfType* npf_in) {
   unit_write(*iout, " ");
   unit_write(*iout,
              " HFB -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 8, 4/24/2015 INPUT READ FROM UNIT " + fmt_i(*inunit, 4));
@@ -44,6 +45,7 @@ void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBase
   dis = &dis_in;
   ibound = ibound_in;
   xt3d = xt3d_in;
+  npf = npf_in;
   const std::string npf_path = create_mem_path(name_model, "NPF");
   const std::string con_path = create_mem_path(name_model, "CON");
   const std::string dis_path = create_mem_path(name_model, "DIS");
@@ -282,13 +284,16 @@ void GwfHfbType::hfb_fc(int kiter, int njasln, const Array1<double>& amat, const
     const int n = noden(i), m = nodem(i);
     if (!per_iteration(n, m)) continue;
     const int p = idxloc(i);
-    const double a = amat(idxglo(p));
+    const double filled_n = amat(idxglo(p)), filled_m = amat(idxglo(isym(p)));
+    // A is the node-property-flow conductance alone: what other packages filled on this
+    // connection stays on top of the barrier's conductance.
+    const double a = npf ? npf->npf_pair_conductance(n, m, p, hnew(n), hnew(m)) : filled_n;
     const double g = hydchr(i) > 0.0 ? hfb_series_conductance(a, wetted_conductance(i, hnew)) : -a * hydchr(i);
     condsav(i) = g;
     amat(idxglo(ia(n))) += a - g;
-    amat(idxglo(p)) = g;
+    amat(idxglo(p)) = g + (filled_n - a);
     amat(idxglo(ia(m))) += a - g;
-    amat(idxglo(isym(p))) = g;
+    amat(idxglo(isym(p))) = g + (filled_m - a);
   }
 }
 
@@ -305,7 +310,10 @@ void GwfHfbType::hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja
     const int n = noden(i), m = nodem(i);
     if (!per_iteration(n, m)) continue;
     const int p = idxloc(i);
-    const double q = (hnew(m) - hnew(n)) * condsav(i);
+    const double dh = hnew(m) - hnew(n);
+    // The flows of other packages on this connection (all but the node-property flow's) stay.
+    const double other = npf ? flowja(p) - npf->npf_pair_conductance(n, m, p, hnew(n), hnew(m)) * dh : 0.0;
+    const double q = dh * condsav(i) + other;
     flowja(p) = q;
     flowja(isym(p)) = -q;
   }

@@ -8,8 +8,10 @@
 // Between two confined cells, and for every barrier in the Newton formulation, the barrier is
 // folded once per period into the node-property-flow package's CONDSAT, so that its terms and
 // flows include it. A barrier touching a convertible cell (ICELLTYPE not 0) without Newton
-// corrects the filled matrix coefficients in every outer iteration with the current wetted
-// face height, and overwrites the connection's flows after the solve.
+// replaces, in every outer iteration, the node-property-flow conductance A of the connection
+// (at the current heads) by the combined one G with the current wetted face height: G - A is
+// added to the off-diagonal coefficients and to the flows after the solve, so that terms other
+// packages filled on the connection (buoyancy) stay.
 //
 // Owns (memory manager, under "<model>/HFB"): the base scalars, MAXHFB, NHFB and the arrays
 // NODEN, NODEM, HYDCHR, IDXLOC, CSATSAV, CONDSAV (MAXHFB each). Borrows by name: ICELLTYPE,
@@ -29,6 +31,7 @@
 
 namespace qv {
 
+class GwfNpfType;
 class Xt3dType;
 
 class GwfHfbType : public NumericalPackageType {
@@ -42,6 +45,7 @@ class GwfHfbType : public NumericalPackageType {
   Array1<double> csatsav;  // CSATSAV: CONDSAT before the barrier was applied
   Array1<double> condsav;  // CONDSAV: combined conductance of the last outer iteration
   Xt3dType* xt3d = nullptr;
+  GwfNpfType* npf = nullptr;  // the model's node-property flow: the conductance a barrier replaces
   // Borrowed.
   Array1<int> ibound;
   Array1<int> icelltype;
@@ -58,7 +62,8 @@ class GwfHfbType : public NumericalPackageType {
   // Slot 2: the base scalars, then MAXHFB and NHFB (0).
   void npkg_allocate_scalars() override;
 
-  virtual void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in);
+  virtual void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in,
+                      GwfNpfType* npf_in = nullptr);
   virtual void hfb_rp();
   virtual void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                       const Array1<double>& rhs, const Array1<double>& hnew);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <utility>
 
 #include "discretization/dis_base.hpp"
 #include "flow/gwf_ic.hpp"
@@ -695,6 +696,17 @@ double GwfNpfType::pair_cond_convertible(int n, int m, int ipos, int jj, int ihc
   const double km = needs_k ? dir_k(m, n, ihc, ipos, nullptr) : 0.0;
   return npf_cond_variant(ibound(n), ibound(m), ictn, ictm, *ivarcv, *idewatcv, condsat(jj), hn, hm, kn, km, sat(n),
                           sat(m), top(n), top(m), bot(n), bot(m), con.hwva(jj));
+}
+
+double GwfNpfType::npf_pair_conductance(int n, int m, int ipos, double hn, double hm) const {
+  const ConnectionsType& con = *dis->con;
+  if (n > m) {
+    std::swap(n, m);
+    std::swap(hn, hm);
+    ipos = con.isym(ipos);
+  }
+  const int jj = con.jas(ipos);
+  return pair_cond(n, m, ipos, jj, con.ihc(jj), hn, hm);
 }
 
 double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {

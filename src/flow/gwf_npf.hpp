@@ -152,6 +152,9 @@ class GwfNpfType : public NumericalPackageType {
   virtual double npf_sat_fraction(int n, double h);
   // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
   virtual double npf_conn_flow(int n, int m, double hn, double hm, int ipos);
+  // Conductance of the connection n-m at position ipos of row n, at heads hn and hm, exactly as
+  // the matrix terms take it (either cell may come first).
+  double npf_pair_conductance(int n, int m, int ipos, double hn, double hm) const;
   // The wetting-and-drying pass of outer iteration kiter (0 while the input is prepared).
   virtual void npf_rewet_check(int kiter, const Array1<double>& x);
   // The cell conversions of one pass, written five to a line.

@@ -107,7 +107,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
                  mvr_cr(m.mvr, m.name, s.inunit, s.iout, m.dis, std::nullopt);
                }};
   f["CSUB6"] = builtin();
-  f["BUY6"] = builtin();
+  f["BUY6"] = {false, [](GwfModelType& m, const PackageSpec& s) { buy_cr(m.buy, m.name, s.inunit, s.iout); }};
 }
 
 GwfPackageFactory& gwf_package_factory() {
@@ -217,7 +217,7 @@ void GwfModelType::model_ar() {
   if (*inic > 0 && ic) ic->ic_ar(x);
   if (*innpf > 0 && npf) npf->npf_ar(ic.get(), ibound, x);
   if (*inbuy > 0 && buy) buy->buy_ar(npf.get(), ibound);
-  if (*inhfb > 0 && hfb) hfb->hfb_ar(ibound, xt3d.get(), *dis);
+  if (*inhfb > 0 && hfb) hfb->hfb_ar(ibound, xt3d.get(), *dis, npf.get());
   if (*insto > 0 && sto) sto->sto_ar(*dis, ibound);
   if (*incsub > 0 && csub) csub->csub_ar(*dis, ibound);
   if (*inmvr > 0 && mvr) mvr->mvr_ar();
@@ -377,6 +377,8 @@ int GwfModelType::nummodel_get_iasym() {
     if (*npf->ixt3d != 0) iasym_model = 1;
   }
   if (*ingnc > 0 && gnc && *gnc->iasym != 0) iasym_model = 1;
+  // The default density terms of a connection differ for its two cells.
+  if (*inbuy > 0 && buy && *buy->iasym != 0) iasym_model = 1;
   for (auto& p : packages)
     if (*p->iasym != 0) iasym_model = 1;
   return iasym_model;

@@ -6,6 +6,7 @@
 #include "boundary/bnd.hpp"
 #include "boundary/gwf_mvr.hpp"
 #include "discretization/dis_base.hpp"
+#include "flow/gwf_buy.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/gwf_sto.hpp"
 #include "model/gwf.hpp"
@@ -116,8 +117,7 @@ void GwfGwtExchangeType::exg_ar() {
       *fmi.igwfstrgsy = 1;
     }
   }
-  // Buoyancy (the transport model's concentrations for the flow model's density) follows once
-  // that flow package is built: a flow model cannot list BUY6 yet.
+  if (*gwf.inbuy > 0 && gwf.buy) gwf.buy->buy_set_concentration_pointer(gwt.name, gwt.x, gwt.ibound);
   gwf_gwt_set_package_pointers();
   if (*gwf.inmvr != 0 && gwf.mvr) fmi.mover_budget = gwf.mvr.get()->budget_object.get();
 }

@@ -380,6 +380,20 @@ TEST_F(HfbWithNpf, ConfinedBarrierActsInSeriesWithTheConnection) {
   EXPECT_TRUE(test::near(1.0 + 32.0 / 20.0, x(3), 1e-10, 1e-12));
 }
 
+// Taking the node-property-flow conductance from the package instead of the filled matrix
+// changes nothing when no other package filled the connection.
+TEST_F(HfbWithNpf, ConductanceFromTheNodePropertyFlowGivesTheSameAnswer) {
+  row(1);
+  const std::vector<double> start(x.begin(), x.end());
+  const auto filled = solve_flows();
+  const std::vector<double> h_filled(x.begin(), x.end());
+  std::copy(start.begin(), start.end(), x.begin());
+  hfb->npf = npf.get();
+  const auto computed = solve_flows();
+  EXPECT_EQ(std::vector<double>(x.begin(), x.end()), h_filled);
+  EXPECT_EQ(computed, filled);
+}
+
 TEST_F(HfbWithNpf, ConvertibleBarrierKeepsTheRowBalanced) {
   row(1);
   const auto f = solve_flows();

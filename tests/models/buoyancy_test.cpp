@@ -1,0 +1,164 @@
+// Whole runs of a flow model with buoyancy, its concentrations from a transport model of the
+// same run (no advection: the concentrations stay at their starting values).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/gwf.hpp"
+#include "simulation/lists.hpp"
+#include "transport/gwt.hpp"
+#include "transport/transport_fixture.hpp"
+
+namespace qv {
+namespace {
+
+using gwt_test::grid_array;
+using gwt_test::ims_file;
+using gwt_test::Row;
+
+// A vertical slice of two layers of five cells 10 x 10, 10..5 over 5..0, with saline water in
+// the lower layer: fixed heads at the left column (10) and a general head on the right (6) with
+// its own density, a drain in the upper layer.
+class BuoyancyCase : public gwt_test::TransportCase {
+ protected:
+  void write_slice(const std::string& buy_text, const std::string& npf_options = "", bool with_buy = true,
+                   const std::string& ghb_density = "1025.0") {
+    write_coupled(Row{5}, std::string("  CHD6 flow.chd\n  GHB6 flow.ghb\n  DRN6 flow.drn\n  OC6 flow.oc\n") +
+                              (with_buy ? "  BUY6 flow.buy\n" : ""),
+                  grid_array("STRT", {0.0, 0.0, 0.0, 0.0, 0.0, 35.0, 35.0, 35.0, 35.0, 35.0}),
+                  "BEGIN GRIDDATA\n" + grid_array("POROSITY", {0.3}) + "END GRIDDATA\n", "  SSM6 tran.ssm\n",
+                  {"1.0 1 1.0"});
+    const std::string dis =
+        "BEGIN DIMENSIONS\n  NLAY 2\n  NROW 1\n  NCOL 5\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 10.0\n"
+        "  DELC\n    CONSTANT 10.0\n  TOP\n    CONSTANT 10.0\n  BOTM LAYERED\n    CONSTANT 5.0\n    CONSTANT 0.0\n"
+        "END GRIDDATA\n";
+    dir.write("flow.dis", dis);
+    dir.write("tran.dis", dis);
+    dir.write("flow.ims", ims_file(false));
+    dir.write("flow.ic", "BEGIN GRIDDATA\n" + grid_array("STRT", {9.0}) + "END GRIDDATA\n");
+    dir.write("flow.npf", (npf_options.empty() ? "" : "BEGIN OPTIONS\n" + npf_options + "END OPTIONS\n") +
+                              "BEGIN GRIDDATA\n" + grid_array("ICELLTYPE", {0}) + grid_array("K", {2.0}) +
+                              "END GRIDDATA\n");
+    dir.write("flow.chd",
+              "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  2 1 1 10.0\nEND PERIOD\n");
+    dir.write("flow.ghb",
+              "BEGIN OPTIONS\n  AUXILIARY DENSITY\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\n"
+              "BEGIN PERIOD 1\n  1 1 5 6.0 50.0 1000.0\n  2 1 5 6.0 50.0 " + ghb_density + "\nEND PERIOD\n");
+    dir.write("flow.drn",
+              "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 3 7.0 5.0\nEND PERIOD\n");
+    dir.write("flow.oc",
+              "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE HEAD ALL\nEND PERIOD\n");
+    dir.write("flow.buy", buy_text);
+    dir.write("tran.ssm", "BEGIN SOURCES\nEND SOURCES\n");
+  }
+  static std::string buy(const std::string& options, double drhodc, const std::string& model = "tran") {
+    return (options.empty() ? "" : "BEGIN OPTIONS\n" + options + "END OPTIONS\n") +
+           "BEGIN DIMENSIONS\n  NRHOSPECIES 1\nEND DIMENSIONS\nBEGIN PACKAGEDATA\n  1 " + std::to_string(drhodc) +
+           " 0.0 " + model + " salt\nEND PACKAGEDATA\n";
+  }
+  // The flow model's heads at the end of the run.
+  std::vector<double> run_heads(test::RunResult& r) {
+    std::vector<double> h;
+    r = run_stepwise({}, [&](GwtModelType&) {
+      auto* gwf = dynamic_cast<GwfModelType*>(model_get_from_list(model_list(), 1));
+      if (gwf) h.assign(gwf->x.begin(), gwf->x.end());
+    });
+    return h;
+  }
+};
+
+TEST_F(BuoyancyCase, ZeroDensityChangeGivesTheHeadsWithoutThePackage) {
+  test::RunResult r;
+  // Every density is the reference density, the general head's water too.
+  write_slice("", "", false, "1000.0");
+  const auto plain = run_heads(r);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  write_slice(buy("", 0.0), "", true, "1000.0");
+  const auto with_buy = run_heads(r);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(plain.size(), with_buy.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(with_buy[i], plain[i], 1e-12) << i;
+}
+
+TEST_F(BuoyancyCase, RightHandSideFormulationConvergesToTheDefaultHeads) {
+  test::RunResult r;
+  write_slice(buy("", 0.7));
+  const auto matrix = run_heads(r);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  write_slice(buy("  HHFORMULATION_RHS\n", 0.7));
+  const auto rhs = run_heads(r);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  write_slice("", "", false);
+  const auto plain = run_heads(r);
+  ASSERT_EQ(matrix.size(), rhs.size());
+  double effect = 0.0;
+  for (std::size_t i = 0; i < matrix.size(); ++i) {
+    EXPECT_NEAR(rhs[i], matrix[i], 1e-8) << i;
+    effect = std::max(effect, std::fabs(matrix[i] - plain[i]));
+  }
+  EXPECT_GT(effect, 1e-3);
+}
+
+TEST_F(BuoyancyCase, DefaultTermsAreRefusedByTheConjugateGradientSolver) {
+  write_slice(buy("", 0.7));
+  dir.write("flow.ims", ims_file(true));
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored("MODEL **FLOW** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT "
+                     "METHOD WAS SELECTED. USE BICGSTAB INSTEAD."))
+      << r.screen;
+  // The right-hand-side formulation keeps the matrix symmetric.
+  write_slice(buy("  HHFORMULATION_RHS\n", 0.7));
+  dir.write("flow.ims", ims_file(true));
+  EXPECT_EQ(run_stepwise().status, 0);
+}
+
+TEST_F(BuoyancyCase, UnlinkedSpeciesStopsTheFirstStep) {
+  write_slice(buy("", 0.7, "other"));
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored("BUOYANCY PACKAGE DOES NOT HAVE HAVE A CONCENTRATION SET FOR SPECIES 1. ONE OR MORE MODEL "
+                     "NAMES MAY BE SPECIFIED INCORRECTLY IN THE PACKAGEDATA BLOCK OR A GWF-GWT EXCHANGE MAY NEED "
+                     "TO BE ACTIVATED."))
+      << r.screen;
+}
+
+TEST_F(BuoyancyCase, FullTensorFormulationIsRefused) {
+  write_slice(buy("", 0.7), "  XT3D\n");
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored("Error in model FLOW.  The XT3D option cannot be used with the BUY Package.")) << r.screen;
+}
+
+TEST_F(BuoyancyCase, DensityFileHoldsOneRecordPerLayerAndSavedStep) {
+  write_slice(buy("  DENSITY FILEOUT flow.dens\n", 0.7));
+  dir.write("sim.tdis", gwt_test::tdis_file({"2.0 2 1.0"}));
+  const auto r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string bytes = read_text("flow.dens");
+  // Header: KSTP, KPER, PERTIM, TOTIM, the text, NCOL, NROW, ILAY; then NCOL values.
+  const std::size_t record = 4 + 4 + 8 + 8 + 16 + 4 + 4 + 4 + 5 * 8;
+  ASSERT_EQ(bytes.size(), 4 * record);
+  const std::vector<double> want = {1000.0, 1024.5};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const char* rec = bytes.data() + k * record;
+    int kstp = 0, ilay = 0;
+    std::memcpy(&kstp, rec, 4);
+    std::memcpy(&ilay, rec + 48, 4);
+    EXPECT_EQ(kstp, static_cast<int>(k / 2 + 1));
+    EXPECT_EQ(ilay, static_cast<int>(k % 2 + 1));
+    EXPECT_EQ(std::string(rec + 24, 16), "         DENSITY");
+    // In the second step the general head's fresh inflow has diluted the last saline cell.
+    const int ncheck = k == 3 ? 4 : 5;
+    for (int j = 0; j < ncheck; ++j) {
+      double v = 0.0;
+      std::memcpy(&v, rec + 52 + 8 * j, 8);
+      EXPECT_DOUBLE_EQ(v, want[k % 2]) << k << " " << j;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

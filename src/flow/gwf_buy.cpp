@@ -290,14 +290,13 @@ BuyConnTerms GwfBuyType::buy_conn_hh_terms(int n, int m, int p, double hn, doubl
   const double km = npf->npf_directional_k(m, n, ihc, p);
   double cond;
   if (ihc != 0) {
-    cond = npf_conn_cond(ibound(n), ibound(m), npf->icelltype(n), npf->icelltype(m), *npf->inewton, ihc,
-                         *npf->icellavg, *npf->ibrlnrhc, *npf->icdnupw, npf->condsat(j), hn, hm, npf->sat(n),
-                         npf->sat(m), kn, km, top(n), top(m), bot(n), bot(m), cln, clm, con.hwva(j), *npf->satomega,
-                         *npf->satmin);
+    cond = npf_conn_cond(ibound(n), ibound(m), npf->icelltype(n), npf->icelltype(m), *npf->inewton, ihc, *npf->icellavg,
+                         *npf->ibrlnrhc, *npf->icdnupw, npf->condsat(j), hn, hm, npf->sat(n), npf->sat(m), kn, km,
+                         top(n), top(m), bot(n), bot(m), cln, clm, con.hwva(j), *npf->satomega, *npf->satmin);
   } else {
-    cond = npf_cond_variant(ibound(n), ibound(m), npf->icelltype(n), npf->icelltype(m), *npf->ivarcv,
-                            *npf->idewatcv, npf->condsat(j), hn, hm, kn, km, npf->sat(n), npf->sat(m), top(n), top(m),
-                            bot(n), bot(m), con.hwva(j));
+    cond = npf_cond_variant(ibound(n), ibound(m), npf->icelltype(n), npf->icelltype(m), *npf->ivarcv, *npf->idewatcv,
+                            npf->condsat(j), hn, hm, kn, km, npf->sat(n), npf->sat(m), top(n), top(m), bot(n), bot(m),
+                            con.hwva(j));
   }
   const double rho0 = *denseref;
   const double d = (dense(m) - dense(n)) / rho0;

@@ -12,6 +12,7 @@
 #include "boundary/ghb.hpp"
 #include "boundary/riv.hpp"
 #include "boundary/wel.hpp"
+#include "flow/buy_density_terms.hpp"
 #include "flow/flow_package_fixture.hpp"
 #include "flow/gwf_hfb.hpp"
 #include "flow/npf_fixture.hpp"
@@ -83,10 +84,11 @@ TEST_F(BuyInput, OptionsAreEchoed) {
   EXPECT_EQ(buy->dense(2), 1025.0);
   const auto lst = listing_from(" PROCESSING BUY OPTIONS");
   ASSERT_GE(lst.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(lst.begin(), lst.begin() + 8),
-            (std::vector<std::string>{" PROCESSING BUY OPTIONS", "    HYDDRAULIC HEAD FORMULATION SET TO RIGHT-HAND SIDE",
-                                      "    REFERENCE DENSITY HAS BEEN SET TO:     1025.00    ", " END OF BUY OPTIONS", "",
-                                      " PROCESSING BUY DIMENSIONS", "    NRHOSPECIES = 1", " END OF BUY DIMENSIONS"}));
+  EXPECT_EQ(
+      std::vector<std::string>(lst.begin(), lst.begin() + 8),
+      (std::vector<std::string>{" PROCESSING BUY OPTIONS", "    HYDDRAULIC HEAD FORMULATION SET TO RIGHT-HAND SIDE",
+                                "    REFERENCE DENSITY HAS BEEN SET TO:     1025.00    ", " END OF BUY OPTIONS", "",
+                                " PROCESSING BUY DIMENSIONS", "    NRHOSPECIES = 1", " END OF BUY DIMENSIONS"}));
 }
 
 TEST_F(BuyInput, SpeciesNumberEqualToTheCountIsValidInAnyOrder) {
@@ -128,9 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuyErrorCase{"developer_option",
                      buy_file("  DEV_EFH_FORMULATION\n", "  NRHOSPECIES 1\n", ""),
                      {"Invalid keyword 'DEV_EFH_FORMULATION' detected in block 'OPTIONS'."}},
-        BuyErrorCase{"unknown_dimension",
-                     buy_file("", "  NSPECIES 1\n", ""),
-                     {"    UNKNOWN BUY DIMENSION: NSPECIES"}},
+        BuyErrorCase{"unknown_dimension", buy_file("", "  NSPECIES 1\n", ""), {"    UNKNOWN BUY DIMENSION: NSPECIES"}},
         BuyErrorCase{"density_without_fileout",
                      buy_file("  DENSITY PRINT\n", "  NRHOSPECIES 1\n", "  1 0.7 0.0 tran salt\n"),
                      {"OPTIONAL DENSITY KEYWORD MUST BE FOLLOWED BY FILEOUT"}},
@@ -245,8 +245,7 @@ class BuyConnections : public test::NpfFixture {
     *tdis().NPER = *tdis().KPER = *tdis().KSTP = 1;
     make_grid(nlay, 1, ncol, 10.0, 10.0, botm, 10.0);
     setup(test::npf_griddata(icelltype, 2.0), strt);
-    buy_cr(buy, "GWF", open_input("model.buy", buy_file(options, "  NRHOSPECIES 1\n", "  1 0.7 0.0 tran salt\n")),
-           LST);
+    buy_cr(buy, "GWF", open_input("model.buy", buy_file(options, "  NRHOSPECIES 1\n", "  1 0.7 0.0 tran salt\n")), LST);
     buy->buy_df(*dis);
     buy->buy_ar(npf.get(), ibound);
   }
@@ -374,8 +373,9 @@ TEST_F(BuyConnections, BarrierInAStratifiedModelKeepsTheBudgetClosed) {
   buy->dense(3) = buy->dense(4) = 1015.0;
   std::unique_ptr<GwfHfbType> hfb;
   hfb_cr(hfb, "GWF",
-         open_input("model.hfb", "BEGIN DIMENSIONS\n  MAXHFB 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n"
-                                 "  1 1 2  1 1 3  0.05\n  2 1 2  2 1 3  0.05\nEND PERIOD\n"),
+         open_input("model.hfb",
+                    "BEGIN DIMENSIONS\n  MAXHFB 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n"
+                    "  1 1 2  1 1 3  0.05\n  2 1 2  2 1 3  0.05\nEND PERIOD\n"),
          LST);
   hfb->hfb_ar(ibound, nullptr, *dis, npf.get());
   hfb->hfb_rp();
@@ -405,6 +405,33 @@ TEST_F(BuyConnections, BarrierInAStratifiedModelKeepsTheBudgetClosed) {
   hfb->hfb_da();
 }
 
+// A package of file type "MAW" that takes its density terms through the interface (read as a
+// general-head list).
+class DensityUser : public GhbType, public BuyDensityTermsUser {
+ public:
+  void buy_density_activate() override {
+    ++activations;
+    terms_.assign(static_cast<std::size_t>(3 * *maxbound), 0.0);
+    terms.reset(terms_.data(), 3, *maxbound);
+  }
+  Array2<double>& buy_density_terms() override { return terms; }
+  int activations = 0;
+  Array2<double> terms;
+
+ private:
+  std::vector<double> terms_;
+};
+
+void density_user_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout,
+                     std::string_view namemodel, std::string_view pakname) {
+  bnd_make<DensityUser>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "MAW", 2, 2);
+}
+
+void plain_maw_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout,
+                  std::string_view namemodel, std::string_view pakname) {
+  bnd_make<GhbType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "MAW", 2, 2);
+}
+
 // ---- boundary packages -------------------------------------------------------------------------
 
 // One row of cells 10 x 20, top 10, bottom 0 (confined), with the package on the fixture's grid.
@@ -418,8 +445,7 @@ class BuyBoundaries : public test::BndFixture {
              int nspecies = 1) {
     grid(3, 1, 0);
     buy_cr(buy, "GWF",
-           open_input("model.buy",
-                      buy_file(buy_options, "  NRHOSPECIES " + std::to_string(nspecies) + "\n", species)),
+           open_input("model.buy", buy_file(buy_options, "  NRHOSPECIES " + std::to_string(nspecies) + "\n", species)),
            LST);
     buy->buy_df(*dis);
     buy->buy_ar(nullptr, ibound());
@@ -522,6 +548,31 @@ TEST_F(BuyBoundaries, DrainAboveItsElevationTakesTheCellDensity) {
   const auto q = corrected_rates();
   EXPECT_NEAR(q[0], -2.0 * 1.02 * (8.0 - 6.0), 1e-12);
   EXPECT_EQ(q[1], 0.0);
+}
+
+TEST_F(BuyBoundaries, AdvancedPackageReceivesItsDensityTable) {
+  build();
+  package(density_user_cr, "DENSITY", 3, "  1 1 1  10.0  1.0  1025.0\n  1 1 2  10.0  1.0  1010.0\n");
+  auto& user = dynamic_cast<DensityUser&>(*pkg);
+  buy->buy_ar_bnd(*pkg, x());
+  EXPECT_EQ(user.activations, 1);
+  buy->dense(2) = 1020.0;
+  pkg->bnd_cf(false);
+  const std::vector<double> hcof(pkg->hcof.begin(), pkg->hcof.end()), rhs(pkg->rhs.begin(), pkg->rhs.end());
+  buy->buy_cf_bnd(*pkg, x());
+  EXPECT_EQ(std::vector<double>(user.terms.data(), user.terms.data() + 9),
+            (std::vector<double>{1.025, 1.0, 5.0, 1.01, 1.02, 5.0, 0.0, 0.0, 0.0}));
+  // Its own terms are left to the package.
+  EXPECT_EQ(std::vector<double>(pkg->hcof.begin(), pkg->hcof.end()), hcof);
+  EXPECT_EQ(std::vector<double>(pkg->rhs.begin(), pkg->rhs.end()), rhs);
+}
+
+TEST_F(BuyBoundaries, PackageOfThatTypeWithoutTheInterfaceIsLeftAlone) {
+  build();
+  package(plain_maw_cr, "DENSITY", 1, "  1 1 1  10.0  1.0  1025.0\n");
+  buy->buy_ar_bnd(*pkg, x());
+  x_[0] = 10.0;
+  EXPECT_EQ(corrected_rates()[0], 0.0);
 }
 
 TEST_F(BuyBoundaries, WellsAreLeftAlone) {

@@ -25,8 +25,9 @@ class BuoyancyCase : public gwt_test::TransportCase {
  protected:
   void write_slice(const std::string& buy_text, const std::string& npf_options = "", bool with_buy = true,
                    const std::string& ghb_density = "1025.0") {
-    write_coupled(Row{5}, std::string("  CHD6 flow.chd\n  GHB6 flow.ghb\n  DRN6 flow.drn\n  OC6 flow.oc\n") +
-                              (with_buy ? "  BUY6 flow.buy\n" : ""),
+    write_coupled(Row{5},
+                  std::string("  CHD6 flow.chd\n  GHB6 flow.ghb\n  DRN6 flow.drn\n  OC6 flow.oc\n") +
+                      (with_buy ? "  BUY6 flow.buy\n" : ""),
                   grid_array("STRT", {0.0, 0.0, 0.0, 0.0, 0.0, 35.0, 35.0, 35.0, 35.0, 35.0}),
                   "BEGIN GRIDDATA\n" + grid_array("POROSITY", {0.3}) + "END GRIDDATA\n", "  SSM6 tran.ssm\n",
                   {"1.0 1 1.0"});
@@ -41,11 +42,13 @@ class BuoyancyCase : public gwt_test::TransportCase {
     dir.write("flow.npf", (npf_options.empty() ? "" : "BEGIN OPTIONS\n" + npf_options + "END OPTIONS\n") +
                               "BEGIN GRIDDATA\n" + grid_array("ICELLTYPE", {0}) + grid_array("K", {2.0}) +
                               "END GRIDDATA\n");
-    dir.write("flow.chd",
-              "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  2 1 1 10.0\nEND PERIOD\n");
+    dir.write(
+        "flow.chd",
+        "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  2 1 1 10.0\nEND PERIOD\n");
     dir.write("flow.ghb",
               "BEGIN OPTIONS\n  AUXILIARY DENSITY\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\n"
-              "BEGIN PERIOD 1\n  1 1 5 6.0 50.0 1000.0\n  2 1 5 6.0 50.0 " + ghb_density + "\nEND PERIOD\n");
+              "BEGIN PERIOD 1\n  1 1 5 6.0 50.0 1000.0\n  2 1 5 6.0 50.0 " +
+                  ghb_density + "\nEND PERIOD\n");
     dir.write("flow.drn",
               "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 3 7.0 5.0\nEND PERIOD\n");
     dir.write("flow.oc",
@@ -63,10 +66,13 @@ class BuoyancyCase : public gwt_test::TransportCase {
     std::vector<double> h;
     r = run_stepwise({}, [&](GwtModelType&) {
       auto* gwf = dynamic_cast<GwfModelType*>(model_get_from_list(model_list(), 1));
-      if (gwf) h.assign(gwf->x.begin(), gwf->x.end());
+      if (!gwf) return;
+      h.assign(gwf->x.begin(), gwf->x.end());
+      flows.assign(gwf->flowja.begin(), gwf->flowja.end());
     });
     return h;
   }
+  std::vector<double> flows;  // the flow model's FLOWJA at the end of the last run_heads
 };
 
 TEST_F(BuoyancyCase, ZeroDensityChangeGivesTheHeadsWithoutThePackage) {
@@ -75,11 +81,15 @@ TEST_F(BuoyancyCase, ZeroDensityChangeGivesTheHeadsWithoutThePackage) {
   write_slice("", "", false, "1000.0");
   const auto plain = run_heads(r);
   ASSERT_EQ(r.status, 0) << r.screen;
+  const auto plain_flows = flows;
   write_slice(buy("", 0.0), "", true, "1000.0");
   const auto with_buy = run_heads(r);
   ASSERT_EQ(r.status, 0) << r.screen;
   ASSERT_EQ(plain.size(), with_buy.size());
   for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(with_buy[i], plain[i], 1e-12) << i;
+  ASSERT_EQ(flows.size(), plain_flows.size());
+  ASSERT_FALSE(flows.empty());
+  for (std::size_t i = 0; i < flows.size(); ++i) EXPECT_NEAR(flows[i], plain_flows[i], 1e-12) << i;
 }
 
 TEST_F(BuoyancyCase, RightHandSideFormulationConvergesToTheDefaultHeads) {
@@ -106,8 +116,9 @@ TEST_F(BuoyancyCase, DefaultTermsAreRefusedByTheConjugateGradientSolver) {
   dir.write("flow.ims", ims_file(true));
   const auto r = run_stepwise();
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(stored("MODEL **FLOW** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT "
-                     "METHOD WAS SELECTED. USE BICGSTAB INSTEAD."))
+  EXPECT_TRUE(
+      stored("MODEL **FLOW** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT "
+             "METHOD WAS SELECTED. USE BICGSTAB INSTEAD."))
       << r.screen;
   // The right-hand-side formulation keeps the matrix symmetric.
   write_slice(buy("  HHFORMULATION_RHS\n", 0.7));
@@ -119,9 +130,10 @@ TEST_F(BuoyancyCase, UnlinkedSpeciesStopsTheFirstStep) {
   write_slice(buy("", 0.7, "other"));
   const auto r = run_stepwise();
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(stored("BUOYANCY PACKAGE DOES NOT HAVE HAVE A CONCENTRATION SET FOR SPECIES 1. ONE OR MORE MODEL "
-                     "NAMES MAY BE SPECIFIED INCORRECTLY IN THE PACKAGEDATA BLOCK OR A GWF-GWT EXCHANGE MAY NEED "
-                     "TO BE ACTIVATED."))
+  EXPECT_TRUE(
+      stored("BUOYANCY PACKAGE DOES NOT HAVE HAVE A CONCENTRATION SET FOR SPECIES 1. ONE OR MORE MODEL "
+             "NAMES MAY BE SPECIFIED INCORRECTLY IN THE PACKAGEDATA BLOCK OR A GWF-GWT EXCHANGE MAY NEED "
+             "TO BE ACTIVATED."))
       << r.screen;
 }
 

@@ -110,6 +110,8 @@ void GwfBuyType::buy_read_options() {
     } else if (keyword == "DENSEREF") {
       *denseref = parser.parser_get_double();
       unit_write(*iout, "    REFERENCE DENSITY HAS BEEN SET TO: " + fmt_g(*denseref, 15, 6));
+      // Every density term is relative to the reference density.
+      if (!(*denseref > 0.0)) parser.parser_fail("    DENSEREF MUST BE GREATER THAN ZERO.");
     } else if (keyword == "DEV_EFH_FORMULATION") {
       parser.parser_store_invalid_keyword();
     } else if (keyword == "DENSITY") {

@@ -21,7 +21,6 @@
 // step), buy_ad (densities), buy_cf (elevations), buy_cf_bnd (after each boundary package's
 // coefficients), buy_fc (after the node-property-flow terms), buy_cq (after the
 // node-property-flow flows), buy_ot_dv (the density file), buy_da. There is no Newton term.
-#include <array>
 #include <memory>
 #include <span>
 #include <string>

@@ -1,0 +1,295 @@
+#include "flow/advanced/gwf_lak.hpp"
+
+#include <algorithm>
+
+#include "discretization/dis_base.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  auto p = std::make_unique<LakType>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "LAK", "LAK", 3, 0);
+  *p->isadvpak = 1;
+  packobj = std::move(p);
+}
+
+std::string LakType::lak_text() const {
+  return ltrim(text);
+}
+
+// ---- scalars and arrays ---------------------------------------------------------------------
+
+void LakType::npkg_allocate_scalars() {
+  BndType::npkg_allocate_scalars();
+  lak_allocate_scalars();
+}
+
+void LakType::lak_allocate_scalars() {
+  const std::string& p = memoryPath;
+  mem_allocate(iprhed, "IPRHED", p);
+  mem_allocate(istageout, "ISTAGEOUT", p);
+  mem_allocate(ibudgetout, "IBUDGETOUT", p);
+  mem_allocate(ipakcsv, "IPAKCSV", p);
+  mem_allocate(nlakes, "NLAKES", p);
+  mem_allocate(noutlets, "NOUTLETS", p);
+  mem_allocate(ntables, "NTABLES", p);
+  mem_allocate(convlength, "CONVLENGTH", p);
+  mem_allocate(convtime, "CONVTIME", p);
+  mem_allocate(outdmax, "OUTDMAX", p);
+  mem_allocate(igwhcopt, "IGWHCOPT", p);
+  mem_allocate(iconvchk, "ICONVCHK", p);
+  mem_allocate(iconvresidchk, "ICONVRESIDCHK", p);
+  mem_allocate(surfdep, "SURFDEP", p);
+  mem_allocate(delh, "DELH", p);
+  mem_allocate(pdmax, "PDMAX", p);
+  mem_allocate(check_attr, "CHECK_ATTR", p);
+  mem_allocate(bditems, "BDITEMS", p);
+  mem_allocate(cbcauxitems, "CBCAUXITEMS", p);
+  mem_allocate(idense, "IDENSE", p);
+  *iprhed = 0;
+  *istageout = 0;
+  *ibudgetout = 0;
+  *ipakcsv = 0;
+  *nlakes = 0;
+  *noutlets = 0;
+  *ntables = 0;
+  *convlength = 1.0;
+  *convtime = 1.0;
+  *outdmax = 0.0;
+  *igwhcopt = 0;
+  *iconvchk = 1;
+  *iconvresidchk = 1;
+  *surfdep = 0.0;
+  *delh = 1.0e-5;
+  *pdmax = 0.1;
+  *check_attr = 0;
+  *bditems = 11;
+  *cbcauxitems = 1;
+  *idense = 0;
+}
+
+void LakType::lak_allocate_arrays() {
+  bnd_allocate_arrays(std::nullopt, std::nullopt);
+  arrays_allocated_ = true;
+  const std::string& p = memoryPath;
+  mem_allocate(dbuff, *istageout > 0 ? *nlakes : 0, "DBUFF", p);
+  mem_allocate(qauxcbc, *cbcauxitems, "QAUXCBC", p);
+  mem_allocate(qleak, *maxbound, "QLEAK", p);
+  mem_allocate(qsto, *nlakes, "QSTO", p);
+  for (auto* a : {&dbuff, &qauxcbc, &qleak, &qsto}) {
+    for (double& v : *a) v = 0.0;
+  }
+  mem_allocate(denseterms, 3, 0, "DENSETERMS", p);
+}
+
+void LakType::lak_allocate_table_arrays(const std::vector<LakeStageTableType>& tables) {
+  const std::string& p = memoryPath;
+  const int nl = *nlakes;
+  mem_allocate(ialaktab, nl + 1, "IALAKTAB", p);
+  ialaktab(1) = 1;
+  for (int n = 1; n <= nl; ++n) ialaktab(n + 1) = ialaktab(n) + ntabrow(n);
+  const int ntot = ialaktab(nl + 1) - 1;
+  mem_allocate(tabstage, ntot, "TABSTAGE", p);
+  mem_allocate(tabvolume, ntot, "TABVOLUME", p);
+  mem_allocate(tabsarea, ntot, "TABSAREA", p);
+  mem_allocate(tabwarea, ntot, "TABWAREA", p);
+  tables_allocated_ = true;
+  for (int n = 1; n <= nl; ++n) {
+    const LakeStageTableType& t = tables[static_cast<std::size_t>(n - 1)];
+    const bool embedded = nlakeconn(n) > 0 && ictype(idxlakeconn(n)) >= 2;
+    for (int j = ialaktab(n); j < ialaktab(n + 1); ++j) {
+      const auto i = static_cast<std::size_t>(j - ialaktab(n));
+      tabstage(j) = t.tabstage[i];
+      tabvolume(j) = t.tabvolume[i];
+      tabsarea(j) = t.tabsarea[i];
+      tabwarea(j) = embedded && i < t.tabwarea.size() ? t.tabwarea[i] : 0.0;
+    }
+  }
+}
+
+// ---- options --------------------------------------------------------------------------------
+
+bool LakType::lak_fileout_option(const std::string& option, int& unit, bool binary) {
+  std::string word;
+  parser.parser_get_string_caps(word);
+  if (word != "FILEOUT") {
+    sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
+    return false;
+  }
+  std::string fname;
+  parser.parser_get_string(fname);
+  unit = io_next_free_unit();
+  if (binary) {
+    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+  } else {
+    openfile(unit, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
+  }
+  unit_write(*iout, "    LAK  " + option + "  WILL BE SAVED TO FILE: " + trim(fname));
+  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
+  return true;
+}
+
+void LakType::bnd_options(const std::string& option, bool& found) {
+  found = true;
+  if (option == "PRINT_STAGE") {
+    *iprhed = 1;
+    unit_write(*iout, "    " + lak_text() + " STAGES WILL BE PRINTED TO LISTING FILE.");
+  } else if (option == "STAGE") {
+    lak_fileout_option(option, *istageout, true);
+  } else if (option == "BUDGET") {
+    lak_fileout_option(option, *ibudgetout, true);
+  } else if (option == "PACKAGE_CONVERGENCE") {
+    lak_fileout_option(option, *ipakcsv, false);
+  } else if (bnd_mover_option(option)) {
+  } else if (option == "LENGTH_CONVERSION" || option == "TIME_CONVERSION") {
+    // A factor of 0 stops every outlet, a negative one makes a weir's discharge undefined and
+    // turns a Manning outlet's outflow into inflow: only a positive factor is accepted.
+    const bool length = option == "LENGTH_CONVERSION";
+    const double v = parser.parser_get_double();
+    if (v <= 0.0) {
+      sim_store_error(option + " MUST BE GREATER THAN 0 (" + trim(fmt_g_frac(v, 15, 7)) + " SPECIFIED).");
+    } else {
+      *(length ? convlength : convtime) = v;
+    }
+    unit_write(*iout, std::string("    ") + (length ? "LENGTH" : "TIME") + " CONVERSION VALUE (" +
+                          fmt_g_frac(v, 15, 7) + ") SPECIFIED.");
+  } else if (option == "SURFDEP") {
+    *surfdep = std::max(0.0, parser.parser_get_double());
+    unit_write(*iout, "    LAKE SURFDEP VALUE (" + fmt_g_frac(*surfdep, 15, 7) + ") SPECIFIED.");
+  } else if (option == "DEV_GROUNDWATER_HEAD_CONDUCTANCE" || option == "DEV_MAXIMUM_OUTLET_DEPTH" ||
+             option == "DEV_NO_FINAL_CHECK" || option == "DEV_NO_FINAL_RESIDUAL_CHECK" ||
+             option == "DEV_MAXIMUM_PERCENT_DIFFERENCE") {
+    parser.parser_store_invalid_keyword();
+  } else {
+    found = false;
+  }
+}
+
+// ---- allocate and read, pointers, list label, release ---------------------------------------
+
+void LakType::bnd_ar() {
+  obs->obs_ar();
+  lak_allocate_arrays();
+  bnd_read_initial_attr();
+  if (*imover != 0) {
+    mover_buffers = std::make_unique<PackageMoverType>();
+    mover_buffers->pakmvr_ar(*noutlets, *nlakes, memoryPath);
+  }
+}
+
+void LakType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
+                               const Array1<double>& xold_model, const Array1<double>& flowja_model) {
+  BndType::bnd_set_pointers(neq_model, ibound_model, xnew_model, xold_model, flowja_model);
+}
+
+void LakType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STRESS RATE"});
+}
+
+void LakType::lak_activate_density() {
+  *idense = 1;
+  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
+  for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
+  unit_write(*iout, "");
+  unit_write(*iout, " DENSITY TERMS HAVE BEEN ACTIVATED FOR LAKE PACKAGE: " + trim(packName));
+}
+
+void LakType::bnd_da() {
+  const std::string& p = memoryPath;
+  lakeboundname.clear();
+  lakestatus.clear();
+  if (arrays_allocated_) {
+    mem_deallocate(dbuff, "DBUFF", p);
+    mem_deallocate(qauxcbc, "QAUXCBC", p);
+    mem_deallocate(qleak, "QLEAK", p);
+    mem_deallocate(qsto, "QSTO", p);
+    mem_deallocate(denseterms, "DENSETERMS", p);
+    arrays_allocated_ = false;
+  }
+  if (tables_allocated_) {
+    mem_deallocate(ialaktab, "IALAKTAB", p);
+    mem_deallocate(tabstage, "TABSTAGE", p);
+    mem_deallocate(tabvolume, "TABVOLUME", p);
+    mem_deallocate(tabsarea, "TABSAREA", p);
+    mem_deallocate(tabwarea, "TABWAREA", p);
+    tables_allocated_ = false;
+  }
+  if (outlets_allocated_) {
+    mem_deallocate(lakein, "LAKEIN", p);
+    mem_deallocate(lakeout, "LAKEOUT", p);
+    mem_deallocate(iouttype, "IOUTTYPE", p);
+    mem_deallocate(outrate, "OUTRATE", p);
+    mem_deallocate(outinvert, "OUTINVERT", p);
+    mem_deallocate(outwidth, "OUTWIDTH", p);
+    mem_deallocate(outrough, "OUTROUGH", p);
+    mem_deallocate(outslope, "OUTSLOPE", p);
+    mem_deallocate(simoutrate, "SIMOUTRATE", p);
+    outlets_allocated_ = false;
+  }
+  for (int** s : {&iprhed, &istageout, &ibudgetout, &ipakcsv, &nlakes, &noutlets, &ntables}) mem_deallocate(*s);
+  for (double** s : {&convlength, &convtime, &outdmax}) mem_deallocate(*s);
+  for (int** s : {&igwhcopt, &iconvchk, &iconvresidchk}) mem_deallocate(*s);
+  for (double** s : {&surfdep, &delh, &pdmax}) mem_deallocate(*s);
+  for (int** s : {&check_attr, &bditems, &cbcauxitems, &idense}) mem_deallocate(*s);
+  if (lakes_allocated_) {
+    mem_deallocate(nlakeconn, "NLAKECONN", p);
+    mem_deallocate(idxlakeconn, "IDXLAKECONN", p);
+    mem_deallocate(ntabrow, "NTABROW", p);
+    mem_deallocate(strt, "STRT", p);
+    mem_deallocate(laketop, "LAKETOP", p);
+    mem_deallocate(lakebot, "LAKEBOT", p);
+    mem_deallocate(sareamax, "SAREAMAX", p);
+    mem_deallocate(stage, "STAGE", p);
+    mem_deallocate(rainfall, "RAINFALL", p);
+    mem_deallocate(evaporation, "EVAPORATION", p);
+    mem_deallocate(runoff, "RUNOFF", p);
+    mem_deallocate(inflow, "INFLOW", p);
+    mem_deallocate(withdrawal, "WITHDRAWAL", p);
+    mem_deallocate(lauxvar, "LAUXVAR", p);
+    mem_deallocate(avail, "AVAIL", p);
+    mem_deallocate(lkgwsink, "LKGWSINK", p);
+    mem_deallocate(ncncvr, "NCNCVR", p);
+    const std::pair<Array1<double>*, const char*> work[] = {
+        {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
+        {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
+        {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
+        {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
+        {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
+    for (const auto& [a, name] : work) mem_deallocate(*a, name, p);
+    mem_deallocate(iboundpak, "IBOUND", p);
+    mem_deallocate(xnewpak, "XNEWPAK", p);
+    mem_deallocate(xoldpak, "XOLDPAK", p);
+    mem_deallocate(iseepc, "ISEEPC", p);
+    mem_deallocate(idhc, "IDHC", p);
+    const std::pair<Array1<double>*, const char*> state[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},
+                                                             {&r2, "R2"},   {&dh0, "DH0"}, {&s0, "S0"},
+                                                             {&qgwf0, "QGWF0"}};
+    for (const auto& [a, name] : state) mem_deallocate(*a, name, p);
+    lakes_allocated_ = false;
+  }
+  if (conns_allocated_) {
+    for (const auto& [a, name] : {std::pair<Array1<int>*, const char*>{&imap, "IMAP"},
+                                  {&cellid, "CELLID"},
+                                  {&nodesontop, "NODESONTOP"},
+                                  {&ictype, "ICTYPE"}}) {
+      mem_deallocate(*a, name, p);
+    }
+    const std::pair<Array1<double>*, const char*> conn[] = {
+        {&bedleak, "BEDLEAK"},       {&belev, "BELEV"},         {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
+        {&connwidth, "CONNWIDTH"},   {&sarea, "SAREA"},         {&warea, "WAREA"}, {&satcond, "SATCOND"},
+        {&simcond, "SIMCOND"},       {&simlakgw, "SIMLAKGW"}};
+    for (const auto& [a, name] : conn) mem_deallocate(*a, name, p);
+    conns_allocated_ = false;
+  }
+  iss = nullptr;
+  BndType::bnd_da();
+}
+
+}  // namespace qv

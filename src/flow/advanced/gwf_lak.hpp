@@ -1,0 +1,171 @@
+#pragma once
+// LakType (LAK6): lakes, control volumes of surface water with a stage of their own, joined to
+// aquifer cells by lake connections (one bound per connection, in global connection order).
+// Each connection j of lake n exchanges Q = C(stage, h) * (max(h, BELEV) - max(stage, BELEV))
+// (L3/T, positive from the aquifer into the lake) with its cell; the cell receives it as
+// HCOF = -C, RHS = -C * max(stage, BELEV) while its head is at or above BELEV, and as an explicit
+// RHS = Q below it. A connection is VERTICAL (through the plan area of the cell under the lake),
+// HORIZONTAL (through a cell face), or EMBEDDEDH / EMBEDDEDV (a lake inside a cell, whose
+// exchange area comes from the lake's stage-volume-area table).
+//
+// Owns (memory manager, under the package's memory path): the lake scalars (IPRHED, ISTAGEOUT,
+// IBUDGETOUT, IPAKCSV, NLAKES, NOUTLETS, NTABLES, CONVLENGTH, CONVTIME, OUTDMAX, IGWHCOPT,
+// ICONVCHK, ICONVRESIDCHK, SURFDEP, DELH, PDMAX, CHECK_ATTR, BDITEMS, CBCAUXITEMS, IDENSE), the
+// per-lake input, work and state arrays, the per-connection geometry (IMAP, CELLID, ICTYPE,
+// BEDLEAK, BELEV, TELEV, CONNLENGTH, CONNWIDTH, SAREA, WAREA, SATCOND, ...), the packed tables
+// (IALAKTAB, TABSTAGE, TABVOLUME, TABSAREA, TABWAREA), the outlets (LAKEIN, LAKEOUT, IOUTTYPE,
+// OUTRATE, OUTINVERT, OUTWIDTH, OUTROUGH, OUTSLOPE, SIMOUTRATE), QAUXCBC, DBUFF, QLEAK, QSTO and
+// DENSETERMS. Borrows the model's ISS and, while the initial attributes are computed, the NPF
+// package's K11, K33, SAT and IK33.
+//
+// Phases: creation (lak_cr), define (the base reads OPTIONS through bnd_options, then
+// bnd_read_dimensions reads DIMENSIONS, PACKAGEDATA, CONNECTIONDATA, TABLES and OUTLETS),
+// allocate-and-read (bnd_ar: arrays, initial attributes, mover buffers), release (bnd_da); the
+// geometry and exchange operations below are evaluated at any stage. lak_activate_density is
+// called by the buoyancy package.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boundary/bnd.hpp"
+
+namespace qv {
+
+// The table of one lake while the TABLES block is read (0-based columns of NROW entries).
+struct LakeStageTableType {
+  std::vector<double> tabstage;
+  std::vector<double> tabvolume;
+  std::vector<double> tabsarea;
+  std::vector<double> tabwarea;  // only for a lake whose first connection is embedded
+};
+
+class LakType : public BndType {
+ public:
+  // Scalars.
+  int* iprhed = nullptr;         // IPRHED: print the stage table
+  int* istageout = nullptr;      // ISTAGEOUT: unit of the binary stage file
+  int* ibudgetout = nullptr;     // IBUDGETOUT: unit of the binary lake budget file
+  int* ipakcsv = nullptr;        // IPAKCSV: unit of the package-convergence file
+  int* nlakes = nullptr;         // NLAKES
+  int* noutlets = nullptr;       // NOUTLETS
+  int* ntables = nullptr;        // NTABLES
+  double* convlength = nullptr;  // CONVLENGTH: length conversion of the outlet equations
+  double* convtime = nullptr;    // CONVTIME: time conversion of the outlet equations
+  double* outdmax = nullptr;     // OUTDMAX: outlet-depth cap, 0 none
+  int* igwhcopt = nullptr;       // IGWHCOPT
+  int* iconvchk = nullptr;       // ICONVCHK
+  int* iconvresidchk = nullptr;  // ICONVRESIDCHK
+  double* surfdep = nullptr;     // SURFDEP: added to a cell top for a VERTICAL connection's top
+  double* delh = nullptr;        // DELH: stage increment of the numerical derivatives
+  double* pdmax = nullptr;       // PDMAX
+  int* check_attr = nullptr;     // CHECK_ATTR
+  int* bditems = nullptr;        // BDITEMS
+  int* cbcauxitems = nullptr;    // CBCAUXITEMS
+  int* idense = nullptr;         // IDENSE: 1 when the density terms are active
+
+  // Per lake (NLAKES, IDXLAKECONN NLAKES + 1).
+  Array1<int> nlakeconn;    // NLAKECONN
+  Array1<int> idxlakeconn;  // IDXLAKECONN: first global connection of each lake
+  Array1<int> ntabrow;      // NTABROW: rows of the lake's table, 0 none
+  Array1<double> strt;      // STRT
+  Array1<double> laketop;   // LAKETOP
+  Array1<double> lakebot;   // LAKEBOT
+  Array1<double> sareamax;  // SAREAMAX
+  std::vector<std::string> lakeboundname;  // 40 characters, 0-based
+  std::vector<std::string> lakestatus;     // "ACTIVE", "INACTIVE" or "CONSTANT", 0-based
+  Array1<double> stage, rainfall, evaporation, runoff, inflow, withdrawal;
+  Array2<double> lauxvar;  // LAUXVAR (NAUX x NLAKES)
+  Array1<double> avail, lkgwsink;
+  Array1<int> ncncvr;
+  Array1<double> surfin, surfout, surfout1, precip, precip1, evap, evap1, evapo, withr, withr1;
+  Array1<double> flwin, flwiter, flwiter1, seep, seep1, seep0, stageiter, chterm;
+  Array1<int> iboundpak;  // registered as IBOUND: 1 active, 0 inactive, -1 constant stage
+  Array1<double> xnewpak, xoldpak;
+  Array1<int> iseepc, idhc;
+  Array1<double> en1, en2, r1, r2, dh0, s0, qgwf0;
+
+  // Per connection (MAXBOUND).
+  Array1<int> imap, cellid, nodesontop, ictype;
+  Array1<double> bedleak, belev, telev, connlength, connwidth, sarea, warea, satcond, simcond, simlakgw;
+
+  // Tables (only with NTABLES > 0).
+  Array1<int> ialaktab;
+  Array1<double> tabstage, tabvolume, tabsarea, tabwarea;
+
+  // Outlets (only with an OUTLETS block and NOUTLETS > 0).
+  Array1<int> lakein, lakeout, iouttype;
+  Array1<double> outrate, outinvert, outwidth, outrough, outslope, simoutrate;
+
+  // Package work arrays.
+  Array1<double> qauxcbc, dbuff, qleak, qsto;
+  Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
+
+  // Pointers into the flow model.
+  int* iss = nullptr;
+  Array1<double> k11, k33, sat;
+  int* ik33 = nullptr;
+
+  // ---- phases replaced ----
+  void npkg_allocate_scalars() override;  // the base scalars, then lak_allocate_scalars
+  void bnd_ar() override;
+  void bnd_da() override;
+  void bnd_read_dimensions() override;
+  void bnd_read_initial_attr() override;
+  void bnd_options(const std::string& option, bool& found) override;
+  void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
+                        const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
+  void bnd_define_listlabel() override;
+
+  // ---- own operations ----
+  void lak_allocate_scalars();
+  void lak_allocate_arrays();
+  void lak_read_lakes();
+  void lak_read_lake_connections();
+  void lak_read_outlets();
+  void lak_read_tables();
+  void lak_read_table_file(int n, const std::string& filename, LakeStageTableType& laketable);
+  void lak_allocate_table_arrays(const std::vector<LakeStageTableType>& tables);
+
+  double lak_calc_surface_area(int ilak, double stage_in) const;
+  double lak_calc_wetted_area(int ilak, double stage_in, std::optional<double> head = std::nullopt) const;
+  double lak_calc_conn_wetted_area(int ilak, int iconn, double stage_in, double head) const;
+  double lak_calc_volume(int ilak, double stage_in) const;
+  double lak_calc_total_conductance(int ilak, double stage_in) const;
+  double lak_calc_cond_head(int iconn, double stage_in, double head) const;
+  double lak_calc_conn_conductance(int ilak, int iconn, double stage_in, double head) const;
+  double lak_calc_exchange(int ilak, double stage_in) const;
+  double lak_calc_conn_exchange(int ilak, int iconn, double stage_in, double head, double* cell_hcof = nullptr,
+                                double* cell_rhs = nullptr) const;
+  // mode 1 collects inflows in source; mode 2 cuts an outflow above source to it (cut 1).
+  double lak_estimate_conn_exchange(int mode, int ilak, int iconn, double stage_in, double head, double& source,
+                                    int& cut, double* cell_hcof = nullptr, double* cell_rhs = nullptr) const;
+  double lak_vol2stage(int ilak, double vol) const;
+  static double lak_interpolate(int n, const double* x, const double* y, double z);
+  void lak_activate_density();
+  void lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl, double& flow,
+                                 double& gwfhcof, double& gwfrhs) const;
+
+  // The package text of the listing echo: the budget text without its leading blanks.
+  std::string lak_text() const;
+  // Rows f..l of lake n's table (l < f when it has none).
+  int tab_first(int n) const { return ntabrow(n) > 0 ? ialaktab(n) : 1; }
+  int tab_last(int n) const { return ntabrow(n) > 0 ? ialaktab(n + 1) - 1 : 0; }
+
+ private:
+  // Writes the connection-conductance table and the stage-volume tables (PRINT_INPUT).
+  void lak_print_initial_attr(const std::vector<double>& clb, const std::vector<double>& caq);
+  // Opens the file of a FILEOUT option; false (error stored) when FILEOUT is missing.
+  bool lak_fileout_option(const std::string& option, int& unit, bool binary);
+  bool lakes_allocated_ = false;
+  bool conns_allocated_ = false;
+  bool tables_allocated_ = false;
+  bool outlets_allocated_ = false;
+  bool arrays_allocated_ = false;
+};
+
+void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname);
+
+}  // namespace qv

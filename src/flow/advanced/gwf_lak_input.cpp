@@ -1,0 +1,612 @@
+// The static blocks of a LAK6 file: DIMENSIONS, PACKAGEDATA, CONNECTIONDATA, TABLES (with the
+// TAB6 files they name) and OUTLETS. Errors of one block are stored together and the run stops
+// after the block, naming the file being read.
+#include <algorithm>
+
+#include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_lak.hpp"
+#include "timeseries/time_series_manager.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+// "n MUST BE > 0 and <= " with the limit in 6 columns after one blank.
+std::string range_message(std::string_view what, int limit) {
+  return std::string(what) + " MUST BE > 0 and <= " + " " + fmt_i(limit, 6);
+}
+
+}  // namespace
+
+void LakType::bnd_read_dimensions() {
+  const std::string t = lak_text();
+  *nlakes = -1;
+  *maxbound = -1;
+  if (!parser.parser_open_block("DIMENSIONS", true, true)) {
+    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+  } else {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
+      if (keyword == "NLAKES") {
+        *nlakes = parser.parser_get_integer();
+        unit_write(*iout, "    NLAKES = " + fmt_i(*nlakes, 7));
+      } else if (keyword == "NOUTLETS") {
+        *noutlets = parser.parser_get_integer();
+        unit_write(*iout, "    NOUTLETS = " + fmt_i(*noutlets, 7));
+      } else if (keyword == "NTABLES") {
+        *ntables = parser.parser_get_integer();
+        unit_write(*iout, "    NTABLES = " + fmt_i(*ntables, 7));
+      } else {
+        sim_store_error("UNKNOWN " + t + " DIMENSION: " + rtrim(keyword));
+      }
+    }
+    unit_write(*iout, " END OF " + t + " DIMENSIONS");
+  }
+  if (*nlakes < 0) sim_store_error("NLAKES WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+
+  lak_read_lakes();
+  lak_read_lake_connections();
+  lak_read_tables();
+  lak_read_outlets();
+  bnd_define_listlabel();
+}
+
+// ---- PACKAGEDATA ----------------------------------------------------------------------------
+
+void LakType::lak_read_lakes() {
+  const std::string t = lak_text();
+  const std::string& p = memoryPath;
+  const int nl = *nlakes;
+  mem_allocate(nlakeconn, nl, "NLAKECONN", p);
+  mem_allocate(idxlakeconn, nl + 1, "IDXLAKECONN", p);
+  mem_allocate(ntabrow, nl, "NTABROW", p);
+  mem_allocate(strt, nl, "STRT", p);
+  mem_allocate(laketop, nl, "LAKETOP", p);
+  mem_allocate(lakebot, nl, "LAKEBOT", p);
+  mem_allocate(sareamax, nl, "SAREAMAX", p);
+  mem_allocate(stage, nl, "STAGE", p);
+  mem_allocate(rainfall, nl, "RAINFALL", p);
+  mem_allocate(evaporation, nl, "EVAPORATION", p);
+  mem_allocate(runoff, nl, "RUNOFF", p);
+  mem_allocate(inflow, nl, "INFLOW", p);
+  mem_allocate(withdrawal, nl, "WITHDRAWAL", p);
+  mem_allocate(lauxvar, *naux, nl, "LAUXVAR", p);
+  mem_allocate(avail, nl, "AVAIL", p);
+  mem_allocate(lkgwsink, nl, "LKGWSINK", p);
+  mem_allocate(ncncvr, nl, "NCNCVR", p);
+  const std::pair<Array1<double>*, const char*> work[] = {
+      {&surfin, "SURFIN"},   {&surfout, "SURFOUT"},   {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
+      {&precip1, "PRECIP1"}, {&evap, "EVAP"},         {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
+      {&withr, "WITHR"},     {&withr1, "WITHR1"},     {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
+      {&flwiter1, "FLWITER1"}, {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
+      {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
+  for (const auto& [a, name] : work) mem_allocate(*a, nl, name, p);
+  mem_allocate(iboundpak, nl, "IBOUND", p);
+  mem_allocate(xnewpak, nl, "XNEWPAK", p);
+  mem_allocate(xoldpak, nl, "XOLDPAK", p);
+  mem_allocate(iseepc, nl, "ISEEPC", p);
+  mem_allocate(idhc, nl, "IDHC", p);
+  const std::pair<Array1<double>*, const char*> state[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},
+                                                           {&r2, "R2"},   {&dh0, "DH0"}, {&s0, "S0"},
+                                                           {&qgwf0, "QGWF0"}};
+  for (const auto& [a, name] : state) mem_allocate(*a, nl, name, p);
+  lakes_allocated_ = true;
+  // Work values start at 0 here; the stage solution sets them before it reads them.
+  for (const auto& [a, name] : work) {
+    for (double& v : *a) v = 0.0;
+  }
+  for (const auto& [a, name] : state) {
+    for (double& v : *a) v = 0.0;
+  }
+  for (auto* a : {&stage, &strt, &avail, &lkgwsink}) {
+    for (double& v : *a) v = 0.0;
+  }
+  for (auto* a : {&ncncvr, &iseepc, &idhc, &nlakeconn}) {
+    for (int& v : *a) v = 0;
+  }
+  for (int k = 0; k < lauxvar.size(); ++k) lauxvar.data()[k] = 0.0;
+  lakeboundname.assign(static_cast<std::size_t>(std::max(nl, 0)), std::string());
+  lakestatus.assign(static_cast<std::size_t>(std::max(nl, 0)), "ACTIVE");
+  for (int n = 1; n <= nl; ++n) {
+    ntabrow(n) = 0;
+    laketop(n) = -1.0e20;
+    lakebot(n) = 1.0e20;
+    sareamax(n) = 0.0;
+    iboundpak(n) = 1;
+    xnewpak(n) = 1.0e20;
+    xoldpak(n) = 1.0e20;
+    rainfall(n) = evaporation(n) = runoff(n) = inflow(n) = withdrawal(n) = 0.0;
+  }
+
+  std::vector<int> nboundchk(static_cast<std::size_t>(std::max(nl, 0)), 0);
+  int s = 0;
+  if (!parser.parser_open_block("PACKAGEDATA", true, true)) {
+    sim_store_error("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
+  } else {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + t + " PACKAGEDATA");
+    std::vector<std::string> auxwords(static_cast<std::size_t>(*naux));
+    while (parser.parser_next_line()) {
+      const int n = parser.parser_get_integer();
+      if (n < 1 || n > nl) {
+        sim_store_error(range_message("lakeno", nl));
+        continue;
+      }
+      nboundchk[static_cast<std::size_t>(n - 1)] += 1;
+      strt(n) = parser.parser_get_double();
+      const int k = parser.parser_get_integer();
+      if (k < 0) sim_store_error("nlakeconn MUST BE >= 0 for lake  " + fmt_i(n, 6));
+      nlakeconn(n) = k;
+      s += k;
+      for (auto& w : auxwords) {
+        parser.parser_get_string(w);
+        w = w.substr(0, 50);
+      }
+      std::string name = "Lake" + std::string(9 - std::min<std::size_t>(9, itoa(n).size()), '0') + itoa(n);
+      if (*inamedbound == 1) {
+        std::string bname;
+        parser.parser_get_string_caps(bname);
+        bname = bname.substr(0, LENBOUNDNAME);
+        if (!is_blank(bname)) name = bname;
+      }
+      lakeboundname[static_cast<std::size_t>(n - 1)] = name;
+      for (int a = 1; a <= *naux; ++a) {
+        read_value_or_time_series_adv(auxwords[static_cast<std::size_t>(a - 1)], n, a, &lauxvar(a, n), packName,
+                                      "AUX", ts_manager.get(), *iprpak, auxname(a));
+      }
+    }
+    for (int n = 1; n <= nl; ++n) {
+      const int c = nboundchk[static_cast<std::size_t>(n - 1)];
+      if (c == 0) {
+        sim_store_error("NO DATA SPECIFIED FOR LAKE " + itoa(n));
+      } else if (c > 1) {
+        sim_store_error("DATA FOR LAKE " + itoa(n) + " SPECIFIED " + itoa(c) + " TIMES");
+      }
+    }
+    unit_write(*iout, " END OF " + t + " PACKAGEDATA");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+
+  *maxbound = s;
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  unit_write(*iout, "    MAXBOUND = " + fmt_i(s, 7));
+  idxlakeconn(1) = 1;
+  for (int n = 1; n <= nl; ++n) idxlakeconn(n + 1) = idxlakeconn(n) + nlakeconn(n);
+}
+
+// ---- CONNECTIONDATA -------------------------------------------------------------------------
+
+void LakType::lak_read_lake_connections() {
+  const std::string t = lak_text();
+  const std::string& p = memoryPath;
+  const int nl = *nlakes;
+  const int mb = *maxbound;
+  if (!parser.parser_open_block("CONNECTIONDATA", true, true)) {
+    sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
+    parser.parser_store_error_unit();
+  }
+  for (const auto& [a, name] : {std::pair<Array1<int>*, const char*>{&imap, "IMAP"},
+                                {&cellid, "CELLID"},
+                                {&nodesontop, "NODESONTOP"},
+                                {&ictype, "ICTYPE"}}) {
+    mem_allocate(*a, mb, name, p);
+    for (int& v : *a) v = 0;
+  }
+  const std::pair<Array1<double>*, const char*> conn[] = {
+      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"}, {&telev, "TELEV"},     {&connlength, "CONNLENGTH"},
+      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"}, {&warea, "WAREA"},     {&satcond, "SATCOND"},
+      {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
+  for (const auto& [a, name] : conn) {
+    mem_allocate(*a, mb, name, p);
+    for (double& v : *a) v = 0.0;
+  }
+  conns_allocated_ = true;
+
+  std::vector<int> nboundchk(static_cast<std::size_t>(mb), 0);
+  unit_write(*iout, "");
+  unit_write(*iout, " PROCESSING " + t + " LAKE_CONNECTIONS");
+  while (parser.parser_next_line()) {
+    const int n = parser.parser_get_integer();
+    if (n < 1 || n > nl) {
+      sim_store_error(range_message("lakeno", nl));
+      continue;
+    }
+    const int c = parser.parser_get_integer();
+    if (c < 1 || c > nlakeconn(n)) {
+      sim_store_error("iconn FOR LAKE  " + fmt_i(n, 4) + " " + range_message("", nlakeconn(n)).substr(1));
+      continue;
+    }
+    const int j = idxlakeconn(n) + c - 1;
+    imap(j) = n;
+    nboundchk[static_cast<std::size_t>(j - 1)] += 1;
+    std::string cid;
+    parser.parser_get_cellid(*dis->ndim, cid);
+    const int node = dis->dis_noder_from_cellid(cid, parser.parser_get_unit(), *iout);
+    if (node < 1) sim_store_error("INVALID cellid FOR LAKE  " + fmt_i(n, 4) + " connection " + fmt_i(c, 4));
+    cellid(j) = node;
+    nodesontop(j) = node;
+    std::string word;
+    parser.parser_get_string_caps(word);
+    if (word == "VERTICAL") {
+      ictype(j) = 0;
+    } else if (word == "HORIZONTAL") {
+      ictype(j) = 1;
+    } else if (word == "EMBEDDEDH") {
+      ictype(j) = 2;
+    } else if (word == "EMBEDDEDV") {
+      ictype(j) = 3;
+    } else {
+      sim_store_error("UNKNOWN ctype FOR LAKE  " + fmt_i(n, 4) + " connection " + fmt_i(c, 4) + " (" + rtrim(word) +
+                      ")");
+    }
+    parser.parser_get_string_caps(word);
+    if (word == "NONE") {
+      bedleak(j) = -1.0;
+    } else {
+      double v = 0.0;
+      if (!io_convert_real(word, v)) {
+        sim_store_error("bedleak FOR LAKE  " + fmt_i(n, 4) + " connection " + fmt_i(c, 4) +
+                        " MUST BE A NUMBER OR NONE (" + rtrim(word) + ")");
+      } else {
+        bedleak(j) = v;
+        if (v < 0.0) sim_store_error("bedleak FOR LAKE  " + fmt_i(n, 4) + " MUST BE >= 0");
+      }
+    }
+    belev(j) = parser.parser_get_double();
+    telev(j) = parser.parser_get_double();
+    double r = parser.parser_get_double();
+    if (r < 0.0) {
+      if (ictype(j) >= 1) {
+        sim_store_error("connection length (connlength) FOR LAKE  " + fmt_i(n, 4) + "  HORIZONTAL CONNECTION  " +
+                        fmt_i(c, 4) + " MUST BE >= 0");
+      } else {
+        r = 0.0;
+      }
+    }
+    connlength(j) = r;
+    double w = parser.parser_get_double();
+    if (w < 0.0) {
+      if (ictype(j) == 1) {
+        sim_store_error("cell width (connwidth) FOR LAKE  " + fmt_i(n, 4) + "  HORIZONTAL CONNECTION  " + fmt_i(c, 4) +
+                        " MUST BE >= 0");
+      } else {
+        w = 0.0;
+      }
+    }
+    connwidth(j) = w;
+  }
+  unit_write(*iout, " END OF " + t + " CONNECTIONDATA");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+
+  // One embedded connection per lake.
+  for (int n = 1; n <= nl; ++n) {
+    int nembed = 0;
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      if (ictype(j) < 2) continue;
+      ++nembed;
+      if (nembed > 1) {
+        sim_store_error("nlakeconn FOR LAKE " + fmt_i(n, 4) + " EMBEDDED CONNECTION " + fmt_i(nembed, 4) +
+                        "  EXCEEDS 1.");
+      }
+    }
+  }
+  // An embedded lake's cell carries no VERTICAL connection of another lake.
+  for (int i = 1; i <= nl; ++i) {
+    if (nlakeconn(i) < 1 || ictype(idxlakeconn(i)) < 2) continue;
+    const int node = cellid(idxlakeconn(i));
+    for (int jl = 1; jl <= nl; ++jl) {
+      if (jl == i) continue;
+      for (int j = idxlakeconn(jl); j < idxlakeconn(jl + 1); ++j) {
+        if (ictype(j) == 0 && cellid(j) == node) {
+          sim_store_error("EMBEDDED LAKE " + fmt_i(i, 4) + " CANNOT COINCIDE WITH VERTICAL CONNECTION " +
+                          fmt_i(j - idxlakeconn(jl) + 1, 4) + " IN LAKE " + fmt_i(jl, 4) + " .");
+        }
+      }
+    }
+  }
+  // Elevations from the grid, the lake's top and bottom.
+  for (int l = 1; l <= nl; ++l) {
+    for (int j = idxlakeconn(l); j < idxlakeconn(l + 1); ++j) {
+      const int c = j - idxlakeconn(l) + 1;
+      const int node = cellid(j);
+      const double top = dis->top(node);
+      const double bot = dis->bot(node);
+      if (ictype(j) == 0) {
+        telev(j) = top + *surfdep;
+        belev(j) = top;
+        lakebot(l) = std::min(lakebot(l), top);
+      } else if (ictype(j) == 1) {
+        if (belev(j) == telev(j)) {
+          telev(j) = top;
+          belev(j) = bot;
+        } else {
+          const std::string where = fmt_i(l, 4) + "  HORIZONTAL CONNECTION  " + fmt_i(c, 4) + " ";
+          if (belev(j) > telev(j)) {
+            sim_store_error("telev FOR LAKE  " + where + "MUST BE >= belev");
+          } else if (belev(j) < bot) {
+            sim_store_error("belev FOR LAKE  " + where + "MUST BE >= cell bottom ( " + fmt_g_frac(bot, 15, 6) + " )");
+          } else if (telev(j) > top) {
+            sim_store_error("telev FOR LAKE  " + where + "MUST BE <= cell top ( " + fmt_g_frac(top, 15, 6) + " )");
+          }
+        }
+        laketop(l) = std::max(laketop(l), telev(j));
+        lakebot(l) = std::min(lakebot(l), belev(j));
+      } else {
+        telev(j) = top;
+        belev(j) = bot;
+        lakebot(l) = bot;
+      }
+      const int cnt = nboundchk[static_cast<std::size_t>(j - 1)];
+      if (cnt == 0) {
+        sim_store_error("NO DATA SPECIFIED FOR LAKE " + itoa(l) + " CONNECTION " + itoa(c));
+      } else if (cnt > 1) {
+        sim_store_error("DATA FOR LAKE " + itoa(l) + " CONNECTION " + itoa(c) + " SPECIFIED " + itoa(cnt) + " TIMES");
+      }
+    }
+    if (laketop(l) == -1.0e20) laketop(l) = lakebot(l) + 100.0;
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- TABLES and TAB6 files ------------------------------------------------------------------
+
+void LakType::lak_read_tables() {
+  if (*ntables <= 0) return;
+  const std::string t = lak_text();
+  const int nl = *nlakes;
+  std::vector<int> nboundchk(static_cast<std::size_t>(nl), 0);
+  std::vector<LakeStageTableType> laketables(static_cast<std::size_t>(nl));
+  if (!parser.parser_open_block("TABLES", true, true)) {
+    sim_store_error("REQUIRED TABLES BLOCK NOT FOUND.");
+  } else {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + t + " LAKE_TABLES");
+    int ntab = 0;
+    while (parser.parser_next_line()) {
+      const int n = parser.parser_get_integer();
+      if (n < 1 || n > nl) {
+        sim_store_error(range_message("lakeno", nl));
+        continue;
+      }
+      nboundchk[static_cast<std::size_t>(n - 1)] += 1;
+      std::string keyword;
+      parser.parser_get_string_caps(keyword);
+      ++ntab;
+      if (keyword == "TAB6") {
+        std::string word;
+        parser.parser_get_string_caps(word);
+        if (word != "FILEIN") {
+          sim_store_error("TAB6 keyword must be followed by \"FILEIN\" then by filename.");
+          continue;
+        }
+        std::string fname;
+        parser.parser_get_string(fname);
+        // A second table of a lake is reported after the block and not read.
+        if (nboundchk[static_cast<std::size_t>(n - 1)] > 1) continue;
+        lak_read_table_file(n, fname, laketables[static_cast<std::size_t>(n - 1)]);
+      } else {
+        sim_store_error("LAKE TABLE ENTRY for LAKE  " + fmt_i(n, 4) + " MUST INCLUDE TAB6 KEYWORD");
+      }
+    }
+    unit_write(*iout, " END OF " + t + " LAKE_TABLES");
+    if (ntab < *ntables) {
+      sim_store_error("TABLE DATA ARE SPECIFIED " + itoa(ntab) + " TIMES BUT NTABLES IS SET TO " + itoa(*ntables));
+    }
+    for (int i = 1; i <= nl; ++i) {
+      const int c = nboundchk[static_cast<std::size_t>(i - 1)];
+      if (ntabrow(i) > 0 && c > 1) {
+        sim_store_error("TABLE DATA FOR LAKE " + itoa(i) + " SPECIFIED " + itoa(c) + " TIMES");
+      }
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  lak_allocate_table_arrays(laketables);
+}
+
+void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageTableType& laketable) {
+  const std::string t = lak_text();
+  const bool embedded = nlakeconn(n) > 0 && ictype(idxlakeconn(n)) >= 2;
+  const bool echo = *iprpak != 0;
+  int unit = 0;
+  io_open_file(unit, *iout, filename, "LAKE TABLE");
+  BlockParserType tp;
+  tp.parser_initialize(unit, *iout);
+  int nrow = 0, ncol = 0;
+  if (!tp.parser_open_block("DIMENSIONS", true, true)) {
+    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+  } else {
+    if (echo) {
+      unit_write(*iout, "");
+      unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+    }
+    std::string keyword;
+    while (tp.parser_next_keyword(keyword)) {
+      if (keyword == "NROW") {
+        nrow = tp.parser_get_integer();
+        if (nrow < 1) sim_store_error("LAKE TABLE NROW MUST BE > 0");
+      } else if (keyword == "NCOL") {
+        ncol = tp.parser_get_integer();
+        const int m = embedded ? 4 : 3;
+        if (ncol < m) sim_store_error("LAKE TABLE NCOL MUST BE >=  " + itoa(m));
+      } else {
+        sim_store_error("UNKNOWN " + t + " DIMENSIONS KEYWORD: " + rtrim(keyword));
+      }
+    }
+    if (echo) unit_write(*iout, " END OF " + t + " DIMENSIONS");
+  }
+  if (nrow < 1) sim_store_error("NROW NOT SPECIFIED IN THE LAKE TABLE DIMENSIONS BLOCK");
+  if (ncol < 1) sim_store_error("NCOL NOT SPECIFIED IN THE LAKE TABLE DIMENSIONS BLOCK");
+
+  if (nrow > 0 && ncol > 0) {
+    ntabrow(n) = nrow;
+    const auto nr = static_cast<std::size_t>(nrow);
+    laketable.tabstage.assign(nr, 0.0);
+    laketable.tabvolume.assign(nr, 0.0);
+    laketable.tabsarea.assign(nr, 0.0);
+    if (embedded) laketable.tabwarea.assign(nr, 0.0);
+    int nread = 0;
+    if (!tp.parser_open_block("TABLE", true, true)) {
+      sim_store_error("REQUIRED TABLE BLOCK NOT FOUND.");
+    } else {
+      if (echo) {
+        unit_write(*iout, "");
+        unit_write(*iout, " PROCESSING " + t + " TABLE");
+      }
+      while (tp.parser_next_line()) {
+        ++nread;
+        if (nread > nrow) continue;
+        const auto r = static_cast<std::size_t>(nread - 1);
+        laketable.tabstage[r] = tp.parser_get_double();
+        laketable.tabvolume[r] = tp.parser_get_double();
+        laketable.tabsarea[r] = tp.parser_get_double();
+        if (embedded) laketable.tabwarea[r] = tp.parser_get_double();
+      }
+      if (echo) unit_write(*iout, " END OF " + t + " TABLE");
+      if (nread != nrow) {
+        sim_store_error("NROW SET TO " + itoa(nrow) + " BUT " + itoa(nread) + " ROWS WERE READ");
+      }
+    }
+    // Only the rows read are checked.
+    const int nchk = std::min(nread, nrow);
+    if (embedded && nchk > 0) {
+      // The lake's bottom is the last stage before the first row holding water; the scan stays
+      // within the table, and a table that never holds water has no bottom.
+      int r = 0;
+      while (r < nchk && laketable.tabvolume[static_cast<std::size_t>(r)] *
+                                 laketable.tabsarea[static_cast<std::size_t>(r)] *
+                                 laketable.tabwarea[static_cast<std::size_t>(r)] <=
+                             0.0) {
+        lakebot(n) = laketable.tabstage[static_cast<std::size_t>(r)];
+        belev(idxlakeconn(n)) = lakebot(n);
+        ++r;
+      }
+      if (r == nchk) {
+        sim_store_error("LAKE TABLE FOR LAKE " + itoa(n) +
+                        " HAS NO ROW WITH A POSITIVE VOLUME, SURFACE AREA AND EXCHANGE AREA");
+      }
+      sareamax(n) = laketable.tabsarea[nr - 1];
+    }
+    auto order_error = [n](std::string_view what, int r, double v, double vprev, std::string_view rule) {
+      sim_store_error("TABLE " + std::string(what) + " ENTRY " + fmt_i(r, 4) + " ( " + fmt_g_frac(v, 15, 6) +
+                      " ) FOR LAKE  " + fmt_i(n, 6) + " MUST BE GREATER THAN " + std::string(rule) + " ENTRY " +
+                      fmt_i(r - 1, 4) + " ( " + fmt_g_frac(vprev, 15, 6) + " )");
+    };
+    for (int r = 2; r <= nchk; ++r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      if (laketable.tabstage[i] <= laketable.tabstage[i - 1]) {
+        order_error("STAGE", r, laketable.tabstage[i], laketable.tabstage[i - 1], "THE PREVIOUS STAGE");
+      }
+      if (laketable.tabvolume[i] <= laketable.tabvolume[i - 1]) {
+        order_error("VOLUME", r, laketable.tabvolume[i], laketable.tabvolume[i - 1], "THE PREVIOUS VOLUME");
+      }
+      if (laketable.tabsarea[i] < laketable.tabsarea[i - 1]) {
+        order_error("SURFACE AREA", r, laketable.tabsarea[i], laketable.tabsarea[i - 1],
+                    "OR EQUAL TO THE PREVIOUS SURFACE AREA");
+      }
+      if (embedded && laketable.tabwarea[i] < laketable.tabwarea[i - 1]) {
+        order_error("EXCHANGE AREA", r, laketable.tabwarea[i], laketable.tabwarea[i - 1],
+                    "OR EQUAL TO THE PREVIOUS EXCHANGE AREA");
+      }
+    }
+  }
+  if (sim_count_errors() > 0) tp.parser_store_error_unit();
+  tp.parser_clear();
+}
+
+// ---- OUTLETS --------------------------------------------------------------------------------
+
+void LakType::lak_read_outlets() {
+  const std::string t = lak_text();
+  const std::string& p = memoryPath;
+  const int nl = *nlakes;
+  const int no = *noutlets;
+  if (!parser.parser_open_block("OUTLETS", true, false)) {
+    if (no > 0) sim_store_error("REQUIRED OUTLETS BLOCK NOT FOUND.");
+  } else if (no < 1) {
+    sim_store_error(
+        "AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
+  } else {
+    for (const auto& [a, name] : {std::pair<Array1<int>*, const char*>{&lakein, "LAKEIN"},
+                                  {&lakeout, "LAKEOUT"},
+                                  {&iouttype, "IOUTTYPE"}}) {
+      mem_allocate(*a, no, name, p);
+      for (int& v : *a) v = 0;
+    }
+    for (const auto& [a, name] : {std::pair<Array1<double>*, const char*>{&outrate, "OUTRATE"},
+                                  {&outinvert, "OUTINVERT"},
+                                  {&outwidth, "OUTWIDTH"},
+                                  {&outrough, "OUTROUGH"},
+                                  {&outslope, "OUTSLOPE"},
+                                  {&simoutrate, "SIMOUTRATE"}}) {
+      mem_allocate(*a, no, name, p);
+      for (double& v : *a) v = 0.0;
+    }
+    outlets_allocated_ = true;
+    std::vector<int> nboundchk(static_cast<std::size_t>(no), 0);
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + t + " OUTLETS");
+    while (parser.parser_next_line()) {
+      const int k = parser.parser_get_integer();
+      if (k < 1 || k > no) {
+        sim_store_error(range_message("outletno", no));
+        continue;
+      }
+      nboundchk[static_cast<std::size_t>(k - 1)] += 1;
+      const int i = parser.parser_get_integer();
+      if (i < 1 || i > nl) {
+        sim_store_error("lakein FOR OUTLET  " + fmt_i(k, 4) + " " + range_message("", nl).substr(1));
+        continue;
+      }
+      lakein(k) = i;
+      const int o = parser.parser_get_integer();
+      if (o < 0 || o > nl) {
+        sim_store_error("lakeout FOR OUTLET  " + fmt_i(k, 4) + " MUST BE >= 0 and <=  " + fmt_i(nl, 6));
+        continue;
+      }
+      lakeout(k) = o;
+      std::string word;
+      parser.parser_get_string_caps(word);
+      if (word == "SPECIFIED") {
+        iouttype(k) = 0;
+      } else if (word == "MANNING") {
+        iouttype(k) = 1;
+      } else if (word == "WEIR") {
+        iouttype(k) = 2;
+      } else {
+        sim_store_error("UNKNOWN couttype FOR OUTLET  " + fmt_i(k, 4) + " (" + rtrim(word) + ")");
+        continue;
+      }
+      const std::pair<Array1<double>*, const char*> cols[] = {
+          {&outinvert, "INVERT"}, {&outwidth, "WIDTH"}, {&outrough, "ROUGH"}, {&outslope, "SLOPE"}};
+      for (const auto& [a, label] : cols) {
+        std::string text_in;
+        parser.parser_get_string(text_in);
+        read_value_or_time_series_adv(text_in, k, 1, &(*a)(k), packName, "BND", ts_manager.get(), *iprpak, label);
+      }
+    }
+    unit_write(*iout, " END OF " + t + " OUTLETS");
+    for (int k = 1; k <= no; ++k) {
+      const int c = nboundchk[static_cast<std::size_t>(k - 1)];
+      if (c == 0) {
+        sim_store_error("NO DATA SPECIFIED FOR OUTLET " + itoa(k));
+      } else if (c > 1) {
+        sim_store_error("DATA FOR OUTLET " + itoa(k) + " SPECIFIED " + itoa(c) + " TIMES");
+      }
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+}  // namespace qv

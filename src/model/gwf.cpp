@@ -20,6 +20,7 @@
 #include "discretization/dis_base.hpp"
 #include "discretization/disu.hpp"
 #include "discretization/disv.hpp"
+#include "flow/advanced/gwf_lak.hpp"
 #include "flow/compaction/gwf_csub.hpp"
 #include "flow/gwf_buy.hpp"
 #include "flow/gwf_hfb.hpp"
@@ -99,7 +100,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["CHD6"] = gwf_stress_entry(chd_cr);
   f["MAW6"] = stress();
   f["SFR6"] = stress();
-  f["LAK6"] = stress();
+  f["LAK6"] = gwf_stress_entry(lak_cr);
   f["UZF6"] = stress();
   f["DISV6"] = {false, [](GwfModelType& m, const PackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
   // The water mover exists whether or not the name file lists it; its phases run only with a file.

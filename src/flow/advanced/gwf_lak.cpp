@@ -221,6 +221,10 @@ void LakType::bnd_da() {
     mem_deallocate(tabwarea, "TABWAREA", p);
     tables_allocated_ = false;
   }
+  if (budobj) {
+    budobj->budobj_da();
+    budobj.reset();
+  }
   if (outlets_allocated_) {
     mem_deallocate(lakein, "LAKEIN", p);
     mem_deallocate(lakeout, "LAKEOUT", p);
@@ -232,6 +236,12 @@ void LakType::bnd_da() {
     mem_deallocate(outslope, "OUTSLOPE", p);
     mem_deallocate(simoutrate, "SIMOUTRATE", p);
     outlets_allocated_ = false;
+  }
+  for (auto* t : {&stagetab, &pakcsvtab}) {
+    if (*t) {
+      (*t)->table_da();
+      t->reset();
+    }
   }
   for (int** s : {&iprhed, &istageout, &ibudgetout, &ipakcsv, &nlakes, &noutlets, &ntables}) mem_deallocate(*s);
   for (double** s : {&convlength, &convtime, &outdmax}) mem_deallocate(*s);
@@ -268,9 +278,8 @@ void LakType::bnd_da() {
     mem_deallocate(xoldpak, "XOLDPAK", p);
     mem_deallocate(iseepc, "ISEEPC", p);
     mem_deallocate(idhc, "IDHC", p);
-    const std::pair<Array1<double>*, const char*> state[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},
-                                                             {&r2, "R2"},   {&dh0, "DH0"}, {&s0, "S0"},
-                                                             {&qgwf0, "QGWF0"}};
+    const std::pair<Array1<double>*, const char*> state[] = {
+        {&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}};
     for (const auto& [a, name] : state) mem_deallocate(*a, name, p);
     lakes_allocated_ = false;
   }
@@ -282,9 +291,9 @@ void LakType::bnd_da() {
       mem_deallocate(*a, name, p);
     }
     const std::pair<Array1<double>*, const char*> conn[] = {
-        {&bedleak, "BEDLEAK"},       {&belev, "BELEV"},         {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
-        {&connwidth, "CONNWIDTH"},   {&sarea, "SAREA"},         {&warea, "WAREA"}, {&satcond, "SATCOND"},
-        {&simcond, "SIMCOND"},       {&simlakgw, "SIMLAKGW"}};
+        {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
+        {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
+        {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
     for (const auto& [a, name] : conn) mem_deallocate(*a, name, p);
     conns_allocated_ = false;
   }

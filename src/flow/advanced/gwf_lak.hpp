@@ -18,11 +18,17 @@
 // DENSETERMS. Borrows the model's ISS and, while the initial attributes are computed, the NPF
 // package's K11, K33, SAT and IK33.
 //
+// Each lake's stage is solved from its water balance (storage, rainfall, evaporation, runoff,
+// inflow, withdrawal, outlets, the mover and the aquifer) in every outer iteration, with the
+// heads held fixed; the lake budget object reports the balance terms of every lake.
+//
 // Phases: creation (lak_cr), define (the base reads OPTIONS through bnd_options, then
-// bnd_read_dimensions reads DIMENSIONS, PACKAGEDATA, CONNECTIONDATA, TABLES and OUTLETS),
-// allocate-and-read (bnd_ar: arrays, initial attributes, mover buffers), release (bnd_da); the
-// geometry and exchange operations below are evaluated at any stage. lak_activate_density is
-// called by the buoyancy package.
+// bnd_read_dimensions reads DIMENSIONS, PACKAGEDATA, CONNECTIONDATA, TABLES and OUTLETS and sets
+// up the budget object and stage table), allocate-and-read (bnd_ar: arrays, initial attributes,
+// mover buffers), bnd_rp / bnd_rp_obs per period, bnd_ad per step, bnd_cf / bnd_fc (the stage
+// solution) / bnd_fn and bnd_cc per outer iteration, bnd_cq (flows, budget object), bnd_bd_obs,
+// bnd_ot_model_flows / bnd_ot_package_flows / bnd_ot_dv / bnd_ot_bdsummary, release (bnd_da).
+// lak_activate_density is called by the buoyancy package.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "boundary/bnd.hpp"
+#include "output/budget_object.hpp"
 
 namespace qv {
 
@@ -66,13 +73,13 @@ class LakType : public BndType {
   int* idense = nullptr;         // IDENSE: 1 when the density terms are active
 
   // Per lake (NLAKES, IDXLAKECONN NLAKES + 1).
-  Array1<int> nlakeconn;    // NLAKECONN
-  Array1<int> idxlakeconn;  // IDXLAKECONN: first global connection of each lake
-  Array1<int> ntabrow;      // NTABROW: rows of the lake's table, 0 none
-  Array1<double> strt;      // STRT
-  Array1<double> laketop;   // LAKETOP
-  Array1<double> lakebot;   // LAKEBOT
-  Array1<double> sareamax;  // SAREAMAX
+  Array1<int> nlakeconn;                   // NLAKECONN
+  Array1<int> idxlakeconn;                 // IDXLAKECONN: first global connection of each lake
+  Array1<int> ntabrow;                     // NTABROW: rows of the lake's table, 0 none
+  Array1<double> strt;                     // STRT
+  Array1<double> laketop;                  // LAKETOP
+  Array1<double> lakebot;                  // LAKEBOT
+  Array1<double> sareamax;                 // SAREAMAX
   std::vector<std::string> lakeboundname;  // 40 characters, 0-based
   std::vector<std::string> lakestatus;     // "ACTIVE", "INACTIVE" or "CONSTANT", 0-based
   Array1<double> stage, rainfall, evaporation, runoff, inflow, withdrawal;
@@ -102,6 +109,11 @@ class LakType : public BndType {
   Array1<double> qauxcbc, dbuff, qleak, qsto;
   Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
 
+  // Output objects.
+  std::unique_ptr<BudgetObjectType> budobj;
+  std::unique_ptr<TableType> stagetab;
+  std::unique_ptr<TableType> pakcsvtab;
+
   // Pointers into the flow model.
   int* iss = nullptr;
   Array1<double> k11, k33, sat;
@@ -117,6 +129,23 @@ class LakType : public BndType {
   void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                         const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
   void bnd_define_listlabel() override;
+  void bnd_rp() override;
+  void bnd_ad() override;
+  void bnd_cf(bool reset_mover) override;
+  void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+              const Array1<double>& amatsln) override;
+  void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+              const Array1<double>& amatsln) override;
+  void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override;
+  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
+  void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override;
+  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
+  void bnd_ot_dv(int idvsave, int idvprint) override;
+  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
+  bool bnd_obs_supported() override { return true; }
+  void bnd_df_obs() override;
+  void bnd_bd_obs() override;
+  void bnd_rp_obs() override;
 
   // ---- own operations ----
   void lak_allocate_scalars();
@@ -127,6 +156,12 @@ class LakType : public BndType {
   void lak_read_tables();
   void lak_read_table_file(int n, const std::string& filename, LakeStageTableType& laketable);
   void lak_allocate_table_arrays(const std::vector<LakeStageTableType>& tables);
+  // 0 when number is a valid lake (outlet false) or outlet (outlet true), else 1 after an error.
+  int lak_check_period_ids(int number, bool outlet);
+  void lak_set_stressperiod(int number);
+  void lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message = {});
+  void lak_fill_bound_hcof_rhs();
+  void lak_fill_bound_values();
 
   double lak_calc_surface_area(int ilak, double stage_in) const;
   double lak_calc_wetted_area(int ilak, double stage_in, std::optional<double> head = std::nullopt) const;
@@ -141,7 +176,33 @@ class LakType : public BndType {
   // mode 1 collects inflows in source; mode 2 cuts an outflow above source to it (cut 1).
   double lak_estimate_conn_exchange(int mode, int ilak, int iconn, double stage_in, double head, double& source,
                                     int& cut, double* cell_hcof = nullptr, double* cell_rhs = nullptr) const;
+  double lak_calc_storage_change(int ilak, double stage_in, double stage0, double delt) const;
+  double lak_calc_rainfall(int ilak, double stage_in) const;
+  double lak_calc_runoff(int ilak) const;
+  double lak_calc_inflow(int ilak) const;
+  double lak_calc_mover_inflow(int ilak) const;
+  double lak_calc_withdrawal(int ilak, double& avail_in) const;
+  double lak_calc_evaporation(int ilak, double stage_in, double& avail_in) const;
+  double lak_calc_outlet_inflow(int ilak) const;
+  // Also stores SIMOUTRATE of the lake's outlets.
+  double lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in);
+  double lak_get_outlet_inflow(int ilak) const;
+  double lak_get_internal_outlet(int ilak) const;
+  double lak_get_external_outlet(int ilak) const;
+  double lak_get_internal_mover(int ilak) const;
+  double lak_get_external_mover(int ilak) const;
+  double lak_get_outlet_mover(int ilak) const;
+  void lak_accumulate_chterm(int ilak, double rrate, double& chratin, double& chratout);
   double lak_vol2stage(int ilak, double vol) const;
+  // With update false the stages stay; the terms are evaluated at them.
+  void lak_solve(bool update = true);
+  // The water available to the lake in the step at the stage (heads raised by headp).
+  double lak_calc_available(int ilak, double stage_in, double& ra, double& ro, double& qinf, double& ex,
+                            double headp = 0.0) const;
+  double lak_calc_residual(int ilak, double stage_in, double headp = 0.0);
+  void lak_setup_budobj();
+  void lak_fill_budobj();
+  void lak_setup_stage_table();
   static double lak_interpolate(int n, const double* x, const double* y, double z);
   void lak_activate_density();
   void lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl, double& flow,
@@ -156,6 +217,11 @@ class LakType : public BndType {
  private:
   // Writes the connection-conductance table and the stage-volume tables (PRINT_INPUT).
   void lak_print_initial_attr(const std::vector<double>& clb, const std::vector<double>& caq);
+  // Sum over the lake's outlets of SIMOUTRATE (or QTOMVR with mover): to lakes (which > 0),
+  // out of the package (which < 0) or all (0).
+  double lak_outlet_sum(int ilak, int which, bool mover) const;
+  // Observation ID reader.
+  static void lak_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
   // Opens the file of a FILEOUT option; false (error stored) when FILEOUT is missing.
   bool lak_fileout_option(const std::string& option, int& unit, bool binary);
   bool lakes_allocated_ = false;

@@ -164,8 +164,8 @@ double LakType::lak_calc_conn_exchange(int ilak, int iconn, double stage_in, dou
   return flow;
 }
 
-double LakType::lak_estimate_conn_exchange(int mode, int ilak, int iconn, double stage_in, double head,
-                                           double& source, int& cut, double* cell_hcof, double* cell_rhs) const {
+double LakType::lak_estimate_conn_exchange(int mode, int ilak, int iconn, double stage_in, double head, double& source,
+                                           int& cut, double* cell_hcof, double* cell_rhs) const {
   cut = 0;
   double flow = lak_calc_conn_exchange(ilak, iconn, stage_in, head, cell_hcof, cell_rhs);
   if (mode == 1) {
@@ -182,8 +182,8 @@ double LakType::lak_estimate_conn_exchange(int mode, int ilak, int iconn, double
   return flow;
 }
 
-void LakType::lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl,
-                                        double& flow, double& gwfhcof, double& gwfrhs) const {
+void LakType::lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl, double& flow,
+                                        double& gwfhcof, double& gwfrhs) const {
   double ss = 0.0, hh = 0.0, rlak = 0.0, rcell = 0.0;
   bool stage_below = false, head_below = false;
   if (stage_in >= botl) {
@@ -255,9 +255,9 @@ double LakType::lak_vol2stage(int ilak, double vol) const {
     f1 = vol - lak_calc_volume(ilak, est);
   }
   if (std::abs(step_prev) >= 1.0e-6) {
-    unit_write(*iout, " LAK_VOL2STAGE failed for lake " + fmt_i(ilak, 5) + " volume error = " +
-                          fmt_g_frac(vol - lak_calc_volume(ilak, est), 15, 6) + " finding stage ( " +
-                          fmt_g_frac(est, 15, 6) + " ) for volume = " + fmt_g_frac(vol, 15, 6) +
+    unit_write(*iout, " LAK_VOL2STAGE failed for lake " + fmt_i(ilak, 5) +
+                          " volume error = " + fmt_g_frac(vol - lak_calc_volume(ilak, est), 15, 6) +
+                          " finding stage ( " + fmt_g_frac(est, 15, 6) + " ) for volume = " + fmt_g_frac(vol, 15, 6) +
                           " final change in stage = " + fmt_g_frac(step_prev, 15, 6));
   }
   return est;
@@ -364,9 +364,10 @@ void LakType::lak_print_initial_attr(const std::vector<double>& clb, const std::
   unit_write(u, "");
   unit_write(u, std::string(29, ' ') + "INTERFACE CONDUCTANCE BETWEEN LAKE AND AQUIFER CELLS");
   unit_write(u, "");
-  unit_write(u, std::string(" ") +
-                    "      LAKE CONNECTION                 CONNECTION    LAKEBED              C O N D U C T A N C E S   "
-                    "     ");
+  unit_write(u,
+             std::string(" ") +
+                 "      LAKE CONNECTION                 CONNECTION    LAKEBED              C O N D U C T A N C E S   "
+                 "     ");
   unit_write(u, std::string(" ") +
                     "    NUMBER     NUMBER CELLID          DIRECTION    LEAKANCE        LAKEBED        AQUIFER       "
                     "COMBINED");
@@ -383,8 +384,8 @@ void LakType::lak_print_initial_attr(const std::vector<double>& clb, const std::
       }
       std::string cid;
       dis->noder_to_string(cellid(j), cid);
-      std::string line = " " + fmt_i(n, 10) + " " + fmt_i(j - idxlakeconn(n) + 1, 10) + " " +
-                         fixed_len(trim(cid), 15) + " " + kTypes[std::clamp(ictype(j), 0, 3)];
+      std::string line = " " + fmt_i(n, 10) + " " + fmt_i(j - idxlakeconn(n) + 1, 10) + " " + fixed_len(trim(cid), 15) +
+                         " " + kTypes[std::clamp(ictype(j), 0, 3)];
       if (clb[i] < 0.0) {
         line += " " + none + " " + none;
       } else if (clb[i] > 0.0) {
@@ -415,8 +416,7 @@ void LakType::lak_print_initial_attr(const std::vector<double>& clb, const std::
       const double s = lakebot(n) + k * dx;
       unit_write(u, " " + fmt_e_frac(s, 14, 5) + fmt_e_frac(lak_calc_surface_area(n, s), 14, 5) +
                         fmt_e_frac(lak_calc_wetted_area(n, s, s), 14, 5) +
-                        fmt_e_frac(lak_calc_total_conductance(n, s), 14, 5) +
-                        fmt_e_frac(lak_calc_volume(n, s), 14, 5));
+                        fmt_e_frac(lak_calc_total_conductance(n, s), 14, 5) + fmt_e_frac(lak_calc_volume(n, s), 14, 5));
     }
     unit_write(u, " " + std::string(70, '-'));
     unit_write(u, "");
@@ -430,8 +430,8 @@ void LakType::lak_print_initial_attr(const std::vector<double>& clb, const std::
       const double s = lakebot(n) + k * dx;
       const double v = lak_calc_volume(n, s);
       const double sc = lak_vol2stage(n, v);
-      unit_write(u, " " + fmt_e_frac(s, 14, 5) + fmt_e_frac(v, 14, 5) + fmt_e_frac(sc, 14, 5) +
-                        fmt_e_frac(s - sc, 14, 5));
+      unit_write(u,
+                 " " + fmt_e_frac(s, 14, 5) + fmt_e_frac(v, 14, 5) + fmt_e_frac(sc, 14, 5) + fmt_e_frac(s - sc, 14, 5));
     }
     unit_write(u, " " + std::string(56, '-'));
   }

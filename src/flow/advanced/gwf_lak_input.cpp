@@ -60,6 +60,8 @@ void LakType::bnd_read_dimensions() {
   lak_read_tables();
   lak_read_outlets();
   bnd_define_listlabel();
+  lak_setup_budobj();
+  lak_setup_stage_table();
 }
 
 // ---- PACKAGEDATA ----------------------------------------------------------------------------
@@ -86,10 +88,10 @@ void LakType::lak_read_lakes() {
   mem_allocate(lkgwsink, nl, "LKGWSINK", p);
   mem_allocate(ncncvr, nl, "NCNCVR", p);
   const std::pair<Array1<double>*, const char*> work[] = {
-      {&surfin, "SURFIN"},   {&surfout, "SURFOUT"},   {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
-      {&precip1, "PRECIP1"}, {&evap, "EVAP"},         {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
-      {&withr, "WITHR"},     {&withr1, "WITHR1"},     {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
-      {&flwiter1, "FLWITER1"}, {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
+      {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
+      {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
+      {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
+      {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
       {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
   for (const auto& [a, name] : work) mem_allocate(*a, nl, name, p);
   mem_allocate(iboundpak, nl, "IBOUND", p);
@@ -97,9 +99,8 @@ void LakType::lak_read_lakes() {
   mem_allocate(xoldpak, nl, "XOLDPAK", p);
   mem_allocate(iseepc, nl, "ISEEPC", p);
   mem_allocate(idhc, nl, "IDHC", p);
-  const std::pair<Array1<double>*, const char*> state[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},
-                                                           {&r2, "R2"},   {&dh0, "DH0"}, {&s0, "S0"},
-                                                           {&qgwf0, "QGWF0"}};
+  const std::pair<Array1<double>*, const char*> state[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},      {&r2, "R2"},
+                                                           {&dh0, "DH0"}, {&s0, "S0"},   {&qgwf0, "QGWF0"}};
   for (const auto& [a, name] : state) mem_allocate(*a, nl, name, p);
   lakes_allocated_ = true;
   // Work values start at 0 here; the stage solution sets them before it reads them.
@@ -162,8 +163,8 @@ void LakType::lak_read_lakes() {
       }
       lakeboundname[static_cast<std::size_t>(n - 1)] = name;
       for (int a = 1; a <= *naux; ++a) {
-        read_value_or_time_series_adv(auxwords[static_cast<std::size_t>(a - 1)], n, a, &lauxvar(a, n), packName,
-                                      "AUX", ts_manager.get(), *iprpak, auxname(a));
+        read_value_or_time_series_adv(auxwords[static_cast<std::size_t>(a - 1)], n, a, &lauxvar(a, n), packName, "AUX",
+                                      ts_manager.get(), *iprpak, auxname(a));
       }
     }
     for (int n = 1; n <= nl; ++n) {
@@ -205,8 +206,8 @@ void LakType::lak_read_lake_connections() {
     for (int& v : *a) v = 0;
   }
   const std::pair<Array1<double>*, const char*> conn[] = {
-      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"}, {&telev, "TELEV"},     {&connlength, "CONNLENGTH"},
-      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"}, {&warea, "WAREA"},     {&satcond, "SATCOND"},
+      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
+      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
       {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
   for (const auto& [a, name] : conn) {
     mem_allocate(*a, mb, name, p);
@@ -535,12 +536,10 @@ void LakType::lak_read_outlets() {
   if (!parser.parser_open_block("OUTLETS", true, false)) {
     if (no > 0) sim_store_error("REQUIRED OUTLETS BLOCK NOT FOUND.");
   } else if (no < 1) {
-    sim_store_error(
-        "AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
+    sim_store_error("AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
   } else {
-    for (const auto& [a, name] : {std::pair<Array1<int>*, const char*>{&lakein, "LAKEIN"},
-                                  {&lakeout, "LAKEOUT"},
-                                  {&iouttype, "IOUTTYPE"}}) {
+    for (const auto& [a, name] :
+         {std::pair<Array1<int>*, const char*>{&lakein, "LAKEIN"}, {&lakeout, "LAKEOUT"}, {&iouttype, "IOUTTYPE"}}) {
       mem_allocate(*a, no, name, p);
       for (int& v : *a) v = 0;
     }

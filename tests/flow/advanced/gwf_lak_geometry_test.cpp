@@ -61,8 +61,9 @@ TEST_F(LakGeometry, VerticalConnectionAreasAndStartingStage) {
 TEST_F(LakGeometry, NoLakebedAndNoAquiferLengthIsAnInputError) {
   lake_grid(1, 2.0, 2.0);
   EXPECT_EQ(make_fails(lak_dims(1) + lak_block("PACKAGEDATA", "  1 5.0 2\n") +
-                       lak_block("CONNECTIONDATA", "  1 1 1 1 1 HORIZONTAL 1.0 0 0 5 10\n"
-                                                   "  1 2 1 1 3 HORIZONTAL NONE 0 0 0 10\n")),
+                       lak_block("CONNECTIONDATA",
+                                 "  1 1 1 1 1 HORIZONTAL 1.0 0 0 5 10\n"
+                                 "  1 2 1 1 3 HORIZONTAL NONE 0 0 0 10\n")),
             2);
   EXPECT_TRUE(has_error("LAKE 1 CONNECTION 2 HAS NO LAKEBED (BEDLEAK NONE) AND A CONNECTION LENGTH OF 0"));
   EXPECT_EQ(unit_errors().back(), read_error_of("model.lak"));

@@ -94,17 +94,21 @@ class LakInputError : public LakInput, public ::testing::WithParamInterface<Inpu
 TEST_P(LakInputError, StopsWithItsMessagesNamingTheFile) {
   const InputErrorCase& c = GetParam();
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-           {"a.tab", "BEGIN DIMENSIONS\n NROW 5\n NCOL 3\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1\n 1 1 1\n 2 2 1\n"
-                     " 3 3 1\n 4 4 1\n 5 5 1\nEND TABLE\n"},
-           {"b.tab", "BEGIN DIMENSIONS\n NROW 3\n NCOL 3\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1\n 1 1 1\n 1 2 1\n"
-                     "END TABLE\n"},
+           {"a.tab",
+            "BEGIN DIMENSIONS\n NROW 5\n NCOL 3\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1\n 1 1 1\n 2 2 1\n"
+            " 3 3 1\n 4 4 1\n 5 5 1\nEND TABLE\n"},
+           {"b.tab",
+            "BEGIN DIMENSIONS\n NROW 3\n NCOL 3\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1\n 1 1 1\n 1 2 1\n"
+            "END TABLE\n"},
            {"c.tab", "BEGIN DIMENSIONS\n NROW 2\n NCOL 3\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1\n 1 1 1\nEND TABLE\n"},
-           {"d.tab", "BEGIN DIMENSIONS\n NROW 2\n NCOL 4\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1 1\n 1 0 1 1\n"
-                     "END TABLE\n"}}) {
+           {"d.tab",
+            "BEGIN DIMENSIONS\n NROW 2\n NCOL 4\nEND DIMENSIONS\nBEGIN TABLE\n 0 0 1 1\n 1 0 1 1\n"
+            "END TABLE\n"}}) {
     dir.write(name, text);
   }
   EXPECT_EQ(make_fails(c.text), 2);
-  for (const auto& m : c.messages) EXPECT_TRUE(has_error(m)) << "missing: " << m << "\n" << ::testing::PrintToString(errors());
+  for (const auto& m : c.messages)
+    EXPECT_TRUE(has_error(m)) << "missing: " << m << "\n" << ::testing::PrintToString(errors());
   ASSERT_FALSE(unit_errors().empty());
   EXPECT_EQ(unit_errors().back(), read_error_of(c.file));
 }
@@ -117,32 +121,36 @@ const std::string kEmbedded = lak_block("PACKAGEDATA", "  1 12.0 1\n") +
 INSTANTIATE_TEST_SUITE_P(
     Cases, LakInputError,
     ::testing::Values(
-        InputErrorCase{"NoDimensions",
-                       lak_block("OPTIONS", ""),
-                       {"REQUIRED DIMENSIONS BLOCK NOT FOUND.", "NLAKES WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY."}},
+        InputErrorCase{
+            "NoDimensions",
+            lak_block("OPTIONS", ""),
+            {"REQUIRED DIMENSIONS BLOCK NOT FOUND.", "NLAKES WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY."}},
         InputErrorCase{"LakeTwice",
                        lak_dims(3) + lak_block("PACKAGEDATA", " 1 1.0 0\n 2 1.0 0\n 3 1.0 0\n 3 2.0 0\n"),
                        {"DATA FOR LAKE 3 SPECIFIED 2 TIMES"}},
-        InputErrorCase{"LakeMissing", lak_dims(2) + lak_block("PACKAGEDATA", " 1 1.0 0\n"),
-                       {"NO DATA SPECIFIED FOR LAKE 2"}},
-        InputErrorCase{"LakeNumber", lak_dims(1) + lak_block("PACKAGEDATA", " 1 1.0 0\n 4 1.0 0\n"),
+        InputErrorCase{
+            "LakeMissing", lak_dims(2) + lak_block("PACKAGEDATA", " 1 1.0 0\n"), {"NO DATA SPECIFIED FOR LAKE 2"}},
+        InputErrorCase{"LakeNumber",
+                       lak_dims(1) + lak_block("PACKAGEDATA", " 1 1.0 0\n 4 1.0 0\n"),
                        {"lakeno MUST BE > 0 and <=       1"}},
         InputErrorCase{"NoPackagedata", lak_dims(1), {"REQUIRED PACKAGEDATA BLOCK NOT FOUND."}},
-        InputErrorCase{"NoConnectiondata", lak_dims(1) + lak_block("PACKAGEDATA", " 1 1.0 0\n"),
+        InputErrorCase{"NoConnectiondata",
+                       lak_dims(1) + lak_block("PACKAGEDATA", " 1 1.0 0\n"),
                        {"REQUIRED CONNECTIONDATA BLOCK NOT FOUND."}},
         InputErrorCase{"OutletsWithoutNoutlets",
                        lak_dims(2) + kPkg2 + kConn1 + lak_block("OUTLETS", " 1 1 0 WEIR 1 1 1 1\n"),
                        {"AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE "
                         "0."}},
         InputErrorCase{"NoOutletsBlock", lak_dims(2, 2) + kPkg2 + kConn1, {"REQUIRED OUTLETS BLOCK NOT FOUND."}},
-        InputErrorCase{"OutletType",
-                       lak_dims(2, 2) + kPkg2 + kConn1 +
-                           lak_block("OUTLETS", " 1 1 0 WEIR 1 1 1 1\n 2 1 0 GATE 1 1 1 1\n"),
-                       {"UNKNOWN couttype FOR OUTLET     2 (GATE)"}},
+        InputErrorCase{
+            "OutletType",
+            lak_dims(2, 2) + kPkg2 + kConn1 + lak_block("OUTLETS", " 1 1 0 WEIR 1 1 1 1\n 2 1 0 GATE 1 1 1 1\n"),
+            {"UNKNOWN couttype FOR OUTLET     2 (GATE)"}},
         InputErrorCase{"OutletTwiceAndMissing",
                        lak_dims(2, 4) + kPkg2 + kConn1 +
-                           lak_block("OUTLETS", " 1 1 0 WEIR 1 1 1 1\n 4 1 0 WEIR 1 1 1 1\n 4 1 0 WEIR 1 1 1 1\n"
-                                                " 3 7 0 WEIR 1 1 1 1\n"),
+                           lak_block("OUTLETS",
+                                     " 1 1 0 WEIR 1 1 1 1\n 4 1 0 WEIR 1 1 1 1\n 4 1 0 WEIR 1 1 1 1\n"
+                                     " 3 7 0 WEIR 1 1 1 1\n"),
                        {"DATA FOR OUTLET 4 SPECIFIED 2 TIMES", "NO DATA SPECIFIED FOR OUTLET 2",
                         "lakein FOR OUTLET     3 MUST BE > 0 and <=       2"}},
         InputErrorCase{"HorizontalTopBelowBottom",
@@ -151,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {"telev FOR LAKE     1  HORIZONTAL CONNECTION     1 MUST BE >= belev"}},
         InputErrorCase{"ConnectionType",
                        lak_dims(1) + lak_block("PACKAGEDATA", " 1 5.0 2\n") +
-                           lak_block("CONNECTIONDATA", " 1 1 1 1 1 VERTICAL 1.0 0 0 0 0\n"
-                                                       " 1 2 1 1 2 SIDEWAYS 1.0 0 0 0 0\n"),
+                           lak_block("CONNECTIONDATA",
+                                     " 1 1 1 1 1 VERTICAL 1.0 0 0 0 0\n"
+                                     " 1 2 1 1 2 SIDEWAYS 1.0 0 0 0 0\n"),
                        {"UNKNOWN ctype FOR LAKE     1 connection    2 (SIDEWAYS)"}},
         InputErrorCase{"ConnectionMissingAndBedleakWord",
                        lak_dims(1) + lak_block("PACKAGEDATA", " 1 5.0 2\n") +
@@ -160,36 +169,40 @@ INSTANTIATE_TEST_SUITE_P(
                        {"bedleak FOR LAKE     1 connection    1 MUST BE A NUMBER OR NONE (LOW)"}},
         InputErrorCase{"TwoEmbedded",
                        lak_dims(1) + lak_block("PACKAGEDATA", " 1 5.0 2\n") +
-                           lak_block("CONNECTIONDATA", " 1 1 1 1 1 EMBEDDEDH 1.0 0 0 1 0\n"
-                                                       " 1 2 1 1 2 EMBEDDEDV 1.0 0 0 1 0\n"),
+                           lak_block("CONNECTIONDATA",
+                                     " 1 1 1 1 1 EMBEDDEDH 1.0 0 0 1 0\n"
+                                     " 1 2 1 1 2 EMBEDDEDV 1.0 0 0 1 0\n"),
                        {"nlakeconn FOR LAKE    1 EMBEDDED CONNECTION    2  EXCEEDS 1."}},
-        InputErrorCase{"LengthConversionZero", lak_block("OPTIONS", "  LENGTH_CONVERSION 0.0\n") + kOneLake,
+        InputErrorCase{"LengthConversionZero",
+                       lak_block("OPTIONS", "  LENGTH_CONVERSION 0.0\n") + kOneLake,
                        {"LENGTH_CONVERSION MUST BE GREATER THAN 0"}},
-        InputErrorCase{"TimeConversionNegative", lak_block("OPTIONS", "  TIME_CONVERSION -86400.0\n") + kOneLake,
+        InputErrorCase{"TimeConversionNegative",
+                       lak_block("OPTIONS", "  TIME_CONVERSION -86400.0\n") + kOneLake,
                        {"TIME_CONVERSION MUST BE GREATER THAN 0"}},
-        InputErrorCase{"StageWithoutFileout", lak_block("OPTIONS", "  STAGE stages.bin\n") + kOneLake,
+        InputErrorCase{"StageWithoutFileout",
+                       lak_block("OPTIONS", "  STAGE stages.bin\n") + kOneLake,
                        {"OPTIONAL STAGE KEYWORD MUST BE FOLLOWED BY FILEOUT"}},
-        InputErrorCase{"NoTablesBlock", lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()),
+        InputErrorCase{"NoTablesBlock",
+                       lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()),
                        {"REQUIRED TABLES BLOCK NOT FOUND."}},
-        InputErrorCase{"TooFewTables",
-                       lak_dims(1, 0, 2) + kOneLake.substr(lak_dims(1).size()) +
-                           lak_block("TABLES", " 1 TAB6 FILEIN c.tab\n"),
-                       {"TABLE DATA ARE SPECIFIED 1 TIMES BUT NTABLES IS SET TO 2"}},
+        InputErrorCase{
+            "TooFewTables",
+            lak_dims(1, 0, 2) + kOneLake.substr(lak_dims(1).size()) + lak_block("TABLES", " 1 TAB6 FILEIN c.tab\n"),
+            {"TABLE DATA ARE SPECIFIED 1 TIMES BUT NTABLES IS SET TO 2"}},
         InputErrorCase{"TableWithoutFilein",
-                       lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) +
-                           lak_block("TABLES", " 1 TAB6 c.tab\n"),
+                       lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) + lak_block("TABLES", " 1 TAB6 c.tab\n"),
                        {"TAB6 keyword must be followed by \"FILEIN\" then by filename."}},
-        InputErrorCase{"TableRows",
-                       lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) +
-                           lak_block("TABLES", " 1 TAB6 FILEIN a.tab\n"),
-                       {"NROW SET TO 5 BUT 6 ROWS WERE READ"},
-                       "a.tab"},
-        InputErrorCase{"TableStages",
-                       lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) +
-                           lak_block("TABLES", " 1 TAB6 FILEIN b.tab\n"),
-                       {"TABLE STAGE ENTRY    3 (     1.00000     ) FOR LAKE       1 MUST BE GREATER THAN THE PREVIOUS "
-                        "STAGE ENTRY    2 (     1.00000     )"},
-                       "b.tab"},
+        InputErrorCase{
+            "TableRows",
+            lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) + lak_block("TABLES", " 1 TAB6 FILEIN a.tab\n"),
+            {"NROW SET TO 5 BUT 6 ROWS WERE READ"},
+            "a.tab"},
+        InputErrorCase{
+            "TableStages",
+            lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) + lak_block("TABLES", " 1 TAB6 FILEIN b.tab\n"),
+            {"TABLE STAGE ENTRY    3 (     1.00000     ) FOR LAKE       1 MUST BE GREATER THAN THE PREVIOUS "
+             "STAGE ENTRY    2 (     1.00000     )"},
+            "b.tab"},
         InputErrorCase{"EmbeddedTableColumns",
                        lak_dims(1, 0, 1) + kEmbedded + lak_block("TABLES", " 1 TAB6 FILEIN c.tab\n"),
                        {"LAKE TABLE NCOL MUST BE >=  4"},
@@ -259,8 +272,7 @@ TEST_F(LakInput, TableGivesVolumeAndAreas) {
   dir.write("lake.tab",
             "BEGIN DIMENSIONS\n NROW 3\n NCOL 4\nEND DIMENSIONS\nBEGIN TABLE\n 10.0 0.0 100.0 7.0\n"
             " 11.0 100.0 200.0 7.0\n 12.0 300.0 200.0 7.0\nEND TABLE\n");
-  make_lak(lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) +
-           lak_block("TABLES", " 1 TAB6 FILEIN lake.tab\n"));
+  make_lak(lak_dims(1, 0, 1) + kOneLake.substr(lak_dims(1).size()) + lak_block("TABLES", " 1 TAB6 FILEIN lake.tab\n"));
   EXPECT_EQ(lak().ntabrow(1), 3);
   EXPECT_EQ(lak().ialaktab(1), 1);
   EXPECT_EQ(lak().ialaktab(2), 4);

@@ -1,0 +1,463 @@
+// The lake package after a solved step: the flows and the constant-stage balance, the lake
+// budget object (term texts and order are read back by the lake transport), the stage record
+// and table, and the observations.
+#include <algorithm>
+#include <cmath>
+
+#include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_lak.hpp"
+#include "output/obs.hpp"
+#include "utilities/binary_records.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+namespace {
+
+int lake_to_lake_outlets(const LakType& p) {
+  int m = 0;
+  for (int k = 1; k <= *p.noutlets; ++k) {
+    if (p.lakein(k) > 0 && p.lakeout(k) > 0) ++m;
+  }
+  return m;
+}
+
+}  // namespace
+
+// ---- flows ----------------------------------------------------------------------------------
+
+void LakType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) {
+  lak_solve(false);
+  BndType::bnd_cq(x, flowja_model, 1);
+  const double delt = npkg_delt();
+  for (int n = 1; n <= *nlakes; ++n) {
+    chterm(n) = 0.0;
+    if (iboundpak(n) == 0) continue;
+    double chin = 0.0, chout = 0.0;
+    const double vnew = lak_calc_volume(n, xnewpak(n));
+    for (double r : {precip(n), evap(n), runoff(n), inflow(n), withr(n)}) lak_accumulate_chterm(n, r, chin, chout);
+    double s = 0.0;
+    if (iboundpak(n) > 0 && *iss != 1) {
+      s = -(vnew - lak_calc_volume(n, xoldpak(n))) / delt;
+      lak_accumulate_chterm(n, s, chin, chout);
+    }
+    qsto(n) = s;
+    lak_accumulate_chterm(n, lak_get_external_outlet(n), chin, chout);
+    // The lake's own outlets to other lakes and the inflow from theirs belong to its balance too.
+    lak_accumulate_chterm(n, lak_get_internal_outlet(n), chin, chout);
+    lak_accumulate_chterm(n, lak_calc_outlet_inflow(n), chin, chout);
+    if (*imover == 1) lak_accumulate_chterm(n, mover_buffers->pakmvr_get_qfrommvr(n), chin, chout);
+  }
+  for (int n = 1; n <= *nlakes; ++n) {
+    if (iboundpak(n) == 0) continue;
+    double chin = 0.0, chout = 0.0;
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      qleak(j) = -simvals(j);
+      lak_accumulate_chterm(n, qleak(j), chin, chout);
+    }
+  }
+  lak_fill_budobj();
+}
+
+// ---- budget object --------------------------------------------------------------------------
+
+void LakType::lak_setup_budobj() {
+  const int m = lake_to_lake_outlets(*this);
+  int nbudterm = 9;
+  if (m > 0) ++nbudterm;
+  if (*imover == 1) nbudterm += 2;
+  if (*naux > 0) ++nbudterm;
+  budobj = budobj_cr(packName);
+  budobj->budobj_df(*nlakes, nbudterm, 0, 0);
+  const std::string& mdl = name_model;
+  const std::string& pkg = packName;
+  int idx = 0;
+  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
+  if (m > 0) {
+    BudgetTermType& t = term();
+    t.budterm_initialize("    FLOW-JA-FACE", mdl, pkg, mdl, pkg, 2 * *noutlets, false, false, 0);
+    t.budterm_reset(2 * m);
+    for (int k = 1; k <= *noutlets; ++k) {
+      if (lakein(k) > 0 && lakeout(k) > 0) {
+        t.budterm_update_term(lakein(k), lakeout(k), 0.0);
+        t.budterm_update_term(lakeout(k), lakein(k), -0.0);
+      }
+    }
+  }
+  {
+    const std::string aux[] = {"       FLOW-AREA"};
+    BudgetTermType& t = term();
+    t.budterm_initialize("             GWF", mdl, pkg, mdl, mdl, *maxbound, false, true, 1, aux);
+    t.budterm_reset(*maxbound);
+    for (int n = 1; n <= *nlakes; ++n) {
+      for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+        const double a[] = {0.0};
+        t.budterm_update_term(n, cellid(j), 0.0, a);
+      }
+    }
+  }
+  const int nl = *nlakes;
+  for (const char* text_in : {"        RAINFALL", "     EVAPORATION", "          RUNOFF", "      EXT-INFLOW",
+                              "      WITHDRAWAL", "     EXT-OUTFLOW"}) {
+    term().budterm_initialize(text_in, mdl, pkg, mdl, pkg, nl, false, false, 0);
+  }
+  {
+    const std::string aux[] = {"          VOLUME"};
+    term().budterm_initialize("         STORAGE", mdl, pkg, mdl, pkg, nl, false, false, 1, aux);
+  }
+  term().budterm_initialize("        CONSTANT", mdl, pkg, mdl, pkg, nl, false, false, 0);
+  if (*imover == 1) {
+    term().budterm_initialize("        FROM-MVR", mdl, pkg, mdl, pkg, nl, false, false, 0);
+    term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, *noutlets, false, false, 0, {}, false);
+  }
+  if (*naux > 0) {
+    std::vector<std::string> names(auxname.begin(), auxname.end());
+    term().budterm_initialize("       AUXILIARY", mdl, pkg, mdl, pkg, nl, false, false, *naux, names);
+  }
+  if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
+}
+
+void LakType::lak_fill_budobj() {
+  const int nl = *nlakes;
+  int idx = 0;
+  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
+  const int m = lake_to_lake_outlets(*this);
+  if (m > 0) {
+    BudgetTermType& t = term();
+    t.budterm_reset(2 * m);
+    for (int k = 1; k <= *noutlets; ++k) {
+      if (lakein(k) > 0 && lakeout(k) > 0) {
+        double q = simoutrate(k);
+        if (*imover == 1) q += mover_buffers->pakmvr_get_qtomvr(k);
+        t.budterm_update_term(lakein(k), lakeout(k), q);
+        t.budterm_update_term(lakeout(k), lakein(k), -q);
+      }
+    }
+  }
+  {
+    BudgetTermType& t = term();
+    t.budterm_reset(*maxbound);
+    for (int n = 1; n <= nl; ++n) {
+      for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+        // The wetted area of the connection at the present stage and head.
+        const int node = cellid(j);
+        const double head = node >= 1 ? xnew(node) : xnewpak(n);
+        const double area[] = {lak_calc_conn_wetted_area(n, j, xnewpak(n), head)};
+        t.budterm_update_term(n, node, qleak(j), area);
+      }
+    }
+  }
+  auto per_lake = [&](auto value_of) {
+    BudgetTermType& t = term();
+    t.budterm_reset(nl);
+    for (int n = 1; n <= nl; ++n) t.budterm_update_term(n, n, value_of(n));
+  };
+  per_lake([this](int n) { return precip(n); });
+  per_lake([this](int n) { return evap(n); });
+  per_lake([this](int n) { return runoff(n); });
+  per_lake([this](int n) { return inflow(n); });
+  per_lake([this](int n) { return withr(n); });
+  per_lake([this](int n) { return lak_get_external_outlet(n) + lak_get_external_mover(n); });
+  {
+    BudgetTermType& t = term();
+    t.budterm_reset(nl);
+    for (int n = 1; n <= nl; ++n) {
+      qauxcbc(1) = lak_calc_volume(n, xnewpak(n));
+      t.budterm_update_term(n, n, qsto(n), std::span<const double>(qauxcbc.data(), 1));
+    }
+  }
+  per_lake([this](int n) { return chterm(n); });
+  if (*imover == 1) {
+    per_lake([this](int n) { return mover_buffers->pakmvr_get_qfrommvr(n); });
+    BudgetTermType& t = term();
+    t.budterm_reset(*noutlets);
+    for (int k = 1; k <= *noutlets; ++k) {
+      double q = mover_buffers->pakmvr_get_qtomvr(k);
+      if (q > 0.0) q = -q;
+      t.budterm_update_term(lakein(k), lakein(k), q);
+    }
+  }
+  if (*naux > 0) {
+    BudgetTermType& t = term();
+    t.budterm_reset(nl);
+    for (int n = 1; n <= nl; ++n) {
+      std::vector<double> a(static_cast<std::size_t>(*naux));
+      for (int k = 1; k <= *naux; ++k) a[static_cast<std::size_t>(k - 1)] = lauxvar(k, n);
+      t.budterm_update_term(n, n, 0.0, a);
+    }
+  }
+  budobj->budobj_accumulate_terms();
+}
+
+void LakType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
+  const std::string title = ltrim(text) + " PACKAGE (" + rtrim(packName) + ") FLOW RATES";
+  bnd_write_model_flows(simvals, title, text, icbcfl, ibudfl, icbcun, &imap);
+}
+
+void LakType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
+  if (icbcfl != 0 && *ibudgetout > 0) {
+    budobj->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(),
+                              *iout);
+  }
+  if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+}
+
+void LakType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
+  budobj->budobj_write_budtable(kstp, kper, iout_model);
+}
+
+// ---- stage output ---------------------------------------------------------------------------
+
+void LakType::lak_setup_stage_table() {
+  if (*iprhed <= 0) return;
+  const int ntabcol = *inamedbound == 1 ? 6 : 5;
+  const std::string title =
+      lak_text() + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
+  table_cr(stagetab, packName, title);
+  stagetab->table_df(*nlakes, ntabcol, *iout, true);
+  if (*inamedbound == 1) stagetab->table_initialize_column("NAME", 20, 0);
+  stagetab->table_initialize_column("NUMBER", 10, 1);
+  stagetab->table_initialize_column("STAGE", 12, 1);
+  stagetab->table_initialize_column("SURFACE AREA", 12, 1);
+  stagetab->table_initialize_column("WETTED AREA", 12, 1);
+  stagetab->table_initialize_column("VOLUME", 12, 1);
+}
+
+void LakType::bnd_ot_dv(int idvsave, int idvprint) {
+  if (*istageout != 0 && idvsave != 0 && *istageout > 0) {
+    for (int n = 1; n <= *nlakes; ++n) {
+      double v = xnewpak(n);
+      if (iboundpak(n) == 0) {
+        v = 1.0e30;
+      } else if (v <= lakebot(n)) {
+        v = -1.0e30;
+      }
+      dbuff(n) = v;
+    }
+    io_write_binary_array(std::span<const double>(dbuff.data(), static_cast<std::size_t>(dbuff.size())),
+                          "           STAGE", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(), *nlakes, 1, 1,
+                          *istageout);
+  }
+  if (idvprint != 0 && *iprhed != 0) {
+    stagetab->table_set_kstpkper(npkg_kstp(), npkg_kper());
+    for (int n = 1; n <= *nlakes; ++n) {
+      const double s = xnewpak(n);
+      if (*inamedbound == 1) stagetab->table_add_term_str(lakeboundname[static_cast<std::size_t>(n - 1)]);
+      stagetab->table_add_term_int(n);
+      stagetab->table_add_term_real(s);
+      stagetab->table_add_term_real(lak_calc_surface_area(n, s));
+      stagetab->table_add_term_real(lak_calc_wetted_area(n, s));
+      stagetab->table_add_term_real(lak_calc_volume(n, s));
+    }
+  }
+}
+
+// ---- observations ---------------------------------------------------------------------------
+
+namespace {
+
+struct LakObsType {
+  const char* name;
+  bool cumulative;
+};
+constexpr LakObsType kObsTypes[] = {
+    {"stage", false},        {"ext-inflow", true}, {"outlet-inflow", true},   {"inflow", true},
+    {"from-mvr", true},      {"rainfall", true},   {"runoff", true},          {"lak", true},
+    {"evaporation", true},   {"withdrawal", true}, {"ext-outflow", true},     {"to-mvr", true},
+    {"storage", true},       {"constant", true},   {"outlet", true},          {"volume", true},
+    {"surface-area", true},  {"wetted-area", true}, {"conductance", true}};
+
+bool is_conn_type(std::string_view t) {
+  return t == "LAK" || t == "CONDUCTANCE" || t == "WETTED-AREA";
+}
+bool is_outlet_type(std::string_view t) {
+  return t == "EXT-OUTFLOW" || t == "TO-MVR" || t == "OUTLET";
+}
+
+}  // namespace
+
+void LakType::bnd_df_obs() {
+  for (const LakObsType& t : kObsTypes) {
+    int indx = 0;
+    obs->store_obs_type(t.name, t.cumulative, indx);
+    obs->obs_data(indx).process_id = lak_process_obs_id;
+  }
+}
+
+void LakType::lak_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
+  std::string strng = obsrv.id_text.substr(0, 200);
+  int icol = 1, istart = 0, istop = 0, nn1 = 0;
+  std::string bndname;
+  io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);
+  if (nn1 == -9) {
+    obsrv.feature_name = bndname;
+    obsrv.node_number = -9;
+    return;
+  }
+  if (is_conn_type(trim(obsrv.type_id))) {
+    int nn2 = 0;
+    std::string name2;
+    io_read_int_or_name(strng, icol, istart, istop, nn2, name2);
+    if (nn2 == -9) {
+      obsrv.feature_name = name2;
+      obsrv.node_number = -9;
+      return;
+    }
+    if (nn2 < 0) {
+      sim_store_error("For observation type " + trim(obsrv.type_id) +
+                      ", ID given as an integer and not as boundname, but ID2 (iconn) is missing.  Either change ID "
+                      "to valid boundname or supply valid entry for ID2.");
+    }
+    obsrv.node_number2 = nn2;
+    obsrv.node_number = nn1;
+    return;
+  }
+  obsrv.node_number = nn1;
+}
+
+void LakType::bnd_rp_obs() {
+  if (npkg_kper() != 1 || !obs) return;
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    const std::string type = trim(o->type_id);
+    if (o->node_number == -9 && !is_blank(o->feature_name)) {
+      const std::string want = rtrim(o->feature_name);
+      bool found = false;
+      if (is_conn_type(type)) {
+        for (int j = 1; j <= *maxbound; ++j) {
+          if (*inamedbound != 0 && rtrim(boundname(j)) == want) {
+            o->observe_add_index(j);
+            found = true;
+          }
+        }
+      } else if (is_outlet_type(type)) {
+        for (int k = 1; k <= *noutlets; ++k) {
+          const int n = lakein(k);
+          if (n >= 1 && rtrim(lakeboundname[static_cast<std::size_t>(n - 1)]) == want) {
+            o->observe_add_index(k);
+            found = true;
+          }
+        }
+      } else {
+        for (int n = 1; n <= *nlakes; ++n) {
+          if (rtrim(lakeboundname[static_cast<std::size_t>(n - 1)]) == want) {
+            o->observe_add_index(n);
+            found = true;
+          }
+        }
+      }
+      if (!found) {
+        sim_store_error("Boundary \"" + trim(o->feature_name) + "\" for observation \"" + trim(o->name) +
+                        "\" is invalid in package \"" + trim(packName) + "\"");
+      }
+    } else if (o->index_count > 0) {
+      sim_store_error("Programming error in lak_rp_obs");
+    } else if (is_conn_type(type)) {
+      // The lake is checked before its connections are looked up, the connection against the
+      // lake's own count.
+      const int n = o->node_number;
+      const int c = o->node_number2;
+      if (n < 1 || n > *nlakes) {
+        sim_store_error(type + "  lake must be > 0 and <= " + itoa(*nlakes) + " (specified value is  " + itoa(n) + ")");
+        continue;
+      }
+      if (c < 1 || c > nlakeconn(n)) {
+        sim_store_error(type + " lake connection number must be > 0 and <= " + itoa(nlakeconn(n)) +
+                        " (specified value is  " + itoa(c) + ")");
+        continue;
+      }
+      o->observe_add_index(idxlakeconn(n) + c - 1);
+    } else {
+      o->observe_add_index(o->node_number);
+    }
+    if (type == "STAGE" && o->index_count > 1) {
+      sim_store_error(type + " for observation " + trim(o->name) +
+                      "  must be assigned to a lake with a unique boundname.");
+    }
+    int limit = *nlakes;
+    const char* range = " lake must be > 0 and <=";
+    if (is_outlet_type(type)) {
+      limit = *noutlets;
+      range = " outlet must be > 0 and <=";
+    } else if (is_conn_type(type)) {
+      limit = *maxbound;
+      range = "lake connection number must be > 0 and <=";
+    }
+    for (int k = 1; k <= o->index_count; ++k) {
+      const int j = o->index_list[static_cast<std::size_t>(k - 1)];
+      if (j < 1 || j > limit) {
+        sim_store_error(type + " " + range + " " + itoa(limit) + " (specified value is  " + itoa(j) + ")");
+      }
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+void LakType::bnd_bd_obs() {
+  if (!obs || obs->npakobs == 0) return;
+  obs->obs_reset_output_lines();
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    const std::string type = trim(o->type_id);
+    if (o->index_count == 0) obs->obs_store_value(*o, 3.0e30);
+    for (int k = 1; k <= o->index_count; ++k) {
+      const int jj = o->index_list[static_cast<std::size_t>(k - 1)];
+      double v = 3.0e30;
+      // The lake of the index: a lake, an outlet's draining lake or a connection's lake.
+      const int n = is_outlet_type(type) ? lakein(jj) : is_conn_type(type) ? imap(jj) : jj;
+      const bool active = iboundpak(n) != 0;
+      const bool mover = *imover == 1;
+      auto head_of = [&](int j) { return xnew(cellid(j)); };
+      if (type == "STAGE") {
+        if (active) v = xnewpak(n);
+      } else if (type == "EXT-INFLOW") {
+        if (active) v = lak_calc_inflow(n);
+      } else if (type == "OUTLET-INFLOW") {
+        if (active) v = lak_calc_outlet_inflow(n);
+      } else if (type == "INFLOW") {
+        if (active) v = lak_calc_inflow(n) + lak_calc_outlet_inflow(n);
+      } else if (type == "FROM-MVR") {
+        if (active && mover) v = mover_buffers->pakmvr_get_qfrommvr(n);
+      } else if (type == "RAINFALL") {
+        if (active) v = precip(n);
+      } else if (type == "RUNOFF") {
+        if (active) v = runoff(n);
+      } else if (type == "LAK") {
+        if (active) v = hcof(jj) != 0.0 ? -(xnewpak(n) - head_of(jj)) * hcof(jj) : -rhs(jj);
+      } else if (type == "EVAPORATION") {
+        if (active) v = evap(n);
+      } else if (type == "WITHDRAWAL") {
+        if (active) v = withr(n);
+      } else if (type == "EXT-OUTFLOW") {
+        if (active && lakeout(jj) == 0) {
+          v = simoutrate(jj);
+          if (v < 0.0 && mover) v += mover_buffers->pakmvr_get_qtomvr(jj);
+        }
+      } else if (type == "TO-MVR") {
+        if (active && mover) v = -std::abs(mover_buffers->pakmvr_get_qtomvr(jj));
+      } else if (type == "STORAGE") {
+        if (active) v = qsto(n);
+      } else if (type == "CONSTANT") {
+        if (active) v = chterm(n);
+      } else if (type == "OUTLET") {
+        if (active) v = simoutrate(jj);
+      } else if (type == "VOLUME") {
+        if (active) v = lak_calc_volume(n, xnewpak(n));
+      } else if (type == "SURFACE-AREA") {
+        if (active) v = lak_calc_surface_area(n, xnewpak(n));
+      } else if (type == "WETTED-AREA") {
+        if (active) v = lak_calc_conn_wetted_area(n, jj, xnewpak(n), head_of(jj));
+      } else if (type == "CONDUCTANCE") {
+        if (active) v = lak_calc_conn_conductance(n, jj, xnewpak(n), head_of(jj));
+      } else {
+        sim_store_error("Unrecognized observation type: " + type);
+      }
+      obs->obs_store_value(*o, v);
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+}  // namespace qv

@@ -1,0 +1,278 @@
+// The lake package's PERIOD blocks, the advance of a time step and the convergence check of
+// each outer iteration (with the package-convergence file).
+#include <algorithm>
+#include <cmath>
+
+#include "flow/advanced/gwf_lak.hpp"
+#include "simulation/sim_control.hpp"
+#include "timeseries/time_series_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+// ---- PERIOD ---------------------------------------------------------------------------------
+
+int LakType::lak_check_period_ids(int number, bool outlet) {
+  const int limit = outlet ? *noutlets : *nlakes;
+  if (number >= 1 && number <= limit) return 0;
+  sim_store_error(std::string(outlet ? "IOUTLET" : "LAKENO") + " " + itoa(number) +
+                  " must be greater than 0 and less than or equal to " + itoa(limit) + ".");
+  return 1;
+}
+
+void LakType::lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message) {
+  sim_store_error(std::string(keyword) + "  for LAKE " + fmt_i(number, 6) + " " +
+                  (message.empty() ? std::string("has already been set.") : std::string(message)));
+}
+
+void LakType::lak_set_stressperiod(int number) {
+  std::string keyword;
+  parser.parser_get_string_caps(keyword);
+  const std::string t = rtrim(lak_text());
+  struct LakeValue {
+    const char* keyword;
+    Array1<double>* member;
+    const char* tsname;
+    const char* check;  // the rate's word in the message of a negative value; nullptr: none
+    const char* article;
+  };
+  const LakeValue lake_values[] = {{"STAGE", &stage, "STAGE", nullptr, ""},
+                                   {"RAINFALL", &rainfall, "RAINFALL", "rainfall", "a"},
+                                   {"EVAPORATION", &evaporation, "EVAPORATION", "evaporation", "an"},
+                                   {"RUNOFF", &runoff, "RUNOFF", "runoff", "a"},
+                                   {"INFLOW", &inflow, "INFLOW", "inflow", "an"},
+                                   {"WITHDRAWAL", &withdrawal, "WITHDRAWL", "withdrawal", "a"}};
+  const std::pair<const char*, Array1<double>*> outlet_values[] = {
+      {"RATE", &outrate}, {"INVERT", &outinvert}, {"WIDTH", &outwidth}, {"ROUGH", &outrough}, {"SLOPE", &outslope}};
+  if (keyword == "STATUS") {
+    if (lak_check_period_ids(number, false) != 0) return;
+    std::string word;
+    parser.parser_get_string_caps(word);
+    lakestatus[static_cast<std::size_t>(number - 1)] = word.substr(0, 8);
+    if (word == "CONSTANT") {
+      iboundpak(number) = -1;
+    } else if (word == "INACTIVE") {
+      iboundpak(number) = 0;
+    } else if (word == "ACTIVE") {
+      iboundpak(number) = 1;
+    } else {
+      sim_store_error("Unknown " + t + " lak status keyword: " + rtrim(word) + ".");
+    }
+    return;
+  }
+  for (const LakeValue& v : lake_values) {
+    if (keyword != v.keyword) continue;
+    if (lak_check_period_ids(number, false) != 0) return;
+    std::string text_in;
+    parser.parser_get_string(text_in);
+    double* elem = &(*v.member)(number);
+    read_value_or_time_series_adv(text_in, number, 1, elem, packName, "BND", ts_manager.get(), *iprpak, v.tsname);
+    if (v.check && *elem < 0.0) {
+      std::string rate = v.check;
+      rate[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rate[0])));
+      sim_store_error("Lake " + itoa(number) + " was assigned " + v.article + " " + v.check + " value of " +
+                      fmt_g0(*elem) + ". " + rate + " must be positive.");
+    }
+    return;
+  }
+  for (const auto& [kw, member] : outlet_values) {
+    if (keyword != kw) continue;
+    if (lak_check_period_ids(number, true) != 0) return;
+    std::string text_in;
+    parser.parser_get_string(text_in);
+    read_value_or_time_series_adv(text_in, number, 1, &(*member)(number), packName, "BND", ts_manager.get(), *iprpak,
+                                  kw);
+    return;
+  }
+  if (keyword == "AUXILIARY") {
+    if (lak_check_period_ids(number, false) != 0) return;
+    std::string name;
+    parser.parser_get_string_caps(name);
+    for (int a = 1; a <= *naux; ++a) {
+      if (trim(name) != trim(auxname(a))) continue;
+      std::string text_in;
+      parser.parser_get_string(text_in);
+      read_value_or_time_series_adv(text_in, number, a, &lauxvar(a, number), packName, "AUX", ts_manager.get(),
+                                    *iprpak, auxname(a));
+      break;
+    }
+    return;
+  }
+  sim_store_error("Unknown " + t + " lak data keyword: " + rtrim(keyword) + ".");
+}
+
+void LakType::bnd_rp() {
+  *nbound = *maxbound;
+  if (*inunit == 0) return;
+  const int kper = npkg_kper();
+  npkg_next_period_block({.error_label = false});
+  if (*ionper == kper) {
+    if (*iprpak != 0) {
+      const std::string title = trim(lak_text()) + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
+      table_cr(input_table, packName, title);
+      input_table->table_df(1, 4, *iout, false, true, ' ', false);
+      input_table->table_initialize_column("NUMBER", 10, 1);
+      input_table->table_initialize_column("KEYWORD", 20, 0);
+      for (int c = 1; c <= 2; ++c) input_table->table_initialize_column("VALUE " + fmt_i(c, 6), 15, 1);
+    }
+    *check_attr = 1;
+    while (parser.parser_next_line()) {
+      const int number = parser.parser_get_integer();
+      lak_set_stressperiod(number);
+      if (*iprpak != 0) {
+        std::string line;
+        parser.parser_get_current_line(line);
+        input_table->table_line_to_columns(line);
+      }
+    }
+    if (*iprpak != 0) {
+      input_table->table_finalize();
+      input_table->table_da();
+      input_table.reset();
+    }
+  } else {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      nodelist(j) = cellid(j);
+      bound(1, j) = xnewpak(n);
+      bound(2, j) = satcond(j);
+      bound(3, j) = belev(j);
+    }
+  }
+  if (*imover == 1 && *noutlets > 0) {
+    for (int k = 1; k <= *noutlets; ++k) mover_buffers->iprmap(k) = lakein(k);
+  }
+}
+
+// ---- advance --------------------------------------------------------------------------------
+
+void LakType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  if (*naux > 0) {
+    for (int n = 1; n <= *nlakes; ++n) {
+      for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+        for (int k = 1; k <= *naux; ++k) {
+          if (noupdateauxvar(k) == 0) auxvar(k, j) = lauxvar(k, n);
+        }
+      }
+    }
+  }
+  const bool retry = simctl().retry_count > 0;
+  for (int n = 1; n <= *nlakes; ++n) {
+    if (!retry) {
+      xoldpak(n) = xnewpak(n);
+      stageiter(n) = xnewpak(n);
+    } else {
+      // A repeated step starts again from the stages at the start of the step.
+      xnewpak(n) = xoldpak(n);
+      stageiter(n) = xoldpak(n);
+    }
+    if (iboundpak(n) < 0) xnewpak(n) = stage(n);
+    seep0(n) = 0.0;
+  }
+  if (*imover == 1) mover_buffers->pakmvr_ad();
+  obs->obs_ad();
+}
+
+// ---- convergence check ----------------------------------------------------------------------
+
+void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
+                     double& dpak) {
+  double dhmax = 0.0, dgwfmax = 0.0, dqoutmax = 0.0;
+  int locdhmax = 0, locdgwfmax = 0, locdqoutmax = 0;
+  const bool outlets = *noutlets > 0;
+  if (*ipakcsv != 0) {
+    if (!pakcsvtab) {
+      const int ntabcol = outlets ? 11 : 9;
+      table_cr(pakcsvtab, packName, "");
+      pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',');
+      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
+        pakcsvtab->table_initialize_column(c, 10, 0);
+      }
+      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) pakcsvtab->table_initialize_column(c, 15, 0);
+      if (outlets) {
+        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) pakcsvtab->table_initialize_column(c, 15, 0);
+      }
+    }
+  } else if (icnvgmod == 0) {
+    return;
+  }
+  const double delt = npkg_delt();
+  for (int n = 1; n <= *nlakes; ++n) {
+    if (iboundpak(n) <= 0) continue;
+    const double hlak0 = s0(n);
+    const double hlak = xnewpak(n);
+    const double dh = hlak0 - hlak;
+    const double sa = lak_calc_surface_area(n, hlak);
+    const double dgwf = sa > 0.0 ? (qgwf0(n) - lak_calc_exchange(n, hlak)) * delt / sa : 0.0;
+    double dqout = 0.0;
+    if (outlets && sa > 0.0) {
+      double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
+      double avail0 = lak_calc_available(n, hlak0, ra, ro, qinf, ex);
+      const double qout0 = lak_calc_outlet_outflow(n, hlak0, avail0);
+      double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex);
+      const double qout = lak_calc_outlet_outflow(n, hlak, avail_now);
+      dqout = (qout0 - qout) * delt / sa;
+    }
+    if (n == 1) {
+      dhmax = dh;
+      dgwfmax = dgwf;
+      dqoutmax = dqout;
+      locdhmax = locdgwfmax = locdqoutmax = 1;
+    } else {
+      if (std::abs(dh) > std::abs(dhmax)) {
+        dhmax = dh;
+        locdhmax = n;
+      }
+      if (std::abs(dgwf) > std::abs(dgwfmax)) {
+        dgwfmax = dgwf;
+        locdgwfmax = n;
+      }
+      if (std::abs(dqout) > std::abs(dqoutmax)) {
+        dqoutmax = dqout;
+        locdqoutmax = n;
+      }
+    }
+  }
+  const std::string name = rtrim(packName);
+  if (std::abs(dhmax) > std::abs(dpak)) {
+    ipak = locdhmax;
+    dpak = dhmax;
+    cpak = name + "-stage";
+  }
+  if (std::abs(dgwfmax) > std::abs(dpak)) {
+    ipak = locdgwfmax;
+    dpak = dgwfmax;
+    cpak = name + "-gwf";
+  }
+  if (outlets && std::abs(dqoutmax) > std::abs(dpak)) {
+    ipak = locdqoutmax;
+    dpak = dqoutmax;
+    cpak = name + "-outlet";
+  }
+  if (*ipakcsv != 0) {
+    pakcsvtab->table_add_term_int(innertot);
+    pakcsvtab->table_add_term_real(npkg_totim());
+    pakcsvtab->table_add_term_int(npkg_kper());
+    pakcsvtab->table_add_term_int(npkg_kstp());
+    pakcsvtab->table_add_term_int(kiter);
+    pakcsvtab->table_add_term_real(dhmax);
+    pakcsvtab->table_add_term_int(locdhmax);
+    pakcsvtab->table_add_term_real(dgwfmax);
+    pakcsvtab->table_add_term_int(locdgwfmax);
+    if (outlets) {
+      pakcsvtab->table_add_term_real(dqoutmax);
+      pakcsvtab->table_add_term_int(locdqoutmax);
+    }
+    if (iend == 1) pakcsvtab->table_finalize();
+  }
+}
+
+}  // namespace qv

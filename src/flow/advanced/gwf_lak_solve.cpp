@@ -1,0 +1,435 @@
+// The water balance of a lake (rainfall, evaporation, runoff, inflow, withdrawal, outlets, the
+// mover and the aquifer), the stage solution inside each outer iteration, and the matrix terms
+// the connections give their cells.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/bnd_array_input.hpp"
+#include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_lak.hpp"
+
+namespace qv {
+
+namespace {
+constexpr double kTol = 2.220446049250313e-16;
+}  // namespace
+
+// ---- water-balance terms --------------------------------------------------------------------
+
+double LakType::lak_calc_storage_change(int ilak, double stage_in, double stage0, double delt) const {
+  if (*iss == 1) return 0.0;
+  return (lak_calc_volume(ilak, stage0) - lak_calc_volume(ilak, stage_in)) / delt;
+}
+
+double LakType::lak_calc_rainfall(int ilak, double stage_in) const {
+  const bool embedded = nlakeconn(ilak) > 0 && ictype(idxlakeconn(ilak)) >= 2;
+  const double sa = embedded ? sareamax(ilak) : lak_calc_surface_area(ilak, stage_in);
+  return rainfall(ilak) * sa;
+}
+
+double LakType::lak_calc_runoff(int ilak) const {
+  return runoff(ilak);
+}
+
+double LakType::lak_calc_inflow(int ilak) const {
+  return inflow(ilak);
+}
+
+double LakType::lak_calc_mover_inflow(int ilak) const {
+  return *imover == 1 ? mover_buffers->pakmvr_get_qfrommvr(ilak) : 0.0;
+}
+
+double LakType::lak_calc_withdrawal(int ilak, double& avail_in) const {
+  const double w = withdrawal(ilak);
+  double wr = 0.0;
+  if (w > avail_in) {
+    wr = -avail_in;
+  } else {
+    wr = w > 0.0 ? -w : w;
+  }
+  avail_in += wr;
+  return wr;
+}
+
+double LakType::lak_calc_evaporation(int ilak, double stage_in, double& avail_in) const {
+  const double e = lak_calc_surface_area(ilak, stage_in) * evaporation(ilak);
+  const double ev = e > avail_in ? -avail_in : -e;
+  avail_in += ev;
+  return ev;
+}
+
+double LakType::lak_calc_outlet_inflow(int ilak) const {
+  double outinf = 0.0;
+  for (int k = 1; k <= *noutlets; ++k) {
+    if (lakeout(k) != ilak) continue;
+    outinf -= simoutrate(k);
+    if (*imover == 1) outinf -= mover_buffers->pakmvr_get_qtomvr(k);
+  }
+  return outinf;
+}
+
+double LakType::lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in) {
+  double outoutf = 0.0;
+  for (int k = 1; k <= *noutlets; ++k) {
+    if (lakein(k) != ilak) continue;
+    const double d = stage_in - outinvert(k);
+    const double g = 9.80665 * *convlength * *convtime * *convtime;
+    double rate = 0.0;
+    switch (iouttype(k)) {
+      case 0:
+        rate = outrate(k);
+        if (-rate > avail_in) rate = -avail_in;
+        break;
+      case 1:
+        if (d > 0.0) {
+          const double n = outrough(k) > 0.0 ? 1.0 / outrough(k) : 0.0;
+          rate = -(std::sqrt(outslope(k)) * outwidth(k) * (std::cbrt(*convlength) * *convtime) *
+                   std::pow(d, 1.6666666666666667) * n);
+        }
+        break;
+      case 2:
+        if (d > 0.0) rate = -(0.4066666666666666 * outwidth(k) * d * std::sqrt(d * 2.0 * g));
+        break;
+      default:
+        break;
+    }
+    avail_in += rate;
+    outoutf += rate;
+    simoutrate(k) = rate;
+  }
+  return outoutf;
+}
+
+double LakType::lak_get_outlet_inflow(int ilak) const {
+  return lak_calc_outlet_inflow(ilak);
+}
+
+double LakType::lak_outlet_sum(int ilak, int which, bool mover) const {
+  if (mover && *imover != 1) return 0.0;
+  double s = 0.0;
+  for (int k = 1; k <= *noutlets; ++k) {
+    if (lakein(k) != ilak) continue;
+    if (which > 0 && lakeout(k) < 1) continue;
+    if (which < 0 && lakeout(k) > 0) continue;
+    s += mover ? mover_buffers->pakmvr_get_qtomvr(k) : simoutrate(k);
+  }
+  return s;
+}
+
+double LakType::lak_get_internal_outlet(int ilak) const {
+  return lak_outlet_sum(ilak, 1, false);
+}
+double LakType::lak_get_external_outlet(int ilak) const {
+  return lak_outlet_sum(ilak, -1, false);
+}
+double LakType::lak_get_internal_mover(int ilak) const {
+  return lak_outlet_sum(ilak, 1, true);
+}
+double LakType::lak_get_external_mover(int ilak) const {
+  return lak_outlet_sum(ilak, -1, true);
+}
+double LakType::lak_get_outlet_mover(int ilak) const {
+  return lak_outlet_sum(ilak, 0, true);
+}
+
+void LakType::lak_accumulate_chterm(int ilak, double rrate, double& chratin, double& chratout) {
+  if (iboundpak(ilak) >= 0) return;
+  const double q = -rrate;
+  chterm(ilak) += q;
+  if (q < 0.0) {
+    chratout -= q;
+  } else {
+    chratin += q;
+  }
+}
+
+double LakType::lak_calc_available(int ilak, double stage_in, double& ra, double& ro, double& qinf, double& ex,
+                                   double headp) const {
+  double avail_in = 0.0;
+  for (int j = idxlakeconn(ilak); j < idxlakeconn(ilak + 1); ++j) {
+    const int node = cellid(j);
+    if (node < 1 || ibound(node) == 0) continue;
+    int cut = 0;
+    lak_estimate_conn_exchange(1, ilak, j, stage_in, xnew(node) + headp, avail_in, cut);
+  }
+  ra = lak_calc_rainfall(ilak, stage_in);
+  avail_in += ra;
+  ro = lak_calc_runoff(ilak);
+  avail_in += ro;
+  qinf = lak_calc_inflow(ilak);
+  avail_in += qinf;
+  ex = lak_calc_mover_inflow(ilak);
+  avail_in += ex;
+  avail_in += lak_calc_volume(ilak, xoldpak(ilak)) / npkg_delt();
+  return avail_in;
+}
+
+double LakType::lak_calc_residual(int ilak, double stage_in, double headp) {
+  double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
+  double avail_in = lak_calc_available(ilak, stage_in, ra, ro, qinf, ex, headp);
+  double seep_in = 0.0;
+  for (int j = idxlakeconn(ilak); j < idxlakeconn(ilak + 1); ++j) {
+    const int node = cellid(j);
+    if (node < 1 || ibound(node) == 0) continue;
+    int cut = 0;
+    seep_in += lak_estimate_conn_exchange(2, ilak, j, stage_in, xnew(node) + headp, avail_in, cut);
+  }
+  const double wr = lak_calc_withdrawal(ilak, avail_in);
+  const double ev = lak_calc_evaporation(ilak, stage_in, avail_in);
+  const double outflow = lak_calc_outlet_outflow(ilak, stage_in, avail_in);
+  const double outinf = lak_calc_outlet_inflow(ilak);
+  double resid = ra + ev + wr + ro + qinf + ex + outinf + outflow + seep_in;
+  if (*iss != 1) {
+    resid += (lak_calc_volume(ilak, xoldpak(ilak)) - lak_calc_volume(ilak, stage_in)) / npkg_delt();
+  }
+  return resid;
+}
+
+// ---- stage solution -------------------------------------------------------------------------
+
+void LakType::lak_solve(bool update) {
+  const int nl = *nlakes;
+  const double dh_inc = *delh;
+  const double delt = npkg_delt();
+  // The inflow from upstream outlets of the last solve, before the outlets are evaluated anew.
+  for (int n = 1; n <= nl; ++n) surfin(n) = lak_calc_outlet_inflow(n);
+  for (int n = 1; n <= nl; ++n) {
+    ncncvr(n) = 0;
+    surfout(n) = 0.0;
+    surfout1(n) = 0.0;
+    xnewpak(n) = std::max(lakebot(n), xnewpak(n));
+    if (*iss != 0) xoldpak(n) = xnewpak(n);
+    iseepc(n) = 0;
+    idhc(n) = 0;
+    en1(n) = lakebot(n);
+    r1(n) = lak_calc_residual(n, en1(n));
+    en2(n) = laketop(n);
+    r2(n) = lak_calc_residual(n, en2(n));
+  }
+  for (int k = 1; k <= *noutlets; ++k) simoutrate(k) = 0.0;
+  auto flow_in = [&](int n) {
+    return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) +
+           lak_calc_volume(n, xoldpak(n)) / delt + surfin(n);
+  };
+  for (int n = 1; n <= nl; ++n) flwin(n) = flow_in(n);
+
+  for (int iter = 1;; ++iter) {
+    bool final_pass = iter == 150;
+    if (!final_pass) {
+      final_pass = true;
+      for (int n = 1; n <= nl; ++n) {
+        if (ncncvr(n) == 0) final_pass = false;
+      }
+    }
+    for (int n = 1; n <= nl; ++n) {
+      precip(n) = precip1(n) = seep(n) = seep1(n) = evap(n) = evap1(n) = evapo(n) = withr(n) = withr1(n) = 0.0;
+      flwiter(n) = flwin(n);
+      flwiter1(n) = flwin(n);
+      if (*iss != 0) {
+        flwiter(n) = 1.0e20;
+        flwiter1(n) = 1.0e20;
+      }
+    }
+    for (int mode = 1; mode <= 2; ++mode) {
+      for (int n = 1; n <= nl; ++n) {
+        if (iboundpak(n) == 0) {
+          // An inactive lake exchanges nothing with the aquifer.
+          if (final_pass && mode == 2) {
+            for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) hcof(j) = rhs(j) = 0.0;
+          }
+          continue;
+        }
+        if (*iss != 0) xoldpak(n) = xnewpak(n);
+        const double s = xnewpak(n);
+        for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+          const int node = cellid(j);
+          if (node < 1 || ibound(node) <= 0) continue;
+          const double head = xnew(node);
+          int cut = 0, cut1 = 0;
+          double gwfhcof = 0.0, gwfrhs = 0.0;
+          const double q = lak_estimate_conn_exchange(mode, n, j, s, head, flwiter(n), cut, &gwfhcof, &gwfrhs);
+          const double q1 = lak_estimate_conn_exchange(mode, n, j, s + dh_inc, head, flwiter1(n), cut1);
+          if (final_pass && mode == 2) {
+            if (cut == 1) {
+              hcof(j) = 0.0;
+              rhs(j) = q;
+            } else {
+              hcof(j) = gwfhcof;
+              rhs(j) = gwfrhs;
+            }
+          }
+          if (mode == 2) {
+            seep(n) += q;
+            seep1(n) += q1;
+          }
+        }
+      }
+    }
+    for (int n = 1; n <= nl; ++n) {
+      const double s = xnewpak(n);
+      if (iter < 150) stageiter(n) = s;
+      precip(n) = lak_calc_rainfall(n, s);
+      flwiter(n) += precip(n);
+      precip1(n) = lak_calc_rainfall(n, s + dh_inc);
+      flwiter1(n) += precip1(n);
+      withr(n) = lak_calc_withdrawal(n, flwiter(n));
+      withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
+      evap(n) = lak_calc_evaporation(n, s, flwiter(n));
+      evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
+      surfout1(n) = lak_calc_outlet_outflow(n, s + dh_inc, flwiter1(n));
+      surfout(n) = lak_calc_outlet_outflow(n, s, flwiter(n));
+      surfin(n) = lak_calc_outlet_inflow(n);
+      // The water available in the next pass follows the inflow from upstream outlets.
+      flwin(n) = flow_in(n);
+      if (final_pass) continue;
+
+      double dh = 0.0;
+      if (iboundpak(n) > 0 && update) {
+        const double ro = lak_calc_runoff(n), qinf = lak_calc_inflow(n), ex = lak_calc_mover_inflow(n);
+        const double vold = lak_calc_volume(n, xoldpak(n));
+        double resid = ro + qinf + ex + precip(n) + evap(n) + withr(n) + surfin(n) + surfout(n) + seep(n);
+        double resid_up = ro + qinf + ex + precip1(n) + evap1(n) + withr1(n) + surfin(n) + surfout1(n) + seep1(n);
+        if (*iss != 1) {
+          resid += (vold - lak_calc_volume(n, s)) / delt;
+          resid_up += (vold - lak_calc_volume(n, s + dh_inc)) / delt;
+        }
+        if (resid_up == resid) {
+          const double sfv = lak_vol2stage(n, std::max(resid, 0.0));
+          ncncvr(n) = 1;
+          dh = s - sfv;
+        } else {
+          const double slope = (resid_up - resid) / dh_inc;
+          dh = std::abs(slope) > kTol ? resid / slope : 0.0;
+        }
+        double trial = s - dh;
+        if (iter == 1) dh0(n) = dh;
+        bool bisected = false;
+        double residb = 0.0;
+        if ((trial >= en2(n) || trial <= en1(n)) && (std::abs(dh) > std::abs(dh0(n)) || trial - lakebot(n) < kTol)) {
+          trial = 0.5 * (en1(n) + en2(n));
+          residb = lak_calc_residual(n, trial);
+          dh = s - trial;
+          bisected = true;
+        }
+        if (iter == 1) seep0(n) = seep(n);
+        iseepc(n) = seep0(n) * seep(n) < kTol ? iseepc(n) + 1 : 0;
+        if (dh * dh0(n) < kTol || std::abs(dh) > std::abs(dh0(n))) idhc(n) += 1;
+        if (bisected) {
+          if (residb * r1(n) >= 0.0) {
+            en1(n) = trial;
+            r1(n) = residb;
+          } else {
+            en2(n) = trial;
+            r2(n) = residb;
+          }
+        }
+      }
+      const double snew = std::max(lakebot(n), s - dh);
+      if (std::abs(dh) < dh_inc) ncncvr(n) = 1;
+      xnewpak(n) = snew;
+      seep0(n) = seep(n);
+      dh0(n) = dh;
+    }
+    if (final_pass) {
+      if (*imover == 1) {
+        for (int k = 1; k <= *noutlets; ++k) mover_buffers->pakmvr_accumulate_qformvr(k, -simoutrate(k));
+      }
+      break;
+    }
+  }
+}
+
+// ---- coefficients ---------------------------------------------------------------------------
+
+void LakType::lak_fill_bound_values() {
+  if (*nbound == 0) return;
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      const int node = cellid(j);
+      const double head = node >= 1 ? xnew(node) : xnewpak(n);
+      bound(1, j) = xnewpak(n);
+      bound(2, j) = lak_calc_conn_conductance(n, j, xnewpak(n), head);
+    }
+  }
+}
+
+void LakType::lak_fill_bound_hcof_rhs() {
+  if (*nbound == 0) return;
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      hcof(j) = 0.0;
+      rhs(j) = 0.0;
+      const int node = cellid(j);
+      if (node < 1) continue;
+      const double s = xnewpak(n);
+      const double cond = lak_calc_conn_conductance(n, j, s, xnew(node));
+      simcond(j) = cond;
+      bound(2, j) = cond;
+      hcof(j) = -cond;
+      rhs(j) = -cond * std::max(bound(3, j), s);
+    }
+  }
+}
+
+void LakType::bnd_cf(bool reset_mover) {
+  const int nl = *nlakes;
+  for (int n = 1; n <= nl; ++n) {
+    seep0(n) = seep(n);
+    s0(n) = xnewpak(n);
+    qgwf0(n) = lak_calc_exchange(n, xnewpak(n));
+  }
+  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  for (int n = 1; n <= nl; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      if (ictype(j) != 0) continue;
+      int node = nodesontop(j);
+      if (ibound(node) == 0) dis->dis_first_active_below(node, ibound);
+      nodelist(j) = node;
+      cellid(j) = node;
+    }
+  }
+  for (int n = 1; n <= nl; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      if (ictype(j) != 0) continue;
+      const int node = cellid(j);
+      if (node < 1 || ibound(node) <= 0) continue;
+      ibound(node) = (xnewpak(n) > belev(j) || iboundpak(n) == 0) ? IBOUND_UNDER_LAKE : 1;
+    }
+  }
+  lak_fill_bound_values();
+}
+
+void LakType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  if (*imover == 1) mover_buffers->pakmvr_fc();
+  lak_solve(true);
+  for (int j = 1; j <= *maxbound; ++j) {
+    const int n = cellid(j);
+    if (n < 1 || ibound(n) <= 0) continue;
+    amatsln(idxglo(ia(n))) += hcof(j);
+    rhs_model(n) += rhs(j);
+  }
+}
+
+void LakType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  const double dh_inc = *delh;
+  for (int n = 1; n <= *nlakes; ++n) {
+    if (iboundpak(n) == 0) continue;
+    double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
+    double avail_in = lak_calc_available(n, xnewpak(n), ra, ro, qinf, ex, dh_inc);
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      const int node = cellid(j);
+      if (-hcof(j) <= 0.0 || node < 1 || ibound(node) <= 0) continue;
+      const double head = xnew(node);
+      int cut = 0;
+      const double q1 = -lak_estimate_conn_exchange(2, n, j, xnewpak(n), head + dh_inc, avail_in, cut);
+      const double q = hcof(j) * head - rhs(j);
+      const double slope = (q1 - q) / dh_inc;
+      amatsln(idxglo(ia(node))) += slope - hcof(j);
+      rhs_model(node) += -hcof(j) * head + slope * head;
+    }
+  }
+}
+
+}  // namespace qv

@@ -213,8 +213,7 @@ void LakType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 void LakType::lak_setup_stage_table() {
   if (*iprhed <= 0) return;
   const int ntabcol = *inamedbound == 1 ? 6 : 5;
-  const std::string title =
-      lak_text() + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
+  const std::string title = lak_text() + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
   table_cr(stagetab, packName, title);
   stagetab->table_df(*nlakes, ntabcol, *iout, true);
   if (*inamedbound == 1) stagetab->table_initialize_column("NAME", 20, 0);
@@ -263,11 +262,10 @@ struct LakObsType {
   bool cumulative;
 };
 constexpr LakObsType kObsTypes[] = {
-    {"stage", false},        {"ext-inflow", true}, {"outlet-inflow", true},   {"inflow", true},
-    {"from-mvr", true},      {"rainfall", true},   {"runoff", true},          {"lak", true},
-    {"evaporation", true},   {"withdrawal", true}, {"ext-outflow", true},     {"to-mvr", true},
-    {"storage", true},       {"constant", true},   {"outlet", true},          {"volume", true},
-    {"surface-area", true},  {"wetted-area", true}, {"conductance", true}};
+    {"stage", false},      {"ext-inflow", true},   {"outlet-inflow", true}, {"inflow", true},      {"from-mvr", true},
+    {"rainfall", true},    {"runoff", true},       {"lak", true},           {"evaporation", true}, {"withdrawal", true},
+    {"ext-outflow", true}, {"to-mvr", true},       {"storage", true},       {"constant", true},    {"outlet", true},
+    {"volume", true},      {"surface-area", true}, {"wetted-area", true},   {"conductance", true}};
 
 bool is_conn_type(std::string_view t) {
   return t == "LAK" || t == "CONDUCTANCE" || t == "WETTED-AREA";
@@ -287,7 +285,7 @@ void LakType::bnd_df_obs() {
 }
 
 void LakType::lak_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
-  std::string strng = obsrv.id_text.substr(0, 200);
+  std::string strng = obsrv.id_text.substr(0, 200) + " ";
   int icol = 1, istart = 0, istop = 0, nn1 = 0;
   std::string bndname;
   io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);

@@ -95,8 +95,8 @@ void LakType::lak_set_stressperiod(int number) {
       if (trim(name) != trim(auxname(a))) continue;
       std::string text_in;
       parser.parser_get_string(text_in);
-      read_value_or_time_series_adv(text_in, number, a, &lauxvar(a, number), packName, "AUX", ts_manager.get(),
-                                    *iprpak, auxname(a));
+      read_value_or_time_series_adv(text_in, number, a, &lauxvar(a, number), packName, "AUX", ts_manager.get(), *iprpak,
+                                    auxname(a));
       break;
     }
     return;
@@ -111,7 +111,8 @@ void LakType::bnd_rp() {
   npkg_next_period_block({.error_label = false});
   if (*ionper == kper) {
     if (*iprpak != 0) {
-      const std::string title = trim(lak_text()) + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
+      const std::string title =
+          trim(lak_text()) + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
       table_cr(input_table, packName, title);
       input_table->table_df(1, 4, *iout, false, true, ' ', false);
       input_table->table_initialize_column("NUMBER", 10, 1);
@@ -183,8 +184,7 @@ void LakType::bnd_ad() {
 
 // ---- convergence check ----------------------------------------------------------------------
 
-void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
-                     double& dpak) {
+void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
   double dhmax = 0.0, dgwfmax = 0.0, dqoutmax = 0.0;
   int locdhmax = 0, locdgwfmax = 0, locdqoutmax = 0;
   const bool outlets = *noutlets > 0;
@@ -193,12 +193,14 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
       const int ntabcol = outlets ? 11 : 9;
       table_cr(pakcsvtab, packName, "");
       pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',');
-      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
-        pakcsvtab->table_initialize_column(c, 10, 0);
-      }
-      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) pakcsvtab->table_initialize_column(c, 15, 0);
+      // A column is never narrower than its name, so that the header holds every name whole.
+      auto column = [this](std::string_view c, int w) {
+        pakcsvtab->table_initialize_column(c, std::max(w, static_cast<int>(c.size())), 0);
+      };
+      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) column(c, 10);
+      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) column(c, 15);
       if (outlets) {
-        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) pakcsvtab->table_initialize_column(c, 15, 0);
+        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) column(c, 15);
       }
     }
   } else if (icnvgmod == 0) {

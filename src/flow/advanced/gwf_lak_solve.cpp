@@ -208,8 +208,8 @@ void LakType::lak_solve(bool update) {
   }
   for (int k = 1; k <= *noutlets; ++k) simoutrate(k) = 0.0;
   auto flow_in = [&](int n) {
-    return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) +
-           lak_calc_volume(n, xoldpak(n)) / delt + surfin(n);
+    return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + lak_calc_volume(n, xoldpak(n)) / delt +
+           surfin(n);
   };
   for (int n = 1; n <= nl; ++n) flwin(n) = flow_in(n);
 
@@ -305,7 +305,9 @@ void LakType::lak_solve(bool update) {
         if (iter == 1) dh0(n) = dh;
         bool bisected = false;
         double residb = 0.0;
-        if ((trial >= en2(n) || trial <= en1(n)) && (std::abs(dh) > std::abs(dh0(n)) || trial - lakebot(n) < kTol)) {
+        // A zero step leaves the stage where its balance closes: nothing to bisect.
+        if (dh != 0.0 && (trial >= en2(n) || trial <= en1(n)) &&
+            (std::abs(dh) > std::abs(dh0(n)) || trial - lakebot(n) < kTol)) {
           trial = 0.5 * (en1(n) + en2(n));
           residb = lak_calc_residual(n, trial);
           dh = s - trial;
@@ -315,7 +317,9 @@ void LakType::lak_solve(bool update) {
         iseepc(n) = seep0(n) * seep(n) < kTol ? iseepc(n) + 1 : 0;
         if (dh * dh0(n) < kTol || std::abs(dh) > std::abs(dh0(n))) idhc(n) += 1;
         if (bisected) {
-          if (residb * r1(n) >= 0.0) {
+          // A balance that closes at the lower end (r1 = 0, a dry lake without inflow) keeps
+          // the root at that end.
+          if (residb * r1(n) > 0.0 || (residb * r1(n) == 0.0 && r1(n) != 0.0)) {
             en1(n) = trial;
             r1(n) = residb;
           } else {

@@ -115,7 +115,19 @@ TEST_F(LakSolve, WithdrawalIsCutToTheWaterAvailable) {
   EXPECT_NEAR(lak().withr(1), -2001.0, 1e-6);
   EXPECT_EQ(lak().evap(1), 0.0);
   EXPECT_EQ(lak().simoutrate(1), 0.0);
-  EXPECT_GE(lak().xnewpak(1), 10.0);
+  EXPECT_NEAR(lak().xnewpak(1), 10.0, 1e-5);
+}
+
+// Its balance closes at the bottom; no bisection lifts it towards the top.
+TEST_F(LakSolve, DryLakeWithoutInflowStaysAtItsBottom) {
+  make_lak(lak_dims(1) + lak_block("PACKAGEDATA", "  1 8.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
+           bnd_period(1, ""));
+  period(1);
+  step(1.0);
+  solve_step(3);
+  EXPECT_EQ(lak().xnewpak(1), 10.0);
+  flows();
+  EXPECT_EQ(term("STORAGE"), 0.0);
 }
 
 TEST_F(LakSolve, SteadyLakeHasNoStorageAndUnlimitedWater) {
@@ -204,9 +216,9 @@ TEST_F(LakSolve, BudgetObjectTermsWithoutOutletsMoverOrAuxiliaries) {
            lak_block("CONNECTIONDATA", "  1 1 1 1 2 VERTICAL 0.1 0 0 0 0\n") + bnd_period(1, ""));
   const auto& t = lak().budobj->terms;
   ASSERT_EQ(t.size(), 9u);
-  const char* texts[] = {"             GWF", "        RAINFALL", "     EVAPORATION", "          RUNOFF",
-                         "      EXT-INFLOW", "      WITHDRAWAL", "     EXT-OUTFLOW", "         STORAGE",
-                         "        CONSTANT"};
+  const char* texts[] = {"             GWF", "        RAINFALL", "     EVAPORATION",
+                         "          RUNOFF", "      EXT-INFLOW", "      WITHDRAWAL",
+                         "     EXT-OUTFLOW", "         STORAGE", "        CONSTANT"};
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(t[i].term_text, texts[i]);
   EXPECT_EQ(t[0].aux_names, std::vector<std::string>{"       FLOW-AREA"});
   EXPECT_TRUE(t[0].convert_id2);
@@ -241,8 +253,9 @@ TEST_F(LakSolve, MoverAndAuxiliariesAddTheirTerms) {
 TEST_F(LakSolve, PeriodInputErrors) {
   make_lak(lak_dims(3, 1) + lak_block("PACKAGEDATA", "  1 12.0 0\n  2 12.0 0\n  3 12.0 0\n") +
            lak_block("CONNECTIONDATA", "") + lak_block("OUTLETS", "  1 1 0 WEIR 11.0 1.0 0 0\n") +
-           bnd_period(1, "  3 RAINFALL -0.5\n  0 STATUS ACTIVE\n  2 INVERT 3.0\n  1 STATUS FULL\n  1 DEPTH 2\n"
-                         "  1 AUXILIARY none 3.0\n  2 INFLOW 0.0\n"));
+           bnd_period(1,
+                      "  3 RAINFALL -0.5\n  0 STATUS ACTIVE\n  2 INVERT 3.0\n  1 STATUS FULL\n  1 DEPTH 2\n"
+                      "  1 AUXILIARY none 3.0\n  2 INFLOW 0.0\n"));
   EXPECT_EQ(stop_status([&] { period(1); }), 2);
   const auto e = errors();
   ASSERT_EQ(e.size(), 5u) << ::testing::PrintToString(e);

@@ -192,7 +192,7 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
     if (!pakcsvtab) {
       const int ntabcol = outlets ? 11 : 9;
       table_cr(pakcsvtab, packName, "");
-      pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',');
+      pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',', false);
       // A column is never narrower than its name, so that the header holds every name whole.
       auto column = [this](std::string_view c, int w) {
         pakcsvtab->table_initialize_column(c, std::max(w, static_cast<int>(c.size())), 0);

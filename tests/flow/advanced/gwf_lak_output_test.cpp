@@ -83,8 +83,9 @@ TEST_F(LakOutput, ConvergedModelWithoutCsvSkipsNothingAndUnconvergedSkipsAll) {
 TEST_F(LakOutput, StageRecordMarksInactiveAndDryLakes) {
   make_lak(lak_block("OPTIONS", "  STAGE FILEOUT lake.stg\n  PRINT_STAGE\n") + lak_dims(3) +
            lak_block("PACKAGEDATA", "  1 12.0 1\n  2 12.0 1\n  3 8.0 1\n") +
-           lak_block("CONNECTIONDATA", "  1 1 1 1 1 VERTICAL 0.0 0 0 0 0\n  2 1 1 1 2 VERTICAL 0.0 0 0 0 0\n"
-                                       "  3 1 1 1 3 VERTICAL 0.0 0 0 0 0\n") +
+           lak_block("CONNECTIONDATA",
+                     "  1 1 1 1 1 VERTICAL 0.0 0 0 0 0\n  2 1 1 1 2 VERTICAL 0.0 0 0 0 0\n"
+                     "  3 1 1 1 3 VERTICAL 0.0 0 0 0 0\n") +
            bnd_period(1, "  2 STATUS INACTIVE\n"));
   one_step();
   pkg->bnd_ot_dv(1, 1);
@@ -159,15 +160,15 @@ TEST_P(LakObsError, StopsNamingTheLakeFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LakObsError,
-    ::testing::Values(
-        ObsErrorCase{"StageOfTwoLakes", "  sw stage west\n",
-                     "STAGE for observation SW  must be assigned to a lake with a unique boundname."},
-        ObsErrorCase{"OutletNumber", "  o4 outlet 4\n", "OUTLET  outlet must be > 0 and <= 3 (specified value is  4)"},
-        ObsErrorCase{"LakeNumberOfAConnection", "  c lak 7 1\n", "LAK  lake must be > 0 and <= 3"},
-        ObsErrorCase{"ConnectionNumber", "  c lak 2 2\n",
-                     "LAK lake connection number must be > 0 and <= 1 (specified value is  2)"},
-        ObsErrorCase{"UnknownName", "  s stage north\n",
-                     "Boundary \"NORTH\" for observation \"S\" is invalid in package \"LAK-1\""}),
+    ::testing::Values(ObsErrorCase{"StageOfTwoLakes", "  sw stage west\n",
+                                   "STAGE for observation SW  must be assigned to a lake with a unique boundname."},
+                      ObsErrorCase{"OutletNumber", "  o4 outlet 4\n",
+                                   "OUTLET  outlet must be > 0 and <= 3 (specified value is  4)"},
+                      ObsErrorCase{"LakeNumberOfAConnection", "  c lak 7 1\n", "LAK  lake must be > 0 and <= 3"},
+                      ObsErrorCase{"ConnectionNumber", "  c lak 2 2\n",
+                                   "LAK lake connection number must be > 0 and <= 1 (specified value is  2)"},
+                      ObsErrorCase{"UnknownName", "  s stage north\n",
+                                   "Boundary \"NORTH\" for observation \"S\" is invalid in package \"LAK-1\""}),
     [](const ::testing::TestParamInfo<ObsErrorCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LakOutput, VolumeAboveATopWithoutSurfaceAreaStaysAtTheTop) {

@@ -1,0 +1,95 @@
+// End-to-end run of a lake: its stage closes its own balance (rainfall in, lakebed leakage and
+// a weir out), the aquifer receives the leakage, recharge skips the cell under the lake, and the
+// lake's budget file, stage file, convergence file and observations report the same values.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "models/model_run.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+namespace {
+
+using test::RunResult;
+
+class LakeRow : public test::ModelCase {
+ protected:
+  std::vector<std::string> csv_last(const std::string& file) {
+    const auto lines = test::split_lines(read_text(file));
+    std::vector<std::string> out;
+    if (lines.empty()) return out;
+    std::string line = lines.back() + ",";
+    for (std::size_t p = line.find(','); p != std::string::npos; p = line.find(',')) {
+      out.push_back(line.substr(0, p));
+      line = line.substr(p + 1);
+    }
+    return out;
+  }
+};
+
+TEST_F(LakeRow, LakeBalanceAquiferAndOutputsAgree) {
+  copy_case("lake_row");
+  const RunResult r = run();
+  QV_SKIP_IF_UNBUILT(r);
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+
+  // The lake's stage: rainfall 100 = leakage C (s - 10) + weir 0.40667 * 2 * d * sqrt(2 g d).
+  const auto stages = read_heads("row.lak.stg");
+  ASSERT_EQ(stages.size(), 1u);
+  ASSERT_EQ(stages[0].values.size(), 1u);
+  const double s = stages[0].values[0];
+  const double cond = 10000.0 / (100.0 + 5.0);
+  const double d = s - 10.5;
+  const double weir = 0.4066666666666666 * 2.0 * d * std::sqrt(d * 2.0 * 9.80665);
+  ASSERT_GT(d, 0.0);
+  EXPECT_NEAR(cond * (s - 10.0) + weir, 100.0, 1e-6);
+
+  // The model's budget: the lake's cell receives the leakage; recharge falls on four cells.
+  const auto budget = read_budget("row.cbc");
+  ASSERT_EQ(budget.size(), 1u);
+  const test::BudgetStep& b = budget[0];
+  EXPECT_LT(std::fabs(b.percent_discrepancy()), 1e-6);
+  const test::BudgetTerm* lak = b.find("LAK");
+  ASSERT_NE(lak, nullptr);
+  EXPECT_EQ(lak->nodes, (std::vector<int>{3}));
+  EXPECT_NEAR(lak->flows.at(0), cond * (s - 10.0), 1e-6);
+  const test::BudgetTerm* rch = b.find("RCH");
+  ASSERT_NE(rch, nullptr);
+  // Cells 2 and 4: cell 3 is under the lake and cells 1 and 5 hold constant heads.
+  EXPECT_NEAR(rch->in(), 20.0, 1e-9);
+
+  // The lake's own budget file closes on the lake.
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 1u);
+  double sum = 0.0;
+  for (const auto& t : lb[0].terms) {
+    for (double q : t.flows) sum += q;
+  }
+  EXPECT_NEAR(sum, 0.0, 1e-6);
+  const test::BudgetTerm* rain = lb[0].find("RAINFALL");
+  ASSERT_NE(rain, nullptr);
+  EXPECT_NEAR(rain->flows.at(0), 100.0, 1e-9);
+  const test::BudgetTerm* out = lb[0].find("EXT-OUTFLOW");
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(out->flows.at(0), -weir, 1e-6);
+
+  // Observations, and the last row of the convergence file.
+  const auto obs = csv_last("row.lak.obs.csv");
+  ASSERT_EQ(obs.size(), 4u);
+  EXPECT_NEAR(std::stod(obs[1]), s, 1e-9);
+  EXPECT_NEAR(std::stod(obs[2]), cond * (s - 10.0), 1e-6);
+  EXPECT_NEAR(std::stod(obs[3]), -weir, 1e-6);
+  const auto csv = test::split_lines(read_text("row.lak.csv"));
+  ASSERT_GE(csv.size(), 2u);
+  EXPECT_EQ(trim(csv[0]).substr(0, 23), "total_inner_iterations,");
+  EXPECT_EQ(csv_last("row.lak.csv").size(), 11u);
+
+  // The stage table of the listing.
+  const std::string lst = read_text("row.lst");
+  EXPECT_NE(lst.find("LAK PACKAGE (LAKE) STAGES FOR EACH CONTROL VOLUME"), std::string::npos);
+  EXPECT_NE(lst.find("LAKE PACKAGE - SUMMARY OF FLOWS FOR EACH CONTROL VOLUME"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv

@@ -271,9 +271,32 @@ TEST_F(LakSolve, PeriodInputErrors) {
   EXPECT_EQ(unit_errors().back(), read_error_of("model.lak"));
 }
 
+// Under the Newton formulation the cell's row holds the tangent of the lake's exchange: the
+// diagonal is its derivative in the head and diagonal * h - rhs the rate itself.
+TEST_F(LakSolve, NewtonTermsAreTheTangentOfTheExchange) {
+  *model_inewton = 1;
+  // A constant stage of 12 over cell 2 (sealed), beside cell 1.
+  make_lak(
+      lak_dims(1) + lak_block("PACKAGEDATA", "  1 12.0 2\n") +
+      lak_block("CONNECTIONDATA", "  1 1 1 1 1 HORIZONTAL 1.0 0 0 5 10\n" + std::string("  1 2") + kSealed.substr(5)) +
+      bnd_period(1, "  1 STATUS CONSTANT\n  1 STAGE 12.0\n"));
+  period(1);
+  step(1.0);
+  for (double h : {4.0, 7.5}) {
+    x_[0] = h;
+    for (int k = 0; k < 5; ++k) fill(true);
+    const double s = lak().xnewpak(1);
+    auto rate = [&](double head) { return -lak().lak_calc_conn_exchange(1, 1, s, head); };
+    const double eps = 1.0e-6;
+    const double slope = (rate(h + eps) - rate(h - eps)) / (2.0 * eps);
+    EXPECT_NEAR(diag(1), slope, 1e-3 * std::abs(slope)) << h;
+    EXPECT_NEAR(diag(1) * h - rhs(1), rate(h), 1e-6 * std::abs(rate(h))) << h;
+  }
+}
+
 TEST_F(LakSolve, PeriodsWithoutABlockReuseTheSettings) {
-  make_lak(lak_dims(1) + lak_block("PACKAGEDATA", "  1 12.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
-           bnd_period(2, "  1 RUNOFF 3.0\n"));
+  make_lak(lak_block("OPTIONS", "  PRINT_INPUT\n") + lak_dims(1) + lak_block("PACKAGEDATA", "  1 12.0 1\n") +
+           lak_block("CONNECTIONDATA", kSealed) + bnd_period(2, "  1 RUNOFF 3.0\n"));
   period(1);
   EXPECT_TRUE(listing_has(" REUSING LAKS FROM LAST STRESS PERIOD"));
   EXPECT_EQ(lak().runoff(1), 0.0);
@@ -281,6 +304,11 @@ TEST_F(LakSolve, PeriodsWithoutABlockReuseTheSettings) {
   EXPECT_EQ(lak().bound(3, 1), 10.0);
   period(2);
   EXPECT_EQ(lak().runoff(1), 3.0);
+  bool echoed = false;
+  for (const auto& l : listing()) {
+    if (l.find("LAK PACKAGE (LAK-1) DATA FOR PERIOD      2") != std::string::npos) echoed = true;
+  }
+  EXPECT_TRUE(echoed);
   EXPECT_EQ(*lak().check_attr, 1);
 }
 

@@ -91,5 +91,40 @@ TEST_F(LakeRow, LakeBalanceAquiferAndOutputsAgree) {
   EXPECT_NE(lst.find("LAKE PACKAGE - SUMMARY OF FLOWS FOR EACH CONTROL VOLUME"), std::string::npos);
 }
 
+// The weir's water goes through the water mover to a second lake, which leaks it all.
+TEST_F(LakeRow, OutletWaterMovesToAnotherLake) {
+  copy_case("lake_row");
+  edit("row.lak", "  OBS6", "  MOVER\n  OBS6");
+  edit("row.lak", "NLAKES    1", "NLAKES    2");
+  edit("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  2  10.2  1  low\n");
+  edit("row.lak", "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n",
+       "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n  2  1  1 1 4  VERTICAL  0.01  0.0 0.0 0.0 0.0\n");
+  edit("row.nam", "  LAK6  row.lak  lake\n", "  LAK6  row.lak  lake\n  MVR6  row.mvr\n");
+  dir.write("row.mvr",
+            "BEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 1\nEND DIMENSIONS\nBEGIN PACKAGES\n  LAKE\nEND PACKAGES\n"
+            "BEGIN PERIOD 1\n  LAKE 1 LAKE 2 FACTOR 1.0\nEND PERIOD\n");
+  const RunResult r = run();
+  QV_SKIP_IF_UNBUILT(r);
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 1u);
+  const test::BudgetTerm* from = lb[0].find("FROM-MVR");
+  const test::BudgetTerm* to = lb[0].find("TO-MVR");
+  const test::BudgetTerm* gwf = lb[0].find("GWF");
+  const test::BudgetTerm* ext = lb[0].find("EXT-OUTFLOW");
+  ASSERT_TRUE(from && to && gwf && ext);
+  ASSERT_EQ(from->flows.size(), 2u);
+  EXPECT_GT(from->flows[1], 0.0);
+  EXPECT_NEAR(from->flows[1], -to->flows.at(0), 1e-9);
+  // What the mover takes does not leave the package, and lake 2 leaks what it receives.
+  EXPECT_NEAR(ext->flows[0], 0.0, 1e-9);
+  EXPECT_NEAR(gwf->flows.at(1), -from->flows[1], 1e-6);
+  double sum = 0.0;
+  for (const auto& t : lb[0].terms) {
+    for (double q : t.flows) sum += q;
+  }
+  EXPECT_NEAR(sum, 0.0, 1e-6);
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,6 +1,7 @@
 // The lake package's PERIOD blocks, the advance of a time step and the convergence check of
 // each outer iteration (with the package-convergence file).
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "flow/advanced/gwf_lak.hpp"

@@ -294,6 +294,23 @@ TEST_F(LakSolve, NewtonTermsAreTheTangentOfTheExchange) {
   }
 }
 
+TEST_F(LakSolve, PackageWithoutLakesRunsThroughEveryPhase) {
+  make_lak(lak_block("OPTIONS", "  PRINT_STAGE\n  STAGE FILEOUT none.stg\n") + lak_dims(0) +
+           lak_block("PACKAGEDATA", "") + lak_block("CONNECTIONDATA", "") + bnd_period(1, ""));
+  period(1);
+  step(1.0);
+  solve_step(2);
+  flows();
+  int icnvg = 1, ipak = 0;
+  double dpak = 0.0;
+  std::string cpak;
+  pkg->bnd_cc(1, 1, 1, icnvg, cpak, ipak, dpak);
+  pkg->bnd_ot_dv(1, 1);
+  pkg->bnd_ot_bdsummary(1, 1, LST);
+  EXPECT_EQ(ipak, 0);
+  EXPECT_EQ(lak().budobj->terms.size(), 9u);
+}
+
 TEST_F(LakSolve, PeriodsWithoutABlockReuseTheSettings) {
   make_lak(lak_block("OPTIONS", "  PRINT_INPUT\n") + lak_dims(1) + lak_block("PACKAGEDATA", "  1 12.0 1\n") +
            lak_block("CONNECTIONDATA", kSealed) + bnd_period(2, "  1 RUNOFF 3.0\n"));

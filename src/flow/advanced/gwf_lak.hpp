@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "boundary/bnd.hpp"
+#include "flow/buy_density_terms.hpp"
 #include "output/budget_object.hpp"
 
 namespace qv {
@@ -48,7 +49,7 @@ struct LakeStageTableType {
   std::vector<double> tabwarea;  // only for a lake whose first connection is embedded
 };
 
-class LakType : public BndType {
+class LakType : public BndType, public BuyDensityTermsUser {
  public:
   // Scalars.
   int* iprhed = nullptr;         // IPRHED: print the stage table
@@ -205,6 +206,9 @@ class LakType : public BndType {
   void lak_setup_stage_table();
   static double lak_interpolate(int n, const double* x, const double* y, double z);
   void lak_activate_density();
+  // The buoyancy package's view of the lake's density terms.
+  void buy_density_activate() override { lak_activate_density(); }
+  Array2<double>& buy_density_terms() override { return denseterms; }
   void lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl, double& flow,
                                  double& gwfhcof, double& gwfrhs) const;
 

@@ -1,0 +1,590 @@
+#include "flow/compaction/gwf_csub.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "discretization/connections.hpp"
+#include "discretization/dis_base.hpp"
+#include "timeseries/time_series_manager.hpp"
+#include "flow/compaction/csub_storage.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/smoothing.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/table.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+// Turns log10-based indices into natural-log factors (and back, 1 / kLog10e).
+constexpr double kLog10e = 0.4342942;
+constexpr double kLn10 = 2.302586587617334;
+
+}  // namespace
+
+GwfCsubType::GwfCsubType() = default;
+GwfCsubType::~GwfCsubType() = default;
+
+// ---- creation -----------------------------------------------------------------------------
+
+void csub_cr(std::unique_ptr<GwfCsubType>& csub, std::string_view name_model, int istounit, std::string_view stoname,
+             int inunit, int iout) {
+  csub = std::make_unique<GwfCsubType>();
+  csub->npkg_create(name_model, "CSUB", inunit, iout);
+  *csub->stoname = create_mem_path(name_model, stoname);
+  *csub->istounit = istounit;
+}
+
+void GwfCsubType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  mem_allocate(listlabel, 500, "LISTLABEL", memoryPath);
+  mem_allocate(stoname, 33, "STONAME", memoryPath);
+  for (auto [p, name] : {std::pair{&istounit, "ISTOUNIT"},
+                         std::pair{&inobspkg, "INOBSPKG"},
+                         std::pair{&ninterbeds, "NINTERBEDS"},
+                         std::pair{&maxsig0, "MAXSIG0"},
+                         std::pair{&nbound, "NBOUND"},
+                         std::pair{&iscloc, "ISCLOC"},
+                         std::pair{&iauxmultcol, "IAUXMULTCOL"},
+                         std::pair{&ndelaycells, "NDELAYCELLS"},
+                         std::pair{&ndelaybeds, "NDELAYBEDS"},
+                         std::pair{&initialized, "INITIALIZED"},
+                         std::pair{&ieslag, "IESLAG"},
+                         std::pair{&ipch, "IPCH"}}) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+  }
+  mem_allocate(lhead_based, "LHEAD_BASED", memoryPath);
+  for (auto [p, name] :
+       {std::pair{&iupdatestress, "IUPDATESTRESS"}, std::pair{&ispecified_pcs, "ISPECIFIED_PCS"},
+        std::pair{&ispecified_dbh, "ISPECIFIED_DBH"}, std::pair{&inamedbound, "INAMEDBOUND"},
+        std::pair{&iconvchk, "ICONVCHK"}, std::pair{&naux, "NAUX"}, std::pair{&istoragec, "ISTORAGEC"},
+        std::pair{&istrainib, "ISTRAINIB"}, std::pair{&istrainsk, "ISTRAINSK"}, std::pair{&ioutcomp, "IOUTCOMP"},
+        std::pair{&ioutcompi, "IOUTCOMPI"}, std::pair{&ioutcompe, "IOUTCOMPE"}, std::pair{&ioutcompib, "IOUTCOMPIB"},
+        std::pair{&ioutcomps, "IOUTCOMPS"}, std::pair{&ioutzdisp, "IOUTZDISP"}, std::pair{&ipakcsv, "IPAKCSV"},
+        std::pair{&iupdatematprop, "IUPDATEMATPROP"}}) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+  }
+  for (auto [p, name] : {std::pair{&epsilon, "EPSILON"}, std::pair{&cc_crit, "CC_CRIT"},
+                         std::pair{&gammaw, "GAMMAW"}, std::pair{&beta, "BETA"}, std::pair{&brg, "BRG"},
+                         std::pair{&satomega, "SATOMEGA"}}) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0.0;
+  }
+  mem_allocate(icellf, "ICELLF", memoryPath);
+  mem_allocate(gwfiss0, "GWFISS0", memoryPath);
+  *icellf = 0;
+  *gwfiss0 = 0;
+  mem_allocate(auxname, 16, 0, "AUXNAME", memoryPath);
+  tsmgr_cr(tsmanager, *iout);
+
+  *ndelaycells = 19;
+  *iupdatestress = 1;
+  *iconvchk = 1;
+  *istoragec = 1;
+  *lhead_based = false;
+  *cc_crit = 1.0e-7;
+  *gammaw = 9806.65;
+  *beta = 4.6512e-10;
+  *brg = *gammaw * *beta;
+  if (*inewton != 0) {
+    *satomega = 1.0e-6;
+    *epsilon = 5.0e-7;
+  }
+}
+
+int GwfCsubType::nib() const {
+  return std::max(*ninterbeds, 1);
+}
+
+bool GwfCsubType::forms_void_ratio() const {
+  return !*lhead_based || *iupdatematprop != 0;
+}
+
+double GwfCsubType::hbar(double h, double bot) const {
+  return smooth_max_quad(h, bot, *satomega);
+}
+
+std::string GwfCsubType::cellid_text(int n) {
+  if (n < 1) return "";
+  std::string s;
+  dis->noder_to_string(n, s);
+  return trim(s);
+}
+
+// ---- allocate and read --------------------------------------------------------------------
+
+void GwfCsubType::csub_allocate_arrays() {
+  const int nodes = *dis->nodes;
+  const int n_ib = nib();
+  const int nsig = std::max(*maxsig0, 1);
+  const bool any_out =
+      *ioutcomp != 0 || *ioutcompi != 0 || *ioutcompe != 0 || *ioutcompib != 0 || *ioutcomps != 0 || *ioutzdisp != 0;
+  mem_allocate(buff, any_out ? nodes : 1, "BUFF", memoryPath);
+  mem_allocate(buffusr, (*ioutcomp != 0 || *ioutzdisp != 0) ? *dis->nodesuser : 1, "BUFFUSR", memoryPath);
+  for (auto [a, name] :
+       {std::pair{&sgm, "SGM"}, std::pair{&sgs, "SGS"}, std::pair{&cg_ske_cr, "CG_SKE_CR"}, std::pair{&cg_es, "CG_ES"},
+        std::pair{&cg_es0, "CG_ES0"}, std::pair{&cg_pcs, "CG_PCS"}, std::pair{&cg_comp, "CG_COMP"},
+        std::pair{&cg_tcomp, "CG_TCOMP"}, std::pair{&cg_stor, "CG_STOR"}, std::pair{&cg_ske, "CG_SKE"},
+        std::pair{&cg_sk, "CG_SK"}, std::pair{&cg_thickini, "CG_THICKINI"}, std::pair{&cg_thetaini, "CG_THETAINI"}}) {
+    mem_allocate(*a, nodes, name, memoryPath);
+  }
+  if (*iupdatematprop != 0) {
+    mem_allocate(cg_thick, nodes, "CG_THICK", memoryPath);
+    mem_allocate(cg_thick0, nodes, "CG_THICK0", memoryPath);
+    mem_allocate(cg_theta, nodes, "CG_THETA", memoryPath);
+    mem_allocate(cg_theta0, nodes, "CG_THETA0", memoryPath);
+  } else {
+    share_storage(cg_thick, "CG_THICK", "CG_THICKINI", memoryPath);
+    share_storage(cg_thick0, "CG_THICK0", "CG_THICKINI", memoryPath);
+    share_storage(cg_theta, "CG_THETA", "CG_THETAINI", memoryPath);
+    share_storage(cg_theta0, "CG_THETA0", "CG_THETAINI", memoryPath);
+  }
+  mem_allocate(cell_wcstor, nodes, "CELL_WCSTOR", memoryPath);
+  mem_allocate(cell_thick, nodes, "CELL_THICK", memoryPath);
+  mem_allocate(auxvar, std::max(*naux, 1), n_ib, "AUXVAR", memoryPath);
+  for (int j = 1; j <= n_ib; ++j)
+    for (int i = 1; i <= std::max(*naux, 1); ++i) auxvar(i, j) = 0.0;
+  mem_allocate(unodelist, n_ib, "UNODELIST", memoryPath);
+  mem_allocate(nodelist, n_ib, "NODELIST", memoryPath);
+  mem_allocate(cg_gs, nodes, "CG_GS", memoryPath);
+  for (auto [a, name] : {std::pair{&pcs, "PCS"}, std::pair{&rnb, "RNB"}, std::pair{&kv, "KV"}, std::pair{&h0, "H0"},
+                         std::pair{&ci, "CI"}, std::pair{&rci, "RCI"}}) {
+    mem_allocate(*a, n_ib, name, memoryPath);
+  }
+  mem_allocate(idelay, n_ib, "IDELAY", memoryPath);
+  mem_allocate(ielastic, n_ib, "IELASTIC", memoryPath);
+  mem_allocate(iconvert, n_ib, "ICONVERT", memoryPath);
+  for (auto [a, name] : {std::pair{&comp, "COMP"}, std::pair{&tcomp, "TCOMP"}, std::pair{&tcompi, "TCOMPI"},
+                         std::pair{&tcompe, "TCOMPE"}, std::pair{&storagee, "STORAGEE"},
+                         std::pair{&storagei, "STORAGEI"}, std::pair{&ske, "SKE"}, std::pair{&sk, "SK"},
+                         std::pair{&thickini, "THICKINI"}, std::pair{&thetaini, "THETAINI"}}) {
+    mem_allocate(*a, n_ib, name, memoryPath);
+  }
+  if (*iupdatematprop != 0) {
+    mem_allocate(thick, n_ib, "THICK", memoryPath);
+    mem_allocate(thick0, n_ib, "THICK0", memoryPath);
+    mem_allocate(theta, n_ib, "THETA", memoryPath);
+    mem_allocate(theta0, n_ib, "THETA0", memoryPath);
+  } else {
+    share_storage(thick, "THICK", "THICKINI", memoryPath);
+    share_storage(thick0, "THICK0", "THICKINI", memoryPath);
+    share_storage(theta, "THETA", "THETAINI", memoryPath);
+    share_storage(theta0, "THETA0", "THETAINI", memoryPath);
+  }
+  if (*inamedbound != 0) mem_allocate(boundname, 40, *ninterbeds, "BOUNDNAME", memoryPath);
+  mem_allocate(nodelistsig0, nsig, "NODELISTSIG0", memoryPath);
+  mem_allocate(sig0, nsig, "SIG0", memoryPath);
+
+  mem_setptr(iss, "ISS", memoryPathModel);
+  mem_setptr(stoiconv, "ICONVERT", *stoname);
+  mem_setptr(stoss, "SS", *stoname);
+
+  for (int n = 1; n <= nodes; ++n) {
+    cg_gs(n) = cg_es(n) = cg_comp(n) = cg_tcomp(n) = cell_wcstor(n) = 0.0;
+  }
+  // Entries that no valid PACKAGEDATA row sets stay 0 (no cell, no delay bed).
+  for (int ib = 1; ib <= n_ib; ++ib) {
+    nodelist(ib) = unodelist(ib) = idelay(ib) = ielastic(ib) = iconvert(ib) = 0;
+  }
+  for (int ib = 1; ib <= *ninterbeds; ++ib) theta(ib) = tcomp(ib) = tcompi(ib) = tcompe(ib) = 0.0;
+  for (int i = 1; i <= nsig; ++i) {
+    nodelistsig0(i) = 0;
+    sig0(i) = 0.0;
+  }
+}
+
+void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
+  unit_write(*iout, " ");
+  unit_write(*iout, " CSUB -- COMPACTION PACKAGE, VERSION 1, 12/15/2019 INPUT READ FROM UNIT " + itoa(*inunit));
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  dis = &dis_in;
+  ibound = ibound_in;
+  csub_read_options();
+  tsmanager->tsmgr_df();
+  csub_read_dimensions();
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  csub_allocate_arrays();
+  read_griddata();
+  if (*ninterbeds > 0) csub_read_packagedata();
+
+  const int nodes = *dis->nodes;
+  for (int n = 1; n <= nodes; ++n) cell_thick(n) = cg_thickini(n) = dis->top(n) - dis->bot(n);
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    const int n = nodelist(ib);
+    if (n < 1) continue;  // in error already
+    cg_thickini(n) -= idelay(ib) != 0 ? rnb(ib) * thickini(ib) : thickini(ib);
+  }
+  for (int n = 1; n <= nodes; ++n) {
+    if (cg_thickini(n) < 0.0) {
+      sim_store_error("Aquifer thickness is less than zero (" + fmt_g0(cg_thickini(n)) + ") in cell " +
+                      cellid_text(n) + ".");
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (*iupdatematprop != 0) {
+    for (int n = 1; n <= nodes; ++n) {
+      cg_thick(n) = cg_thickini(n);
+      cg_theta(n) = cg_thetaini(n);
+    }
+  }
+}
+
+// ---- advance ------------------------------------------------------------------------------
+
+void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
+  const int kper = npkg_kper(), nper = npkg_nper();
+  if (*ninterbeds > 0 && kper > 1 && kper < nper && *iss != 0) {
+    sim_store_error("Only the first and last (" + itoa(nper) +
+                        ") stress period can be steady if interbeds are simulated. Stress period " + itoa(kper) +
+                        " has been defined to be steady state.",
+                    true);
+  }
+  if (*initialized == 0 && *iss == 0) csub_set_initial_state(nodes, hnew);
+  const int ncells = *dis->nodes;
+  for (int n = 1; n <= ncells; ++n) {
+    cg_comp(n) = 0.0;
+    cg_es0(n) = cg_es(n);
+    if (*iupdatematprop != 0) {
+      cg_thick0(n) = cg_thick(n);
+      cg_theta0(n) = cg_theta(n);
+    }
+  }
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    const int n = nodelist(ib), k = idelay(ib);
+    comp(ib) = 0.0;
+    if (*initialized != 0) pcs(ib) = std::max(cg_es(n), pcs(ib));
+    if (*iupdatematprop != 0) {
+      thick0(ib) = thick(ib);
+      theta0(ib) = theta(ib);
+    }
+    if (k > 0) {
+      if (kper > 1 && *gwfiss0 != 0)
+        for (int j = 1; j <= *ndelaycells; ++j) dbh(j, k) = hnew(n);
+      for (int j = 1; j <= *ndelaycells; ++j) {
+        if (*initialized != 0) dbpcs(j, k) = std::max(dbes(j, k), dbpcs(j, k));
+        dbh0(j, k) = dbh(j, k);
+        dbes0(j, k) = dbes(j, k);
+        if (*iupdatematprop != 0) {
+          dbdz0(j, k) = dbdz(j, k);
+          dbtheta0(j, k) = dbtheta(j, k);
+        }
+      }
+    }
+  }
+  *gwfiss0 = *iss;
+  tsmanager->tsmgr_ad();
+}
+
+// ---- stresses -----------------------------------------------------------------------------
+
+void GwfCsubType::csub_cg_calc_stress(int, const Array1<double>& hnew) {
+  const int nodes = *dis->nodes;
+  const auto head = [&](int n) { return ibound(n) != 0 ? hnew(n) : dis->bot(n); };
+  if (*iupdatestress != 0) {
+    for (int n = 1; n <= nodes; ++n) {
+      const double top = dis->top(n), bot = dis->bot(n), h = head(n), hb = hbar(h, bot);
+      cg_gs(n) = top > h ? (top - hb) * sgm(n) + (hb - bot) * sgs(n) : (top - bot) * sgs(n);
+    }
+    for (int i = 1; i <= *nbound; ++i) {
+      const int n = nodelistsig0(i);
+      if (n >= 1 && n <= nodes) cg_gs(n) += sig0(i);
+    }
+    const ConnectionsType& c = *dis->con;
+    const bool unstructured = *dis->ndim == 1;
+    for (int n = 1; n <= nodes; ++n) {
+      double sum = cg_gs(n);
+      for (int ii = c.ia(n) + 1; ii <= c.ia(n + 1) - 1; ++ii) {
+        const int m = c.ja(ii), s = c.jas(ii);
+        if (c.ihc(s) != 0 || m >= n) continue;
+        sum += unstructured ? c.hwva(s) / dis->get_area(m) * cg_gs(m) : cg_gs(m);
+      }
+      cg_gs(n) = sum;
+    }
+  }
+  for (int n = 1; n <= nodes; ++n) {
+    const double bot = dis->bot(n), hb = hbar(head(n), bot);
+    cg_es(n) = cg_gs(n) - (hb - bot);
+  }
+}
+
+double GwfCsubType::csub_calc_adjes(int n, double es0, double z0, double z) const {
+  return es0 - (z - z0) * (sgs(n) - 1.0);
+}
+
+double GwfCsubType::csub_calc_void_ratio(double theta_in) {
+  return theta_in / (1.0 - theta_in);
+}
+
+double GwfCsubType::csub_calc_znode(double z1, double z2, double zbar) {
+  return 0.5 * (std::min(z1, zbar) + z2);
+}
+
+void GwfCsubType::csub_cg_chk_stress() {
+  if (*lhead_based) return;
+  int count = 0;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (ibound(n) < 1 || cg_es(n) >= 1.0e-6) continue;
+    ++count;
+    const double bot = dis->bot(n), h = cg_gs(n) - cg_es(n) + bot;
+    sim_store_error("Small to negative effective stress (" + fmt_g0(cg_es(n)) + ") in cell " + cellid_text(n) +
+                    " . (" + fmt_g0(cg_es(n)) + " = " + fmt_g0(cg_gs(n)) + " - (" + fmt_g0(h) + " - " + fmt_g0(bot) +
+                    ").");
+  }
+  if (count > 0) {
+    sim_store_error("Solution: small to negative effective stress values in " + itoa(count) +
+                    " cells can be eliminated by increasing storage values and/or  adding/modifying stress "
+                    "boundaries to prevent water-levels from exceeding the top of the model.");
+    parser.parser_store_error_unit();
+  }
+}
+
+void GwfCsubType::csub_delay_init_zcell(int ib) {
+  const int d = idelay(ib), n = nodelist(ib);
+  const double b = thickini(ib), bot = dis->bot(n), top = bot + b;
+  const double znode = csub_calc_znode(top, bot, top), dzhalf = 0.5 * dbdzini(1, d);
+  double z = znode + 0.5 * b, zr = 0.5 * b;
+  for (int i = 1; i <= *ndelaycells; ++i) {
+    z -= dzhalf;
+    dbz(i, d) = z;
+    z -= dzhalf;
+    zr -= dzhalf;
+    if (std::abs(zr) < dzhalf) zr = 0.0;
+    dbrelz(i, d) = zr;
+    zr -= dzhalf;
+  }
+}
+
+void GwfCsubType::csub_delay_calc_stress(int ib, double hcell) {
+  const int k = idelay(ib), node = nodelist(ib);
+  const double dzhalf = 0.5 * dbdzini(1, k), botaq = dis->bot(node);
+  double sigma = cg_gs(node);
+  double top = dbz(1, k) + dzhalf;
+  const double hbc = hbar(hcell, botaq);
+  sigma -= hcell < top ? (top - hbc) * sgm(node) + (hbc - botaq) * sgs(node) : (top - botaq) * sgs(node);
+  for (int i = 1; i <= *ndelaycells; ++i) {
+    const double h = dbh(i, k), z = dbz(i, k), bot = z - dzhalf, hb = hbar(h, bot);
+    top = z + dzhalf;
+    sigma += h < top ? (hb - bot) * sgs(node) + (top - hb) * sgm(node) : (top - bot) * sgs(node);
+    dbgeo(i, k) = sigma;
+    dbes(i, k) = sigma - (hb - bot);
+  }
+}
+
+// ---- initial state ------------------------------------------------------------------------
+
+void GwfCsubType::csub_set_initial_state(int nodes, const Array1<double>& hnew) {
+  csub_cg_calc_stress(nodes, hnew);
+  for (int n = 1; n <= nodes; ++n) cg_es0(n) = cg_es(n);
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    const int n = nodelist(ib), d = idelay(ib);
+    const double bot = dis->bot(n), hcell = hnew(n);
+    double p = pcs(ib);
+    if (*ispecified_pcs == 0) {
+      pcs(ib) = *ipch != 0 ? cg_es(n) - p : cg_es(n) + p;
+    } else {
+      if (*ipch != 0) p = bot - p + cg_gs(n);
+      pcs(ib) = std::max(cg_es(n), p);
+    }
+    if (d != 0) {
+      const double dzhalf = 0.5 * dbdzini(1, d);
+      for (int i = 1; i <= *ndelaycells; ++i) {
+        if (*ispecified_dbh == 0) dbh(i, d) = hcell + dbh(i, d);
+        dbh0(i, d) = dbh(i, d);
+      }
+      csub_delay_calc_stress(ib, hcell);
+      for (int i = 1; i <= *ndelaycells; ++i) {
+        dbpcs(i, d) = pcs(ib) - (sgs(n) - 1.0) * (dbz(i, d) - bot - dzhalf);
+        dbes0(i, d) = dbes(i, d);
+      }
+    }
+  }
+  // The factor that turns the input coefficients into the form of the storage terms.
+  const auto factor = [&](int n, double porosity) {
+    if (*istoragec != 1) return kLog10e;
+    if (*lhead_based) return 1.0;
+    const double top = dis->top(n), bot = dis->bot(n);
+    const double e = csub_calc_void_ratio(porosity), hb = hbar(hnew(n), bot);
+    const double znode = csub_calc_znode(top, bot, hb);
+    return (1.0 + e) * csub_calc_adjes(n, cg_es(n), bot, znode);
+  };
+  for (int n = 1; n <= nodes; ++n) {
+    const double f = factor(n, cg_theta(n));
+    cg_ske_cr(n) *= f;
+    if (f <= 0.0) sim_store_error("Negative recompression index calculated for cell " + cellid_text(n) + ".");
+  }
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    const int n = nodelist(ib);
+    const double f = factor(n, theta(ib));
+    ci(ib) *= f;
+    rci(ib) *= f;
+    if (f <= 0.0) {
+      sim_store_error("Negative compression indices calculated for interbed " + itoa(ib) + " in cell " +
+                      cellid_text(n) + ".");
+    }
+  }
+  if (*iprpak == 1) write_initial_state_tables();
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  *initialized = 1;
+  if (*lhead_based) *iupdatestress = 0;
+}
+
+void GwfCsubType::write_initial_state_tables() {
+  const bool named = *inamedbound != 0;
+  const std::string pn = trim(packName);
+  const auto name_of = [&](int ib) { return named ? boundname(ib) : std::string(); };
+
+  table_cr(inputtab, packName, pn + " PACKAGE CALCULATED INITIAL INTERBED STRESSES AT THE CELL BOTTOM");
+  inputtab->table_df(*ninterbeds, named ? 6 : 5, *iout);
+  inputtab->table_initialize_column("INTERBED NUMBER", 10, 0);
+  inputtab->table_initialize_column("CELLID", 20, 1);
+  for (const char* h : {"GEOSTATIC STRESS", "EFFECTIVE STRESS", "PRECONSOLIDATION STRESS"})
+    inputtab->table_initialize_column(h, 16, 1);
+  if (named) inputtab->table_initialize_column("BOUNDNAME", 40, 0);
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    const int n = nodelist(ib);
+    inputtab->table_add_term(ib);
+    inputtab->table_add_term(cellid_text(n));
+    inputtab->table_add_term(cg_gs(n));
+    inputtab->table_add_term(cg_es(n));
+    inputtab->table_add_term(pcs(ib));
+    if (named) inputtab->table_add_term(name_of(ib));
+  }
+
+  table_cr(inputtab, packName, pn + " PACKAGE CALCULATED INITIAL DELAY INTERBED STRESSES");
+  inputtab->table_df(*ndelaycells * *ndelaybeds, named ? 7 : 6, *iout);
+  inputtab->table_initialize_column("INTERBED NUMBER", 10, 0);
+  inputtab->table_initialize_column("CELLID", 20, 1);
+  inputtab->table_initialize_column("DELAY CELL", 10, 0);
+  for (const char* h : {"GEOSTATIC STRESS", "EFFECTIVE STRESS", "PRECONSOLIDATION STRESS"})
+    inputtab->table_initialize_column(h, 16, 1);
+  if (named) inputtab->table_initialize_column("BOUNDNAME", 40, 0);
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    const int d = idelay(ib);
+    if (d == 0) continue;
+    for (int i = 1; i <= *ndelaycells; ++i) {
+      if (i == 1) {
+        inputtab->table_add_term(ib);
+        inputtab->table_add_term(cellid_text(nodelist(ib)));
+      } else {
+        inputtab->table_add_term(" ");
+        inputtab->table_add_term(" ");
+      }
+      inputtab->table_add_term(i);
+      inputtab->table_add_term(dbgeo(i, d));
+      inputtab->table_add_term(dbes(i, d));
+      inputtab->table_add_term(dbpcs(i, d));
+      if (named) inputtab->table_add_term(i == 1 ? name_of(ib) : std::string(" "));
+    }
+  }
+
+  if (*istoragec == 1 && !*lhead_based) {
+    table_cr(inputtab, packName, pn + " PACKAGE COMPRESSION INDICES");
+    inputtab->table_df(*ninterbeds, named ? 5 : 4, *iout);
+    inputtab->table_initialize_column("INTERBED NUMBER", 10, 0);
+    inputtab->table_initialize_column("CELLID", 20, 1);
+    inputtab->table_initialize_column("CC", 16, 1);
+    inputtab->table_initialize_column("CR", 16, 1);
+    if (named) inputtab->table_initialize_column("BOUNDNAME", 40, 0);
+    for (int ib = 1; ib <= *ninterbeds; ++ib) {
+      inputtab->table_add_term(ib);
+      inputtab->table_add_term(cellid_text(nodelist(ib)));
+      inputtab->table_add_term(ci(ib) * kLn10);
+      inputtab->table_add_term(rci(ib) * kLn10);
+      if (named) inputtab->table_add_term(name_of(ib));
+    }
+  }
+}
+
+// ---- deallocate ---------------------------------------------------------------------------
+
+void GwfCsubType::csub_da() {
+  if (*inunit > 0 && nodelist.size() > 0) {
+    for (Array1<int>* a : {&unodelist, &nodelist, &idelay, &ielastic, &iconvert}) mem_deallocate(*a);
+    for (Array1<double>* a : {&buff, &buffusr, &sgm, &sgs, &cg_ske_cr, &cg_gs, &cg_es, &cg_es0, &cg_pcs, &cg_comp,
+                              &cg_tcomp, &cg_stor, &cg_ske, &cg_sk}) {
+      mem_deallocate(*a);
+    }
+    const auto release_pair = [this](Array1<double>& a, const char* name) {
+      if (*iupdatematprop != 0) {
+        mem_deallocate(a, name, memoryPath);
+      } else {
+        a = Array1<double>{};
+      }
+    };
+    release_pair(cg_thick, "CG_THICK");
+    release_pair(cg_thick0, "CG_THICK0");
+    release_pair(cg_theta, "CG_THETA");
+    release_pair(cg_theta0, "CG_THETA0");
+    mem_deallocate(cg_thickini, "CG_THICKINI", memoryPath);
+    mem_deallocate(cg_thetaini, "CG_THETAINI", memoryPath);
+    mem_deallocate(cell_wcstor);
+    mem_deallocate(cell_thick);
+    if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
+    mem_deallocate(auxvar);
+    for (Array1<double>* a : {&ci, &rci, &pcs, &rnb, &kv, &h0, &comp, &tcomp, &tcompi, &tcompe, &storagee, &storagei,
+                              &ske, &sk}) {
+      mem_deallocate(*a);
+    }
+    release_pair(thick, "THICK");
+    release_pair(thick0, "THICK0");
+    release_pair(theta, "THETA");
+    release_pair(theta0, "THETA0");
+    mem_deallocate(thickini, "THICKINI", memoryPath);
+    mem_deallocate(thetaini, "THETAINI", memoryPath);
+    if (*ndelaybeds > 0 && dbz.size() > 0) {
+      for (auto [a, name] : {std::pair{&dbdz, "DBDZ"}, std::pair{&dbdz0, "DBDZ0"}, std::pair{&dbtheta, "DBTHETA"},
+                             std::pair{&dbtheta0, "DBTHETA0"}}) {
+        if (*iupdatematprop != 0) {
+          mem_deallocate(*a, name, memoryPath);
+        } else {
+          *a = Array2<double>{};
+        }
+      }
+      mem_deallocate(idb_nconv_count);
+      mem_deallocate(idbconvert);
+      mem_deallocate(dbdhmax);
+      for (Array2<double>* a : {&dbz, &dbrelz, &dbh, &dbh0, &dbgeo, &dbes, &dbes0, &dbpcs}) mem_deallocate(*a);
+      mem_deallocate(dbflowtop);
+      mem_deallocate(dbflowbot);
+      mem_deallocate(dbdzini, "DBDZINI", memoryPath);
+      mem_deallocate(dbthetaini, "DBTHETAINI", memoryPath);
+      mem_deallocate(dbcomp);
+      mem_deallocate(dbtcomp);
+      for (Array1<double>* a : {&dbal, &dbad, &dbau, &dbrhs, &dbdh, &dbaw}) mem_deallocate(*a);
+    }
+    mem_deallocate(nodelistsig0);
+    mem_deallocate(sig0);
+    stoiconv = Array1<int>{};
+    stoss = Array1<double>{};
+    ibound = Array1<int>{};
+    iss = nullptr;
+  }
+  if (inputtab) {
+    inputtab->table_da();
+    inputtab.reset();
+  }
+  mem_deallocate(auxname, "AUXNAME", memoryPath);
+  mem_deallocate(listlabel, "LISTLABEL", memoryPath);
+  mem_deallocate(stoname, "STONAME", memoryPath);
+  for (int** p : {&istounit, &inobspkg, &ninterbeds, &maxsig0, &nbound, &iscloc, &iauxmultcol, &ndelaycells,
+                  &ndelaybeds, &initialized, &ieslag, &ipch, &iupdatestress, &ispecified_pcs, &ispecified_dbh,
+                  &inamedbound, &iconvchk, &naux, &istoragec, &istrainib, &istrainsk, &ioutcomp, &ioutcompi,
+                  &ioutcompe, &ioutcompib, &ioutcomps, &ioutzdisp, &ipakcsv, &iupdatematprop, &icellf, &gwfiss0}) {
+    mem_deallocate(*p);
+  }
+  mem_deallocate(lhead_based);
+  for (double** p : {&epsilon, &cc_crit, &gammaw, &beta, &brg, &satomega}) mem_deallocate(*p);
+  if (tsmanager) {
+    tsmanager->tsmgr_da();
+    tsmanager.reset();
+  }
+  npkg_da();
+}
+
+}  // namespace qv

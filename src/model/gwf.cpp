@@ -107,7 +107,10 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["MVR6"] = {false, [](GwfModelType& m, const PackageSpec& s) {
                  mvr_cr(m.mvr, m.name, s.inunit, s.iout, m.dis, std::nullopt);
                }};
-  f["CSUB6"] = builtin();
+  // Compaction finds the storage package's arrays by its name, so it is created after it.
+  f["CSUB6"] = {false, [](GwfModelType& m, const PackageSpec& s) {
+                  csub_cr(m.csub, m.name, m.sto ? *m.sto->inunit : 0, "STO", s.inunit, s.iout);
+                }};
   f["BUY6"] = {false, [](GwfModelType& m, const PackageSpec& s) { buy_cr(m.buy, m.name, s.inunit, s.iout); }};
 }
 

@@ -5,8 +5,9 @@
 
 #include "discretization/connections.hpp"
 #include "discretization/dis_base.hpp"
-#include "timeseries/time_series_manager.hpp"
 #include "flow/compaction/csub_storage.hpp"
+#include "simulation/sim_control.hpp"
+#include "timeseries/time_series_manager.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -42,18 +43,12 @@ void GwfCsubType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
   mem_allocate(listlabel, 500, "LISTLABEL", memoryPath);
   mem_allocate(stoname, 33, "STONAME", memoryPath);
-  for (auto [p, name] : {std::pair{&istounit, "ISTOUNIT"},
-                         std::pair{&inobspkg, "INOBSPKG"},
-                         std::pair{&ninterbeds, "NINTERBEDS"},
-                         std::pair{&maxsig0, "MAXSIG0"},
-                         std::pair{&nbound, "NBOUND"},
-                         std::pair{&iscloc, "ISCLOC"},
-                         std::pair{&iauxmultcol, "IAUXMULTCOL"},
-                         std::pair{&ndelaycells, "NDELAYCELLS"},
-                         std::pair{&ndelaybeds, "NDELAYBEDS"},
-                         std::pair{&initialized, "INITIALIZED"},
-                         std::pair{&ieslag, "IESLAG"},
-                         std::pair{&ipch, "IPCH"}}) {
+  for (auto [p, name] :
+       {std::pair{&istounit, "ISTOUNIT"}, std::pair{&inobspkg, "INOBSPKG"}, std::pair{&ninterbeds, "NINTERBEDS"},
+        std::pair{&maxsig0, "MAXSIG0"}, std::pair{&nbound, "NBOUND"}, std::pair{&iscloc, "ISCLOC"},
+        std::pair{&iauxmultcol, "IAUXMULTCOL"}, std::pair{&ndelaycells, "NDELAYCELLS"},
+        std::pair{&ndelaybeds, "NDELAYBEDS"}, std::pair{&initialized, "INITIALIZED"}, std::pair{&ieslag, "IESLAG"},
+        std::pair{&ipch, "IPCH"}}) {
     mem_allocate(*p, name, memoryPath);
     **p = 0;
   }
@@ -69,9 +64,8 @@ void GwfCsubType::npkg_allocate_scalars() {
     mem_allocate(*p, name, memoryPath);
     **p = 0;
   }
-  for (auto [p, name] : {std::pair{&epsilon, "EPSILON"}, std::pair{&cc_crit, "CC_CRIT"},
-                         std::pair{&gammaw, "GAMMAW"}, std::pair{&beta, "BETA"}, std::pair{&brg, "BRG"},
-                         std::pair{&satomega, "SATOMEGA"}}) {
+  for (auto [p, name] : {std::pair{&epsilon, "EPSILON"}, std::pair{&cc_crit, "CC_CRIT"}, std::pair{&gammaw, "GAMMAW"},
+                         std::pair{&beta, "BETA"}, std::pair{&brg, "BRG"}, std::pair{&satomega, "SATOMEGA"}}) {
     mem_allocate(*p, name, memoryPath);
     **p = 0.0;
   }
@@ -222,8 +216,8 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   }
   for (int n = 1; n <= nodes; ++n) {
     if (cg_thickini(n) < 0.0) {
-      sim_store_error("Aquifer thickness is less than zero (" + fmt_g0(cg_thickini(n)) + ") in cell " +
-                      cellid_text(n) + ".");
+      sim_store_error("Aquifer thickness is less than zero (" + fmt_g0(cg_thickini(n)) + ") in cell " + cellid_text(n) +
+                      ".");
     }
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -246,6 +240,11 @@ void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
                     true);
   }
   if (*initialized == 0 && *iss == 0) csub_set_initial_state(nodes, hnew);
+  if (simctl().retry_count > 0) {
+    restore_step_start();
+    tsmanager->tsmgr_ad();
+    return;
+  }
   const int ncells = *dis->nodes;
   for (int n = 1; n <= ncells; ++n) {
     cg_comp(n) = 0.0;
@@ -278,7 +277,62 @@ void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
     }
   }
   *gwfiss0 = *iss;
+  save_step_start();
   tsmanager->tsmgr_ad();
+}
+
+void GwfCsubType::save_step_start() {
+  const auto copy = [](const auto& a, std::vector<double>& v) { v.assign(a.data(), a.data() + a.size()); };
+  copy(cg_tcomp, step_start.cg_tcomp);
+  copy(pcs, step_start.pcs);
+  copy(tcomp, step_start.tcomp);
+  copy(tcompi, step_start.tcompi);
+  copy(tcompe, step_start.tcompe);
+  if (*ndelaybeds > 0) {
+    copy(dbpcs, step_start.dbpcs);
+    copy(dbtcomp, step_start.dbtcomp);
+  }
+}
+
+void GwfCsubType::restore_step_start() {
+  const auto back = [](const std::vector<double>& v, const auto& a) {
+    if (static_cast<int>(v.size()) == a.size()) std::copy(v.begin(), v.end(), a.data());
+  };
+  back(step_start.cg_tcomp, cg_tcomp);
+  back(step_start.pcs, pcs);
+  back(step_start.tcomp, tcomp);
+  back(step_start.tcompi, tcompi);
+  back(step_start.tcompe, tcompe);
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    cg_comp(n) = 0.0;
+    cg_es(n) = cg_es0(n);
+    if (*iupdatematprop != 0) {
+      cg_thick(n) = cg_thick0(n);
+      cg_theta(n) = cg_theta0(n);
+    }
+  }
+  for (int ib = 1; ib <= *ninterbeds; ++ib) {
+    comp(ib) = 0.0;
+    if (*iupdatematprop != 0) {
+      thick(ib) = thick0(ib);
+      theta(ib) = theta0(ib);
+    }
+  }
+  if (*ndelaybeds > 0) {
+    back(step_start.dbpcs, dbpcs);
+    back(step_start.dbtcomp, dbtcomp);
+    for (int k = 1; k <= *ndelaybeds; ++k) {
+      for (int j = 1; j <= *ndelaycells; ++j) {
+        dbh(j, k) = dbh0(j, k);
+        dbes(j, k) = dbes0(j, k);
+        dbcomp(j, k) = 0.0;
+        if (*iupdatematprop != 0) {
+          dbdz(j, k) = dbdz0(j, k);
+          dbtheta(j, k) = dbtheta0(j, k);
+        }
+      }
+    }
+  }
 }
 
 // ---- stresses -----------------------------------------------------------------------------
@@ -332,9 +386,8 @@ void GwfCsubType::csub_cg_chk_stress() {
     if (ibound(n) < 1 || cg_es(n) >= 1.0e-6) continue;
     ++count;
     const double bot = dis->bot(n), h = cg_gs(n) - cg_es(n) + bot;
-    sim_store_error("Small to negative effective stress (" + fmt_g0(cg_es(n)) + ") in cell " + cellid_text(n) +
-                    " . (" + fmt_g0(cg_es(n)) + " = " + fmt_g0(cg_gs(n)) + " - (" + fmt_g0(h) + " - " + fmt_g0(bot) +
-                    ").");
+    sim_store_error("Small to negative effective stress (" + fmt_g0(cg_es(n)) + ") in cell " + cellid_text(n) + " . (" +
+                    fmt_g0(cg_es(n)) + " = " + fmt_g0(cg_gs(n)) + " - (" + fmt_g0(h) + " - " + fmt_g0(bot) + ").");
   }
   if (count > 0) {
     sim_store_error("Solution: small to negative effective stress values in " + itoa(count) +
@@ -527,8 +580,8 @@ void GwfCsubType::csub_da() {
     mem_deallocate(cell_thick);
     if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
     mem_deallocate(auxvar);
-    for (Array1<double>* a : {&ci, &rci, &pcs, &rnb, &kv, &h0, &comp, &tcomp, &tcompi, &tcompe, &storagee, &storagei,
-                              &ske, &sk}) {
+    for (Array1<double>* a :
+         {&ci, &rci, &pcs, &rnb, &kv, &h0, &comp, &tcomp, &tcompi, &tcompe, &storagee, &storagei, &ske, &sk}) {
       mem_deallocate(*a);
     }
     release_pair(thick, "THICK");
@@ -572,10 +625,11 @@ void GwfCsubType::csub_da() {
   mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   mem_deallocate(stoname, "STONAME", memoryPath);
-  for (int** p : {&istounit, &inobspkg, &ninterbeds, &maxsig0, &nbound, &iscloc, &iauxmultcol, &ndelaycells,
-                  &ndelaybeds, &initialized, &ieslag, &ipch, &iupdatestress, &ispecified_pcs, &ispecified_dbh,
-                  &inamedbound, &iconvchk, &naux, &istoragec, &istrainib, &istrainsk, &ioutcomp, &ioutcompi,
-                  &ioutcompe, &ioutcompib, &ioutcomps, &ioutzdisp, &ipakcsv, &iupdatematprop, &icellf, &gwfiss0}) {
+  for (int** p : {&istounit,       &inobspkg,    &ninterbeds,  &maxsig0,    &nbound,    &iscloc,        &iauxmultcol,
+                  &ndelaycells,    &ndelaybeds,  &initialized, &ieslag,     &ipch,      &iupdatestress, &ispecified_pcs,
+                  &ispecified_dbh, &inamedbound, &iconvchk,    &naux,       &istoragec, &istrainib,     &istrainsk,
+                  &ioutcomp,       &ioutcompi,   &ioutcompe,   &ioutcompib, &ioutcomps, &ioutzdisp,     &ipakcsv,
+                  &iupdatematprop, &icellf,      &gwfiss0}) {
     mem_deallocate(*p);
   }
   mem_deallocate(lhead_based);

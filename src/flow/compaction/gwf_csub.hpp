@@ -8,7 +8,11 @@
 // PERIOD rows, carried down the columns), the effective stress CG_ES the geostatic stress less
 // the pressure head at the cell bottom. At the first transient advance the package turns the
 // preconsolidation input into stresses, starts the delay beds and converts the coefficients
-// into the form the storage terms use.
+// into the form the storage terms use. In every outer iteration of a transient step each cell
+// row receives the water released by its skeleton, volumes per time (L**3/T): coarse-grained
+// Ske * A * b * (sigma' - sigma'0) / dt, the same for every no-delay interbed with its elastic or
+// (past its preconsolidation stress) inelastic coefficient, the exchange with its delay beds
+// (solved inside the fill), and water compressibility GAMMAW * BETA * A * b * theta * dh / dt.
 //
 // Owns (memory manager, under "<model>/CSUB"): the base scalars and the package scalars with
 // their defaults; the cell arrays (SGM, SGS, CG_*, CELL_*), the interbed arrays (NODELIST,
@@ -19,12 +23,13 @@
 // package's ICONVERT and SS (by name, which requires SS = 0 everywhere), and the grid.
 //
 // Phases: csub_cr (create), csub_ar (options, dimensions, GRIDDATA, PACKAGEDATA), csub_rp
-// (PERIOD rows), csub_ad (steady-state rule, initial state, start-of-step copies), csub_da.
-// The storage terms (csub_fc, csub_fn), convergence check, flows, budget and outputs come with
-// the storage formulation; until then those operations contribute nothing.
+// (PERIOD rows), csub_ad (steady-state rule, initial state, start-of-step copies, or the restart
+// of a repeated step), csub_fc and csub_fn (each outer iteration), csub_cc, csub_cq (rates, compactions, material
+// updates), csub_bd and csub_save_model_flows (budget rows and records), csub_ot_dv.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -119,15 +124,23 @@ class GwfCsubType : public NumericalPackageType {
   void csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
   void csub_rp();
   void csub_ad(int nodes, const Array1<double>& hnew);
-  void csub_fc(int, const Array1<double>&, const Array1<double>&, int, const Array1<double>&, const Array1<int>&,
-               const Array1<double>&) {}
-  void csub_fn(int, const Array1<double>&, const Array1<double>&, int, const Array1<double>&, const Array1<int>&,
-               const Array1<double>&) {}
-  void csub_cc(int, int, int, int&, int, const Array1<double>&, const Array1<double>&, std::string&, int&, double&) {}
-  void csub_cq(int, const Array1<double>&, const Array1<double>&, int, const Array1<double>&) {}
-  void csub_bd(int, BudgetType&) {}
-  void csub_save_model_flows(int, int) {}
-  void csub_ot_dv(int, int) {}
+  // Stresses, then (transient periods) coarse-grained, interbed and water-compressibility
+  // storage of every cell into the diagonal and right-hand side of its row.
+  void csub_fc(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
+               const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
+  void csub_fn(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
+               const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
+  // The worst delay-bed head change or storage mismatch as the package's convergence measure.
+  void csub_cc(int innertot, int kiter, int iend, int& icnvgmod, int nodes, const Array1<double>& hnew,
+               const Array1<double>& hold, std::string& cpak, int& ipak, double& dpak);
+  // Rates and compactions of the step (accumulated unless isuppress_output), into FLOWJA.
+  void csub_cq(int nodes, const Array1<double>& hnew, const Array1<double>& hold, int isuppress_output,
+               const Array1<double>& flowja);
+  // Rows " CSUB-CGELASTIC ", ("   CSUB-ELASTIC ", " CSUB-INELASTIC " with interbeds), " CSUB-WATERCOMP ".
+  void csub_bd(int isuppress_output, BudgetType& model_budget);
+  void csub_save_model_flows(int icbcfl, int icbcun);
+  // Reports small or negative effective stresses after a transient step.
+  void csub_ot_dv(int idvsave, int idvprint);
   void csub_bd_obs() {}
   void csub_ot_obs() {}
   void csub_fp() {}
@@ -150,6 +163,49 @@ class GwfCsubType : public NumericalPackageType {
   static double csub_calc_void_ratio(double theta);
   static double csub_calc_znode(double z1, double z2, double zbar);
 
+  // Storage terms; (hcof, rhs) go to the diagonal and the right-hand side, hcof * h - rhs is the
+  // rate released into the cell.
+  static double csub_calc_theta(double e);
+  void csub_calc_sat(int n, double h, double hold, double& sn, double& so) const;
+  double csub_calc_sat_derivative(int n, double h) const;
+  double csub_calc_sfacts(int n, double bot, double znode, double theta_in, double es, double es0) const;
+  static void csub_calc_theta_from_dz(double c, double& thick_io, double& theta_io);
+  double csub_calc_interbed_thickness(int ib) const;
+  double csub_cg_calc_sske(int n, double h) const;
+  void csub_cg_fc(int n, double tled, double area, double h, double hold, double& hcof, double& rhs);
+  void csub_cg_fn(int n, double tled, double area, double h, double& hcof, double& rhs) const;
+  void csub_cg_wcomp_fc(int n, double tled, double area, double h, double hold, double& hcof, double& rhs) const;
+  void csub_cg_wcomp_fn(int n, double tled, double area, double h, double hold, double& hcof, double& rhs) const;
+  double csub_cg_calc_comp(int n, double h, double hold);
+  void csub_cg_update(int n);
+  void csub_nodelay_coefs(int ib, double h, double hold, double tled, double& rho1, double& rho2, double& rhs);
+  void csub_nodelay_compaction(int ib, double h, double hold, double& c, double& rho1, double& rho2);
+  void csub_nodelay_update(int ib);
+  void csub_nodelay_wcomp_fc(int ib, int n, double tled, double area, double h, double hold, double& hcof,
+                             double& rhs) const;
+  void csub_nodelay_wcomp_fn(int ib, int n, double tled, double area, double h, double hold, double& hcof,
+                             double& rhs) const;
+  void csub_interbed_fc(int ib, int n, double area, double h, double hold, double& hcof, double& rhs);
+
+  // Delay interbeds.
+  void csub_delay_calc_sat(int node, int k, int n, double h, double h0_in, double& sn, double& so) const;
+  double csub_delay_calc_sat_derivative(int node, int k, int n, double h) const;
+  void csub_delay_calc_ssksske(int ib, int n, double hcell, double& ssk, double& sske);
+  void csub_delay_assemble(int ib, double hcell);
+  void csub_delay_assemble_picard(int ib, int n, double hcell, double& aii, double& au, double& al, double& r);
+  void csub_delay_assemble_newton(int ib, int n, double hcell, double& aii, double& au, double& al, double& r);
+  // Solves the delay heads for the cell head (at most 100 iterations; more, or heads that are
+  // not finite, store an error naming the interbed); with update, DBDHMAX takes the largest
+  // change of this solve.
+  void csub_delay_solve(int ib, double hcell, bool update = true);
+  void csub_delay_exchange(int ib, double& c, double& r) const;
+  double csub_delay_boundary_flow(int ib, int n, double hcell) const;
+  void csub_delay_storage_change(int ib, double hcell, double& stoe, double& stoi);
+  double csub_delay_wcomp_change(int ib) const;
+  void csub_delay_calc_comp(int ib, double hcell, double hcellold, double& c, double& compi_out, double& compe_out);
+  void csub_delay_update(int ib);
+  void csub_delay_check_heads(int ib);
+
  private:
   void read_griddata();
   void read_output_file(const std::string& keyword);
@@ -162,6 +218,15 @@ class GwfCsubType : public NumericalPackageType {
   // The cell and interbed porosity 1 has no void ratio where one is formed.
   bool forms_void_ratio() const;
   int nib() const;
+  void delay_conduction(int ib, int n, double hcell, double& aii, double& au, double& al, double& r) const;
+  // A repeated time step starts again from the state its first attempt started from.
+  void save_step_start();
+  void restore_step_start();
+
+  bool pakcsv_started = false;
+  struct StepStart {
+    std::vector<double> cg_tcomp, pcs, tcomp, tcompi, tcompe, dbpcs, dbtcomp;
+  } step_start;
 };
 
 // Creates the package ("CSUB", file type "CSUB") of a flow model: istounit and stoname are the

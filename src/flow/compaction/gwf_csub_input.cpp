@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "discretization/dis_base.hpp"
+#include "flow/compaction/csub_storage.hpp"
 #include "flow/compaction/gwf_csub.hpp"
 #include "simulation/tdis.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
-#include "flow/compaction/csub_storage.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -31,7 +32,7 @@ std::string real_text(double v) {
 // Output keywords that take FILEOUT and a file name; their files are written by the compaction
 // and strain outputs, which this version does not have, so naming one is an input error.
 constexpr std::array<std::string_view, 9> kOutputKeywords = {
-    "STRAIN_CSV_INTERBED", "STRAIN_CSV_COARSE",   "COMPACTION",    "COMPACTION_INELASTIC", "COMPACTION_ELASTIC",
+    "STRAIN_CSV_INTERBED", "STRAIN_CSV_COARSE", "COMPACTION",    "COMPACTION_INELASTIC", "COMPACTION_ELASTIC",
     "COMPACTION_INTERBED", "COMPACTION_COARSE", "ZDISPLACEMENT", "PACKAGE_CONVERGENCE"};
 
 }  // namespace
@@ -127,11 +128,24 @@ void GwfCsubType::csub_read_options() {
 }
 
 void GwfCsubType::read_output_file(const std::string& keyword) {
-  // The words are read so that the error names the option alone; the file is not opened.
   std::string word, fname;
   parser.parser_get_string_caps(word);
+  if (keyword != "PACKAGE_CONVERGENCE") {
+    // The compaction and strain files are not written by this version.
+    parser.parser_get_string(fname);
+    sim_store_error("Option " + keyword + " of the " + trim(filtyp) + " package is not supported.");
+    return;
+  }
+  if (word != "FILEOUT") {
+    sim_store_error("Optional PACKAGE_CONVERGENCE keyword must be followed by FILEOUT.");
+    return;
+  }
   parser.parser_get_string(fname);
-  sim_store_error("Option " + keyword + " of the " + trim(filtyp) + " package is not supported.");
+  *ipakcsv = io_next_free_unit();
+  pakcsv_started = false;
+  openfile(*ipakcsv, *iout, fname, "CSV", "FORMATTED", "SEQUENTIAL", "REPLACE");
+  unit_write(*iout, "    CSUB  PACKAGE_CONVERGENCE  WILL BE SAVED TO FILE: " + fname);
+  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(*ipakcsv, 7));
 }
 
 void GwfCsubType::write_settings_summary(bool lag) {
@@ -222,7 +236,9 @@ void GwfCsubType::csub_read_dimensions() {
 
 void GwfCsubType::csub_define_listlabel() {
   std::string label = trim(filtyp) + " NO.";
-  const auto add = [&label](std::string_view word, std::size_t width) { label = rtrim(label) + right_field(word, width); };
+  const auto add = [&label](std::string_view word, std::size_t width) {
+    label = rtrim(label) + right_field(word, width);
+  };
   if (*dis->ndim == 3) {
     add("LAYER", 7);
     add("ROW", 7);
@@ -291,9 +307,10 @@ void GwfCsubType::read_griddata() {
     }
   }
   if (sto_has_ss) {
-    sim_store_error("Specific storage values in the storage (STO) package must be zero in all active cells when "
-                    "using the " +
-                    trim(packName) + " package.");
+    sim_store_error(
+        "Specific storage values in the storage (STO) package must be zero in all active cells when "
+        "using the " +
+        trim(packName) + " package.");
   }
 }
 
@@ -387,9 +404,10 @@ void GwfCsubType::csub_read_packagedata() {
         sim_store_error("THETA must be greater than 0 and less than or equal to 1 for packagedata entry " + itoa(n) +
                         ".");
       } else if (t == 1.0 && forms_void_ratio()) {
-        sim_store_error("THETA must be less than 1 when void ratios are calculated (effective-stress formulation or "
-                        "UPDATE_MATERIAL_PROPERTIES) for packagedata entry " +
-                        itoa(n) + ".");
+        sim_store_error(
+            "THETA must be less than 1 when void ratios are calculated (effective-stress formulation or "
+            "UPDATE_MATERIAL_PROPERTIES) for packagedata entry " +
+            itoa(n) + ".");
       }
 
       const double k = parser.parser_get_double();
@@ -427,7 +445,8 @@ void GwfCsubType::csub_read_packagedata() {
   // divides by the count, and the run stops at the end of the phase.
   const bool cells_ok = *ndelaycells >= 1;
   if (!cells_ok) {
-    sim_store_error("NDELAYCELLS (" + itoa(*ndelaycells) + ") must be greater than 0 when delay interbeds are "
+    sim_store_error("NDELAYCELLS (" + itoa(*ndelaycells) +
+                    ") must be greater than 0 when delay interbeds are "
                     "simulated.");
   } else if (!*lhead_based && *ndelaycells % 2 == 0) {
     sim_store_error("NDELAYCELLS (" + itoa(*ndelaycells) +
@@ -437,9 +456,9 @@ void GwfCsubType::csub_read_packagedata() {
   mem_allocate(idb_nconv_count, 2, "IDB_NCONV_COUNT", memoryPath);
   mem_allocate(idbconvert, ndc, ndelay, "IDBCONVERT", memoryPath);
   mem_allocate(dbdhmax, ndelay, "DBDHMAX", memoryPath);
-  for (auto [a, name] : {std::pair{&dbz, "DBZ"}, std::pair{&dbrelz, "DBRELZ"}, std::pair{&dbh, "DBH"},
-                         std::pair{&dbh0, "DBH0"}, std::pair{&dbgeo, "DBGEO"}, std::pair{&dbes, "DBES"},
-                         std::pair{&dbes0, "DBES0"}, std::pair{&dbpcs, "DBPCS"}}) {
+  for (auto [a, name] :
+       {std::pair{&dbz, "DBZ"}, std::pair{&dbrelz, "DBRELZ"}, std::pair{&dbh, "DBH"}, std::pair{&dbh0, "DBH0"},
+        std::pair{&dbgeo, "DBGEO"}, std::pair{&dbes, "DBES"}, std::pair{&dbes0, "DBES0"}, std::pair{&dbpcs, "DBPCS"}}) {
     mem_allocate(*a, ndc, ndelay, name, memoryPath);
   }
   mem_allocate(dbflowtop, ndelay, "DBFLOWTOP", memoryPath);
@@ -535,8 +554,7 @@ void GwfCsubType::csub_rp() {
 void GwfCsubType::read_period_block() {
   const bool echo = *iprpak != 0;
   if (echo) {
-    table_cr(inputtab, packName,
-             "CSUB PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(npkg_kper(), 6));
+    table_cr(inputtab, packName, "CSUB PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(npkg_kper(), 6));
     inputtab->table_df(1, 2, *iout, false, true, ' ', false);
     inputtab->table_initialize_column("CELLID", 20, 1);
     inputtab->table_initialize_column("SIG0", 15, 0);

@@ -7,68 +7,15 @@
 #include <vector>
 
 #include "discretization/disu.hpp"
-#include "flow/flow_package_fixture.hpp"
-#include "flow/gwf_sto.hpp"
+#include "flow/compaction/csub_fixture.hpp"
 #include "simulation/tdis.hpp"
 
 namespace qv {
 namespace {
 
-const char* const kStoFile =
-    "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 0\n  SY\n    CONSTANT 0\nEND GRIDDATA\n";
-
-// The text of a CSUB6 file: options (without the block when empty), dimensions, the coarse-grained
-// arrays, interbed rows (without the block when empty) and whatever follows.
-std::string csub_file(const std::string& options, const std::string& dims, const std::string& packagedata = "",
-                      const std::string& rest = "", const std::string& griddata = "") {
-  std::string s;
-  if (!options.empty()) s += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
-  s += "BEGIN DIMENSIONS\n" + dims + "END DIMENSIONS\n";
-  s += "BEGIN GRIDDATA\n" +
-       (griddata.empty() ? std::string("  CG_SKE_CR\n    CONSTANT 1e-5\n  CG_THETA\n    CONSTANT 0.3\n") : griddata) +
-       "END GRIDDATA\n";
-  if (!packagedata.empty()) s += "BEGIN PACKAGEDATA\n" + packagedata + "END PACKAGEDATA\n";
-  return s + rest;
-}
-
-class CsubTest : public test::FlowPackageFixture {
- protected:
-  // One cell of area 1 between 0 and 10, unless a grid was made; the storage package first.
-  GwfCsubType& make(const std::string& text, const std::string& sto_text = kStoFile) {
-    if (!dis) grid(1, 1, 1, 1.0, 1.0, {10.0}, {0.0});
-    const int sunit = open_input("model.sto", sto_text);
-    sto_cr(sto, "GWF", sunit, LST);
-    sto->sto_ar(*dis, ibound);
-    unit = open_input("model.csub", text);
-    csub_cr(csub, "GWF", sunit, "STO", unit, LST);
-    csub->csub_ar(*dis, ibound);
-    return *csub;
-  }
-  std::vector<std::string> section(const std::string& first, const std::string& last) {
-    const auto all = listing();
-    auto b = std::find(all.begin(), all.end(), first);
-    auto e = std::find(b, all.end(), last);
-    return std::vector<std::string>(b, e == all.end() ? e : e + 1);
-  }
-  bool has_error(const std::string& e) {
-    const auto all = errors();
-    return std::find(all.begin(), all.end(), e) != all.end();
-  }
-  void set_period(int kper, int nper) {
-    *tdis().KPER = kper;
-    *tdis().NPER = nper;
-  }
-  void TearDown() override {
-    if (csub) csub->csub_da();
-    if (sto) sto->sto_da();
-    FlowPackageFixture::TearDown();
-  }
-
-  std::unique_ptr<GwfStoType> sto;
-  std::unique_ptr<GwfCsubType> csub;
-  std::vector<int> ibound_local;
-  int unit = 0;
-};
+using test::csub_file;
+using test::CsubTest;
+using test::kStoFile;
 
 // ---- options and dimensions -------------------------------------------------------------
 
@@ -133,13 +80,8 @@ TEST_P(CsubOptions, SetMembersAndSummary) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsubOptions,
     ::testing::Values(
-        OptionCase{"gammaw_zero",
-                   "  GAMMAW 0.0\n",
-                   false,
-                   0,
-                   0,
-                   0.0,
-                   {"    GAMMAW        = 0", "    GAMMAW * BETA = 0"}},
+        OptionCase{
+            "gammaw_zero", "  GAMMAW 0.0\n", false, 0, 0, 0.0, {"    GAMMAW        = 0", "    GAMMAW * BETA = 0"}},
         OptionCase{"head_based",
                    "  HEAD_BASED\n",
                    true,
@@ -269,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
                   kStoFile,
                   {"Unknown CSUB option ' FOO'.", "Option COMPACTION of the CSUB package is not supported.",
                    "Option OBS6 of the CSUB package is not supported."}},
-        ErrorCase{"no_dimensions",
-                  "BEGIN OPTIONS\nEND OPTIONS\n",
-                  kStoFile,
-                  {"Required dimensions block not found.",
-                   "NINTERBEDS was not specified or was specified incorrectly."}}),
+        ErrorCase{
+            "no_dimensions",
+            "BEGIN OPTIONS\nEND OPTIONS\n",
+            kStoFile,
+            {"Required dimensions block not found.", "NINTERBEDS was not specified or was specified incorrectly."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CsubTest, UnsetInterbedEntriesStayZero) {
@@ -357,12 +299,12 @@ TEST_F(CsubColumn, InactiveCellIsDry) {
 }
 
 TEST_F(CsubTest, UnstructuredOverlyingCellContributesByArea) {
-  const int u =
-      open_input("g.disu",
-                 "BEGIN DIMENSIONS\n  NODES 2\n  NJA 4\nEND DIMENSIONS\nBEGIN GRIDDATA\n  TOP\n    INTERNAL\n    20 10\n"
-                 "  BOT\n    INTERNAL\n    10 0\n  AREA\n    CONSTANT 10\nEND GRIDDATA\nBEGIN CONNECTIONDATA\n"
-                 "  IAC\n    CONSTANT 2\n  JA\n    INTERNAL\n    1 2 2 1\n  IHC\n    CONSTANT 0\n"
-                 "  CL12\n    CONSTANT 5\n  HWVA\n    CONSTANT 4\nEND CONNECTIONDATA\n");
+  const int u = open_input(
+      "g.disu",
+      "BEGIN DIMENSIONS\n  NODES 2\n  NJA 4\nEND DIMENSIONS\nBEGIN GRIDDATA\n  TOP\n    INTERNAL\n    20 10\n"
+      "  BOT\n    INTERNAL\n    10 0\n  AREA\n    CONSTANT 10\nEND GRIDDATA\nBEGIN CONNECTIONDATA\n"
+      "  IAC\n    CONSTANT 2\n  JA\n    INTERNAL\n    1 2 2 1\n  IHC\n    CONSTANT 0\n"
+      "  CL12\n    CONSTANT 5\n  HWVA\n    CONSTANT 4\nEND CONNECTIONDATA\n");
   disu_cr(dis, "GWF", u, LST);
   dis->dis_df();
   ibound_local.assign(2, 1);
@@ -435,11 +377,13 @@ TEST_F(CsubTest, InitialStateEffectiveStressConvertsSpecificStorages) {
   EXPECT_DOUBLE_EQ(csub->dbpcs(3, 1), 10.0);
   EXPECT_DOUBLE_EQ(csub->dbpcs(1, 1), 8.0);
   const auto all = listing();
-  for (const char* t : {"CSUB PACKAGE INTERBED DATA", "CSUB PACKAGE CALCULATED INITIAL INTERBED STRESSES AT THE CELL BOTTOM",
-                        "CSUB PACKAGE CALCULATED INITIAL DELAY INTERBED STRESSES", "CSUB PACKAGE COMPRESSION INDICES",
-                        "CSUB PACKAGE (CSUB) DATA FOR PERIOD      1"}) {
-    EXPECT_NE(std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(t) != std::string::npos; }),
-              all.end())
+  for (const char* t :
+       {"CSUB PACKAGE INTERBED DATA", "CSUB PACKAGE CALCULATED INITIAL INTERBED STRESSES AT THE CELL BOTTOM",
+        "CSUB PACKAGE CALCULATED INITIAL DELAY INTERBED STRESSES", "CSUB PACKAGE COMPRESSION INDICES",
+        "CSUB PACKAGE (CSUB) DATA FOR PERIOD      1"}) {
+    EXPECT_NE(
+        std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(t) != std::string::npos; }),
+        all.end())
         << t;
   }
 }
@@ -452,8 +396,9 @@ TEST_F(CsubTest, SteadyMiddlePeriodWithInterbedsStops) {
   *model_iss = 1;
   Heads h({10.0});
   EXPECT_EQ(stop_status([&] { csub->csub_ad(1, h.a); }), 2);
-  EXPECT_TRUE(has_error("Only the first and last (3) stress period can be steady if interbeds are simulated. "
-                        "Stress period 2 has been defined to be steady state."));
+  EXPECT_TRUE(
+      has_error("Only the first and last (3) stress period can be steady if interbeds are simulated. "
+                "Stress period 2 has been defined to be steady state."));
 }
 
 TEST_F(CsubTest, SteadyMiddlePeriodWithoutInterbedsRuns) {
@@ -466,7 +411,8 @@ TEST_F(CsubTest, SteadyMiddlePeriodWithoutInterbedsRuns) {
 }
 
 TEST_F(CsubTest, PeriodBlocksAreReusedUntilTheNext) {
-  make(csub_file("", "  NINTERBEDS 0\n  MAXSIG0 1\n", "", "BEGIN PERIOD 1\n  1 1 1 4.0\nEND PERIOD\nBEGIN PERIOD 3\n  1 1 1 6.0\nEND PERIOD\n"));
+  make(csub_file("", "  NINTERBEDS 0\n  MAXSIG0 1\n", "",
+                 "BEGIN PERIOD 1\n  1 1 1 4.0\nEND PERIOD\nBEGIN PERIOD 3\n  1 1 1 6.0\nEND PERIOD\n"));
   set_period(1, 3);
   csub->csub_rp();
   EXPECT_EQ(csub->sig0(1), 4.0);
@@ -484,8 +430,9 @@ TEST_F(CsubTest, PeriodBlocksAreReusedUntilTheNext) {
 TEST_F(CsubTest, TooManyPeriodRows) {
   make(csub_file("", "  NINTERBEDS 0\n  MAXSIG0 1\n", "", "BEGIN PERIOD 1\n  1 1 1 4.0\n  1 1 1 5.0\nEND PERIOD\n"));
   EXPECT_EQ(stop_status([&] { csub->csub_rp(); }), 2);
-  EXPECT_TRUE(has_error("The number of stress period entries (2) exceeds the maximum number of stress period "
-                        "entries (1)."));
+  EXPECT_TRUE(
+      has_error("The number of stress period entries (2) exceeds the maximum number of stress period "
+                "entries (1)."));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.csub")});
 }
 

@@ -1,0 +1,138 @@
+// End-to-end runs of the compaction package: a pumped confined cell whose skeleton gives the
+// water, and the consolidation of a delay interbed against the series solution.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "models/model_run.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+namespace {
+
+class CsubCases : public test::ModelCase {};
+
+// Pumped at Q from one confined cell of area A and thickness b, head-based, no interbeds: each
+// step the head falls Q dt / (Ss b A) and the skeleton releases |Q|.
+TEST_F(CsubCases, PumpedCellHeadFallsAndSkeletonGivesTheWater) {
+  copy_case("csub_pumped");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const double q = 0.5, ss = 1e-4, b = 10.0, area = 100.0, dt = 1.0;
+  const auto heads = read_heads("cell.hds");
+  ASSERT_EQ(heads.size(), 3u);
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    EXPECT_TRUE(test::near(100.0 - (i + 1) * q * dt / (ss * b * area), heads[i].values.at(0), 1e-8, 1e-12)) << i;
+  }
+  const auto budget = read_budget("cell.cbc");
+  ASSERT_EQ(budget.size(), 3u);
+  for (const auto& s : budget) {
+    const auto* cg = s.find("CSUB-CGELASTIC");
+    const auto* wc = s.find("CSUB-WATERCOMP");
+    ASSERT_NE(cg, nullptr);
+    ASSERT_NE(wc, nullptr);
+    EXPECT_EQ(cg->method, 1);
+    EXPECT_EQ(cg->flows.size(), 1u);
+    EXPECT_TRUE(test::near(q, cg->in() - cg->out(), 1e-12, 1e-9));
+    EXPECT_EQ(wc->in() - wc->out(), 0.0);
+    EXPECT_EQ(s.find("CSUB-ELASTIC"), nullptr);
+    EXPECT_EQ(s.find("CSUB-INELASTIC"), nullptr);
+    EXPECT_LT(std::fabs(s.percent_discrepancy()), 1e-8);
+  }
+  const auto lines = test::split_lines(read_text("cell.lst"));
+  bool row = false;
+  for (const auto& l : lines) row = row || l.find(" CSUB-CGELASTIC ") != std::string::npos;
+  EXPECT_TRUE(row);
+}
+
+// With the compressibility of water the skeleton and the water share |Q|.
+TEST_F(CsubCases, PumpedCellWithWaterCompressibilityShareTheWater) {
+  copy_case("csub_pumped");
+  edit("cell.csub", "  GAMMAW  0.0\n", "");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto budget = read_budget("cell.cbc");
+  ASSERT_EQ(budget.size(), 3u);
+  for (const auto& s : budget) {
+    const auto* cg = s.find("CSUB-CGELASTIC");
+    const auto* wc = s.find("CSUB-WATERCOMP");
+    ASSERT_NE(cg, nullptr);
+    ASSERT_NE(wc, nullptr);
+    EXPECT_GT(wc->in(), 0.0);
+    EXPECT_TRUE(test::near(0.5, cg->in() - cg->out() + wc->in() - wc->out(), 1e-12, 1e-9));
+    EXPECT_LT(std::fabs(s.percent_discrepancy()), 1e-8);
+  }
+}
+
+// U(T) = 1 - sum 2 / M^2 exp(-M^2 T), M = (2m + 1) pi / 2.
+double degree_of_consolidation(double t) {
+  double s = 0.0;
+  for (int m = 0; m < 200; ++m) {
+    const double mm = (2 * m + 1) * std::numbers::pi / 2.0;
+    s += 2.0 / (mm * mm) * std::exp(-mm * mm * t);
+  }
+  return 1.0 - s;
+}
+
+// The compaction of the step's end: the released volume summed over the steps, per unit area.
+std::vector<double> compaction_series(const std::vector<test::BudgetStep>& budget, double area) {
+  std::vector<double> out;
+  double v = 0.0;
+  for (const auto& s : budget) {
+    const auto* e = s.find("CSUB-ELASTIC");
+    if (!e) return {};
+    v += (e->in() - e->out()) * s.delt;
+    out.push_back(v / area);
+  }
+  return out;
+}
+
+TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
+  copy_case("csub_terzaghi");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const double ss = 1e-4, b = 2.0, dh = 1.0, kv = 1e-3, half = 1.0;
+  const auto budget = read_budget("cell.cbc");
+  ASSERT_EQ(budget.size(), 50u);
+  const auto comp = compaction_series(budget, 1.0);
+  ASSERT_EQ(comp.size(), 50u);
+  int checked = 0;
+  for (std::size_t i = 0; i < budget.size(); ++i) {
+    const double t = kv / ss * budget[i].totim / (half * half);
+    // The general head's large conductance makes the misfit the linear solve's residual, which
+    // the solver settings bound by INNER_RCLOSE.
+    EXPECT_LT(std::fabs(budget[i].total_in() - budget[i].total_out()), 1e-6) << i;
+    const auto* e = budget[i].find("CSUB-ELASTIC");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->nodes, std::vector<int>{1});
+    EXPECT_NE(budget[i].find("CSUB-INELASTIC"), nullptr);
+    if (t < 0.1) continue;
+    const double want = degree_of_consolidation(t) * ss * b * dh;
+    EXPECT_LT(std::fabs(comp[i] - want) / want, 0.02) << "T " << t << ": " << comp[i] << " vs " << want;
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+
+  // One row per transient outer iteration after the header.
+  const auto csv = test::split_lines(read_text("cell.csub.csv"));
+  ASSERT_GT(csv.size(), 50u);
+  EXPECT_EQ(csv[0], "total_inner_iterations,totim,kper,kstp,nouter,dvmax,dvmax_loc,dstoragemax,dstoragemax_loc");
+  for (std::size_t i = 1; i < csv.size(); ++i) EXPECT_EQ(std::count(csv[i].begin(), csv[i].end(), ','), 8) << csv[i];
+
+  // Two equivalent beds double the compaction with the same delay heads (up to the general
+  // head's offset of the cell head, flow / conductance).
+  const auto one = comp;
+  copy_case("csub_terzaghi");
+  edit("cell.csub", "DELAY   0.0  2.0    1.0", "DELAY   0.0  2.0    2.0");
+  ASSERT_EQ(run().status, 0);
+  const auto two = compaction_series(read_budget("cell.cbc"), 1.0);
+  ASSERT_EQ(two.size(), one.size());
+  for (std::size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(test::near(2.0 * one[i], two[i], 1e-15, 1e-5)) << i;
+}
+
+}  // namespace
+}  // namespace qv

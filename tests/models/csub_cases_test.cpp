@@ -68,6 +68,24 @@ TEST_F(CsubCases, PumpedCellWithWaterCompressibilityShareTheWater) {
   }
 }
 
+// A cell removed from the grid holds 0 in the full-grid records.
+TEST_F(CsubCases, RemovedCellsHoldZeroInTheRecords) {
+  copy_case("csub_pumped");
+  edit("cell.dis", "  NCOL  1\n", "  NCOL  2\n");
+  edit("cell.dis", "  BOTM\n    CONSTANT  0.0\n", "  BOTM\n    CONSTANT  0.0\n  IDOMAIN\n    INTERNAL\n    1 0\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto budget = read_budget("cell.cbc");
+  ASSERT_EQ(budget.size(), 3u);
+  for (const char* text : {"CSUB-CGELASTIC", "CSUB-WATERCOMP"}) {
+    const auto* t = budget[0].find(text);
+    ASSERT_NE(t, nullptr) << text;
+    ASSERT_EQ(t->flows.size(), 2u) << text;
+    EXPECT_EQ(t->flows[1], 0.0) << text;
+  }
+  EXPECT_TRUE(test::near(0.5, budget[0].find("CSUB-CGELASTIC")->flows[0], 1e-12, 1e-9));
+}
+
 // U(T) = 1 - sum 2 / M^2 exp(-M^2 T), M = (2m + 1) pi / 2.
 double degree_of_consolidation(double t) {
   double s = 0.0;
@@ -132,6 +150,22 @@ TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
   const auto two = compaction_series(read_budget("cell.cbc"), 1.0);
   ASSERT_EQ(two.size(), one.size());
   for (std::size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(test::near(2.0 * one[i], two[i], 1e-15, 1e-5)) << i;
+}
+
+// Newton-Raphson solves the same consolidation.
+TEST_F(CsubCases, DelayInterbedUnderNewtonMatchesPicard) {
+  copy_case("csub_terzaghi");
+  ASSERT_EQ(run().status, 0);
+  const auto picard = compaction_series(read_budget("cell.cbc"), 1.0);
+  copy_case("csub_terzaghi");
+  edit("cell.nam", "BEGIN PACKAGES", "BEGIN OPTIONS\n  NEWTON\nEND OPTIONS\n\nBEGIN PACKAGES");
+  edit("sim.ims", "BEGIN LINEAR\n", "BEGIN LINEAR\n  LINEAR_ACCELERATION  BICGSTAB\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto newton = compaction_series(read_budget("cell.cbc"), 1.0);
+  ASSERT_EQ(newton.size(), picard.size());
+  ASSERT_FALSE(picard.empty());
+  for (std::size_t i = 0; i < picard.size(); ++i) EXPECT_TRUE(test::near(picard[i], newton[i], 1e-14, 1e-6)) << i;
 }
 
 }  // namespace

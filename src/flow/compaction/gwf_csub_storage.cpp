@@ -62,8 +62,7 @@ double GwfCsubType::csub_calc_sat_derivative(int n, double h) const {
   return smooth_sat_quad_deriv(dis->top(n), dis->bot(n), h, *satomega);
 }
 
-double GwfCsubType::csub_calc_sfacts(int n, double bot, double znode, double theta_in, double es,
-                                     double es0) const {
+double GwfCsubType::csub_calc_sfacts(int n, double bot, double znode, double theta_in, double es, double es0) const {
   const double sv = *ieslag == 0 ? es : es0;
   const double e = csub_calc_void_ratio(theta_in);
   const double denom = (1.0 + e) * csub_calc_adjes(n, sv, bot, znode);
@@ -224,8 +223,8 @@ void GwfCsubType::csub_nodelay_wcomp_fc(int ib, int n, double tled, double area,
   rhs = -wc0 * so * hold;
 }
 
-void GwfCsubType::csub_nodelay_wcomp_fn(int ib, int n, double tled, double area, double h, double hold,
-                                        double& hcof, double& rhs) const {
+void GwfCsubType::csub_nodelay_wcomp_fn(int ib, int n, double tled, double area, double h, double hold, double& hcof,
+                                        double& rhs) const {
   const double ds = csub_calc_sat_derivative(n, h);
   const double wc = *brg * area * thick(ib) * theta(ib) * tled;
   const double wc0 = *brg * area * thick0(ib) * theta0(ib) * tled;
@@ -661,8 +660,7 @@ void GwfCsubType::csub_cc(int innertot, int kiter, int iend, int& icnvgmod, int,
   if (*iss != 0) return;
   if (*ipakcsv == 0 && icnvgmod == 0) return;
   if (*ipakcsv != 0 && !pakcsv_started) {
-    unit_write(*ipakcsv,
-               "total_inner_iterations,totim,kper,kstp,nouter,dvmax,dvmax_loc,dstoragemax,dstoragemax_loc");
+    unit_write(*ipakcsv, "total_inner_iterations,totim,kper,kstp,nouter,dvmax,dvmax_loc,dstoragemax,dstoragemax_loc");
     pakcsv_started = true;
   }
   const double delt = npkg_delt(), tled = tled_of(delt);

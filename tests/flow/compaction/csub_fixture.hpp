@@ -20,7 +20,7 @@ inline constexpr const char* kStoFile =
 // The text of a CSUB6 file: options (without the block when empty), dimensions, the coarse-grained
 // arrays, interbed rows (without the block when empty) and whatever follows.
 inline std::string csub_file(const std::string& options, const std::string& dims, const std::string& packagedata = "",
-                      const std::string& rest = "", const std::string& griddata = "") {
+                             const std::string& rest = "", const std::string& griddata = "") {
   std::string s;
   if (!options.empty()) s += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
   s += "BEGIN DIMENSIONS\n" + dims + "END DIMENSIONS\n";

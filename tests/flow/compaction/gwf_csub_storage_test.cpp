@@ -155,7 +155,7 @@ TEST_F(CsubDelay, ExchangeMatchesStorageOfTheSolvedBed) {
   double c = 0.0, r = 0.0, stoe = 0.0, stoi = 0.0;
   csub->csub_delay_exchange(1, c, r);
   csub->csub_delay_storage_change(1, 9.0, stoe, stoi);
-  EXPECT_NEAR(-c * 9.0 - r, stoe + stoi, 1e-12);
+  EXPECT_NEAR(-c * 9.0 - r, stoe + stoi, 1e-12);  // a step length of 1
   EXPECT_EQ(stoi, 0.0);
   // Both faces drain: the bed is symmetric about its middle.
   EXPECT_NEAR(csub->dbh(1, 1), csub->dbh(5, 1), 1e-12);
@@ -173,6 +173,23 @@ TEST_F(CsubDelay, InactiveCellInterbedsReportNothing) {
   EXPECT_EQ(csub->storagei(1), 0.0);
   EXPECT_EQ(csub->dbflowtop(1), 0.0);
   EXPECT_EQ(flowja(1), 0.0);
+}
+
+// A bed of one delay cell drains through both faces into that cell, as its exchange counts.
+TEST_F(CsubStorage, SingleDelayCellBedBalancesItsExchange) {
+  make(csub_file("  HEAD_BASED\n  GAMMAW 0.0\n  NDELAYCELLS 1\n", "  NINTERBEDS 1\n",
+                 "  1 1 1 1 DELAY 0.0 2.0 1.0 1e-4 1e-4 0.3 1e-3 0.0\n", "",
+                 "  CG_SKE_CR\n    CONSTANT 0.0\n  CG_THETA\n    CONSTANT 0.3\n"));
+  *model_iss = 0;
+  Heads h({10.0});
+  csub->csub_ad(1, h.a);
+  csub->csub_delay_solve(1, 9.0);
+  double c = 0.0, r = 0.0, stoe = 0.0, stoi = 0.0;
+  csub->csub_delay_exchange(1, c, r);
+  csub->csub_delay_storage_change(1, 9.0, stoe, stoi);
+  EXPECT_NEAR(-c * 9.0 - r, stoe + stoi, 1e-14);  // a step length of 1
+  EXPECT_LT(csub->dbh(1, 1), 10.0);
+  EXPECT_GT(csub->dbh(1, 1), 9.0);
 }
 
 }  // namespace

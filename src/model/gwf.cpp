@@ -42,9 +42,6 @@ namespace qv {
 
 namespace {
 
-GwfPackageEntry builtin() {
-  return GwfPackageEntry{false, {}};
-}
 GwfPackageEntry stress() {
   return GwfPackageEntry{true, {}};
 }

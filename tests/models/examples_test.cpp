@@ -719,6 +719,40 @@ void check_vertex_grid(const fs::path& d) {
   expect_obs_match(well, heads, 1, 80, 1e-4);
 }
 
+void check_lake_pond(const fs::path& d) {
+  expect_table_closed(d / "pond.lst");
+  const Csv lake = read_csv(d / "pond.lak.csv");
+  const auto stage = lake.column("STAGE"), leakage = lake.column("LEAKAGE"), spill = lake.column("SPILL");
+  ASSERT_EQ(stage.size(), 11u);  // the steady step and ten dry steps
+  // Wet and steady: just above the weir crest, leakage and spill take the 450 m3/d of rain.
+  EXPECT_GT(stage[0], 10.5);
+  EXPECT_NEAR(leakage[0], 91.0, 1.0);
+  EXPECT_NEAR(spill[0], -359.0, 1.0);
+  EXPECT_NEAR(leakage[0] - spill[0], 450.0, 1e-2);
+  // Dry: the weir stops and the stage falls every step.
+  for (std::size_t i = 1; i < stage.size(); ++i) {
+    EXPECT_EQ(spill[i], 0.0) << "step " << i;
+    EXPECT_LT(stage[i], stage[i - 1]) << "step " << i;
+  }
+}
+
+void check_compaction(const fs::path& d) {
+  expect_table_closed(d / "column.lst");
+  const auto tables = read_budget_tables(d / "column.lst");
+  ASSERT_EQ(tables.size(), 31u);  // the steady step and 30 steps of pumping
+  // Early on the well's water comes from storage, almost all of it the clay's permanent
+  // compaction; by the end the constant head gives almost all of it.
+  const auto& first = tables[1];
+  EXPECT_NEAR(first.out_term("WEL").rate, 400.0, 1e-6);
+  EXPECT_GT(first.in_term("CSUB-INELASTIC").rate, first.in_term("CSUB-CGELASTIC").rate);
+  EXPECT_GT(first.in_term("CSUB-INELASTIC").rate, first.in_term("CSUB-WATERCOMP").rate);
+  const auto& last = tables.back();
+  EXPECT_NEAR(last.out_term("WEL").rate, 400.0, 1e-6);
+  EXPECT_NEAR(last.in_term("CHD").rate, 400.0, 0.1);
+  EXPECT_GT(last.in_term("CSUB-INELASTIC").cumulative, last.in_term("CSUB-CGELASTIC").cumulative);
+  expect_closed(read_budget_file(d / "column.cbc"), 1e-4, "column.cbc");
+}
+
 const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
   static const std::map<std::string, std::function<void(const fs::path&)>> table = {
       {"steady_confined", check_steady_confined},
@@ -728,6 +762,8 @@ const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
       {"injection_transport", check_injection_transport},
       {"time_series", check_time_series},
       {"vertex_grid", check_vertex_grid},
+      {"lake_pond", check_lake_pond},
+      {"compaction", check_compaction},
   };
   return table;
 }

@@ -1,16 +1,12 @@
 #include "run/run_driver.hpp"
 
-#include <unistd.h>
+#include <setjmp.h>
 
-#include <cfenv>
 #include <csignal>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-#endif
 
 #include "run/command_line.hpp"
 #include "run/run_state.hpp"
@@ -20,6 +16,7 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/stop_run.hpp"
@@ -40,32 +37,85 @@ void walk(const List& list, Fn fn) {
   for (int i = 1; i <= n; ++i) fn(*list.list_get_item(i));
 }
 
-extern "C" void on_fp_trap(int) {
-  // The trap is synchronous (raised by an arithmetic instruction of this thread), so the
-  // listing and output files can still be written out: what the run has written so far is
-  // kept, and the run ends with the input-error status, as most traps come from input values.
-  static const char msg[] =
-      "\n Floating-point exception (invalid operation, division by zero or overflow): the run ends.\n";
-  [[maybe_unused]] auto n = ::write(2, msg, sizeof msg - 1);
-  const int lst = simvars().sim_listing_unit;
-  if (lst > 0)
-    unit_write(lst, " Floating-point exception (invalid operation, division by zero or overflow): the run ends.");
-  unit_flush(6);
-  unit_table_reset();
-  ::_exit(2);
+template <class T>
+constexpr const char* owner_of() {
+  if constexpr (std::is_base_of_v<BaseModelType, T>) return owner::model;
+  if constexpr (std::is_base_of_v<BaseExchangeType, T>) return owner::exchange;
+  return owner::solution;
+}
+
+// walk, with the phase and each item's name in the record of what is running; between two
+// items of the reading phases a stop request ends the run.
+template <class List, class Fn>
+void walk_phase(const List& list, const char* what, Fn fn) {
+  const int n = list.list_count();
+  for (int i = 1; i <= n; ++i) {
+    auto& item = *list.list_get_item(i);
+    stop_check_reading_input();
+    ActivityScope a(what, owner_of<std::remove_reference_t<decltype(item)>>(), item.name.c_str());
+    fn(item);
+  }
+}
+
+// The step the run is in or last finished, for the stop message.
+std::string stopped_where() {
+  const auto& t = tdis();
+  if (!t.KPER || *t.KPER < 1) return "while reading the input";
+  return "after time step " + itoa(*t.KSTP) + " of stress period " + itoa(*t.KPER);
+}
+
+// The end of a run stopped by a signal: the stop message in every listing and on the screen,
+// every file closed. The files are between records: the stop is taken only while the run reads
+// its input or after the output of a time step.
+void end_stopped_run(int signal) {
+  const std::string text = std::string("Run stopped by ") + stop_signal_name(signal) + " " + stopped_where() + ".";
+  walk(model_list(), [&](BaseModelType& m) { m.model_message(text, kLineFormat); });
+  sim_write_summaries(text);
+}
+
+// Output that the system refused to write (a full disk, a file-size limit) ends the run with
+// an error naming each file.
+void check_lost_output() {
+  const std::vector<std::string> lost = unit_check_writes();
+  for (std::size_t i = 0; i < lost.size(); ++i)
+    sim_store_error("Error writing file '" + lost[i] + "': not all of its output could be written.",
+                    i + 1 == lost.size());
+}
+
+sigjmp_buf g_trap_escape;
+
+extern "C" void escape_from_trap() {
+  siglongjmp(g_trap_escape, 1);
 }
 
 }  // namespace
 
 int run_program(int argc, const char* const* argv) {
-#if defined(__SSE__) || defined(__x86_64__)
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-#endif
-  std::signal(SIGFPE, on_fp_trap);
-  feclearexcept(FE_ALL_EXCEPT);
-  feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  fp_traps_on();
+  stop_signals_install();
   return run_main(argc, argv);
+}
+
+int run_main_trapped(int argc, const char* const* argv, bool& trapped) {
+  // Locals are volatile across the jump.
+  volatile bool jumped = false;
+  volatile int status = 2;
+  if (sigsetjmp(g_trap_escape, 1) != 0) {
+    jumped = true;
+  } else {
+    fp_traps_on();
+    fp_trap_set_escape(&escape_from_trap);
+    status = run_main(argc, argv);
+  }
+  fp_trap_set_escape(nullptr);
+  fp_traps_off();
+  trapped = jumped;
+  if (jumped) {
+    // The trap closed the files; what the abandoned run held goes with the run state.
+    run_state_reset();
+    status = 2;
+  }
+  return status;
 }
 
 void run_startup_message() {
@@ -77,22 +127,32 @@ void run_startup_message() {
 }
 
 void run_define_all() {
-  walk(model_list(), [](BaseModelType& m) { m.model_df(); });
-  walk(exchange_list(), [](BaseExchangeType& e) { e.exg_df(); });
-  walk(solution_list(), [](BaseSolutionType& s) { s.sln_df(); });
+  walk_phase(model_list(), phase::reading_input, [](BaseModelType& m) { m.model_df(); });
+  walk_phase(exchange_list(), phase::reading_input, [](BaseExchangeType& e) { e.exg_df(); });
+  walk_phase(solution_list(), phase::reading_input, [](BaseSolutionType& s) { s.sln_df(); });
 }
 
 void run_allocate_read_all() {
-  walk(model_list(), [](BaseModelType& m) { m.model_ar(); });
-  walk(exchange_list(), [](BaseExchangeType& e) { e.exg_ar(); });
-  walk(solution_list(), [](BaseSolutionType& s) { s.sln_ar(); });
+  walk_phase(model_list(), phase::reading_input, [](BaseModelType& m) { m.model_ar(); });
+  walk_phase(exchange_list(), phase::reading_input, [](BaseExchangeType& e) { e.exg_ar(); });
+  walk_phase(solution_list(), phase::reading_input, [](BaseSolutionType& s) { s.sln_ar(); });
 }
 
 void run_initialize() {
+  // Until the first time step nothing but text has been written: a stop request ends the run
+  // at the next line read.
+  stop_set_reading_input(true);
   run_startup_message();
-  simcreate_cr();
+  stop_check_reading_input();
+  {
+    ActivityScope a(phase::reading_input, nullptr, nullptr);
+    simcreate_cr();
+  }
   run_define_all();
   run_allocate_read_all();
+  stop_check_reading_input();
+  stop_set_reading_input(false);
+  check_lost_output();
 }
 
 void run_start_timestep() {
@@ -100,15 +160,16 @@ void run_start_timestep() {
   const auto& t = tdis();
   std::string line = "start timestep kper=\"" + itoa(*t.KPER) + "\" kstp=\"" + itoa(*t.KSTP) + "\" mode=\"";
   line += simvars().sim_mode == 0 ? "validate\"" : "normal\"";
-  walk(model_list(), [&](BaseModelType& m) {
+  walk_phase(model_list(), phase::reading_period, [&](BaseModelType& m) {
     m.model_message(line, kLineFormat);
     m.model_rp();
   });
-  walk(exchange_list(), [](BaseExchangeType& e) { e.exg_rp(); });
+  walk_phase(exchange_list(), phase::reading_period, [](BaseExchangeType& e) { e.exg_rp(); });
   sim_set_converged();
-  walk(model_list(), [](BaseModelType& m) { m.model_calculate_delt(); });
-  walk(exchange_list(), [](BaseExchangeType& e) { e.exg_calculate_delt(); });
-  walk(solution_list(), [](BaseSolutionType& s) { s.sln_calculate_delt(); });
+  walk_phase(model_list(), phase::step_length, [](BaseModelType& m) { m.model_calculate_delt(); });
+  walk_phase(exchange_list(), phase::step_length, [](BaseExchangeType& e) { e.exg_calculate_delt(); });
+  walk_phase(solution_list(), phase::step_length, [](BaseSolutionType& s) { s.sln_calculate_delt(); });
+  ActivityScope a(phase::step_length, nullptr, nullptr);
   tdis_set_timestep();
 }
 
@@ -124,6 +185,7 @@ void run_retry_timestep(bool& no_more_attempts) {
 
 void run_solve_timestep() {
   simctl().retry_count = 0;
+  ActivityScope a(phase::solving, nullptr, nullptr);
   while (true) {
     walk(solution_group_list(), [](SolutionGroupType& g) { g.sgp_ca(); });
     bool no_more_attempts = true;
@@ -138,14 +200,19 @@ bool run_end_timestep() {
   if (simvars().sim_mode == 0) {
     walk(model_list(), [&](BaseModelType& m) { m.model_message(line, kLineFormat); });
   } else {
-    walk(model_list(), [&](BaseModelType& m) {
+    walk_phase(model_list(), phase::output, [&](BaseModelType& m) {
       m.model_ot();
       m.model_message(line, kLineFormat);
     });
-    walk(exchange_list(), [](BaseExchangeType& e) { e.exg_ot(); });
-    walk(solution_list(), [](BaseSolutionType& s) { s.sln_ot(); });
+    walk_phase(exchange_list(), phase::output, [](BaseExchangeType& e) { e.exg_ot(); });
+    walk_phase(solution_list(), phase::output, [](BaseSolutionType& s) { s.sln_ot(); });
   }
-  return sim_check_convergence();
+  const bool go_on = sim_check_convergence();
+  unit_flush(6);
+  // Every file ends the step between records and on disk: a run killed later loses at most the
+  // step it is in, and a write the system refused ends the run now, not after the last step.
+  check_lost_output();
+  return go_on;
 }
 
 bool run_do_timestep() {
@@ -155,15 +222,15 @@ bool run_do_timestep() {
 }
 
 void run_finalize() {
-  walk(model_list(), [](BaseModelType& m) { m.model_fp(); });
-  walk(exchange_list(), [](BaseExchangeType& e) { e.exg_fp(); });
-  walk(solution_list(), [](BaseSolutionType& s) { s.sln_fp(); });
+  walk_phase(model_list(), phase::final_output, [](BaseModelType& m) { m.model_fp(); });
+  walk_phase(exchange_list(), phase::final_output, [](BaseExchangeType& e) { e.exg_fp(); });
+  walk_phase(solution_list(), phase::final_output, [](BaseSolutionType& s) { s.sln_fp(); });
   tdis_da();
   // Every deallocation phase runs before any object is destroyed: an object's deallocation
   // may still look at another one (a solution at its models, an exchange at its two models).
-  walk(model_list(), [](BaseModelType& m) { m.model_da(); });
-  walk(exchange_list(), [](BaseExchangeType& e) { e.exg_da(); });
-  walk(solution_list(), [](BaseSolutionType& s) { s.sln_da(); });
+  walk_phase(model_list(), phase::deallocating, [](BaseModelType& m) { m.model_da(); });
+  walk_phase(exchange_list(), phase::deallocating, [](BaseExchangeType& e) { e.exg_da(); });
+  walk_phase(solution_list(), phase::deallocating, [](BaseSolutionType& s) { s.sln_da(); });
   walk(solution_group_list(), [](SolutionGroupType& g) { g.sgp_da(); });
   model_list().destroy_items();
   exchange_list().destroy_items();
@@ -175,10 +242,7 @@ void run_finalize() {
   mem_da();
   timer_elapsed(simvars().sim_listing_unit, 1);
   // Output that the system refused to write (a full disk) is lost: that is no normal end.
-  const std::vector<std::string> lost = unit_check_writes();
-  for (std::size_t i = 0; i < lost.size(); ++i)
-    sim_store_error("Error writing file '" + lost[i] + "': not all of its output could be written.",
-                    i + 1 == lost.size());
+  check_lost_output();
   sim_final_message();
 }
 
@@ -195,9 +259,17 @@ int run_main(int argc, const char* const* argv) {
     run_initialize();
     const auto& t = tdis();
     while (*t.TOTALSIMTIME > *t.TOTIM) {
-      if (!run_do_timestep()) break;
+      const bool go_on = run_do_timestep();
+      if (const int sig = stop_requested()) throw StopSignalled(sig);
+      if (!go_on) break;
     }
     run_finalize();
+  } catch (const StopSignalled& stop) {
+    try {
+      end_stopped_run(stop.signal());
+    } catch (const StopRun&) {
+    }
+    return stop.process_status();
   } catch (const StopRun& stop) {
     return stop.process_status();
   } catch (const std::bad_alloc& e) {

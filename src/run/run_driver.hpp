@@ -9,10 +9,17 @@
 namespace qv {
 
 // Process entry: sets the floating-point environment (flush to zero; invalid operations,
-// divisions by zero and overflows trap), then runs run_main.
+// divisions by zero and overflows trap), installs the stop signals' handlers, then runs
+// run_main.
 int run_program(int argc, const char* const* argv);
-// The whole run; returns the exit status as the process shows it.
+// The whole run; returns the exit status as the process shows it. A stop request (SIGINT,
+// SIGTERM) ends it with the stop message and 128 + the signal number.
 int run_main(int argc, const char* const* argv);
+// run_main under the program's floating-point environment, for callers that run many
+// simulations in one process (the fuzz harnesses): a trap ends the run as in the program (its
+// message, every file flushed and closed) but returns 2 here, with `trapped` set, instead of
+// ending the process. The environment is put back to non-trapping on return.
+int run_main_trapped(int argc, const char* const* argv, bool& trapped);
 
 // The stretches of run_main. They end the run through qv::StopRun as run_main does.
 void run_initialize();

@@ -8,6 +8,7 @@
 #include "simulation/tdis.hpp"
 #include "timeseries/time_series_file.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/timer.hpp"
@@ -30,6 +31,7 @@ void run_state_reset() {
   sim_messages_reset();
   sim_variables_reset();
   timer_reset();
+  run_limits_reset();
 }
 
 }  // namespace qv

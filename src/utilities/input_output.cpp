@@ -1,6 +1,7 @@
 #include "utilities/input_output.hpp"
 
 #include <cerrno>
+#include <cfenv>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -117,9 +118,14 @@ bool io_convert_real(std::string_view word, double& value) {
     text += 'e';
     text += w.substr(i);
   }
+  // A number beyond the range of reals ("1e400") converts to an infinity and raises the
+  // overflow flag; with the traps held, that is a conversion error naming the file, not a trap.
+  std::fenv_t env;
+  feholdexcept(&env);
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
+  fesetenv(&env);
   if (end != text.c_str() + text.size() || std::isinf(v) || std::isnan(v)) return false;
   value = v;
   return true;

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "utilities/run_limits.hpp"
+
 namespace qv {
 
 namespace {
@@ -200,6 +202,9 @@ void unit_flush(int unit) {
 }
 
 int unit_read_record(int unit, std::string& record) {
+  // Every line of text input passes here: while the run reads its input, a stop request ends
+  // it at the next line.
+  stop_check_reading_input();
   record.clear();
   UnitFile* f = unit_file(unit);
   if (!f) return 9;

@@ -1,0 +1,193 @@
+#include "utilities/run_limits.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cfenv>
+#include <csignal>
+#include <cstring>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "utilities/sim_variables.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+RunActivity g_activity;
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+volatile std::sig_atomic_t g_reading_input = 0;
+
+void (*g_escape)() = nullptr;
+
+// Appends the text to buf at len (bounded by size - 1), without trailing blanks when `trim`.
+void append(char* buf, std::size_t size, std::size_t& len, const char* text, bool trim = false) {
+  std::size_t n = std::strlen(text);
+  if (trim) {
+    while (n > 0 && text[n - 1] == ' ') --n;
+    while (n > 0 && *text == ' ') {
+      ++text;
+      --n;
+    }
+  }
+  for (std::size_t i = 0; i < n && len + 1 < size; ++i) buf[len++] = text[i];
+  buf[len] = '\0';
+}
+
+extern "C" void on_stop_signal(int sig) {
+  if (g_stop_signal != 0) {
+    // The second request: no waiting for the end of the step.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_stop_signal = sig;
+}
+
+extern "C" void on_fp_trap(int) {
+  // The trap is synchronous (raised by an arithmetic instruction of this thread), so the
+  // listing and output files can still be written out: what the run has written so far is
+  // kept, and the run ends with the input-error status, as most traps come from input values.
+  char text[512];
+  std::size_t len = 0;
+  text[0] = '\0';
+  append(text, sizeof text, len, " Floating-point exception (invalid operation, division by zero or overflow)");
+  char where[384];
+  activity_describe(where, sizeof where);
+  append(text, sizeof text, len, where);
+  append(text, sizeof text, len, ": the run ends.");
+  [[maybe_unused]] auto n1 = ::write(2, "\n", 1);
+  [[maybe_unused]] auto n2 = ::write(2, text, len);
+  [[maybe_unused]] auto n3 = ::write(2, "\n", 1);
+  const int lst = simvars().sim_listing_unit;
+  if (lst > 0) unit_write(lst, text);
+  unit_flush(6);
+  unit_table_reset();
+  if (g_escape) g_escape();
+  ::_exit(2);
+}
+
+}  // namespace
+
+const RunActivity& run_activity() {
+  return g_activity;
+}
+
+ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package)
+    : saved_(g_activity) {
+  if (phase) g_activity.phase = phase;
+  if (owner_kind) g_activity.owner_kind = owner_kind;
+  if (owner) g_activity.owner = owner;
+  if (package) g_activity.package = package;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+ActivityScope::~ActivityScope() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_activity = saved_;
+}
+
+std::size_t activity_describe(char* buf, std::size_t size) {
+  if (size == 0) return 0;
+  std::size_t len = 0;
+  buf[0] = '\0';
+  const RunActivity a = g_activity;
+  if (!a.phase) return 0;
+  append(buf, size, len, " while ");
+  append(buf, size, len, a.phase);
+  if (a.package && *a.package) {
+    append(buf, size, len, " of package ");
+    append(buf, size, len, a.package, true);
+  }
+  if (a.owner && *a.owner) {
+    append(buf, size, len, " of ");
+    append(buf, size, len, a.owner_kind ? a.owner_kind : "model");
+    append(buf, size, len, " ");
+    append(buf, size, len, a.owner, true);
+  }
+  return len;
+}
+
+void stop_signals_install() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  // Reads and writes that the signal interrupts go on: the run ends at its own checks.
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void stop_signals_uninstall() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
+}
+
+void stop_request(int signal) {
+  on_stop_signal(signal);
+}
+
+int stop_requested() {
+  return g_stop_signal;
+}
+
+const char* stop_signal_name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
+}
+
+void stop_set_reading_input(bool reading) {
+  g_reading_input = reading ? 1 : 0;
+}
+
+void stop_check_reading_input() {
+  if (g_stop_signal != 0 && g_reading_input != 0) throw StopSignalled(g_stop_signal);
+}
+
+void stop_reset() {
+  g_stop_signal = 0;
+  g_reading_input = 0;
+}
+
+void fp_traps_on() {
+#if defined(__SSE__) || defined(__x86_64__)
+  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+  struct sigaction sa {};
+  sa.sa_handler = on_fp_trap;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGFPE, &sa, nullptr);
+  feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+}
+
+void fp_traps_off() {
+  fedisableexcept(FE_ALL_EXCEPT);
+  feclearexcept(FE_ALL_EXCEPT);
+}
+
+void fp_trap_set_escape(void (*escape)()) {
+  g_escape = escape;
+}
+
+void run_limits_reset() {
+  g_activity = RunActivity{};
+  stop_reset();
+}
+
+}  // namespace qv

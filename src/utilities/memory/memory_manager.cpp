@@ -1,14 +1,21 @@
 #include "utilities/memory/memory_manager.hpp"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
@@ -32,13 +39,19 @@ struct Block {
 
 template <class T>
 void delete_block(void* p) {
-  delete[] static_cast<T*>(p);
+  if constexpr (std::is_trivial_v<T>)
+    std::free(p);
+  else
+    delete[] static_cast<T*>(p);
 }
 
 struct Registry {
   MemoryManagerState st;
   std::unordered_map<const void*, Block> blocks;
   std::size_t block_bytes = 0;       // the bytes of all blocks held
+  std::size_t budget = 0;            // what the blocks may take together
+  bool asked = false;                // the system was asked for its available memory
+  std::size_t bytes_at_query = 0;    // block_bytes when the system was last asked
   std::unique_ptr<TableType> table;  // the report's table, one at a time
   ~Registry() { clear(); }
   void delete_records() {
@@ -51,6 +64,9 @@ struct Registry {
     for (auto& [p, b] : blocks) b.del(const_cast<void*>(p));
     blocks.clear();
     block_bytes = 0;
+    budget = 0;
+    asked = false;
+    bytes_at_query = 0;
     st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
     st.mem_print_option = 0;
     table.reset();
@@ -109,16 +125,102 @@ void release_block(const void* p) {
   reg().blocks.erase(it);
 }
 
-// The memory of the machine (its RAM and swap), or the largest size when it cannot be told.
-std::size_t machine_bytes() {
-  static const std::size_t bytes = [] {
+// Reads the first number of a small system file (a limit or a usage of the control group); -1
+// when the file is missing or holds no number ("max").
+long long read_number_file(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buf[64];
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(buf, &end, 10);
+  if (end == buf || v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return -1;
+  return static_cast<long long>(v);
+}
+
+// The kilobytes after `key` in /proc/meminfo, -1 when absent.
+long long meminfo_kb(const char* text, const char* key) {
+  const char* p = std::strstr(text, key);
+  if (!p) return -1;
+  p += std::strlen(key);
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(p, &end, 10);
+  return end == p ? -1 : static_cast<long long>(v);
+}
+
+// The memory the system can still give this process: its available memory and free swap, and
+// no more than what is left under the memory limit of its control group. The largest size when
+// it cannot be told.
+std::size_t available_bytes() {
+  unsigned long long avail = std::numeric_limits<unsigned long long>::max();
+  if (const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n > 0) {
+      buf[n] = '\0';
+      const long long mem = meminfo_kb(buf, "MemAvailable:");
+      const long long swap = meminfo_kb(buf, "SwapFree:");
+      if (mem >= 0)
+        avail = (static_cast<unsigned long long>(mem) + static_cast<unsigned long long>(std::max(swap, 0LL))) * 1024ULL;
+    }
+  } else {
     struct sysinfo si {};
-    if (sysinfo(&si) != 0 || si.mem_unit == 0) return std::numeric_limits<std::size_t>::max();
-    const unsigned long long units = static_cast<unsigned long long>(si.totalram) + si.totalswap;
-    if (units > std::numeric_limits<std::size_t>::max() / si.mem_unit) return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(units * si.mem_unit);
-  }();
-  return bytes;
+    if (sysinfo(&si) == 0 && si.mem_unit != 0)
+      avail = (static_cast<unsigned long long>(si.freeram) + si.bufferram + si.freeswap) * si.mem_unit;
+  }
+  // A control group's limit (version 2, then version 1) ends the process before the machine is full.
+  const std::pair<const char*, const char*> groups[] = {
+      {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
+      {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes"}};
+  for (const auto& [limit_file, usage_file] : groups) {
+    const long long limit = read_number_file(limit_file), usage = read_number_file(usage_file);
+    if (limit < 0 || usage < 0) continue;
+    const unsigned long long room = limit > usage ? static_cast<unsigned long long>(limit - usage) : 0ULL;
+    avail = std::min(avail, room);
+    break;
+  }
+  // An address-space limit (ulimit -v) leaves only the room under it.
+  struct rlimit rl {};
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+    const long long pages = read_number_file("/proc/self/statm");
+    const unsigned long long used = pages > 0 ? static_cast<unsigned long long>(pages) * ::sysconf(_SC_PAGESIZE) : 0;
+    avail = std::min<unsigned long long>(avail, rl.rlim_cur > used ? rl.rlim_cur - used : 0);
+  }
+  // Some memory stays for the system and the run's other storage (texts, lists, file buffers):
+  // a sixteenth of the machine, at most 1 GiB.
+  struct sysinfo si {};
+  unsigned long long reserve = 1ULL << 30;
+  if (sysinfo(&si) == 0 && si.mem_unit != 0)
+    reserve = std::min(reserve, static_cast<unsigned long long>(si.totalram) * si.mem_unit / 16);
+  avail = avail > reserve ? avail - reserve : 0;
+  return static_cast<std::size_t>(std::min<unsigned long long>(avail, std::numeric_limits<std::size_t>::max()));
+}
+
+// The storage every block the manager holds may take together. Blocks come zeroed from the
+// system and cost memory only as they are used, so what the system reports as available may
+// still include blocks the run holds but has not touched: the budget is the smallest of the
+// blocks held plus the memory available over every time the system was asked, and every block
+// held counts against it in full. The system is asked again for a large block and after the
+// blocks grew by a fair amount since the last time.
+constexpr std::size_t kAskAgainBytes = std::size_t{64} << 20;
+
+bool room_for(std::size_t held) {
+  auto& r = reg();
+  if (!r.asked || held >= kAskAgainBytes || r.block_bytes >= r.bytes_at_query + kAskAgainBytes ||
+      held > r.budget - std::min(r.budget, r.block_bytes)) {
+    const std::size_t avail = available_bytes();
+    const std::size_t sum = avail > std::numeric_limits<std::size_t>::max() - r.block_bytes
+                                ? std::numeric_limits<std::size_t>::max()
+                                : r.block_bytes + avail;
+    r.budget = r.asked ? std::min(r.budget, sum) : sum;
+    r.asked = true;
+    r.bytes_at_query = r.block_bytes;
+  }
+  return r.block_bytes <= r.budget && held <= r.budget - r.block_bytes;
 }
 
 // extra: bytes each element holds outside the block (the characters of a long text).
@@ -129,16 +231,21 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
     mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
   const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(n);
   const std::size_t held = bytes + extra * static_cast<std::size_t>(n);
-  // The storage is filled at once, so a size from input that the machine cannot hold would have
-  // the system end the process without a word; it is refused here with the allocation error.
-  const std::size_t limit = machine_bytes();
-  if (reg().block_bytes > limit || held > limit - reg().block_bytes)
-    mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory of this machine");
+  // The storage is filled at once, so a size from input that the machine cannot give would have
+  // the system end the process without a word; it is refused here with the allocation error,
+  // before anything is touched.
+  if (!room_for(held)) mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory available on this machine");
   T* p = nullptr;
-  try {
-    p = new T[static_cast<std::size_t>(n)]();
-  } catch (const std::bad_alloc& e) {
-    mem_store_alloc_error(name, path, 1, n, e.what());
+  if constexpr (std::is_trivial_v<T>) {
+    // Zeroed by the system: a large block costs its pages only as they are used.
+    p = static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T)));
+    if (!p) mem_store_alloc_error(name, path, 1, n, std::bad_alloc().what());
+  } else {
+    try {
+      p = new T[static_cast<std::size_t>(n)]();
+    } catch (const std::bad_alloc& e) {
+      mem_store_alloc_error(name, path, 1, n, e.what());
+    }
   }
   reg().blocks.emplace(p, Block{bytes, &delete_block<T>, orphan, held});
   reg().block_bytes += held;

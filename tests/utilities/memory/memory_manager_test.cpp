@@ -2,7 +2,9 @@
 
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -171,7 +173,38 @@ TEST_F(MemoryManagerTest, SizeBeyondTheMachinesMemoryIsRefusedBeforeAnythingIsAl
   Array1<std::string> names;
   EXPECT_EQ(stop_message([&] { mem_allocate(names, 1, static_cast<int>(n), "BOUNDNAME", "GWF_1/WEL"); }),
             "Error trying to allocate memory. Path 'GWF_1/WEL' variable name 'BOUNDNAME' size '2147483647'. Error "
-            "message is 'the size exceeds the memory of this machine'. Status code is 1.");
+            "message is 'the size exceeds the memory available on this machine'. Status code is 1.");
+}
+
+// The available memory the guard goes by, as the system reports it (MemAvailable), in bytes.
+long long mem_available_now() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  long long kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit)
+    if (key == "MemAvailable:") return kb * 1024;
+  return -1;
+}
+
+TEST_F(MemoryManagerTest, StorageAlreadyHeldCountsAgainstTheAvailableMemoryBeforeAnythingIsTouched) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator maps the storage it hands out";
+#else
+  // Two blocks of 0.6 of the available memory each: the first is handed out untouched (so the
+  // system still reports the memory as available), the second must be refused all the same.
+  const long long avail = mem_available_now();
+  if (avail <= 0) GTEST_SKIP() << "no memory report";
+  const long long n = std::min<long long>(avail / 8 * 6 / 10, std::numeric_limits<int>::max());
+  if (n * 8 * 2 < avail) GTEST_SKIP() << "the largest array is too small to fill this machine";
+  Array1<double> a, b;
+  mem_allocate(a, static_cast<int>(n), "FIRST", "GWF_1");
+  EXPECT_EQ(a.size(), n);
+  EXPECT_EQ(stop_message([&] { mem_allocate(b, static_cast<int>(n), "SECOND", "GWF_1"); }),
+            "Error trying to allocate memory. Path 'GWF_1' variable name 'SECOND' size '" + std::to_string(n) +
+                "'. Error message is 'the size exceeds the memory available on this machine'. Status code is 1.");
+  mem_deallocate(a);
+#endif
 }
 
 TEST_F(MemoryManagerTest, PathsAndAddresses) {

@@ -83,6 +83,8 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   sim_store_error("       SPECIFIED FILE ACCESS: " + access);
   sim_store_error("       SPECIFIED FILE ACTION: " + action);
   sim_store_error("         IOSTAT ERROR NUMBER: " + itoa(iostat));
+  if (const std::string why = unit_open_reason(iostat); !why.empty())
+    sim_store_error("        REASON FOR THE ERROR: " + why);
   sim_store_error("  -- STOP EXECUTION (openfile)", true);
 }
 

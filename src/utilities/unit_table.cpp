@@ -1,5 +1,9 @@
 #include "utilities/unit_table.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -104,14 +108,19 @@ int unit_find_by_name(const std::string& name) {
 int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
               const std::string& status, const std::string& action) {
   if (unit == 6 || unit_is_open(unit)) return 1;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const bool exists = fs::exists(name, ec) && !fs::is_directory(name, ec);
-  if (fs::is_directory(name, ec)) return 21;
-  if (status == "OLD" && !exists) return 2;
-  // An existing file is read only when it is a regular file (no device, pipe or socket).
-  if (status == "OLD" && !fs::is_regular_file(name, ec)) return 2;
-  if (status == "NEW" && exists) return 17;
+  // The system's own reason: a link loop, a name over the length limit or a path through a
+  // file are not "no such file".
+  struct stat st {};
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  const int stat_errno = exists ? 0 : errno;
+  if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+  if (!exists && stat_errno != ENOENT) return stat_errno != 0 ? stat_errno : ENOENT;
+  if (status == "OLD" && !exists) return ENOENT;
+  // An existing file is read only when it is a regular file: a FIFO would wait for a writer, a
+  // device or socket has no end.
+  if (status == "OLD" && !S_ISREG(st.st_mode))
+    return S_ISFIFO(st.st_mode) ? kOpenFifo : S_ISSOCK(st.st_mode) ? kOpenSocket : kOpenDevice;
+  if (status == "NEW" && exists) return EEXIST;
   auto f = std::make_unique<UnitFile>();
   f->name = name;
   f->form = form;
@@ -132,11 +141,27 @@ int unit_open(int unit, const std::string& name, const std::string& form, const 
     // An existing file kept for reading and writing is positioned at its start.
     mode |= std::ios::in;
   }
+  errno = 0;
   f->fs.open(name, mode);
-  if (!f->fs.is_open()) return 13;
+  if (!f->fs.is_open()) return errno != 0 ? errno : EACCES;
   if (status == "OLD") inputs_read().emplace(resolved(name), name);
   table()[unit] = std::move(f);
   return 0;
+}
+
+std::string unit_open_reason(int status) {
+  switch (status) {
+    case kOpenFifo:
+      return "The file is a FIFO (named pipe), not a regular file";
+    case kOpenSocket:
+      return "The file is a socket, not a regular file";
+    case kOpenDevice:
+      return "The file is a device, not a regular file";
+    default:
+      break;
+  }
+  if (status <= 1) return "";
+  return std::strerror(status);
 }
 
 std::string unit_input_read(const std::string& name) {

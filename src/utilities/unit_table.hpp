@@ -40,9 +40,17 @@ std::string unit_file_name(int unit);
 // The unit on which a file of this name is open, or 0.
 int unit_find_by_name(const std::string& name);
 // Opens the file on the unit with the given (upper-case) properties; returns 0 on success,
-// a positive status when the platform refused the open.
+// a positive status when the platform refused the open: the system's error number (ENOENT,
+// EACCES, ELOOP, ENAMETOOLONG, EISDIR, ...), 1 for a unit already in use, or one of the codes
+// below for an existing file that is not a regular one, which is never read.
+inline constexpr int kOpenFifo = 1001;
+inline constexpr int kOpenSocket = 1002;
+inline constexpr int kOpenDevice = 1003;
 int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
               const std::string& status, const std::string& action);
+// The text of an open status: the system's message, or what the codes above mean; "" for 0, 1
+// and -1.
+std::string unit_open_reason(int status);
 void unit_close(int unit);
 // Closes every open unit and forgets the files read; used between runs in one process.
 void unit_table_reset();

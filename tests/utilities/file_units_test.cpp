@@ -1,5 +1,10 @@
 #include "utilities/file_units.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "test_support.hpp"
@@ -108,9 +113,48 @@ TEST_F(FileUnits, MissingFileReportsAndStopsWithTwo) {
                                          "  4.       SPECIFIED FILE ACCESS: SEQUENTIAL",
                                          "  5.       SPECIFIED FILE ACTION: READ",
                                          "  6.         IOSTAT ERROR NUMBER: 2",
-                                         "  7.  -- STOP EXECUTION (openfile)",
+                                         "  7.        REASON FOR THE ERROR: No such file or directory",
+                                         "  8.  -- STOP EXECUTION (openfile)",
                                          ""};
   EXPECT_EQ(cap.lines(), want);
+}
+
+TEST_F(FileUnits, FailedOpensGiveTheSystemsOwnReason) {
+  test::TempDir dir;
+  dir.write("plain.txt", "a\n");
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  std::filesystem::create_symlink("loop_b", "loop_a");
+  std::filesystem::create_symlink("loop_a", "loop_b");
+  const std::string long_name(300, 'n');
+  struct Case {
+    std::string name;
+    std::string status;
+    int iostat;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"missing.dat", "OLD", ENOENT, std::strerror(ENOENT)},
+      {"pipe", "OLD", kOpenFifo, "The file is a FIFO (named pipe), not a regular file"},
+      {"loop_a", "OLD", ELOOP, std::strerror(ELOOP)},
+      {"loop_a", "REPLACE", ELOOP, std::strerror(ELOOP)},
+      {long_name, "OLD", ENAMETOOLONG, std::strerror(ENAMETOOLONG)},
+      {long_name, "REPLACE", ENAMETOOLONG, std::strerror(ENAMETOOLONG)},
+      {"plain.txt/inside", "OLD", ENOTDIR, std::strerror(ENOTDIR)},
+      {".", "OLD", EISDIR, std::strerror(EISDIR)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20) + " " + c.status);
+    run_state_reset();
+    ScreenCapture cap;
+    sim_init_messages();
+    int u = 0;
+    EXPECT_EQ(stop_status([&] { openfile(u, 0, c.name, "DATA", std::nullopt, std::nullopt, c.status); }), 2);
+    auto& errs = sim_messages().sim_errors;
+    ASSERT_EQ(errs.msg_count(), 8);
+    EXPECT_EQ(errs.text(1), "*** ERROR OPENING FILE \"" + c.name + "\" ON UNIT 1000");
+    EXPECT_EQ(errs.text(6), "         IOSTAT ERROR NUMBER: " + std::to_string(c.iostat));
+    EXPECT_EQ(errs.text(7), "        REASON FOR THE ERROR: " + c.reason);
+  }
 }
 
 TEST_F(FileUnits, FileAlreadyOpenReportsItsUnit) {

@@ -32,9 +32,12 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
 
   if (method == 1) {
     if (dim1 < 0 || dim2 < 0) malformed(unit, kWhat, "negative dimensions in record " + trim(text));
-    const long long n = static_cast<long long>(dim1) * dim2 * std::abs(static_cast<long long>(dim3));
-    if (n > 0x7fffffffLL || !fits(unit, n, 8))
-      malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
+    // Each dimension is below 2^31, so the first product fits 64 bits; the second is checked.
+    long long n = 0;
+    if (__builtin_mul_overflow(static_cast<long long>(dim1) * dim2, std::abs(static_cast<long long>(dim3)), &n) ||
+        n > 0x7fffffffLL)
+      malformed(unit, kWhat, "the dimensions of record " + trim(text) + " give more values than a record can hold");
+    if (!fits(unit, n, 8)) malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
     const auto count = static_cast<std::size_t>(n);
     if (trim(text) == "FLOW-JA-FACE") {
       flowja.assign(count, 0.0);
@@ -52,9 +55,11 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
     if (!(read_text(unit, source_model) && read_text(unit, source_package) && read_text(unit, target_model) &&
           read_text(unit, target_package) && read_int(unit, data_columns)))
       malformed(unit, kWhat, "the file ends inside the list header of record " + trim(text));
-    aux_count = data_columns - 1;
-    if (aux_count < 0 || !fits(unit, aux_count, 16))
+    // In 64 bits: the most negative column count has no predecessor in 32.
+    const long long naux = static_cast<long long>(data_columns) - 1;
+    if (naux < 0 || !fits(unit, naux, 16))
       malformed(unit, kWhat, "invalid count of data columns in record " + trim(text));
+    aux_count = static_cast<int>(naux);
     aux_names.assign(static_cast<std::size_t>(aux_count), std::string());
     for (auto& a : aux_names) read_text(unit, a);
     if (!read_int(unit, list_length))

@@ -1,6 +1,7 @@
 #include "output/budget_file_reader.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include "file_reader_fixture.hpp"
 #include "output_test_support.hpp"
@@ -171,8 +172,21 @@ TEST_F(BudgetFileReaderTest, ImpossibleSizesAreRejectedBeforeAllocation) {
   struct Case {
     int dim1, dim2, dim3, method, ndat, nlist;
   };
-  const Case cases[] = {{-1, 1, -1, 1, 0, 0}, {2000000000, 2000000000, -1, 1, 0, 0}, {1, 1, -1, 6, 0x40000000, 0},
-                        {1, 1, -1, 6, -5, 0}, {1, 1, -1, 6, 1, 0x40000000},          {1, 1, -1, 6, 1, -2}};
+  constexpr int kMin = std::numeric_limits<int>::min();
+  // 131072 x 65536 x 2^31 is 2^64: a product that wraps to 0 in 64 bits would accept an empty
+  // record; the most negative column count has no predecessor in 32 bits.
+  const Case cases[] = {{-1, 1, -1, 1, 0, 0},
+                        {1, -1, -1, 1, 0, 0},
+                        {2000000000, 2000000000, -1, 1, 0, 0},
+                        {131072, 65536, kMin, 1, 0, 0},
+                        {65536, 65536, -65536, 1, 0, 0},
+                        {1, 1, kMin, 1, 0, 0},
+                        {1, 1, -1, 6, 0x40000000, 0},
+                        {1, 1, -1, 6, -5, 0},
+                        {1, 1, -1, 6, kMin, 0},
+                        {1, 1, -1, 6, 1, 0x40000000},
+                        {1, 1, -1, 6, 1, -2},
+                        {1, 1, -1, 6, 1, kMin}};
   int k = 0;
   for (const auto& c : cases) {
     const std::string name = "bad" + std::to_string(++k) + ".cbc";

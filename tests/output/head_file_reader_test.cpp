@@ -1,6 +1,7 @@
 #include "output/head_file_reader.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include "file_reader_fixture.hpp"
 #include "output_test_support.hpp"
@@ -76,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Lengths, HeadFileCutTest, ::testing::Values(1u, 51u, 52
 
 TEST_F(HeadFileReaderTest, ImpossibleDimensionsAreRejected) {
   int k = 0;
-  for (const auto& [ncol, nrow] : std::vector<std::pair<int, int>>{{-3, 2}, {2000000000, 2000000000}, {10, 1}}) {
+  for (const auto& [ncol, nrow] : std::vector<std::pair<int, int>>{{-3, 2},
+                                                                   {2, -3},
+                                                                   {2000000000, 2000000000},
+                                                                   {10, 1},
+                                                                   {std::numeric_limits<int>::min(), -1},
+                                                                   {65536, 32768}}) {
     // One file per case: a run never writes a file it has read.
     const std::string name = "bad" + std::to_string(++k) + ".hds";
     const int u = open_out(name);

@@ -3,6 +3,7 @@
 #include <setjmp.h>
 
 #include <csignal>
+#include <functional>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -96,7 +97,7 @@ int run_program(int argc, const char* const* argv) {
   return run_main(argc, argv);
 }
 
-int run_main_trapped(int argc, const char* const* argv, bool& trapped) {
+int run_trapped(const std::function<int()>& body, bool& trapped) {
   // Locals are volatile across the jump.
   volatile bool jumped = false;
   volatile int status = 2;
@@ -105,7 +106,7 @@ int run_main_trapped(int argc, const char* const* argv, bool& trapped) {
   } else {
     fp_traps_on();
     fp_trap_set_escape(&escape_from_trap);
-    status = run_main(argc, argv);
+    status = body();
   }
   fp_trap_set_escape(nullptr);
   fp_traps_off();
@@ -116,6 +117,10 @@ int run_main_trapped(int argc, const char* const* argv, bool& trapped) {
     status = 2;
   }
   return status;
+}
+
+int run_main_trapped(int argc, const char* const* argv, bool& trapped) {
+  return run_trapped([&] { return run_main(argc, argv); }, trapped);
 }
 
 void run_startup_message() {

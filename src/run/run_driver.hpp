@@ -6,6 +6,8 @@
 // deallocation of every object before any is destroyed, the memory report, the elapsed time
 // and the final message. Every phase is one virtual call on every item of one simulation-wide
 // list, models before exchanges before solutions, each list in creation order.
+#include <functional>
+
 namespace qv {
 
 // Process entry: sets the floating-point environment (flush to zero; invalid operations,
@@ -20,6 +22,9 @@ int run_main(int argc, const char* const* argv);
 // message, every file flushed and closed) but returns 2 here, with `trapped` set, instead of
 // ending the process. The environment is put back to non-trapping on return.
 int run_main_trapped(int argc, const char* const* argv, bool& trapped);
+// The same for any body that runs on the run state (a reader of binary files): its status, or
+// 2 with `trapped` set after a trap.
+int run_trapped(const std::function<int()>& body, bool& trapped);
 
 // The stretches of run_main. They end the run through qv::StopRun as run_main does.
 void run_initialize();

@@ -100,7 +100,7 @@ std::string unit_file_name(int unit) {
 int unit_find_by_name(const std::string& name) {
   const std::string want = normalised(name);
   for (auto& [u, f] : table()) {
-    if (normalised(f->name) == want) return u;
+    if (f->full_name == want) return u;
   }
   return 0;
 }
@@ -123,6 +123,7 @@ int unit_open(int unit, const std::string& name, const std::string& form, const 
   if (status == "NEW" && exists) return EEXIST;
   auto f = std::make_unique<UnitFile>();
   f->name = name;
+  f->full_name = normalised(name);
   f->form = form;
   f->access = access;
   f->status = status;

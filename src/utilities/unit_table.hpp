@@ -13,11 +13,12 @@
 namespace qv {
 
 struct UnitFile {
-  std::string name;    // path as the caller gave it (trimmed)
-  std::string form;    // "FORMATTED" or "UNFORMATTED"
-  std::string access;  // "SEQUENTIAL", "STREAM" or "DIRECT"
-  std::string status;  // "OLD", "NEW", "REPLACE", "UNKNOWN", "SCRATCH"
-  std::string action;  // "READ", "WRITE" or "READWRITE"
+  std::string name;       // path as the caller gave it (trimmed)
+  std::string full_name;  // the absolute path it named when it was opened
+  std::string form;       // "FORMATTED" or "UNFORMATTED"
+  std::string access;     // "SEQUENTIAL", "STREAM" or "DIRECT"
+  std::string status;     // "OLD", "NEW", "REPLACE", "UNKNOWN", "SCRATCH"
+  std::string action;     // "READ", "WRITE" or "READWRITE"
   std::fstream fs;
   bool formatted() const { return form == "FORMATTED"; }
   bool stream() const { return access == "STREAM"; }

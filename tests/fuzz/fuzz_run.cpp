@@ -1,0 +1,94 @@
+// The whole run of a small flow model (tests/fuzz/model) with one of its input files replaced
+// by the fuzzed bytes. The first byte chooses the file; the rest is its content. A run may end
+// in any way the program ends (its status), but never with a sanitizer report, a crash or a
+// hang; a file name with a path separator is skipped, so that no run writes outside its folder.
+// A run that asks for much work (a million time steps) is asked to stop after two seconds of
+// processor time, as a user would: it ends after the step it is in, through the stop path.
+#include <sys/time.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.hpp"
+#include "run/run_driver.hpp"
+#include "run/run_state.hpp"
+#include "utilities/run_limits.hpp"
+
+namespace {
+
+// The files a fuzzed input may replace, in the order of the selector byte.
+const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts", "flow.oc",
+                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs"};
+constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
+
+std::map<std::string, std::string>& originals() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+
+void write_file(const std::string& name, const char* data, std::size_t size) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
+}
+
+// Removes what the last run wrote and puts the model's files back.
+void restore() {
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path())) {
+    std::error_code ec;
+    if (!originals().count(e.path().filename().string())) std::filesystem::remove_all(e.path(), ec);
+  }
+  for (const auto& [name, text] : originals()) write_file(name, text.data(), text.size());
+}
+
+extern "C" void on_time_up(int) {
+  qv::stop_request(SIGTERM);
+}
+
+void arm_time_limit(int seconds) {
+  itimerval t{};
+  t.it_value.tv_sec = seconds;
+  setitimer(ITIMER_VIRTUAL, &t, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qv::fuzz::setup("run");
+  for (const char* f : kFiles) {
+    std::ifstream in(std::filesystem::path(QVSIM_FUZZ_MODEL_DIR) / f, std::ios::binary);
+    originals()[f] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  restore();
+  struct sigaction sa {};
+  sa.sa_handler = on_time_up;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGVTALRM, &sa, nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::size_t which = data[0] % kNumFiles;
+  const char* body = reinterpret_cast<const char*>(data + 1);
+  const std::size_t n = size - 1;
+  const bool binary = std::string(kFiles[which]) == "strt.bin";
+  if (!binary) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (body[i] == '/' || body[i] == '\\') return 0;
+  }
+  write_file(kFiles[which], body, n);
+  static const char* const argv[] = {"qvsim"};
+  arm_time_limit(2);
+  qv::fuzz::run_guarded([] { return qv::run_main(1, argv); });
+  arm_time_limit(0);
+  qv::run_state_reset();
+  restore();
+  return 0;
+}

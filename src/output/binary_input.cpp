@@ -1,5 +1,7 @@
 #include "output/binary_input.hpp"
 
+#include <string>
+
 #include "utilities/array_control.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/sim_messages.hpp"
@@ -51,6 +53,12 @@ void peek_step(int unit, const std::string& what, int& next_kstp, int& next_kper
     read_int(unit, next_kper);
     io_fseek_stream(unit, -8, 1);
   }
+}
+
+void require_finite(int unit, const std::string& what, const double* v, std::size_t n, const std::string& record) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!finite_bits(v[i]))
+      malformed(unit, what, "value " + std::to_string(i + 1) + " of record " + record + " is not a finite number");
 }
 
 void malformed(int unit, const std::string& what, const std::string& why) {

@@ -4,6 +4,7 @@
 // rest of the file can hold what it announces, so a truncated or malformed file is reported
 // before anything is allocated from it.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qv::binin {
@@ -15,6 +16,16 @@ void rewind(int unit);
 bool read_int(int unit, int& v);
 bool read_dbl(int unit, double& v);
 bool read_text(int unit, std::string& s);  // 16 characters
+// True unless the value is an infinity or not a number. Decided on the bits, so that no
+// comparison of a signalling NaN read from a file raises the invalid-operation trap.
+inline bool finite_bits(double v) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return ((b >> 52) & 0x7FF) != 0x7FF;
+}
+// Ends the run as malformed when a value read is not a finite number: no run writes one, and
+// every later use of it would trap.
+void require_finite(int unit, const std::string& what, const double* v, std::size_t n, const std::string& record);
 // count >= 0 items of item_bytes each fit in what is left of the file.
 bool fits(int unit, long long count, long long item_bytes);
 // Looks at the step and period of the next record without moving on; at the end of the file

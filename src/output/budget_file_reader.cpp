@@ -29,6 +29,8 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
     malformed(unit, kWhat, "the file ends inside a record header");
   if (!(read_int(unit, method) && read_dbl(unit, delt) && read_dbl(unit, pertim) && read_dbl(unit, totim)))
     malformed(unit, kWhat, "the file ends inside the header of record " + trim(text));
+  const double times[] = {delt, pertim, totim};
+  require_finite(unit, kWhat, times, 3, "header of " + trim(text));
 
   if (method == 1) {
     if (dim1 < 0 || dim2 < 0) malformed(unit, kWhat, "negative dimensions in record " + trim(text));
@@ -42,12 +44,14 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
     if (trim(text) == "FLOW-JA-FACE") {
       flowja.assign(count, 0.0);
       for (auto& v : flowja) read_dbl(unit, v);
+      require_finite(unit, kWhat, flowja.data(), flowja.size(), trim(text));
       flowja_read = true;
     } else {
       dim1 = static_cast<int>(n);
       flows.assign(count, 0.0);
       source_nodes.resize(count);
       for (auto& v : flows) read_dbl(unit, v);
+      require_finite(unit, kWhat, flows.data(), flows.size(), trim(text));
       for (std::size_t i = 0; i < count; ++i) source_nodes[i] = static_cast<int>(i) + 1;
       has_ids_ = true;
     }
@@ -77,6 +81,8 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
       read_dbl(unit, flows[i]);
       for (int k = 0; k < aux_count; ++k) read_dbl(unit, aux_values[i * static_cast<std::size_t>(aux_count) + k]);
     }
+    require_finite(unit, kWhat, flows.data(), flows.size(), trim(text));
+    require_finite(unit, kWhat, aux_values.data(), aux_values.size(), trim(text) + " (auxiliary values)");
     has_ids_ = true;
   } else {
     sim_store_error("ERROR READING: " + rtrim(text));

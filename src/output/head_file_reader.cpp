@@ -26,6 +26,9 @@ bool HeadFileReaderType::hfr_read_record(int /*iout*/) {
   if (!fits(unit, n, 8)) malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
   values.resize(static_cast<std::size_t>(n));
   for (auto& v : values) read_dbl(unit, v);
+  const double times[] = {pertim, totim};
+  require_finite(unit, kWhat, times, 2, "header of " + trim(text));
+  require_finite(unit, kWhat, values.data(), values.size(), trim(text));
   peek_step(unit, kWhat, next_kstp, next_kper, at_end);
   return true;
 }

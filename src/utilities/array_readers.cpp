@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -145,7 +147,10 @@ template <class T>
 bool finite_values(const T* v, long long n, long long first, long long total, std::string_view arrayname, int unit) {
   if constexpr (std::is_same_v<T, double>) {
     for (long long i = 0; i < n; ++i) {
-      if (!std::isfinite(v[i])) {
+      // On the bits: comparing a signalling NaN would raise the invalid-operation trap.
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &v[i], sizeof bits);
+      if (((bits >> 52) & 0x7FF) == 0x7FF) {
         arr_read_error(
             arrayname,
             "Value " + itoa(first + i + 1) + " of " + itoa(total) + " in the binary record is not a finite number.",

@@ -24,7 +24,7 @@
 namespace {
 
 // The files a fuzzed input may replace, in the order of the selector byte.
-const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts", "flow.oc",
+const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",
                               "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs"};
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 

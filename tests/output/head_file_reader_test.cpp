@@ -1,5 +1,6 @@
 #include "output/head_file_reader.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -74,6 +75,31 @@ TEST_P(HeadFileCutTest, TruncatedFileIsAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HeadFileCutTest, ::testing::Values(1u, 51u, 52u, 99u, 101u, 107u, 199u));
+
+TEST_F(HeadFileReaderTest, ValuesThatAreNoFiniteNumbersAreRejected) {
+  // A signalling NaN, an infinity and a quiet NaN, in the time of the header and in a value:
+  // no run writes one, and any comparison of it later would trap.
+  const std::uint64_t bits[] = {0x7FF0000000000001ULL, 0x7FF0000000000000ULL, 0x7FF8000000000000ULL};
+  int k = 0;
+  for (const std::size_t offset : {16u, 52u + 8u}) {
+    for (const std::uint64_t b : bits) {
+      const std::string name = "nan" + std::to_string(++k) + ".hds";
+      const int u = open_out(name);
+      io_write_binary_array(std::vector<double>(4, 1.0), "HEAD", 1, 1, 1.0, 1.0, 2, 2, 1, u);
+      unit_close(u);
+      std::string bytes = dir.read(name);
+      std::memcpy(bytes.data() + offset, &b, 8);
+      dir.write(name, bytes);
+      sim_messages_reset();
+      HeadFileReaderType r;
+      r.unit = open_in(name);
+      EXPECT_EQ(stop_status([&] { r.hfr_read_record(); }), 2) << name;
+      ASSERT_FALSE(errors().empty());
+      EXPECT_NE(test::last_of(errors()).find("is not a finite number"), std::string::npos) << test::last_of(errors());
+      unit_close(r.unit);
+    }
+  }
+}
 
 TEST_F(HeadFileReaderTest, ImpossibleDimensionsAreRejected) {
   int k = 0;

@@ -15,6 +15,7 @@ long long bytes_left(int unit) {
   if (!f || !f->fs.is_open()) return 0;
   auto& fs = f->fs;
   if (!fs.good()) return 0;
+  f->read_pos = -1;
   const auto cur = fs.tellg();
   fs.seekg(0, std::ios::end);
   const auto end = fs.tellg();

@@ -34,6 +34,7 @@ std::string next_word(std::string& line, int& pos, int mode, int iout, int inuni
 bool read_bytes(int unit, unsigned char* dst, std::size_t n) {
   UnitFile* f = unit_file(unit);
   if (!f || !f->fs.is_open()) return false;
+  f->read_pos = -1;
   f->fs.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
   return static_cast<std::size_t>(f->fs.gcount()) == n;
 }

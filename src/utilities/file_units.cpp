@@ -108,6 +108,7 @@ int io_fseek_stream(int unit, long long offset, int origin) {
   if (!f) return 1;
   auto& fs = f->fs;
   fs.clear();
+  f->read_pos = -1;
   const auto cur = static_cast<long long>(fs.tellg());
   fs.seekg(0, std::ios::end);
   const auto size = static_cast<long long>(fs.tellg());

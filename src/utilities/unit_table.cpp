@@ -206,6 +206,7 @@ void unit_write(int unit, std::string_view text, bool advance) {
   f->fs << text;
   if (advance) f->fs << '\n';
   f->line_open = !advance;
+  f->read_pos = -1;
   note_write_state(*f);
 }
 
@@ -213,6 +214,7 @@ void unit_write_bytes(int unit, const void* data, std::size_t nbytes) {
   auto* f = unit_file(unit);
   if (!f) return;
   f->fs.write(static_cast<const char*>(data), static_cast<std::streamsize>(nbytes));
+  f->read_pos = -1;
   note_write_state(*f);
 }
 
@@ -238,10 +240,12 @@ int unit_read_record(int unit, std::string& record) {
   if (f->action == "WRITE") return 5;
   auto& fs = f->fs;
   fs.clear();
-  f->record_start = static_cast<std::streamoff>(fs.tellg());
+  if (f->read_pos < 0) f->read_pos = static_cast<std::streamoff>(fs.tellg());
+  f->record_start = f->read_pos;
   std::getline(fs, record);
   if (fs.bad()) {
     fs.clear();
+    f->read_pos = -1;
     return 5;
   }
   if (fs.fail() && record.empty()) {
@@ -249,9 +253,12 @@ int unit_read_record(int unit, std::string& record) {
     fs.clear();
     fs.seekg(0, std::ios::end);
     f->record_start = static_cast<std::streamoff>(fs.tellg());
+    f->read_pos = f->record_start;
     f->hit_eof = true;
     return -1;
   }
+  // The record and its line feed, unless the file ended without one.
+  f->read_pos += static_cast<std::streamoff>(record.size()) + (fs.eof() ? 0 : 1);
   fs.clear();
   if (!record.empty() && record.back() == '\r') record.pop_back();
   f->hit_eof = false;
@@ -263,6 +270,7 @@ void unit_backspace(int unit) {
   if (!f || f->record_start < 0) return;
   f->fs.clear();
   f->fs.seekg(f->record_start, std::ios::beg);
+  f->read_pos = f->record_start;
 }
 
 }  // namespace qv

@@ -28,6 +28,9 @@ struct UnitFile {
   bool line_open = false;
   // Byte offset where the last record read began (the target of a step back), -1 before any.
   std::streamoff record_start = -1;
+  // Byte offset of the next record to read, kept as records are read so that a read asks the
+  // system for its position only after something else moved the stream; -1 when unknown.
+  std::streamoff read_pos = -1;
   // Output to the file was lost (the system refused a write, as on a full disk).
   bool write_failed = false;
 };

@@ -3,6 +3,8 @@
 // Runs that need a signal, a resource limit or the process's own end run in a child process
 // (fork, then the program's entry point); the parent reads what they left through the
 // program's own readers.
+#include "utilities/run_limits.hpp"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,7 +26,6 @@
 
 #include "models/model_run.hpp"
 #include "run/run_driver.hpp"
-#include "utilities/run_limits.hpp"
 
 namespace qv {
 namespace {
@@ -134,7 +135,8 @@ TEST_P(StopSignals, RunEndsBetweenRecordsAndEveryFileReadsToItsLastRecord) {
   // The steps finished: one in period 1, then rows - 1 in period 2.
   const int kstp = static_cast<int>(rows) - 1;
   const std::string name = c.signal == SIGTERM ? "SIGTERM" : "SIGINT";
-  const std::string stop = "Run stopped by " + name + " after time step " + std::to_string(kstp) + " of stress period 2.";
+  const std::string stop =
+      "Run stopped by " + name + " after time step " + std::to_string(kstp) + " of stress period 2.";
   EXPECT_EQ(last_line(sim_listing), " " + stop);
   EXPECT_EQ(last_line(model_listing), stop);
   EXPECT_NE(read_text("screen.txt").find(stop), std::string::npos);
@@ -149,14 +151,12 @@ TEST_P(StopSignals, RunEndsBetweenRecordsAndEveryFileReadsToItsLastRecord) {
   EXPECT_NE(budget.back().find("WEL"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignals,
-                         ::testing::Values(SignalCase{SIGTERM, 143, true}, SignalCase{SIGINT, 130, true},
-                                           SignalCase{SIGKILL, 137, false}),
-                         [](const auto& info) {
-                           return std::string(info.param.signal == SIGTERM  ? "SIGTERM"
-                                              : info.param.signal == SIGINT ? "SIGINT"
-                                                                            : "SIGKILL");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopSignals,
+    ::testing::Values(SignalCase{SIGTERM, 143, true}, SignalCase{SIGINT, 130, true}, SignalCase{SIGKILL, 137, false}),
+    [](const auto& info) {
+      return std::string(info.param.signal == SIGTERM ? "SIGTERM" : info.param.signal == SIGINT ? "SIGINT" : "SIGKILL");
+    });
 
 // A stream buffer that raises a signal once the screen shows a given text.
 class RaiseOnText : public std::streambuf {
@@ -293,7 +293,8 @@ TEST_F(RunLimits, CountsTheMachineCannotHoldEndWithTheAllocationErrorBeforeAnyth
     // The error report wraps long messages: compare with every run of blanks as one blank.
     const std::string listing = read_text("qvsim.lst");
     const std::string flat = std::regex_replace(listing, std::regex("\\s+"), " ");
-    EXPECT_NE(flat.find(std::regex_replace(c.error, std::regex("\\s+"), " ")), std::string::npos) << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+    EXPECT_NE(flat.find(std::regex_replace(c.error, std::regex("\\s+"), " ")), std::string::npos)
+        << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
     // The allocation error names the variable and its path; a count the grid refuses names the file.
     if (!c.limit_memory) {
       EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE '" + c.file + "'"), std::string::npos);
@@ -313,8 +314,7 @@ TEST_F(RunLimits, RealsBeyondTheRangeOfRealsAreConversionErrorsNamingTheFile) {
     EXPECT_EQ(wait_child(pid), 2);
     const std::string listing = read_text("qvsim.lst");
     EXPECT_EQ(listing.find("Floating-point exception"), std::string::npos);
-    EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE 'aquifer.npf'"), std::string::npos)
-        << last_line(listing);
+    EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE 'aquifer.npf'"), std::string::npos) << last_line(listing);
   }
 }
 

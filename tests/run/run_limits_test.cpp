@@ -163,6 +163,7 @@ class RaiseOnText : public std::streambuf {
  public:
   RaiseOnText(std::string text, int signal) : text_(std::move(text)), signal_(signal) {}
   std::string seen;
+  RaiseOnText* then = nullptr;  // raises its signal too, right after this one
 
  protected:
   int overflow(int c) override {
@@ -180,6 +181,7 @@ class RaiseOnText : public std::streambuf {
     if (!raised_ && seen.find(text_) != std::string::npos) {
       raised_ = true;
       std::raise(signal_);
+      if (then) then->note(text_);
     }
   }
   std::string text_;
@@ -198,6 +200,22 @@ TEST_F(RunLimits, StopWhileReadingTheInputEndsAtTheNextLine) {
   EXPECT_EQ(wait_child(pid), 130);
   EXPECT_EQ(last_line(read_text("qvsim.lst")), " Run stopped by SIGINT while reading the input.");
   EXPECT_FALSE(fs::exists(dir.path() / "aquifer.hds"));
+}
+
+TEST_F(RunLimits, SecondSignalEndsAtOnce) {
+  copy_case("pumping_1000");
+  const pid_t pid = start_child([] {
+    // Two requests before the first is taken: the second does not wait for the next line.
+    static RaiseOnText first("Using Simulation name file", SIGTERM), second("Using Simulation name file", SIGTERM);
+    static std::ostream screen(&first);
+    set_screen_stream(&screen);
+    first.then = &second;
+  });
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(wstatus)) << "exited with " << WEXITSTATUS(wstatus);
+  EXPECT_EQ(WTERMSIG(wstatus), SIGTERM);
+  EXPECT_EQ(read_text("qvsim.lst").find("Run stopped"), std::string::npos);
 }
 
 // ---- lost output ---------------------------------------------------------------------------

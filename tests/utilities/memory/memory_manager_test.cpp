@@ -198,7 +198,13 @@ TEST_F(MemoryManagerTest, StorageAlreadyHeldCountsAgainstTheAvailableMemoryBefor
   const long long n = std::min<long long>(avail / 8 * 6 / 10, std::numeric_limits<int>::max());
   if (n * 8 * 2 < avail) GTEST_SKIP() << "the largest array is too small to fill this machine";
   Array1<double> a, b;
-  mem_allocate(a, static_cast<int>(n), "FIRST", "GWF_1");
+  // A system that does not hand out storage before it is used (no overcommit) refuses the first.
+  try {
+    test::ScreenCapture quiet;
+    mem_allocate(a, static_cast<int>(n), "FIRST", "GWF_1");
+  } catch (const StopRun&) {
+    GTEST_SKIP() << "this system does not hand out storage it has not got";
+  }
   EXPECT_EQ(a.size(), n);
   EXPECT_EQ(stop_message([&] { mem_allocate(b, static_cast<int>(n), "SECOND", "GWF_1"); }),
             "Error trying to allocate memory. Path 'GWF_1' variable name 'SECOND' size '" + std::to_string(n) +

@@ -177,7 +177,7 @@ TEST_F(MemoryManagerTest, SizeBeyondTheMachinesMemoryIsRefusedBeforeAnythingIsAl
 }
 
 // The available memory the guard goes by, as the system reports it (MemAvailable), in bytes.
-long long mem_available_now() {
+[[maybe_unused]] long long mem_available_now() {
   std::ifstream in("/proc/meminfo");
   std::string key;
   long long kb = 0;

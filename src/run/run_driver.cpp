@@ -106,7 +106,13 @@ int run_trapped(const std::function<int()>& body, bool& trapped) {
   } else {
     fp_traps_on();
     fp_trap_set_escape(&escape_from_trap);
-    status = body();
+    try {
+      status = body();
+    } catch (...) {
+      fp_trap_set_escape(nullptr);
+      fp_traps_off();
+      throw;
+    }
   }
   fp_trap_set_escape(nullptr);
   fp_traps_off();

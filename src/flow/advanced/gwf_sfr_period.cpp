@@ -1,0 +1,362 @@
+// The stream package in a stress period and a time step: the PERIOD blocks and the upstream-
+// fraction check, the advance, the choice of each reach's cell, the Picard sweeps of the reach
+// solution with the matrix fill, the Newton terms and the convergence check.
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_sfr.hpp"
+#include "timeseries/time_series_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+// ---- stress period --------------------------------------------------------------------------
+
+void SfrType::bnd_rp() {
+  int check_fractions = npkg_kper() == 1 ? 1 : 0;
+  *nbound = *maxbound;
+  const int kper = npkg_kper();
+  if (*ionper < kper) npkg_next_period_block({.error_label = false});
+  if (*ionper == kper) {
+    if (*iprpak != 0) {
+      const std::string title = trim(text) + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
+      table_cr(input_table, packName, title);
+      input_table->table_df(1, 4, *iout);
+      input_table->table_initialize_column("NUMBER", 10, 1);
+      input_table->table_initialize_column("KEYWORD", 20, 0);
+      input_table->table_initialize_column("VALUE 1", 15, 1);
+      input_table->table_initialize_column("VALUE 2", 15, 1);
+    }
+    while (parser.parser_next_line()) {
+      const int n = parser.parser_get_integer();
+      if (n < 1 || n > *maxbound) {
+        sim_store_error("Reach number (RNO) must be greater than 0 and less than or equal to " + itoa(*maxbound) + ".");
+        continue;
+      }
+      sfr_set_stressperiod(n, check_fractions);
+      if (*iprpak != 0) input_table->table_line_to_columns(parser.line);
+    }
+    if (*iprpak != 0) input_table->table_finalize();
+  } else {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");
+  }
+  if (check_fractions == 1) sfr_check_ustrf();
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void SfrType::check_fraction_value(int j) {
+  if (diversion_priority[static_cast<std::size_t>(j - 1)] != "FRACTION") return;
+  if (divflow(j) < 0.0 || divflow(j) > 1.0) {
+    sim_store_error("cprior is type FRACTION for diversion no. " + itoa(j) +
+                    ", but divflow not within the range 0.0 to 1.0");
+  }
+}
+
+void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
+  TimeSeriesManagerType* tsm = ts_manager.get();
+  const std::string keyword = parser.parser_get_string_caps();
+  // A value of the line: a number, or the name of a series that the element then follows.
+  auto value = [&](double* elem, int row, int col, std::string_view kind, std::string_view var) {
+    const std::string word = parser.parser_get_string();
+    read_value_or_time_series_adv(word, row, col, elem, packName, kind, tsm, *iprpak, var);
+  };
+  if (keyword == "STATUS") {
+    const std::string word = parser.parser_get_string_caps();
+    check_fractions = 1;
+    if (word == "ACTIVE") {
+      iboundpak(n) = 1;
+    } else if (word == "INACTIVE") {
+      iboundpak(n) = 0;
+    } else if (word == "SIMPLE") {
+      iboundpak(n) = -1;
+    } else {
+      sim_store_error("Unknown " + text + " sfr status keyword: " + trim(word));
+    }
+  } else if (keyword == "MANNING") {
+    value(&rough(n), n, 1, "BND", "MANNING");
+  } else if (keyword == "STAGE") {
+    value(&sstage(n), n, 1, "BND", "STAGE");
+  } else if (keyword == "RAINFALL") {
+    value(&rain(n), n, 1, "BND", "RAIN");
+  } else if (keyword == "EVAPORATION") {
+    value(&evap(n), n, 1, "BND", "EVAP");
+  } else if (keyword == "RUNOFF") {
+    value(&runoff(n), n, 1, "BND", "RUNOFF");
+  } else if (keyword == "INFLOW") {
+    value(&inflow(n), n, 1, "BND", "INFLOW");
+  } else if (keyword == "DIVERSION") {
+    const int i = parser.parser_get_integer();
+    if (ndiv(n) < 1) {
+      sim_store_error("diversions cannot be specified for reach " + itoa(n));
+    } else if (i < 1 || i > ndiv(n)) {
+      sim_store_error("Reach  " + itoa(n) + " diversion number should be between 1 " + "and " + itoa(ndiv(n)) + ".");
+    } else {
+      const int j = iadiv(n) + i - 1;
+      value(&divflow(j), j, 1, "BND", "DIVFLOW");
+      check_fraction_value(j);
+    }
+  } else if (keyword == "UPSTREAM_FRACTION") {
+    value(&ustrf(n), n, 1, "BND", "USTRF");
+    check_fractions = 1;
+  } else if (keyword == "AUXILIARY") {
+    const std::string name = trim(parser.parser_get_string_caps());
+    for (int k = 1; k <= *naux; ++k) {
+      if (trim(auxname(k)) != name) continue;
+      value(&rauxvar(k, n), n, k, "AUX", auxname(k));
+      break;
+    }
+  } else {
+    sim_store_error("Unknown " + text + " sfr data keyword: " + keyword + ".");
+  }
+}
+
+void SfrType::sfr_check_ustrf() {
+  const int nr = *maxbound;
+  // Whether reach m is the target of one of the diversions of reach n.
+  auto diversion_target = [&](int n, int m) {
+    for (int j = iadiv(n); j < iadiv(n + 1); ++j)
+      if (divreach(j) == m) return true;
+    return false;
+  };
+  std::unique_ptr<TableType> tab;
+  int ndown = 0;
+  if (*iprpak != 0) {
+    for (int n = 1; n <= nr; ++n) {
+      int c = 0;
+      for (int p = ia(n) + 1; p < ia(n + 1); ++p)
+        if (idir(p) <= 0 && iboundpak(ja(p)) != 0) ++c;
+      ndown = std::max(ndown, c);
+    }
+    table_cr(tab, packName,
+             trim(text) + " PACKAGE (" + trim(packName) + ") CONNECTED REACH UPSTREAM " + "FRACTION DATA");
+    tab->table_df(nr, 1 + 2 * ndown, *iout);
+    tab->table_initialize_column("REACH", 10, 1);
+    for (int k = 1; k <= ndown; ++k) {
+      tab->table_initialize_column("DOWNSTREAM REACH " + itoa(k), 10, 1);
+      tab->table_initialize_column("FRACTION " + itoa(k), 12, 1);
+    }
+  }
+  for (int n = 1; n <= nr; ++n) {
+    for (int i = 1; i <= ndiv(n); ++i) {
+      const int target = divreach(iadiv(n) + i - 1);
+      for (int p = ia(n) + 1; p < ia(n + 1); ++p) {
+        if (ja(p) == target) {
+          idiv(p) = i;
+          break;
+        }
+      }
+    }
+  }
+  for (int n = 1; n <= nr; ++n) {
+    int nd = 0;
+    for (int p = ia(n) + 1; p < ia(n + 1); ++p)
+      if (idir(p) < 0) ++nd;
+    for (int i = 1; i <= ndiv(n); ++i) {
+      const int m = divreach(iadiv(n) + i - 1);
+      if (m < 1 || m > nr || ustrf(m) == 0.0) continue;
+      const std::string msg = "Reach " + itoa(n) + " is connected to reach " + itoa(m) +
+                              " by a diversion but the upstream fraction is not equal to zero (" + fmt_g0(ustrf(m)) +
+                              "). Check " + trim(packName) + " package diversion and package data.";
+      if (nd > 1) {
+        sim_store_error(msg);
+      } else {
+        sim_store_warning(msg + " A warning instead of an error is issued because" +
+                          " the reach is only connected to the diversion reach in the " + " downstream direction.");
+      }
+    }
+  }
+  for (int n = 1; n <= nr; ++n) {
+    double sum = 0.0, total = 0.0;
+    int count = 0;
+    for (int p = ia(n); p < ia(n + 1); ++p) qconn(p) = 0.0;
+    if (tab) tab->table_add_term(n);
+    for (int p = ia(n) + 1; p < ia(n + 1); ++p) {
+      if (idir(p) > 0) continue;
+      const int m = ja(p);
+      if (iboundpak(m) == 0) continue;
+      sum += ustrf(m);
+      if (!diversion_target(n, m)) total += ustrf(m);
+      ++count;
+      if (tab) {
+        tab->table_add_term(m);
+        tab->table_add_term(ustrf(m));
+      }
+    }
+    ftotnd(n) = total;
+    if (tab) {
+      for (int k = count + 1; k <= ndown; ++k) {
+        tab->table_add_term(" ");
+        tab->table_add_term(" ");
+      }
+    }
+    if (count > 0 && std::abs(sum - 1.0) > 1.0e-6) {
+      sim_store_error("Upstream fractions for reach  " + itoa(n) + " is not equal to one (" + fmt_g0(sum) +
+                      "). Check " + trim(packName) + " package reach connectivity and package data.");
+    }
+  }
+  if (tab) tab->table_da();
+}
+
+// ---- time step ------------------------------------------------------------------------------
+
+void SfrType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  // Values that follow a time series are checked as the values read are.
+  if (tsmgr_has_link(*ts_manager, packName, "USTRF")) sfr_check_ustrf();
+  for (int j = 1; j <= divflow.size(); ++j) check_fraction_value(j);
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (*naux > 0) {
+    for (int i = 1; i <= *maxbound; ++i) {
+      for (int j = 1; j <= *naux; ++j) {
+        if (noupdateauxvar(j) == 0) auxvar(j, i) = rauxvar(j, i);
+      }
+    }
+  }
+  for (int n = 1; n <= *maxbound; ++n) {
+    usflow(n) = 0.0;
+    if (iboundpak(n) < 0) stage(n) = sstage(n);
+  }
+  if (*imover == 1 && mover_buffers) mover_buffers->pakmvr_ad();
+  obs->obs_ad();
+}
+
+void SfrType::bnd_cf(bool reset_mover) {
+  if (*nbound == 0) return;
+  for (int n = 1; n <= *nbound; ++n) {
+    int node = igwftopnode(n);
+    if (node > 0 && ibound(node) == 0) dis->dis_first_active_below(node, ibound);
+    igwfnode(n) = node;
+    nodelist(n) = node;
+  }
+  if (*imover == 1 && reset_mover && mover_buffers) mover_buffers->pakmvr_cf();
+}
+
+void SfrType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  for (int p = 1; p <= *maxsfrpicard; ++p) {
+    if (*imover == 1 && mover_buffers) mover_buffers->pakmvr_fc();
+    double dmax = 0.0;
+    for (int n = 1; n <= *nbound; ++n) {
+      const double h = igwfnode(n) > 0 ? xnew(igwfnode(n)) : 1.0e20;
+      if (p == 1) {
+        stage0(n) = stage(n);
+        usflow0(n) = usflow(n);
+      }
+      const double s0 = stage(n);
+      double hc = 0.0, rh = 0.0;
+      if (iboundpak(n) != 0) {
+        sfr_solve_reach(n, h, hc, rh);
+      } else {
+        depth(n) = 0.0;
+        stage(n) = strtop(n);
+        double qd = 0.0;
+        sfr_route_downstream(n, qd, 0.0);
+      }
+      hcof(n) = hc;
+      rhs(n) = rh;
+      if (std::abs(s0 - stage(n)) > std::abs(dmax)) dmax = s0 - stage(n);
+    }
+    if (std::abs(dmax) <= *dmaxchg) break;
+  }
+  for (int j = 1; j <= *nbound; ++j) {
+    const int node = nodelist(j);
+    if (node <= 0) continue;
+    rhs_model(node) += rhs(j);
+    amatsln(idxglo(ia_model(node))) += hcof(j);
+  }
+}
+
+void SfrType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  for (int n = 1; n <= *nbound; ++n) {
+    const int node = nodelist(n);
+    if (iboundpak(n) <= 0 || node <= 0) continue;
+    const double h = xnew(node);
+    const double hp = h + 1.0e-4;
+    double hcof2 = 0.0, rhs2 = 0.0;
+    sfr_solve_reach(n, hp, hcof2, rhs2, false);
+    const double q = hcof(n) * h - rhs(n);
+    const double qp = hcof2 * hp - rhs2;
+    const double drterm = (qp - q) / 1.0e-4;
+    amatsln(idxglo(ia_model(node))) += drterm - hcof(n);
+    rhs_model(node) += -hcof(n) * h + drterm * h;
+  }
+}
+
+// ---- convergence ----------------------------------------------------------------------------
+
+void SfrType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
+  if (*ipakcsv != 0 && !convergence_table) {
+    table_cr(convergence_table, packName, "");
+    convergence_table->table_df(1, 9, *ipakcsv, false, false, ',', false);
+    // A heading wider than its column would be wrapped; in a comma-separated file it stays whole.
+    const std::pair<const char*, int> columns[] = {{"total_inner_iterations", 10},
+                                                   {"totim", 10},
+                                                   {"kper", 10},
+                                                   {"kstp", 10},
+                                                   {"nouter", 10},
+                                                   {"dvmax", 15},
+                                                   {"dvmax_loc", 15},
+                                                   {"dinflowmax", 15},
+                                                   {"dinflowmax_loc", 15}};
+    for (const auto& [heading, w] : columns) {
+      convergence_table->table_initialize_column(heading,
+                                                 std::max(w, static_cast<int>(std::string_view(heading).size())), 0);
+    }
+  }
+  if (*ipakcsv == 0 && icnvgmod == 0) return;
+  double dh = 0.0, dq = 0.0;
+  int locdh = 0, locdq = 0;
+  const double delt = npkg_delt();
+  for (int n = 1; n <= *maxbound; ++n) {
+    if (iboundpak(n) == 0) continue;
+    const double s = stage0(n) - stage(n);
+    const double r = (usflow0(n) - usflow(n)) * delt / sfr_calc_surface_area(n);
+    if (n == 1) {
+      dh = s;
+      dq = r;
+      locdh = 1;
+      locdq = 1;
+      continue;
+    }
+    if (std::abs(s) > std::abs(dh)) {
+      dh = s;
+      locdh = n;
+    }
+    if (std::abs(r) > std::abs(dq)) {
+      dq = r;
+      locdq = n;
+    }
+  }
+  if (std::abs(dh) > std::abs(dpak)) {
+    ipak = locdh;
+    dpak = dh;
+    cpak = trim(packName) + "-stage";
+  }
+  if (std::abs(dq) > std::abs(dpak)) {
+    ipak = locdq;
+    dpak = dq;
+    cpak = trim(packName) + "-inflow";
+  }
+  if (*ipakcsv != 0) {
+    convergence_table->table_add_term(innertot);
+    convergence_table->table_add_term(npkg_totim());
+    convergence_table->table_add_term(npkg_kper());
+    convergence_table->table_add_term(npkg_kstp());
+    convergence_table->table_add_term(kiter);
+    convergence_table->table_add_term(dh);
+    convergence_table->table_add_term(locdh);
+    convergence_table->table_add_term(dq);
+    convergence_table->table_add_term(locdq);
+    if (iend == 1) convergence_table->table_finalize();
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,412 @@
+// The stream package's per-reach computations: channel geometry, Manning's equation both ways,
+// the streambed conductance and the reach-aquifer exchange (with its density correction), the
+// reach's sources, and the reach solution that finds the depth at which the Manning flow carries
+// the sources less half the loss to the aquifer, then routes the outflow to diversions, the
+// mover and the downstream reaches.
+#include <algorithm>
+#include <cmath>
+
+#include "flow/advanced/gwf_sfr.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/smoothing.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+namespace {
+
+// The depth ramp of Manning's flow and of the exchange: 0 dry, 1 from 1e-5 on.
+double depth_ramp(double d) {
+  double value = 0.0, deriv = 0.0;
+  smooth_quad_ramp_tol(d, value, deriv);
+  return value;
+}
+
+}  // namespace
+
+// ---- geometry -------------------------------------------------------------------------------
+
+double SfrType::sfr_calc_area(int n, double d) const {
+  return d * width(n);
+}
+
+double SfrType::sfr_calc_perimeter(int n) const {
+  return width(n);
+}
+
+double SfrType::sfr_calc_surface_area(int n) const {
+  return width(n) * length(n);
+}
+
+double SfrType::sfr_calc_wetted_top_width(int n, double d) const {
+  return width(n) * smooth_quad_linear_ramp(1.0e-5, 0.0, d, 1.0e-5);
+}
+
+double SfrType::sfr_calc_wetted_surface_area(int n, double d) const {
+  return sfr_calc_wetted_top_width(n, d) * length(n);
+}
+
+// ---- flow terms -----------------------------------------------------------------------------
+
+void SfrType::sfr_calc_manning_flow(int n, double d, double& qman) const {
+  const double s = depth_ramp(d);
+  const double a = sfr_calc_area(n, d);
+  const double p = sfr_calc_perimeter(n);
+  const double r = p > 0.0 ? a / p : 0.0;
+  const double cbrt = std::cbrt(r);
+  qman = s * *unitconv * a * cbrt * cbrt * std::sqrt(slope(n)) / rough(n);
+}
+
+void SfrType::sfr_calc_manning_depth(int n, double q, double& d) const {
+  const double c = *unitconv * width(n) * std::sqrt(slope(n)) / rough(n);
+  d = std::pow(q / c, 0.6);
+  // A negative flow has no depth (the power would be undefined).
+  if (!(d >= 1.0e-30)) d = 0.0;
+}
+
+void SfrType::sfr_calc_streambed_cond(int n, double& cond) const {
+  cond = 0.0;
+  const int node = igwfnode(n);
+  if (node > 0 && ibound(node) > 0) cond = hk(n) * length(n) * sfr_calc_perimeter(n) / bthick(n);
+}
+
+void SfrType::sfr_calc_gwf_exchange(int n, double d, double h, double& qgwf, double* gwfhcof, double* gwfrhs) const {
+  qgwf = 0.0;
+  const int node = igwfnode(n);
+  if (node <= 0 || ibound(node) == 0) return;
+  const double s = depth_ramp(d);
+  double cond = 0.0;
+  sfr_calc_streambed_cond(n, cond);
+  const double tp = strtop(n);
+  const double bt = tp - bthick(n);
+  const double st = tp + d;
+  qgwf = s * cond * (std::max(bt, h) - st);
+  double gh = -s * cond;
+  double gr = -s * cond * st;
+  if (*idense != 0) sfr_calc_density_exchange(n, st, h, cond, tp, qgwf, gh, gr);
+  if (gwfhcof) *gwfhcof = gh;
+  if (gwfrhs) *gwfrhs = gr;
+}
+
+void SfrType::sfr_calc_density_exchange(int n, double stage_in, double h, double cond, double tp, double& qgwf,
+                                        double& gwfhcof, double& gwfrhs) const {
+  bool stage_below = false, head_below = false;
+  double ss = stage_in, rho1 = 0.0;
+  if (stage_in >= tp) {
+    rho1 = denseterms(1, n);
+  } else {
+    ss = tp;
+    rho1 = denseterms(2, n);
+    stage_below = true;
+  }
+  double hh = h, rho2 = 0.0;
+  if (h >= tp) {
+    rho2 = denseterms(2, n);
+  } else {
+    hh = tp;
+    rho2 = denseterms(1, n);
+    head_below = true;
+  }
+  if (rho2 == 0.0 || (stage_below && head_below)) return;
+  const double wt = ((rho1 + rho2) / 2.0 - 1.0) * cond;
+  gwfhcof -= wt;
+  gwfrhs -= wt * ss;
+  qgwf += wt * (hh - ss);
+  if (!stage_below && !head_below) {
+    const double et = 0.5 * ((ss + hh) - (denseterms(3, n) + tp)) * cond * (rho2 - rho1);
+    gwfrhs += et;
+    qgwf += et;
+  }
+}
+
+double SfrType::mover_inflow(int n) const {
+  if (*imover != 1 || !mover_buffers) return 0.0;
+  return mover_buffers->pakmvr_get_qfrommvr(n);
+}
+
+void SfrType::sfr_calc_sources(int n, double, double& qsrc) const {
+  const double qu = usflow(n);
+  const double qi = inflow(n);
+  double qro = runoff(n);
+  const double a = sfr_calc_surface_area(n);
+  const double qr = rain(n) * a;
+  double qe = evap(n) * a;
+  const double qmvr = mover_inflow(n);
+  qsrc = qu + qi + qr - qe + qro + qmvr;
+  if (qsrc < 0.0) {
+    const double qt = qu + qi + qr + qro + qmvr;
+    if (qt < 0.0) {
+      qro = -(qu + qi + qr + qmvr);
+      qe = 0.0;
+    } else {
+      qe = qt;
+    }
+    qsrc = qu + qi + qr + qmvr + qro - qe;
+  }
+}
+
+void SfrType::sfr_calc_downstream_flow(int n, double d, double h, double& qgwf, double& qd) const {
+  qd = 0.0;
+  double qsrc = 0.0;
+  sfr_calc_sources(n, d, qsrc);
+  sfr_calc_gwf_exchange(n, d, h, qgwf);
+  if (-qgwf > qsrc) qgwf = -qsrc;
+  qd = qsrc + qgwf;
+  if (qd < 1.0e-30) qd = 0.0;
+}
+
+// ---- reach solution -------------------------------------------------------------------------
+
+void SfrType::warn_not_converged(int n) {
+  const int kper = npkg_kper();
+  const int kstp = npkg_kstp();
+  const long long key = static_cast<long long>(kper) * 1000000000LL + kstp;
+  long long& last = warned_step_[static_cast<std::size_t>(n - 1)];
+  if (last == key) return;
+  last = key;
+  sim_store_warning("SFR package (" + trim(packName) + ") reach " + itoa(n) + " did not converge in " +
+                    itoa(*maxsfrit) + " iterations in stress period " + itoa(kper) + ", time step " + itoa(kstp) +
+                    "; its last depth is used without a loss to the aquifer.");
+}
+
+void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update) {
+  hcof_out = 0.0;
+  rhs_out = 0.0;
+  // Inflow from the upstream reaches, as they routed it to this reach.
+  double qu = 0.0;
+  for (int i = ia(n) + 1; i < ia(n + 1); ++i) {
+    if (idir(i) < 0) continue;
+    const int m = ja(i);
+    for (int j = ia(m) + 1; j < ia(m + 1); ++j) {
+      if (idir(j) > 0) continue;
+      if (ja(j) == n) qu += qconn(j);
+    }
+  }
+  usflow(n) = qu;
+
+  const double qi = inflow(n);
+  const double area = width(n) * length(n);
+  const double qr = rain(n) * area;
+  double qe = evap(n) * area;
+  double qro = runoff(n);
+  const double qmvr = mover_inflow(n);
+  double qc = qu + qi + qr - qe + qro + qmvr;
+  if (qc < 0.0) {
+    const double qt = qu + qi + qr + qro + qmvr;
+    if (qt < 0.0) {
+      qro = -(qu + qi + qr + qmvr);
+      qe = 0.0;
+    } else {
+      qe = qt;
+    }
+    qc = qu + qi + qr - qe + qro + qmvr;
+  }
+  // Half of the distributed gains and losses count at mid-reach.
+  const double qmp = qu + qi + qmvr + 0.5 * (qr - qe + qro);
+  simevap(n) = qe;
+  simrunoff(n) = qro;
+
+  const bool simple = iboundpak(n) < 0;
+  double d0 = 0.0;
+  if (simple) {
+    stage(n) = sstage(n);
+    d0 = std::max(0.0, sstage(n) - strtop(n));
+  } else {
+    sfr_calc_manning_depth(n, qmp, d0);
+  }
+  double qsrc = 0.0;
+  sfr_calc_sources(n, d0, qsrc);
+  double qd = std::max(qsrc, 0.0);
+  double loss = 0.0;
+  double df = d0;
+
+  const double tp = strtop(n);
+  const double bt = tp - bthick(n);
+  double cstr = 0.0;
+  sfr_calc_streambed_cond(n, cstr);
+  auto qgwf = [&](double d, double head) {
+    double q = 0.0;
+    sfr_calc_gwf_exchange(n, d, head, q);
+    return q;
+  };
+  auto manning_depth = [&](double q) {
+    double d = 0.0;
+    sfr_calc_manning_depth(n, q, d);
+    return d;
+  };
+
+  bool iterate = true;
+  if (d0 + tp <= tp) iterate = h > tp;
+  if (h <= tp && qc < 1.0e-30) iterate = false;
+  if (cstr < 1.0e-30) iterate = false;
+  if (simple) iterate = false;
+
+  if (iterate) {
+    double dhigh = 0.0;
+    if (d0 > 1.0e-30) {
+      dhigh = tp - h > 1.0e-30 ? 0.9 * d0 : 1.1 * d0 + h - tp;
+    } else {
+      dhigh = tp - h > 1.0e-30 ? 1.0 : 0.99 * (h - tp);
+    }
+    double dlow = 0.0;
+    const double l0 = h > tp ? -qgwf(0.0, h) : 0.0;
+    const double lh = std::min(qsrc, -qgwf(dhigh, std::max(h, bt)));
+    const double da = manning_depth(qmp - 0.5 * l0);
+    const double db = manning_depth(qmp - 0.5 * lh);
+    double flo = da > 1.0e-30 ? -da : 0.0;
+    if (db > 1.0e-30 && dhigh - db < 1.0e-30) dhigh = db;
+
+    double d = 0.5 * dhigh;
+    double d1 = da;
+    double ps = 0.0, pl = 0.0, lossit = 0.0;
+    int k1 = 0, k2 = 0;
+    bool converged = false;
+    for (int it = 1; it <= *maxsfrit; ++it) {
+      d1 = d;
+      const double d2 = d1 + 2.0 * *deps;
+      bool bisect = false;
+      double qm1 = 0.0, qm2 = 0.0;
+      sfr_calc_manning_flow(n, d1, qm1);
+      sfr_calc_manning_flow(n, d2, qm2);
+      const double l1 = -qgwf(d1, h);
+      const double l2 = -qgwf(d2, h);
+      double dp = 0.0;
+      if (l1 >= qsrc) {
+        dhigh = d1;
+        d = 0.5 * (dlow + d1);
+        lossit = std::min(qsrc, -qgwf(d, h));
+        dp = manning_depth(qmp - 0.5 * lossit);
+        bisect = true;
+      } else {
+        const double r1 = qmp - 0.5 * l1 - qm1;
+        const double r2 = qmp - 0.5 * l2 - qm2;
+        const double sl = std::abs(d1 - d2) > 0.0 ? (r1 - r2) / (d1 - d2) : 0.0;
+        const double step = std::abs(sl) > 1.0e-30 ? -r1 / sl : 0.0;
+        d = d1 + step;
+        if ((d >= dhigh || d <= dlow) && (std::abs(step) > std::abs(ps) || d < 1.0e-30)) {
+          d = 0.5 * (dlow + dhigh);
+          bisect = true;
+        }
+        k1 = pl * l1 < 1.0e-30 ? k1 + 1 : 0;
+        if (ps * step < 1.0e-30 || std::abs(step) > std::abs(ps)) ++k2;
+        if (k1 > 7 || k2 > 12) {
+          d = 0.5 * (dlow + dhigh);
+          bisect = true;
+        }
+        lossit = -qgwf(d, h);
+        if (lossit > qsrc) {
+          lossit = qsrc;
+          if (std::abs(dlow - dhigh) < 1.0e-6 * *dmaxchg) d = manning_depth(qmp - 0.5 * qsrc);
+        }
+        dp = manning_depth(qmp - 0.5 * lossit);
+        if (!bisect) {
+          if (std::abs(step) < *dmaxchg) {
+            converged = true;
+            break;
+          }
+          ps = step;
+          pl = l1;
+          continue;
+        }
+      }
+      // Bracket update after a bisection.
+      const double res = d - dp;
+      if (flo * res < 0.0) {
+        dhigh = d;
+      } else {
+        dlow = d;
+        flo = res;
+      }
+      if (std::min(std::abs(res), std::abs(dhigh - dlow)) < *dmaxchg) {
+        converged = true;
+        break;
+      }
+      ps = res;
+      pl = lossit;
+    }
+    if (converged) {
+      df = d;
+      loss = lossit;
+      qd = qsrc - lossit;
+    } else {
+      df = d1;
+      if (update) warn_not_converged(n);
+    }
+  } else {
+    df = d0;
+    loss = -qgwf(d0, h);
+    if (loss > qsrc) {
+      df = 0.0;
+      sfr_calc_sources(n, 0.0, qsrc);
+      loss = qsrc;
+    }
+    qd = qsrc - loss;
+  }
+
+  if (update) {
+    depth(n) = df;
+    stage(n) = df + tp;
+    sfr_route_downstream(n, qd, loss);
+  }
+
+  double gh = 0.0, gr = 0.0, q = 0.0;
+  sfr_calc_gwf_exchange(n, df, h, q, &gh, &gr);
+  if (loss == 0.0) return;
+  if (h < bt) {
+    rhs_out = -loss;
+  } else if (loss < qsrc - 1.0e-30) {
+    hcof_out = gh;
+    rhs_out = gr;
+  } else {
+    rhs_out = -loss;
+  }
+}
+
+void SfrType::sfr_route_downstream(int n, double& qd, double qgwf) {
+  dsflow(n) = qd;
+  gwflow(n) = qgwf;
+  if (qd > 0.0) {
+    for (int i = ia(n) + 1; i < ia(n + 1); ++i) {
+      if (idir(i) > 0 || idiv(i) == 0) continue;
+      double qdiv = 0.0;
+      sfr_calc_diversion(n, idiv(i), qd, qdiv);
+      qconn(i) = qdiv;
+      divq(iadiv(n) + idiv(i) - 1) = qdiv;
+    }
+    if (*imover == 1 && mover_buffers) {
+      mover_buffers->pakmvr_accumulate_qformvr(n, qd);
+      const double qtomvr = mover_buffers->pakmvr_get_qtomvr(n);
+      qd = std::max(qd - qtomvr, 0.0);
+    }
+    for (int i = ia(n) + 1; i < ia(n + 1); ++i) {
+      if (idir(i) > 0 || idiv(i) > 0) continue;
+      // With no active ordinary downstream reach there is nothing to split the flow by: it
+      // stays with the reach and leaves the network.
+      qconn(i) = ftotnd(n) != 0.0 ? ustrf(ja(i)) / ftotnd(n) * qd : 0.0;
+    }
+  } else {
+    for (int i = ia(n) + 1; i < ia(n + 1); ++i) {
+      if (idir(i) <= 0) qconn(i) = 0.0;
+    }
+    for (int j = iadiv(n); j < iadiv(n + 1); ++j) divq(j) = 0.0;
+  }
+}
+
+void SfrType::sfr_calc_diversion(int n, int i, double& qd, double& qdiv) {
+  const int j = iadiv(n) + i - 1;
+  const double v = divflow(j);
+  const std::string& cprior = diversion_priority[static_cast<std::size_t>(j - 1)];
+  qdiv = 0.0;
+  if (cprior == "EXCESS") {
+    qdiv = v > qd ? 0.0 : qd - v;
+  } else if (cprior == "FRACTION") {
+    qdiv = v * qd;
+  } else if (cprior == "THRESHOLD") {
+    qdiv = v > qd ? 0.0 : v;
+  } else if (cprior == "UPTO") {
+    qdiv = std::min(qd, v);
+  }
+  qd -= qdiv;
+}
+
+}  // namespace qv

@@ -21,6 +21,7 @@
 #include "discretization/disu.hpp"
 #include "discretization/disv.hpp"
 #include "flow/advanced/gwf_lak.hpp"
+#include "flow/advanced/gwf_sfr.hpp"
 #include "flow/compaction/gwf_csub.hpp"
 #include "flow/gwf_buy.hpp"
 #include "flow/gwf_hfb.hpp"
@@ -96,7 +97,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["API6"] = gwf_stress_entry(api_cr);
   f["CHD6"] = gwf_stress_entry(chd_cr);
   f["MAW6"] = stress();
-  f["SFR6"] = stress();
+  f["SFR6"] = gwf_stress_entry(sfr_cr);
   f["LAK6"] = gwf_stress_entry(lak_cr);
   f["UZF6"] = stress();
   f["DISV6"] = {false, [](GwfModelType& m, const PackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};

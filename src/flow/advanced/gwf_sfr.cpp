@@ -224,15 +224,6 @@ void SfrType::bnd_ar() {
   }
 }
 
-// ---- list label, budget object, stage table and static checks ------------------------------
-
-void SfrType::bnd_define_listlabel() {}
-void SfrType::sfr_setup_budobj() {}
-void SfrType::sfr_setup_stage_table() {}
-void SfrType::sfr_check_reaches() {}
-void SfrType::sfr_check_connections() {}
-void SfrType::sfr_check_diversions() {}
-
 // ---- density --------------------------------------------------------------------------------
 
 void SfrType::sfr_activate_density() {
@@ -296,6 +287,10 @@ void SfrType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", memoryPath);
   }
   diversion_priority.clear();
+  if (budobj) {
+    budobj->budobj_da();
+    budobj.reset();
+  }
   for (auto* t : {&stage_table, &convergence_table}) {
     if (*t) {
       (*t)->table_da();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "boundary/bnd.hpp"
+#include "output/budget_object.hpp"
 
 namespace qv {
 
@@ -100,6 +101,7 @@ class SfrType : public BndType {
   Array1<double> qauxcbc;     // QAUXCBC (CBCAUXITEMS)
   Array2<double> denseterms;  // DENSETERMS (3 x NREACHES once activated)
 
+  std::unique_ptr<BudgetObjectType> budobj;
   std::unique_ptr<TableType> stage_table;
   std::unique_ptr<TableType> convergence_table;
 
@@ -133,6 +135,17 @@ class SfrType : public BndType {
   void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override;
   void bnd_da() override;
   virtual void sfr_activate_density();
+  // Flows, budget object and output.
+  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
+  virtual void sfr_fill_budobj();
+  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
+  void bnd_ot_dv(int idvsave, int idvprint) override;
+  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
+  // Observations.
+  bool bnd_obs_supported() override { return true; }
+  void bnd_df_obs() override;
+  void bnd_rp_obs() override;
+  void bnd_bd_obs() override;
 
   // The reach solution and routing.
   virtual void sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update = true);
@@ -158,6 +171,8 @@ class SfrType : public BndType {
  private:
   // Water the mover delivered to reach n in this outer iteration (0 without the mover).
   double mover_inflow(int n) const;
+  // Water the mover took from reach n (0 without the mover).
+  double mover_outflow(int n) const;
   // Range check of the FRACTION diversion at position j: stores the error when outside 0..1.
   void check_fraction_value(int j);
   // Warning of a reach solution that ran out of iterations, once per reach and step.
@@ -165,6 +180,9 @@ class SfrType : public BndType {
   std::vector<long long> warned_step_;  // per reach: the step last warned about
   bool sfr_arrays_allocated_ = false;
 };
+
+// The ID reader of the stream observations: a reach number, or a boundary name (NodeNumber -9).
+void sfr_process_obs_id(ObserveType& obsrv, DisBaseType* dis, int inunitobs, int iout);
 
 void sfr_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname);

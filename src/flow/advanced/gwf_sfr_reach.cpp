@@ -368,8 +368,9 @@ void SfrType::sfr_route_downstream(int n, double& qd, double qgwf) {
   if (qd > 0.0) {
     for (int i = ia(n) + 1; i < ia(n + 1); ++i) {
       if (idir(i) > 0 || idiv(i) == 0) continue;
+      // An inactive reach takes no water, so what it would receive stays with this reach.
       double qdiv = 0.0;
-      sfr_calc_diversion(n, idiv(i), qd, qdiv);
+      if (iboundpak(ja(i)) != 0) sfr_calc_diversion(n, idiv(i), qd, qdiv);
       qconn(i) = qdiv;
       divq(iadiv(n) + idiv(i) - 1) = qdiv;
     }
@@ -382,7 +383,7 @@ void SfrType::sfr_route_downstream(int n, double& qd, double qgwf) {
       if (idir(i) > 0 || idiv(i) > 0) continue;
       // With no active ordinary downstream reach there is nothing to split the flow by: it
       // stays with the reach and leaves the network.
-      qconn(i) = ftotnd(n) != 0.0 ? ustrf(ja(i)) / ftotnd(n) * qd : 0.0;
+      qconn(i) = ftotnd(n) != 0.0 && iboundpak(ja(i)) != 0 ? ustrf(ja(i)) / ftotnd(n) * qd : 0.0;
     }
   } else {
     for (int i = ia(n) + 1; i < ia(n + 1); ++i) {

@@ -389,6 +389,16 @@ TEST_F(SfrTest, InactiveDownstreamReachLeavesNothingToSplit) {
   EXPECT_EQ(sfr().stage(2), 5.0);
 }
 
+TEST_F(SfrNetwork, InactiveReachesReceiveNothing) {
+  make_network("UPTO", "UPTO", "1 DIVERSION 1 4.0\n1 DIVERSION 2 3.0\n4 STATUS INACTIVE\n");
+  double qd = 20.0;
+  sfr().sfr_route_downstream(1, qd, 0.0);
+  EXPECT_EQ(sent_to(4), 0.0);
+  EXPECT_EQ(sfr().divq(1), 0.0);
+  EXPECT_DOUBLE_EQ(sent_to(5), 3.0);
+  EXPECT_DOUBLE_EQ(sent_to(2) + sent_to(3), 17.0);
+}
+
 // ---- period input ---------------------------------------------------------------------------
 
 TEST_F(SfrTest, PeriodWithoutBlockReusesTheSettings) {

@@ -116,5 +116,21 @@ TEST_F(StreamCase, LossIsFixedWhateverTheHeadBelowTheBed) {
   EXPECT_NEAR(sfr->flows[0], kLoss, 1e-5);
 }
 
+// The upper cell under the reach is dry, so the reach's loss goes to the cell below it.
+TEST_F(StreamCase, ReachOverADryCellUsesTheCellBelow) {
+  copy_case("stream_dry_cell");
+  const RunResult r = run();
+  QV_SKIP_IF_UNBUILT(r);
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto budget = read_budget("flow.cbc");
+  ASSERT_FALSE(budget.empty());
+  const test::BudgetTerm* sfr = budget.back().find("SFR");
+  ASSERT_NE(sfr, nullptr);
+  ASSERT_EQ(sfr->flows.size(), 1u);
+  EXPECT_EQ(sfr->nodes[0], 3);  // layer 2, column 1
+  EXPECT_NEAR(sfr->flows[0], kLoss, 1e-5);
+  EXPECT_NEAR(budget.back().percent_discrepancy(), 0.0, 1e-6);
+}
+
 }  // namespace
 }  // namespace qv

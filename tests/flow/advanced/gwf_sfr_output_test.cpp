@@ -157,6 +157,28 @@ TEST_F(SfrOutput, UndefinedDiversionTarget) {
   EXPECT_EQ(errors(), std::vector<std::string>{"Diversion 1 of reach 4 is invalid or has not been defined."});
 }
 
+TEST_F(SfrOutput, PrintInputWritesTheStaticTables) {
+  grid(3);
+  make_sfr("  PRINT_INPUT\n", 5,
+           reach(1, "1 1 1", 0) + reach(2, "NONE", 0) + reach(3, "NONE", 1) + reach(4, "NONE", 2, 1.0, 1) +
+               reach(5, "NONE", 1, 0.0),
+           "1\n2\n3 4\n4 -3 -5\n5 4\n",
+           sfr_block("DIVERSIONS", "4 1 5 UPTO\n") + bnd_period(1, "4 INFLOW 2.0\n4 DIVERSION 1 1.0\n"));
+  start();
+  EXPECT_TRUE(errors().empty());
+  const auto lines = listing();
+  for (const std::string title :
+       {"SFR PACKAGE (SFR-1) STATIC REACH DATA", "SFR PACKAGE (SFR-1) STATIC REACH CONNECTION DATA",
+        "SFR PACKAGE (SFR-1) STATIC UPSTREAM REACH CONNECTION DATA",
+        "SFR PACKAGE (SFR-1) STATIC DOWNSTREAM REACH CONNECTION DATA", "SFR PACKAGE (SFR-1) REACH DIVERSION DATA",
+        "SFR PACKAGE (SFR-1) DATA FOR PERIOD      1", "SFR PACKAGE (SFR-1) CONNECTED REACH UPSTREAM FRACTION DATA"}) {
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(title) != std::string::npos; }),
+              lines.end())
+        << title;
+  }
+}
+
 // ---- flows and budget object ----------------------------------------------------------------
 
 TEST_F(SfrOutput, BudgetObjectTerms) {

@@ -69,11 +69,13 @@ TEST_F(StreamCase, LosingReachOverACellBelowItsBed) {
   ASSERT_NE(gwf, nullptr);
   ASSERT_EQ(gwf->flows.size(), 1u);  // the reach without a cell has no entry
   EXPECT_NEAR(gwf->flows[0], -kLoss, 1e-5);
-  double sum = 0.0;
-  for (const auto& t : terms)
-    if (t.text != "FLOW-JA-FACE")
-      for (double q : t.flows) sum += q;
-  EXPECT_NEAR(sum, 0.0, 1e-8);
+  for (const auto& step : pkgbud) {
+    double sum = 0.0;
+    for (const auto& t : step.terms)
+      if (t.text != "FLOW-JA-FACE")
+        for (double q : t.flows) sum += q;
+    EXPECT_NEAR(sum, 0.0, 1e-8);
+  }
   const test::BudgetTerm* ext = pkgbud.back().find("EXT-OUTFLOW");
   ASSERT_NE(ext, nullptr);
   EXPECT_EQ(ext->flows[0], 0.0);

@@ -753,6 +753,27 @@ void check_compaction(const fs::path& d) {
   expect_closed(read_budget_file(d / "column.cbc"), 1e-4, "column.cbc");
 }
 
+void check_stream_aquifer(const fs::path& d) {
+  expect_table_closed(d / "flow.lst");
+  const Csv sfr = read_csv(d / "flow.sfr.csv");
+  const auto exchange = sfr.column("EXCHANGE"), outflow = sfr.column("OUTFLOW5"), side = sfr.column("SIDE");
+  ASSERT_EQ(exchange.size(), 2u);
+  // The stream's water balance: what enters reach 1 leaves to the aquifer, at reach 5 or by
+  // the diversion (20 m3/d in period 1; nothing in period 2, where the side channel is off).
+  const double inflow[] = {500.0, 250.0};
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(exchange[i] - outflow[i] + side[i], inflow[i], 1e-2) << i;
+  EXPECT_NEAR(side[0], 20.0, 1e-9);
+  EXPECT_EQ(side[1], 0.0);
+  // The model budget's SFR rows: what the aquifer takes from the stream net of what it gives.
+  // (The listing also holds the stream's own budget tables, which have no SFR row.)
+  std::vector<double> net;
+  for (const auto& t : read_budget_tables(d / "flow.lst"))
+    for (const auto& term : t.in)
+      if (term.name == "SFR") net.push_back(term.rate - t.out_term("SFR").rate);
+  ASSERT_EQ(net.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(net[i], exchange[i], 1e-2) << i;
+}
+
 const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
   static const std::map<std::string, std::function<void(const fs::path&)>> table = {
       {"steady_confined", check_steady_confined},
@@ -764,6 +785,7 @@ const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
       {"vertex_grid", check_vertex_grid},
       {"lake_pond", check_lake_pond},
       {"compaction", check_compaction},
+      {"stream_aquifer", check_stream_aquifer},
   };
   return table;
 }

@@ -25,11 +25,12 @@
 #include <vector>
 
 #include "boundary/bnd.hpp"
+#include "flow/buy_density_terms.hpp"
 #include "output/budget_object.hpp"
 
 namespace qv {
 
-class SfrType : public BndType {
+class SfrType : public BndType, public BuyDensityTermsUser {
  public:
   // Package scalars.
   int* iprhed = nullptr;        // IPRHED: 1 with PRINT_STAGE
@@ -135,6 +136,9 @@ class SfrType : public BndType {
   void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override;
   void bnd_da() override;
   virtual void sfr_activate_density();
+  // The buoyancy package's view of the stream's density terms.
+  void buy_density_activate() override { sfr_activate_density(); }
+  Array2<double>& buy_density_terms() override { return denseterms; }
   // Flows, budget object and output.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   virtual void sfr_fill_budobj();

@@ -12,11 +12,13 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_adv.hpp"
+#include "transport/gwt_cnc.hpp"
 #include "transport/gwt_dsp.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_oc.hpp"
+#include "transport/gwt_src.hpp"
 #include "transport/gwt_ssm.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -68,11 +70,11 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
                [](GwtModelType& m, const PackageSpec& s) { dsp_cr(m.dsp, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["SSM6"] = {false,
                [](GwtModelType& m, const PackageSpec& s) { ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get()); }};
-  f["CNC6"] = stress();
+  f["CNC6"] = gwt_stress_entry(cnc_cr);
   f["OC6"] = {false, [](GwtModelType& m, const PackageSpec& s) { m.oc = gwt_oc_cr(m.name, s.inunit, s.iout); }};
   f["OBS6"] = single();
   f["FMI6"] = {false, [](GwtModelType& m, const PackageSpec& s) { fmi_cr(m.fmi, m.name, s.inunit, s.iout); }};
-  f["SRC6"] = stress();
+  f["SRC6"] = gwt_stress_entry(src_cr);
   f["IST6"] = stress();
   f["LKT6"] = stress();
   f["SFT6"] = stress();
@@ -181,6 +183,12 @@ void GwtModelType::model_rp() {
   fmi->fmi_rp(*inmvt);
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
   if (*inoc > 0) oc->oc_rp();
+  // Every CNC package releases last period's marks before any of them reads its new list, so
+  // the already-constant check sees only the lists in force for the new period and a cell may
+  // pass from one CNC package to another between two periods.
+  for (auto& p : packages) {
+    if (auto* cnc = dynamic_cast<GwtCncType*>(p.get())) cnc->cnc_release_marks();
+  }
   for (auto& p : packages) {
     p->bnd_rp();
     p->bnd_rp_obs();

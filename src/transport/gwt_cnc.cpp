@@ -1,0 +1,136 @@
+#include "transport/gwt_cnc.hpp"
+
+#include <span>
+
+#include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  bnd_make<GwtCncType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CNC", 1, 1);
+}
+
+void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
+  BndType::bnd_allocate_arrays(std::move(nodelist_in), std::move(auxvar_in));
+  mem_allocate(ratecncin, *maxbound, "RATECNCIN", memoryPath);
+  mem_allocate(ratecncout, *maxbound, "RATECNCOUT", memoryPath);
+  for (double& v : ratecncin) v = 0.0;
+  for (double& v : ratecncout) v = 0.0;
+  rates_allocated_ = true;
+}
+
+void GwtCncType::bnd_da() {
+  if (rates_allocated_) {
+    mem_deallocate(ratecncin, "RATECNCIN", memoryPath);
+    mem_deallocate(ratecncout, "RATECNCOUT", memoryPath);
+    rates_allocated_ = false;
+  }
+  BndType::bnd_da();
+}
+
+void GwtCncType::cnc_release_marks() {
+  if (ibound.size() == 0) return;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n >= 1 && n <= ibound.size()) ibound(n) = *ibcnum;
+  }
+}
+
+void GwtCncType::bnd_rp() {
+  // The marks of the last period were released by the model's pass over every CNC package, so
+  // a cell another package held until now may be listed here.
+  BndType::bnd_rp();
+  int nerr = 0;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1 || n > ibound.size()) continue;
+    if (ibound(n) < 0) {
+      sim_store_error("Error.  Cell is already a constant concentration: " + cell_id(n));
+      ++nerr;
+    } else {
+      ibound(n) = -*ibcnum;
+    }
+  }
+  if (nerr > 0) parser.parser_store_error_unit();
+}
+
+void GwtCncType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  tas_manager->tasmgr_ad();
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    xnew(n) = bound(1, i);
+    xold(n) = bound(1, i);
+  }
+  obs->obs_ad();
+}
+
+void GwtCncType::bnd_ck() {
+  for (int i = 1; i <= *nbound; ++i) {
+    if (bound(1, i) < 0.0) {
+      sim_store_error("CNC BOUNDARY " + itoa(i) + " CONC (" + fmt_g0(bound(1, i)) + ") IS LESS THAN ZERO FOR CELL" +
+                      cell_id(nodelist(i)));
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+void GwtCncType::bnd_fc(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
+
+void GwtCncType::bnd_cq(const Array1<double>&, const Array1<double>& flowja_model) {
+  const Array1<int>& ia = dis->con->ia;
+  const Array1<int>& ja = dis->con->ja;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    double q = 0.0, ratein = 0.0, rateout = 0.0;
+    if (n >= 1) {
+      for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
+        const double rate = flowja_model(ipos);
+        q -= rate;
+        // Only what the active non-constant neighbours exchange enters the budget term.
+        if (ibound(ja(ipos)) > 0) {
+          if (rate < 0.0) {
+            ratein -= rate;
+          } else {
+            rateout += rate;
+          }
+        }
+      }
+      flowja_model(ia(n)) += q;
+    }
+    rhs(i) = -q;
+    hcof(i) = 0.0;
+    simvals(i) = q;
+    ratecncin(i) = ratein;
+    ratecncout(i) = rateout;
+  }
+}
+
+void GwtCncType::bnd_bd(BudgetType& model_budget) {
+  const auto nb = static_cast<std::size_t>(*nbound);
+  double ratin = 0.0, ratout = 0.0, dummy = 0.0;
+  budget_sum_in_out(std::span<const double>(ratecncin.data(), nb), ratin, dummy);
+  budget_sum_in_out(std::span<const double>(ratecncout.data(), nb), ratout, dummy);
+  model_budget.budget_add_single(ratin, ratout, npkg_delt(), text, std::nullopt, packName);
+}
+
+void GwtCncType::bnd_define_listlabel() {
+  bnd_build_listlabel({"CONCENTRATION"});
+}
+
+void GwtCncType::bnd_df_obs() {
+  bnd_store_obs_types({"cnc"});
+}
+
+void GwtCncType::bnd_rp_ts() {
+  bnd_label_ts_links({"CONCENTRATION"});
+}
+
+}  // namespace qv

@@ -20,7 +20,8 @@ namespace {
 using test::near;
 
 const char* const kMst = "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT 0.25\nEND GRIDDATA\n";
-const char* const kDsp = "BEGIN OPTIONS\n  XT3D_OFF\nEND OPTIONS\nBEGIN GRIDDATA\n  DIFFC\n    CONSTANT 0.4\nEND GRIDDATA\n";
+const char* const kDsp =
+    "BEGIN OPTIONS\n  XT3D_OFF\nEND OPTIONS\nBEGIN GRIDDATA\n  DIFFC\n    CONSTANT 0.4\nEND GRIDDATA\n";
 
 std::string list_file(const std::string& options, int maxbound, const std::vector<std::string>& periods) {
   std::string s;
@@ -112,23 +113,26 @@ TEST_P(GwtCncError, EndsTheRunNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GwtCncError,
-    ::testing::Values(
-        CncError{"listed_twice",
-                 "  CNC6 tran.cnc\n",
-                 {{"tran.cnc", list_file("", 2, {"  1 1 2 1.0\n  1 1 2 2.0\n"})}},
-                 "Error.  Cell is already a constant concentration: (1,1,2)", "tran.cnc"},
-        CncError{"held_by_two_packages_in_one_period",
-                 "  CNC6 tran.cnc\n  CNC6 other.cnc\n",
-                 {{"tran.cnc", list_file("", 1, {"  1 1 3 1.0\n"})},
-                  {"other.cnc", list_file("", 1, {"  1 1 3 1.0\n"})}},
-                 "Error.  Cell is already a constant concentration: (1,1,3)", "other.cnc"},
-        CncError{"series_turns_negative",
-                 "  CNC6 tran.cnc\n",
-                 {{"tran.cnc", list_file("  TS6 FILEIN tran.ts\n", 1, {"  1 1 1 inlet\n"})},
-                  {"tran.ts",
-                   "BEGIN ATTRIBUTES\n  NAMES inlet\n  METHOD LINEAREND\nEND ATTRIBUTES\nBEGIN TIMESERIES\n"
-                   "  0.0 1.0\n  1.0 0.5\n  3.0 -0.5\nEND TIMESERIES\n"}},
-                 "CNC BOUNDARY 1 CONC (-0.5) IS LESS THAN ZERO FOR CELL(1,1,1)", "tran.cnc"}),
+    ::testing::Values(CncError{"listed_twice",
+                               "  CNC6 tran.cnc\n",
+                               {{"tran.cnc", list_file("", 2, {"  1 1 2 1.0\n  1 1 2 2.0\n"})}},
+                               "Error.  Cell is already a constant concentration: (1,1,2)",
+                               "tran.cnc"},
+                      CncError{"held_by_two_packages_in_one_period",
+                               "  CNC6 tran.cnc\n  CNC6 other.cnc\n",
+                               {{"tran.cnc", list_file("", 1, {"  1 1 3 1.0\n"})},
+                                {"other.cnc", list_file("", 1, {"  1 1 3 1.0\n"})}},
+                               "Error.  Cell is already a constant concentration: (1,1,3)",
+                               "other.cnc"},
+                      CncError{
+                          "series_turns_negative",
+                          "  CNC6 tran.cnc\n",
+                          {{"tran.cnc", list_file("  TS6 FILEIN tran.ts\n", 1, {"  1 1 1 inlet\n"})},
+                           {"tran.ts",
+                            "BEGIN ATTRIBUTES\n  NAMES inlet\n  METHOD LINEAREND\nEND ATTRIBUTES\nBEGIN TIMESERIES\n"
+                            "  0.0 1.0\n  1.0 0.5\n  3.0 -0.5\nEND TIMESERIES\n"}},
+                          "CNC BOUNDARY 1 CONC (-0.5) IS LESS THAN ZERO FOR CELL(1,1,1)",
+                          "tran.cnc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtCnc, CellDroppedFromTheListIsSolvedFromItsHeldValue) {

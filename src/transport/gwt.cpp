@@ -17,6 +17,7 @@
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_mst.hpp"
+#include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"
 #include "transport/gwt_src.hpp"
 #include "transport/gwt_ssm.hpp"
@@ -72,7 +73,7 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
                [](GwtModelType& m, const PackageSpec& s) { ssm_cr(m.ssm, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["CNC6"] = gwt_stress_entry(cnc_cr);
   f["OC6"] = {false, [](GwtModelType& m, const PackageSpec& s) { m.oc = gwt_oc_cr(m.name, s.inunit, s.iout); }};
-  f["OBS6"] = single();
+  f["OBS6"] = {false, [](GwtModelType& m, const PackageSpec&) { m.obs = gwt_obs_cr(m.inobs); }};
   f["FMI6"] = {false, [](GwtModelType& m, const PackageSpec& s) { fmi_cr(m.fmi, m.name, s.inunit, s.iout); }};
   f["SRC6"] = gwt_stress_entry(src_cr);
   f["IST6"] = stress();
@@ -151,6 +152,7 @@ void GwtModelType::model_df() {
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
   nummodel_df_rows();
+  if (obs) obs->obs_df(*iout, name, "GWT", dis);
 }
 
 void GwtModelType::nummodel_ac(SparseMatrix& sparse) {
@@ -177,6 +179,7 @@ void GwtModelType::model_ar() {
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
   }
+  if (*inobs > 0 && obs) obs->gwt_obs_ar(&x, &flowja);
 }
 
 void GwtModelType::model_rp() {
@@ -212,6 +215,7 @@ void GwtModelType::nummodel_ad() {
     p->bnd_ad();
     if (simctl().sim_check > 0) p->bnd_ck();
   }
+  if (obs) obs->obs_ad();
 }
 
 void GwtModelType::nummodel_cf(int) {
@@ -278,6 +282,10 @@ void GwtModelType::model_ot() {
 }
 
 void GwtModelType::gwt_bd_obs() {
+  if (obs) {
+    obs->gwt_obs_bd();
+    obs->obs_ot();
+  }
   for (auto& p : packages) {
     p->bnd_bd_obs();
     p->bnd_ot_obs();
@@ -332,6 +340,7 @@ void GwtModelType::model_da() {
   if (mst) mst->mst_da();
   budget.budget_da();
   if (oc) oc->oc_da();
+  if (obs) obs->obs_da();
   for (auto& p : packages) p->bnd_da();
   for (int** p : {&inic, &infmi, &inadv, &indsp, &inssm, &inmst, &inmvt, &inoc, &inobs}) mem_deallocate(*p);
   NumericalModelType::model_da();

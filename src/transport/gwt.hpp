@@ -7,7 +7,7 @@
 //
 // Owns: its grid, its mass budget ("MASS", "M"), its single-instance packages (initial
 // concentrations, flow-model interface, mobile storage and transfer, advection, dispersion, source-sink
-// mixing, output control;
+// mixing, output control, observations;
 // created whether or not the name file lists them, and called only when their unit is above 0,
 // the flow-model interface always), its stress packages (in the order of the package-type
 // table, within a type in name-file order) and the registered unit scalars INIC, INFMI, INMVT,
@@ -38,6 +38,7 @@ class GwtAdvType;
 class GwtDspType;
 class GwtSsmType;
 class GwtOcType;
+class GwtObsType;
 
 using GwtPackageEntry = PackageEntry<GwtModelType>;
 using GwtPackageFactory = PackageFactory<GwtModelType>;
@@ -68,6 +69,7 @@ class GwtModelType : public NumericalModelType {
   std::unique_ptr<GwtSsmType> ssm;
   std::unique_ptr<GwtDspType> dsp;
   std::unique_ptr<GwtOcType> oc;
+  std::unique_ptr<GwtObsType> obs;  // the model's own observations (OBS6)
 
   int* inic = nullptr;   // INIC: unit of the IC6 file, 0 when absent
   int* infmi = nullptr;  // INFMI

@@ -16,6 +16,7 @@
 #include "transport/gwt_dsp.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
+#include "transport/gwt_ist.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"
@@ -76,7 +77,11 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
   f["OBS6"] = {false, [](GwtModelType& m, const PackageSpec&) { m.obs = gwt_obs_cr(m.inobs); }};
   f["FMI6"] = {false, [](GwtModelType& m, const PackageSpec& s) { fmi_cr(m.fmi, m.name, s.inunit, s.iout); }};
   f["SRC6"] = gwt_stress_entry(src_cr);
-  f["IST6"] = stress();
+  f["IST6"] = {true, [](GwtModelType& m, const PackageSpec& s) {
+                 std::unique_ptr<BndType> p;
+                 ist_cr(p, s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, m.fmi.get(), m.mst.get());
+                 m.nummodel_append_package(std::move(p));
+               }};
   f["LKT6"] = stress();
   f["SFT6"] = stress();
   f["MWT6"] = stress();

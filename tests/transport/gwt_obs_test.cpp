@@ -45,9 +45,10 @@ class GwtObs : public TransportCase {
 };
 
 TEST_F(GwtObs, ConcentrationsAndFaceFlowsAreTheModelsEveryStep) {
-  write_case("BEGIN OPTIONS\n  DIGITS 16\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT tran.csv\n"
-             "  c2 CONCENTRATION 1 1 2\n  held concentration 1 1 1\n  f32 flow-ja-face 1 1 3 1 1 2\n"
-             "END CONTINUOUS\n");
+  write_case(
+      "BEGIN OPTIONS\n  DIGITS 16\nEND OPTIONS\nBEGIN CONTINUOUS FILEOUT tran.csv\n"
+      "  c2 CONCENTRATION 1 1 2\n  held concentration 1 1 1\n  f32 flow-ja-face 1 1 3 1 1 2\n"
+      "END CONTINUOUS\n");
   std::vector<std::vector<double>> expect;
   const auto r = run_stepwise({}, [&](GwtModelType& m) {
     const int ja = m.dis->con->con_get_jaindex(3, 2);

@@ -207,11 +207,17 @@ void GwtModelType::model_rp() {
 
 void GwtModelType::nummodel_ad() {
   const int n = *dis->nodes;
-  if (simctl().retry_count == 0) {
+  if (simctl().retry_count == 0 || x_start_.size() != static_cast<std::size_t>(n)) {
     for (int i = 1; i <= n; ++i) xold(i) = ibound(i) != 0 ? x(i) : 0.0;
+    x_start_.assign(x.begin(), x.begin() + n);
+    ibound_start_.assign(ibound.begin(), ibound.begin() + n);
   } else {
-    // A repeated step starts again from the concentrations at the start of the step.
-    for (int i = 1; i <= n; ++i) x(i) = xold(i);
+    // A repeated step starts again from the concentrations and IBOUND at the start of the
+    // step: XOLD holds 0 for inactive cells, where X held the dry mark.
+    for (int i = 1; i <= n; ++i) {
+      x(i) = x_start_[static_cast<std::size_t>(i - 1)];
+      ibound(i) = ibound_start_[static_cast<std::size_t>(i - 1)];
+    }
   }
   fmi->fmi_ad(x);
   if (*indsp > 0) dsp->dsp_ad();

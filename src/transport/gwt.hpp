@@ -115,6 +115,13 @@ class GwtModelType : public NumericalModelType {
 
   // Creation steps of gwt_cr after the model joined the model list.
   void gwt_create(const std::string& filename_in, int id_in, const std::string& modelname);
+
+ private:
+  // The concentrations and IBOUND at the start of the current step, before the dry-cell rule:
+  // a repeated step starts from them, so a cell dry at the start keeps its dry mark and a cell
+  // the failed attempt made dry is active again.
+  std::vector<double> x_start_;
+  std::vector<int> ibound_start_;
 };
 
 }  // namespace qv

@@ -133,10 +133,18 @@ void GwtIstType::ist_allocate_arrays() {
   BndType::bnd_allocate_arrays(std::nullopt, std::nullopt);
   // Every array has a value per cell, whatever the options: nothing reads a placeholder.
   const int nodes = *dis->nodes;
-  const std::pair<Array1<double>*, const char*> arrays[] = {
-      {&cim, "CIM"},           {&cimnew, "CIMNEW"},           {&cimold, "CIMOLD"},         {&zetaim, "ZETAIM"},
-      {&thetaim, "THETAIM"},   {&bulk_density, "BULK_DENSITY"}, {&distcoef, "DISTCOEF"},   {&decay, "DECAY"},
-      {&decaylast, "DECAYLAST"}, {&decayslast, "DECAYSLAST"},   {&decay_sorbed, "DECAY_SORBED"}, {&strg, "STRG"}};
+  const std::pair<Array1<double>*, const char*> arrays[] = {{&cim, "CIM"},
+                                                            {&cimnew, "CIMNEW"},
+                                                            {&cimold, "CIMOLD"},
+                                                            {&zetaim, "ZETAIM"},
+                                                            {&thetaim, "THETAIM"},
+                                                            {&bulk_density, "BULK_DENSITY"},
+                                                            {&distcoef, "DISTCOEF"},
+                                                            {&decay, "DECAY"},
+                                                            {&decaylast, "DECAYLAST"},
+                                                            {&decayslast, "DECAYSLAST"},
+                                                            {&decay_sorbed, "DECAY_SORBED"},
+                                                            {&strg, "STRG"}};
   for (const auto& [a, name] : arrays) {
     mem_allocate(*a, nodes, name, memoryPath);
     for (double& v : *a) v = 0.0;
@@ -395,10 +403,18 @@ void GwtIstType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 
 void GwtIstType::bnd_da() {
   if (ist_arrays_) {
-    for (auto [a, name] : {std::pair{&cim, "CIM"}, {&cimnew, "CIMNEW"}, {&cimold, "CIMOLD"}, {&zetaim, "ZETAIM"},
-                           {&thetaim, "THETAIM"}, {&bulk_density, "BULK_DENSITY"}, {&distcoef, "DISTCOEF"},
-                           {&decay, "DECAY"}, {&decaylast, "DECAYLAST"}, {&decayslast, "DECAYSLAST"},
-                           {&decay_sorbed, "DECAY_SORBED"}, {&strg, "STRG"}}) {
+    for (auto [a, name] : {std::pair{&cim, "CIM"},
+                           {&cimnew, "CIMNEW"},
+                           {&cimold, "CIMOLD"},
+                           {&zetaim, "ZETAIM"},
+                           {&thetaim, "THETAIM"},
+                           {&bulk_density, "BULK_DENSITY"},
+                           {&distcoef, "DISTCOEF"},
+                           {&decay, "DECAY"},
+                           {&decaylast, "DECAYLAST"},
+                           {&decayslast, "DECAYSLAST"},
+                           {&decay_sorbed, "DECAY_SORBED"},
+                           {&strg, "STRG"}}) {
       mem_deallocate(*a, name, memoryPath);
     }
     ist_arrays_ = false;

@@ -1,16 +1,20 @@
 // The immobile domain (IST6) in whole runs of cells without flow: the transfer between the
 // domains against its closed form, the conservation of the mass of both domains, the immobile
-// budget, the cases without coupling, the immobile concentration file and the input checks.
+// budget, the cases without coupling, the immobile concentration file, the input checks, and
+// what a repeated time step starts from.
+#include "transport/gwt_ist.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "simulation/sim_control.hpp"
 #include "transport/gwt.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/gwt_ist.hpp"
 #include "transport/transport_fixture.hpp"
+#include "utilities/constants.hpp"
 
 namespace qv::gwt_test {
 namespace {
@@ -59,8 +63,7 @@ TEST_F(GwtIst, BatchCellExchangesTowardsEquilibriumAndKeepsItsMass) {
   const double mass0 = vol * kTheta * 1.0;
   for (const Step& s : steps) {
     // The closed form of the immobile concentration without decay or sorption.
-    const double expect =
-        (thetaim * s.cimold / dt + zeta * s.sat * s.c) / (thetaim / dt + zeta * s.sat);
+    const double expect = (thetaim * s.cimold / dt + zeta * s.sat * s.c) / (thetaim / dt + zeta * s.sat);
     EXPECT_TRUE(near(expect, s.cim, 1e-12, 0.0));
     EXPECT_TRUE(near(mass0, vol * (kTheta * s.c + thetaim * s.cim), 1e-12, 0.0));
     EXPECT_TRUE(near(0.0, s.budget_sum, 0.0, 1e-13));
@@ -124,6 +127,40 @@ TEST_F(GwtIst, ImmobileConcentrationsAreSavedWithTheModelsConcentrations) {
   EXPECT_EQ(saved[0].values.at(0), cim[0]);
   EXPECT_EQ(saved[1].values.at(0), cim[2]);
   EXPECT_EQ(read_heads("tran.ucn").size(), 2u);
+}
+
+// The advance of a repeated step, driven by hand before the run's first step: the retry of a
+// step starts from the concentrations, IBOUND and immobile concentrations of its start.
+TEST_F(GwtIst, RepeatedStepStartsFromTheStartOfTheStep) {
+  write_transport_alone(Row{3, 1.0, 1.0, 1.0, 0.0}, grid_array("STRT", {1.0, 2.0, 3.0}), mst_file(),
+                        "  IST6 tran.ist\n", {"1.0 1 1.0"});
+  dir.write("tran.ist", "BEGIN GRIDDATA\n" + grid_array("THETAIM", {0.2}) + grid_array("ZETAIM", {0.8}) +
+                            grid_array("CIM", {0.5}) + "END GRIDDATA\n");
+  std::vector<int> ibound2;
+  std::vector<double> x2, x3, cim1;
+  const auto r = run_stepwise([&](GwtModelType& m) {
+    GwtFmiType& fmi = *m.fmi;
+    simctl().retry_count = 0;
+    fmi.gwfhead(2) = DHDRY;  // cell 2 dries in the first step
+    m.nummodel_ad();
+    fmi.gwfhead(3) = DHDRY;  // the next step starts with cell 2 dry; its first attempt dries cell 3
+    m.nummodel_ad();
+    ist(m).cimnew(1) = 9.0;  // as a failed attempt may leave it
+    simctl().retry_count = 1;
+    fmi.gwfhead(2) = 1.0;  // the repeated attempt's flows rewet cell 2 and keep cell 3 wet
+    fmi.gwfhead(3) = 1.0;
+    m.nummodel_ad();
+    simctl().retry_count = 0;
+    ibound2 = {m.ibound(2), m.ibound(3)};
+    x2 = {m.x(2)};
+    x3 = {m.x(3)};
+    cim1 = {ist(m).cimnew(1)};
+  });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(ibound2, (std::vector<int>{1, 1}));
+  EXPECT_NE(x2[0], DHDRY);  // rewet, from the water flowing in (none here: 0)
+  EXPECT_EQ(x3[0], 3.0);
+  EXPECT_EQ(cim1[0], 0.5);
 }
 
 struct IstError {

@@ -8,6 +8,7 @@
 #include "output/budget_object.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -105,12 +106,27 @@ void GwtFmiType::fmi_read_packagedata() {
       }
       parser.parser_store_error_unit();
     }
-    // The readers of an earlier flow run's budget, head and mover files are not built: a run
-    // that names them must not go on as if it had no flows.
-    parser.parser_fail(
-        "Flows from the binary files of an earlier flow run are not available in this version of the "
-        "program: " +
-        rtrim(name));
+    std::string fname;
+    parser.parser_get_string(fname);
+    int unit = io_next_free_unit();
+    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "UNKNOWN");
+    if (name == "GWFBUDGET") {
+      *iubud = unit;
+      fmi_open_budget_file();
+    } else if (name == "GWFHEAD") {
+      *iuhds = unit;
+      fmi_open_head_file();
+    } else if (name == "GWFMOVER") {
+      *iumvr = unit;
+      file_budgets_.push_back(budobj_cr_bfr("MVT", unit, *iout));
+      file_budgets_.back()->budobj_fill_from_bfr(dis, *iout);
+      mover_budget = file_budgets_.back().get();
+    } else {
+      const std::string gwf[] = {"GWF"};
+      file_budgets_.push_back(budobj_cr_bfr(name.substr(0, LENPACKAGENAME), unit, *iout, {}, gwf));
+      file_budgets_.back()->budobj_fill_from_bfr(dis, *iout);
+      advanced_budgets.push_back(BudObjPtrArray{file_budgets_.back().get()});
+    }
   }
   unit_write(*iout, " END OF FMI PACKAGEDATA");
 }
@@ -182,6 +198,12 @@ void GwtFmiType::fmi_rp(int inmvt) {
 
 void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
   *iflowsupdated = 1;
+  if (*iubud != 0) fmi_read_budget_step();
+  if (*iuhds != 0) fmi_read_head_step();
+  if (*iumvr != 0 && mover_budget) mover_budget->budobj_bfr_advance(dis, *iout);
+  if (*flows_from_file && *inunit != 0) {
+    for (auto& b : advanced_budgets) b.budobj->budobj_bfr_advance(dis, *iout);
+  }
   const int nodes = *dis->nodes;
   const Array1<int>& ia = dis->con->ia;
   const Array1<int>& ja = dis->con->ja;
@@ -299,6 +321,8 @@ void GwtFmiType::fmi_da() {
   package_budgets.clear();
   package_names.clear();
   advanced_budgets.clear();
+  for (auto& b : file_budgets_) b->budobj_da();
+  file_budgets_.clear();
   mem_deallocate(flowcorrect);
   if (flow_packages_allocated_) mem_deallocate(iatp);
   mem_deallocate(ibdgwfsat0);

@@ -8,9 +8,9 @@
 // -residual * C (M/T) to each cell's row to compensate for the residual of the flow solution.
 //
 // Modes: coupled (a GWF6-GWT6 exchange points the flow arrays at the flow model's own arrays:
-// nothing is copied, FLOWS_FROM_FILE false) or no flow (neither an exchange nor budget files:
-// zero flows, zero heads, saturation 1). Flows read from the budget and head files of an earlier
-// flow run are not built: an FMI6 PACKAGEDATA entry ends the run with an input error.
+// nothing is copied, FLOWS_FROM_FILE false), file (the FMI6 PACKAGEDATA block names the binary
+// budget and head files of an earlier flow run, read step by step into arrays of this package;
+// gwt_fmi_files.cpp) or no flow (neither: zero flows, zero heads, saturation 1).
 //
 // Owns (memory manager, "<model>/FMI"): the base scalars and FLOWS_FROM_FILE, IFLOWSUPDATED,
 // IFLOWERR, IGWFSTRGSS, IGWFSTRGSY, IUBUD, IUHDS, IUMVR, NFLOWPACK; IBDGWFSAT0, FLOWCORRECT and
@@ -25,6 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "output/budget_file_reader.hpp"
+#include "output/budget_object.hpp"
+#include "output/head_file_reader.hpp"
 #include "output/package_budget.hpp"
 #include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -74,6 +77,8 @@ class GwtFmiType : public NumericalPackageType {
   std::vector<AptLinkType> apt_links;              // NFLOWPACK
   BudgetObjectType* mover_budget = nullptr;        // the flow model's water-mover budget, when linked
   std::vector<BudObjPtrArray> advanced_budgets;    // budget objects of advanced flow packages (files)
+  BudgetFileReaderType budget_reader;              // the GWFBUDGET file
+  HeadFileReaderType head_reader;                  // the GWFHEAD file
 
   // Slot 2: the base scalars, then the nine of this package with their starting values.
   void npkg_allocate_scalars() override;
@@ -103,7 +108,26 @@ class GwtFmiType : public NumericalPackageType {
   // when none has the name.
   virtual void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
 
+  // File mode: the budget file's terms, one step of it, and the same for the head file.
+  void fmi_open_budget_file();
+  void fmi_read_budget_step();
+  void fmi_close_budget_file();
+  void fmi_open_head_file();
+  void fmi_read_head_step();
+  void fmi_close_head_file();
+
  private:
+  // The budget objects read from the mover and advanced-package files, owned here.
+  std::vector<std::unique_ptr<BudgetObjectType>> file_budgets_;
+  // Budget-file term of each record of a step: 0 the face flows, 1 specific discharge, 2
+  // saturation, 3 and 4 the storage flows, 5 a flow package.
+  std::vector<int> term_kinds_;
+  // True when the step KSTP of KPER reuses the last record read by a reader at that point.
+  static bool fmi_reuse_step(bool at_end, int next_kstp, int next_kper);
+  // A record's values in user-cell order put into a cell array; a count other than the grid's
+  // user cells ends the run naming the file on unit iu.
+  void fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu, std::string_view what);
+
   bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
   bool flow_packages_allocated_ = false;
 };

@@ -197,9 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "GWFHEAD KEYWORD MUST BE FOLLOWED BY \"FILEIN\" then by filename."},
         FmiInputError{"package_without_filein", "BEGIN PACKAGEDATA\n  SFR-1 OPEN sfr.bud\nEND PACKAGEDATA\n",
                       "PACKAGE NAME MUST BE FOLLOWED BY \"FILEIN\" then by filename."},
-        FmiInputError{"flows_from_files", "BEGIN PACKAGEDATA\n  GWFBUDGET FILEIN flow.cbc\nEND PACKAGEDATA\n",
-                      "Flows from the binary files of an earlier flow run are not available in this version of the "
-                      "program: GWFBUDGET"}),
+        // An empty budget file holds none of the three required terms; the last error is the face flows'.
+        FmiInputError{
+            "empty_budget_file", "BEGIN PACKAGEDATA\n  GWFBUDGET FILEIN flow.cbc\nEND PACKAGEDATA\n",
+            "    ***ERROR. FLOWJA NOT FOUND IN BUDGET FILE. SAVE_FLOWS MUST BE ACTIVATED IN THE NPF PACKAGE."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,264 @@
+// File mode of the flow-model interface: the flows and heads of each time step read from the
+// binary budget and head files of an earlier flow run on the same grid. Every size is checked
+// against the transport grid before anything is copied, and the terms of every step must come
+// in the order of the first step, so a file of another grid or another run ends the run with an
+// error naming the file instead of filling the arrays with values of other cells.
+#include <cstdlib>
+#include <span>
+
+#include "discretization/dis_base.hpp"
+#include "simulation/tdis.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+enum TermKind { kFlowja = 0, kSpdis = 1, kSat = 2, kStoSs = 3, kStoSy = 4, kPackage = 5 };
+
+TermKind term_kind(const std::string& text) {
+  const std::string t = trim(text);
+  if (t == "FLOW-JA-FACE") return kFlowja;
+  if (t == "DATA-SPDIS") return kSpdis;
+  if (t == "DATA-SAT") return kSat;
+  if (t == "STO-SS") return kStoSs;
+  if (t == "STO-SY") return kStoSy;
+  return kPackage;
+}
+
+[[noreturn]] void fail_on_unit(const std::string& message, int iu) {
+  sim_store_error(message);
+  sim_store_error_unit(iu, true);
+  std::abort();  // not reached: the unit error ends the run
+}
+
+// Reduced cell of user cell nu of a record read on unit iu (0 for a removed cell); a number
+// outside the grid's user cells is a file of another grid.
+int reduced_cell(DisBaseType& dis, int nu, int iu, const std::string& text) {
+  if (nu < 1 || nu > *dis.nodesuser) {
+    fail_on_unit("    ***ERROR.  " + trim(text) + " RECORD OF THE BUDGET FILE NAMES CELL " + itoa(nu) +
+                     ", OUTSIDE THE " + itoa(*dis.nodesuser) + " CELLS OF THE TRANSPORT GRID.",
+                 iu);
+  }
+  return dis.get_nodenumber_idx1(nu, 0);
+}
+
+}  // namespace
+
+// ---- budget file ----------------------------------------------------------------------------
+
+void GwtFmiType::fmi_open_budget_file() {
+  budget_reader.bfr_initialize(*iubud, *iout);
+  const int nterms = budget_reader.terms_per_step;
+  term_kinds_.assign(static_cast<std::size_t>(nterms), kPackage);
+  bool found_flowja = false, found_spdis = false, found_sat = false;
+  int npack = 0;
+  for (int i = 0; i < nterms; ++i) {
+    const TermKind k = term_kind(budget_reader.step_texts[static_cast<std::size_t>(i)]);
+    term_kinds_[static_cast<std::size_t>(i)] = k;
+    if (k == kFlowja) found_flowja = true;
+    if (k == kSpdis) found_spdis = true;
+    if (k == kSat) found_sat = true;
+    if (k == kStoSs) *igwfstrgss = 1;
+    if (k == kStoSy) *igwfstrgsy = 1;
+    if (k == kPackage) ++npack;
+  }
+  fmi_allocate_flow_packages(npack);
+  int p = 0;
+  for (int i = 0; i < nterms; ++i) {
+    if (term_kinds_[static_cast<std::size_t>(i)] != kPackage) continue;
+    const std::string& pname = budget_reader.step_target_packages[static_cast<std::size_t>(i)];
+    const int naux = budget_reader.step_aux_counts[static_cast<std::size_t>(i)];
+    const auto& aux = budget_reader.step_aux_names[static_cast<std::size_t>(i)];
+    PackageBudgetType& pb = package_budgets[static_cast<std::size_t>(p)];
+    pb.pbud_initialize(pname);
+    pb.pbud_set_aux(naux, std::span<const std::string>(aux.data(), static_cast<std::size_t>(naux)));
+    package_names[static_cast<std::size_t>(p)] = fixed_len(pname, LENPACKAGENAME);
+    ++p;
+  }
+  if (!found_spdis) {
+    sim_store_error(
+        "    ***ERROR. SPECIFIC DISCHARGE NOT FOUND IN BUDGET FILE. SAVE_SPECIFIC_DISCHARGE AND SAVE_FLOWS MUST BE "
+        "ACTIVATED IN THE NPF PACKAGE.");
+  }
+  if (!found_sat) {
+    sim_store_error(
+        "    ***ERROR. SATURATION NOT FOUND IN BUDGET FILE. SAVE_SATURATION AND SAVE_FLOWS MUST BE ACTIVATED IN THE "
+        "NPF PACKAGE.");
+  }
+  if (!found_flowja) {
+    sim_store_error("    ***ERROR. FLOWJA NOT FOUND IN BUDGET FILE. SAVE_FLOWS MUST BE ACTIVATED IN THE NPF PACKAGE.");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+bool GwtFmiType::fmi_reuse_step(bool at_end, int next_kstp, int next_kper) {
+  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  if (kstp * kper <= 1) return false;
+  return at_end || (next_kstp == 1 && next_kper == kper + 1);
+}
+
+void GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu,
+                                 std::string_view what) {
+  const int nodesuser = *dis->nodesuser;
+  if (static_cast<int>(values.size()) != nodesuser) {
+    fail_on_unit("    ***ERROR.  " + std::string(what) + " RECORD OF THE BUDGET FILE HOLDS " +
+                     itoa(static_cast<long long>(values.size())) + " VALUES; THE TRANSPORT GRID HAS " +
+                     itoa(nodesuser) + " CELLS.",
+                 iu);
+  }
+  for (int nu = 1; nu <= nodesuser; ++nu) {
+    const int n = dis->get_nodenumber_idx1(nu, 0);
+    if (n > 0) target(n) = values[static_cast<std::size_t>(nu - 1)];
+  }
+}
+
+void GwtFmiType::fmi_read_budget_step() {
+  BudgetFileReaderType& r = budget_reader;
+  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  const int lst = *iout;
+  const int iu = *iubud;
+  if (fmi_reuse_step(r.at_end, r.next_kstp, r.next_kper)) {
+    unit_write(lst, " ");
+    unit_write(lst, " FMI SETTING BUDGET TERMS FOR KSTP " + itoa(kstp) + " AND KPER " + itoa(kper) +
+                        " TO BUDGET FILE TERMS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
+    *iflowsupdated = 0;
+    return;
+  }
+  unit_write(lst, " ");
+  unit_write(lst, " FMI READING BUDGET TERMS FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
+  int p = 0;
+  for (std::size_t i = 0; i < term_kinds_.size(); ++i) {
+    if (!r.bfr_read_record(lst)) fail_on_unit("    ***ERROR.  GWF BUDGET READ NOT SUCCESSFUL", iu);
+    if (r.kper != kper) {
+      fail_on_unit(
+          "    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
+    }
+    if (r.kstp > 1 && r.kstp != kstp) {
+      fail_on_unit(
+          "    ***ERROR.  IF THERE IS MORE THAN ONE TIME STEP IN THE BUDGET FILE, THEN BUDGET FILE TIME STEPS MUST "
+          "MATCH GWT MODEL TIME STEPS ONE-FOR-ONE.",
+          iu);
+    }
+    // The records of every step must be the terms of the first step, in its order: package
+    // records are matched to package budgets by their position.
+    const int k = term_kinds_[i];
+    const std::string& expected = budget_reader.step_texts[i];
+    if (trim(r.text) != trim(expected) ||
+        (k == kPackage && trim(r.target_package) != trim(budget_reader.step_target_packages[i]))) {
+      fail_on_unit("    ***ERROR.  BUDGET FILE TERM " + trim(r.text) + " " + trim(r.target_package) + " FOUND WHERE " +
+                       trim(expected) + " " + trim(budget_reader.step_target_packages[i]) +
+                       " WAS EXPECTED: THE TERMS OF EVERY TIME STEP MUST BE THOSE OF THE FIRST.",
+                   iu);
+    }
+    switch (k) {
+      case kFlowja: {
+        if (static_cast<int>(r.flowja.size()) != *dis->nja) {
+          fail_on_unit("    ***ERROR.  FLOW-JA-FACE RECORD OF THE BUDGET FILE HOLDS " +
+                           itoa(static_cast<long long>(r.flowja.size())) +
+                           " VALUES; THE TRANSPORT GRID HAS " + itoa(*dis->nja) + " CONNECTION POSITIONS.",
+                       iu);
+        }
+        for (int ipos = 1; ipos <= *dis->nja; ++ipos) gwfflowja(ipos) = r.flowja[static_cast<std::size_t>(ipos - 1)];
+        break;
+      }
+      case kSpdis:
+      case kSat: {
+        const int need = k == kSpdis ? 3 : 1;
+        if (r.aux_count < need) {
+          fail_on_unit("    ***ERROR.  " + trim(r.text) + " RECORD OF THE BUDGET FILE HOLDS " + itoa(r.aux_count) +
+                           " VALUES PER ENTRY; " + itoa(need) + " ARE NEEDED.",
+                       iu);
+        }
+        for (int j = 1; j <= r.list_length; ++j) {
+          const int nu = r.source_nodes[static_cast<std::size_t>(j - 1)];
+          const int n = reduced_cell(*dis, nu, iu, r.text);
+          if (n < 1) continue;
+          if (k == kSpdis) {
+            for (int c = 1; c <= 3; ++c) gwfspdis(c, n) = r.aux(c, j);
+          } else {
+            gwfsat(n) = r.aux(1, j);
+          }
+        }
+        break;
+      }
+      case kStoSs:
+        fmi_user_values(r.flows, gwfstrgss, iu, "STO-SS");
+        break;
+      case kStoSy:
+        fmi_user_values(r.flows, gwfstrgsy, iu, "STO-SY");
+        break;
+      default: {
+        PackageBudgetType& pb = package_budgets[static_cast<std::size_t>(p)];
+        ++p;
+        const auto n = static_cast<std::size_t>(r.list_length);
+        pb.pbud_copy_values(r.target_package,
+                            std::span<const std::string>(r.aux_names.data(), r.aux_names.size()), r.list_length,
+                            r.aux_count, std::span<const int>(r.source_nodes.data(), n),
+                            std::span<const double>(r.flows.data(), n),
+                            std::span<const double>(r.aux_values.data(), r.aux_values.size()));
+        for (int j = 1; j <= r.list_length; ++j) pb.nodes(j) = reduced_cell(*dis, pb.nodes(j), iu, r.text);
+        break;
+      }
+    }
+  }
+}
+
+void GwtFmiType::fmi_close_budget_file() {
+  budget_reader.bfr_finalize();
+}
+
+// ---- head file ------------------------------------------------------------------------------
+
+void GwtFmiType::fmi_open_head_file() {
+  head_reader.hfr_initialize(*iuhds, *iout);
+}
+
+void GwtFmiType::fmi_read_head_step() {
+  HeadFileReaderType& r = head_reader;
+  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  const int lst = *iout;
+  const int iu = *iuhds;
+  if (fmi_reuse_step(r.at_end, r.next_kstp, r.next_kper)) {
+    unit_write(lst, " ");
+    unit_write(lst, " FMI SETTING HEAD FOR KSTP " + itoa(kstp) + " AND KPER " + itoa(kper) +
+                        " TO BINARY FILE HEADS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
+    return;
+  }
+  unit_write(lst, " ");
+  unit_write(lst, " FMI READING HEAD FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
+  const int nodesuser = *dis->nodesuser;
+  for (int rec = 1; rec <= r.records_per_step; ++rec) {
+    if (!r.hfr_read_record(lst)) fail_on_unit("    GWF HEAD READ NOT SUCCESSFUL", iu);
+    if (r.kper != kper)
+      fail_on_unit("    PERIOD NUMBER IN HEAD FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
+    if (r.kstp > 1 && r.kstp != kstp) {
+      fail_on_unit(
+          "    IF THERE IS MORE THAN ONE TIME STEP IN THE HEAD FILE, THEN HEAD FILE TIME STEPS MUST MATCH GWT MODEL "
+          "TIME STEPS ONE-FOR-ONE.",
+          iu);
+    }
+    // The records of a step hold the user cells, layer after layer.
+    const long long c = static_cast<long long>(r.values.size());
+    if (c * r.records_per_step != nodesuser) {
+      fail_on_unit("    HEAD RECORD OF THE HEAD FILE HOLDS " + itoa(c) + " VALUES; " + itoa(r.records_per_step) +
+                       " SUCH RECORDS DO NOT MAKE THE " + itoa(nodesuser) + " CELLS OF THE TRANSPORT GRID.",
+                   iu);
+    }
+    for (long long j = 1; j <= c; ++j) {
+      const int nu = static_cast<int>(c * (rec - 1) + j);
+      const int n = dis->get_nodenumber_idx1(nu, 0);
+      if (n > 0) gwfhead(n) = r.values[static_cast<std::size_t>(j - 1)];
+    }
+  }
+}
+
+void GwtFmiType::fmi_close_head_file() {
+  head_reader.hfr_finalize();
+}
+
+}  // namespace qv

@@ -1,0 +1,158 @@
+// Transport on the budget and head files of an earlier flow run: the column case run coupled,
+// then the transport model alone on the files the flow model wrote, and the step matching and
+// errors of the files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "transport/gwt.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "transport/transport_fixture.hpp"
+
+namespace qv::gwt_test {
+namespace {
+
+using test::near;
+
+class GwtFmiFiles : public TransportCase {
+ protected:
+  // The column case coupled, its flow model saving heads and budgets (NPF saturation unless
+  // asked not to), over the periods given.
+  test::RunResult flow_run(const std::vector<std::string>& periods, bool saturation = true) {
+    copy_case("ogata_banks");
+    dir.write("sim.tdis", tdis_file(periods));
+    edit("flow.nam", "BEGIN PACKAGES", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES");
+    edit("flow.nam", "  CHD6  flow.chd\n", "  CHD6  flow.chd\n  OC6   flow.oc\n");
+    if (saturation) edit("flow.npf", "  SAVE_SPECIFIC_DISCHARGE", "  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION");
+    dir.write("flow.oc",
+              "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\nEND OPTIONS\n"
+              "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
+    return run();
+  }
+  // The transport model alone on the flow model's files, over the periods given.
+  void transport_alone(const std::vector<std::string>& periods) {
+    dir.write("sim.tdis", tdis_file(periods));
+    dir.write("qvsim.nam",
+              "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWT6 tran.nam tran\nEND MODELS\n"
+              "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 tran.ims tran\nEND SOLUTIONGROUP\n");
+    edit("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  FMI6  tran.fmi\n");
+    dir.write("tran.fmi",
+              "BEGIN PACKAGEDATA\n  GWFBUDGET FILEIN flow.cbc\n  GWFHEAD FILEIN flow.hds\nEND PACKAGEDATA\n");
+  }
+};
+
+TEST_F(GwtFmiFiles, GivesTheConcentrationsOfTheCoupledRun) {
+  const auto coupled = flow_run({"5.0 50 1.0"});
+  ASSERT_EQ(coupled.status, 0) << coupled.screen;
+  const auto expect = read_heads("tran.ucn");
+  ASSERT_EQ(expect.size(), 50u);
+  transport_alone({"5.0 50 1.0"});
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto got = read_heads("tran.ucn");
+  ASSERT_EQ(got.size(), expect.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_EQ(got[k].values.size(), expect[k].values.size());
+    for (std::size_t n = 0; n < got[k].values.size(); ++n)
+      EXPECT_TRUE(near(expect[k].values[n], got[k].values[n], 0.0, 1e-10)) << k << " " << n;
+  }
+  EXPECT_GT(got.back().values[3], 0.5);  // the front has passed cell 4
+  const std::string lst = read_text("tran.lst");
+  EXPECT_NE(lst.find(" FMI READING BUDGET TERMS FOR KSTP 50 KPER 1"), std::string::npos);
+  EXPECT_NE(lst.find(" FMI READING HEAD FOR KSTP 50 KPER 1"), std::string::npos);
+}
+
+TEST_F(GwtFmiFiles, OneFlowStepPerPeriodFeedsEveryTransportStep) {
+  ASSERT_EQ(flow_run({"1.0 1 1.0", "1.0 1 1.0"}).status, 0);
+  transport_alone({"1.0 10 1.0", "1.0 10 1.0"});
+  std::vector<int> updated;
+  const auto r = run_stepwise({}, [&](GwtModelType& m) { updated.push_back(*m.fmi->iflowsupdated); });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(updated.size(), 20u);
+  for (std::size_t k = 0; k < updated.size(); ++k) EXPECT_EQ(updated[k], k % 10 == 0 ? 1 : 0) << k;
+  const std::string lst = read_text("tran.lst");
+  EXPECT_NE(lst.find(" FMI SETTING BUDGET TERMS FOR KSTP 2 AND KPER 1 TO BUDGET FILE TERMS FROM KSTP 1 AND KPER 1"),
+            std::string::npos);
+  EXPECT_NE(lst.find(" FMI SETTING HEAD FOR KSTP 10 AND KPER 2 TO BINARY FILE HEADS FROM KSTP 1 AND KPER 2"),
+            std::string::npos);
+  EXPECT_NE(lst.find(" FMI READING BUDGET TERMS FOR KSTP 1 KPER 2"), std::string::npos);
+}
+
+TEST_F(GwtFmiFiles, BudgetFileWithoutSaturationNamesTheInterfaceFile) {
+  ASSERT_EQ(flow_run({"1.0 1 1.0"}, false).status, 0);
+  transport_alone({"1.0 1 1.0"});
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored("    ***ERROR. SATURATION NOT FOUND IN BUDGET FILE. SAVE_SATURATION AND SAVE_FLOWS MUST BE "
+                     "ACTIVATED IN THE NPF PACKAGE."))
+      << r.screen;
+  EXPECT_NE(r.screen.find("FILE 'tran.fmi'"), std::string::npos) << r.screen;
+}
+
+TEST_F(GwtFmiFiles, MoreFlowStepsThanTransportStepsEndAtTheNextPeriod) {
+  ASSERT_EQ(flow_run({"1.0 2 1.0", "1.0 1 1.0"}).status, 0);
+  transport_alone({"1.0 1 1.0", "1.0 1 1.0"});
+  std::vector<int> steps;
+  const auto r = run_stepwise({}, [&](GwtModelType& m) { steps.push_back(*m.fmi->iflowsupdated); });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(steps.size(), 1u);  // period 1 ran
+  EXPECT_TRUE(
+      stored("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL."))
+      << r.screen;
+  EXPECT_NE(r.screen.find("flow.cbc"), std::string::npos) << r.screen;
+}
+
+struct FileMismatch {
+  const char* name;
+  std::string file, from, to;  // the edit of the transport input after the flow run
+  std::string error;
+  std::string named;  // the file the error names
+};
+
+class GwtFmiFilesMismatch : public GwtFmiFiles, public ::testing::WithParamInterface<FileMismatch> {};
+
+// Files of another grid or another layout are errors naming the file, never copied.
+TEST_P(GwtFmiFilesMismatch, EndsTheRunNamingTheFile) {
+  const FileMismatch& c = GetParam();
+  ASSERT_EQ(flow_run({"1.0 1 1.0"}).status, 0);
+  transport_alone({"1.0 1 1.0"});
+  edit(c.file, c.from, c.to);
+  {
+    // One head record of three cells: step 1 of period 1.
+    std::ofstream f(dir.path() / "short.hds", std::ios::binary);
+    auto i32 = [&](std::int32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto f64 = [&](double v) { f.write(reinterpret_cast<const char*>(&v), 8); };
+    i32(1);
+    i32(1);
+    f64(1.0);
+    f64(1.0);
+    f.write("            HEAD", 16);
+    i32(3);
+    i32(1);
+    i32(1);
+    for (double v : {1.0, 2.0, 3.0}) f64(v);
+  }
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(stored(c.error)) << r.screen;
+  EXPECT_NE(r.screen.find("FILE '" + c.named + "'"), std::string::npos) << r.screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GwtFmiFilesMismatch,
+    ::testing::Values(
+        FileMismatch{"fewer_cells", "tran.dis", "NCOL  101", "NCOL  100",
+                     "    ***ERROR.  FLOW-JA-FACE RECORD OF THE BUDGET FILE HOLDS 301 VALUES; THE TRANSPORT GRID HAS "
+                     "298 CONNECTION POSITIONS.",
+                     "flow.cbc"},
+        FileMismatch{"heads_of_another_run", "tran.fmi", "GWFHEAD FILEIN flow.hds", "GWFHEAD FILEIN short.hds",
+                     "    HEAD RECORD OF THE HEAD FILE HOLDS 3 VALUES; 1 SUCH RECORDS DO NOT MAKE THE 101 CELLS OF "
+                     "THE TRANSPORT GRID.",
+                     "short.hds"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qv::gwt_test

@@ -135,8 +135,7 @@ void GwtFmiType::fmi_read_budget_step() {
   for (std::size_t i = 0; i < term_kinds_.size(); ++i) {
     if (!r.bfr_read_record(lst)) fail_on_unit("    ***ERROR.  GWF BUDGET READ NOT SUCCESSFUL", iu);
     if (r.kper != kper) {
-      fail_on_unit(
-          "    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
+      fail_on_unit("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
     }
     if (r.kstp > 1 && r.kstp != kstp) {
       fail_on_unit(
@@ -159,8 +158,8 @@ void GwtFmiType::fmi_read_budget_step() {
       case kFlowja: {
         if (static_cast<int>(r.flowja.size()) != *dis->nja) {
           fail_on_unit("    ***ERROR.  FLOW-JA-FACE RECORD OF THE BUDGET FILE HOLDS " +
-                           itoa(static_cast<long long>(r.flowja.size())) +
-                           " VALUES; THE TRANSPORT GRID HAS " + itoa(*dis->nja) + " CONNECTION POSITIONS.",
+                           itoa(static_cast<long long>(r.flowja.size())) + " VALUES; THE TRANSPORT GRID HAS " +
+                           itoa(*dis->nja) + " CONNECTION POSITIONS.",
                        iu);
         }
         for (int ipos = 1; ipos <= *dis->nja; ++ipos) gwfflowja(ipos) = r.flowja[static_cast<std::size_t>(ipos - 1)];
@@ -196,9 +195,8 @@ void GwtFmiType::fmi_read_budget_step() {
         PackageBudgetType& pb = package_budgets[static_cast<std::size_t>(p)];
         ++p;
         const auto n = static_cast<std::size_t>(r.list_length);
-        pb.pbud_copy_values(r.target_package,
-                            std::span<const std::string>(r.aux_names.data(), r.aux_names.size()), r.list_length,
-                            r.aux_count, std::span<const int>(r.source_nodes.data(), n),
+        pb.pbud_copy_values(r.target_package, std::span<const std::string>(r.aux_names.data(), r.aux_names.size()),
+                            r.list_length, r.aux_count, std::span<const int>(r.source_nodes.data(), n),
                             std::span<const double>(r.flows.data(), n),
                             std::span<const double>(r.aux_values.data(), r.aux_values.size()));
         for (int j = 1; j <= r.list_length; ++j) pb.nodes(j) = reduced_cell(*dis, pb.nodes(j), iu, r.text);

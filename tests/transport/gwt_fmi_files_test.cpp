@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class GwtFmiFiles : public TransportCase {
   // The column case coupled, its flow model saving heads and budgets (NPF saturation unless
   // asked not to), over the periods given.
   test::RunResult flow_run(const std::vector<std::string>& periods, bool saturation = true) {
-    copy_case("ogata_banks");
+    if (!std::filesystem::exists(dir.path() / "flow.nam")) copy_case("ogata_banks");
     dir.write("sim.tdis", tdis_file(periods));
     edit("flow.nam", "BEGIN PACKAGES", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES");
     edit("flow.nam", "  CHD6  flow.chd\n", "  CHD6  flow.chd\n  OC6   flow.oc\n");
@@ -86,8 +87,9 @@ TEST_F(GwtFmiFiles, BudgetFileWithoutSaturationNamesTheInterfaceFile) {
   transport_alone({"1.0 1 1.0"});
   const auto r = run_stepwise();
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(stored("    ***ERROR. SATURATION NOT FOUND IN BUDGET FILE. SAVE_SATURATION AND SAVE_FLOWS MUST BE "
-                     "ACTIVATED IN THE NPF PACKAGE."))
+  EXPECT_TRUE(
+      stored("    ***ERROR. SATURATION NOT FOUND IN BUDGET FILE. SAVE_SATURATION AND SAVE_FLOWS MUST BE "
+             "ACTIVATED IN THE NPF PACKAGE."))
       << r.screen;
   EXPECT_NE(r.screen.find("FILE 'tran.fmi'"), std::string::npos) << r.screen;
 }
@@ -99,10 +101,38 @@ TEST_F(GwtFmiFiles, MoreFlowStepsThanTransportStepsEndAtTheNextPeriod) {
   const auto r = run_stepwise({}, [&](GwtModelType& m) { steps.push_back(*m.fmi->iflowsupdated); });
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(steps.size(), 1u);  // period 1 ran
-  EXPECT_TRUE(
-      stored("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL."))
+  EXPECT_TRUE(stored("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL."))
       << r.screen;
   EXPECT_NE(r.screen.find("flow.cbc"), std::string::npos) << r.screen;
+}
+
+// A budget file whose second period holds the package terms in another order: the first
+// period of one flow run and the second of another that lists its two wells the other way round.
+TEST_F(GwtFmiFiles, PackageTermsInAnotherOrderEndTheRun) {
+  const std::string wel = "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 50 0.0\nEND PERIOD\n";
+  const std::vector<std::string> periods = {"1.0 1 1.0", "1.0 1 1.0"};
+  copy_case("ogata_banks");
+  dir.write("flow.wel", wel);
+  dir.write("flow2.wel", wel);
+  // Within a package type the name file's order is the budget file's.
+  edit("flow.nam", "  CHD6  flow.chd\n", "  CHD6  flow.chd\n  WEL6  flow.wel  east\n  WEL6  flow2.wel  west\n");
+  ASSERT_EQ(flow_run(periods).status, 0);
+  const std::string first = read_text("flow.cbc");
+  edit("flow.nam", "  WEL6  flow.wel  east\n  WEL6  flow2.wel  west\n",
+       "  WEL6  flow2.wel  west\n  WEL6  flow.wel  east\n");
+  ASSERT_EQ(run().status, 0);
+  const std::string second = read_text("flow.cbc");
+  ASSERT_EQ(first.size(), second.size());
+  ASSERT_EQ(first.size() % 2, 0u);
+  dir.write("flow.cbc", first.substr(0, first.size() / 2) + second.substr(second.size() / 2));
+  transport_alone(periods);
+  const auto r = run_stepwise();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(
+      stored("    ***ERROR.  BUDGET FILE TERM WEL WEST FOUND WHERE WEL EAST WAS EXPECTED: THE TERMS OF EVERY "
+             "TIME STEP MUST BE THOSE OF THE FIRST."))
+      << r.screen;
+  EXPECT_NE(r.screen.find("FILE 'flow.cbc'"), std::string::npos) << r.screen;
 }
 
 struct FileMismatch {

@@ -110,15 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, GwtIstUncoupled,
 
 TEST_F(GwtIst, ImmobileConcentrationsAreSavedWithTheModelsConcentrations) {
   write_cell(1.0,
-             "BEGIN OPTIONS\n  CIM FILEOUT tran.cim\nEND OPTIONS\nBEGIN GRIDDATA\n" + grid_array("THETAIM", {0.2}) +
-                 grid_array("ZETAIM", {0.8}) + "END GRIDDATA\n",
+             "BEGIN OPTIONS\n  SAVE_FLOWS\n  CIM FILEOUT tran.cim\nEND OPTIONS\nBEGIN GRIDDATA\n" +
+                 grid_array("THETAIM", {0.2}) + grid_array("ZETAIM", {0.8}) + "END GRIDDATA\n",
              4);
   write_tran_nam("", "  IST6 tran.ist\n  OC6 tran.oc\n");
   dir.write("tran.oc",
-            "BEGIN OPTIONS\n  CONCENTRATION FILEOUT tran.ucn\nEND OPTIONS\nBEGIN PERIOD 1\n"
-            "  SAVE CONCENTRATION STEPS 1 3\nEND PERIOD\n");
-  std::vector<double> cim;
-  const auto r = run_stepwise({}, [&](GwtModelType& m) { cim.push_back(ist(m).cimnew(1)); });
+            "BEGIN OPTIONS\n  CONCENTRATION FILEOUT tran.ucn\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\n"
+            "BEGIN PERIOD 1\n  SAVE CONCENTRATION STEPS 1 3\n  SAVE BUDGET LAST\n  PRINT BUDGET LAST\nEND PERIOD\n");
+  std::vector<double> cim, strg;
+  const auto r = run_stepwise({}, [&](GwtModelType& m) {
+    cim.push_back(ist(m).cimnew(1));
+    strg.push_back(ist(m).strg(1));
+  });
   ASSERT_EQ(r.status, 0) << r.screen;
   const auto saved = read_heads("tran.cim");
   ASSERT_EQ(saved.size(), 2u);
@@ -127,6 +130,15 @@ TEST_F(GwtIst, ImmobileConcentrationsAreSavedWithTheModelsConcentrations) {
   EXPECT_EQ(saved[0].values.at(0), cim[0]);
   EXPECT_EQ(saved[1].values.at(0), cim[2]);
   EXPECT_EQ(read_heads("tran.ucn").size(), 2u);
+  // The transfer rate of the last step in the budget file, and the immobile budget table.
+  const auto budget = read_budget("tran.cbc");
+  ASSERT_EQ(budget.size(), 1u);
+  const test::BudgetTerm* term = budget[0].find("IMMOBILE DOMAIN");
+  ASSERT_NE(term, nullptr);
+  ASSERT_EQ(term->flows.size(), 1u);
+  EXPECT_EQ(term->flows[0], strg.back());
+  EXPECT_LT(strg.back(), 0.0);  // mass moves into the immobile water
+  EXPECT_NE(read_text("tran.lst").find("MOBILE-DOMAIN"), std::string::npos);
 }
 
 // The advance of a repeated step, driven by hand before the run's first step: the retry of a

@@ -35,6 +35,7 @@
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -216,13 +217,34 @@ void GwfModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasl
 }
 
 void GwfModelType::model_ar() {
-  if (*inic > 0 && ic) ic->ic_ar(x);
-  if (*innpf > 0 && npf) npf->npf_ar(ic.get(), ibound, x);
-  if (*inbuy > 0 && buy) buy->buy_ar(npf.get(), ibound);
-  if (*inhfb > 0 && hfb) hfb->hfb_ar(ibound, xt3d.get(), *dis, npf.get());
-  if (*insto > 0 && sto) sto->sto_ar(*dis, ibound);
-  if (*incsub > 0 && csub) csub->csub_ar(*dis, ibound);
-  if (*inmvr > 0 && mvr) mvr->mvr_ar();
+  if (*inic > 0 && ic) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, ic->packName.c_str());
+    ic->ic_ar(x);
+  }
+  if (*innpf > 0 && npf) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
+    npf->npf_ar(ic.get(), ibound, x);
+  }
+  if (*inbuy > 0 && buy) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    buy->buy_ar(npf.get(), ibound);
+  }
+  if (*inhfb > 0 && hfb) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
+    hfb->hfb_ar(ibound, xt3d.get(), *dis, npf.get());
+  }
+  if (*insto > 0 && sto) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
+    sto->sto_ar(*dis, ibound);
+  }
+  if (*incsub > 0 && csub) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
+    csub->csub_ar(*dis, ibound);
+  }
+  if (*inmvr > 0 && mvr) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
+    mvr->mvr_ar();
+  }
   if (*inobs > 0 && obs) obs->gwf_obs_ar(ic ? &ic->strt : nullptr, &x, &flowja);
   // The grid needs the cell types (all confined without node-property flow).
   Array1<int> icelltype;
@@ -236,21 +258,41 @@ void GwfModelType::model_ar() {
   dis->dis_ar(icelltype);
   if (oc) oc->gwf_oc_ar(&x, dis, npf && npf->hnoflo ? *npf->hnoflo : 1.0e30);
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
-    if (*inbuy > 0 && buy) buy->buy_ar_bnd(*p, x);
+    if (*inbuy > 0 && buy) {
+      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+      buy->buy_ar_bnd(*p, x);
+    }
   }
 }
 
 void GwfModelType::model_rp() {
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
-  if (*inbuy > 0 && buy) buy->buy_rp();
-  if (*inhfb > 0 && hfb) hfb->hfb_rp();
+  if (*inbuy > 0 && buy) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    buy->buy_rp();
+  }
+  if (*inhfb > 0 && hfb) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
+    hfb->hfb_rp();
+  }
   if (*inoc > 0 && oc) oc->oc_rp();
-  if (*insto > 0 && sto) sto->sto_rp();
-  if (*incsub > 0 && csub) csub->csub_rp();
-  if (*inmvr > 0 && mvr) mvr->mvr_rp();
+  if (*insto > 0 && sto) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
+    sto->sto_rp();
+  }
+  if (*incsub > 0 && csub) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
+    csub->csub_rp();
+  }
+  if (*inmvr > 0 && mvr) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
+    mvr->mvr_rp();
+  }
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
     p->bnd_rp();
     p->bnd_rp_obs();
   }
@@ -281,11 +323,21 @@ void GwfModelType::nummodel_ad() {
 }
 
 void GwfModelType::nummodel_cf(int kiter) {
-  if (*innpf > 0 && npf) npf->npf_cf(kiter, nodes(), x);
-  if (*inbuy > 0 && buy) buy->buy_cf(kiter);
+  if (*innpf > 0 && npf) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
+    npf->npf_cf(kiter, nodes(), x);
+  }
+  if (*inbuy > 0 && buy) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    buy->buy_cf(kiter);
+  }
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
     p->bnd_cf(true);
-    if (*inbuy > 0 && buy) buy->buy_cf_bnd(*p, x);
+    if (*inbuy > 0 && buy) {
+      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+      buy->buy_cf_bnd(*p, x);
+    }
   }
 }
 
@@ -296,24 +348,59 @@ void GwfModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
     if (*insto > 0) inwtsto = newton_of(sto.get());
     if (*incsub > 0) inwtcsub = newton_of(csub.get());
   }
-  if (*innpf > 0 && npf) npf->npf_fc(kiter, njasln, amatsln, idxglo, rhs, x);
-  if (*inbuy > 0 && buy) buy->buy_fc(kiter, njasln, amatsln, idxglo, rhs, x);
-  if (*inhfb > 0 && hfb) hfb->hfb_fc(kiter, njasln, amatsln, idxglo, rhs, x);
-  if (*ingnc > 0 && gnc) gnc->gnc_fc(kiter, amatsln);
-  if (*insto > 0 && sto) sto->sto_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  if (*incsub > 0 && csub) csub->csub_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  if (*inmvr > 0 && mvr) mvr->mvr_fc();
-  for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
+  if (*innpf > 0 && npf) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
+    npf->npf_fc(kiter, njasln, amatsln, idxglo, rhs, x);
+  }
+  if (*inbuy > 0 && buy) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    buy->buy_fc(kiter, njasln, amatsln, idxglo, rhs, x);
+  }
+  if (*inhfb > 0 && hfb) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
+    hfb->hfb_fc(kiter, njasln, amatsln, idxglo, rhs, x);
+  }
+  if (*ingnc > 0 && gnc) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, gnc->packName.c_str());
+    gnc->gnc_fc(kiter, amatsln);
+  }
+  if (*insto > 0 && sto) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
+    sto->sto_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
+  }
+  if (*incsub > 0 && csub) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
+    csub->csub_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
+  }
+  if (*inmvr > 0 && mvr) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
+    mvr->mvr_fc();
+  }
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    p->bnd_fc(rhs, ia, idxglo, amatsln);
+  }
 
   // Newton terms, once every package term is in the matrix.
-  if (*innpf > 0 && npf && inwt != 0) npf->npf_fn(kiter, njasln, amatsln, idxglo, rhs, x);
+  if (*innpf > 0 && npf && inwt != 0) {
+    ActivityScope in_package(phase::newton, nullptr, nullptr, npf->packName.c_str());
+    npf->npf_fn(kiter, njasln, amatsln, idxglo, rhs, x);
+  }
   if (*ingnc > 0 && gnc && inwt != 0 && npf) {
     gnc->gnc_fn(kiter, njasln, amatsln, npf->condsat, nullptr, *npf->ivarcv, &npf->icelltype, &npf->icelltype);
   }
-  if (*insto > 0 && sto && inwtsto != 0) sto->sto_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  if (*incsub > 0 && csub && inwtcsub != 0) csub->csub_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
+  if (*insto > 0 && sto && inwtsto != 0) {
+    ActivityScope in_package(phase::newton, nullptr, nullptr, sto->packName.c_str());
+
+    sto->sto_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
+  }
+  if (*incsub > 0 && csub && inwtcsub != 0) {
+    ActivityScope in_package(phase::newton, nullptr, nullptr, csub->packName.c_str());
+    csub->csub_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
+  }
   for (auto& p : packages) {
     const int inwtpak = inwtflag == 1 ? *p->inewton : inwtflag;
+    ActivityScope in_package(phase::newton, nullptr, nullptr, p->packName.c_str());
     if (inwtpak != 0) p->bnd_fn(rhs, ia, idxglo, amatsln);
   }
 }

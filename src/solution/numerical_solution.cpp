@@ -15,6 +15,7 @@
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
@@ -156,8 +157,14 @@ void NumericalSolutionType::sln_ca(int& isgcnvg, int isuppress_output) {
 }
 
 void NumericalSolutionType::sln_prepare_step() {
-  for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_ad();
-  for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_ad();
+  for (int i = 1; i <= exchangelist.list_count(); ++i) {
+    ActivityScope a(phase::advancing, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_ad();
+  }
+  for (int i = 1; i <= modellist.list_count(); ++i) {
+    ActivityScope a(phase::advancing, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_ad();
+  }
   sln_ad();
 }
 
@@ -200,7 +207,10 @@ void NumericalSolutionType::sln_solve(int kiter) {
   assemble(kiter, iptc, ptcf);
   const int inner = solve_linear_timed(kiter, kstp, kper, iptc, ptcf);
   test_largest_change(kiter, inner, iptc, iend);
-  for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_cc(*ICNVG);
+  for (int i = 1; i <= exchangelist.list_count(); ++i) {
+    ActivityScope a(phase::convergence, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_cc(*ICNVG);
+  }
   const PackageChange pkg = test_package_convergence(kiter, iend);
   if (*ICNVG != 1) under_relax_step(kiter, inner, pkg.dpak);
   if (*ICSVOUTEROUT > 0) write_outer_csv_row(kiter, inner, pkg);
@@ -232,13 +242,34 @@ void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
   sln_reset();
   double tstart = 0.0;
   timer_cpu_stamp(0, tstart, *TTFORM);
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_cf(kiter);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_cf(kiter);
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 1);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_fc(kiter, AMAT, *NJA, 1);
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_fn(kiter, IA, AMAT);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_fn(kiter, AMAT, *NJA, 1);
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::calculating, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_cf(kiter);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::calculating, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_cf(kiter);
+  }
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::filling, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 1);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_fc(kiter, AMAT, *NJA, 1);
+  }
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::newton, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_fn(kiter, IA, AMAT);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::newton, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_fn(kiter, AMAT, *NJA, 1);
+  }
   timer_cpu_stamp(1, tstart, *TTFORM);
 }
 
@@ -292,6 +323,7 @@ NumericalSolutionType::PackageChange NumericalSolutionType::test_package_converg
     const std::string cpak0 = cpak;
     const int ipak0 = pkg.ipak;
     const double dpak0 = pkg.dpak;
+    ActivityScope a(phase::convergence, owner::model, mp->name.c_str());
     mp->nummodel_cc(*INNERTOT_SIM, kiter, iend, icnvgmod, cpak, pkg.ipak, pkg.dpak);
     if (cpak != cpak0 || pkg.ipak != ipak0 || pkg.dpak != dpak0) {
       pkg.reporter = mp;
@@ -328,6 +360,7 @@ void NumericalSolutionType::under_relax_step(int kiter, int inner, double dpak) 
     NumericalModelType* mp = model(i);
     const int off = *mp->moffset, n = *mp->neq;
     const Array1<double> xs(X.data() + off, n), xt(XTEMP.data() + off, n), dx(DXOLD.data() + off, n);
+    ActivityScope a(phase::newton, owner::model, mp->name.c_str());
     mp->nummodel_nur(n, xs, xt, dx, inewtonur, dxmax_nur, locmax_nur);
   }
   if (inewtonur == 0) return;
@@ -380,10 +413,22 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
     sln_write_inner_table(sim_iout(), *CONVNMOD + 1, *ITERTOT_TIMESTEP);
   }
   if (*ICNVG == 0) isgcnvg = 0;
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_cq(*ICNVG, isuppress_output);
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_cq(isgcnvg, isuppress_output, *ID);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_bd(*ICNVG, isuppress_output);
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_bd(isgcnvg, isuppress_output, *ID);
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::flows, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_cq(*ICNVG, isuppress_output);
+  }
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::flows, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_cq(isgcnvg, isuppress_output, *ID);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::budget, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_bd(*ICNVG, isuppress_output);
+  }
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::budget, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_bd(isgcnvg, isuppress_output, *ID);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -433,6 +478,7 @@ void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int&
   track.convlocdr = CONVLOCDR;
   track.convdvmax = CONVDVMAX;
   track.convdrmax = CONVDRMAX;
+  ActivityScope a(phase::solving, owner::solution, name.c_str());
   imslinear->imslinear_solve(*ICNVG, kstp, kiter, in_iter, track);
   if (applied) *PTCRAT = v / diagmin;
 }
@@ -462,10 +508,22 @@ void NumericalSolutionType::sln_write_ptc_info(int kper) {
 double NumericalSolutionType::assemble_residual(int kiter) {
   sln_reset();
   const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_cf(kiter);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_cf(kiter);
-  for (int i = 1; i <= nexg; ++i) exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 0);
-  for (int i = 1; i <= nmod; ++i) model(i)->nummodel_fc(kiter, AMAT, *NJA, 0);
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::calculating, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_cf(kiter);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::calculating, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_cf(kiter);
+  }
+  for (int i = 1; i <= nexg; ++i) {
+    ActivityScope a(phase::filling, owner::exchange, exchange(i)->name.c_str());
+    exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 0);
+  }
+  for (int i = 1; i <= nmod; ++i) {
+    ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
+    model(i)->nummodel_fc(kiter, AMAT, *NJA, 0);
+  }
   double r = 0.0;
   sln_calc_residual(*NEQ, *NJA, IA, JA, IACTIVE, AMAT, RHS, X, r);
   return r;

@@ -344,9 +344,10 @@ TEST_F(RunLimits, TrapNamesWhatWasRunningAndClosesEveryFile) {
   const pid_t pid = start_child();
   EXPECT_EQ(wait_child(pid), 2);
   const std::string listing = read_text("qvsim.lst");
-  const std::regex message(
-      R"( Floating-point exception \(invalid operation, division by zero or overflow\) while [a-z -]+( of package [A-Z0-9_-]+)?( of (model|exchange|solution) [A-Z0-9_-]+)?: the run ends\.)");
-  EXPECT_TRUE(std::regex_match(last_line(listing), message)) << last_line(listing);
+  // K 1e300 overflows where the node-property flow package turns it into conductances.
+  EXPECT_EQ(last_line(listing),
+            " Floating-point exception (invalid operation, division by zero or overflow) while reading the input of "
+            "package NPF of model AQUIFER: the run ends.");
   EXPECT_NE(read_text("screen.txt").find(last_line(listing).substr(1)), std::string::npos);
   EXPECT_EQ(listing.back(), '\n');
 }

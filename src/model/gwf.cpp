@@ -22,6 +22,7 @@
 #include "discretization/disv.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
+#include "flow/advanced/gwf_uzf.hpp"
 #include "flow/compaction/gwf_csub.hpp"
 #include "flow/gwf_buy.hpp"
 #include "flow/gwf_hfb.hpp"
@@ -100,7 +101,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["MAW6"] = stress();
   f["SFR6"] = gwf_stress_entry(sfr_cr);
   f["LAK6"] = gwf_stress_entry(lak_cr);
-  f["UZF6"] = stress();
+  f["UZF6"] = gwf_stress_entry(uzf_cr);
   f["DISV6"] = {false, [](GwfModelType& m, const PackageSpec& s) { disv_cr(m.dis_owner, m.name, s.inunit, s.iout); }};
   // The water mover exists whether or not the name file lists it; its phases run only with a file.
   f["MVR6"] = {false, [](GwfModelType& m, const PackageSpec& s) {

@@ -1,0 +1,1084 @@
+#include "flow/advanced/gwf_uzf.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+#include "discretization/dis_base.hpp"
+#include "output/budget.hpp"
+#include "simulation/sim_control.hpp"
+#include "timeseries/time_series_manager.hpp"
+#include "utilities/binary_records.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sparse.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+std::span<const double> span_of(const Array1<double>& a) {
+  return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// The observation types in their registration order; all but the last are cumulative.
+constexpr std::string_view kObsTypes[] = {"uzf-gwrch", "uzf-gwd",      "uzf-gwd-to-mvr", "uzf-gwet",
+                                          "infiltration", "from-mvr", "rej-inf",        "rej-inf-to-mvr",
+                                          "uzet",         "storage",  "net-infiltration", "water-content"};
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------------------
+
+void uzf_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  auto p = std::make_unique<UzfType>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "UZF", "UZF CELLS", 1, 0);
+  *p->isadvpak = 1;
+  packobj = std::move(p);
+}
+
+std::string UzfType::package_text() const {
+  return ltrim(text);
+}
+
+void UzfType::npkg_allocate_scalars() {
+  BndType::npkg_allocate_scalars();
+  for (auto [p, name] : {std::pair{&iwcontout, "IWCONTOUT"}, {&ibudgetout, "IBUDGETOUT"}, {&ipakcsv, "IPAKCSV"},
+                         {&ntrail, "NTRAIL"}, {&nsets, "NSETS"}, {&nodes, "NODES"}, {&nwav, "NWAV"}}) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+  }
+  mem_allocate(totfluxtot, "TOTFLUXTOT", memoryPath);
+  *totfluxtot = 0.0;
+  for (auto [p, name] : {std::pair{&nbdtxt, "NBDTXT"}, {&issflag, "ISSFLAG"}, {&issflagold, "ISSFLAGOLD"},
+                         {&iseepflag, "ISEEPFLAG"}, {&imaxcellcnt, "IMAXCELLCNT"}, {&ietflag, "IETFLAG"},
+                         {&igwetflag, "IGWETFLAG"}, {&iuzf2uzf, "IUZF2UZF"}, {&cbcauxitems, "CBCAUXITEMS"},
+                         {&iconvchk, "ICONVCHK"}}) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+  }
+  *nbdtxt = 5;
+  *cbcauxitems = 1;
+  *iconvchk = 1;
+  *imover = 0;
+}
+
+void UzfType::uzf_allocate_arrays() {
+  const int n = *nodes;
+  arrays_allocated_ = true;
+  mem_allocate(igwfnode, n, "IGWFNODE", memoryPath);
+  for (int& v : igwfnode) v = 0;
+  for (auto [a, name] : {std::pair{&appliedinf, "APPLIEDINF"}, {&rejinf, "REJINF"}, {&rejinf0, "REJINF0"},
+                         {&rejinftomvr, "REJINFTOMVR"}, {&infiltration, "INFILTRATION"}, {&gwet, "GWET"},
+                         {&uzet, "UZET"}, {&gwd, "GWD"}, {&gwd0, "GWD0"}, {&gwdtomvr, "GWDTOMVR"}, {&rch, "RCH"},
+                         {&rch0, "RCH0"}, {&qsto, "QSTO"}, {&deriv, "DERIV"}}) {
+    mem_allocate(*a, n, name, memoryPath);
+    for (double& v : *a) v = 0.0;
+  }
+  mem_allocate(ia, *dis->nodes + 1, "IA", memoryPath);
+  mem_allocate(ja, n, "JA", memoryPath);
+  for (int& v : ia) v = 0;
+  for (int& v : ja) v = 0;
+  for (auto [a, name] : {std::pair{&sinf, "SINF"}, {&pet, "PET"}, {&exdp, "EXDP"}, {&extwc, "EXTWC"}, {&ha, "HA"},
+                         {&hroot, "HROOT"}, {&rootact, "ROOTACT"}}) {
+    mem_allocate(*a, n, name, memoryPath);
+    for (double& v : *a) v = 0.0;
+  }
+  mem_allocate(uauxvar, *naux, n, "UAUXVAR", memoryPath);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= *naux; ++j) uauxvar(j, i) = (*iauxmultcol > 0 && j == *iauxmultcol) ? 1.0 : 0.0;
+  bdtxt = {"         UZF-INF", "       UZF-GWRCH", "         UZF-GWD", "        UZF-GWET", "  UZF-GWD TO-MVR"};
+  mem_allocate(wcnew, n, "WCNEW", memoryPath);
+  mem_allocate(wcold, n, "WCOLD", memoryPath);
+  for (double& v : wcnew) v = 0.0;
+  for (double& v : wcold) v = 0.0;
+  cellboundname.assign(static_cast<std::size_t>(n), std::string(LENBOUNDNAME, ' '));
+  mem_allocate(qauxcbc, *cbcauxitems, "QAUXCBC", memoryPath);
+  for (double& v : qauxcbc) v = 0.0;
+  gwd_net.assign(static_cast<std::size_t>(n), 0.0);
+  rejinf_net.assign(static_cast<std::size_t>(n), 0.0);
+}
+
+// ---- options and dimensions -----------------------------------------------------------------
+
+void UzfType::bnd_options(const std::string& option, bool& found) {
+  found = true;
+  auto file_option = [&](int* unit, std::string_view kind, bool binary) {
+    const std::string word = parser.parser_get_string_caps();
+    if (word != "FILEOUT") {
+      sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
+      return;
+    }
+    std::string fname;
+    parser.parser_get_string(fname);
+    *unit = 0;
+    if (binary) {
+      openfile(*unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+    } else {
+      openfile(*unit, *iout, fname, "CSV", "FORMATTED", std::nullopt, "REPLACE");
+    }
+    unit_write(*iout, "    UZF  " + std::string(kind) + "  WILL BE SAVED TO FILE: " + fname);
+    unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(*unit, 7));
+  };
+  if (option == "WATER_CONTENT") {
+    file_option(iwcontout, "WATER-CONTENT", true);
+  } else if (option == "BUDGET") {
+    file_option(ibudgetout, "BUDGET", true);
+  } else if (option == "PACKAGE_CONVERGENCE") {
+    file_option(ipakcsv, "PACKAGE_CONVERGENCE", false);
+  } else if (option == "SIMULATE_ET") {
+    *ietflag = 1;
+    *igwetflag = 0;
+    unit_write(*iout,
+               "    ET WILL BE SIMULATED WITHIN UZ AND GW ZONES, WITH LINEAR GWET IF OPTION NOT SPECIFIED OTHERWISE.");
+  } else if (option == "LINEAR_GWET") {
+    *igwetflag = 1;
+    unit_write(*iout, "    GROUNDWATER ET FUNCTION WILL BE LINEAR.");
+  } else if (option == "SQUARE_GWET") {
+    *igwetflag = 2;
+    unit_write(*iout, "    GROUNDWATER ET FUNCTION WILL BE SQUARE WITH SMOOTHING.");
+  } else if (option == "SIMULATE_GWSEEP") {
+    *iseepflag = 1;
+    unit_write(*iout, "    GROUNDWATER DISCHARGE TO LAND SURFACE WILL BE SIMULATED.");
+  } else if (option == "UNSAT_ETWC") {
+    *ietflag = 1;
+    unit_write(*iout, "    UNSATURATED ET FUNCTION OF WATER CONTENT.");
+  } else if (option == "UNSAT_ETAE") {
+    *ietflag = 2;
+    unit_write(*iout, "    UNSATURATED ET FUNCTION OF AIR ENTRY PRESSURE.");
+  } else if (option == "MOVER") {
+    *imover = 1;
+  } else if (option == "DEV_NO_FINAL_CHECK") {
+    parser.parser_store_invalid_keyword();
+  } else {
+    found = false;
+  }
+}
+
+void UzfType::bnd_read_dimensions() {
+  *nodes = -1;
+  *ntrail = 0;
+  *nsets = 0;
+  if (parser.parser_open_block("DIMENSIONS")) {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + package_text() + " DIMENSIONS");
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
+      if (keyword == "NUZFCELLS") {
+        *nodes = parser.parser_get_integer();
+        unit_write(*iout, "    NUZFCELLS = " + itoa(*nodes));
+      } else if (keyword == "NTRAILWAVES") {
+        *ntrail = parser.parser_get_integer();
+        unit_write(*iout, "    NTRAILWAVES = " + itoa(*ntrail));
+      } else if (keyword == "NWAVESETS") {
+        *nsets = parser.parser_get_integer();
+        unit_write(*iout, "    NTRAILSETS = " + itoa(*nsets));
+      } else {
+        sim_store_error("Unknown " + rtrim(text) + " dimension: " + rtrim(keyword));
+      }
+    }
+    unit_write(*iout, " END OF " + package_text() + " DIMENSIONS");
+  } else {
+    sim_store_error("Required dimensions block not found.");
+  }
+  *maxbound += std::max(*nodes, 0);
+  *nbound = *maxbound;
+  if (*nodes < 1) sim_store_error("NUZFCELLS was not specified or was specified incorrectly.");
+  if (*ntrail < 1) sim_store_error("NTRAILWAVES was not specified or was specified incorrectly.");
+  if (*nsets < 1) sim_store_error("NWAVESETS was not specified or was specified incorrectly.");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  *nwav = *ntrail * *nsets;
+  bnd_define_listlabel();
+  uzf_allocate_arrays();
+  cellgroup.uzc_init(*nodes, *nwav, memoryPath);
+  workgroup.uzc_init(1, *nwav, std::nullopt);
+  uzf_read_packagedata();
+  if (*iprpak != 0) uzf_print_cell_data();
+  uzf_setup_budobj();
+}
+
+void UzfType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STRESS RATE"});
+}
+
+// ---- cell data ------------------------------------------------------------------------------
+
+void UzfType::uzf_read_packagedata() {
+  const int n = *nodes;
+  const int ngwf = *dis->nodes;
+  std::vector<int> rows(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> per_cell(static_cast<std::size_t>(ngwf) + 1, 0);
+  std::vector<int> ivc_read(static_cast<std::size_t>(n) + 1, 0);
+  auto g = [](double v) { return fmt_g0(v); };
+  if (!parser.parser_open_block("PACKAGEDATA")) {
+    sim_store_error("Required packagedata block not found.");
+  } else {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + package_text() + " PACKAGEDATA");
+    while (parser.parser_next_line()) {
+      const int i = parser.parser_get_integer();
+      if (i < 1 || i > n) {
+        sim_store_error("IUZNO must be greater than 0 and less than or equal to " + itoa(n) + " .");
+        continue;
+      }
+      const std::string cell = "uzf cell " + itoa(i);
+      ++rows[static_cast<std::size_t>(i)];
+      std::string cellid;
+      parser.parser_get_cellid(*dis->ndim, cellid);
+      const int node = dis->dis_noder_from_cellid(cellid, parser.parser_get_unit(), *iout);
+      igwfnode(i) = node;
+      if (node >= 1) ++per_cell[static_cast<std::size_t>(node)];
+      const int landflag = parser.parser_get_integer();
+      if (landflag != 0 && landflag != 1) {
+        sim_store_error("LANDFLAG for " + cell + " must be 0 or 1 (specified value is " + itoa(landflag) + ").");
+      }
+      const int ivertcon = parser.parser_get_integer();
+      if (ivertcon < 0 || ivertcon > n) {
+        sim_store_error("IVERTCON for " + cell + " must be 0 or less than NUZFCELLS (specified value is " +
+                        itoa(ivertcon) + ").");
+      } else {
+        ivc_read[static_cast<std::size_t>(i)] = ivertcon;
+      }
+      const double surfdep = parser.parser_get_double();
+      if (surfdep <= 0.0 && landflag > 0) {
+        sim_store_error("SURFDEP for " + cell + " must be greater than 0 (specified value is " + g(surfdep) + ").");
+      }
+      if (node >= 1 && surfdep >= dis->top(node) - dis->bot(node)) {
+        sim_store_error("SURFDEP for " + cell + " cannot be greater than the cell thickness.");
+      }
+      const double vks = parser.parser_get_double();
+      if (vks <= 0.0) {
+        sim_store_error("VKS for " + cell + " must be greater than 0 (specified value ia " + g(vks) + ").");
+      }
+      const double thtr = parser.parser_get_double();
+      if (thtr <= 0.0) {
+        sim_store_error("THTR for " + cell + " must be greater than 0 (specified value is " + g(thtr) + ").");
+      }
+      const double thts = parser.parser_get_double();
+      if (thts <= thtr) {
+        sim_store_error("THTS for " + cell + " must be greater than THTR (specified value is " + g(thts) + ").");
+      }
+      const double thti = parser.parser_get_double();
+      if (thti < thtr || thti > thts) {
+        sim_store_error("THTI for " + cell +
+                        " must be greater than or equal to THTR AND less than THTS (specified value is " + g(thti) +
+                        ").");
+      }
+      const double eps = parser.parser_get_double();
+      if (eps < 3.5 || eps > 14.0) {
+        sim_store_error("EPSILON for " + cell + " must be between 3.5 and 14.0 (specified value is " + g(eps) + ").");
+      }
+      if (*inamedbound == 1) {
+        cellboundname[static_cast<std::size_t>(i - 1)] = fixed_len(parser.parser_get_string_caps(), LENBOUNDNAME);
+      }
+      if (sim_count_errors() == 0) {
+        cellgroup.uzc_set_data(i, dis->area(node), dis->top(node), dis->bot(node), surfdep, vks, thtr, thts, thti, eps,
+                               *ntrail, landflag, ivertcon);
+        if (ivertcon > 0) *iuzf2uzf = 1;
+      }
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    const int c = rows[static_cast<std::size_t>(i)];
+    if (c == 0) {
+      sim_store_error("No data specified for uzf cell " + itoa(i) + ".");
+    } else if (c > 1) {
+      sim_store_error("Data for uzf cell " + itoa(i) + " specified " + itoa(c) + " times.");
+    }
+  }
+  // A cell that drains into itself, directly or through the cells below it, would hand its
+  // own drainage and potential ET back to itself: each such loop is reported once, at its
+  // lowest-numbered cell.
+  for (int i = 1; i <= n; ++i) {
+    const int first = ivc_read[static_cast<std::size_t>(i)];
+    if (first == i) {
+      sim_store_error("IVERTCON for uzf cell " + itoa(i) + " cannot name the cell itself.");
+      continue;
+    }
+    std::string chain = itoa(i);
+    int k = first, steps = 0;
+    bool lowest = true;
+    while (k > 0 && k != i && steps <= n) {
+      if (k < i) lowest = false;
+      chain += " " + itoa(k);
+      k = ivc_read[static_cast<std::size_t>(k)];
+      ++steps;
+    }
+    if (k == i && lowest) {
+      sim_store_error("IVERTCON of uzf cells " + chain + " leads back to uzf cell " + itoa(i) + ".");
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+
+  SparseMatrix sparse;
+  sparse.sparse_init(ngwf, ngwf, std::span<const int>(per_cell.data() + 1, static_cast<std::size_t>(ngwf)));
+  for (int i = 1; i <= n; ++i) sparse.sparse_addconnection(igwfnode(i), i, 1);
+  int ierr = 0;
+  sparse.sparse_filliaja(std::span<int>(ia.data(), static_cast<std::size_t>(ia.size())),
+                         std::span<int>(ja.data(), static_cast<std::size_t>(ja.size())), ierr);
+  sparse.sparse_destroy();
+  for (int k = 1; k <= ngwf; ++k) *imaxcellcnt = std::max(*imaxcellcnt, ia(k + 1) - ia(k));
+  if (*imaxcellcnt > 1 && *iauxmultcol < 1) uzf_check_cell_area();
+}
+
+void UzfType::uzf_check_cell_area() {
+  auto g = [](double v) { return fmt_g0(v); };
+  for (int i = 1; i <= *nodes; ++i) {
+    const int m = cellgroup.ivertcon(i);
+    if (m <= 0) continue;
+    const double a1 = cellgroup.uzfarea(i), a2 = cellgroup.uzfarea(m);
+    if (std::fabs(a1 - a2) > 1.0e-6) {
+      sim_store_error("UZF cell area ( " + g(a1) + " ) for cell  " + itoa(i) + " does not equal uzf cell area ( " +
+                      g(a2) + " ) for cell  " + itoa(m) + " .");
+    }
+  }
+  for (int k = 1; k <= *dis->nodes; ++k) {
+    if (ia(k + 1) <= ia(k)) continue;
+    double sum = 0.0, cellarea = 0.0;
+    std::string list;
+    for (int p = ia(k); p < ia(k + 1); ++p) {
+      const int j = ja(p);
+      sum += cellgroup.uzfarea(j);
+      cellarea = cellgroup.cellarea(j);
+      if (!list.empty()) list += " ";
+      list += itoa(j);
+    }
+    if (sum - cellarea > 1.0e-6) {
+      std::string cid;
+      dis->noder_to_string(k, cid);
+      sim_store_error("Total uzf cell area ( " + g(sum) + " ) exceeds the gwf cell area ( " + g(cellarea) +
+                      " ) of cell " + cid + " which includes uzf cell(s): " + list + ".");
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+void UzfType::uzf_print_cell_data() {
+  const std::string title = package_text() + " PACKAGE (" + ltrim(rtrim(packName)) + ") STATIC UZF CELL DATA";
+  const int ntabcol = *inamedbound == 1 ? 11 : 10;
+  table_cr(input_table, packName, title);
+  input_table->table_df(*nodes, ntabcol, *iout);
+  input_table->table_initialize_column("NUMBER", 10);
+  input_table->table_initialize_column("CELLID", 20, 0);
+  for (const char* c : {"LANDFLAG", "IVERTCON", "SURFDEP", "VKS", "THTR", "THTS", "THTI", "EPS"})
+    input_table->table_initialize_column(c, 12);
+  if (*inamedbound == 1) input_table->table_initialize_column("BOUNDNAME", LENBOUNDNAME, 0);
+  for (int i = 1; i <= *nodes; ++i) {
+    input_table->table_add_term(i);
+    std::string cid = "none";
+    if (igwfnode(i) >= 1) dis->noder_to_string(igwfnode(i), cid);
+    input_table->table_add_term(std::string_view(cid));
+    input_table->table_add_term(cellgroup.landflag(i));
+    input_table->table_add_term(cellgroup.ivertcon(i));
+    for (double v : {cellgroup.surfdep(i), cellgroup.vks(i), cellgroup.thtr(i), cellgroup.thts(i), cellgroup.thti(i),
+                     cellgroup.eps(i)})
+      input_table->table_add_term(v);
+    if (*inamedbound == 1) input_table->table_add_term(std::string_view(cellboundname[static_cast<std::size_t>(i - 1)]));
+  }
+}
+
+// ---- allocate and read, stress periods ------------------------------------------------------
+
+void UzfType::bnd_ar() {
+  obs->obs_ar();
+  bnd_allocate_arrays(std::nullopt, std::nullopt);
+  mem_setptr(iss, "ISS", memoryPathModel);
+  if (*inamedbound != 0) {
+    for (int i = 1; i <= *nodes; ++i) boundname(i) = cellboundname[static_cast<std::size_t>(i - 1)];
+  }
+  for (int i = 1; i <= *nodes; ++i) {
+    nodelist(i) = igwfnode(i);
+    cellgroup.uzc_set_watab(i, xnew(igwfnode(i)));
+  }
+  if (*imover != 0) {
+    mover_buffers = std::make_unique<PackageMoverType>();
+    mover_buffers->pakmvr_ar(*maxbound, *maxbound, memoryPath);
+  }
+}
+
+void UzfType::bnd_rp() {
+  if (*inunit == 0) return;
+  const int kper = npkg_kper();
+  npkg_next_period_block({.error_label = false});
+  *issflag = *iss;
+  if (*ionper == kper) {
+    const std::string title_text = package_text() + " PACKAGE (" + ltrim(rtrim(packName)) + ") DATA FOR PERIOD";
+    if (*iprpak != 0) {
+      int ntabcol = *ietflag == 0 ? 3 : (*ietflag == 1 ? 6 : 9);
+      if (*inamedbound == 1) ++ntabcol;
+      table_cr(input_table, packName, title_text + " " + fmt_i(kper, 6));
+      input_table->table_df(*nodes, ntabcol, *iout, false, true, ' ', false);
+      input_table->table_initialize_column("NUMBER", 10);
+      input_table->table_initialize_column("CELLID", 20, 0);
+      input_table->table_initialize_column("FINF", 12);
+      if (*ietflag != 0) {
+        for (const char* c : {"PET", "EXTDEP", "EXTWC"}) input_table->table_initialize_column(c, 12);
+      }
+      if (*ietflag == 2) {
+        for (const char* c : {"HA", "HROOT", "ROOTACT"}) input_table->table_initialize_column(c, 12);
+      }
+      if (*inamedbound == 1) input_table->table_initialize_column("BOUNDNAME", LENBOUNDNAME, 0);
+    }
+    while (parser.parser_next_line()) {
+      const int i = parser.parser_get_integer();
+      if (i < 1 || i > *nodes) {
+        sim_store_error(title_text + " " + itoa(kper) + ": UZFNO " + itoa(i) +
+                        " must be greater than 0 and less than or equal to " + itoa(*nodes) + ".");
+        continue;
+      }
+      const std::pair<Array1<double>*, const char*> fields[] = {{&sinf, "SINF"}, {&pet, "PET"},
+                                                                {&exdp, "EXTDP"}, {&extwc, "EXTWC"},
+                                                                {&ha, "HA"},     {&hroot, "HROOT"},
+                                                                {&rootact, "ROOTACT"}};
+      for (const auto& [arr, link] : fields) {
+        const std::string word = parser.parser_get_string_caps();
+        read_value_or_time_series_adv(word, i, 1, &(*arr)(i), packName, "BND", ts_manager.get(), *iprpak, link);
+      }
+      for (int j = 1; j <= *naux; ++j) {
+        const std::string word = parser.parser_get_string_caps();
+        read_value_or_time_series_adv(word, i, j, &uauxvar(j, i), packName, "AUX", ts_manager.get(), *iprpak,
+                                      auxname(j));
+      }
+      // A negative infiltration rate would start a wave of water content below residual.
+      if (sinf(i) < 0.0) {
+        sim_store_error("FINF for uzf cell " + itoa(i) + " must be greater than or equal to 0 (specified value is " +
+                        fmt_g0(sinf(i)) + ").");
+      }
+      if (*iprpak != 0) {
+        input_table->table_add_term(i);
+        std::string cid = "none";
+        if (igwfnode(i) >= 1) dis->noder_to_string(igwfnode(i), cid);
+        input_table->table_add_term(std::string_view(cid));
+        input_table->table_add_term(sinf(i));
+        if (*ietflag != 0) {
+          for (double v : {pet(i), exdp(i), extwc(i)}) input_table->table_add_term(v);
+        }
+        if (*ietflag == 2) {
+          for (double v : {ha(i), hroot(i), rootact(i)}) input_table->table_add_term(v);
+        }
+        if (*inamedbound == 1) input_table->table_add_term(std::string_view(boundname(i)));
+      }
+    }
+    if (*iprpak != 0) input_table->table_finalize();
+  } else {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if ((*issflag == 0 && kper == 1) || (kper == 2 && *issflagold == 1)) {
+    for (int i = 1; i <= *nodes; ++i) cellgroup.uzc_init_waves(i);
+  }
+  if (kper == 1) {
+    for (int i = 1; i <= *nodes; ++i) wcnew(i) = cellgroup.uzc_get_avg_water_content(i);
+  }
+  *issflagold = *issflag;
+}
+
+// ---- time step ------------------------------------------------------------------------------
+
+void UzfType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  // A series may take the infiltration rate below 0; that is the same input error as a
+  // negative number in a PERIOD row.
+  for (int i = 1; i <= *nodes; ++i) {
+    if (sinf(i) < 0.0) {
+      sim_store_error("FINF for uzf cell " + itoa(i) + " must be greater than or equal to 0 (specified value is " +
+                      fmt_g0(sinf(i)) + ").");
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  if (*naux > 0) {
+    for (int i = 1; i <= *maxbound; ++i)
+      for (int j = 1; j <= *naux; ++j)
+        if (noupdateauxvar(j) == 0) auxvar(j, i) = uauxvar(j, i);
+  }
+  for (int i = 1; i <= *nodes; ++i) {
+    if (simctl().retry_count != 0) {
+      wcnew(i) = wcold(i);
+    } else {
+      wcold(i) = wcnew(i);
+    }
+  }
+  for (int i = 1; i <= *nodes; ++i) cellgroup.uzc_zero_surfseep(i);
+  for (int i = 1; i <= *nodes; ++i) {
+    const int ivc = cellgroup.ivertcon(i);
+    if (*iauxmultcol > 0) cellgroup.uzc_set_area_mult(i, uauxvar(*iauxmultcol, i));
+    cellgroup.uzc_set_finf(i, sinf(i));
+    cellgroup.uzc_set_pet_extdp(i, ivc, pet(i), exdp(i));
+    cellgroup.uzc_set_extwc(i, ivc, extwc(i));
+    cellgroup.uzc_set_root_params(i, ivc, ha(i), hroot(i), rootact(i));
+  }
+  if (*iauxmultcol > 0) uzf_check_cell_area();
+  if (*imover == 1) mover_buffers->pakmvr_ad();
+  obs->obs_ad();
+}
+
+void UzfType::bnd_cf(bool reset_mover) {
+  if (*nodes == 0) return;
+  for (int i = 1; i <= *maxbound; ++i) {
+    rejinf0(i) = rejinf(i);
+    rch0(i) = rch(i);
+    gwd0(i) = gwd(i);
+  }
+  if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+}
+
+void UzfType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  if (*imover == 1) mover_buffers->pakmvr_fc();
+  uzf_solve(true);
+  for (int i = 1; i <= *nodes; ++i) {
+    const int n = nodelist(i);
+    rhs_model(n) += rhs(i);
+    amatsln(idxglo(ia_model(n))) += hcof(i);
+  }
+}
+
+void UzfType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
+                     const Array1<double>& amatsln) {
+  for (int i = 1; i <= *nodes; ++i) {
+    const int n = nodelist(i);
+    amatsln(idxglo(ia_model(n))) += deriv(i);
+    rhs_model(n) += deriv(i) * xnew(n);
+  }
+}
+
+double uzf_calc_unsat_storage_change(double celtop, double celbot, double uzfarea, double watabold, double watab,
+                                     double wcold, double wcnew, double thtr, double delt, int issflag) {
+  if (issflag != 0) return 0.0;
+  const double dnew = celtop - std::max(celbot, watab);
+  const double dold = celtop - std::max(celbot, watabold);
+  double s = 0.0;
+  if (dnew > 0.0) s += (wcnew - thtr) * dnew;
+  if (dold > 0.0) s -= (wcold - thtr) * dold;
+  return s * uzfarea / delt;
+}
+
+void UzfType::uzf_solve(bool trial_solve) {
+  const double delt = npkg_delt();
+  for (int k = 1; k <= *nodes; ++k) cellgroup.pet(k) = cellgroup.petmax(k);
+  for (int i = 1; i <= *nodes; ++i) {
+    hcof(i) = 0.0;
+    rhs(i) = 0.0;
+    double trhs1 = 0.0, thcof1 = 0.0, deriv1 = 0.0, wc = 0.0;
+    double trhs2 = 0.0, thcof2 = 0.0, deriv2 = 0.0;
+    int ierr = 0;
+    const int n = nodelist(i);
+    const int ivc = cellgroup.ivertcon(i);
+    const double watabold = cellgroup.watabold(i);
+    if (ibound(n) <= 0) {
+      // The cell is not solved: it gives its model cell nothing, and no Newton term either.
+      deriv(i) = 0.0;
+      rejinf(i) = 0.0;
+      rch(i) = 0.0;
+      gwd(i) = 0.0;
+      qsto(i) = 0.0;
+      continue;
+    }
+    const double qfrommvr = *imover == 1 ? mover_buffers->pakmvr_get_qfrommvr(i) : 0.0;
+    cellgroup.uzc_solve(workgroup, ivc, i, *totfluxtot, *ietflag, *issflag, *iseepflag, xnew(n), qfrommvr, ierr,
+                        trial_solve, &trhs1, &thcof1, &deriv1, &wc);
+    if (ierr > 0) sim_store_error("UZF variable NWAVESETS needs to be increased.", true);
+    if (*igwetflag > 0) {
+      cellgroup.uzc_calc_gwpet(i);
+      cellgroup.uzc_gwet(*igwetflag, i, xnew(n), trhs2, thcof2, deriv2);
+    }
+    if (*ietflag > 0 && ivc > 0) cellgroup.uzc_pass_pet_below(i, ivc);
+    deriv(i) = deriv1 + deriv2;
+    rejinf(i) = cellgroup.uzfarea(i) * cellgroup.finf_rej(i);
+    rch(i) = cellgroup.uzfarea(i) * cellgroup.totflux(i) / delt;
+    gwd(i) = cellgroup.surfseep(i);
+    hcof(i) = thcof1 + thcof2;
+    rhs(i) = trhs2 - trhs1;
+    if (*imover == 1) mover_buffers->pakmvr_accumulate_qformvr(i, gwd(i) + rejinf(i));
+    wcnew(i) = wc;
+    qsto(i) = uzf_calc_unsat_storage_change(cellgroup.celtop(i), cellgroup.celbot(i), cellgroup.uzfarea(i), watabold,
+                                            cellgroup.watab(i), wcold(i), wcnew(i), cellgroup.thtr(i), delt,
+                                            *issflag);
+  }
+}
+
+// ---- convergence ----------------------------------------------------------------------------
+
+void UzfType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
+  if (*ipakcsv == 0 && icnvgmod == 0) return;
+  const bool seep = *iseepflag == 1;
+  if (*ipakcsv != 0 && !csvtable) {
+    table_cr(csvtable, packName, "");
+    csvtable->table_df(1, seep ? 11 : 9, *ipakcsv, false, false, ',', false);
+    // A column is at least as wide as its name, so that no heading of the file is cut.
+    auto column = [&](std::string_view c, int w) {
+      csvtable->table_initialize_column(c, std::max(w, static_cast<int>(c.size())), 0);
+    };
+    for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) column(c, 10);
+    for (const char* c : {"drejinfmax", "drejinfmax_loc", "drchmax", "drchmax_loc"}) column(c, 15);
+    if (seep) {
+      column("dseepmax", 15);
+      column("dseepmax_loc", 15);
+    }
+  }
+  const double delt = npkg_delt();
+  double drej = 0.0, drch = 0.0, dseep = 0.0;
+  int lrej = 0, lrch = 0, lseep = 0;
+  for (int i = 1; i <= *nodes; ++i) {
+    // A cell without area (an area multiplier of 0) holds no depth of water to change.
+    const double a = cellgroup.uzfarea(i) > 0.0 ? cellgroup.uzfarea(i) : 1.0;
+    const double dr = (rejinf0(i) - rejinf(i)) * delt / a;
+    const double dc = (rch0(i) - rch(i)) * delt / a;
+    const double ds = seep ? (gwd0(i) - gwd(i)) * delt / a : 0.0;
+    if (i == 1) {
+      drej = dr;
+      drch = dc;
+      dseep = ds;
+      lrej = lrch = lseep = 1;
+      continue;
+    }
+    if (std::fabs(dr) > std::fabs(drej)) {
+      drej = dr;
+      lrej = i;
+    }
+    if (std::fabs(dc) > std::fabs(drch)) {
+      drch = dc;
+      lrch = i;
+    }
+    if (std::fabs(ds) > std::fabs(dseep)) {
+      dseep = ds;
+      lseep = i;
+    }
+  }
+  const std::string name = trim(packName);
+  if (std::fabs(drej) > std::fabs(dpak)) {
+    ipak = lrej;
+    dpak = drej;
+    cpak = name + "-rejinf";
+  }
+  if (std::fabs(drch) > std::fabs(dpak)) {
+    ipak = lrch;
+    dpak = drch;
+    cpak = name + "-rech";
+  }
+  if (seep && std::fabs(dseep) > std::fabs(dpak)) {
+    ipak = lseep;
+    dpak = dseep;
+    cpak = name + "-seep";
+  }
+  if (*ipakcsv != 0) {
+    csvtable->table_add_term(innertot);
+    csvtable->table_add_term(npkg_totim());
+    csvtable->table_add_term(npkg_kper());
+    csvtable->table_add_term(npkg_kstp());
+    csvtable->table_add_term(kiter);
+    csvtable->table_add_term(drej);
+    csvtable->table_add_term(lrej);
+    csvtable->table_add_term(drch);
+    csvtable->table_add_term(lrch);
+    if (seep) {
+      csvtable->table_add_term(dseep);
+      csvtable->table_add_term(lseep);
+    }
+    if (iend == 1) csvtable->table_finalize();
+  }
+}
+
+// ---- flows and model budget -----------------------------------------------------------------
+
+void UzfType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) {
+  uzf_solve(true);
+  BndType::bnd_cq(x, flowja_model, 1);
+  const double delt = npkg_delt();
+  for (int i = 1; i <= *nodes; ++i) {
+    const int n = nodelist(i);
+    if (ibound(n) <= 0) {
+      // Not solved in this step: none of its rates reaches a budget.
+      appliedinf(i) = infiltration(i) = rejinftomvr(i) = gwdtomvr(i) = gwet(i) = uzet(i) = 0.0;
+      rejinf(i) = gwd(i) = rch(i) = qsto(i) = 0.0;
+    } else {
+      appliedinf(i) = cellgroup.sinf(i) * cellgroup.uzfarea(i);
+      infiltration(i) = cellgroup.surflux(i) * cellgroup.uzfarea(i);
+      const double total = cellgroup.surfseep(i) + rejinf(i);
+      const double qtomvr = *imover == 1 ? mover_buffers->pakmvr_get_qtomvr(i) : 0.0;
+      double f = total > 0.0 ? rejinf(i) / total : 0.0;
+      rejinftomvr(i) = f * qtomvr;
+      rejinf(i) = std::max(0.0, rejinf(i) - rejinftomvr(i));
+      gwd(i) = cellgroup.surfseep(i);
+      f = total > 0.0 ? cellgroup.surfseep(i) / total : 0.0;
+      gwdtomvr(i) = f * qtomvr;
+      gwd(i) = std::max(0.0, gwd(i) - gwdtomvr(i));
+      gwet(i) = cellgroup.gwet(i);
+      uzet(i) = cellgroup.etact(i) * cellgroup.uzfarea(i) / delt;
+    }
+    gwd_net[static_cast<std::size_t>(i - 1)] = gwd(i);
+    rejinf_net[static_cast<std::size_t>(i - 1)] = rejinf(i);
+  }
+  uzf_fill_budobj();
+}
+
+namespace {
+
+// The model-budget rows of the package: text index in BDTXT, the rates and their sign.
+struct BudgetRow {
+  int text;
+  const double* values;
+  double sign;
+};
+
+}  // namespace
+
+void UzfType::bnd_bd(BudgetType& model_budget) {
+  const auto n = static_cast<std::size_t>(*nodes);
+  std::vector<BudgetRow> rows = {{2, rch.data(), 1.0}};
+  if (*iseepflag == 1) rows.push_back({3, gwd_net.data(), -1.0});
+  if (*iseepflag == 1 && *imover == 1) rows.push_back({5, gwdtomvr.data(), -1.0});
+  if (*igwetflag != 0) rows.push_back({4, gwet.data(), -1.0});
+  std::vector<double> q(n);
+  for (const BudgetRow& r : rows) {
+    for (std::size_t k = 0; k < n; ++k) q[k] = r.sign * r.values[k];
+    double ratin = 0.0, ratout = 0.0;
+    budget_sum_in_out(q, ratin, ratout);
+    model_budget.budget_add_single(ratin, ratout, npkg_delt(), bdtxt[static_cast<std::size_t>(r.text - 1)],
+                                   std::nullopt, packName);
+  }
+}
+
+void UzfType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
+  const auto n = static_cast<std::size_t>(*nodes);
+  std::vector<BudgetRow> rows = {{2, rch.data(), 1.0}};
+  if (*iseepflag == 1) rows.push_back({3, gwd_net.data(), -1.0});
+  if (*iseepflag == 1 && *imover == 1) rows.push_back({5, gwdtomvr.data(), -1.0});
+  if (*igwetflag != 0) rows.push_back({4, gwet.data(), -1.0});
+  std::vector<double> q(n);
+  Array1<double> view;
+  view.reset(q.data(), *nodes);
+  for (const BudgetRow& r : rows) {
+    for (std::size_t k = 0; k < n; ++k) q[k] = r.sign * r.values[k];
+    const std::string& t = bdtxt[static_cast<std::size_t>(r.text - 1)];
+    const std::string title = trim(t) + " PACKAGE (" + trim(packName) + ") FLOW RATES";
+    bnd_write_model_flows(view, title, t, icbcfl, ibudfl, icbcun);
+  }
+}
+
+// ---- budget object and water content --------------------------------------------------------
+
+int UzfType::count_vertical_connections() const {
+  int c = 0;
+  for (int i = 1; i <= *nodes; ++i)
+    if (cellgroup.ivertcon(i) > 0) ++c;
+  return c;
+}
+
+void UzfType::uzf_setup_budobj() {
+  const int nconn = count_vertical_connections();
+  int nbudterm = 4;
+  if (nconn > 0) ++nbudterm;
+  if (*ietflag != 0) ++nbudterm;
+  if (*imover == 1) nbudterm += 2;
+  if (*naux > 0) ++nbudterm;
+  budobj = budobj_cr(packName);
+  budobj->budobj_df(*maxbound, nbudterm, 0, 0);
+  const std::vector<std::string> flowarea = {"       FLOW-AREA"};
+  int idx = 0;
+  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
+  const std::string& m = name_model;
+  const std::string& p = packName;
+  if (nconn > 0) {
+    BudgetTermType& t = term();
+    t.budterm_initialize("    FLOW-JA-FACE", m, p, m, p, 2 * nconn, false, false, 1, flowarea, false);
+    t.budterm_reset(2 * nconn);
+    for (int i = 1; i <= *nodes; ++i) {
+      const int k = cellgroup.ivertcon(i);
+      if (k <= 0) continue;
+      t.budterm_update_term(i, k, 0.0);
+      t.budterm_update_term(k, i, -0.0);
+    }
+  }
+  {
+    BudgetTermType& t = term();
+    t.budterm_initialize("             GWF", m, p, m, m, *nodes, false, true, 1, flowarea);
+    t.budterm_reset(*nodes);
+    for (int i = 1; i <= *nodes; ++i) t.budterm_update_term(i, igwfnode(i), 0.0);
+  }
+  term().budterm_initialize("    INFILTRATION", m, p, m, p, *nodes, false, false, 0);
+  term().budterm_initialize("         REJ-INF", m, p, m, p, *nodes, false, false, 0);
+  if (*ietflag != 0) term().budterm_initialize("            UZET", m, p, m, p, *maxbound, false, false, 0);
+  term().budterm_initialize("         STORAGE", m, p, m, p, *nodes, false, false, 1,
+                            std::vector<std::string>{"          VOLUME"});
+  if (*imover == 1) {
+    term().budterm_initialize("        FROM-MVR", m, p, m, p, *nodes, false, false, 0);
+    term().budterm_initialize("  REJ-INF-TO-MVR", m, p, m, p, *nodes, false, false, 0);
+  }
+  if (*naux > 0) {
+    const std::vector<std::string> names(auxname.begin(), auxname.end());
+    term().budterm_initialize("       AUXILIARY", m, p, m, p, *maxbound, false, false, *naux, names);
+  }
+  if (*iprflow != 0) budobj->budobj_flowtable_df(*iout, "GWF");
+}
+
+void UzfType::uzf_fill_budobj() {
+  const int n = *nodes;
+  const int nconn = count_vertical_connections();
+  int idx = 0;
+  auto term = [&](int nlist) -> BudgetTermType& {
+    BudgetTermType& t = budobj->terms[static_cast<std::size_t>(idx++)];
+    t.budterm_reset(nlist);
+    return t;
+  };
+  const std::span<const double> aux1(qauxcbc.data(), 1);
+  if (nconn > 0) {
+    BudgetTermType& t = term(2 * nconn);
+    for (int i = 1; i <= n; ++i) {
+      const int k = cellgroup.ivertcon(i);
+      if (k <= 0) continue;
+      const double q = -std::fabs(cellgroup.surfluxbelow(i) * cellgroup.uzfarea(i));
+      qauxcbc(1) = cellgroup.uzfarea(i);
+      t.budterm_update_term(i, k, q, aux1);
+      t.budterm_update_term(k, i, -q, aux1);
+    }
+  }
+  {
+    BudgetTermType& t = term(n);
+    for (int i = 1; i <= n; ++i) {
+      qauxcbc(1) = cellgroup.uzfarea(i);
+      t.budterm_update_term(i, igwfnode(i), -rch(i), aux1);
+    }
+  }
+  {
+    BudgetTermType& t = term(n);
+    for (int i = 1; i <= n; ++i) t.budterm_update_term(i, i, appliedinf(i));
+  }
+  {
+    BudgetTermType& t = term(n);
+    for (int i = 1; i <= n; ++i) t.budterm_update_term(i, i, -std::fabs(rejinf(i)));
+  }
+  if (*ietflag != 0) {
+    BudgetTermType& t = term(n);
+    for (int i = 1; i <= n; ++i) t.budterm_update_term(i, i, -std::fabs(uzet(i)));
+  }
+  {
+    BudgetTermType& t = term(n);
+    for (int i = 1; i <= n; ++i) {
+      // The water above residual between land surface and the water table (none when the
+      // table stands at or above the top; below the cell bottom the profile ends there).
+      const double top = cellgroup.celtop(i);
+      const double below = std::max(cellgroup.celbot(i), cellgroup.watab(i));
+      const double d = top - below;
+      qauxcbc(1) = d > 0.0 ? d * (wcnew(i) - cellgroup.thtr(i)) * cellgroup.uzfarea(i) : 0.0;
+      t.budterm_update_term(i, i, -qsto(i), aux1);
+    }
+  }
+  if (*imover == 1) {
+    BudgetTermType& t1 = term(n);
+    for (int i = 1; i <= n; ++i) t1.budterm_update_term(i, i, mover_buffers->pakmvr_get_qfrommvr(i));
+    BudgetTermType& t2 = term(n);
+    for (int i = 1; i <= n; ++i) t2.budterm_update_term(i, i, -std::fabs(rejinftomvr(i)));
+  }
+  if (*naux > 0) {
+    BudgetTermType& t = term(n);
+    for (int i = 1; i <= n; ++i)
+      t.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(*naux)));
+  }
+  budobj->budobj_accumulate_terms();
+}
+
+void UzfType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
+  const int ibinun = icbcfl != 0 ? *ibudgetout : 0;
+  if (ibinun > 0) {
+    budobj->budobj_save_flows(dis, ibinun, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(), *iout);
+  }
+  if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+}
+
+void UzfType::bnd_ot_dv(int idvsave, int) {
+  const int ibinun = idvsave != 0 ? *iwcontout : 0;
+  if (ibinun > 0) {
+    io_write_binary_array(span_of(wcnew), "   WATER-CONTENT", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(),
+                          *nodes, 1, 1, ibinun);
+  }
+}
+
+void UzfType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
+  budobj->budobj_write_budtable(kstp, kper, iout_model);
+}
+
+// ---- observations ---------------------------------------------------------------------------
+
+void UzfType::bnd_df_obs() {
+  for (std::string_view t : kObsTypes) {
+    int indx = 0;
+    obs->store_obs_type(t, t != "water-content", indx);
+    obs->obs_data(indx).process_id = [this](ObserveType& o, DisBaseType* grid, int inunitobs, int iout_obs) {
+      uzf_process_obs_id(o, grid, inunitobs, iout_obs);
+    };
+  }
+}
+
+void UzfType::uzf_process_obs_id(ObserveType& obsrv, DisBaseType*, int inunitobs, int) {
+  std::vector<std::string> words;
+  {
+    std::string w;
+    for (char c : obsrv.id_text + " ") {
+      if (c == ' ' || c == '\t' || c == ',') {
+        if (!w.empty()) words.push_back(w);
+        w.clear();
+      } else {
+        w += c;
+      }
+    }
+  }
+  const std::string first = words.empty() ? std::string() : upper(words[0]);
+  char* end = nullptr;
+  const long v = first.empty() ? 0 : std::strtol(first.c_str(), &end, 10);
+  if (!first.empty() && end && *end == '\0' && first.size() <= 10) {
+    obsrv.node_number = static_cast<int>(v);
+  } else {
+    obsrv.feature_name = first.substr(0, LENBOUNDNAME);
+    obsrv.node_number = -9;
+  }
+  if (obsrv.type_id == "WATER-CONTENT") {
+    const std::string second = words.size() > 1 ? words[1] : std::string();
+    char* e2 = nullptr;
+    const double d = second.empty() ? 0.0 : std::strtod(second.c_str(), &e2);
+    if (second.empty() || !e2 || *e2 != '\0') {
+      sim_store_error("Error reading a depth for observation " + trim(obsrv.name) + ": '" + second + "'.");
+      sim_store_error_unit(inunitobs);
+    }
+    obs_depth_[&obsrv] = d;
+  }
+}
+
+void UzfType::bnd_rp_obs() {
+  if (npkg_kper() != 1 || !obs) return;
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    if (o->node_number == -9) {
+      if (*inamedbound != 0) {
+        const std::string want = rtrim(o->feature_name);
+        for (int j = 1; j <= *nodes; ++j) {
+          if (rtrim(boundname(j)) == want) {
+            o->step_value = 0.0;
+            o->observe_add_index(j);
+          }
+        }
+      }
+    } else {
+      if (o->node_number < 1 || o->node_number > *nodes) {
+        sim_store_error("Invalid node number in OBS input: " + itoa(o->node_number));
+      }
+      o->step_value = 0.0;
+      o->observe_add_index(o->node_number);
+    }
+    if (o->type_id == "WATER-CONTENT") {
+      if (o->index_count != 1) {
+        sim_store_error(trim(o->type_id) + " for observation " + trim(o->name) +
+                            " must be assigned to a UZF cell with a unique boundname.",
+                        true);
+      }
+      const int k = o->index_list[0];
+      const double d = obs_depth_[o];
+      if (k >= 1 && k <= *nodes) {
+        const double thick = cellgroup.celtop(k) - cellgroup.celbot(k);
+        if (d <= 0.0 || d > thick) {
+          sim_store_error(trim(o->type_id) + " for observation " + trim(o->name) + " specified depth ( " + fmt_g0(d) +
+                          " ) must be greater than 0.0 and less than  " + fmt_g0(thick) + ".");
+        }
+      }
+    } else {
+      for (int k = 1; k <= o->index_count; ++k) {
+        const int u = o->index_list[static_cast<std::size_t>(k - 1)];
+        if (u < 1 || u > *maxbound) {
+          sim_store_error(trim(o->type_id) + " uzfno must be greater than 0  and less than or equal to " +
+                          itoa(*maxbound) + " (specified value is  " + itoa(u) + ").");
+        }
+      }
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+void UzfType::bnd_bd_obs() {
+  // The one solution of the step that moves the waves on, whether or not there are
+  // observations.
+  uzf_solve(false);
+  if (!obs || obs->npakobs == 0) return;
+  obs->obs_reset_output_lines();
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    for (int k = 1; k <= o->index_count; ++k) {
+      const int n = o->index_list[static_cast<std::size_t>(k - 1)];
+      const auto c = static_cast<std::size_t>(n - 1);
+      const std::string& t = o->type_id;
+      double v = DNODATA;
+      if (t == "UZF-GWRCH") {
+        v = rch(n);
+      } else if (t == "UZF-GWD") {
+        v = -std::fabs(gwd_net[c]);
+      } else if (t == "UZF-GWD-TO-MVR") {
+        if (*imover == 1) v = -std::fabs(gwdtomvr(n));
+      } else if (t == "UZF-GWET") {
+        if (*igwetflag > 0) v = -std::fabs(gwet(n));
+      } else if (t == "INFILTRATION") {
+        v = appliedinf(n);
+      } else if (t == "FROM-MVR") {
+        if (*imover == 1) v = mover_buffers->pakmvr_get_qfrommvr(n);
+      } else if (t == "REJ-INF") {
+        v = -std::fabs(rejinf_net[c]);
+      } else if (t == "REJ-INF-TO-MVR") {
+        if (*imover == 1) v = -std::fabs(rejinftomvr(n));
+      } else if (t == "UZET") {
+        if (*ietflag != 0) v = -std::fabs(uzet(n));
+      } else if (t == "STORAGE") {
+        v = -qsto(n);
+      } else if (t == "NET-INFILTRATION") {
+        v = infiltration(n);
+      } else if (t == "WATER-CONTENT") {
+        v = cellgroup.uzc_get_water_content_at_depth(n, obs_depth_[o]);
+      } else {
+        sim_store_error("Unrecognized observation type: " + trim(t));
+      }
+      obs->obs_store_value(*o, v);
+    }
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- release --------------------------------------------------------------------------------
+
+void UzfType::bnd_da() {
+  cellgroup.uzc_da();
+  workgroup.uzc_da();
+  if (budobj) {
+    budobj->budobj_da();
+    budobj.reset();
+  }
+  bdtxt.clear();
+  cellboundname.clear();
+  if (csvtable) {
+    csvtable->table_da();
+    csvtable.reset();
+  }
+  if (arrays_allocated_) {
+    arrays_allocated_ = false;
+    mem_deallocate(igwfnode);
+    for (Array1<double>* a : {&appliedinf, &rejinf, &rejinf0, &rejinftomvr, &infiltration, &gwet, &uzet, &gwd, &gwd0,
+                              &gwdtomvr, &rch, &rch0, &qsto, &deriv, &sinf, &pet, &exdp, &extwc, &ha, &hroot,
+                              &rootact, &wcnew, &wcold, &qauxcbc})
+      mem_deallocate(*a);
+    mem_deallocate(ia);
+    mem_deallocate(ja);
+    mem_deallocate(uauxvar);
+  }
+  for (int** p : {&iwcontout, &ibudgetout, &ipakcsv, &nbdtxt, &ntrail, &nsets, &nwav, &nodes, &ietflag, &igwetflag,
+                  &iseepflag, &imaxcellcnt, &iuzf2uzf, &iconvchk, &issflag, &issflagold, &cbcauxitems})
+    mem_deallocate(*p);
+  mem_deallocate(totfluxtot);
+  iss = nullptr;
+  BndType::bnd_da();
+}
+
+}  // namespace qv

@@ -28,8 +28,8 @@ std::span<const double> span_of(const Array1<double>& a) {
 }
 
 // The observation types in their registration order; all but the last are cumulative.
-constexpr std::string_view kObsTypes[] = {"uzf-gwrch", "uzf-gwd",      "uzf-gwd-to-mvr", "uzf-gwet",
-                                          "infiltration", "from-mvr", "rej-inf",        "rej-inf-to-mvr",
+constexpr std::string_view kObsTypes[] = {"uzf-gwrch",    "uzf-gwd",  "uzf-gwd-to-mvr",   "uzf-gwet",
+                                          "infiltration", "from-mvr", "rej-inf",          "rej-inf-to-mvr",
                                           "uzet",         "storage",  "net-infiltration", "water-content"};
 
 }  // namespace
@@ -50,16 +50,27 @@ std::string UzfType::package_text() const {
 
 void UzfType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  for (auto [p, name] : {std::pair{&iwcontout, "IWCONTOUT"}, {&ibudgetout, "IBUDGETOUT"}, {&ipakcsv, "IPAKCSV"},
-                         {&ntrail, "NTRAIL"}, {&nsets, "NSETS"}, {&nodes, "NODES"}, {&nwav, "NWAV"}}) {
+  for (auto [p, name] : {std::pair{&iwcontout, "IWCONTOUT"},
+                         {&ibudgetout, "IBUDGETOUT"},
+                         {&ipakcsv, "IPAKCSV"},
+                         {&ntrail, "NTRAIL"},
+                         {&nsets, "NSETS"},
+                         {&nodes, "NODES"},
+                         {&nwav, "NWAV"}}) {
     mem_allocate(*p, name, memoryPath);
     **p = 0;
   }
   mem_allocate(totfluxtot, "TOTFLUXTOT", memoryPath);
   *totfluxtot = 0.0;
-  for (auto [p, name] : {std::pair{&nbdtxt, "NBDTXT"}, {&issflag, "ISSFLAG"}, {&issflagold, "ISSFLAGOLD"},
-                         {&iseepflag, "ISEEPFLAG"}, {&imaxcellcnt, "IMAXCELLCNT"}, {&ietflag, "IETFLAG"},
-                         {&igwetflag, "IGWETFLAG"}, {&iuzf2uzf, "IUZF2UZF"}, {&cbcauxitems, "CBCAUXITEMS"},
+  for (auto [p, name] : {std::pair{&nbdtxt, "NBDTXT"},
+                         {&issflag, "ISSFLAG"},
+                         {&issflagold, "ISSFLAGOLD"},
+                         {&iseepflag, "ISEEPFLAG"},
+                         {&imaxcellcnt, "IMAXCELLCNT"},
+                         {&ietflag, "IETFLAG"},
+                         {&igwetflag, "IGWETFLAG"},
+                         {&iuzf2uzf, "IUZF2UZF"},
+                         {&cbcauxitems, "CBCAUXITEMS"},
                          {&iconvchk, "ICONVCHK"}}) {
     mem_allocate(*p, name, memoryPath);
     **p = 0;
@@ -75,10 +86,20 @@ void UzfType::uzf_allocate_arrays() {
   arrays_allocated_ = true;
   mem_allocate(igwfnode, n, "IGWFNODE", memoryPath);
   for (int& v : igwfnode) v = 0;
-  for (auto [a, name] : {std::pair{&appliedinf, "APPLIEDINF"}, {&rejinf, "REJINF"}, {&rejinf0, "REJINF0"},
-                         {&rejinftomvr, "REJINFTOMVR"}, {&infiltration, "INFILTRATION"}, {&gwet, "GWET"},
-                         {&uzet, "UZET"}, {&gwd, "GWD"}, {&gwd0, "GWD0"}, {&gwdtomvr, "GWDTOMVR"}, {&rch, "RCH"},
-                         {&rch0, "RCH0"}, {&qsto, "QSTO"}, {&deriv, "DERIV"}}) {
+  for (auto [a, name] : {std::pair{&appliedinf, "APPLIEDINF"},
+                         {&rejinf, "REJINF"},
+                         {&rejinf0, "REJINF0"},
+                         {&rejinftomvr, "REJINFTOMVR"},
+                         {&infiltration, "INFILTRATION"},
+                         {&gwet, "GWET"},
+                         {&uzet, "UZET"},
+                         {&gwd, "GWD"},
+                         {&gwd0, "GWD0"},
+                         {&gwdtomvr, "GWDTOMVR"},
+                         {&rch, "RCH"},
+                         {&rch0, "RCH0"},
+                         {&qsto, "QSTO"},
+                         {&deriv, "DERIV"}}) {
     mem_allocate(*a, n, name, memoryPath);
     for (double& v : *a) v = 0.0;
   }
@@ -86,8 +107,13 @@ void UzfType::uzf_allocate_arrays() {
   mem_allocate(ja, n, "JA", memoryPath);
   for (int& v : ia) v = 0;
   for (int& v : ja) v = 0;
-  for (auto [a, name] : {std::pair{&sinf, "SINF"}, {&pet, "PET"}, {&exdp, "EXDP"}, {&extwc, "EXTWC"}, {&ha, "HA"},
-                         {&hroot, "HROOT"}, {&rootact, "ROOTACT"}}) {
+  for (auto [a, name] : {std::pair{&sinf, "SINF"},
+                         {&pet, "PET"},
+                         {&exdp, "EXDP"},
+                         {&extwc, "EXTWC"},
+                         {&ha, "HA"},
+                         {&hroot, "HROOT"},
+                         {&rootact, "ROOTACT"}}) {
     mem_allocate(*a, n, name, memoryPath);
     for (double& v : *a) v = 0.0;
   }
@@ -380,7 +406,8 @@ void UzfType::uzf_print_cell_data() {
     for (double v : {cellgroup.surfdep(i), cellgroup.vks(i), cellgroup.thtr(i), cellgroup.thts(i), cellgroup.thti(i),
                      cellgroup.eps(i)})
       input_table->table_add_term(v);
-    if (*inamedbound == 1) input_table->table_add_term(std::string_view(cellboundname[static_cast<std::size_t>(i - 1)]));
+    if (*inamedbound == 1)
+      input_table->table_add_term(std::string_view(cellboundname[static_cast<std::size_t>(i - 1)]));
   }
 }
 
@@ -433,9 +460,8 @@ void UzfType::bnd_rp() {
                         " must be greater than 0 and less than or equal to " + itoa(*nodes) + ".");
         continue;
       }
-      const std::pair<Array1<double>*, const char*> fields[] = {{&sinf, "SINF"}, {&pet, "PET"},
-                                                                {&exdp, "EXTDP"}, {&extwc, "EXTWC"},
-                                                                {&ha, "HA"},     {&hroot, "HROOT"},
+      const std::pair<Array1<double>*, const char*> fields[] = {{&sinf, "SINF"},      {&pet, "PET"}, {&exdp, "EXTDP"},
+                                                                {&extwc, "EXTWC"},    {&ha, "HA"},   {&hroot, "HROOT"},
                                                                 {&rootact, "ROOTACT"}};
       for (const auto& [arr, link] : fields) {
         const std::string word = parser.parser_get_string_caps();
@@ -600,8 +626,7 @@ void UzfType::uzf_solve(bool trial_solve) {
     if (*imover == 1) mover_buffers->pakmvr_accumulate_qformvr(i, gwd(i) + rejinf(i));
     wcnew(i) = wc;
     qsto(i) = uzf_calc_unsat_storage_change(cellgroup.celtop(i), cellgroup.celbot(i), cellgroup.uzfarea(i), watabold,
-                                            cellgroup.watab(i), wcold(i), wcnew(i), cellgroup.thtr(i), delt,
-                                            *issflag);
+                                            cellgroup.watab(i), wcold(i), wcnew(i), cellgroup.thtr(i), delt, *issflag);
   }
 }
 
@@ -1065,9 +1090,9 @@ void UzfType::bnd_da() {
   if (arrays_allocated_) {
     arrays_allocated_ = false;
     mem_deallocate(igwfnode);
-    for (Array1<double>* a : {&appliedinf, &rejinf, &rejinf0, &rejinftomvr, &infiltration, &gwet, &uzet, &gwd, &gwd0,
-                              &gwdtomvr, &rch, &rch0, &qsto, &deriv, &sinf, &pet, &exdp, &extwc, &ha, &hroot,
-                              &rootact, &wcnew, &wcold, &qauxcbc})
+    for (Array1<double>* a : {&appliedinf, &rejinf,   &rejinf0, &rejinftomvr, &infiltration, &gwet,  &uzet,  &gwd,
+                              &gwd0,       &gwdtomvr, &rch,     &rch0,        &qsto,         &deriv, &sinf,  &pet,
+                              &exdp,       &extwc,    &ha,      &hroot,       &rootact,      &wcnew, &wcold, &qauxcbc})
       mem_deallocate(*a);
     mem_deallocate(ia);
     mem_deallocate(ja);

@@ -34,51 +34,51 @@ namespace qv {
 class UzfType : public BndType {
  public:
   // Scalars.
-  int* iwcontout = nullptr;    // IWCONTOUT: unit of the water-content file, 0 none
-  int* ibudgetout = nullptr;   // IBUDGETOUT: unit of the package budget file, 0 none
-  int* ipakcsv = nullptr;      // IPAKCSV: unit of the package-convergence file, 0 none
-  int* nbdtxt = nullptr;       // NBDTXT: model-budget texts
-  int* ntrail = nullptr;       // NTRAIL: trailing waves per wave set
-  int* nsets = nullptr;        // NSETS: wave sets
-  int* nwav = nullptr;         // NWAV: waves per UZF cell
-  int* nodes = nullptr;        // NODES: UZF cells
-  int* ietflag = nullptr;      // IETFLAG: unsaturated-zone ET (0 none, 1 water content, 2 air entry)
-  int* igwetflag = nullptr;    // IGWETFLAG: groundwater ET (0 none, 1 linear, 2 square)
-  int* iseepflag = nullptr;    // ISEEPFLAG: groundwater seepage to land surface
-  int* imaxcellcnt = nullptr;  // IMAXCELLCNT: most UZF cells over one model cell
-  int* iuzf2uzf = nullptr;     // IUZF2UZF: 1 when a cell drains into another UZF cell
-  int* iconvchk = nullptr;     // ICONVCHK
-  int* issflag = nullptr;      // ISSFLAG: the current period is steady
-  int* issflagold = nullptr;   // ISSFLAGOLD: ISSFLAG of the previous period
-  int* cbcauxitems = nullptr;  // CBCAUXITEMS
+  int* iwcontout = nullptr;      // IWCONTOUT: unit of the water-content file, 0 none
+  int* ibudgetout = nullptr;     // IBUDGETOUT: unit of the package budget file, 0 none
+  int* ipakcsv = nullptr;        // IPAKCSV: unit of the package-convergence file, 0 none
+  int* nbdtxt = nullptr;         // NBDTXT: model-budget texts
+  int* ntrail = nullptr;         // NTRAIL: trailing waves per wave set
+  int* nsets = nullptr;          // NSETS: wave sets
+  int* nwav = nullptr;           // NWAV: waves per UZF cell
+  int* nodes = nullptr;          // NODES: UZF cells
+  int* ietflag = nullptr;        // IETFLAG: unsaturated-zone ET (0 none, 1 water content, 2 air entry)
+  int* igwetflag = nullptr;      // IGWETFLAG: groundwater ET (0 none, 1 linear, 2 square)
+  int* iseepflag = nullptr;      // ISEEPFLAG: groundwater seepage to land surface
+  int* imaxcellcnt = nullptr;    // IMAXCELLCNT: most UZF cells over one model cell
+  int* iuzf2uzf = nullptr;       // IUZF2UZF: 1 when a cell drains into another UZF cell
+  int* iconvchk = nullptr;       // ICONVCHK
+  int* issflag = nullptr;        // ISSFLAG: the current period is steady
+  int* issflagold = nullptr;     // ISSFLAGOLD: ISSFLAG of the previous period
+  int* cbcauxitems = nullptr;    // CBCAUXITEMS
   double* totfluxtot = nullptr;  // TOTFLUXTOT: recharge depth of the cell last solved
 
   // Per UZF cell (NODES).
-  Array1<int> igwfnode;          // IGWFNODE: reduced model cell below
-  Array1<double> appliedinf;     // APPLIEDINF: SINF x UZF area (L3/T)
-  Array1<double> rejinf;         // REJINF: rejected infiltration (L3/T)
-  Array1<double> rejinf0;        // REJINF0: of the previous outer iteration
-  Array1<double> rejinftomvr;    // REJINFTOMVR: part of REJINF taken by the mover
-  Array1<double> infiltration;   // INFILTRATION: infiltration into the cell (L3/T)
-  Array1<double> gwet;           // GWET: groundwater ET (L3/T)
-  Array1<double> uzet;           // UZET: unsaturated-zone ET (L3/T)
-  Array1<double> gwd;            // GWD: seepage to land surface (L3/T)
-  Array1<double> gwd0;           // GWD0: of the previous outer iteration
-  Array1<double> gwdtomvr;       // GWDTOMVR: part of GWD taken by the mover
-  Array1<double> rch;            // RCH: recharge to the water table (L3/T)
-  Array1<double> rch0;           // RCH0: of the previous outer iteration
-  Array1<double> qsto;           // QSTO: gain of unsaturated storage (L3/T)
-  Array1<double> deriv;          // DERIV: derivative of the cell's flow by head (L2/T)
-  Array1<int> ia;                // IA (model cells + 1): UZF cells by model cell
-  Array1<int> ja;                // JA (NODES)
+  Array1<int> igwfnode;                                       // IGWFNODE: reduced model cell below
+  Array1<double> appliedinf;                                  // APPLIEDINF: SINF x UZF area (L3/T)
+  Array1<double> rejinf;                                      // REJINF: rejected infiltration (L3/T)
+  Array1<double> rejinf0;                                     // REJINF0: of the previous outer iteration
+  Array1<double> rejinftomvr;                                 // REJINFTOMVR: part of REJINF taken by the mover
+  Array1<double> infiltration;                                // INFILTRATION: infiltration into the cell (L3/T)
+  Array1<double> gwet;                                        // GWET: groundwater ET (L3/T)
+  Array1<double> uzet;                                        // UZET: unsaturated-zone ET (L3/T)
+  Array1<double> gwd;                                         // GWD: seepage to land surface (L3/T)
+  Array1<double> gwd0;                                        // GWD0: of the previous outer iteration
+  Array1<double> gwdtomvr;                                    // GWDTOMVR: part of GWD taken by the mover
+  Array1<double> rch;                                         // RCH: recharge to the water table (L3/T)
+  Array1<double> rch0;                                        // RCH0: of the previous outer iteration
+  Array1<double> qsto;                                        // QSTO: gain of unsaturated storage (L3/T)
+  Array1<double> deriv;                                       // DERIV: derivative of the cell's flow by head (L2/T)
+  Array1<int> ia;                                             // IA (model cells + 1): UZF cells by model cell
+  Array1<int> ja;                                             // JA (NODES)
   Array1<double> sinf, pet, exdp, extwc, ha, hroot, rootact;  // values of the current period
-  Array1<double> wcnew;          // WCNEW: mean water content at the end of the step
-  Array1<double> wcold;          // WCOLD: WCNEW of the previous step
-  Array2<double> uauxvar;        // UAUXVAR (NAUX x NODES)
-  Array1<double> qauxcbc;        // QAUXCBC (CBCAUXITEMS)
-  std::vector<std::string> bdtxt;          // the five model-budget texts (16 characters)
-  std::vector<std::string> cellboundname;  // boundary name of each cell (40 characters)
-  int* iss = nullptr;                      // the model's ISS
+  Array1<double> wcnew;                                       // WCNEW: mean water content at the end of the step
+  Array1<double> wcold;                                       // WCOLD: WCNEW of the previous step
+  Array2<double> uauxvar;                                     // UAUXVAR (NAUX x NODES)
+  Array1<double> qauxcbc;                                     // QAUXCBC (CBCAUXITEMS)
+  std::vector<std::string> bdtxt;                             // the five model-budget texts (16 characters)
+  std::vector<std::string> cellboundname;                     // boundary name of each cell (40 characters)
+  int* iss = nullptr;                                         // the model's ISS
 
   UzfCellGroupType cellgroup;  // every cell, memory-managed
   UzfCellGroupType workgroup;  // one cell of scratch, plain storage

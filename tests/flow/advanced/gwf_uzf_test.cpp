@@ -74,12 +74,14 @@ class UzfRun : public test::ModelCase {
     dir.write("sim.tdis", "BEGIN DIMENSIONS\n  NPER " + std::to_string(count_lines(c.tdis_periods)) +
                               "\nEND DIMENSIONS\nBEGIN PERIODDATA\n" + c.tdis_periods + "END PERIODDATA\n");
     dir.write("sim.ims", kIms);
-    std::string nam = "BEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n  NPF6 flow.npf\n  CHD6 flow.chd\n"
-                      "  OC6 flow.oc\n  UZF6 flow.uzf UZF-1\n" +
-                      c.extra_packages;
+    std::string nam =
+        "BEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n  NPF6 flow.npf\n  CHD6 flow.chd\n"
+        "  OC6 flow.oc\n  UZF6 flow.uzf UZF-1\n" +
+        c.extra_packages;
     if (!c.sto.empty()) nam += "  STO6 flow.sto\n";
     dir.write("flow.nam", nam + "END PACKAGES\n");
-    std::string botm = c.nlay == 1 ? "    CONSTANT 0.0\n" : "    INTERNAL\n      5.0 5.0 5.0 5.0\n      0.0 0.0 0.0 0.0\n";
+    std::string botm =
+        c.nlay == 1 ? "    CONSTANT 0.0\n" : "    INTERNAL\n      5.0 5.0 5.0 5.0\n      0.0 0.0 0.0 0.0\n";
     if (c.nlay == 2 && c.ncol != 4) botm = "    INTERNAL\n      5.0 5.0 5.0\n      0.0 0.0 0.0\n";
     dir.write("flow.dis", "BEGIN DIMENSIONS\n  NLAY " + std::to_string(c.nlay) + "\n  NROW 1\n  NCOL " +
                               std::to_string(c.ncol) +
@@ -87,17 +89,23 @@ class UzfRun : public test::ModelCase {
                               "  TOP\n    CONSTANT 10.0\n  BOTM\n" +
                               botm + "END GRIDDATA\n");
     dir.write("flow.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT " + std::to_string(c.head) + "\nEND GRIDDATA\n");
-    dir.write("flow.npf", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 100.0\nEND GRIDDATA\n");
+    dir.write("flow.npf",
+              "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    "
+              "CONSTANT 100.0\nEND GRIDDATA\n");
     const std::string h = std::to_string(c.head);
     const std::string lay = std::to_string(c.nlay);
-    dir.write("flow.chd", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  " + lay + " 1 1 " + h +
-                              "\n  " + lay + " 1 " + std::to_string(c.ncol) + " " + h + "\nEND PERIOD\n");
-    dir.write("flow.oc", "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\nEND OPTIONS\n"
-                         "BEGIN PERIOD 1\n" +
-                             c.oc_period + "END PERIOD\n");
+    dir.write(
+        "flow.chd",
+        "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  " +
+            lay + " 1 1 " + h + "\n  " + lay + " 1 " + std::to_string(c.ncol) + " " + h + "\nEND PERIOD\n");
+    dir.write("flow.oc",
+              "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\nEND OPTIONS\n"
+              "BEGIN PERIOD 1\n" +
+                  c.oc_period + "END PERIOD\n");
     if (!c.sto.empty()) dir.write("flow.sto", c.sto);
-    dir.write("flow.uzf", "BEGIN OPTIONS\n  SAVE_FLOWS\n" + c.uzf_options + "END OPTIONS\nBEGIN DIMENSIONS\n" + c.dimensions +
-                              "END DIMENSIONS\nBEGIN PACKAGEDATA\n" + c.packagedata + "END PACKAGEDATA\n" + c.periods);
+    dir.write("flow.uzf", "BEGIN OPTIONS\n  SAVE_FLOWS\n" + c.uzf_options + "END OPTIONS\nBEGIN DIMENSIONS\n" +
+                              c.dimensions + "END DIMENSIONS\nBEGIN PACKAGEDATA\n" + c.packagedata +
+                              "END PACKAGEDATA\n" + c.periods);
   }
   RunResult run_case(const Case& c) {
     write_case(c);
@@ -138,9 +146,12 @@ class UzfRun : public test::ModelCase {
 };
 
 // Transient periods of one-day steps with a small confined storage.
-const char* kStoTransient = "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 1.0e-5\nEND GRIDDATA\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n";
+const char* kStoTransient =
+    "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 1.0e-5\nEND GRIDDATA\nBEGIN PERIOD 1\n  "
+    "TRANSIENT\nEND PERIOD\n";
 const char* kStoSteadyThenTransient =
-    "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 1.0e-5\nEND GRIDDATA\nBEGIN PERIOD 1\n  STEADY-STATE\nEND PERIOD\n"
+    "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 1.0e-5\nEND GRIDDATA\nBEGIN PERIOD 1\n  "
+    "STEADY-STATE\nEND PERIOD\n"
     "BEGIN PERIOD 2\n  TRANSIENT\nEND PERIOD\n";
 
 // ---- input checks ---------------------------------------------------------------------------
@@ -177,92 +188,91 @@ const std::string kDefaultPeriod = "BEGIN PERIOD 1\n  1 0.1 0.0 0.0 0.0 0.0 0.0 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UzfInput,
-    ::testing::Values(
-        InputCase{"thti_equals_thts", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.35 4.0\n", "", "", 3, {}},
-        InputCase{"thti_equals_thtr", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.05 4.0\n", "", "", 3, {}},
-        InputCase{"thts_equals_thtr",
-                  "  1 1 1 2 1 0 1.0 0.5 0.05 0.05 0.05 4.0\n",
-                  "",
-                  "",
-                  3,
-                  {"THTS for uzf cell 1 must be greater than THTR (specified value is 0.05)."}},
-        InputCase{"eps_3_5", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 3.5\n", "", "", 3, {}},
-        InputCase{"eps_14", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 14.0\n", "", "", 3, {}},
-        InputCase{"surfdep_0_land",
-                  "  1 1 1 2 1 0 0.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "",
-                  "",
-                  3,
-                  {"SURFDEP for uzf cell 1 must be greater than 0 (specified value is 0)."}},
-        InputCase{"surfdep_thickness",
-                  "  1 1 1 2 1 0 10.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "",
-                  "",
-                  3,
-                  {"SURFDEP for uzf cell 1 cannot be greater than the cell thickness."}},
-        InputCase{"landflag_minus_1",
-                  "  1 1 1 2 -1 0 1.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "",
-                  "",
-                  3,
-                  {"LANDFLAG for uzf cell 1 must be 0 or 1 (specified value is -1)."}},
-        InputCase{"two_cells_one_model_cell",
-                  "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n  2 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "  NUZFCELLS 2\n  NTRAILWAVES 7\n  NWAVESETS 40\n",
-                  "",
-                  3,
-                  {"Total uzf cell area ( 200 ) exceeds the gwf cell area ( 100 ) of cell",
-                   "which includes uzf cell(s): 1 2."}},
-        InputCase{"cell_missing_and_twice",
-                  "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n  1 1 1 3 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "  NUZFCELLS 2\n  NTRAILWAVES 7\n  NWAVESETS 40\n",
-                  "",
-                  4,
-                  {"No data specified for uzf cell 2.", "Data for uzf cell 1 specified 2 times."}},
-        InputCase{"ivertcon_itself",
-                  "  1 1 1 2 1 1 1.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "",
-                  "",
-                  3,
-                  {"IVERTCON for uzf cell 1 cannot name the cell itself."}},
-        InputCase{"ivertcon_loop",
-                  "  1 1 1 2 1 2 1.0 0.5 0.05 0.35 0.1 4.0\n  2 1 1 3 0 3 1.0 0.5 0.05 0.35 0.1 4.0\n"
-                  "  3 1 1 4 0 1 1.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "  NUZFCELLS 3\n  NTRAILWAVES 7\n  NWAVESETS 40\n",
-                  "BEGIN PERIOD 1\n  1 0.1 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
-                  5,
-                  {"IVERTCON of uzf cells 1 2 3 leads back to uzf cell 1."}},
-        InputCase{"ivertcon_beyond_nodes",
-                  "  1 1 1 2 1 2 1.0 0.5 0.05 0.35 0.1 4.0\n",
-                  "",
-                  "",
-                  3,
-                  {"IVERTCON for uzf cell 1 must be 0 or less than NUZFCELLS (specified value is 2)."}},
-        InputCase{"only_nuzfcells",
-                  "",
-                  "  NUZFCELLS 1\n",
-                  "",
-                  3,
-                  {"NTRAILWAVES was not specified or was specified incorrectly.",
-                   "NWAVESETS was not specified or was specified incorrectly."}},
-        InputCase{"negative_finf",
-                  "",
-                  "",
-                  "BEGIN PERIOD 1\n  1 -0.1 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
-                  3,
-                  {"FINF for uzf cell 1 must be greater than or equal to 0 (specified value is -0.1)."}},
-        InputCase{"negative_pet_and_extdp_accepted",
-                  "",
-                  "",
-                  "BEGIN PERIOD 1\n  1 0.1 -1.0 -1.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
-                  3,
-                  {}},
-        InputCase{"period_cell_0",
-                  "",
-                  "",
-                  "BEGIN PERIOD 1\n  0 0.1 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
-                  3,
-                  {"DATA FOR PERIOD 1: UZFNO 0 must be greater than 0 and less than or equal to 1."}}),
+    ::testing::Values(InputCase{"thti_equals_thts", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.35 4.0\n", "", "", 3, {}},
+                      InputCase{"thti_equals_thtr", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.05 4.0\n", "", "", 3, {}},
+                      InputCase{"thts_equals_thtr",
+                                "  1 1 1 2 1 0 1.0 0.5 0.05 0.05 0.05 4.0\n",
+                                "",
+                                "",
+                                3,
+                                {"THTS for uzf cell 1 must be greater than THTR (specified value is 0.05)."}},
+                      InputCase{"eps_3_5", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 3.5\n", "", "", 3, {}},
+                      InputCase{"eps_14", "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 14.0\n", "", "", 3, {}},
+                      InputCase{"surfdep_0_land",
+                                "  1 1 1 2 1 0 0.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "",
+                                "",
+                                3,
+                                {"SURFDEP for uzf cell 1 must be greater than 0 (specified value is 0)."}},
+                      InputCase{"surfdep_thickness",
+                                "  1 1 1 2 1 0 10.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "",
+                                "",
+                                3,
+                                {"SURFDEP for uzf cell 1 cannot be greater than the cell thickness."}},
+                      InputCase{"landflag_minus_1",
+                                "  1 1 1 2 -1 0 1.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "",
+                                "",
+                                3,
+                                {"LANDFLAG for uzf cell 1 must be 0 or 1 (specified value is -1)."}},
+                      InputCase{"two_cells_one_model_cell",
+                                "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n  2 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "  NUZFCELLS 2\n  NTRAILWAVES 7\n  NWAVESETS 40\n",
+                                "",
+                                3,
+                                {"Total uzf cell area ( 200 ) exceeds the gwf cell area ( 100 ) of cell",
+                                 "which includes uzf cell(s): 1 2."}},
+                      InputCase{"cell_missing_and_twice",
+                                "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n  1 1 1 3 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "  NUZFCELLS 2\n  NTRAILWAVES 7\n  NWAVESETS 40\n",
+                                "",
+                                4,
+                                {"No data specified for uzf cell 2.", "Data for uzf cell 1 specified 2 times."}},
+                      InputCase{"ivertcon_itself",
+                                "  1 1 1 2 1 1 1.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "",
+                                "",
+                                3,
+                                {"IVERTCON for uzf cell 1 cannot name the cell itself."}},
+                      InputCase{"ivertcon_loop",
+                                "  1 1 1 2 1 2 1.0 0.5 0.05 0.35 0.1 4.0\n  2 1 1 3 0 3 1.0 0.5 0.05 0.35 0.1 4.0\n"
+                                "  3 1 1 4 0 1 1.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "  NUZFCELLS 3\n  NTRAILWAVES 7\n  NWAVESETS 40\n",
+                                "BEGIN PERIOD 1\n  1 0.1 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
+                                5,
+                                {"IVERTCON of uzf cells 1 2 3 leads back to uzf cell 1."}},
+                      InputCase{"ivertcon_beyond_nodes",
+                                "  1 1 1 2 1 2 1.0 0.5 0.05 0.35 0.1 4.0\n",
+                                "",
+                                "",
+                                3,
+                                {"IVERTCON for uzf cell 1 must be 0 or less than NUZFCELLS (specified value is 2)."}},
+                      InputCase{"only_nuzfcells",
+                                "",
+                                "  NUZFCELLS 1\n",
+                                "",
+                                3,
+                                {"NTRAILWAVES was not specified or was specified incorrectly.",
+                                 "NWAVESETS was not specified or was specified incorrectly."}},
+                      InputCase{"negative_finf",
+                                "",
+                                "",
+                                "BEGIN PERIOD 1\n  1 -0.1 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
+                                3,
+                                {"FINF for uzf cell 1 must be greater than or equal to 0 (specified value is -0.1)."}},
+                      InputCase{"negative_pet_and_extdp_accepted",
+                                "",
+                                "",
+                                "BEGIN PERIOD 1\n  1 0.1 -1.0 -1.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
+                                3,
+                                {}},
+                      InputCase{"period_cell_0",
+                                "",
+                                "",
+                                "BEGIN PERIOD 1\n  0 0.1 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n",
+                                3,
+                                {"DATA FOR PERIOD 1: UZFNO 0 must be greater than 0 and less than or equal to 1."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UzfRun, NegativeInfiltrationFromATimeSeriesEndsTheRunNamingTheFile) {
@@ -379,7 +389,8 @@ TEST_F(UzfRun, TransientFirstPeriodStartsTheWavesAndMovesThemOncePerStep) {
   const auto u = read_budget("flow.uzf.cbc");
   ASSERT_EQ(u.size(), 20u);
   for (const auto& s : u) {
-    EXPECT_TRUE(test::near(0.0, flow_of(s, "INFILTRATION") + flow_of(s, "GWF") + flow_of(s, "REJ-INF") + flow_of(s, "STORAGE"), 1e-6, 0.0))
+    EXPECT_TRUE(test::near(
+        0.0, flow_of(s, "INFILTRATION") + flow_of(s, "GWF") + flow_of(s, "REJ-INF") + flow_of(s, "STORAGE"), 1e-6, 0.0))
         << s.kstp;
   }
   EXPECT_LT(flow_of(u[0], "STORAGE"), -9.0);  // the first step stores nearly all of it
@@ -448,7 +459,7 @@ TEST_F(UzfRun, MoverTakeIsSplitInProportionToWhatTheCellOffered) {
   Case c;
   c.ncol = 4;
   c.head = 9.9;
-  c.uzf_options = "  SIMULATE_GWSEEP\n  MOVER\n  BUDGET FILEOUT flow.uzf.cbc\n";
+  c.uzf_options = "  SIMULATE_GWSEEP\n  MOVER\n  BUDGET FILEOUT flow.uzf.cbc\n  OBS6 FILEIN flow.uzf.obs\n";
   c.dimensions = "  NUZFCELLS 2\n  NTRAILWAVES 7\n  NWAVESETS 40\n";
   c.packagedata = "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n  2 1 1 3 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n";
   c.periods = "BEGIN PERIOD 1\n  1 0.2 0.0 0.0 0.0 0.0 0.0 0.0\n  2 0.2 0.0 0.0 0.0 0.0 0.0 0.0\nEND PERIOD\n";
@@ -457,6 +468,9 @@ TEST_F(UzfRun, MoverTakeIsSplitInProportionToWhatTheCellOffered) {
   dir.write("flow.mvr",
             "BEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 1\nEND DIMENSIONS\nBEGIN PACKAGES\n  UZF-1\nEND PACKAGES\n"
             "BEGIN PERIOD 1\n  UZF-1 1 UZF-1 2 FACTOR 0.5\nEND PERIOD\n");
+  dir.write("flow.uzf.obs",
+            "BEGIN CONTINUOUS FILEOUT flow.uzf.obs.csv\n  gwd uzf-gwd 1\n  rej rej-inf 1\n  gwdmvr uzf-gwd-to-mvr 1\n"
+            "  rejmvr rej-inf-to-mvr 1\n  from from-mvr 2\nEND CONTINUOUS\n");
   const RunResult r = run();
   ASSERT_EQ(r.status, 0) << tail(r.listing);
   const auto b = read_budget("flow.cbc");
@@ -476,6 +490,37 @@ TEST_F(UzfRun, MoverTakeIsSplitInProportionToWhatTheCellOffered) {
   EXPECT_TRUE(test::near(gwdmvr1 + rejmvr1, flow_of(u[0], "FROM-MVR", 1), 1e-6, 1e-6));
   EXPECT_EQ(flow_of(u[0], "FROM-MVR", 0), 0.0);
   EXPECT_LT(std::fabs(b[0].percent_discrepancy()), 1e-5);
+  // The observations report what the budgets report: the discharge and the rejection left
+  // after the mover's share, and the shares.
+  const auto rows = csv("flow.uzf.obs.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[1].size(), 6u);
+  EXPECT_TRUE(test::near(-gwd1, std::stod(rows[1][1]), 1e-4, 1e-4));
+  EXPECT_TRUE(test::near(-rej1, std::stod(rows[1][2]), 1e-4, 1e-4));
+  EXPECT_TRUE(test::near(-gwdmvr1, std::stod(rows[1][3]), 1e-4, 1e-4));
+  EXPECT_TRUE(test::near(-rejmvr1, std::stod(rows[1][4]), 1e-4, 1e-4));
+  EXPECT_TRUE(test::near(gwdmvr1 + rejmvr1, std::stod(rows[1][5]), 1e-4, 1e-4));
+}
+
+// The cell under the UZF cell becomes a fixed head in period 2: the UZF cell is no longer
+// solved and gives the model budget nothing (its recharge of period 1 is not carried on).
+TEST_F(UzfRun, CellOverAnInactiveModelCellGivesTheBudgetNothing) {
+  Case c;
+  c.tdis_periods = "  1.0 1 1.0\n  1.0 1 1.0\n";
+  write_case(c);
+  dir.write("flow.chd",
+            "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 3\nEND DIMENSIONS\n"
+            "BEGIN PERIOD 1\n  1 1 1 2.0\n  1 1 3 2.0\nEND PERIOD\nBEGIN PERIOD 2\n  1 1 1 2.0\n  1 1 2 2.0\n"
+            "  1 1 3 2.0\nEND PERIOD\n");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << tail(r.listing);
+  const auto b = read_budget("flow.cbc");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_TRUE(test::near(10.0, flow_of(b[0], "UZF-GWRCH"), 1e-12, 1e-12));
+  EXPECT_EQ(flow_of(b[1], "UZF-GWRCH"), 0.0);
+  EXPECT_LT(std::fabs(b[1].percent_discrepancy()), 1e-6);
+  const auto tables = read_text("flow.lst");
+  EXPECT_EQ(flat(tables).find("PERCENT DISCREPANCY = 200"), std::string::npos);
 }
 
 // ---- observations ---------------------------------------------------------------------------
@@ -511,7 +556,7 @@ TEST_F(UzfObs, CumulativeTypesSumOverABoundaryName) {
     const auto& v = rows[k];
     EXPECT_TRUE(test::near(std::stod(v[1]), std::stod(v[2]) + std::stod(v[3]), 1e-4, 1e-4));
     EXPECT_TRUE(test::near(30.0, std::stod(v[4]), 1e-4, 0.0));  // (0.1 + 0.2) x 100
-    EXPECT_EQ(std::stod(v[5]), 3.0e30);                        // no unsaturated-zone ET
+    EXPECT_EQ(std::stod(v[5]), 3.0e30);                         // no unsaturated-zone ET
     // Storage gain is negative, recharge positive; water content between THTR and THTS.
     EXPECT_LT(std::stod(v[6]), 0.0);
     EXPECT_GT(std::stod(v[7]), 0.05);

@@ -772,6 +772,49 @@ void check_stream_aquifer(const fs::path& d) {
       if (term.name == "SFR") net.push_back(term.rate - t.out_term("SFR").rate);
   ASSERT_EQ(net.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(net[i], exchange[i], 1e-2) << i;
+
+void check_unsaturated_zone(const fs::path& d) {
+  // The model's budget: 90 m3/d of recharge in the steady period, about 90 until the wetting
+  // front arrives after some 150 days of the wet year, then above 450 and back towards it.
+  const auto steps = read_budget_file(d / "slope.cbc");
+  expect_closed(steps, 1e-3, "slope.cbc");
+  ASSERT_EQ(steps.size(), 37u);
+  EXPECT_TRUE(test::near(90.0, steps[0].net("UZF-GWRCH"), 1e-9, 1e-12));
+  EXPECT_TRUE(test::near(-90.0, steps[0].net("CHD"), 1e-6, 1e-9));
+  for (std::size_t k = 1; k <= 14; ++k) EXPECT_TRUE(test::near(90.0, steps[k].net("UZF-GWRCH"), 0.0, 0.01)) << k;
+  double peak = 0.0;
+  for (const auto& s : steps) peak = std::max(peak, s.net("UZF-GWRCH"));
+  EXPECT_GT(peak, 900.0);
+  EXPECT_TRUE(test::near(450.0, steps.back().net("UZF-GWRCH"), 0.0, 0.05));
+
+  // The package's own budget closes at every step: infiltration = recharge + storage gain.
+  const auto uzf = read_budget_file(d / "slope.uzf.cbc");
+  expect_closed(uzf, 1e-6, "slope.uzf.cbc");
+  ASSERT_EQ(uzf.size(), 37u);
+  for (const auto& s : uzf) {
+    ASSERT_EQ(s.records.size(), 4u);
+    EXPECT_EQ(s.records[0].text, "GWF");
+    EXPECT_TRUE(test::near(s.kper == 1 ? 90.0 : 450.0, s.net("INFILTRATION"), 1e-9, 1e-12));
+  }
+
+  // One water-content record of the nine cells per step.
+  const auto wc = read_array_file(d / "slope.uzf.wc");
+  ASSERT_EQ(wc.size(), 37u);
+  for (const auto& r : wc) {
+    EXPECT_EQ(r.text, "   WATER-CONTENT");
+    ASSERT_EQ(r.ncol, 9);
+  }
+
+  // The observations: 0.145 at 10 m before the front, 0.192 behind it, then saturated.
+  const Csv obs = read_csv(d / "slope.uzf.obs.csv");
+  const auto wc10 = obs.column("WC_10M");
+  ASSERT_EQ(wc10.size(), 37u);
+  EXPECT_TRUE(test::near(0.1449, wc10[10], 1e-4, 0.0));
+  EXPECT_TRUE(test::near(0.192, wc10[20], 1e-3, 0.0));
+  EXPECT_EQ(wc10.back(), 0.35);
+  const auto recharge = obs.column("RECHARGE");
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    EXPECT_TRUE(test::near(steps[k].net("UZF-GWRCH"), recharge[k], 0.0, 1e-4)) << k;
 }
 
 const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
@@ -786,6 +829,7 @@ const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
       {"lake_pond", check_lake_pond},
       {"compaction", check_compaction},
       {"stream_aquifer", check_stream_aquifer},
+      {"unsaturated_zone", check_unsaturated_zone},
   };
   return table;
 }

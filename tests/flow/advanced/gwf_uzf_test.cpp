@@ -314,6 +314,25 @@ TEST_F(UzfRun, SimulateEtAfterSquareGwetTurnsGroundwaterEtOff) {
   EXPECT_EQ(b[0].find("UZF-GWET"), nullptr);
 }
 
+TEST_F(UzfRun, PrintInputTablesShowTheColumnsOfTheOptions) {
+  Case c;
+  c.uzf_options = "  PRINT_INPUT\n  BOUNDNAMES\n  UNSAT_ETAE\n";
+  c.packagedata = "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0 field\n";
+  ASSERT_EQ(run_case(c).status, 0) << tail(read_text("qvsim.lst"));
+  const std::string lst = read_text("flow.lst");
+  EXPECT_NE(lst.find(" UZF CELLS PACKAGE (UZF-1) STATIC UZF CELL DATA"), std::string::npos);
+  EXPECT_NE(lst.find(" UZF CELLS PACKAGE (UZF-1) DATA FOR PERIOD      1"), std::string::npos);
+  for (const char* h : {"LANDFLAG", "IVERTCON", "SURFDEP", "EPS", "EXTDEP", "HROOT", "ROOTACT", "BOUNDNAME", "FIELD"})
+    EXPECT_NE(lst.find(h), std::string::npos) << h;
+  c.uzf_options = "  PRINT_INPUT\n";
+  c.packagedata = "  1 1 1 2 1 0 1.0 0.5 0.05 0.35 0.1 4.0\n";
+  ASSERT_EQ(run_case(c).status, 0);
+  const std::string plain = read_text("flow.lst");
+  EXPECT_NE(plain.find("FINF"), std::string::npos);
+  EXPECT_EQ(plain.find("EXTDEP"), std::string::npos);
+  EXPECT_EQ(plain.find("BOUNDNAME"), std::string::npos);
+}
+
 // ---- recharge and the model budget ----------------------------------------------------------
 
 TEST_F(UzfRun, SteadyCellRechargesItsInfiltrationAndTheBudgetCloses) {

@@ -2,13 +2,24 @@
 // heads: input checks, recharge of a steady cell, the arrival of a wetting front in transient
 // periods, the model-budget rows, the package's budget object, its water-content and
 // convergence files, the mover split and the observations.
+#include "flow/advanced/gwf_uzf.hpp"
+
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/gwf.hpp"
 #include "models/model_run.hpp"
+#include "run/command_line.hpp"
+#include "run/run_driver.hpp"
+#include "run/run_state.hpp"
+#include "simulation/lists.hpp"
+#include "simulation/sim_control.hpp"
+#include "simulation/tdis.hpp"
+#include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/version.hpp"
 
 namespace qv {
 namespace {
@@ -434,6 +445,46 @@ TEST_F(UzfRun, SteadyFirstPeriodStartsTheWavesInPeriodTwo) {
     EXPECT_GT(flow_of(b[k], "UZF-GWRCH"), 0.0) << k;
     EXPECT_LT(flow_of(b[k], "UZF-GWRCH"), 2.0 * q0) << k;
   }
+}
+
+// A step that is tried again starts from the water contents of the start of the step; a new
+// step starts from those of the end of the last one.
+TEST_F(UzfRun, RetriedStepRestoresTheWaterContent) {
+  Case c;
+  c.tdis_periods = "  3.0 3 1.0\n";
+  c.sto = kStoTransient;
+  write_case(c);
+  const char* const argv[] = {"qvsim"};
+  test::ScreenCapture screen;
+  run_state_reset();
+  set_command_line_text("qvsim");
+  try {
+    cli_read_arguments(1, argv);
+    run_initialize();
+    ASSERT_TRUE(run_do_timestep());
+    auto* m = dynamic_cast<GwfModelType*>(model_list().list_get_item(1));
+    ASSERT_NE(m, nullptr);
+    UzfType* uzf = nullptr;
+    for (auto& p : m->packages)
+      if (!uzf) uzf = dynamic_cast<UzfType*>(p.get());
+    ASSERT_NE(uzf, nullptr);
+    const double start = uzf->wcold(1), end = uzf->wcnew(1);
+    EXPECT_NE(start, end);  // the first step wetted the profile
+    uzf->wcnew(1) = 0.3;    // what a failed attempt of the next step would leave
+    simctl().retry_count = 1;
+    uzf->bnd_ad();
+    EXPECT_EQ(uzf->wcnew(1), start);
+    EXPECT_EQ(uzf->wcold(1), start);
+    simctl().retry_count = 0;
+    uzf->wcnew(1) = end;
+    uzf->bnd_ad();
+    EXPECT_EQ(uzf->wcold(1), end);
+    run_finalize();
+  } catch (const StopRun& stop) {
+    // The final phase ends the run through the system's termination.
+    EXPECT_EQ(stop.process_status(), 0);
+  }
+  run_state_reset();
 }
 
 TEST_F(UzfRun, TooManyWavesEndTheRun) {

@@ -772,6 +772,7 @@ void check_stream_aquifer(const fs::path& d) {
       if (term.name == "SFR") net.push_back(term.rate - t.out_term("SFR").rate);
   ASSERT_EQ(net.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(net[i], exchange[i], 1e-2) << i;
+}
 
 void check_unsaturated_zone(const fs::path& d) {
   // The model's budget: 90 m3/d of recharge in the steady period, about 90 until the wetting

@@ -90,70 +90,70 @@ class BndType : public NumericalPackageType {
   std::unique_ptr<TableType> error_table;
   std::string auxmultname;  // AUXMULTNAME as read (16 characters)
 
-  // Slot 2 (bnd_allocate_scalars): the base scalars, then the boundary scalars (all 0), the
+  // Registers the base scalars, then the boundary scalars (all 0), the
   // time-series managers and an empty AUXNAME.
   void npkg_allocate_scalars() override;
 
-  // Slot 6: define; reads OPTIONS and DIMENSIONS. A package with NPAKEQ > 0 records IOFFSET
+  // Define: reads OPTIONS and DIMENSIONS. A package with NPAKEQ > 0 records IOFFSET
   // (neq minus the grid's node count) and adds NPAKEQ to neq.
   virtual void bnd_df(int& neq_model, DisBaseType* grid);
-  // Slots 7, 8: connections of the extra equations.
+  // Adds the connections of the extra equations to the pattern and records their positions.
   virtual void bnd_ac(int moffset, SparseMatrix& sparse);
   virtual void bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
-  // Slots 9-12.
+  // Allocate and read, read a stress period, advance a time step, check the stress period.
   virtual void bnd_ar();
   virtual void bnd_rp();
   virtual void bnd_ad();
   virtual void bnd_ck();
-  // Slot 13: coefficients; the model passes reset_mover true in its outer iterations and false
+  // Computes the coefficients; the model passes reset_mover true in its outer iterations and false
   // when it recomputes them for the flows of the final heads.
   virtual void bnd_cf(bool reset_mover);
-  // Slots 14, 15: adds the terms (and the Newton terms) to the solution's matrix (at idxglo of
+  // Adds the terms (and the Newton terms) to the solution's matrix (at idxglo of
   // the grid's row start ia(n)) and the model's right-hand side.
   virtual void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                       const Array1<double>& amatsln);
   virtual void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                       const Array1<double>& amatsln);
-  // Slot 16: Newton under-relaxation of the package's own equations (the arrays start at the
+  // Newton under-relaxation of the package's own equations (the arrays start at the
   // package's first equation).
   virtual void bnd_nur(int neqpak, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
                        int& inewtonur, double& dxmax, int& locmax);
-  // Slot 17: convergence check; may clear the model's flag and report its worst change.
+  // Convergence check; may clear the model's flag and report its worst change.
   virtual void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
-  // Slot 18: rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
+  // Computes the rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
   // The advanced packages' form: iadv 1 leaves out the mover's part.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model, int iadv);
-  // Slot 19: the package's rows of the model budget.
+  // Adds the package's rows to of the model budget.
   virtual void bnd_bd(BudgetType& model_budget);
-  // Slots 20-23: output.
+  // Output: the budget-file and printed flows, the dependent variable, the budget summary.
   virtual void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun);
   virtual void bnd_ot_package_flows(int icbcfl, int ibudfl);
   virtual void bnd_ot_dv(int idvsave, int idvprint);
   virtual void bnd_ot_bdsummary(int kstp, int kper, int iout_model);
-  // Slot 24: releases everything.
+  // Releases everything.
   virtual void bnd_da();
-  // Slot 25: registers the list arrays; a supplied node list or auxiliary array is pointed at
+  // Registers the list arrays; a supplied node list or auxiliary array is pointed at
   // instead of registered.
   virtual void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in);
-  // Slot 26: called by every child constructor right after its scalars are allocated.
+  // Called by every child constructor right after its scalars are allocated.
   virtual void bnd_init_hook();
-  // Slots 27-29.
+  // Reads the OPTIONS and DIMENSIONS blocks and sets the initial attributes.
   virtual void bnd_read_options();
   virtual void bnd_read_dimensions();
   virtual void bnd_read_initial_attr();
-  // Slot 30: the child's options; found tells whether the upper-case keyword was one.
+  // The child's options; found tells whether the upper-case keyword was one.
   virtual void bnd_options(const std::string& option, bool& found);
-  // Slots 31, 32: the two steps of bnd_cq.
+  // The two steps of bnd_cq.
   virtual void bnd_cq_rates(const Array1<double>& x, const Array1<double>& flowja_model, int imover_switch);
   virtual void bnd_cq_to_mover(const Array1<double>& flowja_model);
-  // Slot 33.
+  // Points the package at the model's neq, IBOUND, new and old values and FLOWJA.
   virtual void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                 const Array1<double>& xold_model, const Array1<double>& flowja_model);
-  // Slots 34, 35.
+  // Sets the list label and the output table of the package.
   virtual void bnd_define_listlabel();
   virtual void bnd_setup_outputtab();
-  // Slots 36-42: observations.
+  // Observations and time series.
   virtual bool bnd_obs_supported();
   virtual void bnd_df_obs();
   virtual void bnd_bd_obs();
@@ -168,7 +168,7 @@ class BndType : public NumericalPackageType {
                              int icbcfl, int ibudfl, int icbcun, const Array1<int>* imap = nullptr);
 
   // The creation steps every child constructor shares: names, budget text (right-justified in
-  // 16 characters), scalars (through the slot, so the child's own are included), the creation
+  // 16 characters), scalars (through the virtual call, so the child's own are included), the creation
   // hook, units, numbers, value columns and the NPF path of the model.
   void bnd_create(int ipakid, int ibcnum_in, int inunit_in, int iout_in, std::string_view name_model_in,
                   std::string_view pakname, std::string_view ftype, std::string_view budtxt, int ncolbnd_in,

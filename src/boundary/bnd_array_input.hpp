@@ -76,7 +76,7 @@ class BndArrayInputType : public BndType {
                                   // index or the default list
   std::vector<int> nodes_on_top;  // the cell of each entry as read (empty: not allocated)
 
-  // Slot 2: the base's scalars, then the node-list flag (0) and fixed_cell false.
+  // Registers the base's scalars, then the node-list flag (0) and fixed_cell false.
   void npkg_allocate_scalars() override;
   // Read and prepare a stress period: the list or the array form.
   void bnd_rp() override;

@@ -39,7 +39,7 @@ class GwfStoType : public NumericalPackageType {
   Array1<int> ibound;          // the model's IBOUND (borrowed)
   double* satomega = nullptr;  // SATOMEGA: 0, or 1e-6 with Newton
 
-  // Slot 2: the base scalars, then ISTOR_COEF, ICONF_SS, IORIG_SS, IUSESY and SATOMEGA (0).
+  // Registers the base scalars, then ISTOR_COEF, ICONF_SS, IORIG_SS, IUSESY and SATOMEGA (0).
   void npkg_allocate_scalars() override;
 
   virtual void sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);

@@ -31,11 +31,11 @@ class DisConnExchangeType : public NumericalExchangeType {
   Array1<std::string> auxname;  // AUXNAME
   Array2<double> auxvar;        // AUXVAR (NAUX, NEXG)
 
-  // Slot 19: registers NEXG, NAUX, IANGLEX, ICDIST, all 0.
+  // Registers NEXG, NAUX, IANGLEX and ICDIST, all 0.
   virtual void dcx_allocate_scalars();
-  // Slot 20: registers the connection arrays for the current NEXG and NAUX.
+  // Registers the connection arrays for the current NEXG and NAUX.
   virtual void dcx_allocate_arrays();
-  // Slot 21: releases everything of slots 19 and 20 and AUXNAME.
+  // Releases the scalars, the connection arrays and AUXNAME.
   virtual void dcx_da();
 };
 

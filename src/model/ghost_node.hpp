@@ -51,36 +51,36 @@ class GhostNodeType : public NumericalPackageType {
   Array2<int> jposinrown;            // JPOSINROWN (NUMJS, NEXG): position of (n, j); empty when explicit
   Array2<int> jposinrowm;            // JPOSINROWM (NUMJS, NEXG): position of (m, j); empty when explicit
 
-  // Slot 2: the common scalars, then SMGNC, IMPLICIT, I2KN, NEXG, NUMJS.
+  // Registers the common scalars, then SMGNC, IMPLICIT, I2KN, NEXG, NUMJS.
   void npkg_allocate_scalars() override;
 
-  // Slot 6: a single-model correction (model 2 is model 1) or an exchange correction.
+  // Defines a single-model correction (model 2 is model 1) or an exchange correction.
   virtual void gnc_df(NumericalModelType& model1);
   virtual void gnc_df(NumericalModelType& model1, NumericalModelType& model2);
-  // Slot 7: implicit only; the (m, j), (j, m), (n, j), (j, n) entries.
+  // Implicit only: adds the (m, j), (j, m), (n, j), (j, n) entries to the pattern.
   virtual void gnc_ac(SparseMatrix& sparse);
-  // Slot 8: the matrix positions; a correction whose cells are not connected ends the run.
+  // Records the matrix positions; a correction whose cells are not connected ends the run.
   virtual void gnc_mc(const Array1<int>& iasln, const Array1<int>& jasln);
-  // Slot 9: COND from the matrix value at IDXGLO.
+  // Takes COND from the matrix value at IDXGLO.
   virtual void gnc_cf(int kiter, const Array1<double>& amat);
-  // Slot 10: the correction terms (a single-model correction calls gnc_cf first).
+  // Adds the correction terms (a single-model correction calls gnc_cf first).
   virtual void gnc_fc(int kiter, const Array1<double>& amat);
-  // Slot 11: Newton terms. ihc: connection types of an exchange (absent for a single model);
+  // Adds the Newton terms. ihc: connection types of an exchange (absent for a single model);
   // ivarcv: variable vertical conductance (0 when absent); icelltype1/2: cell types of the two
   // models (every cell convertible when absent).
   virtual void gnc_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat,
                       const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
                       const Array1<int>* icelltype2);
-  // Slot 12: single model; adds each correction flow to FLOWJA(n->m), takes it from FLOWJA(m->n).
+  // Single model: adds each correction flow to FLOWJA(n->m), takes it from FLOWJA(m->n).
   virtual void gnc_cq(const Array1<double>& flowja);
-  // Slot 13: the correction table when ibudfl and PRINT_FLOWS.
+  // Prints the correction table when ibudfl and PRINT_FLOWS.
   virtual void gnc_ot(int ibudfl);
-  // Slot 14.
+  // Releases everything.
   virtual void gnc_da();
-  // Slot 15: c * sum_j alpha_j (h_n - h_j) over the active contributing cells; 0 when n or m
-  // is inactive.
+  // The flow of correction i: c * sum_j alpha_j (h_n - h_j) over the active contributing cells;
+  // 0 when n or m is inactive.
   virtual double gnc_conn_correction(int i);
-  // Slots 16-20.
+  // Registers the arrays and reads the OPTIONS, DIMENSIONS and GNCDATA blocks.
   virtual void gnc_allocate_arrays();
   virtual void gnc_read_options();
   virtual void gnc_read_dimensions();

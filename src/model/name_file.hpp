@@ -36,12 +36,12 @@ class IunitType {
   std::vector<std::string> cunit;  // type code of each row, 5 characters, blank padded
   std::vector<Row> rows;
 
-  // Slot 1. Every row starts empty.
+  // Sets up n rows, one for each file type code; every row starts empty.
   void iunit_init(int n, std::span<const std::string> codes);
-  // Slot 2. Files the unit under the row of ftype; a type without a row stops the run with
+  // Files the unit under the row of ftype; a type without a row stops the run with
   // "Package type not supported: " and the file error naming the name file.
   void iunit_add_file(std::string_view ftype, int unit, int ipos, std::string_view namefile);
-  // Slot 3. The unit of the file of ftype listed last (0 when none); iremove > 0 removes it,
+  // The unit of the file of ftype listed last (0 when none); iremove > 0 removes it,
   // so that repeated calls return the type's units from the last listed to the first.
   void iunit_get_unit(std::string_view ftype, int& unit, int iremove);
 
@@ -60,23 +60,23 @@ class NameFileType {
   IunitType iunit_obj;
   BlockParserType parser;
 
-  // Slot 1. Opens the name file and reads its blocks; echoes them when iout > 0.
+  // Opens the name file and reads its blocks; echoes them when iout > 0.
   void namefile_read(std::string_view fname, int iout);
-  // Slot 2.
+  // Sets up the table of units, one row for each file type code.
   void namefile_init_iunit(int n, std::span<const std::string> codes);
-  // Slot 3. Opens the listing file named by the LIST option, else the name file's path with its
+  // Opens the listing file named by the LIST option, else the name file's path with its
   // extension replaced by ".lst", and returns its unit. A listing file that is one of the
   // model's input files stops the run.
   void namefile_open_listfile(int& iout);
-  // Slot 4. Opens every package file and files its unit under its type.
+  // Opens every package file and files its unit under its type.
   void namefile_open_files(int iout);
-  // Slot 5.
+  // The unit of the file of ftype listed last (0 when none); iremove > 0 removes it.
   void namefile_get_unitnumber(std::string_view ftype, int& unit, int iremove);
-  // Slot 6. Number of files left in the row (0 outside the table).
+  // Number of files left in the row (0 outside the table).
   int namefile_get_nval_for_row(int irow) const;
-  // Slot 7. Unit of file jcol of row irow (0 outside the table).
+  // Unit of file jcol of row irow (0 outside the table).
   int namefile_get_unitnumber_rowcol(int irow, int jcol) const;
-  // Slot 8. The package name given on the file's PACKAGES line (third word, upper-cased), blank
+  // The package name given on the file's PACKAGES line (third word, upper-cased), blank
   // when none; a name longer than 16 characters stops the run.
   void namefile_get_pakname(int irow, int jcol, std::string& pakname) const;
 

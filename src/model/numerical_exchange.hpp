@@ -24,31 +24,31 @@ class NumericalExchangeType : public BaseExchangeType {
   NumericalModelType* model1 = nullptr;  // the first model of the exchange
   NumericalModelType* model2 = nullptr;  // the second model
 
-  // Slots 1, 2 and 7 of the base (define, allocate and read, deallocate): nothing here.
+  // Define, allocate and read, deallocate: nothing here.
   void exg_df() override {}
   void exg_ar() override {}
   void exg_da() override {}
 
-  // Slot 9: adds the pairs of solution rows the exchange couples to the pattern.
+  // Adds the pairs of solution rows the exchange couples to the pattern.
   virtual void numexg_ac(SparseMatrix& sparse);
-  // Slot 10: records the matrix positions of the exchange's connections.
+  // Records the matrix positions of the exchange's connections.
   virtual void numexg_mc(const Array1<int>& iasln, const Array1<int>& jasln);
-  // Slot 11.
+  // Advances the exchange to a new time step.
   virtual void numexg_ad();
-  // Slot 12.
+  // Computes the exchange's coefficients for an outer iteration.
   virtual void numexg_cf(int kiter);
-  // Slot 13.
+  // Adds the exchange's terms to the solution's matrix and right-hand side.
   virtual void numexg_fc(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln,
                          const Array1<double>& rhssln, int inwtflag);
-  // Slot 14.
+  // Adds the exchange's Newton terms to the solution's matrix.
   virtual void numexg_fn(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln);
-  // Slot 15: may clear the solution's convergence flag.
+  // Convergence check; may clear the solution's convergence flag.
   virtual void numexg_cc(int& icnvg);
-  // Slot 16.
+  // Computes the flows across the exchange.
   virtual void numexg_cq(int& icnvg, int isuppress_output, int isolnid);
-  // Slot 17.
+  // Adds the exchange's flows to the models' budgets.
   virtual void numexg_bd(int& icnvg, int isuppress_output, int isolnid);
-  // Slot 18: 1 when the exchange's terms make the matrix asymmetric.
+  // 1 when the exchange's terms make the matrix asymmetric.
   virtual int numexg_get_iasym();
 };
 

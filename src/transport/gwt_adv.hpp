@@ -28,7 +28,7 @@ class GwtAdvType : public NumericalPackageType {
   Array1<int> ibound;         // the model's IBOUND (borrowed)
   GwtFmiType* fmi = nullptr;  // the model's flow-model interface
 
-  // Slot 2: the base scalars, then IADVWT = 0 and IASYM = 1.
+  // Registers the base scalars, then IADVWT = 0 and IASYM = 1.
   void npkg_allocate_scalars() override;
 
   virtual void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);

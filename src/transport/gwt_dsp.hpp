@@ -43,7 +43,7 @@ class GwtDspType : public NumericalPackageType {
   GwtFmiType* fmi = nullptr;                             // the model's flow-model interface
   std::unique_ptr<Xt3dType> xt3d;                        // the full-tensor object (IXT3D > 0)
 
-  // Slot 2: the base scalars and the package's own, with their values at creation.
+  // Registers the base scalars and the package's own, with their values at creation.
   void npkg_allocate_scalars() override;
 
   virtual void dsp_df(DisBaseType& dis_in);

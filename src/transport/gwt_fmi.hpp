@@ -80,7 +80,7 @@ class GwtFmiType : public NumericalPackageType {
   BudgetFileReaderType budget_reader;              // the GWFBUDGET file
   HeadFileReaderType head_reader;                  // the GWFHEAD file
 
-  // Slot 2: the base scalars, then the nine of this package with their starting values.
+  // Registers the base scalars, then the nine of this package with their starting values.
   void npkg_allocate_scalars() override;
 
   virtual void fmi_df(DisBaseType& dis_in, int inssm);

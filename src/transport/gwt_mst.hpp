@@ -60,7 +60,7 @@ class GwtMstType : public NumericalPackageType {
   Array1<int> ibound;           // the model's IBOUND (borrowed)
   GwtFmiType* fmi = nullptr;    // the model's flow-model interface
 
-  // Slot 2: the base scalars, then ISRB and IDCY (0).
+  // Registers the base scalars, then ISRB and IDCY (0).
   void npkg_allocate_scalars() override;
 
   virtual void mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);

@@ -31,7 +31,7 @@ class GwtSsmType : public NumericalPackageType {
   Array1<double> cnew;  // the model's X (borrowed)
   GwtFmiType* fmi = nullptr;
 
-  // Slot 2: the base scalars, then NBOUND = 0.
+  // Registers the base scalars, then NBOUND = 0.
   void npkg_allocate_scalars() override;
 
   virtual void ssm_df();

@@ -25,23 +25,19 @@ std::string bnd_rjust(std::string_view text, int w) {
 void BndType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
   mem_allocate(listlabel, 500, "LISTLABEL", memoryPath);
-  mem_allocate(isadvpak, "ISADVPAK", memoryPath);
-  mem_allocate(ibcnum, "IBCNUM", memoryPath);
-  mem_allocate(maxbound, "MAXBOUND", memoryPath);
-  mem_allocate(nbound, "NBOUND", memoryPath);
-  mem_allocate(ncolbnd, "NCOLBND", memoryPath);
-  mem_allocate(iscloc, "ISCLOC", memoryPath);
-  mem_allocate(naux, "NAUX", memoryPath);
-  mem_allocate(inamedbound, "INAMEDBOUND", memoryPath);
-  mem_allocate(iauxmultcol, "IAUXMULTCOL", memoryPath);
-  mem_allocate(inobspkg, "INOBSPKG", memoryPath);
-  mem_allocate(imover, "IMOVER", memoryPath);
-  mem_allocate(npakeq, "NPAKEQ", memoryPath);
-  mem_allocate(ioffset, "IOFFSET", memoryPath);
-  for (int* p : {isadvpak, ibcnum, maxbound, nbound, ncolbnd, iscloc, naux, inamedbound, iauxmultcol, inobspkg, imover,
-                 npakeq, ioffset}) {
-    *p = 0;
-  }
+  npkg_add_scalar(isadvpak, "ISADVPAK");
+  npkg_add_scalar(ibcnum, "IBCNUM");
+  npkg_add_scalar(maxbound, "MAXBOUND");
+  npkg_add_scalar(nbound, "NBOUND");
+  npkg_add_scalar(ncolbnd, "NCOLBND");
+  npkg_add_scalar(iscloc, "ISCLOC");
+  npkg_add_scalar(naux, "NAUX");
+  npkg_add_scalar(inamedbound, "INAMEDBOUND");
+  npkg_add_scalar(iauxmultcol, "IAUXMULTCOL");
+  npkg_add_scalar(inobspkg, "INOBSPKG");
+  npkg_add_scalar(imover, "IMOVER");
+  npkg_add_scalar(npakeq, "NPAKEQ");
+  npkg_add_scalar(ioffset, "IOFFSET");
   mem_allocate(auxname, LENAUXNAME, 0, "AUXNAME", memoryPath);
 }
 

@@ -25,8 +25,7 @@ std::string BndArrayInputType::pkg_text() const {
 
 void BndArrayInputType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  mem_allocate(ini_flag, texts_->flag_name, memoryPath);
-  *ini_flag = 0;
+  npkg_add_scalar(ini_flag, texts_->flag_name);
   fixed_cell = false;
 }
 

@@ -20,10 +20,8 @@ void drn_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void DrnType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  mem_allocate(iauxddrncol, "IAUXDDRNCOL", memoryPath);
-  mem_allocate(icubic_scaling, "ICUBIC_SCALING", memoryPath);
-  *iauxddrncol = 0;
-  *icubic_scaling = *inewton != 0 ? 1 : 0;
+  npkg_add_scalar(iauxddrncol, "IAUXDDRNCOL");
+  npkg_add_scalar(icubic_scaling, "ICUBIC_SCALING", *inewton != 0 ? 1 : 0);
 }
 
 void DrnType::bnd_da() {

@@ -45,8 +45,7 @@ void evt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void EvtType::npkg_allocate_scalars() {
   BndArrayInputType::npkg_allocate_scalars();
-  mem_allocate(nseg, "NSEG", memoryPath);
-  *nseg = 1;
+  npkg_add_scalar(nseg, "NSEG", 1);
 }
 
 void EvtType::bnd_da() {

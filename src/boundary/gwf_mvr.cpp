@@ -44,20 +44,13 @@ void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, i
 
 void GwfMvrType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(ibudgetout, "IBUDGETOUT", memoryPath);
-  mem_allocate(maxmvr, "MAXMVR", memoryPath);
-  mem_allocate(maxpackages, "MAXPACKAGES", memoryPath);
-  mem_allocate(maxcomb, "MAXCOMB", memoryPath);
-  mem_allocate(nmvr, "NMVR", memoryPath);
-  mem_allocate(iexgmvr, "IEXGMVR", memoryPath);
-  mem_allocate(imodelnames, "IMODELNAMES", memoryPath);
-  *ibudgetout = 0;
-  *maxmvr = -1;
-  *maxpackages = -1;
-  *maxcomb = 0;
-  *nmvr = 0;
-  *iexgmvr = 0;
-  *imodelnames = 0;
+  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
+  npkg_add_scalar(maxmvr, "MAXMVR", -1);
+  npkg_add_scalar(maxpackages, "MAXPACKAGES", -1);
+  npkg_add_scalar(maxcomb, "MAXCOMB");
+  npkg_add_scalar(nmvr, "NMVR");
+  npkg_add_scalar(iexgmvr, "IEXGMVR");
+  npkg_add_scalar(imodelnames, "IMODELNAMES");
 }
 
 int GwfMvrType::package_index(const std::string& path) const {

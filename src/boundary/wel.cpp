@@ -20,12 +20,9 @@ void wel_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void WelType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  mem_allocate(iflowred, "IFLOWRED", memoryPath);
-  mem_allocate(flowred, "FLOWRED", memoryPath);
-  mem_allocate(ioutafrcsv, "IOUTAFRCSV", memoryPath);
-  *iflowred = 0;
-  *flowred = 0.0;
-  *ioutafrcsv = 0;
+  npkg_add_scalar(iflowred, "IFLOWRED");
+  npkg_add_scalar(flowred, "FLOWRED");
+  npkg_add_scalar(ioutafrcsv, "IOUTAFRCSV");
 }
 
 void WelType::bnd_da() {

@@ -30,10 +30,8 @@ void hfb_cr(std::unique_ptr<GwfHfbType>& hfb, std::string_view name_model, int i
 
 void GwfHfbType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(maxhfb, "MAXHFB", memoryPath);
-  mem_allocate(nhfb, "NHFB", memoryPath);
-  *maxhfb = 0;
-  *nhfb = 0;
+  npkg_add_scalar(maxhfb, "MAXHFB");
+  npkg_add_scalar(nhfb, "NHFB");
 }
 
 void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in, GwfNpfType* npf_in) {

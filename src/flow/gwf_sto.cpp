@@ -46,16 +46,11 @@ void sto_cr(std::unique_ptr<GwfStoType>& sto, std::string_view name_model, int i
 
 void GwfStoType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(istor_coef, "ISTOR_COEF", memoryPath);
-  mem_allocate(iconf_ss, "ICONF_SS", memoryPath);
-  mem_allocate(iorig_ss, "IORIG_SS", memoryPath);
-  mem_allocate(iusesy, "IUSESY", memoryPath);
-  mem_allocate(satomega, "SATOMEGA", memoryPath);
-  *istor_coef = 0;
-  *iconf_ss = 0;
-  *iorig_ss = 0;
-  *iusesy = 0;
-  *satomega = 0.0;
+  npkg_add_scalar(istor_coef, "ISTOR_COEF");
+  npkg_add_scalar(iconf_ss, "ICONF_SS");
+  npkg_add_scalar(iorig_ss, "IORIG_SS");
+  npkg_add_scalar(iusesy, "IUSESY");
+  npkg_add_scalar(satomega, "SATOMEGA");
 }
 
 void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {

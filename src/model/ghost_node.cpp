@@ -44,16 +44,11 @@ void gnc_cr(std::unique_ptr<GhostNodeType>& gnc, std::string_view name_model, in
 
 void GhostNodeType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(smgnc, "SMGNC", memoryPath);
-  mem_allocate(implicit, "IMPLICIT", memoryPath);
-  mem_allocate(i2kn, "I2KN", memoryPath);
-  mem_allocate(nexg, "NEXG", memoryPath);
-  mem_allocate(numjs, "NUMJS", memoryPath);
-  *smgnc = true;
-  *implicit = true;
-  *i2kn = false;
-  *nexg = 0;
-  *numjs = 0;
+  npkg_add_scalar(smgnc, "SMGNC", true);
+  npkg_add_scalar(implicit, "IMPLICIT", true);
+  npkg_add_scalar(i2kn, "I2KN", false);
+  npkg_add_scalar(nexg, "NEXG");
+  npkg_add_scalar(numjs, "NUMJS");
 }
 
 void GhostNodeType::fail(std::string_view msg) {

@@ -30,34 +30,37 @@ void NumericalPackageType::npkg_set_names(int ibcnum, std::string_view name_mode
 }
 
 void NumericalPackageType::npkg_allocate_scalars() {
-  mem_allocate(id, "ID", memoryPath);
-  mem_allocate(inunit, "INUNIT", memoryPath);
-  mem_allocate(iout, "IOUT", memoryPath);
-  mem_allocate(inewton, "INEWTON", memoryPath);
-  mem_allocate(iasym, "IASYM", memoryPath);
-  mem_allocate(iprpak, "IPRPAK", memoryPath);
-  mem_allocate(iprflow, "IPRFLOW", memoryPath);
-  mem_allocate(ipakcb, "IPAKCB", memoryPath);
-  mem_allocate(ionper, "IONPER", memoryPath);
-  mem_allocate(lastonper, "LASTONPER", memoryPath);
-  int* model_inewton = nullptr;
-  int* model_iprpak = nullptr;
-  int* model_iprflow = nullptr;
-  int* model_ipakcb = nullptr;
-  mem_setptr(model_inewton, "INEWTON", memoryPathModel);
-  mem_setptr(model_iprpak, "IPRPAK", memoryPathModel);
-  mem_setptr(model_iprflow, "IPRFLOW", memoryPathModel);
-  mem_setptr(model_ipakcb, "IPAKCB", memoryPathModel);
-  *id = 0;
-  *inunit = 0;
-  *iout = 0;
-  *inewton = *model_inewton;
-  *iasym = 0;
-  *iprpak = *model_iprpak;
-  *iprflow = *model_iprflow;
-  *ipakcb = *model_ipakcb;
-  *ionper = 0;
-  *lastonper = 0;
+  // The model's value of a flag the package starts with.
+  const auto model_flag = [this](std::string_view name) {
+    int* p = nullptr;
+    mem_setptr(p, name, memoryPathModel);
+    return *p;
+  };
+  npkg_add_scalar(id, "ID");
+  npkg_add_scalar(inunit, "INUNIT");
+  npkg_add_scalar(iout, "IOUT");
+  npkg_add_scalar(inewton, "INEWTON", model_flag("INEWTON"));
+  npkg_add_scalar(iasym, "IASYM");
+  npkg_add_scalar(iprpak, "IPRPAK", model_flag("IPRPAK"));
+  npkg_add_scalar(iprflow, "IPRFLOW", model_flag("IPRFLOW"));
+  npkg_add_scalar(ipakcb, "IPAKCB", model_flag("IPAKCB"));
+  npkg_add_scalar(ionper, "IONPER");
+  npkg_add_scalar(lastonper, "LASTONPER");
+}
+
+void NumericalPackageType::npkg_add_scalar(int*& p, std::string_view name, int value) {
+  mem_allocate(p, name, memoryPath);
+  *p = value;
+}
+
+void NumericalPackageType::npkg_add_scalar(bool*& p, std::string_view name, bool value) {
+  mem_allocate(p, name, memoryPath);
+  *p = value;
+}
+
+void NumericalPackageType::npkg_add_scalar(double*& p, std::string_view name, double value) {
+  mem_allocate(p, name, memoryPath);
+  *p = value;
 }
 
 void NumericalPackageType::npkg_da() {

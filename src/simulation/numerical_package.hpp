@@ -102,6 +102,13 @@ class NumericalPackageType {
   static double npkg_delt();
   static double npkg_pertim();
   static double npkg_totim();
+
+ protected:
+  // Registers one scalar of the package under its memory path and gives it its starting value,
+  // the step a package's npkg_allocate_scalars takes for each scalar of its own.
+  void npkg_add_scalar(int*& p, std::string_view name, int value = 0);
+  void npkg_add_scalar(bool*& p, std::string_view name, bool value);
+  void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
 };
 
 }  // namespace qv

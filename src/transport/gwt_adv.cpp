@@ -21,8 +21,7 @@ void adv_cr(std::unique_ptr<GwtAdvType>& adv, std::string_view name_model, int i
 
 void GwtAdvType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(iadvwt, "IADVWT", memoryPath);
-  *iadvwt = 0;
+  npkg_add_scalar(iadvwt, "IADVWT");
   *iasym = 1;
 }
 

@@ -23,17 +23,14 @@ void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int i
 
 void GwtDspType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  struct Scalar {
-    int** p;
-    const char* name;
-    int value;
-  };
-  for (const Scalar& s : {Scalar{&idiffc, "IDIFFC", 0}, Scalar{&idisp, "IDISP", 0}, Scalar{&ixt3d, "IXT3D", 0},
-                          Scalar{&id22, "ID22", 1}, Scalar{&id33, "ID33", 1}, Scalar{&iangle1, "IANGLE1", 1},
-                          Scalar{&iangle2, "IANGLE2", 1}, Scalar{&iangle3, "IANGLE3", 1}}) {
-    mem_allocate(*s.p, s.name, memoryPath);
-    **s.p = s.value;
-  }
+  npkg_add_scalar(idiffc, "IDIFFC");
+  npkg_add_scalar(idisp, "IDISP");
+  npkg_add_scalar(ixt3d, "IXT3D");
+  npkg_add_scalar(id22, "ID22", 1);
+  npkg_add_scalar(id33, "ID33", 1);
+  npkg_add_scalar(iangle1, "IANGLE1", 1);
+  npkg_add_scalar(iangle2, "IANGLE2", 1);
+  npkg_add_scalar(iangle3, "IANGLE3", 1);
 }
 
 void GwtDspType::dsp_df(DisBaseType& dis_in) {

@@ -31,18 +31,15 @@ void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int i
 
 void GwtFmiType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(flows_from_file, "FLOWS_FROM_FILE", memoryPath);
-  mem_allocate(iflowsupdated, "IFLOWSUPDATED", memoryPath);
-  mem_allocate(iflowerr, "IFLOWERR", memoryPath);
-  mem_allocate(igwfstrgss, "IGWFSTRGSS", memoryPath);
-  mem_allocate(igwfstrgsy, "IGWFSTRGSY", memoryPath);
-  mem_allocate(iubud, "IUBUD", memoryPath);
-  mem_allocate(iuhds, "IUHDS", memoryPath);
-  mem_allocate(iumvr, "IUMVR", memoryPath);
-  mem_allocate(nflowpack, "NFLOWPACK", memoryPath);
-  *flows_from_file = true;
-  *iflowsupdated = 1;
-  for (int* p : {iflowerr, igwfstrgss, igwfstrgsy, iubud, iuhds, iumvr, nflowpack}) *p = 0;
+  npkg_add_scalar(flows_from_file, "FLOWS_FROM_FILE", true);
+  npkg_add_scalar(iflowsupdated, "IFLOWSUPDATED", 1);
+  npkg_add_scalar(iflowerr, "IFLOWERR");
+  npkg_add_scalar(igwfstrgss, "IGWFSTRGSS");
+  npkg_add_scalar(igwfstrgsy, "IGWFSTRGSY");
+  npkg_add_scalar(iubud, "IUBUD");
+  npkg_add_scalar(iuhds, "IUHDS");
+  npkg_add_scalar(iumvr, "IUMVR");
+  npkg_add_scalar(nflowpack, "NFLOWPACK");
   advanced_budgets.clear();
 }
 

@@ -107,10 +107,8 @@ void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int i
 
 void GwtMstType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(isrb, "ISRB", memoryPath);
-  mem_allocate(idcy, "IDCY", memoryPath);
-  *isrb = 0;
-  *idcy = 0;
+  npkg_add_scalar(isrb, "ISRB");
+  npkg_add_scalar(idcy, "IDCY");
 }
 
 void GwtMstType::mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {

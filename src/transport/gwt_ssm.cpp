@@ -26,8 +26,7 @@ void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int i
 
 void GwtSsmType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(nbound, "NBOUND", memoryPath);
-  *nbound = 0;
+  npkg_add_scalar(nbound, "NBOUND");
 }
 
 void GwtSsmType::ssm_df() {}

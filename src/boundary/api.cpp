@@ -5,9 +5,14 @@
 
 namespace qv {
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{}, {"api", "to-mvr"}, {}};
+}  // namespace
+
 void api_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<ApiType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "API", 2, 2);
+  bnd_make<ApiType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "API", 2, 2, kLabels);
 }
 
 void ApiType::bnd_options(const std::string& option, bool& found) {
@@ -45,10 +50,6 @@ void ApiType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
                      const Array1<double>& amatsln) {
   // What the entry takes out of its cell at the current heads.
   bnd_fc_offering(rhs_model, ia, idxglo, amatsln, [this](int i, int n) { return rhs(i) - hcof(i) * xnew(n); });
-}
-
-void ApiType::bnd_df_obs() {
-  bnd_store_obs_types({"api", "to-mvr"});
 }
 
 }  // namespace qv

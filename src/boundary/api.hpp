@@ -10,7 +10,7 @@
 // Owns nothing beyond the base (BndType), whose rates, budget rows, flow table, budget-file
 // records and observations ("api", "to-mvr") report the entries like any other boundary.
 // Phases replaced: options, period input (none is read), coefficients (the mover's iteration
-// and the check of what the outside caller wrote), fill, observations.
+// and the check of what the outside caller wrote), fill.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +27,6 @@ class ApiType : public BndType {
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
 
  private:
   // The entries an outside caller wrote must fit the package and the grid: NBOUND within

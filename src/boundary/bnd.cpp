@@ -307,9 +307,11 @@ void BndType::bnd_read_dimensions() {
 }
 
 void BndType::bnd_read_initial_attr() {}
-void BndType::bnd_define_listlabel() {}
+void BndType::bnd_define_listlabel() {
+  if (!labels.value_headings.empty()) bnd_build_listlabel(labels.value_headings);
+}
 
-void BndType::bnd_build_listlabel(std::initializer_list<std::string_view> value_headings) {
+void BndType::bnd_build_listlabel(const std::vector<std::string_view>& value_headings) {
   std::string s = rtrim(filtyp) + " NO.";
   const int nd = dis ? *dis->ndim : 1;
   if (nd == 3) {
@@ -375,15 +377,17 @@ void BndType::bnd_rp() {
   parser.parser_terminate_block();
 }
 
-void BndType::bnd_rp_ts() {}
+void BndType::bnd_rp_ts() {
+  if (!labels.ts_columns.empty()) bnd_label_ts_links(labels.ts_columns);
+}
 
-void BndType::bnd_label_ts_links(std::initializer_list<std::string_view> labels) {
+void BndType::bnd_label_ts_links(const std::vector<std::string_view>& columns) {
   const int nlinks = ts_manager->tsmgr_count_links("BND");
   for (int i = 1; i <= nlinks; ++i) {
     TimeSeriesLinkType* link = ts_manager->tsmgr_get_link("BND", i);
     if (!link) continue;
     int j = 1;
-    for (std::string_view label : labels) {
+    for (std::string_view label : columns) {
       if (link->jcol == j) link->text = ts_text16(label);
       ++j;
     }
@@ -569,11 +573,14 @@ void BndType::bnd_ot_bdsummary(int, int, int) {}
 // ---- observations ---------------------------------------------------------------------------
 
 bool BndType::bnd_obs_supported() {
-  return false;
+  return !labels.obs_types.empty();
 }
-void BndType::bnd_df_obs() {}
 
-void BndType::bnd_store_obs_types(std::initializer_list<std::string_view> types) {
+void BndType::bnd_df_obs() {
+  bnd_store_obs_types(labels.obs_types);
+}
+
+void BndType::bnd_store_obs_types(const std::vector<std::string_view>& types) {
   for (std::string_view t : types) {
     int indx = 0;
     obs->store_obs_type(t, true, indx);

@@ -44,6 +44,15 @@ namespace qv {
 class BudgetType;
 class SparseMatrix;
 
+// The names a list package gives its columns and observations, which the base walks: the value
+// headings of LISTLABEL (none: no label), the observation types the package answers (none: it
+// has no observations) and the texts of its time-series links by value column.
+struct BndLabels {
+  std::vector<std::string_view> value_headings;
+  std::vector<std::string_view> obs_types;
+  std::vector<std::string_view> ts_columns;
+};
+
 class BndType : public NumericalPackageType {
  public:
   std::string* listlabel = nullptr;  // LISTLABEL: heading of the list echo (500 characters)
@@ -89,6 +98,7 @@ class BndType : public NumericalPackageType {
   std::unique_ptr<TableType> flow_table;
   std::unique_ptr<TableType> error_table;
   std::string auxmultname;  // AUXMULTNAME as read (16 characters)
+  BndLabels labels;         // set by the creator
 
   // Registers the base scalars, then the boundary scalars (all 0), the
   // time-series managers and an empty AUXNAME.
@@ -150,10 +160,11 @@ class BndType : public NumericalPackageType {
   // Points the package at the model's neq, IBOUND, new and old values and FLOWJA.
   virtual void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                 const Array1<double>& xold_model, const Array1<double>& flowja_model);
-  // Sets the list label and the output table of the package.
+  // Sets the list label (from the labels' value headings) and the output table of the package.
   virtual void bnd_define_listlabel();
   virtual void bnd_setup_outputtab();
-  // Observations and time series.
+  // Observations and time series: supported and registered when the labels name observation
+  // types; the time-series links take the labels' column texts.
   virtual bool bnd_obs_supported();
   virtual void bnd_df_obs();
   virtual void bnd_bd_obs();
@@ -184,11 +195,11 @@ class BndType : public NumericalPackageType {
   bool bnd_mover_option(const std::string& option);
   // LISTLABEL of a list package: the file type and " NO.", the grid's cell columns (7
   // characters each), the value headings (16 each) and, with BOUNDNAMES, "BOUNDARY NAME".
-  void bnd_build_listlabel(std::initializer_list<std::string_view> value_headings);
+  void bnd_build_listlabel(const std::vector<std::string_view>& value_headings);
   // Text of each BND time-series link by its column (labels[j - 1] for column j).
-  void bnd_label_ts_links(std::initializer_list<std::string_view> labels);
+  void bnd_label_ts_links(const std::vector<std::string_view>& columns);
   // Registers the given observation types, all cumulative, with the default id reader.
-  void bnd_store_obs_types(std::initializer_list<std::string_view> types);
+  void bnd_store_obs_types(const std::vector<std::string_view>& types);
   // Start of a child's coefficient phase: false when there are no entries; otherwise the
   // mover's iteration starts (pakmvr_cf) when asked.
   bool bnd_cf_begin(bool reset_mover);
@@ -240,11 +251,12 @@ void BndType::bnd_fc_offering(const Array1<double>& rhs_model, const Array1<int>
   }
 }
 
-// Creates a package of type T through the shared creation steps.
+// Creates a package of type T with its labels through the shared creation steps.
 template <class T>
 void bnd_make(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
-              std::string_view pakname, std::string_view ftype, int ncolbnd, int iscloc) {
+              std::string_view pakname, std::string_view ftype, int ncolbnd, int iscloc, const BndLabels& labels = {}) {
   auto p = std::make_unique<T>();
+  p->labels = labels;
   p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, ftype, ftype, ncolbnd, iscloc);
   packobj = std::move(p);
 }

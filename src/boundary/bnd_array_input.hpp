@@ -138,12 +138,13 @@ class BndArrayInputType : public BndType {
 
 // Creates a package of type T (RchType, EvtType) with the budget text and file type ftype, its
 // value columns, the column the auxiliary multiplier scales and the column whose series values
-// are fluxes; such a package accepts time-array series.
+// are fluxes, and its labels; such a package accepts time-array series.
 template <class T>
 void bnd_array_create(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout,
                       std::string_view namemodel, std::string_view pakname, std::string_view ftype, int ncolbnd,
-                      int iscloc, int flux_column) {
+                      int iscloc, int flux_column, const BndLabels& labels) {
   auto p = std::make_unique<T>();
+  p->labels = labels;
   p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, ftype, ftype, ncolbnd, iscloc);
   p->flux_column = flux_column;
   p->tas_allowed = true;

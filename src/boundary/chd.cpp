@@ -10,9 +10,14 @@
 
 namespace qv {
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"HEAD"}, {"chd"}, {"HEAD"}};
+}  // namespace
+
 void chd_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<ChdType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CHD", 1, 1);
+  bnd_make<ChdType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CHD", 1, 1, kLabels);
 }
 
 void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
@@ -119,18 +124,6 @@ void ChdType::bnd_bd(BudgetType& model_budget) {
     ratout += ratechdout(i);
   }
   model_budget.budget_add_single(ratin, ratout, *tdis().DELT, text, std::nullopt, packName);
-}
-
-void ChdType::bnd_define_listlabel() {
-  bnd_build_listlabel({"HEAD"});
-}
-
-void ChdType::bnd_df_obs() {
-  bnd_store_obs_types({"chd"});
-}
-
-void ChdType::bnd_rp_ts() {
-  bnd_label_ts_links({"HEAD"});
 }
 
 }  // namespace qv

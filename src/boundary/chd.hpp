@@ -8,8 +8,7 @@
 //
 // Owns RATECHDIN and RATECHDOUT (registered, MAXBOUND each) and the cells' states from before
 // they were marked, which are given back when a cell leaves the list. Phases replaced: period
-// reading, advance, check, fill (nothing), rates, budget, release, arrays, list label,
-// observations, time-series labels.
+// reading, advance, check, fill (nothing), rates, budget, release, arrays.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,10 +32,6 @@ class ChdType : public BndType {
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_da() override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
 
  private:
   std::vector<int> ibound_before_;  // IBOUND of each entry's cell before it was marked

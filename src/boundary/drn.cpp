@@ -13,9 +13,14 @@
 
 namespace qv {
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"DRAIN EL.", "CONDUCTANCE"}, {"drn", "to-mvr"}, {"ELEV", "COND"}};
+}  // namespace
+
 void drn_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<DrnType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "DRN", 2, 2);
+  bnd_make<DrnType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "DRN", 2, 2, kLabels);
 }
 
 void DrnType::npkg_allocate_scalars() {
@@ -145,18 +150,6 @@ void DrnType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, con
     amatsln(idxglo(ia(n))) += term;
     rhs_model(n) += term * h;
   }
-}
-
-void DrnType::bnd_define_listlabel() {
-  bnd_build_listlabel({"DRAIN EL.", "CONDUCTANCE"});
-}
-
-void DrnType::bnd_df_obs() {
-  bnd_store_obs_types({"drn", "to-mvr"});
-}
-
-void DrnType::bnd_rp_ts() {
-  bnd_label_ts_links({"ELEV", "COND"});
 }
 
 }  // namespace qv

@@ -7,8 +7,8 @@
 // 2 conductance (scaled by the auxiliary multiplier).
 //
 // Owns IAUXDDRNCOL and ICUBIC_SCALING (registered). With MOVER it offers the outflow to the water
-// mover. Phases replaced: scalars, options, check, coefficients, fill, Newton terms, release,
-// list label, observations, time-series labels.
+// mover. Phases replaced: scalars, options, check, coefficients, fill, Newton terms,
+// release.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,10 +32,6 @@ class DrnType : public BndType {
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   void bnd_da() override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
   // Depth, top and bottom of the drain of entry i.
   virtual void drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot);
   // The conductance factor of entry i at its cell's current head, and the drain bottom.

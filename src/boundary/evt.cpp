@@ -38,9 +38,14 @@ constexpr const char* kSurfArraysConflict =
 
 EvtType::EvtType() : BndArrayInputType(evt_texts()) {}
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"SURFACE", "MAX. RATE", "EXT. DEPTH"}, {"evt"}, {"SURFACE", "RATE", "DEPTH"}};
+}  // namespace
+
 void evt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_array_create<EvtType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "EVT", 3, 2, 2);
+  bnd_array_create<EvtType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "EVT", 3, 2, 2, kLabels);
 }
 
 void EvtType::npkg_allocate_scalars() {
@@ -103,20 +108,12 @@ void EvtType::bnd_define_listlabel() {
   // go between them.
   const int named = *inamedbound;
   *inamedbound = 0;
-  bnd_build_listlabel({"SURFACE", "MAX. RATE", "EXT. DEPTH"});
+  bnd_build_listlabel(labels.value_headings);
   *inamedbound = named;
   for (int k = 1; k < *nseg; ++k) *listlabel += bnd_rjust("PXDP", 16);
   for (int k = 1; k < *nseg; ++k) *listlabel += bnd_rjust("PETM", 16);
   if (surf_rate_specified) *listlabel += bnd_rjust("PETM0", 16);
   if (named == 1) *listlabel += bnd_rjust("BOUNDARY NAME", 16);
-}
-
-void EvtType::bnd_df_obs() {
-  bnd_store_obs_types({"evt"});
-}
-
-void EvtType::bnd_rp_ts() {
-  bnd_label_ts_links({"SURFACE", "RATE", "DEPTH"});
 }
 
 }  // namespace qv

@@ -8,8 +8,7 @@
 // with "SURF_RATE_SPECIFIED", PETM0.
 //
 // Owns INIEVT, NSEG and the top cells (BndArrayInputType). Phases replaced beyond the array
-// input: options, dimensions, coefficients, list label, observations ("evt"), time-series
-// labels, release.
+// input: options, dimensions, coefficients, list label (the segment columns), release.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +29,6 @@ class EvtType : public BndArrayInputType {
   void bnd_cf(bool reset_mover) override;
   void bnd_da() override;
   void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
 };
 
 void evt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

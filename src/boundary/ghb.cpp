@@ -7,9 +7,14 @@
 
 namespace qv {
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"STAGE", "CONDUCTANCE"}, {"ghb", "to-mvr"}, {"BHEAD", "COND"}};
+}  // namespace
+
 void ghb_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<GhbType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "GHB", 2, 2);
+  bnd_make<GhbType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "GHB", 2, 2, kLabels);
 }
 
 void GhbType::bnd_options(const std::string& option, bool& found) {
@@ -44,18 +49,6 @@ void GhbType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
   // The outflow of a cell above the boundary head.
   bnd_fc_offering(rhs_model, ia, idxglo, amatsln,
                   [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
-}
-
-void GhbType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STAGE", "CONDUCTANCE"});
-}
-
-void GhbType::bnd_df_obs() {
-  bnd_store_obs_types({"ghb", "to-mvr"});
-}
-
-void GhbType::bnd_rp_ts() {
-  bnd_label_ts_links({"BHEAD", "COND"});
 }
 
 }  // namespace qv

@@ -22,9 +22,14 @@ const ArrayInputTexts& rch_texts() {
 
 RchType::RchType() : BndArrayInputType(rch_texts()) {}
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"RECHARGE"}, {"rch"}, {"RECHARGE"}};
+}  // namespace
+
 void rch_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_array_create<RchType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RCH", 1, 1, 1);
+  bnd_array_create<RchType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RCH", 1, 1, 1, kLabels);
 }
 
 void RchType::bnd_options(const std::string& option, bool& found) {
@@ -41,18 +46,6 @@ void RchType::bnd_cf(bool) {
     hcof(i) = 0.0;
     rhs(i) = n >= 1 && bnd_takes_areal_flux(ibound(n)) ? -bound(1, i) : 0.0;
   }
-}
-
-void RchType::bnd_define_listlabel() {
-  bnd_build_listlabel({"RECHARGE"});
-}
-
-void RchType::bnd_df_obs() {
-  bnd_store_obs_types({"rch"});
-}
-
-void RchType::bnd_rp_ts() {
-  bnd_label_ts_links({"RECHARGE"});
 }
 
 }  // namespace qv

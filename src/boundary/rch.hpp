@@ -6,7 +6,7 @@
 // "FIXED_CELL" is set; nothing goes to an inactive, constant-head or under-lake cell.
 //
 // Owns INIRCH and the top cells (BndArrayInputType). Phases replaced beyond the array input:
-// options, dimensions, coefficients, list label, observations ("rch"), time-series labels.
+// options, dimensions, coefficients.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,10 +21,6 @@ class RchType : public BndArrayInputType {
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_read_dimensions() override;
   void bnd_cf(bool reset_mover) override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
 };
 
 void rch_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -7,9 +7,14 @@
 
 namespace qv {
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"STAGE", "CONDUCTANCE", "BOTTOM EL."}, {"riv", "to-mvr"}, {"STAGE", "COND", "RBOT"}};
+}  // namespace
+
 void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<RivType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RIV", 3, 2);
+  bnd_make<RivType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RIV", 3, 2, kLabels);
 }
 
 void RivType::bnd_options(const std::string& option, bool& found) {
@@ -64,18 +69,6 @@ void RivType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
   // What the river gains from the aquifer above its stage.
   bnd_fc_offering(rhs_model, ia, idxglo, amatsln,
                   [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
-}
-
-void RivType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STAGE", "CONDUCTANCE", "BOTTOM EL."});
-}
-
-void RivType::bnd_df_obs() {
-  bnd_store_obs_types({"riv", "to-mvr"});
-}
-
-void RivType::bnd_rp_ts() {
-  bnd_label_ts_links({"STAGE", "COND", "RBOT"});
 }
 
 }  // namespace qv

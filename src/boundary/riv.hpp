@@ -5,8 +5,7 @@
 // 2 conductance (scaled by the auxiliary multiplier), 3 riverbed bottom.
 //
 // Owns nothing beyond the base (BndType); with MOVER it offers the river's gain from the aquifer
-// to the water mover. Phases replaced: options, check, coefficients, fill, list label,
-// observations, time-series labels.
+// to the water mover. Phases replaced: options, check, coefficients, fill.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,10 +21,6 @@ class RivType : public BndType {
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
 };
 
 void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -13,9 +13,14 @@
 
 namespace qv {
 
+namespace {
+// Value headings of the list label, observation types, time-series columns.
+const BndLabels kLabels{{"STRESS RATE"}, {"wel", "to-mvr", "wel-reduction"}, {"Q"}};
+}  // namespace
+
 void wel_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<WelType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "WEL", 1, 1);
+  bnd_make<WelType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "WEL", 1, 1, kLabels);
 }
 
 void WelType::npkg_allocate_scalars() {
@@ -127,14 +132,6 @@ void WelType::wel_write_afr_csv() {
   }
 }
 
-void WelType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STRESS RATE"});
-}
-
-void WelType::bnd_df_obs() {
-  bnd_store_obs_types({"wel", "to-mvr", "wel-reduction"});
-}
-
 void WelType::bnd_bd_obs() {
   if (obs && obs->npakobs > 0) {
     bnd_store_obs_values([this](std::string_view type, int j) {
@@ -145,10 +142,6 @@ void WelType::bnd_bd_obs() {
     });
   }
   if (*ioutafrcsv > 0) wel_write_afr_csv();
-}
-
-void WelType::bnd_rp_ts() {
-  bnd_label_ts_links({"Q"});
 }
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 //
 // Owns IFLOWRED, FLOWRED, IOUTAFRCSV (registered) and the report unit. With MOVER it offers the
 // actual extraction to the water mover. Phases replaced: scalars, options, coefficients, fill,
-// Newton terms, release, list label, observations (with the report), time-series labels.
+// Newton terms, release, observation values (with the report).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,11 +31,7 @@ class WelType : public BndType {
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   void bnd_da() override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
   void bnd_bd_obs() override;
-  void bnd_rp_ts() override;
   virtual void wel_open_afr_csv(std::string_view fname);
   virtual void wel_write_afr_csv();
 

@@ -17,10 +17,6 @@ void ghb_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<GhbType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "GHB", 2, 2, kLabels);
 }
 
-void GhbType::bnd_options(const std::string& option, bool& found) {
-  found = bnd_mover_option(option);
-}
-
 void GhbType::bnd_ck() {
   for (int i = 1; i <= *nbound; ++i) {
     const int n = nodelist(i);
@@ -42,13 +38,6 @@ void GhbType::bnd_cf(bool reset_mover) {
     hcof(i) = -bound(2, i);
     rhs(i) = -bound(2, i) * bound(1, i);
   }
-}
-
-void GhbType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
-                     const Array1<double>& amatsln) {
-  // The outflow of a cell above the boundary head.
-  bnd_fc_offering(rhs_model, ia, idxglo, amatsln,
-                  [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
 }
 
 }  // namespace qv

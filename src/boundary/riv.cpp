@@ -17,10 +17,6 @@ void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<RivType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "RIV", 3, 2, kLabels);
 }
 
-void RivType::bnd_options(const std::string& option, bool& found) {
-  found = bnd_mover_option(option);
-}
-
 void RivType::bnd_ck() {
   for (int i = 1; i <= *nbound; ++i) {
     const int n = nodelist(i);
@@ -62,13 +58,6 @@ void RivType::bnd_cf(bool reset_mover) {
       rhs(i) = -cond * stage;
     }
   }
-}
-
-void RivType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
-                     const Array1<double>& amatsln) {
-  // What the river gains from the aquifer above its stage.
-  bnd_fc_offering(rhs_model, ia, idxglo, amatsln,
-                  [this](int i, int n) { return (xnew(n) - bound(1, i)) * bound(2, i); });
 }
 
 }  // namespace qv

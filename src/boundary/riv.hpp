@@ -4,23 +4,20 @@
 // riverbed bottom, C * (stage - bottom) when it is at or below it. Columns of BOUND: 1 stage,
 // 2 conductance (scaled by the auxiliary multiplier), 3 riverbed bottom.
 //
-// Owns nothing beyond the base (BndType); with MOVER it offers the river's gain from the aquifer
-// to the water mover. Phases replaced: options, check, coefficients, fill.
+// Owns nothing beyond the base; with MOVER it offers the river's gain from the aquifer to the
+// water mover (the options and the fill of BndHeadDependentType). Phases replaced: check,
+// coefficients.
 #include <memory>
-#include <string>
 #include <string_view>
 
-#include "boundary/bnd.hpp"
+#include "boundary/bnd_head_dependent.hpp"
 
 namespace qv {
 
-class RivType : public BndType {
+class RivType : public BndHeadDependentType {
  public:
-  void bnd_options(const std::string& option, bool& found) override;
   void bnd_ck() override;
   void bnd_cf(bool reset_mover) override;
-  void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
-              const Array1<double>& amatsln) override;
 };
 
 void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

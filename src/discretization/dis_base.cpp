@@ -207,6 +207,19 @@ int DisBaseType::cellid_to_nodeu(std::span<const int>) {
   stub("cellid_to_nodeu");
 }
 
+double DisBaseType::saturated_middle(int n, double sat) {
+  return bot(n) + 0.5 * sat * (top(n) - bot(n));
+}
+
+bool DisBaseType::vertical_connection_vector(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                             double& conlen) {
+  if (ihc != 0) return false;
+  xcomp = ycomp = 0.0;
+  zcomp = nodem < noden ? 1.0 : -1.0;
+  conlen = std::fabs(saturated_middle(nodem, 1.0) - saturated_middle(noden, 1.0));
+  return true;
+}
+
 void DisBaseType::store_outside_domain(int nodeu) {
   std::string cellid;
   nodeu_to_string(nodeu, cellid);

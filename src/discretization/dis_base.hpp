@@ -189,6 +189,12 @@ class DisBaseType {
   virtual int cellid_to_nodeu(std::span<const int> ids);
   // Writes " Cell is outside active grid domain: " and the cell id as an error (not stopping).
   void store_outside_domain(int nodeu);
+  // Height of the middle of the saturated part of reduced cell n (sat 1: of the whole cell).
+  double saturated_middle(int n, double sat);
+  // For a vertical connection (ihc 0), straight up or down over the distance between the two
+  // cells' middles: sets the results and returns true; false for any other connection.
+  bool vertical_connection_vector(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp,
+                                  double& conlen);
 
  private:
   // The cell id reader of nodeu_from_string and nodeu_from_cellid; `source` opens the message

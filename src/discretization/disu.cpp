@@ -491,11 +491,11 @@ void GwfDisuType::connection_vector(int noden, int nodem, bool nozee, double sat
   get_cellxy(nodem, xm, ym);
   double zn = 0.0, zm = 0.0;
   if (ihc == 0) {
-    zn = bot(noden) + 0.5 * (top(noden) - bot(noden));
-    zm = bot(nodem) + 0.5 * (top(nodem) - bot(nodem));
+    zn = saturated_middle(noden, 1.0);
+    zm = saturated_middle(nodem, 1.0);
   } else if (!nozee) {
-    zn = bot(noden) + 0.5 * satn * (top(noden) - bot(noden));
-    zm = bot(nodem) + 0.5 * satm * (top(nodem) - bot(nodem));
+    zn = saturated_middle(noden, satn);
+    zm = saturated_middle(nodem, satm);
   }
   dvg_line_unit_vector(xn, yn, zn, xm, ym, zm, xcomp, ycomp, zcomp, conlen);
 }

@@ -383,19 +383,9 @@ int GwfDisvType::cellid_to_nodeu(std::span<const int> ids) {
 
 void GwfDisvType::connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                                     double& ycomp, double& zcomp, double& conlen) {
-  if (ihc == 0) {
-    xcomp = ycomp = 0.0;
-    zcomp = nodem < noden ? 1.0 : -1.0;
-    const double zn = bot(noden) + 0.5 * (top(noden) - bot(noden));
-    const double zm = bot(nodem) + 0.5 * (top(nodem) - bot(nodem));
-    conlen = std::fabs(zm - zn);
-    return;
-  }
-  double zn = 0.0, zm = 0.0;
-  if (!nozee) {
-    zn = bot(noden) + 0.5 * satn * (top(noden) - bot(noden));
-    zm = bot(nodem) + 0.5 * satm * (top(nodem) - bot(nodem));
-  }
+  if (vertical_connection_vector(noden, nodem, ihc, xcomp, ycomp, zcomp, conlen)) return;
+  const double zn = nozee ? 0.0 : saturated_middle(noden, satn);
+  const double zm = nozee ? 0.0 : saturated_middle(nodem, satm);
   double xn = 0.0, yn = 0.0, xm = 0.0, ym = 0.0;
   get_cellxy(noden, xn, yn);
   get_cellxy(nodem, xm, ym);

@@ -73,18 +73,14 @@ void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::o
     nodelist = *nodelist_in;
     own_nodelist_ = false;
   } else {
-    mem_allocate(nodelist, mb, "NODELIST", memoryPath);
-    for (int& v : nodelist) v = 0;
+    npkg_add_array(nodelist, mb, "NODELIST");
   }
-  mem_allocate(noupdateauxvar, *naux, "NOUPDATEAUXVAR", memoryPath);
-  for (int& v : noupdateauxvar) v = 0;
+  npkg_add_array(noupdateauxvar, *naux, "NOUPDATEAUXVAR");
   mem_allocate(bound, *ncolbnd, mb, "BOUND", memoryPath);
   mem_allocate(hcof, mb, "HCOF", memoryPath);
   mem_allocate(rhs, mb, "RHS", memoryPath);
-  mem_allocate(simvals, mb, "SIMVALS", memoryPath);
-  mem_allocate(simtomvr, *imover == 1 ? mb : 0, "SIMTOMVR", memoryPath);
-  for (double& v : simvals) v = 0.0;
-  for (double& v : simtomvr) v = 0.0;
+  npkg_add_array(simvals, mb, "SIMVALS");
+  npkg_add_array(simtomvr, *imover == 1 ? mb : 0, "SIMTOMVR");
   if (auxvar_in) {
     auxvar = *auxvar_in;
     own_auxvar_ = false;

@@ -22,10 +22,8 @@ void chd_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(nodelist_in, auxvar_in);
-  mem_allocate(ratechdin, *maxbound, "RATECHDIN", memoryPath);
-  mem_allocate(ratechdout, *maxbound, "RATECHDOUT", memoryPath);
-  for (double& v : ratechdin) v = 0.0;
-  for (double& v : ratechdout) v = 0.0;
+  npkg_add_array(ratechdin, *maxbound, "RATECHDIN");
+  npkg_add_array(ratechdout, *maxbound, "RATECHDOUT");
   ibound_before_.assign(static_cast<std::size_t>(*maxbound), 0);
 }
 

@@ -150,8 +150,7 @@ void GwfMvrType::mvr_allocate_arrays() {
   package_names.assign(np, std::string());
   package_movers = std::vector<PackageMoverType>(np);
   for (auto& pm : package_movers) pakmvr_nullify_pointer(pm);
-  mem_allocate(ientries, *maxcomb, "IENTRIES", memoryPath);
-  for (int& v : ientries) v = 0;
+  npkg_add_array(ientries, *maxcomb, "IENTRIES");
   arrays_ = true;
   mvr_setup_outputtab();
 }

@@ -64,20 +64,12 @@ void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBase
 
 void GwfHfbType::hfb_allocate_arrays() {
   const int n = *maxhfb;
-  mem_allocate(noden, n, "NODEN", memoryPath);
-  mem_allocate(nodem, n, "NODEM", memoryPath);
-  mem_allocate(hydchr, n, "HYDCHR", memoryPath);
-  mem_allocate(idxloc, n, "IDXLOC", memoryPath);
-  mem_allocate(csatsav, n, "CSATSAV", memoryPath);
-  mem_allocate(condsav, n, "CONDSAV", memoryPath);
-  for (int i = 1; i <= n; ++i) {
-    noden(i) = 0;
-    nodem(i) = 0;
-    hydchr(i) = 0.0;
-    idxloc(i) = 0;
-    csatsav(i) = 0.0;
-    condsav(i) = 0.0;
-  }
+  npkg_add_array(noden, n, "NODEN");
+  npkg_add_array(nodem, n, "NODEM");
+  npkg_add_array(hydchr, n, "HYDCHR");
+  npkg_add_array(idxloc, n, "IDXLOC");
+  npkg_add_array(csatsav, n, "CSATSAV");
+  npkg_add_array(condsav, n, "CONDSAV");
 }
 
 void GwfHfbType::hfb_read_options() {

@@ -67,18 +67,11 @@ void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 }
 
 void GwfStoType::sto_allocate_arrays(int nodes) {
-  mem_allocate(iconvert, nodes, "ICONVERT", memoryPath);
-  mem_allocate(ss, nodes, "SS", memoryPath);
-  mem_allocate(sy, nodes, "SY", memoryPath);
-  mem_allocate(strgss, nodes, "STRGSS", memoryPath);
-  mem_allocate(strgsy, nodes, "STRGSY", memoryPath);
-  for (int n = 1; n <= nodes; ++n) {
-    iconvert(n) = 1;
-    ss(n) = 0.0;
-    sy(n) = 0.0;
-    strgss(n) = 0.0;
-    strgsy(n) = 0.0;
-  }
+  npkg_add_array(iconvert, nodes, "ICONVERT", 1);
+  npkg_add_array(ss, nodes, "SS");
+  npkg_add_array(sy, nodes, "SY");
+  npkg_add_array(strgss, nodes, "STRGSS");
+  npkg_add_array(strgsy, nodes, "STRGSY");
   // A model with storage is transient until a PERIOD block says otherwise.
   *iss = 0;
 }

@@ -2,6 +2,8 @@
 
 // The package base stands with the other base types so that every package includes downward;
 // only its GRIDDATA reading reaches one layer up, to the grid's array readers.
+#include <algorithm>
+
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -61,6 +63,16 @@ void NumericalPackageType::npkg_add_scalar(bool*& p, std::string_view name, bool
 void NumericalPackageType::npkg_add_scalar(double*& p, std::string_view name, double value) {
   mem_allocate(p, name, memoryPath);
   *p = value;
+}
+
+void NumericalPackageType::npkg_add_array(Array1<int>& a, int n, std::string_view name, int value) {
+  mem_allocate(a, n, name, memoryPath);
+  std::fill(a.begin(), a.end(), value);
+}
+
+void NumericalPackageType::npkg_add_array(Array1<double>& a, int n, std::string_view name, double value) {
+  mem_allocate(a, n, name, memoryPath);
+  std::fill(a.begin(), a.end(), value);
 }
 
 void NumericalPackageType::npkg_da() {

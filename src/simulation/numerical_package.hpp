@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "utilities/block_parser.hpp"
+#include "utilities/memory/array_views.hpp"
 
 namespace qv {
 
@@ -109,6 +110,9 @@ class NumericalPackageType {
   void npkg_add_scalar(int*& p, std::string_view name, int value = 0);
   void npkg_add_scalar(bool*& p, std::string_view name, bool value);
   void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
+  // Registers one array of n values under the package's memory path, every value set to value.
+  void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
+  void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
 };
 
 }  // namespace qv

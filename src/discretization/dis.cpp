@@ -75,17 +75,11 @@ void GwfDisType::dis_df() {
 }
 
 void GwfDisType::gwfdis_read_options() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
   *lenuni = 0;
-  if (isfound) {
+  if (parser.parser_open_block("OPTIONS", true, false)) {
     unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (!grid_read_common_option(*this, keyword)) {
         sim_store_error("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
         parser.parser_store_error_unit();
@@ -99,16 +93,10 @@ void GwfDisType::gwfdis_read_options() {
 }
 
 void GwfDisType::gwfdis_read_dimensions() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
-  if (isfound) {
+  if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       int* target = nullptr;
       if (keyword == "NLAY") {
         target = nlay;
@@ -169,17 +157,11 @@ void GwfDisType::allocate_grid_arrays() {
 }
 
 void GwfDisType::gwfdis_read_griddata() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   bool given_delr = false, given_delc = false, given_top = false, given_botm = false;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (isfound) {
+  if (parser.parser_open_block("GRIDDATA", false, true)) {
     unit_write(*iout, " PROCESSING GRIDDATA");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       const int in = parser.parser_get_unit();
       if (keyword == "DELR") {
         read_array_dbl1d(in, delr, ALABEL_DELR, *ndim, *ncol, *iout, 0);

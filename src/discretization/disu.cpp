@@ -112,17 +112,11 @@ void GwfDisuType::dis_df() {
 }
 
 void GwfDisuType::disu_read_options() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   *lenuni = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (isfound) {
+  if (parser.parser_open_block("OPTIONS", true, false)) {
     unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (grid_read_common_option(*this, keyword)) continue;
       if (keyword == "VERTICAL_OFFSET_TOLERANCE") {
         *voffsettol = parser.parser_get_double();
@@ -140,18 +134,12 @@ void GwfDisuType::disu_read_options() {
 }
 
 void GwfDisuType::disu_read_dimensions() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   *nodesuser = -1;
   *njausr = -1;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
-  if (isfound) {
+  if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       if (keyword == "NODES") {
         *nodesuser = parser.parser_get_integer();
         unit_write(*iout, "    NODES = " + itoa(*nodesuser));
@@ -196,17 +184,11 @@ void GwfDisuType::allocate_input_arrays() {
 }
 
 void GwfDisuType::disu_read_griddata() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   bool given_top = false, given_bot = false, given_area = false;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (isfound) {
+  if (parser.parser_open_block("GRIDDATA", false, true)) {
     unit_write(*iout, " PROCESSING GRIDDATA");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       const int in = parser.parser_get_unit();
       const Array1<double>* target = nullptr;
       bool* given = nullptr;

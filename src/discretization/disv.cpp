@@ -82,22 +82,16 @@ void GwfDisvType::dis_df() {
 }
 
 void GwfDisvType::disv_read_options() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   *lenuni = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) {
+  if (!parser.parser_open_block("OPTIONS", true, false)) {
     unit_write(*iout, " NO DISV OPTION BLOCK DETECTED.");
     unit_write(*iout, "   MODEL LENGTH UNIT IS UNDEFINED");
     return;
   }
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
-  for (;;) {
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     if (!grid_read_common_option(*this, keyword)) {
       sim_store_error("    Unknown DIS option: " + trim(keyword));
       parser.parser_store_error_unit();
@@ -108,17 +102,11 @@ void GwfDisvType::disv_read_options() {
 }
 
 void GwfDisvType::disv_read_dimensions() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true);
-  if (isfound) {
+  if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      std::string keyword;
-      parser.parser_get_string_caps(keyword);
+    std::string keyword;
+    while (parser.parser_next_keyword(keyword)) {
       int* target = keyword == "NLAY" ? nlay : keyword == "NCPL" ? ncpl : keyword == "NVERT" ? nvert : nullptr;
       if (target == nullptr) {
         sim_store_error("    Unknown DISV dimension: " + trim(keyword));
@@ -160,22 +148,16 @@ void GwfDisvType::allocate_grid_arrays() {
 }
 
 void GwfDisvType::disv_read_griddata() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
   bool given_top = false, given_botm = false;
-  parser.parser_get_block("GRIDDATA", isfound, ierr);
-  if (!isfound) {
+  if (!parser.parser_open_block("GRIDDATA", false, true)) {
     sim_store_error("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING GRIDDATA");
   const int nu = *nodesuser;
-  for (;;) {
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     const int in = parser.parser_get_unit();
     if (keyword == "TOP") {
       read_array_dbl2d(in, top2d, ALABEL_TOP, *ndim, *ncpl, 1, *iout, 0);

@@ -16,14 +16,12 @@
 #include <string_view>
 
 #include "utilities/memory/array_views.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
-class PackageMoverType {
+class PackageMoverType : private NoCopy {
  public:
-  PackageMoverType() = default;
-  PackageMoverType(const PackageMoverType&) = delete;
-  PackageMoverType& operator=(const PackageMoverType&) = delete;
   virtual ~PackageMoverType() = default;
 
   std::string memory_path;    // blank when the record is not attached

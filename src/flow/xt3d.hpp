@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "utilities/memory/array_views.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
@@ -78,12 +79,8 @@ void xt3d_side_terms(int nbrmax, const Xt3dSide& s, double vcthresh, double area
 void xt3d_transverse_weights(int nbrmax, const Xt3dSide& s, int ix, const Array2<double>& r, double vcthresh,
                              double dir[3], const Array1<double>& w);
 
-class Xt3dType {
+class Xt3dType : private NoCopy {
  public:
-  Xt3dType() = default;
-  Xt3dType(const Xt3dType&) = delete;
-  Xt3dType& operator=(const Xt3dType&) = delete;
-
   std::string memoryPath;        // "<model>/XT3D"
   int* inunit = nullptr;         // INUNIT: input unit of the owner's file
   int* iout = nullptr;           // IOUT

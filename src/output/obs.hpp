@@ -19,6 +19,7 @@
 #include "output/observe.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/list.hpp"
+#include "utilities/no_copy.hpp"
 #include "utilities/table.hpp"
 
 namespace qv {
@@ -27,11 +28,8 @@ class DisBaseType;
 
 inline constexpr int MAXOBSTYPES = 100;
 
-class ObsType {
+class ObsType : private NoCopy {
  public:
-  ObsType() = default;
-  ObsType(const ObsType&) = delete;
-  ObsType& operator=(const ObsType&) = delete;
   virtual ~ObsType();
 
   int iout = 0;                      // the owner's listing unit

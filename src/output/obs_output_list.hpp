@@ -8,14 +8,12 @@
 
 #include "output/obs_output.hpp"
 #include "utilities/list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
-class ObsOutputListType {
+class ObsOutputListType : private NoCopy {
  public:
-  ObsOutputListType() = default;
-  ObsOutputListType(const ObsOutputListType&) = delete;
-  ObsOutputListType& operator=(const ObsOutputListType&) = delete;
   ~ObsOutputListType() { obsoutlist_da(); }
 
   void obsoutlist_add(std::string_view fname, int nunit);

@@ -10,16 +10,14 @@
 #include <string>
 
 #include "simulation/sim_list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
 class BaseModelType;
 
-class BaseExchangeType {
+class BaseExchangeType : private NoCopy {
  public:
-  BaseExchangeType() = default;
-  BaseExchangeType(const BaseExchangeType&) = delete;
-  BaseExchangeType& operator=(const BaseExchangeType&) = delete;
   virtual ~BaseExchangeType() = default;
 
   std::string name;        // up to 16 characters

@@ -11,14 +11,12 @@
 #include <string_view>
 
 #include "simulation/sim_list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
-class BaseModelType {
+class BaseModelType : private NoCopy {
  public:
-  BaseModelType() = default;
-  BaseModelType(const BaseModelType&) = delete;
-  BaseModelType& operator=(const BaseModelType&) = delete;
   virtual ~BaseModelType() = default;
 
   std::string memoryPath;  // set by the creator before model_allocate_scalars

@@ -9,17 +9,15 @@
 #include <string>
 
 #include "simulation/sim_list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
 class BaseModelType;
 class BaseExchangeType;
 
-class BaseSolutionType {
+class BaseSolutionType : private NoCopy {
  public:
-  BaseSolutionType() = default;
-  BaseSolutionType(const BaseSolutionType&) = delete;
-  BaseSolutionType& operator=(const BaseSolutionType&) = delete;
   virtual ~BaseSolutionType() = default;
 
   std::string name;        // up to 16 characters

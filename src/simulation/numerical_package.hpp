@@ -21,6 +21,7 @@
 
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
@@ -34,11 +35,8 @@ struct PeriodBlockSearch {
   std::string_view hint = {};    // stored after that message when not empty
 };
 
-class NumericalPackageType {
+class NumericalPackageType : private NoCopy {
  public:
-  NumericalPackageType() = default;
-  NumericalPackageType(const NumericalPackageType&) = delete;
-  NumericalPackageType& operator=(const NumericalPackageType&) = delete;
   virtual ~NumericalPackageType() = default;
 
   std::string name_model;       // 16 characters, blank padded

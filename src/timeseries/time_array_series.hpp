@@ -18,6 +18,7 @@
 #include "timeseries/time_array.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
@@ -27,7 +28,7 @@ inline constexpr int TAS_METHOD_UNDEFINED = 0;
 inline constexpr int TAS_METHOD_STEPWISE = 1;
 inline constexpr int TAS_METHOD_LINEAR = 2;
 
-class TimeArraySeriesType {
+class TimeArraySeriesType : private NoCopy {
  public:
   std::string name;  // upper case, at most 40 characters
   int inunit = 0;
@@ -40,9 +41,6 @@ class TimeArraySeriesType {
   DisBaseType* dis = nullptr;
   BlockParserType parser;
 
-  TimeArraySeriesType() = default;
-  TimeArraySeriesType(const TimeArraySeriesType&) = delete;
-  TimeArraySeriesType& operator=(const TimeArraySeriesType&) = delete;
   virtual ~TimeArraySeriesType();
 
   // Opens the file, reads its ATTRIBUTES block and first TIME block; the series' name goes to

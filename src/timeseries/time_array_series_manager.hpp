@@ -20,12 +20,13 @@
 #include "timeseries/time_array_series_link.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
 class DisBaseType;
 
-class TimeArraySeriesManagerType {
+class TimeArraySeriesManagerType : private NoCopy {
  public:
   int iout = 0;
   DisBaseType* dis = nullptr;
@@ -34,9 +35,6 @@ class TimeArraySeriesManagerType {
   std::vector<std::unique_ptr<TimeArraySeriesType>> tas_list;  // series i is tas_list[i - 1]
   std::vector<std::string> tas_names;
 
-  TimeArraySeriesManagerType() = default;
-  TimeArraySeriesManagerType(const TimeArraySeriesManagerType&) = delete;
-  TimeArraySeriesManagerType& operator=(const TimeArraySeriesManagerType&) = delete;
   virtual ~TimeArraySeriesManagerType();
 
   void tasmgr_df();

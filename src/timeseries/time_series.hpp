@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "utilities/list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
@@ -40,7 +41,7 @@ void add_ts_record_to_list(ListType& list, TimeSeriesRecordType* rec);
 // The item as a record when it is one, else nullptr.
 TimeSeriesRecordType* cast_as_ts_record(const ListItem& item);
 
-class TimeSeriesType {
+class TimeSeriesType : private NoCopy {
  public:
   int method = TS_METHOD_UNDEFINED;
   std::string name;  // upper case, at most 40 characters
@@ -49,9 +50,6 @@ class TimeSeriesType {
   ListType records;
   TimeSeriesFileType* source_file = nullptr;
 
-  TimeSeriesType() = default;
-  TimeSeriesType(const TimeSeriesType&) = delete;
-  TimeSeriesType& operator=(const TimeSeriesType&) = delete;
   virtual ~TimeSeriesType();
 
   void ts_add_record_to_list(TimeSeriesRecordType* rec);

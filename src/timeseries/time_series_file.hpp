@@ -18,10 +18,11 @@
 #include "timeseries/time_series.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
-class TimeSeriesFileType {
+class TimeSeriesFileType : private NoCopy {
  public:
   int inunit = 0;
   int iout = 0;
@@ -31,9 +32,6 @@ class TimeSeriesFileType {
   std::vector<std::unique_ptr<TimeSeriesType>> series;  // series i is series[i - 1]
   BlockParserType parser;
 
-  TimeSeriesFileType() = default;
-  TimeSeriesFileType(const TimeSeriesFileType&) = delete;
-  TimeSeriesFileType& operator=(const TimeSeriesFileType&) = delete;
   virtual ~TimeSeriesFileType() = default;
 
   int tsf_count() const { return static_cast<int>(series.size()); }
@@ -69,14 +67,11 @@ TimeSeriesFileType* get_ts_file_from_list(ListType& list, int i);
 TimeSeriesFileType* cast_as_ts_file(const ListItem& item);
 TimeSeriesFileType* cast_as_ts_file_class(const ListItem& item);
 
-class TimeSeriesFileListType {
+class TimeSeriesFileListType : private NoCopy {
  public:
   int nfiles = 0;
   ListType files;
 
-  TimeSeriesFileListType() = default;
-  TimeSeriesFileListType(const TimeSeriesFileListType&) = delete;
-  TimeSeriesFileListType& operator=(const TimeSeriesFileListType&) = delete;
   ~TimeSeriesFileListType();
 
   void tsfl_add_tsfile(std::string_view filename, int iout);

@@ -21,6 +21,7 @@
 #include "timeseries/time_series_link.hpp"
 #include "utilities/hash_table.hpp"
 #include "utilities/list.hpp"
+#include "utilities/no_copy.hpp"
 
 namespace qv {
 
@@ -28,7 +29,7 @@ struct TimeSeriesContainerType {
   TimeSeriesType* timeSeries = nullptr;
 };
 
-class TimeSeriesManagerType {
+class TimeSeriesManagerType : private NoCopy {
  public:
   int iout = 0;
   TimeSeriesFileListType tsfile_list;
@@ -41,9 +42,6 @@ class TimeSeriesManagerType {
   std::unique_ptr<HashTableType> series_names;
   std::vector<TimeSeriesContainerType> series_table;  // series k is series_table[k - 1]
 
-  TimeSeriesManagerType() = default;
-  TimeSeriesManagerType(const TimeSeriesManagerType&) = delete;
-  TimeSeriesManagerType& operator=(const TimeSeriesManagerType&) = delete;
   virtual ~TimeSeriesManagerType();
 
   // Builds the name table once all files are known (nothing without files).

@@ -10,6 +10,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "utilities/no_copy.hpp"
+
 namespace qv {
 
 class ListItem {
@@ -55,7 +57,7 @@ struct ListNodeType {
   void listnode_dealloc_value(bool destroy = false);
 };
 
-class ListType {
+class ListType : private NoCopy {
  public:
   ListNodeType* first = nullptr;
   std::string name;
@@ -64,9 +66,6 @@ class ListType {
   int current_index = 0;
   int node_count = 0;
 
-  ListType() = default;
-  ListType(const ListType&) = delete;
-  ListType& operator=(const ListType&) = delete;
   // Frees the nodes that are left, never the items.
   ~ListType();
 

@@ -24,8 +24,7 @@ double hfb_series_conductance(double c, double b) {
 // ---- creation and reading -------------------------------------------------------------------
 
 void hfb_cr(std::unique_ptr<GwfHfbType>& hfb, std::string_view name_model, int inunit, int iout) {
-  hfb = std::make_unique<GwfHfbType>();
-  hfb->npkg_create(name_model, "HFB", inunit, iout);
+  npkg_make(hfb, name_model, "HFB", inunit, iout);
 }
 
 void GwfHfbType::npkg_allocate_scalars() {

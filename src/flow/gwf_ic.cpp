@@ -11,9 +11,7 @@
 namespace qv {
 
 void ic_cr(std::unique_ptr<GwfIcType>& ic, std::string_view name_model, int inunit, int iout, DisBaseType* dis) {
-  ic = std::make_unique<GwfIcType>();
-  ic->npkg_create(name_model, "IC", inunit, iout);
-  ic->dis = dis;
+  npkg_make(ic, name_model, "IC", inunit, iout).dis = dis;
 }
 
 void GwfIcType::ic_ar(const Array1<double>& x) {

@@ -40,8 +40,7 @@ double sto_sy_capacity(double area, double sy) {
 // ---- creation and reading -------------------------------------------------------------------
 
 void sto_cr(std::unique_ptr<GwfStoType>& sto, std::string_view name_model, int inunit, int iout) {
-  sto = std::make_unique<GwfStoType>();
-  sto->npkg_create(name_model, "STO", inunit, iout);
+  npkg_make(sto, name_model, "STO", inunit, iout);
 }
 
 void GwfStoType::npkg_allocate_scalars() {

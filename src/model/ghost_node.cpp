@@ -38,8 +38,7 @@ std::string noder_text(NumericalModelType& m, int noder) {
 }  // namespace
 
 void gnc_cr(std::unique_ptr<GhostNodeType>& gnc, std::string_view name_model, int inunit, int iout) {
-  gnc = std::make_unique<GhostNodeType>();
-  gnc->npkg_create(name_model, "GNC", inunit, iout);
+  npkg_make(gnc, name_model, "GNC", inunit, iout);
 }
 
 void GhostNodeType::npkg_allocate_scalars() {

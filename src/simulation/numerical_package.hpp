@@ -12,8 +12,9 @@
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_require_griddata and npkg_read_griddata (a package's
 // allocate-and-read step, GRIDDATA). A creator calls npkg_create (npkg_set_names, its own or the
-// base npkg_allocate_scalars, INUNIT, IOUT, the parser on INUNIT), or those steps itself when
-// it needs more, then sets the grid.
+// base npkg_allocate_scalars, INUNIT, IOUT, the parser on INUNIT; npkg_make also makes the
+// object), or those steps itself when it needs more, then sets the grid.
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,5 +113,14 @@ class NumericalPackageType : private NoCopy {
   void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
   void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
 };
+
+// Makes a package of type T on p and gives it the creation of npkg_create; returns it for the
+// creator's own settings.
+template <class T>
+T& npkg_make(std::unique_ptr<T>& p, std::string_view name_model, std::string_view pakname, int inunit, int iout) {
+  p = std::make_unique<T>();
+  p->npkg_create(name_model, pakname, inunit, iout);
+  return *p;
+}
 
 }  // namespace qv

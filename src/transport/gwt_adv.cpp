@@ -14,9 +14,7 @@
 namespace qv {
 
 void adv_cr(std::unique_ptr<GwtAdvType>& adv, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  adv = std::make_unique<GwtAdvType>();
-  adv->npkg_create(name_model, "ADV", inunit, iout);
-  adv->fmi = fmi;
+  npkg_make(adv, name_model, "ADV", inunit, iout).fmi = fmi;
 }
 
 void GwtAdvType::npkg_allocate_scalars() {

@@ -16,9 +16,7 @@
 namespace qv {
 
 void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  dsp = std::make_unique<GwtDspType>();
-  dsp->npkg_create(name_model, "DSP", inunit, iout);
-  dsp->fmi = fmi;
+  npkg_make(dsp, name_model, "DSP", inunit, iout).fmi = fmi;
 }
 
 void GwtDspType::npkg_allocate_scalars() {

@@ -25,8 +25,7 @@ const char* const kTextCorrection = " FLOW-CORRECTION";
 }  // namespace
 
 void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int inunit, int iout) {
-  fmi = std::make_unique<GwtFmiType>();
-  fmi->npkg_create(name_model, "FMI", inunit, iout);
+  npkg_make(fmi, name_model, "FMI", inunit, iout);
 }
 
 void GwtFmiType::npkg_allocate_scalars() {

@@ -10,9 +10,7 @@
 namespace qv {
 
 void gwt_ic_cr(std::unique_ptr<GwtIcType>& ic, std::string_view name_model, int inunit, int iout, DisBaseType* dis) {
-  ic = std::make_unique<GwtIcType>();
-  ic->npkg_create(name_model, "IC", inunit, iout);
-  ic->dis = dis;
+  npkg_make(ic, name_model, "IC", inunit, iout).dis = dis;
 }
 
 void GwtIcType::ic_read_data() {

@@ -100,9 +100,7 @@ double mst_zero_order_decay_limit(double rate_user, double rate_last, int kiter,
 // ---- creation and input ---------------------------------------------------------------------
 
 void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  mst = std::make_unique<GwtMstType>();
-  mst->npkg_create(name_model, "MST", inunit, iout);
-  mst->fmi = fmi;
+  npkg_make(mst, name_model, "MST", inunit, iout).fmi = fmi;
 }
 
 void GwtMstType::npkg_allocate_scalars() {

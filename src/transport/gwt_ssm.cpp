@@ -19,9 +19,7 @@ const char* const kSsmText = " SOURCE-SINK MIX";
 }  // namespace
 
 void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
-  ssm = std::make_unique<GwtSsmType>();
-  ssm->npkg_create(name_model, "SSM", inunit, iout);
-  ssm->fmi = fmi;
+  npkg_make(ssm, name_model, "SSM", inunit, iout).fmi = fmi;
 }
 
 void GwtSsmType::npkg_allocate_scalars() {

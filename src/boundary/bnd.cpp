@@ -521,13 +521,7 @@ void BndType::bnd_write_model_flows(const Array1<double>& flow, std::string_view
     if (nlist > 0) flow_table->table_set_maxbound(nlist);
     flow_table->table_set_title(title);
   }
-  int ibinun = 0;
-  if (*ipakcb < 0) {
-    ibinun = icbcun;
-  } else if (*ipakcb > 0) {
-    ibinun = *ipakcb;
-  }
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = npkg_save_unit(icbcfl, icbcun);
   if (ibinun > 0) {
     dis->record_srcdst_list_header(record_text, name_model, name_model, name_model, packName, *naux,
                                    std::span<const std::string>(auxname.data(), static_cast<std::size_t>(*naux)),

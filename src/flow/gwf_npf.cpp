@@ -851,8 +851,7 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
 }
 
 void GwfNpfType::npf_save_model_flows(const Array1<double>& flowja, int icbcfl, int icbcun) {
-  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = npkg_save_unit(icbcfl, icbcun);
   if (ibinun == 0) return;
   dis->record_connection_array(flowja, ibinun, *iout);
   if (*icalcspdis != 0) npf_write_spdis(ibinun);

@@ -338,13 +338,7 @@ void GwfStoType::sto_bd(int isuppress_output, BudgetType& model_budget) {
 }
 
 void GwfStoType::sto_save_model_flows(int icbcfl, int icbcun) {
-  int ibinun = 0;
-  if (*ipakcb > 0) {
-    ibinun = *ipakcb;
-  } else if (*ipakcb < 0) {
-    ibinun = icbcun;
-  }
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = npkg_save_unit(icbcfl, icbcun);
   if (ibinun == 0) return;
   const PrintLayout none{};
   dis->record_array(strgss, *iout, 0, -ibinun, kTextSs, none, 0, 0, ' ', 0.0);

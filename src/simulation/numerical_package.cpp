@@ -75,6 +75,11 @@ void NumericalPackageType::npkg_add_array(Array1<double>& a, int n, std::string_
   std::fill(a.begin(), a.end(), value);
 }
 
+int NumericalPackageType::npkg_save_unit(int icbcfl, int icbcun) const {
+  if (icbcfl == 0) return 0;
+  return *ipakcb < 0 ? icbcun : *ipakcb;
+}
+
 void NumericalPackageType::npkg_da() {
   mem_deallocate(id);
   mem_deallocate(inunit);

@@ -94,6 +94,9 @@ class NumericalPackageType : private NoCopy {
   // IONPER equals the current period exactly when a block of this period is to be read. True
   // when a "BEGIN PERIOD" line was read by this call.
   bool npkg_next_period_block(const PeriodBlockSearch& search = {});
+  // The unit the package saves its flows on this step: IPAKCB when positive, the model's budget
+  // unit icbcun when IPAKCB is negative, 0 when the package saves none or icbcfl is 0.
+  int npkg_save_unit(int icbcfl, int icbcun) const;
 
   // The time state as a package reads it, 0 before the time discretization exists.
   static int npkg_kper();

@@ -267,8 +267,7 @@ void GwtFmiType::fmi_bd(int isuppress_output, BudgetType& model_budget) {
 
 void GwtFmiType::fmi_ot_flow(int icbcfl, int icbcun) {
   if (*iflowerr == 0) return;
-  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = npkg_save_unit(icbcfl, icbcun);
   if (ibinun == 0) return;
   dis->record_array(flowcorrect, *iout, 0, -ibinun, kTextCorrection, PrintLayout{}, 0, 0, ' ', 0.0);
 }

@@ -482,8 +482,7 @@ void GwtMstType::mst_bd(int isuppress_output, BudgetType& model_budget) {
 }
 
 void GwtMstType::mst_ot_flow(int icbcfl, int icbcun) {
-  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = npkg_save_unit(icbcfl, icbcun);
   if (ibinun == 0) return;
   for (const RateRow& row : rate_rows(*this)) {
     if (row.present) dis->record_array(*row.rates, *iout, 0, -ibinun, row.text, PrintLayout{}, 0, 0, ' ', 0.0);

@@ -240,13 +240,7 @@ void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
     if (nrows > 0) outputtab->table_set_maxbound(nrows);
     outputtab->table_set_title("SSM PACKAGE (" + rtrim(packName) + ") FLOW RATES");
   }
-  int ibinun = 0;
-  if (*ipakcb > 0) {
-    ibinun = *ipakcb;
-  } else if (*ipakcb < 0) {
-    ibinun = icbcun;
-  }
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = npkg_save_unit(icbcfl, icbcun);
   if (ibinun > 0) {
     dis->record_srcdst_list_header(kSsmText, name_model, name_model, name_model, packName, 0, {}, ibinun, *nbound,
                                    *iout);

@@ -59,6 +59,16 @@ void BndType::bnd_create(int ipakid, int ibcnum_in, int inunit_in, int iout_in, 
   npf_path = create_mem_path(name_model_in, "NPF");
 }
 
+int BndType::bnd_find_aux_column(std::string_view option, const std::string& name16) {
+  const std::string lead = std::string(option) + " WAS SPECIFIED AS " + trim(name16);
+  if (*naux == 0) sim_store_error(lead + " BUT NO AUX VARIABLES SPECIFIED.");
+  for (int n = 1; n <= *naux; ++n) {
+    if (fixed_len(auxname(n), LENAUXNAME) == name16) return n;
+  }
+  sim_store_error(lead + " BUT NO AUX VARIABLE FOUND WITH THIS NAME.");
+  return 0;
+}
+
 bool BndType::bnd_mover_option(const std::string& option) {
   if (option != "MOVER") return false;
   *imover = 1;
@@ -238,20 +248,7 @@ void BndType::bnd_read_options() {
     unit_write(*iout, " END OF " + t + " OPTIONS");
   }
 
-  if (*iauxmultcol < 0) {
-    const std::string name = trim(auxmultname);
-    if (*naux == 0) sim_store_error("AUXMULTNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLES SPECIFIED.");
-    *iauxmultcol = 0;
-    for (int n = 1; n <= *naux; ++n) {
-      if (fixed_len(auxname(n), LENAUXNAME) == auxmultname) {
-        *iauxmultcol = n;
-        break;
-      }
-    }
-    if (*iauxmultcol == 0) {
-      sim_store_error("AUXMULTNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLE FOUND WITH THIS NAME.");
-    }
-  }
+  if (*iauxmultcol < 0) *iauxmultcol = bnd_find_aux_column("AUXMULTNAME", auxmultname);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

@@ -193,6 +193,9 @@ class BndType : public NumericalPackageType {
  protected:
   // The MOVER option of the list packages: true when option was it.
   bool bnd_mover_option(const std::string& option);
+  // The AUXILIARY column named name16 (16 characters), 0 when none is; the option that gave the
+  // name opens the errors stored when there are no auxiliary variables or none of that name.
+  int bnd_find_aux_column(std::string_view option, const std::string& name16);
   // LISTLABEL of a list package: the file type and " NO.", the grid's cell columns (7
   // characters each), the value headings (16 each) and, with BOUNDNAMES, "BOUNDARY NAME".
   void bnd_build_listlabel(const std::vector<std::string_view>& value_headings);

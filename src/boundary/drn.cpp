@@ -50,20 +50,7 @@ void DrnType::bnd_options(const std::string& option, bool& found) {
     found = false;
   }
   // The depth column is found at once, so AUXILIARY must come before AUXDEPTHNAME.
-  if (*iauxddrncol == -1) {
-    const std::string name = trim(auxdepthname);
-    if (*naux == 0) sim_store_error("AUXDDRNNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLES SPECIFIED.");
-    *iauxddrncol = 0;
-    for (int n = 1; n <= *naux; ++n) {
-      if (fixed_len(auxname(n), LENAUXNAME) == auxdepthname) {
-        *iauxddrncol = n;
-        break;
-      }
-    }
-    if (*iauxddrncol == 0) {
-      sim_store_error("AUXDDRNNAME WAS SPECIFIED AS " + name + " BUT NO AUX VARIABLE FOUND WITH THIS NAME.");
-    }
-  }
+  if (*iauxddrncol == -1) *iauxddrncol = bnd_find_aux_column("AUXDDRNNAME", auxdepthname);
 }
 
 void DrnType::drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot) {

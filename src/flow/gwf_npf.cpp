@@ -153,9 +153,8 @@ void GwfNpfType::npf_read_options() {
       if (keyword == "PRINT_FLOWS") {
         *iprflow = 1;
         say("CELL-BY-CELL FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
-      } else if (keyword == "SAVE_FLOWS") {
-        *ipakcb = -1;
-        say("CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+      } else if (npkg_save_flows_option(keyword)) {
+        // IPAKCB set and echoed.
       } else if (keyword == "ALTERNATIVE_CELL_AVERAGING") {
         std::string method;
         parser.parser_get_string_caps(method);

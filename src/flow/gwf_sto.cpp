@@ -80,11 +80,8 @@ void GwfStoType::sto_read_options() {
     unit_write(*iout, " PROCESSING STORAGE OPTIONS");
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "SAVE_FLOWS") {
-        *ipakcb = -1;
-        unit_write(*iout,
-                   "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
-      } else if (keyword == "STORAGECOEFFICIENT") {
+      if (npkg_save_flows_option(keyword)) continue;
+      if (keyword == "STORAGECOEFFICIENT") {
         *istor_coef = 1;
         unit_write(*iout, "    STORAGECOEFFICIENT OPTION:");
         unit_write(*iout, " Read storage coefficient rather than specific storage");

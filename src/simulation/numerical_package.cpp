@@ -80,6 +80,13 @@ int NumericalPackageType::npkg_save_unit(int icbcfl, int icbcun) const {
   return *ipakcb < 0 ? icbcun : *ipakcb;
 }
 
+bool NumericalPackageType::npkg_save_flows_option(std::string_view keyword) {
+  if (keyword != "SAVE_FLOWS") return false;
+  *ipakcb = -1;
+  unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+  return true;
+}
+
 void NumericalPackageType::npkg_da() {
   mem_deallocate(id);
   mem_deallocate(inunit);

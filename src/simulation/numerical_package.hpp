@@ -97,6 +97,9 @@ class NumericalPackageType : private NoCopy {
   // The unit the package saves its flows on this step: IPAKCB when positive, the model's budget
   // unit icbcun when IPAKCB is negative, 0 when the package saves none or icbcfl is 0.
   int npkg_save_unit(int icbcfl, int icbcun) const;
+  // The SAVE_FLOWS option, which the packages that save their flows to the model's budget file
+  // share: sets IPAKCB to -1 and echoes it. False (nothing done) for another keyword.
+  bool npkg_save_flows_option(std::string_view keyword);
 
   // The time state as a package reads it, 0 before the time discretization exists.
   static int npkg_kper();

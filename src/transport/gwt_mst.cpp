@@ -151,10 +151,8 @@ void GwtMstType::mst_read_options() {
   unit_write(lst, " PROCESSING MOBILE STORAGE AND TRANSFER OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(lst, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
-    } else if (keyword == "SORPTION" || keyword == "SORBTION") {
+    if (npkg_save_flows_option(keyword)) continue;
+    if (keyword == "SORPTION" || keyword == "SORBTION") {
       *isrb = 1;
       std::string kind;
       parser.parser_get_string_caps(kind);

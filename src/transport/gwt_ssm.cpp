@@ -69,9 +69,8 @@ void GwtSsmType::ssm_read_options() {
     if (keyword == "PRINT_FLOWS") {
       *iprflow = 1;
       unit_write(*iout, "    SSM FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
-    } else if (keyword == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+    } else if (npkg_save_flows_option(keyword)) {
+      // IPAKCB set and echoed.
     } else {
       parser.parser_fail("    UNKNOWN SSM OPTION: " + rtrim(keyword));
     }

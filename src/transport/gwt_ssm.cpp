@@ -173,35 +173,35 @@ void GwtSsmType::ssm_term(int ip, int i, double* rrate, double* rhsval, double* 
   if (hcofval) *hcofval = hcof;
 }
 
-void GwtSsmType::ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs) {
-  const Array1<int>& ia = dis->con->ia;
+template <class F>
+void GwtSsmType::for_each_cell_entry(F f) const {
   for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
     if (fmi->iatp(ip) != 0) continue;
     const int nent = entry_count(ip);
     for (int i = 1; i <= nent; ++i) {
       const int n = entry_node(ip, i);
-      if (n <= 0) continue;
-      double r = 0.0, h = 0.0;
-      ssm_term(ip, i, nullptr, &r, &h);
-      amatsln(idxglo(ia(n))) += h;
-      rhs(n) += r;
+      if (n > 0) f(ip, i, n);
     }
   }
 }
 
+void GwtSsmType::ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs) {
+  const Array1<int>& ia = dis->con->ia;
+  for_each_cell_entry([&](int ip, int i, int n) {
+    double r = 0.0, h = 0.0;
+    ssm_term(ip, i, nullptr, &r, &h);
+    amatsln(idxglo(ia(n))) += h;
+    rhs(n) += r;
+  });
+}
+
 void GwtSsmType::ssm_cq(const Array1<double>& flowja) {
   const Array1<int>& ia = dis->con->ia;
-  for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
-    if (fmi->iatp(ip) != 0) continue;
-    const int nent = entry_count(ip);
-    for (int i = 1; i <= nent; ++i) {
-      const int n = entry_node(ip, i);
-      if (n <= 0) continue;
-      double rate = 0.0;
-      ssm_term(ip, i, &rate, nullptr, nullptr);
-      flowja(ia(n)) += rate;
-    }
-  }
+  for_each_cell_entry([&](int ip, int i, int n) {
+    double rate = 0.0;
+    ssm_term(ip, i, &rate, nullptr, nullptr);
+    flowja(ia(n)) += rate;
+  });
 }
 
 void GwtSsmType::ssm_bd(int isuppress_output, BudgetType& model_budget) {
@@ -231,11 +231,7 @@ void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
     const auto& t = tdis();
     outputtab->table_set_kstpkper(*t.KSTP, *t.KPER);
     int nrows = 0;
-    for (int ip = 1; ip <= *fmi->nflowpack; ++ip) {
-      if (fmi->iatp(ip) != 0) continue;
-      for (int i = 1; i <= entry_count(ip); ++i)
-        if (entry_node(ip, i) > 0) ++nrows;
-    }
+    for_each_cell_entry([&](int, int, int) { ++nrows; });
     if (nrows > 0) outputtab->table_set_maxbound(nrows);
     outputtab->table_set_title("SSM PACKAGE (" + rtrim(packName) + ") FLOW RATES");
   }

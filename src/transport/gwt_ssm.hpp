@@ -52,6 +52,10 @@ class GwtSsmType : public NumericalPackageType {
  private:
   int entry_count(int ip) const;
   int entry_node(int ip, int i) const;
+  // Calls f(ip, i, n) for every entry i with a cell n of every flow package ip that no
+  // transport package serves (IATP 0), in package order.
+  template <class F>
+  void for_each_cell_entry(F f) const;
 };
 
 void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);

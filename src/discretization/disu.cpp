@@ -243,21 +243,15 @@ bool GwfDisuType::set_row_starts() {
 }
 
 void GwfDisuType::disu_read_connectivity() {
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
-  parser.parser_get_block("CONNECTIONDATA", isfound, ierr);
-  if (!isfound) {
+  if (!parser.parser_open_block("CONNECTIONDATA", false, true)) {
     sim_store_error("Required CONNECTIONDATA block not found.");
     parser.parser_store_error_unit();
   }
   unit_write(*iout, " PROCESSING CONNECTIONDATA");
   bool given_iac = false, given_ja = false, given_ihc = false, given_cl12 = false, given_hwva = false;
   angldegx_given = false;
-  for (;;) {
-    parser.parser_get_next_line(endofblock);
-    if (endofblock) break;
-    std::string keyword;
-    parser.parser_get_string_caps(keyword);
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
     const int in = parser.parser_get_unit();
     const std::string label = rjust24(keyword);
     if (keyword == "IAC") {

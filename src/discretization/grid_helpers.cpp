@@ -137,28 +137,38 @@ struct Extent {
   }
 };
 
+// Opens the block `name` of the grid's geometry, which must be there (else the run ends with
+// not_found naming the file), and echoes its start.
+void open_geometry_block(BlockParserType& parser, int iout, std::string_view name, std::string_view not_found) {
+  if (!parser.parser_open_block(name, true, true)) {
+    sim_store_error(not_found);
+    parser.parser_store_error_unit();
+  }
+  unit_write(iout, "");
+  unit_write(iout, " PROCESSING " + std::string(name));
+}
+
+// Moves to row i of a geometry block and reads its number, which must be i (rows are numbered
+// in order; `what` names them in the error).
+void read_row_number(BlockParserType& parser, int i, std::string_view what) {
+  parser.parser_next_line();
+  const int number = parser.parser_get_integer();
+  if (number != i) {
+    sim_store_error("ERROR. " + std::string(what) + " NUMBER NOT CONSECUTIVE.  LOOKING FOR " + itoa(i) + " BUT FOUND " +
+                    itoa(number));
+    parser.parser_store_error_unit();
+  }
+}
+
 }  // namespace
 
 void grid_read_vertices(DisBaseType& dis, int nvert, const Array2<double>& vertices, std::string_view not_found) {
   BlockParserType& parser = dis.parser;
   const int iout = *dis.iout;
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
-  parser.parser_get_block("VERTICES", isfound, ierr, true);
-  if (!isfound) {
-    sim_store_error(not_found);
-    parser.parser_store_error_unit();
-  }
-  unit_write(iout, "");
-  unit_write(iout, " PROCESSING VERTICES");
+  open_geometry_block(parser, iout, "VERTICES", not_found);
   Extent ext;
   for (int i = 1; i <= nvert; ++i) {
-    parser.parser_get_next_line(endofblock);
-    const int iv = parser.parser_get_integer();
-    if (iv != i) {
-      sim_store_error("ERROR. VERTEX NUMBER NOT CONSECUTIVE.  LOOKING FOR " + itoa(i) + " BUT FOUND " + itoa(iv));
-      parser.parser_store_error_unit();
-    }
+    read_row_number(parser, i, "VERTEX");
     vertices(1, i) = parser.parser_get_double();
     vertices(2, i) = parser.parser_get_double();
     ext.add(vertices(1, i), vertices(2, i));
@@ -173,25 +183,12 @@ void grid_read_cell2d(DisBaseType& dis, int ncells, int nvert, const Array2<doub
                       Array1<int>& javert) {
   BlockParserType& parser = dis.parser;
   const int iout = *dis.iout;
-  bool isfound = false, endofblock = false;
-  int ierr = 0;
-  parser.parser_get_block("CELL2D", isfound, ierr, true);
-  if (!isfound) {
-    sim_store_error("Required CELL2D block not found.");
-    parser.parser_store_error_unit();
-  }
-  unit_write(iout, "");
-  unit_write(iout, " PROCESSING CELL2D");
+  open_geometry_block(parser, iout, "CELL2D", "Required CELL2D block not found.");
   std::vector<int> starts{1}, numbers;
   Extent ext;
   int maxvert = 0, maxvertcell = 0;
   for (int i = 1; i <= ncells; ++i) {
-    parser.parser_get_next_line(endofblock);
-    const int icell = parser.parser_get_integer();
-    if (icell != i) {
-      sim_store_error("ERROR. CELL NUMBER NOT CONSECUTIVE.  LOOKING FOR " + itoa(i) + " BUT FOUND " + itoa(icell));
-      parser.parser_store_error_unit();
-    }
+    read_row_number(parser, i, "CELL");
     cellxy(1, i) = parser.parser_get_double();
     cellxy(2, i) = parser.parser_get_double();
     const int ncvert = parser.parser_get_integer();

@@ -95,6 +95,21 @@ TEST_F(DisvTest, VertexNumberOutsideTheVerticesIsAnInputError) {
   ASSERT_FALSE(unit_errors().empty());
 }
 
+// A grid is read once per test (its memory path is taken), so each block has its own test.
+TEST_F(DisvTest, VerticesMustBeNumberedInOrder) {
+  std::string file = disv_file(LEFT, RIGHT);
+  file.replace(file.find("  2 0.0 0.0"), 11, "  7 0.0 0.0");
+  EXPECT_EQ(status(file), 2);
+  EXPECT_TRUE(has_error("ERROR. VERTEX NUMBER NOT CONSECUTIVE.  LOOKING FOR 2 BUT FOUND 7"));
+  EXPECT_FALSE(unit_errors().empty());
+}
+
+TEST_F(DisvTest, Cell2dRowsMustBeNumberedInOrder) {
+  EXPECT_EQ(status(disv_file(LEFT, "3 1.5 0.5 4 3 5 6 4")), 2);
+  EXPECT_TRUE(has_error("ERROR. CELL NUMBER NOT CONSECUTIVE.  LOOKING FOR 2 BUT FOUND 3"));
+  EXPECT_FALSE(unit_errors().empty());
+}
+
 TEST_F(DisvTest, ActiveCellOfZeroAreaIsAnInputErrorButARemovedOneIsAccepted) {
   const char* const flat = "2 1.5 0.5 2 3 5";
   EXPECT_EQ(status(disv_file(LEFT, flat)), 2);

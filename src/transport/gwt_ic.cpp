@@ -20,14 +20,7 @@ void GwtIcType::ic_read_data() {
   npkg_require_griddata("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    if (keyword == "STRT") {
-      int lloc = 1, istart = 0, istop = 0;
-      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), strt, aname);
-    } else {
-      parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-    }
+    if (!ic_read_strt(keyword, aname)) parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
   }
   unit_write(*iout, " END PROCESSING GRIDDATA");
 }

@@ -139,17 +139,10 @@ std::string GwfExchangeType::filein_name(const std::string& keyword, bool check_
 }
 
 void GwfExchangeType::gwf_gwf_read_options(int iout) {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (isfound) {
+  if (parser.parser_open_block("OPTIONS", true, false)) {
     unit_write(iout, " PROCESSING GWF EXCHANGE OPTIONS");
-    for (;;) {
-      bool eob = false;
-      parser.parser_get_next_line(eob);
-      if (eob) break;
-      std::string kw;
-      parser.parser_get_string_caps(kw);
+    std::string kw;
+    while (parser.parser_next_keyword(kw)) {
       if (kw == "AUXILIARY") {
         std::vector<std::string> names;
         int ws = 0, we = 0;
@@ -220,17 +213,10 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
 }
 
 void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("DIMENSIONS", isfound, ierr, true, true);
-  if (!isfound) fail("Required dimensions block not found.");
+  if (!parser.parser_open_block("DIMENSIONS", true, true)) fail("Required dimensions block not found.");
   unit_write(iout, " PROCESSING EXCHANGE DIMENSIONS");
-  for (;;) {
-    bool eob = false;
-    parser.parser_get_next_line(eob);
-    if (eob) break;
-    std::string kw;
-    parser.parser_get_string_caps(kw);
+  std::string kw;
+  while (parser.parser_next_keyword(kw)) {
     if (kw == "NEXG") {
       *nexg = parser.parser_get_integer();
       unit_write(iout, "    NEXG = " + itoa(*nexg));
@@ -265,10 +251,7 @@ void GwfExchangeType::dcx_allocate_arrays() {
 }
 
 void GwfExchangeType::gwf_gwf_read_data(int iout) {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("EXCHANGEDATA", isfound, ierr, true, true);
-  if (!isfound) fail("Required exchangedata block not found.");
+  if (!parser.parser_open_block("EXCHANGEDATA", true, true)) fail("Required exchangedata block not found.");
   unit_write(iout, " PROCESSING EXCHANGEDATA");
   if (*iprpak != 0) {
     std::string head = "     " + rjust("NODEM1", 10) + rjust("NODEM2", 10) + rjust("IHC", 10) + rjust("CL1", 16) +

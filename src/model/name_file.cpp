@@ -95,16 +95,9 @@ void NameFileType::fail(const std::string& msg) const {
 }
 
 void NameFileType::read_block(std::string_view name, bool required, std::vector<std::string>& lines, int iout) {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block(name, isfound, ierr, true, required);
+  const bool isfound = parser.parser_open_block(name, true, required);
   if (isfound) {
-    bool endofblock = false;
-    for (;;) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      lines.push_back(trim(parser.line));
-    }
+    while (parser.parser_next_line()) lines.push_back(trim(parser.line));
   }
   if (iout > 0) {
     if (isfound) {

@@ -203,8 +203,6 @@ class NumericalSolutionType : public BaseSolutionType {
   // Assembly of one outer iteration without Newton and pseudo-transient terms, then the
   // residual norm (backtracking's evaluation).
   double assemble_residual(int kiter);
-  // The first word of the block's next data line; false at the block's end.
-  bool next_keyword(std::string& keyword);
   void read_options();
   void read_nonlinear();
   // The steps of sln_ar after the blocks are read.

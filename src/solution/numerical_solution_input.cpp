@@ -200,26 +200,15 @@ void NumericalSolutionType::open_csv(int& unit, std::string_view keyword, std::s
   lst("    OPENED ON UNIT: " + fmt_i(unit, 7));
 }
 
-bool NumericalSolutionType::next_keyword(std::string& keyword) {
-  bool endofblock = false;
-  parser.parser_get_next_line(endofblock);
-  if (endofblock) return false;
-  parser.parser_get_string_caps(keyword);
-  return true;
-}
-
 void NumericalSolutionType::read_options() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("OPTIONS", isfound, ierr, true, false);
-  if (!isfound) {
+  if (!parser.parser_open_block("OPTIONS", true, false)) {
     lst(" NO IMS OPTION BLOCK DETECTED.");
     return;
   }
   lst("");
   lst(" PROCESSING IMS OPTIONS");
   std::string keyword, word;
-  while (next_keyword(keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "PRINT_OPTION") {
       parser.parser_get_string_caps(word);
       const int i = choice(word, {"NONE", "SUMMARY", "ALL"});
@@ -289,14 +278,11 @@ void NumericalSolutionType::read_options() {
 }
 
 void NumericalSolutionType::read_nonlinear() {
-  bool isfound = false;
-  int ierr = 0;
-  parser.parser_get_block("NONLINEAR", isfound, ierr, true, false);
-  if (!isfound) return;
+  if (!parser.parser_open_block("NONLINEAR", true, false)) return;
   lst("");
   lst(" PROCESSING IMS NONLINEAR");
   std::string keyword, word;
-  while (next_keyword(keyword)) {
+  while (parser.parser_next_keyword(keyword)) {
     if (keyword == "OUTER_DVCLOSE") {
       *DVCLOSE = parser.parser_get_double();
     } else if (keyword == "OUTER_MAXIMUM") {

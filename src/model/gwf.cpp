@@ -525,6 +525,7 @@ void GwfModelType::model_ot() {
   gwf_ot_flow(icbcfl, ibudfl, icbcun);
   gwf_ot_dv(idvsave, idvprint, ipflag);
   gwf_ot_bdsummary(ibudfl, ipflag);
+  if (*incsub > 0 && csub) csub->csub_ot_chk_stress();
   nummodel_ot_end(ipflag);
 }
 

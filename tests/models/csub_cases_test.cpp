@@ -168,5 +168,31 @@ TEST_F(CsubCases, DelayInterbedUnderNewtonMatchesPicard) {
   for (std::size_t i = 0; i < picard.size(); ++i) EXPECT_TRUE(test::near(picard[i], newton[i], 1e-14, 1e-6)) << i;
 }
 
+// The coarse-grained compaction of the pumped cell, 5 m of fall per step times Ss b = 1e-3,
+// goes to its file in the head-save step only, and the strain CSV of the end lists the cell
+// although no cell reached 1 percent.
+TEST_F(CsubCases, PumpedCellWritesCompactionAndStrainFiles) {
+  copy_case("csub_pumped");
+  edit("cell.csub", "  GAMMAW  0.0\n",
+       "  GAMMAW  0.0\n  COMPACTION_COARSE  FILEOUT  cell.cg\n  STRAIN_CSV_COARSE  FILEOUT  cg.csv\n");
+  edit("cell.oc", "  SAVE   HEAD    ALL\n", "  SAVE   HEAD    LAST\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto cg = read_heads("cell.cg");
+  ASSERT_EQ(cg.size(), 1u);
+  EXPECT_EQ(cg[0].kstp, 3);
+  EXPECT_TRUE(test::near(0.015, cg[0].values.at(0), 1e-12, 1e-9));
+  const auto csv = test::split_lines(read_text("cg.csv"));
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(trim(csv[0]),
+            "NODE,LAYER,ROW,COLUMN,INITIAL_THICKNESS,FINAL_THICKNESS,TOTAL_COMPACTION,TOTAL_STRAIN,"
+            "PERCENT_COMPACTION");
+  EXPECT_EQ(std::count(csv[1].begin(), csv[1].end(), ','), 8);
+  const std::string listing = read_text("cell.lst");
+  EXPECT_NE(listing.find(" COARSE-GRAINED STORAGE PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL CELLS\n"),
+            std::string::npos);
+  EXPECT_EQ(listing.find("STRAIN SUMMARY"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv

@@ -618,9 +618,11 @@ void GwfCsubType::csub_da() {
     ibound = Array1<int>{};
     iss = nullptr;
   }
-  if (inputtab) {
-    inputtab->table_da();
-    inputtab.reset();
+  for (auto* t : {&inputtab, &outputtab}) {
+    if (*t) {
+      (*t)->table_da();
+      t->reset();
+    }
   }
   mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);

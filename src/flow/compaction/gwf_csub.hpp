@@ -116,6 +116,7 @@ class GwfCsubType : public NumericalPackageType {
 
   std::unique_ptr<TimeSeriesManagerType> tsmanager;
   std::unique_ptr<TableType> inputtab;
+  std::unique_ptr<TableType> outputtab;
 
   // Registers the base scalars and the package's scalars with their defaults.
   void npkg_allocate_scalars() override;
@@ -139,11 +140,17 @@ class GwfCsubType : public NumericalPackageType {
   // Rows " CSUB-CGELASTIC ", ("   CSUB-ELASTIC ", " CSUB-INELASTIC " with interbeds), " CSUB-WATERCOMP ".
   void csub_bd(int isuppress_output, BudgetType& model_budget);
   void csub_save_model_flows(int icbcfl, int icbcun);
-  // Reports small or negative effective stresses after a transient step.
+  // In head-save steps the compaction and displacement arrays to their files; in every step the
+  // delay-bed head-check count.
   void csub_ot_dv(int idvsave, int idvprint);
+  // Stops the run on small or negative effective stresses of a transient step; the model calls
+  // it after the step's head output and budget table, so that they are written by then.
+  void csub_ot_chk_stress();
   void csub_bd_obs() {}
   void csub_ot_obs() {}
-  void csub_fp() {}
+  // Interbed and coarse-grained strain summaries (listing tables and CSV files) and the
+  // delay-bed head warning.
+  void csub_fp();
   void csub_da();
 
   // Input.
@@ -212,6 +219,12 @@ class GwfCsubType : public NumericalPackageType {
   void write_settings_summary(bool lag);
   void write_interbed_table();
   void write_initial_state_tables();
+  void write_buff(int unit, std::string_view text);
+  void write_interbed_strain();
+  void write_coarse_strain();
+  int index_columns() const;
+  void define_cell_columns();
+  void add_cell_columns(int n);
   void read_period_block();
   double hbar(double h, double bot) const;
   std::string cellid_text(int n);

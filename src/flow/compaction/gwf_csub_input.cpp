@@ -29,8 +29,7 @@ std::string real_text(double v) {
   return std::string(buf.data(), res.ptr);
 }
 
-// Output keywords that take FILEOUT and a file name; their files are written by the compaction
-// and strain outputs, which this version does not have, so naming one is an input error.
+// Output keywords that take FILEOUT and a file name.
 constexpr std::array<std::string_view, 9> kOutputKeywords = {
     "STRAIN_CSV_INTERBED", "STRAIN_CSV_COARSE", "COMPACTION",    "COMPACTION_INELASTIC", "COMPACTION_ELASTIC",
     "COMPACTION_INTERBED", "COMPACTION_COARSE", "ZDISPLACEMENT", "PACKAGE_CONVERGENCE"};
@@ -128,24 +127,53 @@ void GwfCsubType::csub_read_options() {
 }
 
 void GwfCsubType::read_output_file(const std::string& keyword) {
+  struct OutputFile {
+    std::string_view keyword;
+    int* GwfCsubType::*unit;
+    std::string_view filetype;
+    bool binary;
+    std::string_view echo;
+    std::string_view missing;
+  };
+  static const std::array<OutputFile, 9> files = {{
+      {"STRAIN_CSV_INTERBED", &GwfCsubType::istrainib, "CSV_OUTPUT", false, "INTERBED STRAIN CSV",
+       "Optional STRAIN_CSV_INTERBED keyword must be followed by FILEOUT."},
+      {"STRAIN_CSV_COARSE", &GwfCsubType::istrainsk, "CSV_OUTPUT", false, "COARSE STRAIN CSV",
+       "Optional STRAIN_CSV_COARSE keyword must be followed by fileout."},
+      {"COMPACTION", &GwfCsubType::ioutcomp, "DATA(BINARY)", true, "COMPACTION",
+       "Optional COMPACTION keyword must be followed by FILEOUT."},
+      {"COMPACTION_INELASTIC", &GwfCsubType::ioutcompi, "DATA(BINARY)", true, "COMPACTION_INELASTIC",
+       "Optional COMPACTION_INELASTIC keyword must be followed by fileout."},
+      {"COMPACTION_ELASTIC", &GwfCsubType::ioutcompe, "DATA(BINARY)", true, "COMPACTION_ELASTIC",
+       "Optional COMPACTION_ELASTIC keyword must be followed by FILEOUT."},
+      {"COMPACTION_INTERBED", &GwfCsubType::ioutcompib, "DATA(BINARY)", true, "COMPACTION_INTERBED",
+       "Optional COMPACTION_INTERBED keyword must be followed by FILEOUT."},
+      {"COMPACTION_COARSE", &GwfCsubType::ioutcomps, "DATA(BINARY)", true, "COMPACTION_COARSE",
+       "Optional COMPACTION_COARSE keyword must be followed by FILEOUT."},
+      {"ZDISPLACEMENT", &GwfCsubType::ioutzdisp, "DATA(BINARY)", true, "ZDISPLACEMENT",
+       "Optional ZDISPLACEMENT keyword must be followed by FILEOUT."},
+      {"PACKAGE_CONVERGENCE", &GwfCsubType::ipakcsv, "CSV", false, "PACKAGE_CONVERGENCE",
+       "Optional PACKAGE_CONVERGENCE keyword must be followed by FILEOUT."},
+  }};
+  const auto it = std::find_if(files.begin(), files.end(), [&](const OutputFile& f) { return f.keyword == keyword; });
+  if (it == files.end()) return;
   std::string word, fname;
   parser.parser_get_string_caps(word);
-  if (keyword != "PACKAGE_CONVERGENCE") {
-    // The compaction and strain files are not written by this version.
-    parser.parser_get_string(fname);
-    sim_store_error("Option " + keyword + " of the " + trim(filtyp) + " package is not supported.");
-    return;
-  }
   if (word != "FILEOUT") {
-    sim_store_error("Optional PACKAGE_CONVERGENCE keyword must be followed by FILEOUT.");
+    sim_store_error(std::string(it->missing));
     return;
   }
   parser.parser_get_string(fname);
-  *ipakcsv = io_next_free_unit();
-  pakcsv_started = false;
-  openfile(*ipakcsv, *iout, fname, "CSV", "FORMATTED", "SEQUENTIAL", "REPLACE");
-  unit_write(*iout, "    CSUB  PACKAGE_CONVERGENCE  WILL BE SAVED TO FILE: " + fname);
-  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(*ipakcsv, 7));
+  int& unit = *(this->*(it->unit));
+  unit = io_next_free_unit();
+  if (it->unit == &GwfCsubType::ipakcsv) pakcsv_started = false;
+  if (it->binary) {
+    openfile(unit, *iout, fname, it->filetype, "UNFORMATTED", "STREAM", "REPLACE");
+  } else {
+    openfile(unit, *iout, fname, it->filetype, "FORMATTED", "SEQUENTIAL", "REPLACE");
+  }
+  unit_write(*iout, "    CSUB  " + std::string(it->echo) + "  WILL BE SAVED TO FILE: " + fname);
+  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
 }
 
 void GwfCsubType::write_settings_summary(bool lag) {

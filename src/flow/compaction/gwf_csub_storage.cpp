@@ -845,8 +845,4 @@ void GwfCsubType::csub_save_model_flows(int icbcfl, int icbcun) {
   dis->record_array(cell_wcstor, *iout, 0, -ibinun, kTextWaterComp, none, 0, 0, ' ', 0.0);
 }
 
-void GwfCsubType::csub_ot_dv(int, int) {
-  if (*iss == 0) csub_cg_chk_stress();
-}
-
 }  // namespace qv

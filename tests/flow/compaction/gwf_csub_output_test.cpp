@@ -1,0 +1,174 @@
+// The compaction and displacement arrays, the delay-bed head count and the strain summaries of
+// the compaction package.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "discretization/disu.hpp"
+#include "flow/compaction/csub_fixture.hpp"
+#include "output/head_file_reader.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+namespace {
+
+using test::csub_file;
+using test::CsubTest;
+
+constexpr const char* kAllOutputs =
+    "  COMPACTION FILEOUT comp.bin\n  ZDISPLACEMENT FILEOUT z.bin\n  COMPACTION_INELASTIC FILEOUT i.bin\n"
+    "  COMPACTION_ELASTIC FILEOUT e.bin\n  COMPACTION_INTERBED FILEOUT ib.bin\n  COMPACTION_COARSE FILEOUT cg.bin\n";
+
+struct Record {
+  std::string text;
+  std::vector<double> values;
+};
+
+class CsubOutput : public CsubTest {
+ protected:
+  // The records of a binary output of the package, read back after closing its unit.
+  std::vector<Record> records(int unit, const std::string& file) {
+    unit_close(unit);
+    int u = 0;
+    openfile(u, 0, file, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+    HeadFileReaderType r;
+    r.hfr_initialize(u, 0);
+    std::vector<Record> out;
+    while (r.hfr_read_record()) out.push_back({r.text, r.values});
+    r.hfr_finalize();
+    unit_close(u);
+    return out;
+  }
+  // The values of all records of a file, one after the other (the layers of one step).
+  std::vector<double> values(int unit, const std::string& file) {
+    std::vector<double> v;
+    for (const auto& rec : records(unit, file)) v.insert(v.end(), rec.values.begin(), rec.values.end());
+    return v;
+  }
+  void set_coarse(const std::vector<double>& c) {
+    for (std::size_t i = 0; i < c.size(); ++i) csub->cg_tcomp(static_cast<int>(i) + 1) = c[i];
+  }
+};
+
+const double kNoValue = 1.0e30;
+
+struct DisplacementCase {
+  const char* name;
+  int nlay, ncol;
+  std::vector<int> idomain;
+  std::vector<double> compaction;  // reduced cells
+  std::vector<double> want;        // user cells
+};
+
+class CsubDisplacement : public CsubOutput, public ::testing::WithParamInterface<DisplacementCase> {};
+
+TEST_P(CsubDisplacement, SumsTheCompactionBelowEachCell) {
+  const auto& c = GetParam();
+  std::vector<double> bot;
+  for (int k = 1; k <= c.nlay; ++k) bot.insert(bot.end(), static_cast<std::size_t>(c.ncol), 10.0 * (c.nlay - k));
+  grid(c.nlay, 1, c.ncol, 1.0, 1.0, std::vector<double>(static_cast<std::size_t>(c.ncol), 10.0 * c.nlay), bot,
+       c.idomain.empty() ? std::nullopt : std::optional<std::vector<int>>(c.idomain));
+  ibound_local.assign(static_cast<std::size_t>(*dis->nodes), 1);
+  ibound.reset(ibound_local.data(), *dis->nodes);
+  make(csub_file("  COMPACTION FILEOUT comp.bin\n  ZDISPLACEMENT FILEOUT z.bin\n", "  NINTERBEDS 0\n"));
+  set_coarse(c.compaction);
+  csub->csub_ot_dv(1, 0);
+  EXPECT_EQ(values(*csub->ioutzdisp, "z.bin"), c.want);
+  const auto comp = records(*csub->ioutcomp, "comp.bin");
+  ASSERT_EQ(comp.size(), static_cast<std::size_t>(c.nlay));
+  EXPECT_EQ(comp[0].text, "CSUB-COMPACTION ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsubDisplacement,
+    ::testing::Values(DisplacementCase{"column", 3, 1, {}, {1.0, 2.0, 3.0}, {6.0, 5.0, 3.0}},
+                      DisplacementCase{"one_layer", 1, 2, {}, {1.5, 2.5}, {1.5, 2.5}},
+                      DisplacementCase{"two_columns", 2, 2, {}, {1.0, 2.0, 4.0, 8.0}, {5.0, 10.0, 4.0, 8.0}},
+                      DisplacementCase{"removed_cell", 3, 1, {1, 0, 1}, {1.0, 3.0}, {4.0, kNoValue, 3.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CsubOutput, UnstructuredDisplacementIsTheTotalCompaction) {
+  const int u = open_input(
+      "g.disu",
+      "BEGIN DIMENSIONS\n  NODES 2\n  NJA 4\nEND DIMENSIONS\nBEGIN GRIDDATA\n  TOP\n    INTERNAL\n    20 10\n"
+      "  BOT\n    INTERNAL\n    10 0\n  AREA\n    CONSTANT 10\nEND GRIDDATA\nBEGIN CONNECTIONDATA\n"
+      "  IAC\n    CONSTANT 2\n  JA\n    INTERNAL\n    1 2 2 1\n  IHC\n    CONSTANT 0\n"
+      "  CL12\n    CONSTANT 5\n  HWVA\n    CONSTANT 4\nEND CONNECTIONDATA\n");
+  disu_cr(dis, "GWF", u, LST);
+  dis->dis_df();
+  ibound_local.assign(2, 1);
+  ibound.reset(ibound_local.data(), 2);
+  make(csub_file("  ZDISPLACEMENT FILEOUT z.bin\n", "  NINTERBEDS 0\n"));
+  set_coarse({1.0, 2.0});
+  csub->csub_ot_dv(1, 0);
+  EXPECT_EQ(values(*csub->ioutzdisp, "z.bin"), (std::vector<double>{1.0, 2.0}));
+}
+
+TEST_F(CsubOutput, SixFilesCarryTheirTextsAndNothingOutsideHeadSaveSteps) {
+  grid(1, 1, 2, 1.0, 1.0, {10.0, 10.0}, {0.0, 0.0});
+  make(csub_file(kAllOutputs, "  NINTERBEDS 0\n"));
+  set_coarse({0.25, 0.5});
+  csub->csub_ot_dv(0, 0);
+  csub->csub_ot_dv(1, 0);
+  struct File {
+    int unit;
+    const char* name;
+    const char* text;
+    std::vector<double> want;
+  };
+  const std::vector<File> files = {
+      {*csub->ioutcomp, "comp.bin", "CSUB-COMPACTION ", {0.25, 0.5}},
+      {*csub->ioutzdisp, "z.bin", " CSUB-ZDISPLACE ", {0.25, 0.5}},
+      {*csub->ioutcompi, "i.bin", " CSUB-INELASTIC ", {0.0, 0.0}},
+      {*csub->ioutcompe, "e.bin", "   CSUB-ELASTIC ", {0.0, 0.0}},
+      {*csub->ioutcompib, "ib.bin", "  CSUB-INTERBED ", {0.0, 0.0}},
+      {*csub->ioutcomps, "cg.bin", "    CSUB-COARSE ", {0.25, 0.5}},
+  };
+  for (const auto& f : files) {
+    ASSERT_NE(f.unit, 0) << f.name;
+    const auto recs = records(f.unit, f.name);
+    ASSERT_EQ(recs.size(), 1u) << f.name;  // the step without head saving wrote nothing
+    EXPECT_EQ(recs[0].text, f.text) << f.name;
+    EXPECT_EQ(recs[0].values, f.want) << f.name;
+  }
+}
+
+TEST_F(CsubOutput, InterbedsAddToTheirCells) {
+  grid(1, 1, 2, 1.0, 1.0, {10.0, 10.0}, {0.0, 0.0});
+  make(csub_file(kAllOutputs, "  NINTERBEDS 2\n",
+                 "  1 1 1 2 NODELAY 0.0 1.0 1.0 1e-4 1e-5 0.3 1e-3 0.0\n"
+                 "  2 1 1 2 NODELAY 0.0 1.0 1.0 1e-4 1e-5 0.3 1e-3 0.0\n"));
+  set_coarse({0.5, 1.0});
+  csub->tcompe(1) = 0.125;
+  csub->tcompi(1) = 0.25;
+  csub->tcomp(1) = 0.375;
+  csub->tcompe(2) = 1.0;
+  csub->tcompi(2) = 2.0;
+  csub->tcomp(2) = 3.0;
+  csub->csub_ot_dv(1, 0);
+  EXPECT_EQ(values(*csub->ioutcomp, "comp.bin"), (std::vector<double>{0.5, 4.375}));
+  EXPECT_EQ(values(*csub->ioutcompi, "i.bin"), (std::vector<double>{0.0, 2.25}));
+  EXPECT_EQ(values(*csub->ioutcompe, "e.bin"), (std::vector<double>{0.0, 1.125}));
+  EXPECT_EQ(values(*csub->ioutcompib, "ib.bin"), (std::vector<double>{0.0, 3.375}));
+  EXPECT_EQ(values(*csub->ioutcomps, "cg.bin"), (std::vector<double>{0.5, 1.0}));
+}
+
+TEST_F(CsubOutput, OutputFilesAreEchoedWithTheirUnits) {
+  make(csub_file("  compaction fileout Comp.bin\n  STRAIN_CSV_INTERBED FILEOUT ib.csv\n", "  NINTERBEDS 0\n"));
+  const auto l = listing();
+  const auto has = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+  EXPECT_TRUE(has("    CSUB  COMPACTION  WILL BE SAVED TO FILE: Comp.bin"));
+  EXPECT_TRUE(has("    CSUB  INTERBED STRAIN CSV  WILL BE SAVED TO FILE: ib.csv"));
+  EXPECT_TRUE(has("    OPENED ON UNIT: " + std::string(7 - std::to_string(*csub->ioutcomp).size(), ' ') +
+                  std::to_string(*csub->ioutcomp)));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "Comp.bin"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -170,5 +170,170 @@ TEST_F(CsubOutput, OutputFilesAreEchoedWithTheirUnits) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "Comp.bin"));
 }
 
+// ---- strain summaries -------------------------------------------------------------------
+
+std::string nodelay_rows(int n, const char* thick = "1.0") {
+  std::string s;
+  for (int ib = 1; ib <= n; ++ib)
+    s += "  " + std::to_string(ib) + " 1 1 1 NODELAY 0.0 " + thick + " 1.0 1e-4 1e-5 0.3 1e-3 0.0\n";
+  return s;
+}
+
+class CsubStrain : public CsubOutput {
+ protected:
+  std::vector<std::string> fp_lines() {
+    const std::size_t before = listing().size();
+    csub->csub_fp();
+    const auto all = listing();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+  static bool has(const std::vector<std::string>& lines, const std::string& s) {
+    return std::find(lines.begin(), lines.end(), s) != lines.end();
+  }
+  static int count_containing(const std::vector<std::string>& lines, const std::string& s) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(s) != std::string::npos; }));
+  }
+  std::vector<std::string> csv(const std::string& file) {
+    unit_flush(*csub->istrainib);
+    std::vector<std::string> out;
+    for (const auto& l : test::split_lines(dir.read(file))) out.push_back(trim(l));
+    return out;
+  }
+};
+
+TEST_F(CsubStrain, LargestTwentyOfManyInterbeds) {
+  make(csub_file("", "  NINTERBEDS 57\n", nodelay_rows(57, "0.1")));
+  csub->tcomp(30) = 0.005;
+  csub->tcomp(31) = 0.0001;
+  const auto lines = fp_lines();
+  EXPECT_TRUE(has(lines, " LARGEST 20 OF 57 INTERBED STRAIN VALUES SHOWN"));
+  EXPECT_EQ(count_containing(lines, "no-delay"), 20);
+  EXPECT_EQ(count_containing(lines, "**>=5%"), 1);
+  EXPECT_TRUE(has(lines, " PERCENT COMPACTION IS GREATER THAN OR EQUAL TO 1 PERCENT IN 1 OF 57 INTERBED(S)."));
+  EXPECT_TRUE(has(lines, " USE THE STRAIN_CSV_INTERBED OPTION TO OUTPUT A CSV FILE WITH PERCENT COMPACTION "));
+  // The largest first: interbed 30, then 31.
+  const auto first = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find("no-delay") != std::string::npos; });
+  ASSERT_NE(first, lines.end());
+  EXPECT_EQ(trim(first->substr(0, 11)), "30");
+  EXPECT_EQ(trim((first + 1)->substr(0, 11)), "31");
+  EXPECT_TRUE(has(lines, " COARSE-GRAINED STORAGE PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL CELLS"));
+}
+
+TEST_F(CsubStrain, DelayInterbedCountsItsEquivalentBeds) {
+  make(csub_file("", "  NINTERBEDS 1\n", "  1 1 1 1 DELAY 0.0 1.0 4.0 1e-4 1e-5 0.3 1e-3 0.0\n"));
+  csub->tcomp(1) = 0.4;
+  const auto lines = fp_lines();
+  EXPECT_TRUE(has(lines, " CSUB PACKAGE INTERBED STRAIN SUMMARY"));
+  const auto row = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("delay") != std::string::npos; });
+  ASSERT_NE(row, lines.end());
+  std::vector<std::string> words;
+  for (std::size_t p = 0; p < row->size();) {
+    const auto b = row->find_first_not_of(' ', p);
+    if (b == std::string::npos) break;
+    const auto e = row->find(' ', b);
+    words.push_back(row->substr(b, e - b));
+    p = e;
+  }
+  ASSERT_EQ(words.size(), 9u) << *row;
+  EXPECT_EQ(words[1], "delay");
+  EXPECT_DOUBLE_EQ(std::stod(words[3]), 4.0);
+  EXPECT_DOUBLE_EQ(std::stod(words[5]), 0.4);
+  EXPECT_DOUBLE_EQ(std::stod(words[6]), 0.1);
+  EXPECT_DOUBLE_EQ(std::stod(words[7]), 10.0);
+  EXPECT_EQ(words[8], "**>=5%");
+}
+
+TEST_F(CsubStrain, BelowOnePercentPrintsNoTableButTheCsvListsEveryInterbed) {
+  make(csub_file("  STRAIN_CSV_INTERBED FILEOUT ib.csv\n", "  NINTERBEDS 3\n", nodelay_rows(3)));
+  csub->tcomp(2) = 0.005;
+  const auto lines = fp_lines();
+  EXPECT_TRUE(has(lines, " PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL INTERBEDS"));
+  EXPECT_EQ(count_containing(lines, "INTERBED STRAIN SUMMARY"), 0);
+  const auto rows = csv("ib.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0],
+            "INTERBED_NUMBER,INTERBED_TYPE,NODE,LAYER,ROW,COLUMN,INITIAL_THICKNESS,FINAL_THICKNESS,TOTAL_COMPACTION,"
+            "TOTAL_STRAIN,PERCENT_COMPACTION");
+  EXPECT_EQ(rows[2].substr(0, 17), "2,no-delay,1,1,1,");
+}
+
+TEST_F(CsubStrain, UnstructuredCsvHasEightColumns) {
+  const int u = open_input(
+      "g.disu",
+      "BEGIN DIMENSIONS\n  NODES 2\n  NJA 4\nEND DIMENSIONS\nBEGIN GRIDDATA\n  TOP\n    INTERNAL\n    20 10\n"
+      "  BOT\n    INTERNAL\n    10 0\n  AREA\n    CONSTANT 10\nEND GRIDDATA\nBEGIN CONNECTIONDATA\n"
+      "  IAC\n    CONSTANT 2\n  JA\n    INTERNAL\n    1 2 2 1\n  IHC\n    CONSTANT 0\n"
+      "  CL12\n    CONSTANT 5\n  HWVA\n    CONSTANT 4\nEND CONNECTIONDATA\n");
+  disu_cr(dis, "GWF", u, LST);
+  dis->dis_df();
+  ibound_local.assign(2, 1);
+  ibound.reset(ibound_local.data(), 2);
+  make(csub_file("  STRAIN_CSV_INTERBED FILEOUT ib.csv\n", "  NINTERBEDS 1\n",
+                 "  1 2 NODELAY 0.0 1.0 1.0 1e-4 1e-5 0.3 1e-3 0.0\n"));
+  fp_lines();
+  const auto rows = csv("ib.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0],
+            "INTERBED_NUMBER,INTERBED_TYPE,NODE,INITIAL_THICKNESS,FINAL_THICKNESS,TOTAL_COMPACTION,TOTAL_STRAIN,"
+            "PERCENT_COMPACTION");
+  EXPECT_EQ(rows[1].substr(0, 13), "1,no-delay,2,");
+}
+
+// An interbed that starts without thickness has no strain rather than a division by zero.
+TEST_F(CsubStrain, ZeroThicknessInterbedHasNoStrain) {
+  make(csub_file("  STRAIN_CSV_INTERBED FILEOUT ib.csv\n", "  NINTERBEDS 1\n", nodelay_rows(1, "0.0")));
+  csub->tcomp(1) = 0.0;
+  const auto lines = fp_lines();
+  EXPECT_TRUE(has(lines, " PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL INTERBEDS"));
+  const auto rows = csv("ib.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].find("nan"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows[1].substr(rows[1].size() - 4), ",0,0") << rows[1];
+}
+
+TEST_F(CsubStrain, CoarseGrainedTableAboveOnePercent) {
+  make(csub_file("", "  NINTERBEDS 0\n"));
+  csub->cg_tcomp(1) = 0.2;  // 2 percent of 10
+  const auto lines = fp_lines();
+  EXPECT_TRUE(has(lines, "LARGEST  1 OF 1 CELL COARSE-GRAINED VALUES SHOWN"));
+  EXPECT_TRUE(has(lines, " CSUB PACKAGE COARSE-GRAINED STRAIN SUMMARY"));
+  EXPECT_EQ(count_containing(lines, "*>=1%"), 1);
+  EXPECT_TRUE(has(lines,
+                  " COARSE-GRAINED STORAGE PERCENT COMPACTION IS GREATER THAN OR EQUAL TO 1 PERCENT IN 1 OF 1 "
+                  "CELL(S)."));
+  EXPECT_EQ(count_containing(lines, "INTERBED"), 0);
+}
+
+// The warning names the largest count of one step, and the count line is written in each step
+// with a non-zero count.
+TEST_F(CsubStrain, DelayWarningReportsTheLargestCountOfAStep) {
+  make(csub_file("", "  NINTERBEDS 1\n", "  1 1 1 1 DELAY 0.0 1.0 4.0 1e-4 1e-5 0.3 1e-3 0.0\n"));
+  *csub->iss = 1;
+  for (int c : {2, 5, 3}) {
+    csub->idb_nconv_count(1) = c;
+    csub->csub_ot_dv(0, 0);
+  }
+  EXPECT_EQ(csub->idb_nconv_count(2), 5);
+  EXPECT_EQ(count_containing(listing(),
+                             "    DELAY INTERBED CELL HEADS IN 3 INTERBEDS IN NON-CONVERTIBLE GWF CELLS WERE "
+                             "LESS THAN THE TOP OF THE INTERBED CELL"),
+            1);
+  fp_lines();
+  const auto w = texts(sim_messages().sim_warnings);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0],
+            "Delay interbed cell heads were less than the top of the interbed cell in 5 interbed cells in "
+            "non-convertible GWF cells for at least one time step during the simulation.");
+}
+
+TEST_F(CsubStrain, NoDelayWarningWithoutDelayInterbeds) {
+  make(csub_file("", "  NINTERBEDS 1\n", nodelay_rows(1)));
+  fp_lines();
+  EXPECT_EQ(sim_messages().sim_warnings.msg_count(), 0);
+}
+
 }  // namespace
 }  // namespace qv

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "models/model_run.hpp"
+#include "run/run_driver.hpp"
+#include "run/run_state.hpp"
 #include "utilities/strings.hpp"
 
 namespace qv {
@@ -192,6 +195,27 @@ TEST_F(CsubCases, PumpedCellWritesCompactionAndStrainFiles) {
   EXPECT_NE(listing.find(" COARSE-GRAINED STORAGE PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL CELLS\n"),
             std::string::npos);
   EXPECT_EQ(listing.find("STRAIN SUMMARY"), std::string::npos);
+}
+
+// In validate mode the output files of the package take units but are not created, and the
+// end of the run writes nothing to them.
+TEST_F(CsubCases, ValidateModeCreatesNoCompactionOrStrainFile) {
+  copy_case("csub_pumped");
+  edit("cell.csub", "  GAMMAW  0.0\n",
+       "  GAMMAW  0.0\n  COMPACTION  FILEOUT  cell.comp\n  ZDISPLACEMENT  FILEOUT  cell.z\n"
+       "  STRAIN_CSV_COARSE  FILEOUT  cg.csv\n  STRAIN_CSV_INTERBED  FILEOUT  ib.csv\n");
+  const char* argv[] = {"qvsim", "-m", "validate"};
+  int status;
+  {
+    test::ScreenCapture screen;
+    status = run_main(3, argv);
+  }
+  run_state_reset();
+  EXPECT_EQ(status, 0);
+  for (const char* f : {"cell.comp", "cell.z", "cg.csv", "ib.csv"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / f)) << f;
+    EXPECT_NE(read_text("cell.lst").find(" DID NOT OPEN " + std::string(f)), std::string::npos) << f;
+  }
 }
 
 }  // namespace

@@ -751,6 +751,27 @@ void check_compaction(const fs::path& d) {
   EXPECT_NEAR(last.in_term("CHD").rate, 400.0, 0.1);
   EXPECT_GT(last.in_term("CSUB-INELASTIC").cumulative, last.in_term("CSUB-CGELASTIC").cumulative);
   expect_closed(read_budget_file(d / "column.cbc"), 1e-4, "column.cbc");
+  // The displacement of each step, one record per layer: the layers above carry the compaction
+  // of those below, and the land surface subsides as the skeleton releases water, the
+  // cumulative skeletal volume over the 1e4 m2 of the column.
+  const auto z = read_array_file(d / "column.zdisp");
+  ASSERT_EQ(z.size(), 3u * 31u);
+  double previous = 0.0;
+  for (std::size_t s = 0; s < 31; ++s) {
+    ASSERT_EQ(z[3 * s].text, " CSUB-ZDISPLACE ");
+    const double top = z[3 * s].values.at(0), mid = z[3 * s + 1].values.at(0), bot = z[3 * s + 2].values.at(0);
+    EXPECT_GE(top, mid) << s;
+    EXPECT_GE(mid, bot) << s;
+    EXPECT_GE(bot, 0.0) << s;
+    EXPECT_GE(top, previous) << s;
+    previous = top;
+  }
+  EXPECT_EQ(z.front().values.at(0), 0.0);  // the steady starting step
+  double released = 0.0;
+  for (const char* term : {"CSUB-CGELASTIC", "CSUB-ELASTIC", "CSUB-INELASTIC"})
+    released += last.in_term(term).cumulative - last.out_term(term).cumulative;
+  EXPECT_GT(previous, 0.0);
+  EXPECT_NEAR(previous, released / 1.0e4, 1e-4 * previous);
 }
 
 void check_stream_aquifer(const fs::path& d) {

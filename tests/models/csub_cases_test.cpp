@@ -218,5 +218,26 @@ TEST_F(CsubCases, ValidateModeCreatesNoCompactionOrStrainFile) {
   }
 }
 
+// The observations of the pumped cell go to their CSV file after every step.
+TEST_F(CsubCases, PumpedCellObservations) {
+  copy_case("csub_pumped");
+  edit("cell.csub", "  GAMMAW  0.0\n", "  GAMMAW  0.0\n  OBS6  FILEIN  cell.csub.obs\n");
+  dir.write("cell.csub.obs",
+            "BEGIN CONTINUOUS  FILEOUT  cell.csub.csv\n  comp  coarse-compaction  1 1 1\n"
+            "  rate  csub-cell  1 1 1\nEND CONTINUOUS\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto lines = test::split_lines(read_text("cell.csub.csv"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "time,COMP,RATE");
+  for (std::size_t i = 1; i < 4; ++i) {
+    const auto c1 = lines[i].find(','), c2 = lines[i].find(',', c1 + 1);
+    EXPECT_TRUE(
+        test::near(0.005 * static_cast<double>(i), std::stod(lines[i].substr(c1 + 1, c2 - c1 - 1)), 1e-12, 1e-4))
+        << lines[i];
+    EXPECT_TRUE(test::near(0.5, std::stod(lines[i].substr(c2 + 1)), 1e-12, 1e-4)) << lines[i];
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "discretization/connections.hpp"
 #include "discretization/dis_base.hpp"
 #include "flow/compaction/csub_storage.hpp"
+#include "output/obs.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -37,6 +38,7 @@ void csub_cr(std::unique_ptr<GwfCsubType>& csub, std::string_view name_model, in
   csub->npkg_create(name_model, "CSUB", inunit, iout);
   *csub->stoname = create_mem_path(name_model, stoname);
   *csub->istounit = istounit;
+  csub->obs = obs_cr(csub->inobspkg);
 }
 
 void GwfCsubType::npkg_allocate_scalars() {
@@ -206,6 +208,9 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   csub_allocate_arrays();
   read_griddata();
   if (*ninterbeds > 0) csub_read_packagedata();
+  obs->obs_df(*iout, packName, filtyp, dis);
+  csub_df_obs();
+  obs->obs_ar();
 
   const int nodes = *dis->nodes;
   for (int n = 1; n <= nodes; ++n) cell_thick(n) = cg_thickini(n) = dis->top(n) - dis->bot(n);
@@ -232,6 +237,7 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 // ---- advance ------------------------------------------------------------------------------
 
 void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
+  if (obs) obs->obs_ad();
   const int kper = npkg_kper(), nper = npkg_nper();
   if (*ninterbeds > 0 && kper > 1 && kper < nper && *iss != 0) {
     sim_store_error("Only the first and last (" + itoa(nper) +
@@ -618,6 +624,7 @@ void GwfCsubType::csub_da() {
     ibound = Array1<int>{};
     iss = nullptr;
   }
+  if (obs) obs->obs_da();
   for (auto* t : {&inputtab, &outputtab}) {
     if (*t) {
       (*t)->table_da();

@@ -38,6 +38,8 @@ namespace qv {
 
 class BudgetType;
 class DisBaseType;
+class ObsType;
+class ObserveType;
 class TableType;
 class TimeSeriesManagerType;
 
@@ -117,6 +119,7 @@ class GwfCsubType : public NumericalPackageType {
   std::unique_ptr<TimeSeriesManagerType> tsmanager;
   std::unique_ptr<TableType> inputtab;
   std::unique_ptr<TableType> outputtab;
+  std::unique_ptr<ObsType> obs;
 
   // Registers the base scalars and the package's scalars with their defaults.
   void npkg_allocate_scalars() override;
@@ -146,8 +149,12 @@ class GwfCsubType : public NumericalPackageType {
   // Stops the run on small or negative effective stresses of a transient step; the model calls
   // it after the step's head output and budget table, so that they are written by then.
   void csub_ot_chk_stress();
-  void csub_bd_obs() {}
-  void csub_ot_obs() {}
+  // Observations: the 35 types, their IDs, their lists (first period) and the values of a step.
+  void csub_df_obs();
+  static void csub_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
+  void csub_rp_obs();
+  void csub_bd_obs();
+  void csub_ot_obs();
   // Interbed and coarse-grained strain summaries (listing tables and CSV files) and the
   // delay-bed head warning.
   void csub_fp();
@@ -220,6 +227,8 @@ class GwfCsubType : public NumericalPackageType {
   void write_interbed_table();
   void write_initial_state_tables();
   void write_buff(int unit, std::string_view text);
+  // The value of list entry `entry` (1 is the cell of a cell-and-interbeds type), index j.
+  double csub_obs_value(std::string_view type, int entry, int j) const;
   void write_interbed_strain();
   void write_coarse_strain();
   int index_columns() const;

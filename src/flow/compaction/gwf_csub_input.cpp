@@ -7,6 +7,7 @@
 #include "discretization/dis_base.hpp"
 #include "flow/compaction/csub_storage.hpp"
 #include "flow/compaction/gwf_csub.hpp"
+#include "output/obs.hpp"
 #include "simulation/tdis.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/file_units.hpp"
@@ -74,7 +75,22 @@ void GwfCsubType::csub_read_options() {
         tsmanager->tsmgr_add_tsfile(fname, *inunit);
         unit_write(*iout, "    TIME-SERIES DATA WILL BE READ FROM FILE: " + trim(fname));
       } else if (keyword == "OBS6") {
-        sim_store_error("Option OBS6 of the " + ft + " package is not supported.");
+        std::string word, fname;
+        parser.parser_get_string_caps(word);
+        if (word != "FILEIN") {
+          // Reading goes on to the end of the options; no file is opened for a malformed line.
+          sim_store_error("OBS6 keyword must be followed by \"FILEIN\" then by filename.");
+          continue;
+        }
+        if (obs->active) {
+          sim_store_error(
+              "Multiple OBS6 keywords detected in OPTIONS block. Only one OBS6 entry allowed for a package.");
+        }
+        obs->active = true;
+        parser.parser_get_string(fname);
+        obs->inputFilename = fname;
+        *inobspkg = io_next_free_unit();
+        openfile(*inobspkg, *iout, fname, "OBS");
       } else if (keyword == "GAMMAW") {
         *gammaw = parser.parser_get_double();
         water_props = true;
@@ -577,6 +593,7 @@ void GwfCsubType::csub_rp() {
     unit_write(*iout, " REUSING " + trim(filtyp) + "S FROM LAST STRESS PERIOD");
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  csub_rp_obs();
 }
 
 void GwfCsubType::read_period_block() {

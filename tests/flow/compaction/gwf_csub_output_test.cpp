@@ -11,6 +11,7 @@
 #include "discretization/disu.hpp"
 #include "flow/compaction/csub_fixture.hpp"
 #include "output/head_file_reader.hpp"
+#include "output/obs.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -333,6 +334,96 @@ TEST_F(CsubStrain, NoDelayWarningWithoutDelayInterbeds) {
   make(csub_file("", "  NINTERBEDS 1\n", nodelay_rows(1)));
   fp_lines();
   EXPECT_EQ(sim_messages().sim_warnings.msg_count(), 0);
+}
+
+// ---- observations -----------------------------------------------------------------------
+
+class CsubObs : public CsubOutput {
+ protected:
+  GwfCsubType& make_obs(const std::string& obs_lines, const std::string& dims, const std::string& rows,
+                        const std::string& options = "  BOUNDNAMES\n") {
+    dir.write("model.csub.obs", "BEGIN CONTINUOUS FILEOUT model.csub.obs.csv\n" + obs_lines + "END CONTINUOUS\n");
+    return make(csub_file(options + "  OBS6 FILEIN model.csub.obs\n", dims, rows));
+  }
+  // Resolves the lists and takes the values of one step.
+  std::vector<double> observe(int iss_value) {
+    set_period(1, 1);
+    *csub->iss = iss_value;
+    csub->csub_rp_obs();
+    csub->obs->obs_ad();
+    csub->csub_bd_obs();
+    std::vector<double> v;
+    for (int i = 1; i <= csub->obs->npakobs; ++i) v.push_back(csub->obs->obs_get_item(i)->step_value);
+    return v;
+  }
+};
+
+TEST_F(CsubObs, CellAndNamedInterbedValues) {
+  make_obs(
+      "  a interbed-compaction clay\n  b preconstress-cell 1 1 1\n  c csub-cell 1 1 1\n  d coarse-csub 1 1 1\n"
+      "  e ske 1\n  f theta-cell 1 1 1\n  g delay-head 1 1\n",
+      "  NINTERBEDS 2\n",
+      "  1 1 1 1 NODELAY 0.0 1.0 1.0 1e-4 1e-5 0.2 1e-3 0.0 clay\n"
+      "  2 1 1 1 NODELAY 0.0 3.0 1.0 1e-4 1e-5 0.4 1e-3 0.0 clay\n");
+  csub->tcomp(1) = 0.25;
+  csub->tcomp(2) = 0.5;
+  csub->pcs(1) = 7.0;
+  csub->pcs(2) = 9.0;
+  csub->cg_stor(1) = 1.0;
+  csub->storagee(1) = 0.125;
+  csub->storagei(2) = 2.0;
+  csub->ske(1) = 4.0;
+  const auto transient = observe(0);
+  ASSERT_EQ(transient.size(), 7u);
+  EXPECT_DOUBLE_EQ(transient[0], 0.75);   // summed over the named interbeds
+  EXPECT_DOUBLE_EQ(transient[1], 9.0);    // the cell's last interbed
+  EXPECT_DOUBLE_EQ(transient[2], 3.125);  // the cell, then its interbeds
+  EXPECT_DOUBLE_EQ(transient[3], 1.0);    // the coarse-grained part alone
+  EXPECT_DOUBLE_EQ(transient[4], 4.0);
+  EXPECT_DOUBLE_EQ(transient[5], 0.6 * 0.3 + 0.1 * 0.2 + 0.3 * 0.4);  // thickness-weighted porosity
+  EXPECT_DOUBLE_EQ(transient[6], 3.0e30);                             // a no-delay interbed has no delay cells
+  const auto steady = observe(1);
+  EXPECT_DOUBLE_EQ(steady[0], 0.75);
+  EXPECT_DOUBLE_EQ(steady[1], 3.0e30);
+  EXPECT_DOUBLE_EQ(steady[4], 3.0e30);
+}
+
+TEST_F(CsubObs, CellWithoutInterbedsHasNoPreconsolidationStress) {
+  make_obs("  a csub-cell 1 1 1\n  b coarse-csub 1 1 1\n  c preconstress-cell 1 1 1\n", "  NINTERBEDS 0\n", "", "");
+  csub->cg_stor(1) = 2.5;
+  const auto v = observe(0);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_DOUBLE_EQ(v[0], 2.5);
+  EXPECT_DOUBLE_EQ(v[1], 2.5);
+  EXPECT_DOUBLE_EQ(v[2], 3.0e30);
+}
+
+TEST_F(CsubObs, DelayCellValuesAndRanges) {
+  make_obs("  a delay-head 1 3\n  b delay-compaction 5 1\n  c delay-flowtop 1\n", "  NINTERBEDS 1\n",
+           "  1 1 1 1 DELAY 0.0 1.0 4.0 1e-4 1e-5 0.3 1e-3 0.0\n", "  NDELAYCELLS 5\n");
+  csub->dbh(3, 1) = 6.5;
+  csub->dbflowtop(1) = -0.25;
+  const auto v = observe(0);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_DOUBLE_EQ(v[0], 6.5);
+  EXPECT_DOUBLE_EQ(v[1], 3.0e30);  // interbed 5 does not exist
+  EXPECT_DOUBLE_EQ(v[2], -0.25);
+}
+
+TEST_F(CsubObs, DelayCellBeyondTheDelayCellsStops) {
+  make_obs("  a delay-head 1 6\n", "  NINTERBEDS 1\n", "  1 1 1 1 DELAY 0.0 1.0 4.0 1e-4 1e-5 0.3 1e-3 0.0\n",
+           "  NDELAYCELLS 5\n");
+  EXPECT_EQ(stop_status([&] { observe(0); }), 2);
+  EXPECT_TRUE(has_error(
+      "DELAY-HEAD interbed cell must be  greater than 0 and less than or equal to 5 (specified value is 6)."));
+}
+
+TEST_F(CsubObs, InterbedNumberOutOfRangeStops) {
+  make_obs("  a interbed-compaction 3\n", "  NINTERBEDS 1\n", nodelay_rows(1), "");
+  EXPECT_EQ(stop_status([&] { observe(0); }), 2);
+  EXPECT_TRUE(
+      has_error("INTERBED-COMPACTION interbed cell must be greater than 0 and less than or equal to 1 "
+                "(specified value is 3)."));
 }
 
 }  // namespace

@@ -207,12 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Coarse-grained material THETA (1) must be less than 1 in cell (1,1,1) when void ratios are "
                    "calculated (effective-stress formulation or UPDATE_MATERIAL_PROPERTIES)."}},
         ErrorCase{"unknown_option_and_output_file",
-                  csub_file("  FOO\n  COMPACTION comp.bin\n  strain_csv_coarse FILEIN s.csv\n  OBS6 FILEIN csub.obs\n",
+                  csub_file("  FOO\n  COMPACTION comp.bin\n  strain_csv_coarse FILEIN s.csv\n  OBS6 FILE csub.obs\n",
                             "  NINTERBEDS 0\n"),
                   kStoFile,
                   {"Unknown CSUB option ' FOO'.", "Optional COMPACTION keyword must be followed by FILEOUT.",
                    "Optional STRAIN_CSV_COARSE keyword must be followed by fileout.",
-                   "Option OBS6 of the CSUB package is not supported."}},
+                   "OBS6 keyword must be followed by \"FILEIN\" then by filename."}},
         ErrorCase{
             "no_dimensions",
             "BEGIN OPTIONS\nEND OPTIONS\n",

@@ -239,5 +239,23 @@ TEST_F(CsubCases, PumpedCellObservations) {
   }
 }
 
+// Negative effective stresses stop the run after the step's heads and budget table are written.
+TEST_F(CsubCases, NegativeEffectiveStressStopsAfterTheStepOutput) {
+  copy_case("csub_rising");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 2) << r.listing;
+  const std::string sim = read_text("qvsim.lst");
+  EXPECT_NE(sim.find("Small to negative effective stress"), std::string::npos);
+  EXPECT_NE(sim.find("ERROR OCCURRED WHILE READING FILE 'column.csub'"), std::string::npos);
+  const std::string listing = read_text("column.lst");
+  EXPECT_NE(listing.find("HEAD WILL BE SAVED ON UNIT"), std::string::npos);
+  EXPECT_NE(listing.find("VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   2"),
+            std::string::npos);
+  const auto heads = read_heads("column.hds");
+  ASSERT_EQ(heads.size(), 6u);  // three layers in the steady step and in the stopping step
+  EXPECT_EQ(heads.back().kper, 2);
+  EXPECT_EQ(heads.back().kstp, 1);
+}
+
 }  // namespace
 }  // namespace qv

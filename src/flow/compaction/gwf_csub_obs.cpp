@@ -19,12 +19,12 @@ constexpr double kNoData = 3.0e30;
 
 // How the ID of a type names its place and what its list holds.
 enum class ObsKind {
-  Interbed,      // interbed number or boundary name; the list holds interbeds
-  Cell,          // one cell
-  CellInterbeds, // the cell, then every interbed of the cell
-  CellOnlyBeds,  // every interbed of the cell
-  DelayCell,     // interbed number and delay cell; the list holds a combined delay-cell index
-  DelayBed,      // interbed number or boundary name; delay interbeds only
+  Interbed,       // interbed number or boundary name; the list holds interbeds
+  Cell,           // one cell
+  CellInterbeds,  // the cell, then every interbed of the cell
+  CellOnlyBeds,   // every interbed of the cell
+  DelayCell,      // interbed number and delay cell; the list holds a combined delay-cell index
+  DelayBed,       // interbed number or boundary name; delay interbeds only
 };
 
 struct CsubObsType {

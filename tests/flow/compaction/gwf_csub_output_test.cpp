@@ -408,6 +408,9 @@ TEST_F(CsubObs, DelayCellValuesAndRanges) {
   EXPECT_DOUBLE_EQ(v[0], 6.5);
   EXPECT_DOUBLE_EQ(v[1], 3.0e30);  // interbed 5 does not exist
   EXPECT_DOUBLE_EQ(v[2], -0.25);
+  const auto steady = observe(1);  // a delay head has no value in a steady period, a flow has
+  EXPECT_DOUBLE_EQ(steady[0], 3.0e30);
+  EXPECT_DOUBLE_EQ(steady[2], -0.25);
 }
 
 TEST_F(CsubObs, DelayCellBeyondTheDelayCellsStops) {

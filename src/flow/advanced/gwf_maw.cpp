@@ -1,0 +1,282 @@
+#include "flow/advanced/gwf_maw.hpp"
+
+#include <algorithm>
+
+#include "discretization/dis_base.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+void maw_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname) {
+  auto p = std::make_unique<MawType>();
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "MAW", "MAW", 4, 0);
+  *p->isadvpak = 1;
+  packobj = std::move(p);
+}
+
+std::string MawType::maw_text() const {
+  return trim(text);
+}
+
+// ---- scalars and arrays ---------------------------------------------------------------------
+
+void MawType::npkg_allocate_scalars() {
+  BndType::npkg_allocate_scalars();
+  maw_allocate_scalars();
+}
+
+void MawType::maw_allocate_scalars() {
+  const std::string& p = memoryPath;
+  mem_allocate(correct_flow, "CORRECT_FLOW", p);
+  mem_allocate(iprhed, "IPRHED", p);
+  mem_allocate(iheadout, "IHEADOUT", p);
+  mem_allocate(ibudgetout, "IBUDGETOUT", p);
+  mem_allocate(cbcauxitems, "CBCAUXITEMS", p);
+  mem_allocate(iflowingwells, "IFLOWINGWELLS", p);
+  mem_allocate(imawiss, "IMAWISS", p);
+  mem_allocate(imawissopt, "IMAWISSOPT", p);
+  mem_allocate(nmawwells, "NMAWWELLS", p);
+  mem_allocate(check_attr, "CHECK_ATTR", p);
+  mem_allocate(ishutoffcnt, "ISHUTOFFCNT", p);
+  mem_allocate(ieffradopt, "IEFFRADOPT", p);
+  mem_allocate(ioutredflowcsv, "IOUTREDFLOWCSV", p);
+  mem_allocate(satomega, "SATOMEGA", p);
+  mem_allocate(theta, "THETA", p);
+  mem_allocate(kappa, "KAPPA", p);
+  mem_allocate(idense, "IDENSE", p);
+  *correct_flow = false;
+  for (int* s : {iprhed, iheadout, ibudgetout, iflowingwells, imawiss, imawissopt, nmawwells, check_attr, ishutoffcnt,
+                 ieffradopt, ioutredflowcsv, idense}) {
+    *s = 0;
+  }
+  *cbcauxitems = 1;
+  *satomega = 0.0;
+  *theta = 0.7;
+  *kappa = 1.0e-4;
+}
+
+void MawType::maw_allocate_well_arrays() {
+  const std::string& p = memoryPath;
+  const int nw = *nmawwells;
+  const int mb = *maxbound;
+  const std::pair<Array1<int>*, const char*> iw[] = {{&ngwfnodes, "NGWFNODES"},
+                                                     {&ieqn, "IEQN"},
+                                                     {&ishutoff, "ISHUTOFF"},
+                                                     {&ifwdischarge, "IFWDISCHARGE"}};
+  for (const auto& [a, name] : iw) {
+    mem_allocate(*a, nw, name, p);
+    for (int& v : *a) v = 0;
+  }
+  mem_allocate(iaconn, nw + 1, "IACONN", p);
+  for (int& v : iaconn) v = 0;
+  struct DblInit {
+    Array1<double>* a;
+    const char* name;
+    double init;
+  };
+  const DblInit dw[] = {{&strt, "STRT", 1.0e20},
+                        {&radius, "RADIUS", 1.0e20},
+                        {&area, "AREA", 0.0},
+                        {&pumpelev, "PUMPELEV", 1.0e20},
+                        {&bot, "BOT", 1.0e20},
+                        {&ratesim, "RATESIM", 0.0},
+                        {&reduction_length, "REDUCTION_LENGTH", 1.0e20},
+                        {&fwelev, "FWELEV", 0.0},
+                        {&fwconds, "FWCONDS", 0.0},
+                        {&fwrlen, "FWRLEN", 0.0},
+                        {&fwcondsim, "FWCONDSIM", 0.0},
+                        {&xsto, "XSTO", 0.0},
+                        {&xoldsto, "XOLDSTO", 0.0},
+                        {&shutoffmin, "SHUTOFFMIN", 0.0},
+                        {&shutoffmax, "SHUTOFFMAX", 0.0},
+                        {&shutofflevel, "SHUTOFFLEVEL", 1.0e20},
+                        {&shutoffweight, "SHUTOFFWEIGHT", 1.0},
+                        {&shutoffdq, "SHUTOFFDQ", 1.0},
+                        {&shutoffqold, "SHUTOFFQOLD", 1.0},
+                        {&rate, "RATE", 0.0},
+                        {&well_head, "WELL_HEAD", 0.0},
+                        {&qout, "QOUT", 0.0},
+                        {&qsto, "QSTO", 0.0},
+                        {&qconst, "QCONST", 0.0},
+                        {&xoldpak, "XOLDPAK", 0.0}};
+  for (const auto& d : dw) {
+    mem_allocate(*d.a, nw, d.name, p);
+    for (double& v : *d.a) v = d.init;
+  }
+  mem_allocate(dbuff, *iheadout > 0 ? nw : 0, "DBUFF", p);
+  mem_allocate(qfw, *iflowingwells != 0 ? nw : 1, "QFW", p);
+  for (auto* a : {&dbuff, &qfw}) {
+    for (double& v : *a) v = 0.0;
+  }
+  mem_allocate(mauxvar, std::max(*naux, 1), nw, "MAUXVAR", p);
+  for (int k = 0; k < mauxvar.size(); ++k) mauxvar.data()[k] = 0.0;
+  for (auto* a : {&imap, &gwfnodes}) {
+    mem_allocate(*a, mb, a == &imap ? "IMAP" : "GWFNODES", p);
+    for (int& v : *a) v = 0;
+  }
+  const std::pair<Array1<double>*, const char*> dc[] = {{&sradius, "SRADIUS"}, {&hk, "HK"},
+                                                        {&satcond, "SATCOND"}, {&simcond, "SIMCOND"},
+                                                        {&topscrn, "TOPSCRN"}, {&botscrn, "BOTSCRN"},
+                                                        {&qleak, "QLEAK"}};
+  for (const auto& [a, name] : dc) {
+    mem_allocate(*a, mb, name, p);
+    for (double& v : *a) v = 0.0;
+  }
+  mem_allocate(qauxcbc, *cbcauxitems, "QAUXCBC", p);
+  for (double& v : qauxcbc) v = 0.0;
+  mem_allocate(denseterms, 3, 0, "DENSETERMS", p);
+  status.assign(static_cast<std::size_t>(std::max(nw, 0)), "ACTIVE");
+  cmawname.assign(static_cast<std::size_t>(std::max(nw, 0)), std::string());
+  wells_allocated_ = true;
+}
+
+void MawType::maw_allocate_arrays() {
+  bnd_allocate_arrays(std::nullopt, std::nullopt);
+  arrays_allocated_ = true;
+}
+
+// ---- options --------------------------------------------------------------------------------
+
+bool MawType::maw_fileout_option(std::string_view label, std::string_view error, int& unit) {
+  std::string word;
+  parser.parser_get_string_caps(word);
+  if (word != "FILEOUT") {
+    sim_store_error(error);
+    return false;
+  }
+  std::string fname;
+  parser.parser_get_string(fname);
+  unit = io_next_free_unit();
+  openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+  unit_write(*iout, "    MAW  " + std::string(label) + "  WILL BE SAVED TO FILE: " + trim(fname));
+  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
+  return true;
+}
+
+void MawType::maw_open_redflow_csv(const std::string& fname) {
+  *ioutredflowcsv = io_next_free_unit();
+  openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
+  unit_write(*iout, "    MAW REDUCED FLOW INFORMATION WILL BE SAVED TO FILE: " + trim(fname));
+  unit_write(*iout, "    OPENED ON UNIT: " + itoa(*ioutredflowcsv));
+  unit_write(*ioutredflowcsv, "time,period,step,MAWnumber,rate-requested,rate-actual,maw-reduction");
+}
+
+void MawType::bnd_options(const std::string& option, bool& found) {
+  found = true;
+  if (option == "PRINT_HEAD") {
+    *iprhed = 1;
+    unit_write(*iout, "    " + maw_text() + " heads will be printed to listing file.");
+  } else if (option == "HEAD") {
+    maw_fileout_option("HEAD", "Optional maw stage keyword must be followed by fileout.", *iheadout);
+  } else if (option == "BUDGET") {
+    maw_fileout_option("BUDGET", "Optional maw budget keyword must be followed by fileout.", *ibudgetout);
+  } else if (option == "FLOWING_WELLS") {
+    *iflowingwells = 1;
+    unit_write(*iout, "    FLOWING WELLS WILL BE SIMULATED.");
+  } else if (option == "SHUTDOWN_THETA" || option == "SHUTDOWN_KAPPA") {
+    const bool th = option == "SHUTDOWN_THETA";
+    const double v = parser.parser_get_double();
+    *(th ? theta : kappa) = v;
+    unit_write(*iout, std::string("    SHUTDOWN ") + (th ? "THETA" : "KAPPA") + " VALUE (" + fmt_g_frac(v, 15, 7) +
+                          ") SPECIFIED.");
+  } else if (option == "MOVER") {
+    *imover = 1;
+    unit_write(*iout, "    MOVER OPTION ENABLED");
+  } else if (option == "NO_WELL_STORAGE") {
+    *imawissopt = 1;
+    unit_write(*iout, "    WELL STORAGE WILL NOT BE SIMULATED.");
+  } else if (option == "FLOW_CORRECTION") {
+    *correct_flow = true;
+    unit_write(*iout, "    MAW-GWF FLOW CORRECTIONS WILL BE APPLIED WHEN MAW HEADS ARE BELOW");
+    unit_write(*iout, "    OR GWF HEADS IN CONNECTED CELLS ARE BELOW THE CELL BOTTOM.");
+  } else if (option == "MAW_FLOW_REDUCE_CSV") {
+    std::string word;
+    parser.parser_get_string_caps(word);
+    if (word != "FILEOUT") {
+      sim_store_error("OPTIONAL MAW_FLOW_REDUCE_CSV KEYWORD MUST BE FOLLOWED BY FILEOUT");
+    } else {
+      std::string fname;
+      parser.parser_get_string(fname);
+      maw_open_redflow_csv(fname);
+    }
+  } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {
+    parser.parser_store_invalid_keyword();
+  } else {
+    found = false;
+  }
+}
+
+// ---- pointers, allocate and read, list label, density, release ------------------------------
+
+void MawType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
+                               const Array1<double>& xold_model, const Array1<double>& flowja_model) {
+  BndType::bnd_set_pointers(neq_model, ibound_model, xnew_model, xold_model, flowja_model);
+  const int istart = *dis->nodes + *ioffset;
+  const int nw = *nmawwells;
+  if (nw > 0 && istart + nw <= ibound_model.size() && istart + nw <= xnew_model.size()) {
+    well_ibound = Array1<int>(ibound_model.data() + istart, nw);
+    head = Array1<double>(xnew_model.data() + istart, nw);
+  }
+}
+
+void MawType::bnd_ar() {
+  obs->obs_ar();
+  if (*inewton > 0) *satomega = 1.0e-6;
+  maw_allocate_arrays();
+  bnd_read_initial_attr();
+  if (*imover != 0) {
+    mover_buffers = std::make_unique<PackageMoverType>();
+    mover_buffers->pakmvr_ar(*nmawwells, *nmawwells, memoryPath);
+  }
+}
+
+void MawType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STRESS RATE"});
+}
+
+void MawType::maw_activate_density() {
+  *idense = 1;
+  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
+  for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
+  unit_write(*iout, "");
+  unit_write(*iout, " DENSITY TERMS HAVE BEEN ACTIVATED FOR MAW PACKAGE: " + trim(packName));
+}
+
+void MawType::bnd_da() {
+  const std::string& p = memoryPath;
+  status.clear();
+  cmawname.clear();
+  if (wells_allocated_) {
+    for (auto* a : {&ngwfnodes, &ieqn, &ishutoff, &ifwdischarge, &iaconn, &imap, &gwfnodes}) mem_deallocate(*a);
+    for (auto* a : {&strt,      &radius,        &area,         &pumpelev,    &bot,       &ratesim,
+                    &reduction_length, &fwelev,  &fwconds,      &fwrlen,      &fwcondsim, &xsto,
+                    &xoldsto,   &shutoffmin,    &shutoffmax,   &shutofflevel, &shutoffweight, &shutoffdq,
+                    &shutoffqold, &rate,        &well_head,    &qout,        &qsto,      &qconst,
+                    &xoldpak,   &dbuff,         &qfw,          &sradius,     &hk,        &satcond,
+                    &simcond,   &topscrn,       &botscrn,      &qleak,       &qauxcbc}) {
+      mem_deallocate(*a);
+    }
+    mem_deallocate(mauxvar, "MAUXVAR", p);
+    mem_deallocate(denseterms, "DENSETERMS", p);
+    wells_allocated_ = false;
+  }
+  mem_deallocate(correct_flow);
+  for (int** s : {&iprhed, &iheadout, &ibudgetout, &cbcauxitems, &iflowingwells, &imawiss, &imawissopt, &nmawwells,
+                  &check_attr, &ishutoffcnt, &ieffradopt, &ioutredflowcsv, &idense}) {
+    mem_deallocate(*s);
+  }
+  for (double** s : {&satomega, &theta, &kappa}) mem_deallocate(*s);
+  iss = nullptr;
+  well_ibound = Array1<int>();
+  head = Array1<double>();
+  arrays_allocated_ = false;
+  BndType::bnd_da();
+}
+
+}  // namespace qv

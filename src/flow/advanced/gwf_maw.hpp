@@ -1,0 +1,124 @@
+#pragma once
+// MawType (MAW6): multi-aquifer wells, each with a head of its own solved with the aquifer (one
+// extra row of the model per well, after the cells), joined to the cells its screen crosses by
+// connections (one bound per connection, well by well). Connection j of well n carries
+// Q = C * sat * (h_cell - h_well) (L3/T, positive from the cell into the well), with the
+// saturated conductance C given (SPECIFIED) or computed once from the cell's transmissivity and
+// the well radius (THIEM, SKIN, CUMULATIVE, MEAN).
+//
+// Owns (memory manager, under the package's memory path): the well scalars (IPRHED, IHEADOUT,
+// IBUDGETOUT, CBCAUXITEMS, IFLOWINGWELLS, IMAWISS, IMAWISSOPT, NMAWWELLS, CHECK_ATTR,
+// ISHUTOFFCNT, IEFFRADOPT, IOUTREDFLOWCSV, SATOMEGA, THETA, KAPPA, IDENSE, CORRECT_FLOW), the
+// per-well input and state arrays, the per-connection geometry (IMAP, GWFNODES, SRADIUS, HK,
+// SATCOND, SIMCOND, TOPSCRN, BOTSCRN, QLEAK), QAUXCBC and DENSETERMS. Borrows the model's ISS,
+// the wells' slice of the model's IBOUND and solution vector (registered as HEAD) and, while
+// the initial attributes are computed, the NPF package's K11, K22, IK22 and SAT.
+//
+// Phases: creation (maw_cr), define (the base reads OPTIONS through bnd_options, then
+// bnd_read_dimensions reads DIMENSIONS, PACKAGEDATA and CONNECTIONDATA), bnd_set_pointers (the
+// wells' slices), allocate-and-read (bnd_ar: arrays, initial attributes, conductances),
+// bnd_rp per stress period. maw_activate_density is called by the buoyancy package.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boundary/bnd.hpp"
+#include "flow/buy_density_terms.hpp"
+
+namespace qv {
+
+class MawType : public BndType, public BuyDensityTermsUser {
+ public:
+  // Scalars.
+  bool* correct_flow = nullptr;  // CORRECT_FLOW: FLOW_CORRECTION
+  int* iprhed = nullptr;         // IPRHED: PRINT_HEAD
+  int* iheadout = nullptr;       // IHEADOUT: unit of the binary head file
+  int* ibudgetout = nullptr;     // IBUDGETOUT: unit of the binary budget file
+  int* cbcauxitems = nullptr;    // CBCAUXITEMS
+  int* iflowingwells = nullptr;  // IFLOWINGWELLS: 1 simulated, -1 data without the option
+  int* imawiss = nullptr;        // IMAWISS: 1 while well storage is not simulated
+  int* imawissopt = nullptr;     // IMAWISSOPT: NO_WELL_STORAGE
+  int* nmawwells = nullptr;      // NMAWWELLS
+  int* check_attr = nullptr;     // CHECK_ATTR
+  int* ishutoffcnt = nullptr;    // ISHUTOFFCNT
+  int* ieffradopt = nullptr;     // IEFFRADOPT
+  int* ioutredflowcsv = nullptr;  // IOUTREDFLOWCSV: unit of the rate-reduction file
+  double* satomega = nullptr;     // SATOMEGA
+  double* theta = nullptr;        // THETA: SHUTDOWN_THETA
+  double* kappa = nullptr;        // KAPPA: SHUTDOWN_KAPPA
+  int* idense = nullptr;          // IDENSE
+
+  // Per well (NMAWWELLS; IACONN NMAWWELLS + 1).
+  std::vector<std::string> status;    // "ACTIVE", "INACTIVE" or "CONSTANT", 0-based
+  std::vector<std::string> cmawname;  // 40 characters, 0-based
+  Array1<int> ngwfnodes, ieqn, ishutoff, ifwdischarge, iaconn;
+  Array1<double> strt, radius, area, pumpelev, bot, ratesim, reduction_length, fwelev, fwconds, fwrlen, fwcondsim,
+      xsto, xoldsto, shutoffmin, shutoffmax, shutofflevel, shutoffweight, shutoffdq, shutoffqold, rate, well_head,
+      dbuff, qfw, qout, qsto, qconst, xoldpak;
+  Array2<double> mauxvar;  // MAUXVAR (max(NAUX, 1) x NMAWWELLS)
+
+  // Per connection (MAXBOUND).
+  Array1<int> imap, gwfnodes;
+  Array1<double> sradius, hk, satcond, simcond, topscrn, botscrn, qleak;
+
+  Array1<double> qauxcbc;
+  Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
+
+  // The wells' slices of the model's IBOUND and solution vector.
+  Array1<int> well_ibound;
+  Array1<double> head;
+
+  // Pointers into the flow model.
+  int* iss = nullptr;
+  Array1<double> k11, k22, sat;
+  int* ik22 = nullptr;
+
+  // ---- phases replaced ----
+  void npkg_allocate_scalars() override;  // the base scalars, then maw_allocate_scalars
+  void bnd_ar() override;
+  void bnd_rp() override;
+  void bnd_da() override;
+  void bnd_read_dimensions() override;
+  void bnd_read_initial_attr() override;
+  void bnd_options(const std::string& option, bool& found) override;
+  void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
+                        const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
+  void bnd_define_listlabel() override;
+
+  // ---- own operations ----
+  void maw_allocate_scalars();
+  void maw_allocate_well_arrays();
+  void maw_allocate_arrays();
+  void maw_read_wells();
+  void maw_read_well_connections();
+  void maw_check_attributes();
+  void maw_set_stressperiod(int n, int& ibotcnt);
+  void maw_check_duplicate_value(int n, std::string_view keyword, std::string_view message);
+  void maw_calc_satcond(int n, int j, int node);
+  double maw_calc_conn_saturation(int n, int j, int node) const;
+  void maw_activate_density();
+  void buy_density_activate() override { maw_activate_density(); }
+  Array2<double>& buy_density_terms() override { return denseterms; }
+  int maw_get_conn_index(int n, int j) const { return iaconn(n) + j - 1; }
+  int maw_get_conn_node(int n, int j) const { return gwfnodes(maw_get_conn_index(n, j)); }
+
+  // The package text of the listing echo: the budget text without its blanks.
+  std::string maw_text() const;
+
+ private:
+  // Opens the file of a FILEOUT option; false (error stored) when FILEOUT is missing.
+  bool maw_fileout_option(std::string_view label, std::string_view error, int& unit);
+  void maw_open_redflow_csv(const std::string& fname);
+  void maw_print_static_tables();
+  void maw_print_period_tables();
+  bool wells_allocated_ = false;
+  bool arrays_allocated_ = false;
+  bool warned_flowing_ = false;
+  bool head_limit_warned_ = false;
+};
+
+void maw_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname);
+
+}  // namespace qv

@@ -65,10 +65,8 @@ void MawType::maw_allocate_well_arrays() {
   const std::string& p = memoryPath;
   const int nw = *nmawwells;
   const int mb = *maxbound;
-  const std::pair<Array1<int>*, const char*> iw[] = {{&ngwfnodes, "NGWFNODES"},
-                                                     {&ieqn, "IEQN"},
-                                                     {&ishutoff, "ISHUTOFF"},
-                                                     {&ifwdischarge, "IFWDISCHARGE"}};
+  const std::pair<Array1<int>*, const char*> iw[] = {
+      {&ngwfnodes, "NGWFNODES"}, {&ieqn, "IEQN"}, {&ishutoff, "ISHUTOFF"}, {&ifwdischarge, "IFWDISCHARGE"}};
   for (const auto& [a, name] : iw) {
     mem_allocate(*a, nw, name, p);
     for (int& v : *a) v = 0;
@@ -120,10 +118,9 @@ void MawType::maw_allocate_well_arrays() {
     mem_allocate(*a, mb, a == &imap ? "IMAP" : "GWFNODES", p);
     for (int& v : *a) v = 0;
   }
-  const std::pair<Array1<double>*, const char*> dc[] = {{&sradius, "SRADIUS"}, {&hk, "HK"},
-                                                        {&satcond, "SATCOND"}, {&simcond, "SIMCOND"},
-                                                        {&topscrn, "TOPSCRN"}, {&botscrn, "BOTSCRN"},
-                                                        {&qleak, "QLEAK"}};
+  const std::pair<Array1<double>*, const char*> dc[] = {
+      {&sradius, "SRADIUS"}, {&hk, "HK"},           {&satcond, "SATCOND"}, {&simcond, "SIMCOND"},
+      {&topscrn, "TOPSCRN"}, {&botscrn, "BOTSCRN"}, {&qleak, "QLEAK"}};
   for (const auto& [a, name] : dc) {
     mem_allocate(*a, mb, name, p);
     for (double& v : *a) v = 0.0;
@@ -222,6 +219,7 @@ void MawType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, 
   if (nw > 0 && istart + nw <= ibound_model.size() && istart + nw <= xnew_model.size()) {
     well_ibound = Array1<int>(ibound_model.data() + istart, nw);
     head = Array1<double>(xnew_model.data() + istart, nw);
+    for (double& h : head) h = 1.0e20;
   }
 }
 
@@ -254,17 +252,20 @@ void MawType::bnd_da() {
   cmawname.clear();
   if (wells_allocated_) {
     for (auto* a : {&ngwfnodes, &ieqn, &ishutoff, &ifwdischarge, &iaconn, &imap, &gwfnodes}) mem_deallocate(*a);
-    for (auto* a : {&strt,      &radius,        &area,         &pumpelev,    &bot,       &ratesim,
-                    &reduction_length, &fwelev,  &fwconds,      &fwrlen,      &fwcondsim, &xsto,
-                    &xoldsto,   &shutoffmin,    &shutoffmax,   &shutofflevel, &shutoffweight, &shutoffdq,
-                    &shutoffqold, &rate,        &well_head,    &qout,        &qsto,      &qconst,
-                    &xoldpak,   &dbuff,         &qfw,          &sradius,     &hk,        &satcond,
-                    &simcond,   &topscrn,       &botscrn,      &qleak,       &qauxcbc}) {
+    for (auto* a : {&strt,       &radius,       &area,          &pumpelev,  &bot,         &ratesim, &reduction_length,
+                    &fwelev,     &fwconds,      &fwrlen,        &fwcondsim, &xsto,        &xoldsto, &shutoffmin,
+                    &shutoffmax, &shutofflevel, &shutoffweight, &shutoffdq, &shutoffqold, &rate,    &well_head,
+                    &qout,       &qsto,         &qconst,        &xoldpak,   &dbuff,       &qfw,     &sradius,
+                    &hk,         &satcond,      &simcond,       &topscrn,   &botscrn,     &qleak,   &qauxcbc}) {
       mem_deallocate(*a);
     }
     mem_deallocate(mauxvar, "MAUXVAR", p);
     mem_deallocate(denseterms, "DENSETERMS", p);
     wells_allocated_ = false;
+  }
+  if (positions_allocated_) {
+    for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
+    positions_allocated_ = false;
   }
   mem_deallocate(correct_flow);
   for (int** s : {&iprhed, &iheadout, &ibudgetout, &cbcauxitems, &iflowingwells, &imawiss, &imawissopt, &nmawwells,

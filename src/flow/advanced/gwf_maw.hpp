@@ -17,7 +17,8 @@
 // Phases: creation (maw_cr), define (the base reads OPTIONS through bnd_options, then
 // bnd_read_dimensions reads DIMENSIONS, PACKAGEDATA and CONNECTIONDATA), bnd_set_pointers (the
 // wells' slices), allocate-and-read (bnd_ar: arrays, initial attributes, conductances),
-// bnd_rp per stress period. maw_activate_density is called by the buoyancy package.
+// bnd_rp per stress period, bnd_ac / bnd_mc (the wells' rows), bnd_ad per step, bnd_cf /
+// bnd_fc / bnd_fn per outer iteration, bnd_nur. maw_activate_density is called by the buoyancy package.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,18 +32,18 @@ namespace qv {
 class MawType : public BndType, public BuyDensityTermsUser {
  public:
   // Scalars.
-  bool* correct_flow = nullptr;  // CORRECT_FLOW: FLOW_CORRECTION
-  int* iprhed = nullptr;         // IPRHED: PRINT_HEAD
-  int* iheadout = nullptr;       // IHEADOUT: unit of the binary head file
-  int* ibudgetout = nullptr;     // IBUDGETOUT: unit of the binary budget file
-  int* cbcauxitems = nullptr;    // CBCAUXITEMS
-  int* iflowingwells = nullptr;  // IFLOWINGWELLS: 1 simulated, -1 data without the option
-  int* imawiss = nullptr;        // IMAWISS: 1 while well storage is not simulated
-  int* imawissopt = nullptr;     // IMAWISSOPT: NO_WELL_STORAGE
-  int* nmawwells = nullptr;      // NMAWWELLS
-  int* check_attr = nullptr;     // CHECK_ATTR
-  int* ishutoffcnt = nullptr;    // ISHUTOFFCNT
-  int* ieffradopt = nullptr;     // IEFFRADOPT
+  bool* correct_flow = nullptr;   // CORRECT_FLOW: FLOW_CORRECTION
+  int* iprhed = nullptr;          // IPRHED: PRINT_HEAD
+  int* iheadout = nullptr;        // IHEADOUT: unit of the binary head file
+  int* ibudgetout = nullptr;      // IBUDGETOUT: unit of the binary budget file
+  int* cbcauxitems = nullptr;     // CBCAUXITEMS
+  int* iflowingwells = nullptr;   // IFLOWINGWELLS: 1 simulated, -1 data without the option
+  int* imawiss = nullptr;         // IMAWISS: 1 while well storage is not simulated
+  int* imawissopt = nullptr;      // IMAWISSOPT: NO_WELL_STORAGE
+  int* nmawwells = nullptr;       // NMAWWELLS
+  int* check_attr = nullptr;      // CHECK_ATTR
+  int* ishutoffcnt = nullptr;     // ISHUTOFFCNT
+  int* ieffradopt = nullptr;      // IEFFRADOPT
   int* ioutredflowcsv = nullptr;  // IOUTREDFLOWCSV: unit of the rate-reduction file
   double* satomega = nullptr;     // SATOMEGA
   double* theta = nullptr;        // THETA: SHUTDOWN_THETA
@@ -53,9 +54,9 @@ class MawType : public BndType, public BuyDensityTermsUser {
   std::vector<std::string> status;    // "ACTIVE", "INACTIVE" or "CONSTANT", 0-based
   std::vector<std::string> cmawname;  // 40 characters, 0-based
   Array1<int> ngwfnodes, ieqn, ishutoff, ifwdischarge, iaconn;
-  Array1<double> strt, radius, area, pumpelev, bot, ratesim, reduction_length, fwelev, fwconds, fwrlen, fwcondsim,
-      xsto, xoldsto, shutoffmin, shutoffmax, shutofflevel, shutoffweight, shutoffdq, shutoffqold, rate, well_head,
-      dbuff, qfw, qout, qsto, qconst, xoldpak;
+  Array1<double> strt, radius, area, pumpelev, bot, ratesim, reduction_length, fwelev, fwconds, fwrlen, fwcondsim, xsto,
+      xoldsto, shutoffmin, shutoffmax, shutofflevel, shutoffweight, shutoffdq, shutoffqold, rate, well_head, dbuff, qfw,
+      qout, qsto, qconst, xoldpak;
   Array2<double> mauxvar;  // MAUXVAR (max(NAUX, 1) x NMAWWELLS)
 
   // Per connection (MAXBOUND).
@@ -64,6 +65,10 @@ class MawType : public BndType, public BuyDensityTermsUser {
 
   Array1<double> qauxcbc;
   Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
+
+  // Matrix positions (bnd_mc): the well's row, and per connection the well row's diagonal and
+  // cell column, the cell row's diagonal and well column.
+  Array1<int> idxlocnode, idxdglo, idxoffdglo, idxsymdglo, idxsymoffdglo;
 
   // The wells' slices of the model's IBOUND and solution vector.
   Array1<int> well_ibound;
@@ -85,6 +90,16 @@ class MawType : public BndType, public BuyDensityTermsUser {
   void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                         const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
   void bnd_define_listlabel() override;
+  void bnd_ac(int moffset, SparseMatrix& sparse) override;
+  void bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) override;
+  void bnd_ad() override;
+  void bnd_cf(bool reset_mover) override;
+  void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+              const Array1<double>& amatsln) override;
+  void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+              const Array1<double>& amatsln) override;
+  void bnd_nur(int neqpak, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
+               int& inewtonur, double& dxmax, int& locmax) override;
 
   // ---- own operations ----
   void maw_allocate_scalars();
@@ -97,6 +112,16 @@ class MawType : public BndType, public BuyDensityTermsUser {
   void maw_check_duplicate_value(int n, std::string_view keyword, std::string_view message);
   void maw_calc_satcond(int n, int j, int node);
   double maw_calc_conn_saturation(int n, int j, int node) const;
+  // The terms of connection j of well n at the current heads; with term2 the Newton form.
+  void maw_calc_conn_exchange(int n, int j, int& icflow, double& cmaw, double& cterm, double& term, double& flow,
+                              double* term2 = nullptr) const;
+  void maw_calc_density_exchange(int jpos, double hmaw, double hgwf, double cond, double bmaw, double& flow,
+                                 double& hcofterm, double& rhsterm) const;
+  // The acting rate of well n at well head hmaw (advances the head-limit damping state).
+  double maw_calc_rate_reduction(int n, double hmaw);
+  // Net inflow to well n with its head at the head limit.
+  double maw_calc_available_flow(int n);
+  void maw_update_well_terms();
   void maw_activate_density();
   void buy_density_activate() override { maw_activate_density(); }
   Array2<double>& buy_density_terms() override { return denseterms; }
@@ -114,6 +139,7 @@ class MawType : public BndType, public BuyDensityTermsUser {
   void maw_print_period_tables();
   bool wells_allocated_ = false;
   bool arrays_allocated_ = false;
+  bool positions_allocated_ = false;
   bool warned_flowing_ = false;
   bool head_limit_warned_ = false;
 };

@@ -402,8 +402,8 @@ void MawType::maw_calc_satcond(int n, int j, int node) {
     const double tcontrast = sqrtk * tthka / (hk(jpos) * tthkw);
     const double skin = (tcontrast - 1.0) * std::log(sradius(jpos) / radius(n));
     if (tcontrast <= 1.0 && ieqn(n) == 2) {
-      sim_store_error("Invalid calculated transmissivity contrast (" + fmt_g0(tcontrast) + ") for maw well " +
-                      itoa(n) + " connection " + itoa(j) +
+      sim_store_error("Invalid calculated transmissivity contrast (" + fmt_g0(tcontrast) + ") for maw well " + itoa(n) +
+                      " connection " + itoa(j) +
                       ". This happens when the skin transmissivity equals or exceeds the aquifer transmissivity. "
                       "Consider decreasing HK_SKIN for the connection or using the CUMULATIVE or MEAN conductance "
                       "equations.");
@@ -434,8 +434,7 @@ double MawType::maw_calc_conn_saturation(int n, int j, int node) const {
   const double hgwf = xnew(node);
   const double top = topscrn(jpos);
   const double bt = botscrn(jpos);
-  const double h = *inewton == 1 ? std::max(bt, std::max(hmaw, hgwf))
-                                 : 0.5 * (std::max(bt, hmaw) + std::max(bt, hgwf));
+  const double h = *inewton == 1 ? std::max(bt, std::max(hmaw, hgwf)) : 0.5 * (std::max(bt, hmaw) + std::max(bt, hgwf));
   return smooth_sat_quad(top, bt, h, *satomega);
 }
 
@@ -447,8 +446,8 @@ void MawType::maw_print_static_tables() {
   table_cr(wtp, packName, t + " PACKAGE (" + trim(packName) + ") STATIC WELL DATA");
   TableType& wt = *wtp;
   wt.table_df(nw, names ? 8 : 7, *iout);
-  for (const char* h : {"NUMBER", "RADIUS", "AREA", "WELL BOTTOM", "STARTING HEAD", "NUMBER OF GWF NODES",
-                        "CONDUCT. EQUATION"}) {
+  for (const char* h :
+       {"NUMBER", "RADIUS", "AREA", "WELL BOTTOM", "STARTING HEAD", "NUMBER OF GWF NODES", "CONDUCT. EQUATION"}) {
     wt.table_initialize_column(h, 10, 1);
   }
   if (names) wt.table_initialize_column("NAME", 20, 0);

@@ -40,7 +40,8 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     head(n) = well_head(n);
     if (bot(n) > well_head(n)) {
       maw_check_duplicate_value(
-          n, "WELL HEAD", "well head (" + fmt_g0(well_head(n)) + ") must be >= BOTTOM_ELEVATION (" + fmt_g0(bot(n)) + ").");
+          n, "WELL HEAD",
+          "well head (" + fmt_g0(well_head(n)) + ") must be >= BOTTOM_ELEVATION (" + fmt_g0(bot(n)) + ").");
     }
   } else if (keyword == "FLOWING_WELL") {
     fwelev(n) = parser.parser_get_double();
@@ -84,8 +85,7 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
       if (trim(name) != trim(auxname(a))) continue;
       std::string w;
       parser.parser_get_string(w);
-      read_value_or_time_series_adv(w, n, a, &mauxvar(a, n), packName, "AUX", ts_manager.get(), *iprpak,
-                                    auxname(a));
+      read_value_or_time_series_adv(w, n, a, &mauxvar(a, n), packName, "AUX", ts_manager.get(), *iprpak, auxname(a));
       break;
     }
   } else {
@@ -165,8 +165,8 @@ void MawType::bnd_rp() {
 void MawType::maw_print_period_tables() {
   const int nw = *nmawwells;
   const int kper = npkg_kper();
-  const std::string head_title = maw_text() + " PACKAGE (" + trim(packName) + ") " +
-                                 (*imawiss != 0 ? "STEADY-STATE" : "TRANSIENT");
+  const std::string head_title =
+      maw_text() + " PACKAGE (" + trim(packName) + ") " + (*imawiss != 0 ? "STEADY-STATE" : "TRANSIENT");
   std::unique_ptr<TableType> tab;
   table_cr(tab, packName, head_title + " RATE DATA FOR PERIOD " + fmt_i(kper, 6));
   tab->table_df(nw, 6, *iout);

@@ -182,8 +182,9 @@ class MawPeriod : public MawInput {
 };
 
 TEST_F(MawPeriod, SettingsFillTheListAndHoldUntilChanged) {
-  make_maw(two_wells(bnd_period(2, "  1 RATE -3.5\n  2 STATUS INACTIVE\n  1 RATE_SCALING 1.0 2.0\n"
-                                   "  1 HEAD_LIMIT 3.0\n  1 SHUT_OFF 0.1 0.2\n  2 WELL_HEAD 7.0\n")));
+  make_maw(two_wells(bnd_period(2,
+                                "  1 RATE -3.5\n  2 STATUS INACTIVE\n  1 RATE_SCALING 1.0 2.0\n"
+                                "  1 HEAD_LIMIT 3.0\n  1 SHUT_OFF 0.1 0.2\n  2 WELL_HEAD 7.0\n")));
   period(1);
   EXPECT_TRUE(listing_has(" REUSING MAWS FROM LAST STRESS PERIOD"));
   EXPECT_EQ(maw().bound(4, 1), 0.0);

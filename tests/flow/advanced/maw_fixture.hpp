@@ -9,6 +9,7 @@
 
 #include "boundary/bnd_fixture.hpp"
 #include "flow/advanced/gwf_maw.hpp"
+#include "utilities/sparse.hpp"
 
 namespace qv::test {
 
@@ -62,8 +63,7 @@ class MawFixture : public BndFixture {
     x_.resize(static_cast<std::size_t>(neq), 5.0);
     xold_ = x_;
     flowja_.assign(static_cast<std::size_t>(*dis->nja), 0.0);
-    pkg->bnd_set_pointers(&neq_, ibound(), x(), Array1<double>(xold_.data(), static_cast<int>(xold_.size())),
-                          flowja());
+    pkg->bnd_set_pointers(&neq_, ibound(), x(), Array1<double>(xold_.data(), static_cast<int>(xold_.size())), flowja());
     neq_ = neq;
     pkg->bnd_ar();
   }
@@ -88,6 +88,63 @@ class MawFixture : public BndFixture {
     return false;
   }
   int neq_ = 0;
+  std::vector<int> ia_, ja_;
+
+  // The matrix pattern of the model's rows: each row's diagonal, the grid's connections and the
+  // package's entries; then the package's matrix positions.
+  void pattern() {
+    SparseMatrix sp;
+    sp.sparse_init(neq_, neq_, 8);
+    for (int i = 1; i <= neq_; ++i) sp.sparse_addconnection(i, i, 1);
+    for (int n = 1; n <= *dis->nodes; ++n) {
+      for (int k = dis->con->ia(n) + 1; k < dis->con->ia(n + 1); ++k) sp.sparse_addconnection(n, dis->con->ja(k), 1);
+    }
+    pkg->bnd_ac(0, sp);
+    ia_.assign(static_cast<std::size_t>(neq_ + 1), 0);
+    ja_.assign(static_cast<std::size_t>(sp.nnz), 0);
+    int ierr = 0;
+    sp.sparse_filliaja(ia_, ja_, ierr, true);
+    sp.sparse_destroy();
+    pkg->bnd_mc(0, Array1<int>(ia_.data(), neq_ + 1), Array1<int>(ja_.data(), static_cast<int>(ja_.size())));
+  }
+  // One outer iteration: the package's terms into a fresh matrix, then the rows of cells and
+  // wells whose IBOUND is not positive replaced by rows keeping their value, solved exactly.
+  void iterate(bool newton = false) {
+    amat_.assign(ja_.size(), 0.0);
+    rhs_.assign(static_cast<std::size_t>(neq_), 0.0);
+    pkg->bnd_cf(true);
+    const Array1<double> r(rhs_.data(), neq_);
+    const Array1<double> a(amat_.data(), static_cast<int>(amat_.size()));
+    const Array1<int> ia(ia_.data(), neq_ + 1);
+    pkg->bnd_fc(r, ia, ia, a);
+    if (newton) pkg->bnd_fn(r, ia, ia, a);
+    const auto m = static_cast<std::size_t>(neq_);
+    std::vector<double> d(m * m, 0.0);
+    std::vector<double> b = rhs_;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (ibound_[i] <= 0) {
+        d[i * m + i] = 1.0;
+        b[i] = x_[i];
+        continue;
+      }
+      for (int k = ia_[i]; k < ia_[i + 1]; ++k) {
+        d[i * m + static_cast<std::size_t>(ja_[static_cast<std::size_t>(k - 1)] - 1)] +=
+            amat_[static_cast<std::size_t>(k - 1)];
+      }
+    }
+    for (std::size_t c = 0; c < m; ++c) {
+      for (std::size_t i = c + 1; i < m; ++i) {
+        const double f = d[i * m + c] / d[c * m + c];
+        for (std::size_t k = c; k < m; ++k) d[i * m + k] -= f * d[c * m + k];
+        b[i] -= f * b[c];
+      }
+    }
+    for (std::size_t i = m; i-- > 0;) {
+      double s = b[i];
+      for (std::size_t k = i + 1; k < m; ++k) s -= d[i * m + k] * x_[k];
+      x_[i] = s / d[i * m + i];
+    }
+  }
 };
 
 }  // namespace qv::test

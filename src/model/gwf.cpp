@@ -21,6 +21,7 @@
 #include "discretization/disu.hpp"
 #include "discretization/disv.hpp"
 #include "flow/advanced/gwf_lak.hpp"
+#include "flow/advanced/gwf_maw.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "flow/advanced/gwf_uzf.hpp"
 #include "flow/compaction/gwf_csub.hpp"
@@ -98,7 +99,7 @@ void gwf_package_factory_fill(GwfPackageFactory& f) {
   f["GNC6"] = {false, [](GwfModelType& m, const PackageSpec& s) { gnc_cr(m.gnc, m.name, s.inunit, s.iout); }};
   f["API6"] = gwf_stress_entry(api_cr);
   f["CHD6"] = gwf_stress_entry(chd_cr);
-  f["MAW6"] = stress();
+  f["MAW6"] = gwf_stress_entry(maw_cr);
   f["SFR6"] = gwf_stress_entry(sfr_cr);
   f["LAK6"] = gwf_stress_entry(lak_cr);
   f["UZF6"] = gwf_stress_entry(uzf_cr);

@@ -736,6 +736,23 @@ void check_lake_pond(const fs::path& d) {
   }
 }
 
+void check_multi_aquifer_well(const fs::path& d) {
+  expect_table_closed(d / "wells.lst");
+  const auto tables = read_budget_tables(d / "wells.lst");
+  ASSERT_EQ(tables.size(), 2u);  // the well's own budget, then the model's
+  EXPECT_NEAR(tables[0].in_term("GWF").rate, 500.0, 1e-4);
+  EXPECT_NEAR(tables[0].out_term("RATE").rate, 500.0, 1e-12);
+  EXPECT_NEAR(tables[1].out_term("MAW").rate, 500.0, 1e-6);
+  EXPECT_NEAR(tables[1].in_term("CHD").rate, 500.0, 1e-4);
+  for (const char* f : {"wells.maw.hds", "wells.maw.cbc", "wells.hds", "wells.cbc"}) {
+    EXPECT_TRUE(fs::exists(d / f)) << f;
+  }
+  // The lower layer, twice as transmissive, gives twice the water of the upper one.
+  const std::string lst = slurp(d / "wells.lst");
+  EXPECT_NE(lst.find("(1,3,3)              -166.66667"), std::string::npos);
+  EXPECT_NE(lst.find("(2,3,3)              -333.33333"), std::string::npos);
+}
+
 void check_compaction(const fs::path& d) {
   expect_table_closed(d / "column.lst");
   const auto tables = read_budget_tables(d / "column.lst");
@@ -852,6 +869,7 @@ const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
       {"compaction", check_compaction},
       {"stream_aquifer", check_stream_aquifer},
       {"unsaturated_zone", check_unsaturated_zone},
+      {"multi_aquifer_well", check_multi_aquifer_well},
   };
   return table;
 }

@@ -263,6 +263,14 @@ void MawType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", p);
     wells_allocated_ = false;
   }
+  if (budobj) {
+    budobj->budobj_da();
+    budobj.reset();
+  }
+  if (head_table) {
+    head_table->table_da();
+    head_table.reset();
+  }
   if (positions_allocated_) {
     for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
     positions_allocated_ = false;

@@ -26,6 +26,7 @@
 
 #include "boundary/bnd.hpp"
 #include "flow/buy_density_terms.hpp"
+#include "output/budget_object.hpp"
 
 namespace qv {
 
@@ -66,6 +67,10 @@ class MawType : public BndType, public BuyDensityTermsUser {
   Array1<double> qauxcbc;
   Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
 
+  // Output objects.
+  std::unique_ptr<BudgetObjectType> budobj;
+  std::unique_ptr<TableType> head_table;
+
   // Matrix positions (bnd_mc): the well's row, and per connection the well row's diagonal and
   // cell column, the cell row's diagonal and well column.
   Array1<int> idxlocnode, idxdglo, idxoffdglo, idxsymdglo, idxsymoffdglo;
@@ -98,6 +103,13 @@ class MawType : public BndType, public BuyDensityTermsUser {
               const Array1<double>& amatsln) override;
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
+  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
+  void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override;
+  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
+  void bnd_ot_dv(int idvsave, int idvprint) override;
+  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
+  // The observation step: the rate-reduction file's rows of the step.
+  void bnd_bd_obs() override;
   void bnd_nur(int neqpak, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
                int& inewtonur, double& dxmax, int& locmax) override;
 
@@ -122,6 +134,10 @@ class MawType : public BndType, public BuyDensityTermsUser {
   // Net inflow to well n with its head at the head limit.
   double maw_calc_available_flow(int n);
   void maw_update_well_terms();
+  void maw_setup_budobj();
+  void maw_fill_budobj();
+  void maw_setup_head_table();
+  void maw_write_redflow_csv();
   void maw_activate_density();
   void buy_density_activate() override { maw_activate_density(); }
   Array2<double>& buy_density_terms() override { return denseterms; }

@@ -56,6 +56,8 @@ void MawType::bnd_read_dimensions() {
   maw_read_wells();
   maw_read_well_connections();
   bnd_define_listlabel();
+  maw_setup_budobj();
+  maw_setup_head_table();
 }
 
 // ---- PACKAGEDATA ----------------------------------------------------------------------------

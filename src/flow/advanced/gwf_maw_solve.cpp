@@ -15,8 +15,8 @@ namespace qv {
 
 // ---- connection terms -----------------------------------------------------------------------
 
-void MawType::maw_calc_conn_exchange(int n, int j, int& icflow, double& cmaw, double& cterm, double& term,
-                                     double& flow, double* term2) const {
+void MawType::maw_calc_conn_exchange(int n, int j, int& icflow, double& cmaw, double& cterm, double& term, double& flow,
+                                     double* term2) const {
   cterm = 0.0;
   icflow = 0;
   const int jpos = maw_get_conn_index(n, j);

@@ -108,8 +108,14 @@ class MawType : public BndType, public BuyDensityTermsUser {
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
-  // The observation step: the rate-reduction file's rows of the step.
+  // Observations; the observation step also writes the rate-reduction file's rows.
+  bool bnd_obs_supported() override { return true; }
+  void bnd_df_obs() override;
+  void bnd_rp_obs() override;
   void bnd_bd_obs() override;
+  // The step's value of an observation of the upper-case type at well or connection jj.
+  double maw_obs_value(const std::string& type, int jj);
+  static void maw_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
   void bnd_nur(int neqpak, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
                int& inewtonur, double& dxmax, int& locmax) override;
 

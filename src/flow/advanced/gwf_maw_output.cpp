@@ -121,8 +121,8 @@ void MawType::maw_fill_budobj() {
       for (int j = 1; j <= ngwfnodes(n); ++j) {
         const int ibnd = maw_get_conn_index(n, j);
         const int node = gwfnodes(ibnd);
-        const double a[] = {6.283185307179586 * maw_calc_conn_saturation(n, j, node) *
-                            (topscrn(ibnd) - botscrn(ibnd)) * radius(n)};
+        const double a[] = {6.283185307179586 * maw_calc_conn_saturation(n, j, node) * (topscrn(ibnd) - botscrn(ibnd)) *
+                            radius(n)};
         t.budterm_update_term(n, node, qleak(ibnd), a);
       }
     }
@@ -245,11 +245,6 @@ void MawType::bnd_ot_dv(int idvsave, int idvprint) {
       head_table->table_add_term_real(head(n));
     }
   }
-}
-
-void MawType::bnd_bd_obs() {
-  maw_write_redflow_csv();
-  BndType::bnd_bd_obs();
 }
 
 void MawType::maw_write_redflow_csv() {

@@ -37,17 +37,15 @@ class MawOutput : public test::MawFixture {
     flows();
   }
   // Entry k (1-based) of budget term t.
-  double entry(int t, int k) {
-    return maw().budobj->terms[static_cast<std::size_t>(t)].budterm_get_flow(k);
-  }
+  double entry(int t, int k) { return maw().budobj->terms[static_cast<std::size_t>(t)].budterm_get_flow(k); }
 };
 
 TEST_F(MawOutput, BudgetTermsOfWellsWithoutFlowingWellsAndMover) {
   two_wells("  1 RATE -1.0\n");
   std::vector<std::string> texts;
   for (const auto& t : maw().budobj->terms) texts.push_back(t.term_text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"             GWF", "            RATE", "         STORAGE",
-                                             "        CONSTANT"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"             GWF", "            RATE", "         STORAGE", "        CONSTANT"}));
 }
 
 TEST_F(MawOutput, ConstantHeadWellBalancesAndItsConnectionToAConstantCellCarriesWater) {

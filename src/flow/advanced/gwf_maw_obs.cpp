@@ -1,0 +1,188 @@
+// Observations of the multi-aquifer well package: types, identifiers resolved to wells or
+// connections in the first stress period, and the values of every step.
+#include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_maw.hpp"
+#include "output/obs.hpp"
+#include "utilities/input_output.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+namespace {
+
+struct MawObsType {
+  const char* name;
+  bool cumulative;
+};
+constexpr MawObsType kObsTypes[] = {{"head", false},          {"from-mvr", false},   {"maw", true},
+                                    {"rate", true},           {"rate-to-mvr", true}, {"fw-rate", true},
+                                    {"fw-to-mvr", true},      {"storage", true},     {"constant", true},
+                                    {"conductance", true},    {"fw-conductance", true}};
+
+bool is_conn_type(std::string_view t) {
+  return t == "MAW" || t == "CONDUCTANCE";
+}
+
+}  // namespace
+
+void MawType::bnd_df_obs() {
+  for (const MawObsType& t : kObsTypes) {
+    int indx = 0;
+    obs->store_obs_type(t.name, t.cumulative, indx);
+    obs->obs_data(indx).process_id = maw_process_obs_id;
+  }
+}
+
+void MawType::maw_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
+  std::string strng = obsrv.id_text.substr(0, 200) + " ";
+  int icol = 1, istart = 0, istop = 0, nn1 = 0;
+  std::string bndname;
+  io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);
+  if (nn1 == -9) {
+    obsrv.feature_name = bndname;
+    obsrv.node_number = -9;
+    return;
+  }
+  if (is_conn_type(trim(obsrv.type_id))) {
+    int nn2 = 0;
+    std::string name2;
+    io_read_int_or_name(strng, icol, istart, istop, nn2, name2);
+    if (nn2 == -9 && !is_blank(name2)) {
+      obsrv.feature_name = name2;
+      obsrv.node_number = -9;
+      return;
+    }
+    if (nn2 < 0) {
+      sim_store_error("For observation type " + trim(obsrv.type_id) +
+                      ", ID given as an integer and not as boundname, but ID2 (icon) is missing.  Either change ID "
+                      "to valid boundname or supply valid entry for ID2.");
+      if (nn2 == -9) {
+        obsrv.feature_name.clear();
+        obsrv.node_number = -9;
+        return;
+      }
+    }
+    obsrv.node_number = nn1;
+    obsrv.node_number2 = nn2;
+    return;
+  }
+  obsrv.node_number = nn1;
+}
+
+void MawType::bnd_rp_obs() {
+  if (npkg_kper() != 1 || !obs) return;
+  const int nw = *nmawwells;
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    const std::string type = trim(o->type_id);
+    const bool conn = is_conn_type(type);
+    if (o->node_number == -9) {
+      if (is_blank(o->feature_name)) continue;
+      const std::string want = rtrim(o->feature_name);
+      bool found = false;
+      for (int j = 1; j <= nw; ++j) {
+        if (conn) {
+          for (int k = iaconn(j); k < iaconn(j + 1); ++k) {
+            if (*inamedbound != 0 && rtrim(boundname(k)) == want) {
+              o->observe_add_index(k);
+              found = true;
+            }
+          }
+        } else if (rtrim(cmawname[static_cast<std::size_t>(j - 1)]) == want) {
+          o->observe_add_index(j);
+          found = true;
+        }
+      }
+      if (!found) {
+        sim_store_error("Boundary \"" + want + "\" for observation \"" + trim(o->name) + "\" is invalid in package \"" +
+                        trim(packName) + "\"");
+      }
+    } else if (o->index_count > 0) {
+      sim_store_error("Programming error in maw_rp_obs");
+    } else if (conn) {
+      const int w = o->node_number;
+      const int c = o->node_number2;
+      // A well outside the package has no connections to look up.
+      if (w < 1 || w > nw) {
+        sim_store_error(type + " multi-aquifer well must be greater than 0  and less than or equal to " + itoa(nw) +
+                        " (specified value is " + itoa(w) + ").");
+        continue;
+      }
+      if (c < 1 || c > ngwfnodes(w)) {
+        sim_store_error(type + " multi-aquifer well connection number must be greater than 0 and less than " +
+                        itoa(ngwfnodes(w)) + " (specified value is " + itoa(c) + ").");
+        continue;
+      }
+      o->observe_add_index(c + iaconn(w) - 1);
+    } else {
+      o->observe_add_index(o->node_number);
+    }
+    if (type == "HEAD" && o->index_count > 1) {
+      sim_store_error(type + " for observation " + trim(o->name) +
+                      " must be assigned to a multi-aquifer well with a unique boundname.");
+    }
+    if (!conn) {
+      for (int k = 1; k <= o->index_count; ++k) {
+        const int j = o->index_list[static_cast<std::size_t>(k - 1)];
+        if (j < 1 || j > nw) {
+          sim_store_error(type + " multi-aquifer well must be greater than 0  and less than or equal to " + itoa(nw) +
+                          " (specified value is " + itoa(j) + ").");
+        }
+      }
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+double MawType::maw_obs_value(const std::string& type, int jj) {
+  const bool conn = is_conn_type(type);
+  const int n = conn ? imap(jj) : jj;
+  if (n < 1 || n > *nmawwells || well_ibound(n) == 0) return 3.0e30;
+  const bool mover = *imover == 1;
+  const bool fw = *iflowingwells > 0;
+  auto qtomvr = [&] { return mover ? mover_buffers->pakmvr_get_qtomvr(n) : 0.0; };
+  auto to_mvr = [&](double part) {
+    const double f = part < 0.0 && qout(n) < 0.0 ? part / qout(n) : 0.0;
+    const double a = qtomvr() * f;
+    return a > 0.0 ? -a : a;
+  };
+  if (type == "HEAD") return head(n);
+  if (type == "FROM-MVR") return mover ? mover_buffers->pakmvr_get_qfrommvr(n) : 3.0e30;
+  if (type == "MAW") return qleak(jj);
+  if (type == "RATE") {
+    double v = ratesim(n);
+    if (v < 0.0 && qout(n) < 0.0 && mover) v += (ratesim(n) / qout(n)) * qtomvr();
+    return v;
+  }
+  if (type == "RATE-TO-MVR") return mover ? to_mvr(ratesim(n)) : 3.0e30;
+  const double q = (fwelev(n) - head(n)) * fwcondsim(n);
+  if (type == "FW-RATE") {
+    if (!fw) return 3.0e30;
+    return q < 0.0 && qout(n) < 0.0 && mover ? q + (q / qout(n)) * qtomvr() : q;
+  }
+  if (type == "FW-TO-MVR") return fw && mover ? to_mvr(q) : 3.0e30;
+  if (type == "STORAGE") return *imawissopt != 1 ? qsto(n) : 3.0e30;
+  if (type == "CONSTANT") return qconst(n);
+  if (type == "CONDUCTANCE") return simcond(jj);
+  if (type == "FW-CONDUCTANCE") return fwcondsim(n);
+  sim_store_error("Unrecognized observation type: " + type);
+  return 3.0e30;
+}
+
+void MawType::bnd_bd_obs() {
+  if (obs && obs->npakobs > 0) {
+    obs->obs_reset_output_lines();
+    for (int i = 1; i <= obs->npakobs; ++i) {
+      ObserveType* o = obs->obs_get_item(i);
+      const std::string type = trim(o->type_id);
+      for (int k = 1; k <= o->index_count; ++k) {
+        obs->obs_store_value(*o, maw_obs_value(type, o->index_list[static_cast<std::size_t>(k - 1)]));
+      }
+    }
+    if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  }
+  if (*ioutredflowcsv > 0) maw_write_redflow_csv();
+}
+
+}  // namespace qv

@@ -15,10 +15,10 @@ struct MawObsType {
   const char* name;
   bool cumulative;
 };
-constexpr MawObsType kObsTypes[] = {{"head", false},          {"from-mvr", false},   {"maw", true},
-                                    {"rate", true},           {"rate-to-mvr", true}, {"fw-rate", true},
-                                    {"fw-to-mvr", true},      {"storage", true},     {"constant", true},
-                                    {"conductance", true},    {"fw-conductance", true}};
+constexpr MawObsType kObsTypes[] = {{"head", false},       {"from-mvr", false},     {"maw", true},
+                                    {"rate", true},        {"rate-to-mvr", true},   {"fw-rate", true},
+                                    {"fw-to-mvr", true},   {"storage", true},       {"constant", true},
+                                    {"conductance", true}, {"fw-conductance", true}};
 
 bool is_conn_type(std::string_view t) {
   return t == "MAW" || t == "CONDUCTANCE";

@@ -14,8 +14,9 @@ using test::maw_dims;
 // Wells 1 and 2 named WEST, well 3 EAST; well 2 has three connections, one to each cell.
 const std::string kNamedWells =
     maw_block("OPTIONS", "  BOUNDNAMES\n  OBS6 FILEIN wells.obs\n") + maw_dims(3) +
-    maw_block("PACKAGEDATA",
-              "  1 0.5 0.0 5.0 SPECIFIED 1 west\n  2 0.5 0.0 5.0 SPECIFIED 3 west\n  3 0.5 0.0 5.0 SPECIFIED 1 east\n") +
+    maw_block(
+        "PACKAGEDATA",
+        "  1 0.5 0.0 5.0 SPECIFIED 1 west\n  2 0.5 0.0 5.0 SPECIFIED 3 west\n  3 0.5 0.0 5.0 SPECIFIED 1 east\n") +
     maw_block("CONNECTIONDATA",
               "  1 1 1 1 1 0 0 1.0 0\n  2 1 1 1 1 0 0 2.0 0\n  2 2 1 1 2 0 0 3.0 0\n  2 3 1 1 3 0 0 4.0 0\n"
               "  3 1 1 1 3 0 0 5.0 0\n") +

@@ -84,6 +84,39 @@ TEST_F(MawOutput, ReducedRatesAreWrittenOnlyForActiveWellsWhoseRateDiffers) {
   EXPECT_EQ(maw().ratesim(2), -2.0);
 }
 
+TEST_F(MawOutput, PumpedWaterSentToTheMoverIsSplitOutOfTheRate) {
+  two_wells("  1 RATE -4.0\n", "  MOVER\n  NO_WELL_STORAGE\n");
+  ibound_[0] = ibound_[1] = -1;
+  step(1.0);
+  iterate();
+  EXPECT_EQ(maw().mover_buffers->qformvr(1), 4.0);
+  maw().mover_buffers->qtomvr(1) = 1.5;  // the mover takes 1.5 of the 4 offered
+  flows();
+  std::vector<std::string> texts;
+  for (const auto& t : maw().budobj->terms) texts.push_back(t.term_text);
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_EQ(texts[5], "     RATE-TO-MVR");
+  EXPECT_NEAR(entry(1, 1), -2.5, 1e-12);
+  EXPECT_NEAR(entry(5, 1), -1.5, 1e-12);
+  EXPECT_NEAR(entry(1, 1) + entry(5, 1), maw().ratesim(1), 1e-12);
+  EXPECT_EQ(entry(6, 1), 0.0);
+}
+
+TEST_F(MawOutput, DensityActivationSizesTheTermsPerConnection) {
+  two_wells("  1 RATE -1.0\n");
+  auto* user = dynamic_cast<BuyDensityTermsUser*>(pkg.get());
+  ASSERT_NE(user, nullptr);
+  user->buy_density_activate();
+  EXPECT_EQ(*maw().idense, 1);
+  EXPECT_EQ(user->buy_density_terms().size(), 6);
+  EXPECT_TRUE(listing_has(" DENSITY TERMS HAVE BEEN ACTIVATED FOR MAW PACKAGE: MAW-1"));
+  // Without densities supplied yet the terms are those without density.
+  ibound_[0] = ibound_[1] = -1;
+  step(1.0);
+  iterate();
+  EXPECT_EQ(maw().hcof(1), -2.0);
+}
+
 TEST_F(MawOutput, HeadRecordMarksInactiveAndDryWells) {
   two_wells("  1 STATUS INACTIVE\n  2 RATE -1000.0\n", "  HEAD FILEOUT wells.hds\n");
   ibound_[0] = ibound_[1] = -1;

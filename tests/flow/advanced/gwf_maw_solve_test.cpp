@@ -99,6 +99,17 @@ TEST_F(MawSolve, InactiveWellAddsNothingAndConstantWellKeepsItsHead) {
   EXPECT_EQ(maw().rhs(2), -24.0);
 }
 
+TEST_F(MawSolve, NewtonFillConvergesToTheUpstreamSaturatedExchange) {
+  maw_grid(1, 100.0, 1);  // a convertible cell, top 10, bottom 0, held at 5
+  one_well(0.1, "SPECIFIED", 2.0, "  1 RATE -1.0\n", "  NO_WELL_STORAGE\n");
+  *maw().inewton = 1;
+  ibound_[0] = -1;
+  step(1.0);
+  // Upstream head 5 fills half the screen: the exchange is 2 * 0.5 * (5 - h) = 1.
+  for (int k = 0; k < 8; ++k) iterate(true);
+  EXPECT_NEAR(hwell(), 4.0, 1e-8);
+}
+
 class MawLimits : public MawSolve {
  protected:
   void SetUp() override {

@@ -46,9 +46,6 @@ namespace qv {
 
 namespace {
 
-GwfPackageEntry stress() {
-  return GwfPackageEntry{true, {}};
-}
 
 int newton_of(const NumericalPackageType* p) {
   return p ? *p->inewton : 0;

@@ -46,7 +46,6 @@ namespace qv {
 
 namespace {
 
-
 int newton_of(const NumericalPackageType* p) {
   return p ? *p->inewton : 0;
 }

@@ -1,0 +1,542 @@
+#include "transport/gwt_apt.hpp"
+
+#include <algorithm>
+
+#include "discretization/dis_base.hpp"
+#include "simulation/sim_control.hpp"
+#include "timeseries/time_series_manager.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sparse.hpp"
+
+namespace qv {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+void program_error(std::string_view hook) {
+  sim_store_error("Program error: " + std::string(hook) + " not implemented.", true);
+}
+
+}  // namespace
+
+// ---- allocation -----------------------------------------------------------------------------
+
+void GwtAptType::npkg_allocate_scalars() {
+  BndType::npkg_allocate_scalars();
+  for (auto [p, name] : {std::pair{&iauxfpconc, "IAUXFPCONC"}, {&imatrows, "IMATROWS"}, {&iprconc, "IPRCONC"},
+                         {&iconcout, "ICONCOUT"}, {&ibudgetout, "IBUDGETOUT"}, {&igwfaptpak, "IGWFAPTPAK"},
+                         {&ncv, "NCV"}, {&idxbudfjf, "IDXBUDFJF"}, {&idxbudgwf, "IDXBUDGWF"},
+                         {&idxbudsto, "IDXBUDSTO"}, {&idxbudtmvr, "IDXBUDTMVR"}, {&idxbudfmvr, "IDXBUDFMVR"},
+                         {&idxbudaux, "IDXBUDAUX"}, {&nconcbudssm, "NCONCBUDSSM"}}) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+  }
+  *imatrows = 1;
+}
+
+void GwtAptType::apt_allocate_arrays() {
+  bnd_allocate_arrays(std::nullopt, std::nullopt);
+  const int n = *ncv;
+  mem_allocate(dbuff, *iconcout > 0 ? n : 0, "DBUFF", memoryPath);
+  status = Array1<std::string>(new std::string[static_cast<std::size_t>(std::max(n, 1))], n);
+  mem_allocate(concfeat, n, "CONCFEAT", memoryPath);
+  mem_allocate(qsto, n, "QSTO", memoryPath);
+  mem_allocate(ccterm, n, "CCTERM", memoryPath);
+  mem_allocate(concbudssm, *nconcbudssm, n, "CONCBUDSSM", memoryPath);
+  mem_allocate(qmfrommvr, n, "QMFROMMVR", memoryPath);
+  mem_allocate(xoldpak, n, "XOLDPAK", memoryPath);
+  mem_allocate(strt, n, "STRT", memoryPath);
+  mem_allocate(lauxvar, *naux, n, "LAUXVAR", memoryPath);
+  for (int i = 1; i <= n; ++i) {
+    status(i) = "ACTIVE";
+    qsto(i) = ccterm(i) = qmfrommvr(i) = concfeat(i) = 0.0;
+    xoldpak(i) = strt(i) = 1.0e20;
+    for (int j = 1; j <= *nconcbudssm; ++j) concbudssm(j, i) = 0.0;
+    for (int j = 1; j <= *naux; ++j) lauxvar(j, i) = 0.0;
+  }
+  arrays_allocated_ = true;
+}
+
+void GwtAptType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
+                                  const Array1<double>& xold_model, const Array1<double>& flowja_model) {
+  BndType::bnd_set_pointers(neq_model, ibound_model, xnew_model, xold_model, flowja_model);
+  // The feature rows follow the model's cells and the rows of earlier packages.
+  const int istart = *dis->nodes + *ioffset;
+  iboundfeat = Array1<int>(ibound_model.data() + istart, *ncv);
+  xnewpak = Array1<double>(xnew_model.data() + istart, *ncv);
+}
+
+void GwtAptType::bnd_da() {
+  if (arrays_allocated_) {
+    for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr, &xoldpak, &strt}) mem_deallocate(*a);
+    mem_deallocate(concbudssm);
+    mem_deallocate(lauxvar);
+    delete[] status.data();
+    status = {};
+    arrays_allocated_ = false;
+  }
+  for (Array1<int>* a :
+       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm}) {
+    delete[] a->data();
+    *a = {};
+  }
+  if (budobj) budobj->budobj_da();
+  budobj.reset();
+  for (int** p : {&iauxfpconc, &imatrows, &iprconc, &iconcout, &ibudgetout, &igwfaptpak, &ncv, &idxbudfjf,
+                  &idxbudgwf, &idxbudsto, &idxbudtmvr, &idxbudfmvr, &idxbudaux, &nconcbudssm})
+    mem_deallocate(*p);
+  BndType::bnd_da();
+}
+
+// ---- the flow budget ------------------------------------------------------------------------
+
+int GwtAptType::flow_nlist(int idx) const { return idx > 0 ? flow_term(idx).budterm_get_nlist() : 0; }
+
+bool GwtAptType::apt_map_budget_terms() {
+  const std::string pname = trimmed(packName);
+  if (flowbudobj == nullptr) {
+    sim_store_error("COULD NOT FIND FLOW PACKAGE WITH NAME " + trimmed(flowpackagename) + ".", true);
+    return false;
+  }
+  *idxbudfjf = *idxbudgwf = *idxbudsto = *idxbudtmvr = *idxbudfmvr = *idxbudaux = 0;
+  const int nterm = static_cast<int>(flowbudobj->terms.size());
+  for (int ip = 1; ip <= nterm; ++ip) {
+    const std::string t = trimmed(flow_term(ip).budterm_get_flowtype());
+    if (t == "FLOW-JA-FACE") *idxbudfjf = ip;
+    else if (t == "GWF") *idxbudgwf = ip;
+    else if (t == "STORAGE") *idxbudsto = ip;
+    else if (t == "TO-MVR") *idxbudtmvr = ip;
+    else if (t == "FROM-MVR") *idxbudfmvr = ip;
+    else if (t == "AUXILIARY") *idxbudaux = ip;
+  }
+  *ncv = flowbudobj->cv_count;
+  bool ok = true;
+  if (*idxbudgwf == 0) {
+    sim_store_error("Flow package budget of " + pname + " has no GWF term.");
+    ok = false;
+  }
+  // The volumes come from the STORAGE term's first auxiliary value, one entry per feature.
+  if (*idxbudsto == 0) {
+    sim_store_error("Flow package budget of " + pname + " has no STORAGE term.");
+    ok = false;
+  } else if (flow_term(*idxbudsto).capacity < *ncv || flow_term(*idxbudsto).aux_count < 1) {
+    sim_store_error("Flow package budget of " + pname + " has a STORAGE term with fewer than " +
+                    std::to_string(*ncv) + " entries or without a volume.");
+    ok = false;
+  }
+  if (ok) *maxbound = flow_term(*idxbudgwf).capacity;
+  return ok;
+}
+
+void GwtAptType::bnd_read_dimensions() {
+  pak_find_flow_package();
+  if (!apt_map_budget_terms()) {
+    parser.parser_store_error_unit();
+    return;
+  }
+  *nbound = *maxbound;
+  *npakeq = *ncv;
+  apt_setup_budobj();
+}
+
+void GwtAptType::bnd_ar() {
+  if (obs) obs->obs_ar();
+  apt_allocate_arrays();
+  for (int n = 1; n <= *ncv; ++n) {
+    xnewpak(n) = strt(n);
+    if (status(n) == "CONSTANT") iboundfeat(n) = -1;
+    else if (status(n) == "INACTIVE") iboundfeat(n) = 0;
+    else if (status(n) == "ACTIVE") iboundfeat(n) = 1;
+  }
+  for (int j = 1; j <= flow_nlist(*idxbudgwf); ++j) nodelist(j) = flow_term(*idxbudgwf).budterm_get_id2(j);
+}
+
+// ---- advance --------------------------------------------------------------------------------
+
+void GwtAptType::bnd_ad() {
+  // A repeated step starts again from the concentrations at the start of the step.
+  if (simctl().retry_count == 0) {
+    for (int n = 1; n <= *ncv; ++n) xoldpak(n) = xnewpak(n);
+  } else {
+    for (int n = 1; n <= *ncv; ++n) xnewpak(n) = xoldpak(n);
+  }
+  if (ts_manager) ts_manager->tsmgr_ad();
+  for (int n = 1; n <= *ncv; ++n)
+    if (iboundfeat(n) < 0) xnewpak(n) = concfeat(n);
+  for (int j = 1; j <= flow_nlist(*idxbudgwf); ++j) {
+    const int n = flow_term(*idxbudgwf).budterm_get_id1(j);
+    for (int i = 1; i <= *naux; ++i) auxvar(i, j) = lauxvar(i, n);
+  }
+  if (obs) obs->obs_ad();
+}
+
+// ---- matrix ---------------------------------------------------------------------------------
+
+void GwtAptType::bnd_ac(int moffset, SparseMatrix& sparse) {
+  const int nodes = *dis->nodes;
+  auto row = [&](int n) { return moffset + nodes + *ioffset + n; };
+  for (int n = 1; n <= *ncv; ++n) sparse.sparse_addconnection(row(n), row(n), 1);
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) {
+    const int n = gwf.budterm_get_id1(j), k = gwf.budterm_get_id2(j);
+    sparse.sparse_addconnection(row(n), moffset + k, 1);
+    sparse.sparse_addconnection(moffset + k, row(n), 1);
+  }
+  // Only the entries the flow package has written: its term may be dimensioned larger.
+  for (int j = 1; j <= flow_nlist(*idxbudfjf); ++j) {
+    const BudgetTermType& fjf = flow_term(*idxbudfjf);
+    sparse.sparse_addconnection(row(fjf.budterm_get_id1(j)), row(fjf.budterm_get_id2(j)), 1);
+  }
+}
+
+namespace {
+
+Array1<int> new_int_array(int n) {
+  Array1<int> a(new int[static_cast<std::size_t>(std::max(n, 1))](), n);
+  return a;
+}
+
+int find_position(const Array1<int>& ia, const Array1<int>& ja, int row, int col) {
+  for (int p = ia(row); p < ia(row + 1); ++p)
+    if (ja(p) == col) return p;
+  return 0;
+}
+
+}  // namespace
+
+void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
+  const int nodes = *dis->nodes;
+  auto row = [&](int n) { return moffset + nodes + *ioffset + n; };
+  const int nfjf = flow_nlist(*idxbudfjf);
+  idxfeatrow = new_int_array(*ncv);
+  idxfeatdiag = new_int_array(*ncv);
+  idxfcdiag = new_int_array(*maxbound);
+  idxfcoff = new_int_array(*maxbound);
+  idxcfdiag = new_int_array(*maxbound);
+  idxcfoff = new_int_array(*maxbound);
+  idxffdiag = new_int_array(nfjf);
+  idxffoff = new_int_array(nfjf);
+  for (int n = 1; n <= *ncv; ++n) {
+    idxfeatrow(n) = nodes + *ioffset + n;
+    idxfeatdiag(n) = iasln(row(n));
+  }
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) {
+    const int n = gwf.budterm_get_id1(j), k = gwf.budterm_get_id2(j);
+    idxfcdiag(j) = iasln(row(n));
+    idxfcoff(j) = find_position(iasln, jasln, row(n), moffset + k);
+    idxcfdiag(j) = iasln(moffset + k);
+    idxcfoff(j) = find_position(iasln, jasln, moffset + k, row(n));
+  }
+  for (int j = 1; j <= nfjf; ++j) {
+    const BudgetTermType& fjf = flow_term(*idxbudfjf);
+    const int n = fjf.budterm_get_id1(j), m = fjf.budterm_get_id2(j);
+    idxffdiag(j) = iasln(row(n));
+    idxffoff(j) = find_position(iasln, jasln, row(n), row(m));
+  }
+}
+
+void GwtAptType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                        const Array1<double>& amatsln) {
+  apt_fc_expanded(rhs_model, ia, idxglo, amatsln);
+}
+
+void GwtAptType::apt_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                                 const Array1<double>& amatsln) {
+  pak_fc_expanded(rhs_model, ia, idxglo, amatsln);
+  int n1 = 0, n2 = 0;
+  double hcofval = 0.0, rhsval = 0.0;
+  for (int n = 1; n <= *ncv; ++n) {
+    apt_stor_term(n, n1, n2, nullptr, &rhsval, &hcofval);
+    amatsln(idxfeatdiag(n)) += hcofval;
+    rhs_model(idxfeatrow(n)) += rhsval;
+  }
+  for (int j = 1; j <= flow_nlist(*idxbudtmvr); ++j) {
+    apt_tmvr_term(j, n1, n2, nullptr, &rhsval, &hcofval);
+    amatsln(idxfeatdiag(n1)) += hcofval;
+    rhs_model(idxfeatrow(n1)) += rhsval;
+  }
+  if (*idxbudfmvr != 0)
+    for (int n = 1; n <= *ncv; ++n) rhs_model(idxfeatrow(n)) -= qmfrommvr(n);
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) {
+    const int n = gwf.budterm_get_id1(j);
+    if (iboundfeat(n) == 0) continue;
+    const double q = gwf.budterm_get_flow(j);
+    const double omega = q < 0.0 ? 1.0 : 0.0;
+    amatsln(idxfcdiag(j)) += omega * q;
+    amatsln(idxfcoff(j)) += (1.0 - omega) * q;
+    amatsln(idxcfdiag(j)) -= (1.0 - omega) * q;
+    amatsln(idxcfoff(j)) -= omega * q;
+  }
+  for (int j = 1; j <= flow_nlist(*idxbudfjf); ++j) {
+    const double q = flow_term(*idxbudfjf).budterm_get_flow(j);
+    const double omega = q <= 0.0 ? 1.0 : 0.0;
+    amatsln(idxffdiag(j)) += omega * q;
+    amatsln(idxffoff(j)) += (1.0 - omega) * q;
+  }
+}
+
+void GwtAptType::apt_cfupdate_terms() {
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) {
+    hcof(j) = 0.0;
+    rhs(j) = 0.0;
+    const int n = gwf.budterm_get_id1(j);
+    if (iboundfeat(n) == 0) continue;
+    const double q = gwf.budterm_get_flow(j);
+    const double omega = q < 0.0 ? 1.0 : 0.0;
+    hcof(j) = -(1.0 - omega) * q;
+    rhs(j) = omega * q * xnewpak(n);
+  }
+}
+
+void GwtAptType::apt_accumulate_ccterm(int ilak, double rrate, double& ccratin, double& ccratout) {
+  if (iboundfeat(ilak) >= 0) return;
+  const double q = -rrate;
+  ccterm(ilak) += q;
+  if (q < 0.0) ccratout -= q;
+  else ccratin += q;
+}
+
+void GwtAptType::apt_get_volumes(int icv, double& vnew, double& vold, double delt) const {
+  vnew = vold = 0.0;
+  if (*idxbudsto == 0) return;
+  const BudgetTermType& sto = flow_term(*idxbudsto);
+  vnew = sto.aux(1, icv);
+  vold = vnew + sto.budterm_get_flow(icv) * delt;
+}
+
+void GwtAptType::apt_stor_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
+  n1 = n2 = ientry;
+  const double delt = npkg_delt();
+  double v1 = 0.0, v0 = 0.0;
+  apt_get_volumes(ientry, v1, v0, delt);
+  const double c0 = xoldpak(ientry), c1 = xnewpak(ientry);
+  if (rrate) *rrate = v0 * c0 / delt - v1 * c1 / delt;
+  if (rhsval) *rhsval = -v0 * c0 / delt;
+  if (hcofval) *hcofval = -v1 / delt;
+}
+
+void GwtAptType::apt_tmvr_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
+  const BudgetTermType& t = flow_term(*idxbudtmvr);
+  n1 = t.budterm_get_id1(ientry);
+  n2 = t.budterm_get_id2(ientry);
+  const double q = t.budterm_get_flow(ientry);
+  if (rrate) *rrate = xnewpak(n1) * q;
+  if (rhsval) *rhsval = 0.0;
+  if (hcofval) *hcofval = q;
+}
+
+void GwtAptType::apt_fjf_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
+  const BudgetTermType& t = flow_term(*idxbudfjf);
+  n1 = t.budterm_get_id1(ientry);
+  n2 = t.budterm_get_id2(ientry);
+  const double q = t.budterm_get_flow(ientry);
+  const double c = q <= 0.0 ? xnewpak(n1) : xnewpak(n2);
+  if (rrate) *rrate = q * c;
+  if (rhsval) *rhsval = -q * c;
+  if (hcofval) *hcofval = 0.0;
+}
+
+// ---- flows and the package budget -----------------------------------------------------------
+
+void GwtAptType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) {
+  apt_cfupdate_terms();
+  BndType::bnd_cq(x, flowja_model, 1);
+  int n1 = 0, n2 = 0;
+  for (int n = 1; n <= *ncv; ++n) {
+    double rate = 0.0;
+    if (iboundfeat(n) > 0) apt_stor_term(n, n1, n2, &rate, nullptr, nullptr);
+    qsto(n) = rate;
+  }
+  apt_fill_budobj(x);
+}
+
+void GwtAptType::apt_setup_budobj() {
+  const int nfjf = flow_nlist(*idxbudfjf);
+  int nbudterm = (nfjf > 0 ? 1 : 0) + 1 + pak_get_nbudterms() + 1 + (*idxbudtmvr != 0 ? 1 : 0) +
+                 (*idxbudfmvr != 0 ? 1 : 0) + 1 + (*naux > 0 ? 1 : 0);
+  budobj = budobj_cr(packName);
+  budobj->budobj_df(*ncv, nbudterm, 0, 0, "M");
+  const std::string& mdl = name_model;
+  const std::string& pkg = packName;
+  int p = 0;
+  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(p - 1)]; };
+  if (nfjf > 0) {
+    ++p;
+    const BudgetTermType& f = flow_term(*idxbudfjf);
+    term().budterm_initialize("    FLOW-JA-FACE", mdl, pkg, mdl, pkg, nfjf, false, false, 0);
+    term().budterm_reset(nfjf);
+    for (int i = 1; i <= nfjf; ++i) term().budterm_update_term(f.budterm_get_id1(i), f.budterm_get_id2(i), 0.0);
+  }
+  ++p;
+  const BudgetTermType& g = flow_term(*idxbudgwf);
+  term().budterm_initialize("             GWF", pkg, mdl, mdl, mdl, *maxbound, false, true, 0);
+  term().budterm_reset(g.budterm_get_nlist());
+  for (int i = 1; i <= g.budterm_get_nlist(); ++i)
+    term().budterm_update_term(g.budterm_get_id1(i), g.budterm_get_id2(i), 0.0);
+  pak_setup_budobj(p);
+  ++p;
+  const std::vector<std::string> mass{"            MASS"};
+  term().budterm_initialize("         STORAGE", mdl, pkg, mdl, pkg, *ncv, false, false, 1, mass);
+  if (*idxbudtmvr != 0) {
+    ++p;
+    term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, flow_term(*idxbudtmvr).capacity, false, false,
+                              0);
+  }
+  if (*idxbudfmvr != 0) {
+    ++p;
+    term().budterm_initialize("        FROM-MVR", mdl, pkg, mdl, pkg, *ncv, false, false, 0);
+  }
+  ++p;
+  term().budterm_initialize("        CONSTANT", mdl, pkg, mdl, pkg, *ncv, false, false, 0);
+  if (*naux > 0) {
+    ++p;
+    std::vector<std::string> names;
+    for (int i = 1; i <= *naux; ++i) names.push_back(auxname(i));
+    term().budterm_initialize("       AUXILIARY", mdl, pkg, mdl, pkg, *ncv, false, false, *naux, names);
+  }
+}
+
+void GwtAptType::apt_fill_budobj(const Array1<double>& x) {
+  double ccratin = 0.0, ccratout = 0.0;
+  for (int n = 1; n <= *ncv; ++n) ccterm(n) = 0.0;
+  int p = 0;
+  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(p - 1)]; };
+  int n1 = 0, n2 = 0;
+  double q = 0.0;
+  const int nfjf = flow_nlist(*idxbudfjf);
+  if (nfjf > 0) {
+    ++p;
+    term().budterm_reset(nfjf);
+    for (int i = 1; i <= nfjf; ++i) {
+      apt_fjf_term(i, n1, n2, &q, nullptr, nullptr);
+      term().budterm_update_term(n1, n2, q);
+      apt_accumulate_ccterm(n1, q, ccratin, ccratout);
+    }
+  }
+  ++p;
+  const BudgetTermType& g = flow_term(*idxbudgwf);
+  term().budterm_reset(g.budterm_get_nlist());
+  for (int j = 1; j <= g.budterm_get_nlist(); ++j) {
+    const int f = g.budterm_get_id1(j), c = g.budterm_get_id2(j);
+    q = iboundfeat(f) == 0 ? 0.0 : -(hcof(j) * x(c) - rhs(j));
+    term().budterm_update_term(f, c, q);
+    apt_accumulate_ccterm(f, q, ccratin, ccratout);
+  }
+  pak_fill_budobj(p, x, ccratin, ccratout);
+  ++p;
+  term().budterm_reset(*ncv);
+  for (int n = 1; n <= *ncv; ++n) {
+    double v1 = 0.0, v0 = 0.0;
+    apt_get_volumes(n, v1, v0, npkg_delt());
+    const double mass[1] = {v1 * xnewpak(n)};
+    term().budterm_update_term(n, n, qsto(n), mass);
+    apt_accumulate_ccterm(n, qsto(n), ccratin, ccratout);
+  }
+  if (*idxbudtmvr != 0) {
+    ++p;
+    const int m = flow_nlist(*idxbudtmvr);
+    term().budterm_reset(m);
+    for (int i = 1; i <= m; ++i) {
+      apt_tmvr_term(i, n1, n2, &q, nullptr, nullptr);
+      term().budterm_update_term(n1, n2, q);
+      apt_accumulate_ccterm(n1, q, ccratin, ccratout);
+    }
+  }
+  if (*idxbudfmvr != 0) {
+    ++p;
+    term().budterm_reset(*ncv);
+    for (int n = 1; n <= *ncv; ++n) {
+      term().budterm_update_term(n, n, qmfrommvr(n));
+      apt_accumulate_ccterm(n, qmfrommvr(n), ccratin, ccratout);
+    }
+  }
+  ++p;
+  term().budterm_reset(*ncv);
+  for (int n = 1; n <= *ncv; ++n) term().budterm_update_term(n, n, ccterm(n));
+  if (*naux > 0) {
+    ++p;
+    term().budterm_reset(*ncv);
+    std::vector<double> a(static_cast<std::size_t>(*naux));
+    for (int n = 1; n <= *ncv; ++n) {
+      for (int i = 1; i <= *naux; ++i) a[static_cast<std::size_t>(i - 1)] = lauxvar(i, n);
+      term().budterm_update_term(n, n, 0.0, a);
+    }
+  }
+  budobj->budobj_accumulate_terms();
+}
+
+// ---- period input ---------------------------------------------------------------------------
+
+int GwtAptType::apt_check_valid(int itemno) {
+  if (itemno >= 1 && itemno <= *ncv) return 0;
+  sim_store_error("    ****ERROR. FEATURENO  " + fmt_i(itemno, 6) + " MUST BE > 0 and <=  " + fmt_i(*ncv, 6));
+  return 1;
+}
+
+void GwtAptType::apt_set_stressperiod(int itemno) {
+  const std::string keyword = parser.parser_get_string_caps();
+  const std::string btext = trimmed(text);
+  if (keyword == "STATUS") {
+    if (apt_check_valid(itemno) == 0) {
+      const std::string word = parser.parser_get_string_caps();
+      status(itemno) = word.substr(0, 8);
+      if (word == "CONSTANT") iboundfeat(itemno) = -1;
+      else if (word == "INACTIVE") iboundfeat(itemno) = 0;
+      else if (word == "ACTIVE") iboundfeat(itemno) = 1;
+      else sim_store_error("Unknown " + btext + " status keyword: " + trimmed(word) + ".");
+    }
+  } else if (keyword == "CONCENTRATION" || keyword == "AUXILIARY") {
+    if (apt_check_valid(itemno) == 0) {
+      int col = 1;
+      double* element = &concfeat(itemno);
+      if (keyword == "AUXILIARY") {
+        const std::string name = trimmed(parser.parser_get_string_caps());
+        col = 0;
+        for (int j = 1; j <= *naux && col == 0; ++j)
+          if (trimmed(auxname(j)) == name) col = j;
+        element = col > 0 ? &lauxvar(col, itemno) : nullptr;
+      }
+      if (element) {
+        const std::string word = parser.parser_get_string();
+        read_value_or_time_series_adv(word, itemno, col, element, packName, col > 0 && keyword == "AUXILIARY" ? "AUX" : "BND",
+                                      ts_manager.get(), *iprpak, keyword == "AUXILIARY" ? trimmed(auxname(col)) : keyword);
+      }
+    }
+  } else {
+    bool found = false;
+    pak_set_stressperiod(itemno, keyword, found);
+    if (!found) sim_store_error("Unknown " + btext + " data keyword: " + trimmed(keyword) + ".");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- variant hooks --------------------------------------------------------------------------
+
+void GwtAptType::pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&,
+                                 const Array1<double>&) {
+  program_error("pak_fc_expanded");
+}
+void GwtAptType::pak_set_stressperiod(int, const std::string&, bool& found) {
+  found = false;
+  program_error("pak_set_stressperiod");
+}
+void GwtAptType::pak_find_flow_package() { program_error("pak_find_flow_package"); }
+int GwtAptType::pak_get_nbudterms() {
+  program_error("pak_get_nbudterms");
+  return 0;
+}
+void GwtAptType::pak_setup_budobj(int&) { program_error("pak_setup_budobj"); }
+void GwtAptType::pak_fill_budobj(int&, const Array1<double>&, double&, double&) { program_error("pak_fill_budobj"); }
+
+}  // namespace qv

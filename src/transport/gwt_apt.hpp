@@ -1,0 +1,125 @@
+#pragma once
+// GwtAptType: the common base of the transport packages that follow an advanced flow package
+// (lakes, stream reaches, multi-aquifer wells, unsaturated-zone cells). Every feature of the flow
+// package gets one concentration (M/L**3), solved as one extra row of the transport model after
+// the cells and after the rows of earlier such packages. The package owns no flows: each step it
+// reads them from the flow package's budget object and turns them into mass terms (M/T): water
+// leaving a feature carries the feature's concentration, water entering carries its source's.
+//
+// Owns (memory manager): the scalars IAUXFPCONC, IMATROWS, IPRCONC, ICONCOUT, IBUDGETOUT,
+// IGWFAPTPAK, NCV, IDXBUDFJF, IDXBUDGWF, IDXBUDSTO, IDXBUDTMVR, IDXBUDFMVR, IDXBUDAUX,
+// NCONCBUDSSM and the arrays STRT, XOLDPAK, DBUFF, CONCFEAT, LAUXVAR, QSTO, CCTERM, CONCBUDSSM,
+// QMFROMMVR; as plain members the status and feature names, the matrix positions and its own
+// budget object. Borrows the model's IBOUND and X over its rows (iboundfeat, XNEWPAK) and the
+// flow package's budget object (flowbudobj), found by the variant's pak_find_flow_package.
+//
+// Phases: allocation, set pointers, advance (start values, constant features, retried steps),
+// connections and positions, fill (storage, mover, feature-feature and feature-cell terms, the
+// variant's terms), flows (the cell exchange, QSTO, the package budget object with CCTERM),
+// the period input of the common keywords. The variants supply the pak_* hooks.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "boundary/bnd.hpp"
+#include "output/budget_object.hpp"
+
+namespace qv {
+
+class GwtFmiType;
+
+class GwtAptType : public BndType {
+ public:
+  std::string flowpackagename;     // 16 characters
+  Array1<std::string> status;      // plain, NCV
+  std::string flowpackageauxname;  // 16 characters
+  int* iauxfpconc = nullptr;
+  int* imatrows = nullptr;
+  int* iprconc = nullptr;
+  int* iconcout = nullptr;
+  int* ibudgetout = nullptr;
+  int* ncv = nullptr;
+  int* igwfaptpak = nullptr;
+  Array1<double> strt;
+  Array1<int> idxfeatrow, idxfeatdiag, idxfcdiag, idxfcoff, idxcfdiag, idxcfoff, idxffdiag, idxffoff;
+  Array1<int> iboundfeat;  // view of the model's IBOUND over the package's rows
+  Array1<double> xnewpak;  // view of the model's X over the package's rows
+  Array1<double> xoldpak;
+  Array1<double> dbuff;
+  Array1<std::string> featurename;
+  Array1<double> concfeat;
+  Array2<double> lauxvar;
+  GwtFmiType* fmi = nullptr;
+  Array1<double> qsto;
+  Array1<double> ccterm;
+  int* idxbudfjf = nullptr;
+  int* idxbudgwf = nullptr;
+  int* idxbudsto = nullptr;
+  int* idxbudtmvr = nullptr;
+  int* idxbudfmvr = nullptr;
+  int* idxbudaux = nullptr;
+  Array1<int> idxbudssm;
+  int* nconcbudssm = nullptr;
+  Array2<double> concbudssm;
+  Array1<double> qmfrommvr;
+  BndType* flowpackage = nullptr;
+  std::unique_ptr<BudgetObjectType> budobj;
+  BudgetObjectType* flowbudobj = nullptr;
+
+  // apt_allocate_scalars.
+  void npkg_allocate_scalars() override;
+  // apt_allocate_arrays: the boundary arrays, then the package's own.
+  virtual void apt_allocate_arrays();
+  void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
+                        const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
+  // apt_read_dimensions: the flow package (pak_find_flow_package), its budget terms, NCV and
+  // MAXBOUND; NPAKEQ = NCV so that the define phase appends the feature rows; the package's
+  // budget object.
+  void bnd_read_dimensions() override;
+  // apt_ar: arrays, the starting concentrations and flags, the cells of the feature-cell entries.
+  void bnd_ar() override;
+  void bnd_ad() override;
+  void bnd_ac(int moffset, SparseMatrix& sparse) override;
+  void bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) override;
+  void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+              const Array1<double>& amatsln) override;
+  void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
+  void bnd_da() override;
+
+  // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
+  // missing or shorter than NCV is an error naming the package. Returns false on error.
+  bool apt_map_budget_terms();
+  void apt_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                       const Array1<double>& amatsln);
+  void apt_cfupdate_terms();
+  int apt_check_valid(int itemno);
+  // One PERIOD line after its feature number (the keyword and its values come from the parser).
+  void apt_set_stressperiod(int itemno);
+  void apt_accumulate_ccterm(int ilak, double rrate, double& ccratin, double& ccratout);
+  void apt_get_volumes(int icv, double& vnew, double& vold, double delt) const;
+  // The term operations: rate = hcof * XNEWPAK(feature) - rhs; the optional outputs are set only
+  // when given.
+  void apt_stor_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  void apt_tmvr_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  void apt_fjf_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  void apt_setup_budobj();
+  void apt_fill_budobj(const Array1<double>& x);
+
+  // Variant hooks; the base ends the run with a program error.
+  virtual void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                               const Array1<double>& amatsln);
+  virtual void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found);
+  virtual void pak_find_flow_package();
+  virtual int pak_get_nbudterms();
+  virtual void pak_setup_budobj(int& idx);
+  virtual void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout);
+
+  // Entries of term idx of the flow budget object (0 when idx is 0).
+  int flow_nlist(int idx) const;
+  const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
+
+ private:
+  bool arrays_allocated_ = false;
+};
+
+}  // namespace qv

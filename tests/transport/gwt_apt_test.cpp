@@ -1,0 +1,340 @@
+// The advanced-package transport base driven over a flow budget object built here, through a
+// variant double that adds no terms of its own: the feature rows in the matrix, the step
+// recurrence of a mixed feature, the package budget, the offsets of a second package, retried
+// steps and the common period keywords.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "output/budget_object.hpp"
+#include "simulation/sim_control.hpp"
+#include "transport/gwt_apt.hpp"
+#include "transport/package_fixture.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/sparse.hpp"
+#include "utilities/stop_run.hpp"
+
+namespace qv::gwt_test {
+namespace {
+
+// A variant without terms of its own, following the budget object it is given.
+class AptDouble : public GwtAptType {
+ public:
+  BudgetObjectType* follow = nullptr;
+  void pak_find_flow_package() override { flowbudobj = follow; }
+  void pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) override {}
+  void pak_set_stressperiod(int, const std::string&, bool& found) override { found = false; }
+  int pak_get_nbudterms() override { return 0; }
+  void pak_setup_budobj(int&) override {}
+  void pak_fill_budobj(int&, const Array1<double>&, double&, double&) override {}
+};
+
+struct FlowEntry {
+  int id1, id2;
+  double q;
+};
+
+// A flow budget of ncv features: FLOW-JA-FACE (when fjf is given, room fjf_room), GWF, STORAGE
+// with the volumes as auxiliary values (sto_room entries room; the first ncv written).
+std::unique_ptr<BudgetObjectType> flow_budget(int ncv, const std::vector<FlowEntry>* fjf, int fjf_room,
+                                              const std::vector<FlowEntry>& gwf, const std::vector<double>& volume,
+                                              bool with_storage = true) {
+  auto b = budobj_cr("FLOWPAK");
+  const int nterm = (fjf ? 1 : 0) + 1 + (with_storage ? 1 : 0);
+  b->budobj_df(ncv, nterm, 0, 0);
+  int p = 0;
+  if (fjf) {
+    auto& t = b->terms[static_cast<std::size_t>(p++)];
+    t.budterm_initialize("    FLOW-JA-FACE", "GWF", "FLOWPAK", "GWF", "FLOWPAK", fjf_room, false, false, 0);
+    t.budterm_reset(static_cast<int>(fjf->size()));
+    for (const auto& e : *fjf) t.budterm_update_term(e.id1, e.id2, e.q);
+  }
+  auto& g = b->terms[static_cast<std::size_t>(p++)];
+  g.budterm_initialize("             GWF", "GWF", "FLOWPAK", "GWF", "GWF", static_cast<int>(gwf.size()), false, true,
+                       0);
+  g.budterm_reset(static_cast<int>(gwf.size()));
+  for (const auto& e : gwf) g.budterm_update_term(e.id1, e.id2, e.q);
+  if (with_storage) {
+    auto& s = b->terms[static_cast<std::size_t>(p++)];
+    const std::vector<std::string> aux{"          VOLUME"};
+    s.budterm_initialize("         STORAGE", "GWF", "FLOWPAK", "GWF", "FLOWPAK", static_cast<int>(volume.size()),
+                         false, false, 1, aux);
+    s.budterm_reset(static_cast<int>(volume.size()));
+    for (std::size_t n = 0; n < volume.size(); ++n) {
+      const double v[1] = {volume[n]};
+      s.budterm_update_term(static_cast<int>(n) + 1, static_cast<int>(n) + 1, 0.0, v);
+    }
+  }
+  return b;
+}
+
+class GwtApt : public GwtPackageFixture {
+ protected:
+  std::vector<std::unique_ptr<AptDouble>> pkgs;
+  int neq = 0;
+  int files = 0;
+  std::vector<int> ib_store;
+  std::vector<double> x_store, xold_store, flowja_store, amat_store, rhs_store;
+  std::vector<int> ia_store, ja_store, idx_store;
+  Array1<int> ib, ia, ja, idx;
+  Array1<double> x, xold, flowja, amat, rhs;
+
+  void SetUp() override {
+    GwtPackageFixture::SetUp();
+    make_grid(Row{1, 1.0, 1.0, 1.0, 0.0});
+    neq = *grid->nodes;
+    simctl().retry_count = 0;
+  }
+  void TearDown() override {
+    for (auto& p : pkgs) p->bnd_da();
+    if (grid) grid->dis_da();
+    GwtPackageFixture::TearDown();
+  }
+  AptDouble& add_package(BudgetObjectType& flow, const std::string& file = "BEGIN OPTIONS\nEND OPTIONS\n") {
+    auto p = std::make_unique<AptDouble>();
+    const std::string name = "APT-" + std::to_string(pkgs.size() + 1);
+    const int u = open_input(name + "-" + std::to_string(++files) + ".apt", file);
+    p->bnd_create(1, static_cast<int>(pkgs.size()) + 1, u, LST, "TRAN", name, "APT", "APT", 1, 1);
+    p->dis = grid.get();
+    p->npf_path.clear();  // as the transport model's factory does
+    p->follow = &flow;
+    p->bnd_df(neq, grid.get());
+    pkgs.push_back(std::move(p));
+    return *pkgs.back();
+  }
+  // The model's arrays over neq rows, the pattern (cells' diagonals then each package's
+  // entries), the positions, and the packages' arrays.
+  void connect() {
+    ib_store.assign(static_cast<std::size_t>(neq), 1);
+    x_store.assign(static_cast<std::size_t>(neq), 0.0);
+    xold_store = x_store;
+    flowja_store.assign(static_cast<std::size_t>(*grid->nja), 0.0);
+    ib.reset(ib_store.data(), neq);
+    x.reset(x_store.data(), neq);
+    xold.reset(xold_store.data(), neq);
+    flowja.reset(flowja_store.data(), *grid->nja);
+    SparseMatrix sp;
+    sp.sparse_init(neq, neq, 4);
+    for (int n = 1; n <= *grid->nodes; ++n) sp.sparse_addconnection(n, n, 1);
+    for (auto& p : pkgs) p->bnd_ac(0, sp);
+    ia_store.assign(static_cast<std::size_t>(neq) + 1, 0);
+    ja_store.assign(static_cast<std::size_t>(sp.nnz), 0);
+    int ierr = 0;
+    sp.sparse_filliaja(ia_store, ja_store, ierr);
+    ASSERT_EQ(ierr, 0);
+    ia.reset(ia_store.data(), neq + 1);
+    ja.reset(ja_store.data(), sp.nnz);
+    amat_store.assign(static_cast<std::size_t>(sp.nnz), 0.0);
+    amat.reset(amat_store.data(), sp.nnz);
+    rhs_store.assign(static_cast<std::size_t>(neq), 0.0);
+    rhs.reset(rhs_store.data(), neq);
+    for (int i = 1; i <= sp.nnz; ++i) idx_store.push_back(i);
+    idx.reset(idx_store.data(), sp.nnz);
+    for (auto& p : pkgs) {
+      p->bnd_mc(0, ia, ja);
+      p->bnd_set_pointers(&neq, ib, x, xold, flowja);
+      p->bnd_ar();
+    }
+  }
+  // One step: advance, fill, a direct solve in which rows with IBOUND <= 0 keep their value,
+  // then the flows.
+  void step() {
+    for (auto& p : pkgs) p->bnd_ad();
+    std::fill(amat_store.begin(), amat_store.end(), 0.0);
+    std::fill(rhs_store.begin(), rhs_store.end(), 0.0);
+    for (auto& p : pkgs) p->bnd_fc(rhs, ia, idx, amat);
+    std::vector<std::vector<double>> a(static_cast<std::size_t>(neq), std::vector<double>(neq + 1, 0.0));
+    for (int r = 1; r <= neq; ++r) {
+      auto& row = a[static_cast<std::size_t>(r - 1)];
+      if (ib(r) <= 0) {
+        row[static_cast<std::size_t>(r - 1)] = 1.0;
+        row[static_cast<std::size_t>(neq)] = x(r);
+        continue;
+      }
+      for (int q = ia(r); q < ia(r + 1); ++q) row[static_cast<std::size_t>(ja(q) - 1)] += amat(q);
+      row[static_cast<std::size_t>(neq)] = rhs(r);
+    }
+    const auto n = static_cast<std::size_t>(neq);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::size_t piv = k;
+      for (std::size_t i = k + 1; i < n; ++i)
+        if (std::abs(a[i][k]) > std::abs(a[piv][k])) piv = i;
+      std::swap(a[k], a[piv]);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i == k) continue;
+        const double f = a[i][k] / a[k][k];
+        for (std::size_t j = k; j <= n; ++j) a[i][j] -= f * a[k][j];
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k) x_store[k] = a[k][n] / a[k][k];
+    std::fill(flowja_store.begin(), flowja_store.end(), 0.0);
+    for (auto& p : pkgs) p->bnd_cq(x, flowja);
+  }
+  static const BudgetTermType& term(const GwtAptType& p, const std::string& text) {
+    for (const auto& t : p.budobj->terms)
+      if (t.budterm_get_flowtype() == text) return t;
+    throw std::runtime_error("no term " + text);
+  }
+  static std::vector<std::string> term_texts(const GwtAptType& p) {
+    std::vector<std::string> v;
+    for (const auto& t : p.budobj->terms) v.push_back(t.budterm_get_flowtype());
+    return v;
+  }
+  // Sum of every booked rate of feature n over the terms of the package budget.
+  static double feature_sum(const GwtAptType& p, int n, double& scale) {
+    double s = 0.0;
+    scale = 0.0;
+    for (const auto& t : p.budobj->terms)
+      for (int i = 1; i <= t.budterm_get_nlist(); ++i)
+        if (t.budterm_get_id1(i) == n) {
+          s += t.budterm_get_flow(i);
+          scale += std::abs(t.budterm_get_flow(i));
+        }
+    return s;
+  }
+};
+
+// Feature 1 (constant at cin) sends q to feature 2, which loses q to the one cell.
+constexpr double kQ = 2.0, kV = 5.0, kCin = 10.0;
+
+std::unique_ptr<BudgetObjectType> two_features(int fjf_room = 2) {
+  static const std::vector<FlowEntry> fjf{{1, 2, -kQ}, {2, 1, kQ}};
+  return flow_budget(2, &fjf, fjf_room, {{2, 1, -kQ}}, {kV, kV});
+}
+
+TEST_F(GwtApt, MixedFeatureFollowsItsStepRecurrenceAndBudgetsBalance) {
+  auto flow = two_features();
+  auto& p = add_package(*flow);
+  connect();
+  ib(1) = -1;  // the cell holds 0
+  p.iboundfeat(1) = -1;
+  p.concfeat(1) = kCin;
+  p.xnewpak(1) = kCin;
+  p.xnewpak(2) = 0.0;
+  const double delt = 0.5;
+  set_step(delt, 1, 1);
+  const double r = kQ * delt / kV;
+  double c2 = 0.0;
+  for (int k = 1; k <= 6; ++k) {
+    step();
+    c2 = (c2 + r * kCin) / (1.0 + r);
+    EXPECT_NEAR(p.xnewpak(2), c2, 1e-10) << "step " << k;
+    EXPECT_DOUBLE_EQ(p.xnewpak(1), kCin);
+    EXPECT_EQ(term(p, "         STORAGE").budterm_get_flow(1), 0.0);
+    // CONSTANT of feature 1 is minus its other booked rates: it sends q at cin.
+    EXPECT_NEAR(term(p, "        CONSTANT").budterm_get_flow(1), kQ * kCin, 1e-10);
+    for (int n = 1; n <= 2; ++n) {
+      double scale = 0.0;
+      const double s = feature_sum(p, n, scale);
+      EXPECT_LE(std::abs(s), 1e-10 * std::max(scale, 1.0)) << "feature " << n << " step " << k;
+    }
+  }
+  EXPECT_EQ(term_texts(p), (std::vector<std::string>{"    FLOW-JA-FACE", "             GWF", "         STORAGE",
+                                                      "        CONSTANT"}));
+  // Feature 2 loses q to the cell at its own concentration.
+  EXPECT_NEAR(term(p, "             GWF").budterm_get_flow(1), -kQ * p.xnewpak(2), 1e-10);
+}
+
+TEST_F(GwtApt, PatternHasFeatureFeatureEntriesOnlyForWrittenFlowJaFaceEntries) {
+  struct Case {
+    const char* name;
+    bool with_fjf;
+    int room;
+    int nnz;  // cell diag, 2 feature diags, cell-feature 2 pair, feature-feature pair
+  };
+  for (const Case c : {Case{"none", false, 0, 5}, Case{"written", true, 2, 7}, Case{"larger room", true, 6, 7}}) {
+    SCOPED_TRACE(c.name);
+    static const std::vector<FlowEntry> fjf{{1, 2, -kQ}, {2, 1, kQ}};
+    auto flow = flow_budget(2, c.with_fjf ? &fjf : nullptr, c.room, {{2, 1, -kQ}}, {kV, kV});
+    neq = *grid->nodes;
+    auto& p = add_package(*flow);
+    connect();
+    EXPECT_EQ(ia(neq + 1) - 1, c.nnz);
+    EXPECT_EQ(p.idxffoff.size(), c.with_fjf ? 2 : 0);
+    EXPECT_EQ(*p.idxbudfjf != 0, c.with_fjf);
+    if (c.with_fjf) {
+      EXPECT_EQ(ja(p.idxffoff(1)), 3);  // row of feature 1, column of feature 2
+      EXPECT_EQ(term_texts(p).front(), "    FLOW-JA-FACE");
+    } else {
+      EXPECT_EQ(term_texts(p).front(), "             GWF");
+    }
+    p.bnd_da();
+    pkgs.clear();
+    idx_store.clear();
+  }
+}
+
+TEST_F(GwtApt, SecondPackageRowsFollowTheFirstPackagesFeatures) {
+  auto flow1 = two_features();
+  auto flow2 = flow_budget(3, nullptr, 0, {{1, 1, 1.0}, {3, 1, -1.0}}, {1.0, 1.0, 1.0});
+  auto& p1 = add_package(*flow1);
+  auto& p2 = add_package(*flow2);
+  EXPECT_EQ(*p1.ioffset, 0);
+  EXPECT_EQ(*p2.ioffset, *p1.ncv);
+  EXPECT_EQ(neq, 1 + 2 + 3);
+  connect();
+  EXPECT_EQ(p2.idxfeatrow(1), 1 + 2 + 1);
+  EXPECT_EQ(p2.idxfeatdiag(3), ia(6));
+  p2.xnewpak(3) = 7.0;
+  EXPECT_EQ(x(6), 7.0);
+}
+
+TEST_F(GwtApt, RetriedStepStartsFromTheSavedConcentrations) {
+  auto flow = two_features();
+  auto& p = add_package(*flow);
+  connect();
+  ib(1) = -1;
+  p.iboundfeat(1) = -1;
+  p.concfeat(1) = kCin;
+  p.xnewpak(2) = 3.0;
+  set_step(0.5, 1, 1);
+  step();
+  const double after_first = p.xnewpak(2);
+  EXPECT_EQ(p.xoldpak(2), 3.0);
+  simctl().retry_count = 1;
+  p.xnewpak(1) = 99.0;  // what a failed solve may leave
+  step();
+  EXPECT_EQ(p.xoldpak(2), 3.0);
+  EXPECT_DOUBLE_EQ(p.xnewpak(2), after_first);
+  EXPECT_DOUBLE_EQ(p.xnewpak(1), kCin);
+  simctl().retry_count = 0;
+}
+
+TEST_F(GwtApt, FlowBudgetWithoutFullStorageIsAnErrorNamingThePackage) {
+  struct Case {
+    const char* name;
+    bool with_storage;
+    std::vector<double> volume;
+  };
+  for (const Case& c : {Case{"missing", false, {}}, Case{"short", true, {kV}}}) {
+    SCOPED_TRACE(c.name);
+    sim_messages_reset();
+    auto flow = flow_budget(2, nullptr, 0, {{2, 1, -kQ}}, c.volume, c.with_storage);
+    EXPECT_THROW(add_package(*flow), StopRun);
+    const auto e = texts(sim_messages().sim_errors);
+    ASSERT_FALSE(e.empty());
+    EXPECT_NE(e.front().find("APT-"), std::string::npos) << e.front();
+    EXPECT_NE(e.front().find("STORAGE"), std::string::npos) << e.front();
+    pkgs.clear();
+  }
+}
+
+TEST_F(GwtApt, MissingFlowBudgetStopsWithTheFlowPackageName) {
+  sim_messages_reset();
+  auto p = std::make_unique<AptDouble>();
+  const int u = open_input("a.apt", "BEGIN OPTIONS\nEND OPTIONS\n");
+  p->bnd_create(1, 1, u, LST, "TRAN", "APT-1", "APT", "APT", 1, 1);
+  p->dis = grid.get();
+  p->flowpackagename = "LAKE-9";
+  EXPECT_THROW(p->bnd_df(neq, grid.get()), StopRun);
+  const auto e = texts(sim_messages().sim_errors);
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.front(), "COULD NOT FIND FLOW PACKAGE WITH NAME LAKE-9.");
+  p->bnd_da();
+}
+
+}  // namespace
+}  // namespace qv::gwt_test

@@ -5,10 +5,14 @@
 #include "discretization/dis_base.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv {
 
@@ -31,11 +35,20 @@ void program_error(std::string_view hook) {
 
 void GwtAptType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  for (auto [p, name] : {std::pair{&iauxfpconc, "IAUXFPCONC"}, {&imatrows, "IMATROWS"}, {&iprconc, "IPRCONC"},
-                         {&iconcout, "ICONCOUT"}, {&ibudgetout, "IBUDGETOUT"}, {&igwfaptpak, "IGWFAPTPAK"},
-                         {&ncv, "NCV"}, {&idxbudfjf, "IDXBUDFJF"}, {&idxbudgwf, "IDXBUDGWF"},
-                         {&idxbudsto, "IDXBUDSTO"}, {&idxbudtmvr, "IDXBUDTMVR"}, {&idxbudfmvr, "IDXBUDFMVR"},
-                         {&idxbudaux, "IDXBUDAUX"}, {&nconcbudssm, "NCONCBUDSSM"}}) {
+  for (auto [p, name] : {std::pair{&iauxfpconc, "IAUXFPCONC"},
+                         {&imatrows, "IMATROWS"},
+                         {&iprconc, "IPRCONC"},
+                         {&iconcout, "ICONCOUT"},
+                         {&ibudgetout, "IBUDGETOUT"},
+                         {&igwfaptpak, "IGWFAPTPAK"},
+                         {&ncv, "NCV"},
+                         {&idxbudfjf, "IDXBUDFJF"},
+                         {&idxbudgwf, "IDXBUDGWF"},
+                         {&idxbudsto, "IDXBUDSTO"},
+                         {&idxbudtmvr, "IDXBUDTMVR"},
+                         {&idxbudfmvr, "IDXBUDFMVR"},
+                         {&idxbudaux, "IDXBUDAUX"},
+                         {&nconcbudssm, "NCONCBUDSSM"}}) {
     mem_allocate(*p, name, memoryPath);
     **p = 0;
   }
@@ -52,15 +65,10 @@ void GwtAptType::apt_allocate_arrays() {
   mem_allocate(ccterm, n, "CCTERM", memoryPath);
   mem_allocate(concbudssm, *nconcbudssm, n, "CONCBUDSSM", memoryPath);
   mem_allocate(qmfrommvr, n, "QMFROMMVR", memoryPath);
-  mem_allocate(xoldpak, n, "XOLDPAK", memoryPath);
-  mem_allocate(strt, n, "STRT", memoryPath);
-  mem_allocate(lauxvar, *naux, n, "LAUXVAR", memoryPath);
   for (int i = 1; i <= n; ++i) {
     status(i) = "ACTIVE";
     qsto(i) = ccterm(i) = qmfrommvr(i) = concfeat(i) = 0.0;
-    xoldpak(i) = strt(i) = 1.0e20;
     for (int j = 1; j <= *nconcbudssm; ++j) concbudssm(j, i) = 0.0;
-    for (int j = 1; j <= *naux; ++j) lauxvar(j, i) = 0.0;
   }
   arrays_allocated_ = true;
 }
@@ -76,12 +84,19 @@ void GwtAptType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_mode
 
 void GwtAptType::bnd_da() {
   if (arrays_allocated_) {
-    for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr, &xoldpak, &strt}) mem_deallocate(*a);
+    for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);
     mem_deallocate(concbudssm);
-    mem_deallocate(lauxvar);
     delete[] status.data();
     status = {};
     arrays_allocated_ = false;
+  }
+  if (packagedata_allocated_) {
+    mem_deallocate(xoldpak);
+    mem_deallocate(strt);
+    mem_deallocate(lauxvar);
+    delete[] featurename.data();
+    featurename = {};
+    packagedata_allocated_ = false;
   }
   for (Array1<int>* a :
        {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm}) {
@@ -90,15 +105,17 @@ void GwtAptType::bnd_da() {
   }
   if (budobj) budobj->budobj_da();
   budobj.reset();
-  for (int** p : {&iauxfpconc, &imatrows, &iprconc, &iconcout, &ibudgetout, &igwfaptpak, &ncv, &idxbudfjf,
-                  &idxbudgwf, &idxbudsto, &idxbudtmvr, &idxbudfmvr, &idxbudaux, &nconcbudssm})
+  for (int** p : {&iauxfpconc, &imatrows, &iprconc, &iconcout, &ibudgetout, &igwfaptpak, &ncv, &idxbudfjf, &idxbudgwf,
+                  &idxbudsto, &idxbudtmvr, &idxbudfmvr, &idxbudaux, &nconcbudssm})
     mem_deallocate(*p);
   BndType::bnd_da();
 }
 
 // ---- the flow budget ------------------------------------------------------------------------
 
-int GwtAptType::flow_nlist(int idx) const { return idx > 0 ? flow_term(idx).budterm_get_nlist() : 0; }
+int GwtAptType::flow_nlist(int idx) const {
+  return idx > 0 ? flow_term(idx).budterm_get_nlist() : 0;
+}
 
 bool GwtAptType::apt_map_budget_terms() {
   const std::string pname = trimmed(packName);
@@ -110,12 +127,18 @@ bool GwtAptType::apt_map_budget_terms() {
   const int nterm = static_cast<int>(flowbudobj->terms.size());
   for (int ip = 1; ip <= nterm; ++ip) {
     const std::string t = trimmed(flow_term(ip).budterm_get_flowtype());
-    if (t == "FLOW-JA-FACE") *idxbudfjf = ip;
-    else if (t == "GWF") *idxbudgwf = ip;
-    else if (t == "STORAGE") *idxbudsto = ip;
-    else if (t == "TO-MVR") *idxbudtmvr = ip;
-    else if (t == "FROM-MVR") *idxbudfmvr = ip;
-    else if (t == "AUXILIARY") *idxbudaux = ip;
+    if (t == "FLOW-JA-FACE")
+      *idxbudfjf = ip;
+    else if (t == "GWF")
+      *idxbudgwf = ip;
+    else if (t == "STORAGE")
+      *idxbudsto = ip;
+    else if (t == "TO-MVR")
+      *idxbudtmvr = ip;
+    else if (t == "FROM-MVR")
+      *idxbudfmvr = ip;
+    else if (t == "AUXILIARY")
+      *idxbudaux = ip;
   }
   *ncv = flowbudobj->cv_count;
   bool ok = true;
@@ -128,23 +151,130 @@ bool GwtAptType::apt_map_budget_terms() {
     sim_store_error("Flow package budget of " + pname + " has no STORAGE term.");
     ok = false;
   } else if (flow_term(*idxbudsto).capacity < *ncv || flow_term(*idxbudsto).aux_count < 1) {
-    sim_store_error("Flow package budget of " + pname + " has a STORAGE term with fewer than " +
-                    std::to_string(*ncv) + " entries or without a volume.");
+    sim_store_error("Flow package budget of " + pname + " has a STORAGE term with fewer than " + std::to_string(*ncv) +
+                    " entries or without a volume.");
     ok = false;
   }
   if (ok) *maxbound = flow_term(*idxbudgwf).capacity;
   return ok;
 }
 
+std::string GwtAptType::short_name() const {
+  return trimmed(text);
+}
+
+void GwtAptType::bnd_options(const std::string& option, bool& found) {
+  found = true;
+  const std::string sn = short_name();
+  if (option == "FLOW_PACKAGE_NAME") {
+    flowpackagename = fixed_len(parser.parser_get_string_caps(), LENPACKAGENAME);
+    unit_write(*iout,
+               "    THIS " + sn + " PACKAGE CORRESPONDS TO A GWF PACKAGE WITH THE NAME " + trim(flowpackagename));
+  } else if (option == "FLOW_PACKAGE_AUXILIARY_NAME") {
+    flowpackageauxname = fixed_len(parser.parser_get_string_caps(), LENPACKAGENAME);
+    unit_write(*iout,
+               "    SIMULATED CONCENTRATIONS WILL BE COPIED INTO THE FLOW PACKAGE AUXILIARY VARIABLE WITH THE NAME " +
+                   trim(flowpackageauxname));
+  } else if (option.rfind("DEV_", 0) == 0) {
+    parser.parser_store_invalid_keyword();
+  } else if (option == "PRINT_CONCENTRATION") {
+    *iprconc = 1;
+    unit_write(*iout, "    " + sn + " CONCENTRATIONS WILL BE PRINTED TO LISTING FILE.");
+  } else if (option == "CONCENTRATION" || option == "BUDGET") {
+    const std::string word = parser.parser_get_string_caps();
+    if (word != "FILEOUT") {
+      sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
+      return;
+    }
+    const std::string fname = parser.parser_get_string();
+    int unit = io_next_free_unit();
+    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+    *(option == "BUDGET" ? ibudgetout : iconcout) = unit;
+    unit_write(*iout, "    " + sn + " " + option + "  WILL BE SAVED TO FILE: " + trim(fname));
+    unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
+  } else {
+    found = false;
+  }
+}
+
 void GwtAptType::bnd_read_dimensions() {
+  const std::string sn = short_name();
+  if (is_blank(flowpackagename)) {
+    flowpackagename = fixed_len(packName, LENPACKAGENAME);
+    unit_write(*iout, "    THE FLOW PACKAGE NAME FOR " + sn + " WAS NOT SPECIFIED.  SETTING FLOW PACKAGE NAME TO " +
+                          trim(flowpackagename));
+  }
   pak_find_flow_package();
   if (!apt_map_budget_terms()) {
     parser.parser_store_error_unit();
     return;
   }
   *nbound = *maxbound;
+  unit_write(*iout, "SETTING DIMENSIONS FOR PACKAGE " + fixed_len(packName, LENPACKAGENAME));
+  unit_write(*iout, "  NUMBER OF CONTROL VOLUMES = " + std::to_string(*ncv));
+  unit_write(*iout, "  MAXBOUND = " + std::to_string(*maxbound));
+  unit_write(*iout, "  NBOUND = " + std::to_string(*nbound));
   *npakeq = *ncv;
+  unit_write(*iout, "  " + sn + " SOLVED AS PART OF GWT MATRIX EQUATIONS");
+  unit_write(*iout, "DONE SETTING DIMENSIONS FOR " + sn);
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  apt_read_packagedata();
   apt_setup_budobj();
+}
+
+void GwtAptType::apt_read_packagedata() {
+  const int n = *ncv;
+  mem_allocate(strt, n, "STRT", memoryPath);
+  mem_allocate(lauxvar, *naux, n, "LAUXVAR", memoryPath);
+  mem_allocate(xoldpak, n, "XOLDPAK", memoryPath);
+  featurename = Array1<std::string>(new std::string[static_cast<std::size_t>(std::max(n, 1))], n);
+  packagedata_allocated_ = true;
+  for (int i = 1; i <= n; ++i) {
+    strt(i) = xoldpak(i) = 1.0e20;
+    for (int j = 1; j <= *naux; ++j) lauxvar(j, i) = 0.0;
+  }
+  std::vector<int> count(static_cast<std::size_t>(n), 0);
+  const std::string sn = short_name();
+  if (!parser.parser_open_block("PACKAGEDATA", true, true)) {
+    sim_store_error("ERROR.  REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
+  } else {
+    unit_write(*iout, "");
+    unit_write(*iout, " PROCESSING " + sn + " PACKAGEDATA");
+    bool endofblock = false;
+    while (true) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      const int itemno = parser.parser_get_integer();
+      if (itemno < 1 || itemno > n) {
+        sim_store_error("    ****ERROR. itemno MUST BE > 0 and <=  " + fmt_i(n, 6));
+        continue;
+      }
+      ++count[static_cast<std::size_t>(itemno - 1)];
+      strt(itemno) = parser.parser_get_double();
+      std::vector<std::string> words;
+      for (int j = 1; j <= *naux; ++j) words.push_back(parser.parser_get_string().substr(0, 50));
+      std::string digits = std::to_string(itemno);
+      std::string name = "Feature" + std::string(digits.size() < 9 ? 9 - digits.size() : 0, '0') + digits;
+      if (*inamedbound == 1) {
+        const std::string bname = parser.parser_get_string_caps().substr(0, LENBOUNDNAME);
+        if (!is_blank(bname)) name = bname;
+      }
+      featurename(itemno) = name;
+      for (int j = 1; j <= *naux; ++j)
+        read_value_or_time_series_adv(words[static_cast<std::size_t>(j - 1)], itemno, j, &lauxvar(j, itemno), packName,
+                                      "AUX", ts_manager.get(), *iprpak, auxname(j));
+    }
+    for (int i = 1; i <= n; ++i) {
+      const int c = count[static_cast<std::size_t>(i - 1)];
+      if (c == 0) sim_store_error("ERROR.  NO DATA SPECIFIED FOR FEATURE " + std::to_string(i));
+      if (c > 1)
+        sim_store_error("ERROR.  DATA FOR FEATURE " + std::to_string(i) + " SPECIFIED " + std::to_string(c) + " TIMES");
+    }
+    unit_write(*iout, " END OF " + sn + " PACKAGEDATA");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
 void GwtAptType::bnd_ar() {
@@ -152,11 +282,53 @@ void GwtAptType::bnd_ar() {
   apt_allocate_arrays();
   for (int n = 1; n <= *ncv; ++n) {
     xnewpak(n) = strt(n);
-    if (status(n) == "CONSTANT") iboundfeat(n) = -1;
-    else if (status(n) == "INACTIVE") iboundfeat(n) = 0;
-    else if (status(n) == "ACTIVE") iboundfeat(n) = 1;
+    if (status(n) == "CONSTANT")
+      iboundfeat(n) = -1;
+    else if (status(n) == "INACTIVE")
+      iboundfeat(n) = 0;
+    else if (status(n) == "ACTIVE")
+      iboundfeat(n) = 1;
   }
-  for (int j = 1; j <= flow_nlist(*idxbudgwf); ++j) nodelist(j) = flow_term(*idxbudgwf).budterm_get_id2(j);
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) {
+    nodelist(j) = gwf.budterm_get_id2(j);
+    if (*inamedbound == 1) boundname(j) = featurename(gwf.budterm_get_id1(j));
+  }
+}
+
+void GwtAptType::bnd_rp() {
+  *nbound = *maxbound;
+  if (*inunit == 0) return;
+  const int kper = npkg_kper();
+  if (*ionper < kper) {
+    bool isfound = false;
+    int ierr = 0;
+    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
+    if (isfound) {
+      npkg_read_check_ionper();
+    } else if (ierr < 0) {
+      *ionper = npkg_nper() + 1;
+    } else {
+      std::string line;
+      parser.parser_get_current_line(line);
+      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
+      parser.parser_store_error_unit();
+    }
+  }
+  if (*ionper == kper) {
+    bool endofblock = false;
+    while (true) {
+      parser.parser_get_next_line(endofblock);
+      if (endofblock) break;
+      apt_set_stressperiod(parser.parser_get_integer());
+    }
+  } else {
+    unit_write(*iout, " ");
+    unit_write(*iout, " REUSING " + trim(filtyp) + "S FROM LAST STRESS PERIOD");
+  }
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) nodelist(j) = gwf.budterm_get_id2(j);
 }
 
 // ---- advance --------------------------------------------------------------------------------
@@ -303,8 +475,10 @@ void GwtAptType::apt_accumulate_ccterm(int ilak, double rrate, double& ccratin, 
   if (iboundfeat(ilak) >= 0) return;
   const double q = -rrate;
   ccterm(ilak) += q;
-  if (q < 0.0) ccratout -= q;
-  else ccratin += q;
+  if (q < 0.0)
+    ccratout -= q;
+  else
+    ccratin += q;
 }
 
 void GwtAptType::apt_get_volumes(int icv, double& vnew, double& vold, double delt) const {
@@ -390,8 +564,7 @@ void GwtAptType::apt_setup_budobj() {
   term().budterm_initialize("         STORAGE", mdl, pkg, mdl, pkg, *ncv, false, false, 1, mass);
   if (*idxbudtmvr != 0) {
     ++p;
-    term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, flow_term(*idxbudtmvr).capacity, false, false,
-                              0);
+    term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, flow_term(*idxbudtmvr).capacity, false, false, 0);
   }
   if (*idxbudfmvr != 0) {
     ++p;
@@ -491,10 +664,14 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
     if (apt_check_valid(itemno) == 0) {
       const std::string word = parser.parser_get_string_caps();
       status(itemno) = word.substr(0, 8);
-      if (word == "CONSTANT") iboundfeat(itemno) = -1;
-      else if (word == "INACTIVE") iboundfeat(itemno) = 0;
-      else if (word == "ACTIVE") iboundfeat(itemno) = 1;
-      else sim_store_error("Unknown " + btext + " status keyword: " + trimmed(word) + ".");
+      if (word == "CONSTANT")
+        iboundfeat(itemno) = -1;
+      else if (word == "INACTIVE")
+        iboundfeat(itemno) = 0;
+      else if (word == "ACTIVE")
+        iboundfeat(itemno) = 1;
+      else
+        sim_store_error("Unknown " + btext + " status keyword: " + trimmed(word) + ".");
     }
   } else if (keyword == "CONCENTRATION" || keyword == "AUXILIARY") {
     if (apt_check_valid(itemno) == 0) {
@@ -509,8 +686,9 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
       }
       if (element) {
         const std::string word = parser.parser_get_string();
-        read_value_or_time_series_adv(word, itemno, col, element, packName, col > 0 && keyword == "AUXILIARY" ? "AUX" : "BND",
-                                      ts_manager.get(), *iprpak, keyword == "AUXILIARY" ? trimmed(auxname(col)) : keyword);
+        read_value_or_time_series_adv(word, itemno, col, element, packName,
+                                      col > 0 && keyword == "AUXILIARY" ? "AUX" : "BND", ts_manager.get(), *iprpak,
+                                      keyword == "AUXILIARY" ? trimmed(auxname(col)) : keyword);
       }
     }
   } else {
@@ -523,20 +701,25 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
 
 // ---- variant hooks --------------------------------------------------------------------------
 
-void GwtAptType::pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&,
-                                 const Array1<double>&) {
+void GwtAptType::pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {
   program_error("pak_fc_expanded");
 }
 void GwtAptType::pak_set_stressperiod(int, const std::string&, bool& found) {
   found = false;
   program_error("pak_set_stressperiod");
 }
-void GwtAptType::pak_find_flow_package() { program_error("pak_find_flow_package"); }
+void GwtAptType::pak_find_flow_package() {
+  program_error("pak_find_flow_package");
+}
 int GwtAptType::pak_get_nbudterms() {
   program_error("pak_get_nbudterms");
   return 0;
 }
-void GwtAptType::pak_setup_budobj(int&) { program_error("pak_setup_budobj"); }
-void GwtAptType::pak_fill_budobj(int&, const Array1<double>&, double&, double&) { program_error("pak_fill_budobj"); }
+void GwtAptType::pak_setup_budobj(int&) {
+  program_error("pak_setup_budobj");
+}
+void GwtAptType::pak_fill_budobj(int&, const Array1<double>&, double&, double&) {
+  program_error("pak_fill_budobj");
+}
 
 }  // namespace qv

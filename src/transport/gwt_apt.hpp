@@ -76,6 +76,11 @@ class GwtAptType : public BndType {
   // MAXBOUND; NPAKEQ = NCV so that the define phase appends the feature rows; the package's
   // budget object.
   void bnd_read_dimensions() override;
+  // apt_options: the package's own OPTIONS keywords.
+  void bnd_options(const std::string& option, bool& found) override;
+  void apt_read_packagedata();
+  // apt_rp: the PERIOD block of the period, or the REUSING line; the feature-cell entries' cells.
+  void bnd_rp() override;
   // apt_ar: arrays, the starting concentrations and flags, the cells of the feature-cell entries.
   void bnd_ar() override;
   void bnd_ad() override;
@@ -114,12 +119,16 @@ class GwtAptType : public BndType {
   virtual void pak_setup_budobj(int& idx);
   virtual void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout);
 
+  // The budget text without blanks ("LKT").
+  std::string short_name() const;
+
   // Entries of term idx of the flow budget object (0 when idx is 0).
   int flow_nlist(int idx) const;
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
 
  private:
   bool arrays_allocated_ = false;
+  bool packagedata_allocated_ = false;
 };
 
 }  // namespace qv

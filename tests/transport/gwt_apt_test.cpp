@@ -2,8 +2,11 @@
 // variant double that adds no terms of its own: the feature rows in the matrix, the step
 // recurrence of a mixed feature, the package budget, the offsets of a second package, retried
 // steps and the common period keywords.
+#include "transport/gwt_apt.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,11 +14,11 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
-#include "transport/gwt_apt.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/stop_run.hpp"
+#include "utilities/strings.hpp"
 
 namespace qv::gwt_test {
 namespace {
@@ -60,8 +63,8 @@ std::unique_ptr<BudgetObjectType> flow_budget(int ncv, const std::vector<FlowEnt
   if (with_storage) {
     auto& s = b->terms[static_cast<std::size_t>(p++)];
     const std::vector<std::string> aux{"          VOLUME"};
-    s.budterm_initialize("         STORAGE", "GWF", "FLOWPAK", "GWF", "FLOWPAK", static_cast<int>(volume.size()),
-                         false, false, 1, aux);
+    s.budterm_initialize("         STORAGE", "GWF", "FLOWPAK", "GWF", "FLOWPAK", static_cast<int>(volume.size()), false,
+                         false, 1, aux);
     s.budterm_reset(static_cast<int>(volume.size()));
     for (std::size_t n = 0; n < volume.size(); ++n) {
       const double v[1] = {volume[n]};
@@ -93,7 +96,15 @@ class GwtApt : public GwtPackageFixture {
     if (grid) grid->dis_da();
     GwtPackageFixture::TearDown();
   }
-  AptDouble& add_package(BudgetObjectType& flow, const std::string& file = "BEGIN OPTIONS\nEND OPTIONS\n") {
+  // The OPTIONS lines and the PACKAGEDATA of every feature at 0, then the further blocks.
+  static std::string apt_file(const BudgetObjectType& flow, const std::string& options = "",
+                              const std::string& more = "") {
+    std::string s = "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN PACKAGEDATA\n";
+    for (int n = 1; n <= flow.cv_count; ++n) s += "  " + std::to_string(n) + " 0.0\n";
+    return s + "END PACKAGEDATA\n" + more;
+  }
+  AptDouble& add_package(BudgetObjectType& flow) { return add_package(flow, apt_file(flow)); }
+  AptDouble& add_package(BudgetObjectType& flow, const std::string& file) {
     auto p = std::make_unique<AptDouble>();
     const std::string name = "APT-" + std::to_string(pkgs.size() + 1);
     const int u = open_input(name + "-" + std::to_string(++files) + ".apt", file);
@@ -232,8 +243,8 @@ TEST_F(GwtApt, MixedFeatureFollowsItsStepRecurrenceAndBudgetsBalance) {
       EXPECT_LE(std::abs(s), 1e-10 * std::max(scale, 1.0)) << "feature " << n << " step " << k;
     }
   }
-  EXPECT_EQ(term_texts(p), (std::vector<std::string>{"    FLOW-JA-FACE", "             GWF", "         STORAGE",
-                                                      "        CONSTANT"}));
+  EXPECT_EQ(term_texts(p),
+            (std::vector<std::string>{"    FLOW-JA-FACE", "             GWF", "         STORAGE", "        CONSTANT"}));
   // Feature 2 loses q to the cell at its own concentration.
   EXPECT_NEAR(term(p, "             GWF").budterm_get_flow(1), -kQ * p.xnewpak(2), 1e-10);
 }
@@ -325,15 +336,109 @@ TEST_F(GwtApt, FlowBudgetWithoutFullStorageIsAnErrorNamingThePackage) {
 TEST_F(GwtApt, MissingFlowBudgetStopsWithTheFlowPackageName) {
   sim_messages_reset();
   auto p = std::make_unique<AptDouble>();
-  const int u = open_input("a.apt", "BEGIN OPTIONS\nEND OPTIONS\n");
+  const int u = open_input("a.apt", "BEGIN OPTIONS\n  FLOW_PACKAGE_NAME lake-9\nEND OPTIONS\n");
   p->bnd_create(1, 1, u, LST, "TRAN", "APT-1", "APT", "APT", 1, 1);
   p->dis = grid.get();
-  p->flowpackagename = "LAKE-9";
   EXPECT_THROW(p->bnd_df(neq, grid.get()), StopRun);
   const auto e = texts(sim_messages().sim_errors);
   ASSERT_FALSE(e.empty());
   EXPECT_EQ(e.front(), "COULD NOT FIND FLOW PACKAGE WITH NAME LAKE-9.");
   p->bnd_da();
+}
+
+TEST_F(GwtApt, WithoutFlowPackageNameThePackagesOwnNameIsFollowed) {
+  auto flow = two_features();
+  auto& p = add_package(*flow);
+  EXPECT_EQ(trim(p.flowpackagename), "APT-1");
+  EXPECT_TRUE(listed("    THE FLOW PACKAGE NAME FOR APT WAS NOT SPECIFIED.  SETTING FLOW PACKAGE NAME TO APT-1"));
+  EXPECT_EQ(p.featurename(2), "Feature000000002");
+}
+
+TEST_F(GwtApt, FaultyOptionsAndPackageDataStopTheRun) {
+  struct Case {
+    const char* name;
+    std::string options, packagedata;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases{
+      {"developer option",
+       "  DEV_NONEXPANDING_MATRIX\n",
+       "  1 0.0\n  2 0.0\n",
+       {"Invalid keyword 'DEV_NONEXPANDING_MATRIX' detected in block 'OPTIONS'."}},
+      {"missing and repeated feature",
+       "",
+       "  1 0.0\n  1 2.0\n",
+       {"ERROR.  DATA FOR FEATURE 1 SPECIFIED 2 TIMES", "ERROR.  NO DATA SPECIFIED FOR FEATURE 2"}},
+      {"feature out of range", "", "  1 0.0\n  2 0.0\n  3 0.0\n", {"    ****ERROR. itemno MUST BE > 0 and <=       2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_messages_reset();
+    auto flow = two_features();
+    const std::string file =
+        "BEGIN OPTIONS\n" + c.options + "END OPTIONS\nBEGIN PACKAGEDATA\n" + c.packagedata + "END PACKAGEDATA\n";
+    EXPECT_THROW(add_package(*flow, file), StopRun);
+    EXPECT_EQ(texts(sim_messages().sim_errors), c.errors);
+    EXPECT_EQ(texts(sim_messages().sim_unit_errors).size(), 1u);
+  }
+}
+
+TEST_F(GwtApt, PeriodLinesSetStatusOrStopWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases{
+      {"status constant in lower case", "  1 status constant\n", ""},
+      {"feature 0", "  0 STATUS ACTIVE\n", "    ****ERROR. FEATURENO       0 MUST BE > 0 and <=       2"},
+      {"feature NCV + 1", "  3 CONCENTRATION 1.0\n", "    ****ERROR. FEATURENO       3 MUST BE > 0 and <=       2"},
+      {"unknown keyword", "  2 INFLOW 3.0\n", "Unknown APT data keyword: INFLOW."},
+      {"unknown status", "  2 STATUS ACTIVEX\n", "Unknown APT status keyword: ACTIVEX."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_messages_reset();
+    auto flow = two_features();
+    neq = *grid->nodes;
+    auto& p = add_package(*flow, apt_file(*flow, "", "BEGIN PERIOD 1\n" + c.line + "END PERIOD\n"));
+    connect();
+    set_step(1.0, 1, 1);
+    if (c.error.empty()) {
+      p.bnd_rp();
+      EXPECT_EQ(p.iboundfeat(1), -1);
+      EXPECT_EQ(p.status(1), "CONSTANT");
+    } else {
+      EXPECT_THROW(p.bnd_rp(), StopRun);
+      ASSERT_FALSE(texts(sim_messages().sim_errors).empty());
+      EXPECT_EQ(texts(sim_messages().sim_errors).front(), c.error);
+      EXPECT_EQ(texts(sim_messages().sim_unit_errors).size(), 1u);
+    }
+    p.bnd_da();
+    pkgs.clear();
+    idx_store.clear();
+  }
+}
+
+TEST_F(GwtApt, FirstBlockForPeriodThreeIsReusedBefore) {
+  *tdis().NPER = 4;
+  auto flow = two_features();
+  auto& p = add_package(
+      *flow, apt_file(*flow, "", "BEGIN PERIOD 3\n  2 CONCENTRATION 4.5\n  2 STATUS CONSTANT\nEND PERIOD\n"));
+  connect();
+  const std::string reuse = " REUSING APTS FROM LAST STRESS PERIOD";
+  auto count_reuse = [&] {
+    const auto lst = listing();
+    return std::count(lst.begin(), lst.end(), reuse);
+  };
+  for (int kper = 1; kper <= 4; ++kper) {
+    set_step(1.0, kper, 1);
+    p.bnd_rp();
+    EXPECT_EQ(count_reuse(), kper < 3 ? kper : kper - 1) << "period " << kper;
+    EXPECT_EQ(p.iboundfeat(2), kper < 3 ? 1 : -1);
+  }
+  EXPECT_EQ(p.concfeat(2), 4.5);
+  EXPECT_EQ(p.nodelist(1), 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "discretization/dis_base.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "utilities/binary_records.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -279,6 +281,11 @@ void GwtAptType::apt_read_packagedata() {
 
 void GwtAptType::bnd_ar() {
   if (obs) obs->obs_ar();
+  unit_write(*iout, " ");
+  unit_write(*iout,
+             " APT -- ADVANCED PACKAGE TRANSPORT, VERSION 1, 3/5/2020 INPUT READ FROM UNIT " + std::to_string(*inunit));
+  unit_write(*iout, "");
+  unit_write(*iout, "");
   apt_allocate_arrays();
   for (int n = 1; n <= *ncv; ++n) {
     xnewpak(n) = strt(n);
@@ -294,6 +301,53 @@ void GwtAptType::bnd_ar() {
     nodelist(j) = gwf.budterm_get_id2(j);
     if (*inamedbound == 1) boundname(j) = featurename(gwf.budterm_get_id1(j));
   }
+  if (fmi) {
+    *igwfaptpak = fmi->get_package_index(flowpackagename);
+    const auto i = static_cast<std::size_t>(*igwfaptpak - 1);
+    fmi->iatp(*igwfaptpak) = 1;
+    if (i < fmi->apt_links.size()) fmi->apt_links[i] = AptLinkType{xnewpak, qmfrommvr};
+  }
+  if (flowpackage && !is_blank(flowpackageauxname)) {
+    const std::string key = fixed_len(flowpackageauxname, LENPACKAGENAME);
+    *iauxfpconc = 0;
+    for (int j = 1; j <= *flowpackage->naux && *iauxfpconc == 0; ++j)
+      if (fixed_len(flowpackage->auxname(j), LENPACKAGENAME) == key) *iauxfpconc = j;
+    if (*iauxfpconc == 0) {
+      sim_store_error("COULD NOT FIND AUXILIARY VARIABLE " + trim(flowpackageauxname) + " IN FLOW PACKAGE " +
+                      trim(flowpackagename));
+      parser.parser_store_error_unit();
+      return;
+    }
+    flowpackage->noupdateauxvar(*iauxfpconc) = 1;
+    apt_copy2flowp();
+  }
+}
+
+void GwtAptType::apt_copy2flowp() {
+  if (*iauxfpconc == 0 || flowpackage == nullptr) return;
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  for (int j = 1; j <= gwf.budterm_get_nlist(); ++j)
+    flowpackage->auxvar(*iauxfpconc, j) = xnewpak(gwf.budterm_get_id1(j));
+}
+
+void GwtAptType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
+  if (icbcfl != 0 && *ibudgetout > 0)
+    budobj->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(),
+                              *iout);
+  if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+}
+
+void GwtAptType::bnd_ot_dv(int idvsave, int) {
+  if (idvsave != 0 && *iconcout > 0) {
+    for (int n = 1; n <= *ncv; ++n) dbuff(n) = iboundfeat(n) == 0 ? 1.0e30 : xnewpak(n);
+    io_write_binary_array(std::span<const double>(dbuff.data(), static_cast<std::size_t>(dbuff.size())),
+                          "   CONCENTRATION", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(), *ncv, 1, 1,
+                          *iconcout);
+  }
+}
+
+void GwtAptType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
+  budobj->budobj_write_budtable(kstp, kper, iout_model);
 }
 
 void GwtAptType::bnd_rp() {
@@ -532,6 +586,7 @@ void GwtAptType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_mo
     if (iboundfeat(n) > 0) apt_stor_term(n, n1, n2, &rate, nullptr, nullptr);
     qsto(n) = rate;
   }
+  apt_copy2flowp();
   apt_fill_budobj(x);
 }
 
@@ -578,6 +633,7 @@ void GwtAptType::apt_setup_budobj() {
     for (int i = 1; i <= *naux; ++i) names.push_back(auxname(i));
     term().budterm_initialize("       AUXILIARY", mdl, pkg, mdl, pkg, *ncv, false, false, *naux, names);
   }
+  if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
 }
 
 void GwtAptType::apt_fill_budobj(const Array1<double>& x) {

@@ -90,6 +90,12 @@ class GwtAptType : public BndType {
               const Array1<double>& amatsln) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_da() override;
+  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
+  // apt_ot_dv: the concentration file (1.0e30 for an inactive feature).
+  void bnd_ot_dv(int idvsave, int idvprint) override;
+  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
+  // Copies the feature concentrations into the flow package's auxiliary column IAUXFPCONC.
+  void apt_copy2flowp();
 
   // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
   // missing or shorter than NCV is an error naming the package. Returns false on error.

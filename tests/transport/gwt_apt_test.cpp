@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "utilities/sparse.hpp"
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv::gwt_test {
 namespace {
@@ -439,6 +442,51 @@ TEST_F(GwtApt, FirstBlockForPeriodThreeIsReusedBefore) {
   }
   EXPECT_EQ(p.concfeat(2), 4.5);
   EXPECT_EQ(p.nodelist(1), 1);
+}
+
+TEST_F(GwtApt, ConcentrationFileMarksInactiveFeaturesAndAuxiliaryGetsTheConcentrations) {
+  auto flow = two_features();
+  // A stand-in for the flow package: a package with the auxiliary variable CONC on the same entries.
+  auto& flowpak = add_package(*flow, apt_file(*flow, "  AUXILIARY conc\n"));
+  auto& p =
+      add_package(*flow, apt_file(*flow, "  FLOW_PACKAGE_AUXILIARY_NAME conc\n  CONCENTRATION FILEOUT apt.conc\n"));
+  p.flowpackage = &flowpak;
+  connect();
+  EXPECT_EQ(*p.iauxfpconc, 1);
+  EXPECT_EQ(flowpak.noupdateauxvar(1), 1);
+  ib(1) = -1;
+  p.iboundfeat(1) = -1;
+  p.concfeat(1) = kCin;
+  flowpak.iboundfeat(1) = flowpak.iboundfeat(2) = 0;  // the stand-in's own rows stay put
+  set_step(0.5, 1, 1);
+  step();
+  const double c2 = p.xnewpak(2);
+  EXPECT_GT(c2, 0.0);
+  EXPECT_EQ(flowpak.auxvar(1, 1), c2);  // the one GWF entry belongs to feature 2
+  p.iboundfeat(2) = 0;
+  p.bnd_ot_dv(1, 0);
+  unit_flush(*p.iconcout);
+  const std::string b = dir.read("apt.conc");
+  ASSERT_EQ(b.size(), 52u + 2 * 8u);
+  EXPECT_EQ(b.substr(24, 16), "   CONCENTRATION");
+  int32_t ncol = 0;
+  std::memcpy(&ncol, b.data() + 40, 4);
+  EXPECT_EQ(ncol, 2);
+  double v[2];
+  std::memcpy(v, b.data() + 52, sizeof v);
+  EXPECT_EQ(v[0], kCin);
+  EXPECT_EQ(v[1], 1.0e30);
+  EXPECT_EQ(p.xnewpak(2), c2);  // the held value itself is kept
+}
+
+TEST_F(GwtApt, UnknownFlowPackageAuxiliaryStopsTheRun) {
+  sim_messages_reset();
+  auto flow = two_features();
+  auto& flowpak = add_package(*flow, apt_file(*flow, "  AUXILIARY conc\n"));
+  auto& p = add_package(*flow, apt_file(*flow, "  FLOW_PACKAGE_AUXILIARY_NAME other\n  FLOW_PACKAGE_NAME lake-1\n"));
+  p.flowpackage = &flowpak;
+  EXPECT_THROW(connect(), StopRun);
+  EXPECT_EQ(texts(sim_messages().sim_errors).back(), "COULD NOT FIND AUXILIARY VARIABLE OTHER IN FLOW PACKAGE LAKE-1");
 }
 
 }  // namespace

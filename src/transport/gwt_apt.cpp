@@ -9,6 +9,7 @@
 #include "utilities/binary_records.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
+#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -753,6 +754,197 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
     if (!found) sim_store_error("Unknown " + btext + " data keyword: " + trimmed(keyword) + ".");
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- observations ---------------------------------------------------------------------------
+
+namespace {
+
+bool is_pair_type(std::string_view t) {
+  return t == "LKT" || t == "SFT" || t == "MWT" || t == "UZT" || t == "FLOW-JA-FACE";
+}
+
+}  // namespace
+
+void GwtAptType::bnd_df_obs() {
+  const std::string exchange = short_name();
+  for (auto [name, cumulative] : {std::pair<std::string_view, bool>{"concentration", false},
+                                  {"flow-ja-face", true},
+                                  {"from-mvr", true},
+                                  {exchange, true},
+                                  {"to-mvr", true},
+                                  {"storage", true},
+                                  {"constant", true}}) {
+    int indx = 0;
+    obs->store_obs_type(name, cumulative, indx);
+    obs->obs_data(indx).process_id = apt_process_obs_id;
+  }
+  pak_df_obs();
+}
+
+void GwtAptType::apt_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
+  std::string strng = obsrv.id_text.substr(0, 200) + " ";
+  int icol = 1, istart = 0, istop = 0, nn1 = 0;
+  std::string bndname;
+  io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);
+  if (nn1 == -9) {
+    obsrv.feature_name = bndname;
+    obsrv.node_number = -9;
+    return;
+  }
+  if (is_pair_type(trim(obsrv.type_id))) {
+    int nn2 = 0;
+    std::string name2;
+    io_read_int_or_name(strng, icol, istart, istop, nn2, name2);
+    if (nn2 == -9) {
+      obsrv.feature_name = name2;
+      obsrv.node_number = -9;
+    } else {
+      obsrv.node_number = nn1;
+      obsrv.node_number2 = nn2;
+    }
+    return;
+  }
+  obsrv.node_number = nn1;
+}
+
+void GwtAptType::bnd_rp_obs() {
+  if (!obs) return;
+  const std::string exchange = short_name();
+  const BudgetTermType& gwf = flow_term(*idxbudgwf);
+  const int ngwf = gwf.budterm_get_nlist();
+  const int nfjf = flow_nlist(*idxbudfjf);
+  const int ntmvr = flow_nlist(*idxbudtmvr);
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    o->index_count = 0;
+    o->index_list.clear();
+    const std::string type = trim(o->type_id);
+    if (o->node_number == -9) {
+      if (is_blank(o->feature_name)) continue;
+      const std::string want = fixed_len(o->feature_name, LENBOUNDNAME);
+      auto name_of = [&](int n) { return fixed_len(featurename(n), LENBOUNDNAME); };
+      bool found = false;
+      if (type == exchange) {
+        for (int j = 1; j <= ngwf; ++j)
+          if (name_of(gwf.budterm_get_id1(j)) == want) {
+            o->observe_add_index(j);
+            found = true;
+          }
+      } else if (type == "FLOW-JA-FACE") {
+        for (int j = 1; j <= nfjf; ++j)
+          if (name_of(flow_term(*idxbudfjf).budterm_get_id1(j)) == want) {
+            o->observe_add_index(j);
+            found = true;
+          }
+      } else {
+        for (int j = 1; j <= *ncv; ++j)
+          if (name_of(j) == want) {
+            o->observe_add_index(j);
+            found = true;
+          }
+      }
+      if (!found)
+        sim_store_error("Boundary \"" + trim(o->feature_name) + "\" for observation \"" + trim(o->name) +
+                        "\" is invalid in package \"" + trim(packName) + "\"");
+    } else {
+      const int f = o->node_number, k = o->node_number2;
+      if (type == exchange) {
+        int j0 = 0;
+        for (int j = 1; j <= ngwf && j0 == 0; ++j)
+          if (gwf.budterm_get_id1(j) == f) j0 = j;
+        const int jj = j0 + k - 1;
+        if (j0 > 0 && jj >= 1 && jj <= ngwf && gwf.budterm_get_id1(jj) == f) {
+          o->observe_add_index(jj);
+        } else {
+          sim_store_error("    ERROR: " + type + "  connection number = " + std::to_string(k) +
+                          " (does not correspond to control volume  " + std::to_string(f) + " )");
+        }
+      } else if (type == "FLOW-JA-FACE") {
+        int jj = 0;
+        for (int j = 1; j <= nfjf && jj == 0; ++j)
+          if (flow_term(*idxbudfjf).budterm_get_id1(j) == f && flow_term(*idxbudfjf).budterm_get_id2(j) == k) jj = j;
+        if (jj > 0) {
+          o->observe_add_index(jj);
+        } else {
+          sim_store_error("    ERROR: " + type + "  lake number = " + std::to_string(f) +
+                          " (is not connected to lake  " + std::to_string(k) + " )");
+        }
+      } else {
+        o->observe_add_index(f);
+      }
+    }
+    if (type == "CONCENTRATION" && o->index_count > 1)
+      sim_store_error("    ERROR: " + type + " for observation " + trim(o->name) +
+                      "  must be assigned to a feature with a unique boundname.");
+    for (int m = 1; m <= o->index_count; ++m) {
+      const int jj = o->index_list[static_cast<std::size_t>(m - 1)];
+      // TO-MVR positions are entries of the flow package's TO-MVR term; without that term they
+      // are never read (the values are no-data). EXT-OUTFLOW positions are features.
+      if (type == "TO-MVR") {
+        if (*idxbudtmvr != 0 && (jj < 1 || jj > ntmvr))
+          sim_store_error(type + " must be > 0 or <= " + std::to_string(ntmvr) + ". (specified value is " +
+                          std::to_string(jj) + ").");
+      } else if (type == exchange || type == "FLOW-JA-FACE") {
+        const int bound = type == exchange ? *maxbound : nfjf;
+        if (jj < 1 || jj > bound)
+          sim_store_error("    ERROR: " + type + "  connection number must be > 0 and <= " + std::to_string(bound) +
+                          " (specified value is  " + std::to_string(jj) + " )");
+      } else if (jj < 1 || jj > *ncv) {
+        sim_store_error("    ERROR: " + type + "  control volume must be > 0 and <= " + std::to_string(*ncv) +
+                        " (specified value is  " + std::to_string(jj) + " )");
+      }
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inobspkg);
+}
+
+void GwtAptType::bnd_bd_obs() {
+  if (!obs || obs->npakobs == 0) return;
+  obs->obs_reset_output_lines();
+  const std::string exchange = short_name();
+  int n1 = 0, n2 = 0;
+  for (int i = 1; i <= obs->npakobs; ++i) {
+    ObserveType* o = obs->obs_get_item(i);
+    const std::string type = trim(o->type_id);
+    for (int m = 1; m <= o->index_count; ++m) {
+      const int jj = o->index_list[static_cast<std::size_t>(m - 1)];
+      double v = 3.0e30;
+      if (type == "CONCENTRATION") {
+        if (iboundfeat(jj) != 0) v = xnewpak(jj);
+      } else if (type == exchange) {
+        const BudgetTermType& gwf = flow_term(*idxbudgwf);
+        if (iboundfeat(gwf.budterm_get_id1(jj)) != 0) v = -(hcof(jj) * xnew(gwf.budterm_get_id2(jj)) - rhs(jj));
+      } else if (type == "FLOW-JA-FACE") {
+        if (iboundfeat(flow_term(*idxbudfjf).budterm_get_id1(jj)) != 0) apt_fjf_term(jj, n1, n2, &v, nullptr, nullptr);
+      } else if (type == "STORAGE") {
+        if (iboundfeat(jj) != 0) v = qsto(jj);
+      } else if (type == "CONSTANT") {
+        if (iboundfeat(jj) != 0) v = ccterm(jj);
+      } else if (type == "FROM-MVR") {
+        if (iboundfeat(jj) != 0 && *idxbudfmvr > 0) v = qmfrommvr(jj);
+      } else if (type == "TO-MVR") {
+        if (*idxbudtmvr > 0 && iboundfeat(flow_term(*idxbudtmvr).budterm_get_id1(jj)) != 0)
+          apt_tmvr_term(jj, n1, n2, &v, nullptr, nullptr);
+      } else {
+        bool found = false;
+        pak_bd_obs(type, jj, v, found);
+        if (!found)
+          sim_store_error(
+              "Unrecognized observation type \"" + type + "\" for " + short_name() + " package " + trim(packName),
+              true);
+      }
+      obs->obs_store_value(*o, v);
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inobspkg);
+}
+
+void GwtAptType::pak_df_obs() {
+  program_error("pak_df_obs");
+}
+void GwtAptType::pak_bd_obs(const std::string&, int, double&, bool& found) {
+  found = false;
 }
 
 // ---- variant hooks --------------------------------------------------------------------------

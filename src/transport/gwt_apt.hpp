@@ -94,6 +94,15 @@ class GwtAptType : public BndType {
   // apt_ot_dv: the concentration file (1.0e30 for an inactive feature).
   void bnd_ot_dv(int idvsave, int idvprint) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
+  // Observations: the base's types, then the variant's (pak_df_obs); positions per period;
+  // values per step.
+  bool bnd_obs_supported() override { return true; }
+  void bnd_df_obs() override;
+  void bnd_rp_obs() override;
+  void bnd_bd_obs() override;
+  static void apt_process_obs_id(ObserveType& obsrv, DisBaseType* dis, int inunitobs, int iout);
+  virtual void pak_df_obs();
+  virtual void pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found);
   // Copies the feature concentrations into the flow package's auxiliary column IAUXFPCONC.
   void apt_copy2flowp();
 

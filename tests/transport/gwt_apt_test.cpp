@@ -26,7 +26,7 @@
 namespace qv::gwt_test {
 namespace {
 
-// A variant without terms of its own, following the budget object it is given.
+// A variant (with the lake texts) without terms of its own, following the budget object it is given.
 class AptDouble : public GwtAptType {
  public:
   BudgetObjectType* follow = nullptr;
@@ -36,6 +36,16 @@ class AptDouble : public GwtAptType {
   int pak_get_nbudterms() override { return 0; }
   void pak_setup_budobj(int&) override {}
   void pak_fill_budobj(int&, const Array1<double>&, double&, double&) override {}
+  // One type of its own whose positions are features.
+  void pak_df_obs() override {
+    int indx = 0;
+    obs->store_obs_type("ext-outflow", true, indx);
+    obs->obs_data(indx).process_id = apt_process_obs_id;
+  }
+  void pak_bd_obs(const std::string& type, int jj, double& v, bool& found) override {
+    found = type == "EXT-OUTFLOW";
+    if (found) v = 100.0 + jj;
+  }
 };
 
 struct FlowEntry {
@@ -111,7 +121,7 @@ class GwtApt : public GwtPackageFixture {
     auto p = std::make_unique<AptDouble>();
     const std::string name = "APT-" + std::to_string(pkgs.size() + 1);
     const int u = open_input(name + "-" + std::to_string(++files) + ".apt", file);
-    p->bnd_create(1, static_cast<int>(pkgs.size()) + 1, u, LST, "TRAN", name, "APT", "APT", 1, 1);
+    p->bnd_create(1, static_cast<int>(pkgs.size()) + 1, u, LST, "TRAN", name, "LKT", "LKT", 1, 1);
     p->dis = grid.get();
     p->npf_path.clear();  // as the transport model's factory does
     p->follow = &flow;
@@ -340,7 +350,7 @@ TEST_F(GwtApt, MissingFlowBudgetStopsWithTheFlowPackageName) {
   sim_messages_reset();
   auto p = std::make_unique<AptDouble>();
   const int u = open_input("a.apt", "BEGIN OPTIONS\n  FLOW_PACKAGE_NAME lake-9\nEND OPTIONS\n");
-  p->bnd_create(1, 1, u, LST, "TRAN", "APT-1", "APT", "APT", 1, 1);
+  p->bnd_create(1, 1, u, LST, "TRAN", "APT-1", "LKT", "LKT", 1, 1);
   p->dis = grid.get();
   EXPECT_THROW(p->bnd_df(neq, grid.get()), StopRun);
   const auto e = texts(sim_messages().sim_errors);
@@ -353,7 +363,7 @@ TEST_F(GwtApt, WithoutFlowPackageNameThePackagesOwnNameIsFollowed) {
   auto flow = two_features();
   auto& p = add_package(*flow);
   EXPECT_EQ(trim(p.flowpackagename), "APT-1");
-  EXPECT_TRUE(listed("    THE FLOW PACKAGE NAME FOR APT WAS NOT SPECIFIED.  SETTING FLOW PACKAGE NAME TO APT-1"));
+  EXPECT_TRUE(listed("    THE FLOW PACKAGE NAME FOR LKT WAS NOT SPECIFIED.  SETTING FLOW PACKAGE NAME TO APT-1"));
   EXPECT_EQ(p.featurename(2), "Feature000000002");
 }
 
@@ -396,8 +406,8 @@ TEST_F(GwtApt, PeriodLinesSetStatusOrStopWithTheirMessage) {
       {"status constant in lower case", "  1 status constant\n", ""},
       {"feature 0", "  0 STATUS ACTIVE\n", "    ****ERROR. FEATURENO       0 MUST BE > 0 and <=       2"},
       {"feature NCV + 1", "  3 CONCENTRATION 1.0\n", "    ****ERROR. FEATURENO       3 MUST BE > 0 and <=       2"},
-      {"unknown keyword", "  2 INFLOW 3.0\n", "Unknown APT data keyword: INFLOW."},
-      {"unknown status", "  2 STATUS ACTIVEX\n", "Unknown APT status keyword: ACTIVEX."},
+      {"unknown keyword", "  2 INFLOW 3.0\n", "Unknown LKT data keyword: INFLOW."},
+      {"unknown status", "  2 STATUS ACTIVEX\n", "Unknown LKT status keyword: ACTIVEX."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,7 +439,7 @@ TEST_F(GwtApt, FirstBlockForPeriodThreeIsReusedBefore) {
   auto& p = add_package(
       *flow, apt_file(*flow, "", "BEGIN PERIOD 3\n  2 CONCENTRATION 4.5\n  2 STATUS CONSTANT\nEND PERIOD\n"));
   connect();
-  const std::string reuse = " REUSING APTS FROM LAST STRESS PERIOD";
+  const std::string reuse = " REUSING LKTS FROM LAST STRESS PERIOD";
   auto count_reuse = [&] {
     const auto lst = listing();
     return std::count(lst.begin(), lst.end(), reuse);
@@ -487,6 +497,85 @@ TEST_F(GwtApt, UnknownFlowPackageAuxiliaryStopsTheRun) {
   p.flowpackage = &flowpak;
   EXPECT_THROW(connect(), StopRun);
   EXPECT_EQ(texts(sim_messages().sim_errors).back(), "COULD NOT FIND AUXILIARY VARIABLE OTHER IN FLOW PACKAGE LAKE-1");
+}
+
+// The package file with an OBS6 file of the given continuous observations.
+class GwtAptObs : public GwtApt {
+ protected:
+  int obs_files = 0;
+  AptDouble& with_obs(BudgetObjectType& flow, const std::string& obs_lines, const std::string& options = "",
+                      const std::string& packagedata = "") {
+    const std::string name = "apt-" + std::to_string(++obs_files) + ".obs";
+    dir.write(name, "BEGIN CONTINUOUS FILEOUT " + name + ".csv\n" + obs_lines + "END CONTINUOUS\n");
+    const std::string obs6 = "  OBS6 FILEIN " + name + "\n";
+    std::string file = "BEGIN OPTIONS\n" + obs6 + options + "END OPTIONS\n";
+    if (packagedata.empty()) return add_package(flow, apt_file(flow, obs6 + options));
+    return add_package(flow, file + "BEGIN PACKAGEDATA\n" + packagedata + "END PACKAGEDATA\n");
+  }
+  static double value(const GwtAptType& p, int i) { return p.obs->obs_get_item(i)->step_value; }
+};
+
+TEST_F(GwtAptObs, ValuesOfActiveAndInactiveFeatures) {
+  auto flow = two_features();
+  auto& p = with_obs(*flow,
+                     "  c2 concentration 2\n  s2 storage 2\n  k1 constant 1\n  x2 lkt 2 1\n  f21 flow-ja-face 2 1\n"
+                     "  e2 ext-outflow 2\n  m1 to-mvr 1\n");
+  connect();
+  set_step(0.5, 1, 1);
+  ib(1) = -1;
+  p.iboundfeat(1) = -1;
+  p.concfeat(1) = kCin;
+  p.bnd_rp_obs();
+  step();
+  p.bnd_bd_obs();
+  const double c2 = p.xnewpak(2);
+  EXPECT_EQ(value(p, 1), c2);
+  EXPECT_NEAR(value(p, 2), term(p, "         STORAGE").budterm_get_flow(2), 1e-12);
+  EXPECT_NEAR(value(p, 3), kQ * kCin, 1e-10);
+  EXPECT_NEAR(value(p, 4), -kQ * c2, 1e-10);
+  EXPECT_NEAR(value(p, 5), kQ * kCin, 1e-10);
+  EXPECT_EQ(value(p, 6), 102.0);
+  EXPECT_EQ(value(p, 7), 3.0e30);  // no TO-MVR term: never read
+  p.iboundfeat(2) = 0;
+  step();
+  p.bnd_bd_obs();
+  for (int i : {1, 2, 4, 5}) EXPECT_EQ(value(p, i), 3.0e30) << i;
+}
+
+TEST_F(GwtAptObs, FaultyIdentifiersStopTheRunWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string obs;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"shared boundname", "  c concentration pond\n",
+       "    ERROR: CONCENTRATION for observation C  must be assigned to a feature with a unique boundname."},
+      {"connection beyond the feature's", "  x lkt 2 2\n",
+       "    ERROR: LKT  connection number = 2 (does not correspond to control volume  2 )"},
+      {"features not connected", "  f flow-ja-face 1 1\n",
+       "    ERROR: FLOW-JA-FACE  lake number = 1 (is not connected to lake  1 )"},
+      {"feature beyond NCV", "  s storage 3\n",
+       "    ERROR: STORAGE  control volume must be > 0 and <= 2 (specified value is  3 )"},
+      {"ext-outflow beyond NCV", "  e ext-outflow 3\n",
+       "    ERROR: EXT-OUTFLOW  control volume must be > 0 and <= 2 (specified value is  3 )"},
+      {"unknown boundname", "  c concentration river\n",
+       "Boundary \"RIVER\" for observation \"C\" is invalid in package \"APT-1\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_messages_reset();
+    auto flow = two_features();
+    neq = *grid->nodes;
+    auto& p = with_obs(*flow, c.obs, "  BOUNDNAMES\n", "  1 0.0 pond\n  2 0.0 pond\n");
+    connect();
+    EXPECT_THROW(p.bnd_rp_obs(), StopRun);
+    ASSERT_FALSE(texts(sim_messages().sim_errors).empty());
+    EXPECT_EQ(texts(sim_messages().sim_errors).front(), c.error);
+    p.bnd_da();
+    pkgs.clear();
+    idx_store.clear();
+  }
 }
 
 }  // namespace

@@ -116,6 +116,26 @@ void GwtAptType::bnd_da() {
 
 // ---- the flow budget ------------------------------------------------------------------------
 
+void GwtAptType::apt_find_flow_package(BudgetObjectType* (*budobj_of)(BndType& flowpak)) {
+  flowbudobj = nullptr;
+  flowpackage = nullptr;
+  if (fmi == nullptr) return;
+  if (fmi->flows_from_file && *fmi->flows_from_file) {
+    fmi->fmi_find_package_budobj(flowpackagename, flowbudobj);
+    return;
+  }
+  if (fmi->flow_package_list == nullptr) return;
+  const std::string key = fixed_len(flowpackagename, LENPACKAGENAME);
+  for (int i = 1; i <= fmi->flow_package_list->list_count(); ++i) {
+    BndType* p = bnd_get_from_list(*fmi->flow_package_list, i);
+    if (p && fixed_len(p->packName, LENPACKAGENAME) == key) {
+      flowpackage = p;
+      flowbudobj = budobj_of(*p);
+      return;
+    }
+  }
+}
+
 int GwtAptType::flow_nlist(int idx) const {
   return idx > 0 ? flow_term(idx).budterm_get_nlist() : 0;
 }

@@ -106,6 +106,12 @@ class GwtAptType : public BndType {
   // Copies the feature concentrations into the flow package's auxiliary column IAUXFPCONC.
   void apt_copy2flowp();
 
+  // The common part of a variant's pak_find_flow_package: with flows from files the interface's
+  // budget object of flowpackagename; otherwise the first package of that name in the coupled
+  // flow model, whose budget object budobj_of gives (nullptr when the package is of another
+  // type). A name not found, another type or a budget object not built yet stop the run with
+  // the flow package's name (apt_map_budget_terms).
+  void apt_find_flow_package(BudgetObjectType* (*budobj_of)(BndType& flowpak));
   // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
   // missing or shorter than NCV is an error naming the package. Returns false on error.
   bool apt_map_budget_terms();

@@ -30,7 +30,8 @@ namespace {
 class AptDouble : public GwtAptType {
  public:
   BudgetObjectType* follow = nullptr;
-  void pak_find_flow_package() override { flowbudobj = follow; }
+  bool from_model = false;  // look the flow package up in the coupled flow model instead
+  void pak_find_flow_package() override;
   void pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) override {}
   void pak_set_stressperiod(int, const std::string&, bool& found) override { found = false; }
   int pak_get_nbudterms() override { return 0; }
@@ -47,6 +48,25 @@ class AptDouble : public GwtAptType {
     if (found) v = 100.0 + jj;
   }
 };
+
+// Stand-ins of the coupled flow model's packages: the followed type, with its budget object once
+// built, and a package of another type.
+struct FlowStandIn : BndType {
+  BudgetObjectType* b = nullptr;
+};
+struct OtherStandIn : BndType {};
+
+BudgetObjectType* budobj_of(BndType& p) {
+  auto* s = dynamic_cast<FlowStandIn*>(&p);
+  return s ? s->b : nullptr;
+}
+
+void AptDouble::pak_find_flow_package() {
+  if (from_model)
+    apt_find_flow_package(budobj_of);
+  else
+    flowbudobj = follow;
+}
 
 struct FlowEntry {
   int id1, id2;
@@ -497,6 +517,56 @@ TEST_F(GwtApt, UnknownFlowPackageAuxiliaryStopsTheRun) {
   p.flowpackage = &flowpak;
   EXPECT_THROW(connect(), StopRun);
   EXPECT_EQ(texts(sim_messages().sim_errors).back(), "COULD NOT FIND AUXILIARY VARIABLE OTHER IN FLOW PACKAGE LAKE-1");
+}
+
+TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {
+  struct Case {
+    const char* name;
+    std::string flow_name;
+    bool found;
+  };
+  auto flow = two_features();
+  FlowStandIn lake1, lake2;
+  OtherStandIn other;
+  lake1.packName = "LAKE-1";
+  lake1.b = flow.get();
+  lake2.packName = "LAKE-2";  // its budget object not built yet
+  other.packName = "OTHER-1";
+  ListType list;
+  list.list_add(static_cast<BndType*>(&other));
+  list.list_add(static_cast<BndType*>(&lake1));
+  list.list_add(static_cast<BndType*>(&lake2));
+  make_fmi();
+  fmi->flow_package_list = &list;
+  const bool from_files = *fmi->flows_from_file;
+  *fmi->flows_from_file = false;  // coupled to a flow model
+  for (const Case& c : {Case{"followed type", "lake-1", true}, Case{"another type", "other-1", false},
+                        Case{"budget not built", "lake-2", false}, Case{"unknown name", "pond", false}}) {
+    SCOPED_TRACE(c.name);
+    sim_messages_reset();
+    auto p = std::make_unique<AptDouble>();
+    const int u = open_input("find-" + c.flow_name + ".apt",
+                             "BEGIN OPTIONS\n  FLOW_PACKAGE_NAME " + c.flow_name +
+                                 "\nEND OPTIONS\nBEGIN PACKAGEDATA\n  1 0.0\n  2 0.0\nEND PACKAGEDATA\n");
+    p->bnd_create(1, 1, u, LST, "TRAN", "APT-1", "LKT", "LKT", 1, 1);
+    p->dis = grid.get();
+    p->npf_path.clear();
+    p->fmi = fmi.get();
+    p->from_model = true;
+    int n = neq;
+    if (c.found) {
+      p->bnd_df(n, grid.get());
+      EXPECT_EQ(p->flowbudobj, flow.get());
+      EXPECT_EQ(p->flowpackage, &lake1);
+    } else {
+      EXPECT_THROW(p->bnd_df(n, grid.get()), StopRun);
+      EXPECT_EQ(texts(sim_messages().sim_errors).back(),
+                "COULD NOT FIND FLOW PACKAGE WITH NAME " + upper(c.flow_name) + ".");
+    }
+    p->bnd_da();
+  }
+  fmi->flow_package_list = nullptr;
+  *fmi->flows_from_file = from_files;
 }
 
 // The package file with an OBS6 file of the given continuous observations.

@@ -108,6 +108,8 @@ void GwtAptType::bnd_da() {
   }
   if (budobj) budobj->budobj_da();
   budobj.reset();
+  if (conctab) conctab->table_da();
+  conctab.reset();
   for (int** p : {&iauxfpconc, &imatrows, &iprconc, &iconcout, &ibudgetout, &igwfaptpak, &ncv, &idxbudfjf, &idxbudgwf,
                   &idxbudsto, &idxbudtmvr, &idxbudfmvr, &idxbudaux, &nconcbudssm})
     mem_deallocate(*p);
@@ -245,6 +247,17 @@ void GwtAptType::bnd_read_dimensions() {
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   apt_read_packagedata();
   apt_setup_budobj();
+  apt_setup_tableobj();
+}
+
+void GwtAptType::apt_setup_tableobj() {
+  if (*iprconc <= 0) return;
+  const std::string title = short_name() + " PACKAGE (" + trim(packName) + ") CONCENTRATION FOR EACH CONTROL VOLUME";
+  table_cr(conctab, packName, title);
+  conctab->table_df(*ncv, *inamedbound == 1 ? 3 : 2, *iout, true);
+  if (*inamedbound == 1) conctab->table_initialize_column("NAME", 20, 0);
+  conctab->table_initialize_column("NUMBER", 10, 1);
+  conctab->table_initialize_column("CONC", 12, 1);
 }
 
 void GwtAptType::apt_read_packagedata() {
@@ -358,12 +371,21 @@ void GwtAptType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
   if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
 }
 
-void GwtAptType::bnd_ot_dv(int idvsave, int) {
+void GwtAptType::bnd_ot_dv(int idvsave, int idvprint) {
   if (idvsave != 0 && *iconcout > 0) {
     for (int n = 1; n <= *ncv; ++n) dbuff(n) = iboundfeat(n) == 0 ? 1.0e30 : xnewpak(n);
     io_write_binary_array(std::span<const double>(dbuff.data(), static_cast<std::size_t>(dbuff.size())),
                           "   CONCENTRATION", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(), *ncv, 1, 1,
                           *iconcout);
+  }
+  // The table shows the value held, also for an inactive feature.
+  if (idvprint != 0 && *iprconc != 0 && conctab) {
+    conctab->table_set_kstpkper(npkg_kstp(), npkg_kper());
+    for (int n = 1; n <= *ncv; ++n) {
+      if (*inamedbound == 1) conctab->table_add_term_str(featurename(n));
+      conctab->table_add_term_int(n);
+      conctab->table_add_term_real(xnewpak(n));
+    }
   }
 }
 

@@ -64,6 +64,7 @@ class GwtAptType : public BndType {
   Array1<double> qmfrommvr;
   BndType* flowpackage = nullptr;
   std::unique_ptr<BudgetObjectType> budobj;
+  std::unique_ptr<TableType> conctab;
   BudgetObjectType* flowbudobj = nullptr;
 
   // apt_allocate_scalars.
@@ -129,6 +130,7 @@ class GwtAptType : public BndType {
   void apt_tmvr_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
   void apt_fjf_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
   void apt_setup_budobj();
+  void apt_setup_tableobj();
   void apt_fill_budobj(const Array1<double>& x);
 
   // Variant hooks; the base ends the run with a program error.

@@ -17,6 +17,7 @@
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
 #include "transport/package_fixture.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/stop_run.hpp"
@@ -478,8 +479,9 @@ TEST_F(GwtApt, ConcentrationFileMarksInactiveFeaturesAndAuxiliaryGetsTheConcentr
   auto flow = two_features();
   // A stand-in for the flow package: a package with the auxiliary variable CONC on the same entries.
   auto& flowpak = add_package(*flow, apt_file(*flow, "  AUXILIARY conc\n"));
-  auto& p =
-      add_package(*flow, apt_file(*flow, "  FLOW_PACKAGE_AUXILIARY_NAME conc\n  CONCENTRATION FILEOUT apt.conc\n"));
+  auto& p = add_package(
+      *flow,
+      apt_file(*flow, "  FLOW_PACKAGE_AUXILIARY_NAME conc\n  CONCENTRATION FILEOUT apt.conc\n  PRINT_CONCENTRATION\n"));
   p.flowpackage = &flowpak;
   connect();
   EXPECT_EQ(*p.iauxfpconc, 1);
@@ -494,7 +496,7 @@ TEST_F(GwtApt, ConcentrationFileMarksInactiveFeaturesAndAuxiliaryGetsTheConcentr
   EXPECT_GT(c2, 0.0);
   EXPECT_EQ(flowpak.auxvar(1, 1), c2);  // the one GWF entry belongs to feature 2
   p.iboundfeat(2) = 0;
-  p.bnd_ot_dv(1, 0);
+  p.bnd_ot_dv(1, 1);
   unit_flush(*p.iconcout);
   const std::string b = dir.read("apt.conc");
   ASSERT_EQ(b.size(), 52u + 2 * 8u);
@@ -507,6 +509,13 @@ TEST_F(GwtApt, ConcentrationFileMarksInactiveFeaturesAndAuxiliaryGetsTheConcentr
   EXPECT_EQ(v[0], kCin);
   EXPECT_EQ(v[1], 1.0e30);
   EXPECT_EQ(p.xnewpak(2), c2);  // the held value itself is kept
+  // The printed table shows the held value of the inactive feature.
+  unit_flush(LST);
+  const std::string lst = dir.read("listing.lst");
+  const auto at = lst.find("LKT PACKAGE (APT-2) CONCENTRATION FOR EACH CONTROL VOLUME");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(lst.find("E+30", at), std::string::npos);
+  EXPECT_NE(lst.find(fmt_g(c2, 12, 4).substr(0, 6), at), std::string::npos) << lst.substr(at);
 }
 
 TEST_F(GwtApt, UnknownFlowPackageAuxiliaryStopsTheRun) {

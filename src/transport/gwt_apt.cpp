@@ -246,8 +246,13 @@ void GwtAptType::bnd_read_dimensions() {
   unit_write(*iout, "");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   apt_read_packagedata();
+  bnd_define_listlabel();
   apt_setup_budobj();
   apt_setup_tableobj();
+}
+
+void GwtAptType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STRESS RATE"});
 }
 
 void GwtAptType::apt_setup_tableobj() {
@@ -413,11 +418,29 @@ void GwtAptType::bnd_rp() {
     }
   }
   if (*ionper == kper) {
+    if (*iprpak != 0) {
+      const std::string title = short_name() + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
+      table_cr(input_table, packName, title);
+      input_table->table_df(1, 4, *iout, false, true, ' ', false);
+      input_table->table_initialize_column("NUMBER", 10, 1);
+      input_table->table_initialize_column("KEYWORD", 20, 0);
+      for (int c = 1; c <= 2; ++c) input_table->table_initialize_column("VALUE " + fmt_i(c, 6), 15, 1);
+    }
     bool endofblock = false;
     while (true) {
       parser.parser_get_next_line(endofblock);
       if (endofblock) break;
       apt_set_stressperiod(parser.parser_get_integer());
+      if (*iprpak != 0) {
+        std::string line;
+        parser.parser_get_current_line(line);
+        input_table->table_line_to_columns(line);
+      }
+    }
+    if (*iprpak != 0) {
+      input_table->table_finalize();
+      input_table->table_da();
+      input_table.reset();
     }
   } else {
     unit_write(*iout, " ");

@@ -131,6 +131,9 @@ class GwtAptType : public BndType {
   void apt_fjf_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
   void apt_setup_budobj();
   void apt_setup_tableobj();
+  // apt_define_listlabel: the file type and " NO.", the grid's cell columns, "STRESS RATE" and,
+  // with BOUNDNAMES, "BOUNDARY NAME".
+  void bnd_define_listlabel() override;
   void apt_fill_budobj(const Array1<double>& x);
 
   // Variant hooks; the base ends the run with a program error.

@@ -475,6 +475,26 @@ TEST_F(GwtApt, FirstBlockForPeriodThreeIsReusedBefore) {
   EXPECT_EQ(p.nodelist(1), 1);
 }
 
+TEST_F(GwtApt, PrintedPeriodTableHasOneRowPerLine) {
+  auto flow = two_features();
+  auto& p = add_package(*flow, apt_file(*flow, "  PRINT_INPUT\n",
+                                        "BEGIN PERIOD 1\n  2 STATUS CONSTANT\n  1 CONCENTRATION 2.5\nEND PERIOD\n"));
+  connect();
+  set_step(1.0, 1, 1);
+  p.bnd_rp();
+  unit_flush(LST);
+  const auto lst = listing();
+  const auto at = std::find_if(lst.begin(), lst.end(), [](const std::string& l) {
+    return l.find("LKT PACKAGE (APT-1) DATA FOR PERIOD      1") != std::string::npos;
+  });
+  ASSERT_NE(at, lst.end()) << dir.read("listing.lst");
+  int rows = 0;
+  for (auto it = at; it != lst.end(); ++it)
+    if (it->find("STATUS") != std::string::npos || it->find("CONCENTRATION") != std::string::npos) ++rows;
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(trim(*p.listlabel), "LKT NO.  LAYER    ROW    COL     STRESS RATE");
+}
+
 TEST_F(GwtApt, ConcentrationFileMarksInactiveFeaturesAndAuxiliaryGetsTheConcentrations) {
   auto flow = two_features();
   // A stand-in for the flow package: a package with the auxiliary variable CONC on the same entries.

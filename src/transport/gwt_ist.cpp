@@ -83,12 +83,9 @@ void ist_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void GwtIstType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  mem_allocate(idcy, "IDCY", memoryPath);
-  mem_allocate(isrb, "ISRB", memoryPath);
-  mem_allocate(kiter, "KITER", memoryPath);
-  *idcy = 0;
-  *isrb = 0;
-  *kiter = 0;
+  npkg_add_scalar(idcy, "IDCY");
+  npkg_add_scalar(isrb, "ISRB");
+  npkg_add_scalar(kiter, "KITER");
   ocd = ocd_cr();
   ocd->item_name = "CIM";
 }
@@ -101,9 +98,8 @@ void GwtIstType::bnd_read_options() {
   unit_write(lst, " PROCESSING IMMOBILE STORAGE AND TRANSFER OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(lst, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+    if (npkg_save_flows_option(keyword)) {
+      // IPAKCB set and echoed.
     } else if (keyword == "CIM") {
       std::string line;
       parser.parser_get_remaining_line(line);
@@ -127,28 +123,29 @@ void GwtIstType::bnd_read_options() {
 
 // ---- allocate and read ----------------------------------------------------------------------
 
+// The arrays of one value per cell, by name: what ist_allocate_arrays makes and bnd_da releases.
+std::array<std::pair<Array1<double>*, const char*>, 12> GwtIstType::ist_cell_arrays() {
+  return {{{&cim, "CIM"},
+           {&cimnew, "CIMNEW"},
+           {&cimold, "CIMOLD"},
+           {&zetaim, "ZETAIM"},
+           {&thetaim, "THETAIM"},
+           {&bulk_density, "BULK_DENSITY"},
+           {&distcoef, "DISTCOEF"},
+           {&decay, "DECAY"},
+           {&decaylast, "DECAYLAST"},
+           {&decayslast, "DECAYSLAST"},
+           {&decay_sorbed, "DECAY_SORBED"},
+           {&strg, "STRG"}}};
+}
+
 void GwtIstType::ist_allocate_arrays() {
   // The list of the base stays empty.
   *maxbound = 0;
   BndType::bnd_allocate_arrays(std::nullopt, std::nullopt);
   // Every array has a value per cell, whatever the options: nothing reads a placeholder.
   const int nodes = *dis->nodes;
-  const std::pair<Array1<double>*, const char*> arrays[] = {{&cim, "CIM"},
-                                                            {&cimnew, "CIMNEW"},
-                                                            {&cimold, "CIMOLD"},
-                                                            {&zetaim, "ZETAIM"},
-                                                            {&thetaim, "THETAIM"},
-                                                            {&bulk_density, "BULK_DENSITY"},
-                                                            {&distcoef, "DISTCOEF"},
-                                                            {&decay, "DECAY"},
-                                                            {&decaylast, "DECAYLAST"},
-                                                            {&decayslast, "DECAYSLAST"},
-                                                            {&decay_sorbed, "DECAY_SORBED"},
-                                                            {&strg, "STRG"}};
-  for (const auto& [a, name] : arrays) {
-    mem_allocate(*a, nodes, name, memoryPath);
-    for (double& v : *a) v = 0.0;
-  }
+  for (const auto& [a, name] : ist_cell_arrays()) npkg_add_array(*a, nodes, name);
   ist_arrays_ = true;
 }
 
@@ -403,18 +400,7 @@ void GwtIstType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 
 void GwtIstType::bnd_da() {
   if (ist_arrays_) {
-    for (auto [a, name] : {std::pair{&cim, "CIM"},
-                           {&cimnew, "CIMNEW"},
-                           {&cimold, "CIMOLD"},
-                           {&zetaim, "ZETAIM"},
-                           {&thetaim, "THETAIM"},
-                           {&bulk_density, "BULK_DENSITY"},
-                           {&distcoef, "DISTCOEF"},
-                           {&decay, "DECAY"},
-                           {&decaylast, "DECAYLAST"},
-                           {&decayslast, "DECAYSLAST"},
-                           {&decay_sorbed, "DECAY_SORBED"},
-                           {&strg, "STRG"}}) {
+    for (const auto& [a, name] : ist_cell_arrays()) {
       mem_deallocate(*a, name, memoryPath);
     }
     ist_arrays_ = false;

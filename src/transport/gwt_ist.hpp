@@ -74,6 +74,7 @@ class GwtIstType : public BndType {
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   void bnd_da() override;
   void ist_allocate_arrays();
+  std::array<std::pair<Array1<double>*, const char*>, 12> ist_cell_arrays();
   void ist_read_data();
 
  private:

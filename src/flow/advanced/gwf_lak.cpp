@@ -32,61 +32,36 @@ void LakType::npkg_allocate_scalars() {
 }
 
 void LakType::lak_allocate_scalars() {
-  const std::string& p = memoryPath;
-  mem_allocate(iprhed, "IPRHED", p);
-  mem_allocate(istageout, "ISTAGEOUT", p);
-  mem_allocate(ibudgetout, "IBUDGETOUT", p);
-  mem_allocate(ipakcsv, "IPAKCSV", p);
-  mem_allocate(nlakes, "NLAKES", p);
-  mem_allocate(noutlets, "NOUTLETS", p);
-  mem_allocate(ntables, "NTABLES", p);
-  mem_allocate(convlength, "CONVLENGTH", p);
-  mem_allocate(convtime, "CONVTIME", p);
-  mem_allocate(outdmax, "OUTDMAX", p);
-  mem_allocate(igwhcopt, "IGWHCOPT", p);
-  mem_allocate(iconvchk, "ICONVCHK", p);
-  mem_allocate(iconvresidchk, "ICONVRESIDCHK", p);
-  mem_allocate(surfdep, "SURFDEP", p);
-  mem_allocate(delh, "DELH", p);
-  mem_allocate(pdmax, "PDMAX", p);
-  mem_allocate(check_attr, "CHECK_ATTR", p);
-  mem_allocate(bditems, "BDITEMS", p);
-  mem_allocate(cbcauxitems, "CBCAUXITEMS", p);
-  mem_allocate(idense, "IDENSE", p);
-  *iprhed = 0;
-  *istageout = 0;
-  *ibudgetout = 0;
-  *ipakcsv = 0;
-  *nlakes = 0;
-  *noutlets = 0;
-  *ntables = 0;
-  *convlength = 1.0;
-  *convtime = 1.0;
-  *outdmax = 0.0;
-  *igwhcopt = 0;
-  *iconvchk = 1;
-  *iconvresidchk = 1;
-  *surfdep = 0.0;
-  *delh = 1.0e-5;
-  *pdmax = 0.1;
-  *check_attr = 0;
-  *bditems = 11;
-  *cbcauxitems = 1;
-  *idense = 0;
+  npkg_add_scalar(iprhed, "IPRHED");
+  npkg_add_scalar(istageout, "ISTAGEOUT");
+  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
+  npkg_add_scalar(ipakcsv, "IPAKCSV");
+  npkg_add_scalar(nlakes, "NLAKES");
+  npkg_add_scalar(noutlets, "NOUTLETS");
+  npkg_add_scalar(ntables, "NTABLES");
+  npkg_add_scalar(convlength, "CONVLENGTH", 1.0);
+  npkg_add_scalar(convtime, "CONVTIME", 1.0);
+  npkg_add_scalar(outdmax, "OUTDMAX");
+  npkg_add_scalar(igwhcopt, "IGWHCOPT");
+  npkg_add_scalar(iconvchk, "ICONVCHK", 1);
+  npkg_add_scalar(iconvresidchk, "ICONVRESIDCHK", 1);
+  npkg_add_scalar(surfdep, "SURFDEP");
+  npkg_add_scalar(delh, "DELH", 1.0e-5);
+  npkg_add_scalar(pdmax, "PDMAX", 0.1);
+  npkg_add_scalar(check_attr, "CHECK_ATTR");
+  npkg_add_scalar(bditems, "BDITEMS", 11);
+  npkg_add_scalar(cbcauxitems, "CBCAUXITEMS", 1);
+  npkg_add_scalar(idense, "IDENSE");
 }
 
 void LakType::lak_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   arrays_allocated_ = true;
-  const std::string& p = memoryPath;
-  mem_allocate(dbuff, *istageout > 0 ? *nlakes : 0, "DBUFF", p);
-  mem_allocate(qauxcbc, *cbcauxitems, "QAUXCBC", p);
-  mem_allocate(qleak, *maxbound, "QLEAK", p);
-  mem_allocate(qsto, *nlakes, "QSTO", p);
-  for (auto* a : {&dbuff, &qauxcbc, &qleak, &qsto}) {
-    for (double& v : *a) v = 0.0;
-  }
-  mem_allocate(denseterms, 3, 0, "DENSETERMS", p);
+  npkg_add_array(dbuff, *istageout > 0 ? *nlakes : 0, "DBUFF");
+  npkg_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
+  npkg_add_array(qleak, *maxbound, "QLEAK");
+  npkg_add_array(qsto, *nlakes, "QSTO");
+  mem_allocate(denseterms, 3, 0, "DENSETERMS", memoryPath);
 }
 
 void LakType::lak_allocate_table_arrays(const std::vector<LakeStageTableType>& tables) {

@@ -50,84 +50,62 @@ std::string UzfType::package_text() const {
 
 void UzfType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  for (auto [p, name] : {std::pair{&iwcontout, "IWCONTOUT"},
-                         {&ibudgetout, "IBUDGETOUT"},
-                         {&ipakcsv, "IPAKCSV"},
-                         {&ntrail, "NTRAIL"},
-                         {&nsets, "NSETS"},
-                         {&nodes, "NODES"},
-                         {&nwav, "NWAV"}}) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0;
-  }
-  mem_allocate(totfluxtot, "TOTFLUXTOT", memoryPath);
-  *totfluxtot = 0.0;
-  for (auto [p, name] : {std::pair{&nbdtxt, "NBDTXT"},
-                         {&issflag, "ISSFLAG"},
-                         {&issflagold, "ISSFLAGOLD"},
-                         {&iseepflag, "ISEEPFLAG"},
-                         {&imaxcellcnt, "IMAXCELLCNT"},
-                         {&ietflag, "IETFLAG"},
-                         {&igwetflag, "IGWETFLAG"},
-                         {&iuzf2uzf, "IUZF2UZF"},
-                         {&cbcauxitems, "CBCAUXITEMS"},
-                         {&iconvchk, "ICONVCHK"}}) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0;
-  }
-  *nbdtxt = 5;
-  *cbcauxitems = 1;
-  *iconvchk = 1;
+  npkg_add_scalar(iwcontout, "IWCONTOUT");
+  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
+  npkg_add_scalar(ipakcsv, "IPAKCSV");
+  npkg_add_scalar(ntrail, "NTRAIL");
+  npkg_add_scalar(nsets, "NSETS");
+  npkg_add_scalar(nodes, "NODES");
+  npkg_add_scalar(nwav, "NWAV");
+  npkg_add_scalar(totfluxtot, "TOTFLUXTOT");
+  npkg_add_scalar(nbdtxt, "NBDTXT", 5);
+  npkg_add_scalar(issflag, "ISSFLAG");
+  npkg_add_scalar(issflagold, "ISSFLAGOLD");
+  npkg_add_scalar(iseepflag, "ISEEPFLAG");
+  npkg_add_scalar(imaxcellcnt, "IMAXCELLCNT");
+  npkg_add_scalar(ietflag, "IETFLAG");
+  npkg_add_scalar(igwetflag, "IGWETFLAG");
+  npkg_add_scalar(iuzf2uzf, "IUZF2UZF");
+  npkg_add_scalar(cbcauxitems, "CBCAUXITEMS", 1);
+  npkg_add_scalar(iconvchk, "ICONVCHK", 1);
   *imover = 0;
 }
 
 void UzfType::uzf_allocate_arrays() {
   const int n = *nodes;
   arrays_allocated_ = true;
-  mem_allocate(igwfnode, n, "IGWFNODE", memoryPath);
-  for (int& v : igwfnode) v = 0;
-  for (auto [a, name] : {std::pair{&appliedinf, "APPLIEDINF"},
-                         {&rejinf, "REJINF"},
-                         {&rejinf0, "REJINF0"},
-                         {&rejinftomvr, "REJINFTOMVR"},
-                         {&infiltration, "INFILTRATION"},
-                         {&gwet, "GWET"},
-                         {&uzet, "UZET"},
-                         {&gwd, "GWD"},
-                         {&gwd0, "GWD0"},
-                         {&gwdtomvr, "GWDTOMVR"},
-                         {&rch, "RCH"},
-                         {&rch0, "RCH0"},
-                         {&qsto, "QSTO"},
-                         {&deriv, "DERIV"}}) {
-    mem_allocate(*a, n, name, memoryPath);
-    for (double& v : *a) v = 0.0;
-  }
-  mem_allocate(ia, *dis->nodes + 1, "IA", memoryPath);
-  mem_allocate(ja, n, "JA", memoryPath);
-  for (int& v : ia) v = 0;
-  for (int& v : ja) v = 0;
-  for (auto [a, name] : {std::pair{&sinf, "SINF"},
-                         {&pet, "PET"},
-                         {&exdp, "EXDP"},
-                         {&extwc, "EXTWC"},
-                         {&ha, "HA"},
-                         {&hroot, "HROOT"},
-                         {&rootact, "ROOTACT"}}) {
-    mem_allocate(*a, n, name, memoryPath);
-    for (double& v : *a) v = 0.0;
-  }
+  npkg_add_array(igwfnode, n, "IGWFNODE");
+  npkg_add_array(appliedinf, n, "APPLIEDINF");
+  npkg_add_array(rejinf, n, "REJINF");
+  npkg_add_array(rejinf0, n, "REJINF0");
+  npkg_add_array(rejinftomvr, n, "REJINFTOMVR");
+  npkg_add_array(infiltration, n, "INFILTRATION");
+  npkg_add_array(gwet, n, "GWET");
+  npkg_add_array(uzet, n, "UZET");
+  npkg_add_array(gwd, n, "GWD");
+  npkg_add_array(gwd0, n, "GWD0");
+  npkg_add_array(gwdtomvr, n, "GWDTOMVR");
+  npkg_add_array(rch, n, "RCH");
+  npkg_add_array(rch0, n, "RCH0");
+  npkg_add_array(qsto, n, "QSTO");
+  npkg_add_array(deriv, n, "DERIV");
+  npkg_add_array(ia, *dis->nodes + 1, "IA");
+  npkg_add_array(ja, n, "JA");
+  npkg_add_array(sinf, n, "SINF");
+  npkg_add_array(pet, n, "PET");
+  npkg_add_array(exdp, n, "EXDP");
+  npkg_add_array(extwc, n, "EXTWC");
+  npkg_add_array(ha, n, "HA");
+  npkg_add_array(hroot, n, "HROOT");
+  npkg_add_array(rootact, n, "ROOTACT");
   mem_allocate(uauxvar, *naux, n, "UAUXVAR", memoryPath);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= *naux; ++j) uauxvar(j, i) = (*iauxmultcol > 0 && j == *iauxmultcol) ? 1.0 : 0.0;
   bdtxt = {"         UZF-INF", "       UZF-GWRCH", "         UZF-GWD", "        UZF-GWET", "  UZF-GWD TO-MVR"};
-  mem_allocate(wcnew, n, "WCNEW", memoryPath);
-  mem_allocate(wcold, n, "WCOLD", memoryPath);
-  for (double& v : wcnew) v = 0.0;
-  for (double& v : wcold) v = 0.0;
+  npkg_add_array(wcnew, n, "WCNEW");
+  npkg_add_array(wcold, n, "WCOLD");
   cellboundname.assign(static_cast<std::size_t>(n), std::string(LENBOUNDNAME, ' '));
-  mem_allocate(qauxcbc, *cbcauxitems, "QAUXCBC", memoryPath);
-  for (double& v : qauxcbc) v = 0.0;
+  npkg_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
   gwd_net.assign(static_cast<std::size_t>(n), 0.0);
   rejinf_net.assign(static_cast<std::size_t>(n), 0.0);
 }

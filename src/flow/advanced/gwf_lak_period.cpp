@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
@@ -186,22 +187,19 @@ void LakType::bnd_ad() {
 // ---- convergence check ----------------------------------------------------------------------
 
 void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
-  double dhmax = 0.0, dgwfmax = 0.0, dqoutmax = 0.0;
-  int locdhmax = 0, locdgwfmax = 0, locdqoutmax = 0;
+  LargestChange dhmax, dgwfmax, dqoutmax;
   const bool outlets = *noutlets > 0;
   if (*ipakcsv != 0) {
     if (!pakcsvtab) {
       const int ntabcol = outlets ? 11 : 9;
       table_cr(pakcsvtab, packName, "");
       pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',', false);
-      // A column is never narrower than its name, so that the header holds every name whole.
-      auto column = [this](std::string_view c, int w) {
-        pakcsvtab->table_initialize_column(c, std::max(w, static_cast<int>(c.size())), 0);
-      };
-      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) column(c, 10);
-      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) column(c, 15);
+      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
+        adv_csv_column(*pakcsvtab, c, 10);
+      }
+      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
       if (outlets) {
-        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) column(c, 15);
+        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
       }
     }
   } else if (icnvgmod == 0) {
@@ -224,56 +222,23 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
       const double qout = lak_calc_outlet_outflow(n, hlak, avail_now);
       dqout = (qout0 - qout) * delt / sa;
     }
-    if (n == 1) {
-      dhmax = dh;
-      dgwfmax = dgwf;
-      dqoutmax = dqout;
-      locdhmax = locdgwfmax = locdqoutmax = 1;
-    } else {
-      if (std::abs(dh) > std::abs(dhmax)) {
-        dhmax = dh;
-        locdhmax = n;
-      }
-      if (std::abs(dgwf) > std::abs(dgwfmax)) {
-        dgwfmax = dgwf;
-        locdgwfmax = n;
-      }
-      if (std::abs(dqout) > std::abs(dqoutmax)) {
-        dqoutmax = dqout;
-        locdqoutmax = n;
-      }
-    }
+    dhmax.track(n, dh);
+    dgwfmax.track(n, dgwf);
+    dqoutmax.track(n, dqout);
   }
   const std::string name = rtrim(packName);
-  if (std::abs(dhmax) > std::abs(dpak)) {
-    ipak = locdhmax;
-    dpak = dhmax;
-    cpak = name + "-stage";
-  }
-  if (std::abs(dgwfmax) > std::abs(dpak)) {
-    ipak = locdgwfmax;
-    dpak = dgwfmax;
-    cpak = name + "-gwf";
-  }
-  if (outlets && std::abs(dqoutmax) > std::abs(dpak)) {
-    ipak = locdqoutmax;
-    dpak = dqoutmax;
-    cpak = name + "-outlet";
-  }
+  dhmax.offer(name + "-stage", ipak, dpak, cpak);
+  dgwfmax.offer(name + "-gwf", ipak, dpak, cpak);
+  if (outlets) dqoutmax.offer(name + "-outlet", ipak, dpak, cpak);
   if (*ipakcsv != 0) {
     pakcsvtab->table_add_term_int(innertot);
     pakcsvtab->table_add_term_real(npkg_totim());
     pakcsvtab->table_add_term_int(npkg_kper());
     pakcsvtab->table_add_term_int(npkg_kstp());
     pakcsvtab->table_add_term_int(kiter);
-    pakcsvtab->table_add_term_real(dhmax);
-    pakcsvtab->table_add_term_int(locdhmax);
-    pakcsvtab->table_add_term_real(dgwfmax);
-    pakcsvtab->table_add_term_int(locdgwfmax);
-    if (outlets) {
-      pakcsvtab->table_add_term_real(dqoutmax);
-      pakcsvtab->table_add_term_int(locdqoutmax);
-    }
+    dhmax.add_terms(*pakcsvtab);
+    dgwfmax.add_terms(*pakcsvtab);
+    if (outlets) dqoutmax.add_terms(*pakcsvtab);
     if (iend == 1) pakcsvtab->table_finalize();
   }
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -306,55 +307,28 @@ void SfrType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
                                                    {"dvmax_loc", 15},
                                                    {"dinflowmax", 15},
                                                    {"dinflowmax_loc", 15}};
-    for (const auto& [heading, w] : columns) {
-      convergence_table->table_initialize_column(heading,
-                                                 std::max(w, static_cast<int>(std::string_view(heading).size())), 0);
-    }
+    for (const auto& [heading, w] : columns) adv_csv_column(*convergence_table, heading, w);
   }
   if (*ipakcsv == 0 && icnvgmod == 0) return;
-  double dh = 0.0, dq = 0.0;
-  int locdh = 0, locdq = 0;
+  LargestChange dh, dq;
   const double delt = npkg_delt();
   for (int n = 1; n <= *maxbound; ++n) {
     if (iboundpak(n) == 0) continue;
     const double s = stage0(n) - stage(n);
     const double r = (usflow0(n) - usflow(n)) * delt / sfr_calc_surface_area(n);
-    if (n == 1) {
-      dh = s;
-      dq = r;
-      locdh = 1;
-      locdq = 1;
-      continue;
-    }
-    if (std::abs(s) > std::abs(dh)) {
-      dh = s;
-      locdh = n;
-    }
-    if (std::abs(r) > std::abs(dq)) {
-      dq = r;
-      locdq = n;
-    }
+    dh.track(n, s);
+    dq.track(n, r);
   }
-  if (std::abs(dh) > std::abs(dpak)) {
-    ipak = locdh;
-    dpak = dh;
-    cpak = trim(packName) + "-stage";
-  }
-  if (std::abs(dq) > std::abs(dpak)) {
-    ipak = locdq;
-    dpak = dq;
-    cpak = trim(packName) + "-inflow";
-  }
+  dh.offer(trim(packName) + "-stage", ipak, dpak, cpak);
+  dq.offer(trim(packName) + "-inflow", ipak, dpak, cpak);
   if (*ipakcsv != 0) {
     convergence_table->table_add_term(innertot);
     convergence_table->table_add_term(npkg_totim());
     convergence_table->table_add_term(npkg_kper());
     convergence_table->table_add_term(npkg_kstp());
     convergence_table->table_add_term(kiter);
-    convergence_table->table_add_term(dh);
-    convergence_table->table_add_term(locdh);
-    convergence_table->table_add_term(dq);
-    convergence_table->table_add_term(locdq);
+    dh.add_terms(*convergence_table);
+    dq.add_terms(*convergence_table);
     if (iend == 1) convergence_table->table_finalize();
   }
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "output/budget.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
@@ -616,76 +617,40 @@ void UzfType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
   if (*ipakcsv != 0 && !csvtable) {
     table_cr(csvtable, packName, "");
     csvtable->table_df(1, seep ? 11 : 9, *ipakcsv, false, false, ',', false);
-    // A column is at least as wide as its name, so that no heading of the file is cut.
-    auto column = [&](std::string_view c, int w) {
-      csvtable->table_initialize_column(c, std::max(w, static_cast<int>(c.size())), 0);
-    };
-    for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) column(c, 10);
-    for (const char* c : {"drejinfmax", "drejinfmax_loc", "drchmax", "drchmax_loc"}) column(c, 15);
+    for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
+      adv_csv_column(*csvtable, c, 10);
+    }
+    for (const char* c : {"drejinfmax", "drejinfmax_loc", "drchmax", "drchmax_loc"}) adv_csv_column(*csvtable, c, 15);
     if (seep) {
-      column("dseepmax", 15);
-      column("dseepmax_loc", 15);
+      adv_csv_column(*csvtable, "dseepmax", 15);
+      adv_csv_column(*csvtable, "dseepmax_loc", 15);
     }
   }
   const double delt = npkg_delt();
-  double drej = 0.0, drch = 0.0, dseep = 0.0;
-  int lrej = 0, lrch = 0, lseep = 0;
+  LargestChange drej, drch, dseep;
   for (int i = 1; i <= *nodes; ++i) {
     // A cell without area (an area multiplier of 0) holds no depth of water to change.
     const double a = cellgroup.uzfarea(i) > 0.0 ? cellgroup.uzfarea(i) : 1.0;
     const double dr = (rejinf0(i) - rejinf(i)) * delt / a;
     const double dc = (rch0(i) - rch(i)) * delt / a;
     const double ds = seep ? (gwd0(i) - gwd(i)) * delt / a : 0.0;
-    if (i == 1) {
-      drej = dr;
-      drch = dc;
-      dseep = ds;
-      lrej = lrch = lseep = 1;
-      continue;
-    }
-    if (std::fabs(dr) > std::fabs(drej)) {
-      drej = dr;
-      lrej = i;
-    }
-    if (std::fabs(dc) > std::fabs(drch)) {
-      drch = dc;
-      lrch = i;
-    }
-    if (std::fabs(ds) > std::fabs(dseep)) {
-      dseep = ds;
-      lseep = i;
-    }
+    drej.track(i, dr);
+    drch.track(i, dc);
+    dseep.track(i, ds);
   }
   const std::string name = trim(packName);
-  if (std::fabs(drej) > std::fabs(dpak)) {
-    ipak = lrej;
-    dpak = drej;
-    cpak = name + "-rejinf";
-  }
-  if (std::fabs(drch) > std::fabs(dpak)) {
-    ipak = lrch;
-    dpak = drch;
-    cpak = name + "-rech";
-  }
-  if (seep && std::fabs(dseep) > std::fabs(dpak)) {
-    ipak = lseep;
-    dpak = dseep;
-    cpak = name + "-seep";
-  }
+  drej.offer(name + "-rejinf", ipak, dpak, cpak);
+  drch.offer(name + "-rech", ipak, dpak, cpak);
+  if (seep) dseep.offer(name + "-seep", ipak, dpak, cpak);
   if (*ipakcsv != 0) {
     csvtable->table_add_term(innertot);
     csvtable->table_add_term(npkg_totim());
     csvtable->table_add_term(npkg_kper());
     csvtable->table_add_term(npkg_kstp());
     csvtable->table_add_term(kiter);
-    csvtable->table_add_term(drej);
-    csvtable->table_add_term(lrej);
-    csvtable->table_add_term(drch);
-    csvtable->table_add_term(lrch);
-    if (seep) {
-      csvtable->table_add_term(dseep);
-      csvtable->table_add_term(lseep);
-    }
+    drej.add_terms(*csvtable);
+    drch.add_terms(*csvtable);
+    if (seep) dseep.add_terms(*csvtable);
     if (iend == 1) csvtable->table_finalize();
   }
 }

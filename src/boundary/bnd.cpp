@@ -445,6 +445,36 @@ void BndType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
   if (imover_switch == 1 && *imover == 1) bnd_cq_to_mover(flowja_model);
 }
 
+void BndType::bnd_cq_fixed_value(const Array1<double>& flowja_model, Array1<double>& rate_in,
+                                 Array1<double>& rate_out) {
+  const Array1<int>& ia = dis->con->ia;
+  const Array1<int>& ja = dis->con->ja;
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    double q = 0.0, ratein = 0.0, rateout = 0.0;
+    if (n >= 1) {
+      for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
+        const double rate = flowja_model(ipos);
+        q -= rate;
+        // Only what the active neighbours exchange enters the budget term.
+        if (ibound(ja(ipos)) > 0) {
+          if (rate < 0.0) {
+            ratein -= rate;
+          } else {
+            rateout += rate;
+          }
+        }
+      }
+      flowja_model(ia(n)) += q;
+    }
+    rhs(i) = -q;
+    hcof(i) = 0.0;
+    simvals(i) = q;
+    rate_in(i) = ratein;
+    rate_out(i) = rateout;
+  }
+}
+
 void BndType::bnd_cq_rates(const Array1<double>& x, const Array1<double>& flowja_model, int) {
   const Array1<int>& ia = dis->con->ia;
   for (int i = 1; i <= *nbound; ++i) {

@@ -134,6 +134,10 @@ class BndType : public NumericalPackageType {
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
   // The advanced packages' form: iadv 1 leaves out the mover's part.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model, int iadv);
+  // The rates of fixed-value cells (constant head, constant concentration): what a cell's
+  // connections carry is put on its own FLOWJA entry and is the boundary's rate; the parts its
+  // active neighbours exchange with it are the budget's inflow (rate_in) and outflow (rate_out).
+  void bnd_cq_fixed_value(const Array1<double>& flowja_model, Array1<double>& rate_in, Array1<double>& rate_out);
   // Adds the package's rows to of the model budget.
   virtual void bnd_bd(BudgetType& model_budget);
   // Output: the budget-file and printed flows, the dependent variable, the budget summary.

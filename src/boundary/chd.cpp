@@ -87,32 +87,7 @@ void ChdType::bnd_ck() {
 void ChdType::bnd_fc(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
 
 void ChdType::bnd_cq(const Array1<double>&, const Array1<double>& flowja_model) {
-  const Array1<int>& ia = dis->con->ia;
-  const Array1<int>& ja = dis->con->ja;
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    double rate = 0.0, ratein = 0.0, rateout = 0.0;
-    if (n >= 1) {
-      for (int p = ia(n) + 1; p <= ia(n + 1) - 1; ++p) {
-        const int m = ja(p);
-        const double q = flowja_model(p);
-        rate -= q;
-        if (ibound(m) > 0) {
-          if (q < 0.0) {
-            ratein -= q;
-          } else {
-            rateout += q;
-          }
-        }
-      }
-      flowja_model(ia(n)) += rate;
-    }
-    rhs(i) = -rate;
-    hcof(i) = 0.0;
-    simvals(i) = rate;
-    ratechdin(i) = ratein;
-    ratechdout(i) = rateout;
-  }
+  bnd_cq_fixed_value(flowja_model, ratechdin, ratechdout);
 }
 
 void ChdType::bnd_bd(BudgetType& model_budget) {

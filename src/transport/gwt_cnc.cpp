@@ -85,32 +85,7 @@ void GwtCncType::bnd_ck() {
 void GwtCncType::bnd_fc(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {}
 
 void GwtCncType::bnd_cq(const Array1<double>&, const Array1<double>& flowja_model) {
-  const Array1<int>& ia = dis->con->ia;
-  const Array1<int>& ja = dis->con->ja;
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    double q = 0.0, ratein = 0.0, rateout = 0.0;
-    if (n >= 1) {
-      for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
-        const double rate = flowja_model(ipos);
-        q -= rate;
-        // Only what the active non-constant neighbours exchange enters the budget term.
-        if (ibound(ja(ipos)) > 0) {
-          if (rate < 0.0) {
-            ratein -= rate;
-          } else {
-            rateout += rate;
-          }
-        }
-      }
-      flowja_model(ia(n)) += q;
-    }
-    rhs(i) = -q;
-    hcof(i) = 0.0;
-    simvals(i) = q;
-    ratecncin(i) = ratein;
-    ratecncout(i) = rateout;
-  }
+  bnd_cq_fixed_value(flowja_model, ratecncin, ratecncout);
 }
 
 void GwtCncType::bnd_bd(BudgetType& model_budget) {

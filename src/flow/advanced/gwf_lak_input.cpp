@@ -191,7 +191,6 @@ void LakType::lak_read_lakes() {
 
 void LakType::lak_read_lake_connections() {
   const std::string t = lak_text();
-  const std::string& p = memoryPath;
   const int nl = *nlakes;
   const int mb = *maxbound;
   if (!parser.parser_open_block("CONNECTIONDATA", true, true)) {
@@ -202,16 +201,14 @@ void LakType::lak_read_lake_connections() {
                                 {&cellid, "CELLID"},
                                 {&nodesontop, "NODESONTOP"},
                                 {&ictype, "ICTYPE"}}) {
-    mem_allocate(*a, mb, name, p);
-    for (int& v : *a) v = 0;
+    npkg_add_array(*a, mb, name);
   }
   const std::pair<Array1<double>*, const char*> conn[] = {
       {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
       {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
       {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
   for (const auto& [a, name] : conn) {
-    mem_allocate(*a, mb, name, p);
-    for (double& v : *a) v = 0.0;
+    npkg_add_array(*a, mb, name);
   }
   conns_allocated_ = true;
 
@@ -530,7 +527,6 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
 
 void LakType::lak_read_outlets() {
   const std::string t = lak_text();
-  const std::string& p = memoryPath;
   const int nl = *nlakes;
   const int no = *noutlets;
   if (!parser.parser_open_block("OUTLETS", true, false)) {
@@ -540,8 +536,7 @@ void LakType::lak_read_outlets() {
   } else {
     for (const auto& [a, name] :
          {std::pair<Array1<int>*, const char*>{&lakein, "LAKEIN"}, {&lakeout, "LAKEOUT"}, {&iouttype, "IOUTTYPE"}}) {
-      mem_allocate(*a, no, name, p);
-      for (int& v : *a) v = 0;
+      npkg_add_array(*a, no, name);
     }
     for (const auto& [a, name] : {std::pair<Array1<double>*, const char*>{&outrate, "OUTRATE"},
                                   {&outinvert, "OUTINVERT"},
@@ -549,8 +544,7 @@ void LakType::lak_read_outlets() {
                                   {&outrough, "OUTROUGH"},
                                   {&outslope, "OUTSLOPE"},
                                   {&simoutrate, "SIMOUTRATE"}}) {
-      mem_allocate(*a, no, name, p);
-      for (double& v : *a) v = 0.0;
+      npkg_add_array(*a, no, name);
     }
     outlets_allocated_ = true;
     std::vector<int> nboundchk(static_cast<std::size_t>(no), 0);

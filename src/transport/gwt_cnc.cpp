@@ -11,9 +11,13 @@
 
 namespace qv {
 
+namespace {
+const BndLabels kLabels{{"CONCENTRATION"}, {"cnc"}, {"CONCENTRATION"}};
+}  // namespace
+
 void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<GwtCncType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CNC", 1, 1);
+  bnd_make<GwtCncType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CNC", 1, 1, kLabels);
 }
 
 void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
@@ -94,18 +98,6 @@ void GwtCncType::bnd_bd(BudgetType& model_budget) {
   budget_sum_in_out(std::span<const double>(ratecncin.data(), nb), ratin, dummy);
   budget_sum_in_out(std::span<const double>(ratecncout.data(), nb), ratout, dummy);
   model_budget.budget_add_single(ratin, ratout, npkg_delt(), text, std::nullopt, packName);
-}
-
-void GwtCncType::bnd_define_listlabel() {
-  bnd_build_listlabel({"CONCENTRATION"});
-}
-
-void GwtCncType::bnd_df_obs() {
-  bnd_store_obs_types({"cnc"});
-}
-
-void GwtCncType::bnd_rp_ts() {
-  bnd_label_ts_links({"CONCENTRATION"});
 }
 
 }  // namespace qv

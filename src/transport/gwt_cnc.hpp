@@ -39,10 +39,6 @@ class GwtCncType : public BndType {
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
   void bnd_da() override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
 
  private:
   bool rates_allocated_ = false;

@@ -2,9 +2,13 @@
 
 namespace qv {
 
+namespace {
+const BndLabels kLabels{{"STRESS RATE"}, {"src", "to-mvr"}, {"SMASSRATE"}};
+}  // namespace
+
 void src_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<GwtSrcType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SRC", 1, 1);
+  bnd_make<GwtSrcType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SRC", 1, 1, kLabels);
 }
 
 void GwtSrcType::bnd_cf(bool) {
@@ -14,18 +18,6 @@ void GwtSrcType::bnd_cf(bool) {
     const int n = nodelist(i);
     rhs(i) = n >= 1 && ibound(n) > 0 ? -bound(1, i) : 0.0;
   }
-}
-
-void GwtSrcType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STRESS RATE"});
-}
-
-void GwtSrcType::bnd_df_obs() {
-  bnd_store_obs_types({"src", "to-mvr"});
-}
-
-void GwtSrcType::bnd_rp_ts() {
-  bnd_label_ts_links({"SMASSRATE"});
 }
 
 }  // namespace qv

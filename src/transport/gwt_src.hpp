@@ -19,10 +19,6 @@ namespace qv {
 class GwtSrcType : public BndType {
  public:
   void bnd_cf(bool reset_mover) override;
-  void bnd_define_listlabel() override;
-  bool bnd_obs_supported() override { return true; }
-  void bnd_df_obs() override;
-  void bnd_rp_ts() override;
 };
 
 void src_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -15,6 +15,7 @@ namespace qv {
 void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
   auto p = std::make_unique<LakType>();
+  p->labels.value_headings = {"STRESS RATE"};
   p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "LAK", "LAK", 3, 0);
   *p->isadvpak = 1;
   packobj = std::move(p);
@@ -162,10 +163,6 @@ void LakType::bnd_ar() {
 void LakType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                const Array1<double>& xold_model, const Array1<double>& flowja_model) {
   BndType::bnd_set_pointers(neq_model, ibound_model, xnew_model, xold_model, flowja_model);
-}
-
-void LakType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STRESS RATE"});
 }
 
 void LakType::lak_activate_density() {

@@ -129,7 +129,6 @@ class LakType : public BndType, public BuyDensityTermsUser {
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                         const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
-  void bnd_define_listlabel() override;
   void bnd_rp() override;
   void bnd_ad() override;
   void bnd_cf(bool reset_mover) override;

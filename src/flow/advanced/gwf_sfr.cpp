@@ -16,7 +16,8 @@ namespace qv {
 
 void sfr_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  bnd_make<SfrType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFR", 4, 0);
+  bnd_make<SfrType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFR", 4, 0,
+                    BndLabels{{"STRESS RATE"}, {}, {}});
   *packobj->isadvpak = 1;
 }
 

@@ -115,7 +115,6 @@ class SfrType : public BndType, public BuyDensityTermsUser {
   virtual void sfr_read_packagedata();
   virtual void sfr_read_connectiondata();
   virtual void sfr_read_diversions();
-  void bnd_define_listlabel() override;
   virtual void sfr_setup_budobj();
   virtual void sfr_setup_stage_table();
   // Allocate and read, with the static checks.

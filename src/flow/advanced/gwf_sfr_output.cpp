@@ -1,5 +1,4 @@
-// The stream package's static network checks, list label, flows, budget object and stage
-// output.
+// The stream package's static network checks, flows, budget object and stage output.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -185,23 +184,6 @@ void SfrType::sfr_check_diversions() {
     }
   }
   if (tab) tab->table_da();
-}
-
-// ---- list label -----------------------------------------------------------------------------
-
-void SfrType::bnd_define_listlabel() {
-  std::string s = rtrim(filtyp) + " NO.";
-  const int nd = dis ? *dis->ndim : 1;
-  if (nd == 3) {
-    s += bnd_rjust("LAYER", 7) + bnd_rjust("ROW", 7) + bnd_rjust("COL", 7);
-  } else if (nd == 2) {
-    s += bnd_rjust("LAYER", 7) + bnd_rjust("CELL2D", 7);
-  } else {
-    s += bnd_rjust("NODE", 7);
-  }
-  s += bnd_rjust("STRESS RATE", 16);
-  if (*inamedbound == 1) s += bnd_rjust("BOUNDARY NAME", 16);
-  *listlabel = s;
 }
 
 // ---- flows and budget object ----------------------------------------------------------------

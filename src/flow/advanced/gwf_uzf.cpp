@@ -40,6 +40,7 @@ constexpr std::string_view kObsTypes[] = {"uzf-gwrch",    "uzf-gwd",  "uzf-gwd-t
 void uzf_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
   auto p = std::make_unique<UzfType>();
+  p->labels.value_headings = {"STRESS RATE"};
   p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "UZF", "UZF CELLS", 1, 0);
   *p->isadvpak = 1;
   packobj = std::move(p);
@@ -207,10 +208,6 @@ void UzfType::bnd_read_dimensions() {
   uzf_read_packagedata();
   if (*iprpak != 0) uzf_print_cell_data();
   uzf_setup_budobj();
-}
-
-void UzfType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STRESS RATE"});
 }
 
 // ---- cell data ------------------------------------------------------------------------------

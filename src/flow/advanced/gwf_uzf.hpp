@@ -90,7 +90,6 @@ class UzfType : public BndType {
   void uzf_allocate_arrays();
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_read_dimensions() override;
-  void bnd_define_listlabel() override;
   void uzf_read_packagedata();
   void uzf_check_cell_area();
   void uzf_print_cell_data();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "boundary/bnd.hpp"
 #include "output/budget.hpp"

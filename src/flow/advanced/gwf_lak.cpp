@@ -55,6 +55,34 @@ void LakType::lak_allocate_scalars() {
   npkg_add_scalar(idense, "IDENSE");
 }
 
+// The per-lake work values of the stage solution, by name: what lak_read_lakes makes and
+// bnd_da releases.
+std::array<std::pair<Array1<double>*, const char*>, 18> LakType::lak_work_arrays() {
+  return {{{&surfin, "SURFIN"},
+           {&surfout, "SURFOUT"},
+           {&surfout1, "SURFOUT1"},
+           {&precip, "PRECIP"},
+           {&precip1, "PRECIP1"},
+           {&evap, "EVAP"},
+           {&evap1, "EVAP1"},
+           {&evapo, "EVAPO"},
+           {&withr, "WITHR"},
+           {&withr1, "WITHR1"},
+           {&flwin, "FLWIN"},
+           {&flwiter, "FLWITER"},
+           {&flwiter1, "FLWITER1"},
+           {&seep, "SEEP"},
+           {&seep1, "SEEP1"},
+           {&seep0, "SEEP0"},
+           {&stageiter, "STAGEITER"},
+           {&chterm, "CHTERM"}}};
+}
+
+// The per-lake state arrays of the stage solution, by name, made and released as the work values.
+std::array<std::pair<Array1<double>*, const char*>, 7> LakType::lak_state_arrays() {
+  return {{{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}}};
+}
+
 void LakType::lak_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   arrays_allocated_ = true;
@@ -238,21 +266,13 @@ void LakType::bnd_da() {
     mem_deallocate(avail, "AVAIL", p);
     mem_deallocate(lkgwsink, "LKGWSINK", p);
     mem_deallocate(ncncvr, "NCNCVR", p);
-    const std::pair<Array1<double>*, const char*> work[] = {
-        {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
-        {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
-        {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
-        {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
-        {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
-    for (const auto& [a, name] : work) mem_deallocate(*a, name, p);
+    for (const auto& [a, name] : lak_work_arrays()) mem_deallocate(*a, name, p);
     mem_deallocate(iboundpak, "IBOUND", p);
     mem_deallocate(xnewpak, "XNEWPAK", p);
     mem_deallocate(xoldpak, "XOLDPAK", p);
     mem_deallocate(iseepc, "ISEEPC", p);
     mem_deallocate(idhc, "IDHC", p);
-    const std::pair<Array1<double>*, const char*> state[] = {
-        {&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}};
-    for (const auto& [a, name] : state) mem_deallocate(*a, name, p);
+    for (const auto& [a, name] : lak_state_arrays()) mem_deallocate(*a, name, p);
     lakes_allocated_ = false;
   }
   if (conns_allocated_) {

@@ -29,10 +29,12 @@
 // solution) / bnd_fn and bnd_cc per outer iteration, bnd_cq (flows, budget object), bnd_bd_obs,
 // bnd_ot_model_flows / bnd_ot_package_flows / bnd_ot_dv / bnd_ot_bdsummary, release (bnd_da).
 // lak_activate_density is called by the buoyancy package.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "boundary/bnd.hpp"
@@ -150,6 +152,8 @@ class LakType : public BndType, public BuyDensityTermsUser {
   // ---- own operations ----
   void lak_allocate_scalars();
   void lak_allocate_arrays();
+  std::array<std::pair<Array1<double>*, const char*>, 18> lak_work_arrays();
+  std::array<std::pair<Array1<double>*, const char*>, 7> lak_state_arrays();
   void lak_read_lakes();
   void lak_read_lake_connections();
   void lak_read_outlets();

@@ -87,29 +87,15 @@ void LakType::lak_read_lakes() {
   mem_allocate(avail, nl, "AVAIL", p);
   mem_allocate(lkgwsink, nl, "LKGWSINK", p);
   mem_allocate(ncncvr, nl, "NCNCVR", p);
-  const std::pair<Array1<double>*, const char*> work[] = {
-      {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
-      {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
-      {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
-      {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
-      {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
-  for (const auto& [a, name] : work) mem_allocate(*a, nl, name, p);
+  // Work values start at 0 here; the stage solution sets them before it reads them.
+  for (const auto& [a, name] : lak_work_arrays()) npkg_add_array(*a, nl, name);
   mem_allocate(iboundpak, nl, "IBOUND", p);
   mem_allocate(xnewpak, nl, "XNEWPAK", p);
   mem_allocate(xoldpak, nl, "XOLDPAK", p);
   mem_allocate(iseepc, nl, "ISEEPC", p);
   mem_allocate(idhc, nl, "IDHC", p);
-  const std::pair<Array1<double>*, const char*> state[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},      {&r2, "R2"},
-                                                           {&dh0, "DH0"}, {&s0, "S0"},   {&qgwf0, "QGWF0"}};
-  for (const auto& [a, name] : state) mem_allocate(*a, nl, name, p);
+  for (const auto& [a, name] : lak_state_arrays()) npkg_add_array(*a, nl, name);
   lakes_allocated_ = true;
-  // Work values start at 0 here; the stage solution sets them before it reads them.
-  for (const auto& [a, name] : work) {
-    for (double& v : *a) v = 0.0;
-  }
-  for (const auto& [a, name] : state) {
-    for (double& v : *a) v = 0.0;
-  }
   for (auto* a : {&stage, &strt, &avail, &lkgwsink}) {
     for (double& v : *a) v = 0.0;
   }

@@ -694,14 +694,19 @@ struct BudgetRow {
   double sign;
 };
 
+std::vector<BudgetRow> budget_rows(const UzfType& uzf) {
+  std::vector<BudgetRow> rows = {{2, uzf.rch.data(), 1.0}};
+  if (*uzf.iseepflag == 1) rows.push_back({3, uzf.gwd_net.data(), -1.0});
+  if (*uzf.iseepflag == 1 && *uzf.imover == 1) rows.push_back({5, uzf.gwdtomvr.data(), -1.0});
+  if (*uzf.igwetflag != 0) rows.push_back({4, uzf.gwet.data(), -1.0});
+  return rows;
+}
+
 }  // namespace
 
 void UzfType::bnd_bd(BudgetType& model_budget) {
   const auto n = static_cast<std::size_t>(*nodes);
-  std::vector<BudgetRow> rows = {{2, rch.data(), 1.0}};
-  if (*iseepflag == 1) rows.push_back({3, gwd_net.data(), -1.0});
-  if (*iseepflag == 1 && *imover == 1) rows.push_back({5, gwdtomvr.data(), -1.0});
-  if (*igwetflag != 0) rows.push_back({4, gwet.data(), -1.0});
+  const std::vector<BudgetRow> rows = budget_rows(*this);
   std::vector<double> q(n);
   for (const BudgetRow& r : rows) {
     for (std::size_t k = 0; k < n; ++k) q[k] = r.sign * r.values[k];
@@ -714,10 +719,7 @@ void UzfType::bnd_bd(BudgetType& model_budget) {
 
 void UzfType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
   const auto n = static_cast<std::size_t>(*nodes);
-  std::vector<BudgetRow> rows = {{2, rch.data(), 1.0}};
-  if (*iseepflag == 1) rows.push_back({3, gwd_net.data(), -1.0});
-  if (*iseepflag == 1 && *imover == 1) rows.push_back({5, gwdtomvr.data(), -1.0});
-  if (*igwetflag != 0) rows.push_back({4, gwet.data(), -1.0});
+  const std::vector<BudgetRow> rows = budget_rows(*this);
   std::vector<double> q(n);
   Array1<double> view;
   view.reset(q.data(), *nodes);

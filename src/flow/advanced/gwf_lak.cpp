@@ -83,6 +83,38 @@ std::array<std::pair<Array1<double>*, const char*>, 7> LakType::lak_state_arrays
   return {{{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}}};
 }
 
+// The per-connection arrays, by name: what lak_read_lake_connections makes and bnd_da releases.
+std::array<std::pair<Array1<int>*, const char*>, 4> LakType::lak_conn_int_arrays() {
+  return {{{&imap, "IMAP"}, {&cellid, "CELLID"}, {&nodesontop, "NODESONTOP"}, {&ictype, "ICTYPE"}}};
+}
+
+std::array<std::pair<Array1<double>*, const char*>, 10> LakType::lak_conn_arrays() {
+  return {{{&bedleak, "BEDLEAK"},
+           {&belev, "BELEV"},
+           {&telev, "TELEV"},
+           {&connlength, "CONNLENGTH"},
+           {&connwidth, "CONNWIDTH"},
+           {&sarea, "SAREA"},
+           {&warea, "WAREA"},
+           {&satcond, "SATCOND"},
+           {&simcond, "SIMCOND"},
+           {&simlakgw, "SIMLAKGW"}}};
+}
+
+// The per-outlet arrays, by name: what lak_read_outlets makes and bnd_da releases.
+std::array<std::pair<Array1<int>*, const char*>, 3> LakType::lak_outlet_int_arrays() {
+  return {{{&lakein, "LAKEIN"}, {&lakeout, "LAKEOUT"}, {&iouttype, "IOUTTYPE"}}};
+}
+
+std::array<std::pair<Array1<double>*, const char*>, 6> LakType::lak_outlet_arrays() {
+  return {{{&outrate, "OUTRATE"},
+           {&outinvert, "OUTINVERT"},
+           {&outwidth, "OUTWIDTH"},
+           {&outrough, "OUTROUGH"},
+           {&outslope, "OUTSLOPE"},
+           {&simoutrate, "SIMOUTRATE"}}};
+}
+
 void LakType::lak_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   arrays_allocated_ = true;
@@ -226,15 +258,8 @@ void LakType::bnd_da() {
     budobj.reset();
   }
   if (outlets_allocated_) {
-    mem_deallocate(lakein, "LAKEIN", p);
-    mem_deallocate(lakeout, "LAKEOUT", p);
-    mem_deallocate(iouttype, "IOUTTYPE", p);
-    mem_deallocate(outrate, "OUTRATE", p);
-    mem_deallocate(outinvert, "OUTINVERT", p);
-    mem_deallocate(outwidth, "OUTWIDTH", p);
-    mem_deallocate(outrough, "OUTROUGH", p);
-    mem_deallocate(outslope, "OUTSLOPE", p);
-    mem_deallocate(simoutrate, "SIMOUTRATE", p);
+    for (const auto& [a, name] : lak_outlet_int_arrays()) mem_deallocate(*a, name, p);
+    for (const auto& [a, name] : lak_outlet_arrays()) mem_deallocate(*a, name, p);
     outlets_allocated_ = false;
   }
   for (auto* t : {&stagetab, &pakcsvtab}) {
@@ -276,17 +301,8 @@ void LakType::bnd_da() {
     lakes_allocated_ = false;
   }
   if (conns_allocated_) {
-    for (const auto& [a, name] : {std::pair<Array1<int>*, const char*>{&imap, "IMAP"},
-                                  {&cellid, "CELLID"},
-                                  {&nodesontop, "NODESONTOP"},
-                                  {&ictype, "ICTYPE"}}) {
-      mem_deallocate(*a, name, p);
-    }
-    const std::pair<Array1<double>*, const char*> conn[] = {
-        {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
-        {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
-        {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
-    for (const auto& [a, name] : conn) mem_deallocate(*a, name, p);
+    for (const auto& [a, name] : lak_conn_int_arrays()) mem_deallocate(*a, name, p);
+    for (const auto& [a, name] : lak_conn_arrays()) mem_deallocate(*a, name, p);
     conns_allocated_ = false;
   }
   iss = nullptr;

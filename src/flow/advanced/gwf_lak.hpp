@@ -154,6 +154,10 @@ class LakType : public BndType, public BuyDensityTermsUser {
   void lak_allocate_arrays();
   std::array<std::pair<Array1<double>*, const char*>, 18> lak_work_arrays();
   std::array<std::pair<Array1<double>*, const char*>, 7> lak_state_arrays();
+  std::array<std::pair<Array1<int>*, const char*>, 4> lak_conn_int_arrays();
+  std::array<std::pair<Array1<double>*, const char*>, 10> lak_conn_arrays();
+  std::array<std::pair<Array1<int>*, const char*>, 3> lak_outlet_int_arrays();
+  std::array<std::pair<Array1<double>*, const char*>, 6> lak_outlet_arrays();
   void lak_read_lakes();
   void lak_read_lake_connections();
   void lak_read_outlets();

@@ -183,19 +183,8 @@ void LakType::lak_read_lake_connections() {
     sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
-  for (const auto& [a, name] : {std::pair<Array1<int>*, const char*>{&imap, "IMAP"},
-                                {&cellid, "CELLID"},
-                                {&nodesontop, "NODESONTOP"},
-                                {&ictype, "ICTYPE"}}) {
-    npkg_add_array(*a, mb, name);
-  }
-  const std::pair<Array1<double>*, const char*> conn[] = {
-      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
-      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
-      {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
-  for (const auto& [a, name] : conn) {
-    npkg_add_array(*a, mb, name);
-  }
+  for (const auto& [a, name] : lak_conn_int_arrays()) npkg_add_array(*a, mb, name);
+  for (const auto& [a, name] : lak_conn_arrays()) npkg_add_array(*a, mb, name);
   conns_allocated_ = true;
 
   std::vector<int> nboundchk(static_cast<std::size_t>(mb), 0);
@@ -520,18 +509,8 @@ void LakType::lak_read_outlets() {
   } else if (no < 1) {
     sim_store_error("AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
   } else {
-    for (const auto& [a, name] :
-         {std::pair<Array1<int>*, const char*>{&lakein, "LAKEIN"}, {&lakeout, "LAKEOUT"}, {&iouttype, "IOUTTYPE"}}) {
-      npkg_add_array(*a, no, name);
-    }
-    for (const auto& [a, name] : {std::pair<Array1<double>*, const char*>{&outrate, "OUTRATE"},
-                                  {&outinvert, "OUTINVERT"},
-                                  {&outwidth, "OUTWIDTH"},
-                                  {&outrough, "OUTROUGH"},
-                                  {&outslope, "OUTSLOPE"},
-                                  {&simoutrate, "SIMOUTRATE"}}) {
-      npkg_add_array(*a, no, name);
-    }
+    for (const auto& [a, name] : lak_outlet_int_arrays()) npkg_add_array(*a, no, name);
+    for (const auto& [a, name] : lak_outlet_arrays()) npkg_add_array(*a, no, name);
     outlets_allocated_ = true;
     std::vector<int> nboundchk(static_cast<std::size_t>(no), 0);
     unit_write(*iout, "");

@@ -22,10 +22,8 @@ void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(std::move(nodelist_in), std::move(auxvar_in));
-  mem_allocate(ratecncin, *maxbound, "RATECNCIN", memoryPath);
-  mem_allocate(ratecncout, *maxbound, "RATECNCOUT", memoryPath);
-  for (double& v : ratecncin) v = 0.0;
-  for (double& v : ratecncout) v = 0.0;
+  npkg_add_array(ratecncin, *maxbound, "RATECNCIN");
+  npkg_add_array(ratecncout, *maxbound, "RATECNCOUT");
   rates_allocated_ = true;
 }
 

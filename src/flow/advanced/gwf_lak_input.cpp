@@ -70,38 +70,32 @@ void LakType::lak_read_lakes() {
   const std::string t = lak_text();
   const std::string& p = memoryPath;
   const int nl = *nlakes;
-  mem_allocate(nlakeconn, nl, "NLAKECONN", p);
+  npkg_add_array(nlakeconn, nl, "NLAKECONN");
   mem_allocate(idxlakeconn, nl + 1, "IDXLAKECONN", p);
   mem_allocate(ntabrow, nl, "NTABROW", p);
-  mem_allocate(strt, nl, "STRT", p);
+  npkg_add_array(strt, nl, "STRT");
   mem_allocate(laketop, nl, "LAKETOP", p);
   mem_allocate(lakebot, nl, "LAKEBOT", p);
   mem_allocate(sareamax, nl, "SAREAMAX", p);
-  mem_allocate(stage, nl, "STAGE", p);
+  npkg_add_array(stage, nl, "STAGE");
   mem_allocate(rainfall, nl, "RAINFALL", p);
   mem_allocate(evaporation, nl, "EVAPORATION", p);
   mem_allocate(runoff, nl, "RUNOFF", p);
   mem_allocate(inflow, nl, "INFLOW", p);
   mem_allocate(withdrawal, nl, "WITHDRAWAL", p);
   mem_allocate(lauxvar, *naux, nl, "LAUXVAR", p);
-  mem_allocate(avail, nl, "AVAIL", p);
-  mem_allocate(lkgwsink, nl, "LKGWSINK", p);
-  mem_allocate(ncncvr, nl, "NCNCVR", p);
+  npkg_add_array(avail, nl, "AVAIL");
+  npkg_add_array(lkgwsink, nl, "LKGWSINK");
+  npkg_add_array(ncncvr, nl, "NCNCVR");
   // Work values start at 0 here; the stage solution sets them before it reads them.
   for (const auto& [a, name] : lak_work_arrays()) npkg_add_array(*a, nl, name);
   mem_allocate(iboundpak, nl, "IBOUND", p);
   mem_allocate(xnewpak, nl, "XNEWPAK", p);
   mem_allocate(xoldpak, nl, "XOLDPAK", p);
-  mem_allocate(iseepc, nl, "ISEEPC", p);
-  mem_allocate(idhc, nl, "IDHC", p);
+  npkg_add_array(iseepc, nl, "ISEEPC");
+  npkg_add_array(idhc, nl, "IDHC");
   for (const auto& [a, name] : lak_state_arrays()) npkg_add_array(*a, nl, name);
   lakes_allocated_ = true;
-  for (auto* a : {&stage, &strt, &avail, &lkgwsink}) {
-    for (double& v : *a) v = 0.0;
-  }
-  for (auto* a : {&ncncvr, &iseepc, &idhc, &nlakeconn}) {
-    for (int& v : *a) v = 0;
-  }
   for (int k = 0; k < lauxvar.size(); ++k) lauxvar.data()[k] = 0.0;
   lakeboundname.assign(static_cast<std::size_t>(std::max(nl, 0)), std::string());
   lakestatus.assign(static_cast<std::size_t>(std::max(nl, 0)), "ACTIVE");

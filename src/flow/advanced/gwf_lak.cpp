@@ -14,11 +14,9 @@ namespace qv {
 
 void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<LakType>();
-  p->labels.value_headings = {"STRESS RATE"};
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "LAK", "LAK", 3, 0);
-  *p->isadvpak = 1;
-  packobj = std::move(p);
+  bnd_make<LakType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "LAK", 3, 0,
+                    BndLabels{{"STRESS RATE"}, {}, {}});
+  *packobj->isadvpak = 1;
 }
 
 std::string LakType::lak_text() const {

@@ -56,6 +56,20 @@ void ims_ilu0_split_pattern(int neq, const Array1<int>& iapc, const Array1<int>&
 void ims_ilu0_split_values(int neq, const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
                            const ImsIlu0Split& s);
 
+// The sizes and the pattern of the split factors straight from a matrix (compressed rows, the
+// diagonal anywhere in a row, the other columns in any order): the ILU0 pattern is the
+// matrix's own, so no compressed-row copy of it is needed.
+void ims_ilu0_matrix_split_sizes(int neq, const Array1<int>& ia, const Array1<int>& ja, int& nl, int& nu);
+void ims_ilu0_matrix_split_pattern(int neq, const Array1<int>& ia, const Array1<int>& ja, const ImsIlu0Split& s);
+
+// ILU0 (relax 0) or MILU0 factorization of a straight into the split factors: the reciprocal
+// pivots into piv(1..NEQ), the multipliers into s.al, the upper entries into s.au. It does what
+// ims_pc_ilu0 followed by ims_ilu0_split_values does, operation for operation, so the factors
+// are bit for bit the same; a bad pivot is handled as there. ipcflag is 0 on return.
+void ims_ilu0_split_factor(int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
+                           const Array1<double>& piv, const ImsIlu0Split& s, const Array1<int>& iw,
+                           const Array1<double>& w, double relax, int& ipcflag, double delta);
+
 // z = (LU)^-1 r with the split factors and the pivots of APC.
 void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
                           const Array1<double>& z);

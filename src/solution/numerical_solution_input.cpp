@@ -180,7 +180,6 @@ void NumericalSolutionType::sln_df() {
     mp->nummodel_set_iboundptr(IACTIVE, "IBOUND", name);
   }
   sparse = std::make_unique<SparseMatrix>();
-  sparse->sparse_init(*NEQ, *NEQ, 4);
   sln_connect();
 }
 

@@ -1,8 +1,6 @@
 #include "utilities/memory/memory_manager.hpp"
 
-#include <sys/mman.h>
 #include <sys/sysinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,52 +27,21 @@ namespace {
 // without a record (mem_copyptr without a copy path).
 struct Block {
   std::size_t bytes;  // the extent of the block
-  void (*del)(void*, std::size_t);
+  void (*del)(void*);
   bool orphan;
-  std::size_t held;    // the bytes it holds, its elements' own storage included
-  std::size_t mapped;  // the length of its own mapping, 0 for heap storage
-  void free(void* p) const { del(p, mapped); }
+  std::size_t held;  // the bytes it holds, its elements' own storage included
 };
 
 template <class T>
-void delete_block(void* p, std::size_t) {
+void delete_block(void* p) {
   delete[] static_cast<T*>(p);
 }
 
-void free_block(void* p, std::size_t) {
+// Plain numbers come zeroed from calloc without a pass that writes the zeros: the fresh pages
+// of a large block are zero, so nothing is touched before the program fills the array (a
+// grid's arrays are filled at once, and an array never written costs no memory).
+void free_block(void* p) {
   std::free(p);
-}
-
-void unmap_block(void* p, std::size_t length) {
-  ::munmap(p, length);
-}
-
-// Blocks of numbers from this size on get a mapping of their own, aligned to the 2 MiB pages
-// that the system may back it with: a large grid's arrays then fault in 512 times fewer
-// pages, and the solver's streams miss the address cache less.
-constexpr std::size_t MAPPED_BLOCK = std::size_t{4} << 20;
-constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
-
-// Zeroed storage for plain numbers without a pass that writes the zeros: fresh pages of the
-// system are zero, so nothing is touched before the program fills the array (a grid's arrays
-// are filled at once, and an array never written costs no memory). nullptr when refused.
-void* zeroed_storage(std::size_t bytes, std::size_t& mapped) {
-  mapped = 0;
-  if (bytes < MAPPED_BLOCK) return std::calloc(bytes, 1);
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t length = (bytes + page - 1) / page * page;
-  void* base = ::mmap(nullptr, length + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) return nullptr;
-  const auto b = reinterpret_cast<std::uintptr_t>(base);
-  const std::uintptr_t start = (b + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
-  if (start > b) ::munmap(base, start - b);
-  const std::uintptr_t end = b + length + LARGE_PAGE;
-  if (end > start + length) ::munmap(reinterpret_cast<void*>(start + length), end - (start + length));
-#ifdef MADV_HUGEPAGE
-  ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
-#endif
-  mapped = length;
-  return reinterpret_cast<void*>(start);
 }
 
 struct Registry {
@@ -90,7 +57,7 @@ struct Registry {
   }
   void clear() {
     delete_records();
-    for (auto& [p, b] : blocks) b.free(const_cast<void*>(p));
+    for (auto& [p, b] : blocks) b.del(const_cast<void*>(p));
     blocks.clear();
     block_bytes = 0;
     st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
@@ -146,7 +113,7 @@ void release_block(const void* p) {
     if (m.storage() && inside(m.storage(), p, bytes)) m.clear_storage();
     return false;
   });
-  it->second.free(const_cast<void*>(p));
+  it->second.del(const_cast<void*>(p));
   reg().block_bytes -= it->second.held;
   reg().blocks.erase(it);
 }
@@ -178,12 +145,11 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
   if (reg().block_bytes > limit || held > limit - reg().block_bytes)
     mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory of this machine");
   T* p = nullptr;
-  std::size_t mapped = 0;
-  void (*del)(void*, std::size_t) = &delete_block<T>;
+  void (*del)(void*) = &delete_block<T>;
   if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>) {
-    p = static_cast<T*>(zeroed_storage(bytes, mapped));
+    p = static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T)));
     if (!p) mem_store_alloc_error(name, path, 1, n, std::bad_alloc().what());
-    del = mapped ? &unmap_block : &free_block;
+    del = &free_block;
   } else {
     try {
       p = new T[static_cast<std::size_t>(n)]();
@@ -191,7 +157,7 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
       mem_store_alloc_error(name, path, 1, n, e.what());
     }
   }
-  reg().blocks.emplace(p, Block{bytes, del, orphan, held, mapped});
+  reg().blocks.emplace(p, Block{bytes, del, orphan, held});
   reg().block_bytes += held;
   return p;
 }

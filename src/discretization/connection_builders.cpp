@@ -44,32 +44,39 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
   *ianglex = 1;
   const StructuredCells cell{ncol, nrow, nlay, nrsize, nodereduced};
 
-  // Rows in increasing order by construction: up < back < left < n < right < front < down.
-  SparseMatrix sparse;
-  sparse.sparse_init(*nodes, *nodes, 6);
-  for (int k = 1; k <= nlay; ++k) {
-    for (int i = 1; i <= nrow; ++i) {
-      for (int j = 1; j <= ncol; ++j) {
-        const int n = cell(k, i, j);
-        if (n <= 0) continue;
-        sparse.sparse_addconnection(n, n, 1);
-        const int up = cell.vertical(k, i, j, -1);
-        if (up > 0) sparse.sparse_addconnection(n, up, 1);
-        if (i > 1 && cell(k, i - 1, j) > 0) sparse.sparse_addconnection(n, cell(k, i - 1, j), 1);
-        if (j > 1 && cell(k, i, j - 1) > 0) sparse.sparse_addconnection(n, cell(k, i, j - 1), 1);
-        if (j < ncol && cell(k, i, j + 1) > 0) sparse.sparse_addconnection(n, cell(k, i, j + 1), 1);
-        if (i < nrow && cell(k, i + 1, j) > 0) sparse.sparse_addconnection(n, cell(k, i + 1, j), 1);
-        const int down = cell.vertical(k, i, j, +1);
-        if (down > 0) sparse.sparse_addconnection(n, down, 1);
+  // Rows in increasing order by construction: up < back < left < n < right < front < down. The
+  // reduced numbers grow in the loops' order, so a first pass counts the entries and a second
+  // writes each row where it ends up.
+  auto visit_rows = [&](auto&& add) {
+    for (int k = 1; k <= nlay; ++k) {
+      for (int i = 1; i <= nrow; ++i) {
+        for (int j = 1; j <= ncol; ++j) {
+          const int n = cell(k, i, j);
+          if (n <= 0) continue;
+          add(n, n);
+          const int up = cell.vertical(k, i, j, -1);
+          if (up > 0) add(n, up);
+          if (i > 1 && cell(k, i - 1, j) > 0) add(n, cell(k, i - 1, j));
+          if (j > 1 && cell(k, i, j - 1) > 0) add(n, cell(k, i, j - 1));
+          if (j < ncol && cell(k, i, j + 1) > 0) add(n, cell(k, i, j + 1));
+          if (i < nrow && cell(k, i + 1, j) > 0) add(n, cell(k, i + 1, j));
+          const int down = cell.vertical(k, i, j, +1);
+          if (down > 0) add(n, down);
+        }
       }
     }
-  }
-  *nja = sparse.nnz;
+  };
+  long long count = 0;
+  visit_rows([&](int, int) { ++count; });
+  *nja = static_cast<int>(count);
   *njas = (*nja - *nodes) / 2;
   con_allocate_arrays();
-  int ierr = 0;
-  sparse.sparse_filliaja(ia, ja, ierr);
-  sparse.sparse_destroy();
+  int pos = 0;
+  visit_rows([&](int n, int m) {
+    if (m == n) ia(n) = pos + 1;
+    ja(++pos) = m;
+  });
+  ia(*nodes + 1) = pos + 1;
   con_fill_isym(*nodes, *nja, ia, ja, isym);
   con_fill_jas(*nodes, *nja, ia, ja, isym, jas);
 

@@ -103,6 +103,7 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
       }
     }
   }
+  share_identical_arrays();
   con_iajausr(nrsize, ncol * nrow * nlay, nodereduced, nodeuser);
 }
 
@@ -189,6 +190,7 @@ void ConnectionsType::con_disv_connections(std::string_view model_name, int node
       cell1.dvg_cprops(cell2, hwva(isympos), cl1(isympos), cl2(isympos), anglex(isympos), ihc(isympos));
     }
   }
+  share_identical_arrays();
   con_iajausr(nrsize, ncpl * nlay, nodereduced, nodeuser);
 }
 

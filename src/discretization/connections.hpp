@@ -12,7 +12,9 @@
 //
 // Phases: created empty by its grid, built once by exactly one builder (con_dis_connections,
 // con_disv_connections, con_disu_connections) in the grid's finalisation, read-only afterwards
-// except MASK, released by con_da.
+// except MASK, released by con_da. The structured and vertex builders let a grid whose
+// connections equal those of a grid built before read that grid's arrays (see
+// share_identical_arrays); their records then refer to the other grid's storage.
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,11 @@ class ConnectionsType {
  private:
   // Stops the run after a checking step that stored errors (no-op without errors).
   void stop_if_errors();
+  // After a builder filled the arrays: where the connections of another grid built so far are
+  // the same number for number (a transport model on its flow model's grid), this object's
+  // arrays become references to that grid's and its own are freed; otherwise it is noted as a
+  // grid later ones may share. Called before IAUSR/JAUSR and MASK refer to IA/JA.
+  void share_identical_arrays();
 };
 
 // ISYM(ii): the position of the reverse entry of ii (ii itself at the diagonal), 0 when none.

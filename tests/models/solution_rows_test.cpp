@@ -72,7 +72,8 @@ TEST_P(SolutionRowsOf, AreTheGridRowsOnlyWhereNothingAddsEntries) {
 // One model alone; two models and their exchange; one model whose full-tensor formulation adds
 // the neighbours' neighbours to the rows.
 INSTANTIATE_TEST_SUITE_P(Cases, SolutionRowsOf,
-                         ::testing::Values(RowsCase{"confined_1d", "FLOW", true}, RowsCase{"exchange_1d", "LEFT", false},
+                         ::testing::Values(RowsCase{"confined_1d", "FLOW", true},
+                                           RowsCase{"exchange_1d", "LEFT", false},
                                            RowsCase{"xt3d_tensor", "FLOW", false}),
                          [](const auto& info) { return std::string(info.param.folder); });
 

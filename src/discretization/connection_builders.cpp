@@ -11,8 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr double THREE_HALVES_PI = 4.71238898038469;
-
 // Cell numbers of a structured grid (a layered vertex grid is one of one row): the user node, or its reduced node when
 // cells are removed; a number of 0 or less is no cell (0 removed, -1 vertical pass-through).
 struct StructuredCells {
@@ -70,7 +68,7 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
   visit_rows([&](int, int) { ++count; });
   *nja = static_cast<int>(count);
   *njas = (*nja - *nodes) / 2;
-  con_allocate_arrays();
+  con_allocate_arrays(false);
   int pos = 0;
   visit_rows([&](int n, int m) {
     if (m == n) ia(n) = pos + 1;
@@ -83,12 +81,11 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
   // The upper entries of each row are right, front, down in this order, so the running count p
   // is the symmetric number con_fill_jas gave each of them.
   int p = 1;
-  auto set = [&](int ihcval, double c1, double c2, double area, double angle) {
+  auto set = [&](int ihcval, double c1, double c2, double area) {
     ihc(p) = ihcval;
     cl1(p) = c1;
     cl2(p) = c2;
     hwva(p) = area;
-    anglex(p) = angle;
     ++p;
   };
   for (int k = 1; k <= nlay; ++k) {
@@ -96,10 +93,10 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
       for (int j = 1; j <= ncol; ++j) {
         const int n = cell(k, i, j);
         if (n <= 0) continue;
-        if (j < ncol && cell(k, i, j + 1) > 0) set(1, 0.5 * delr(j), 0.5 * delr(j + 1), delc(i), 0.0);
-        if (i < nrow && cell(k, i + 1, j) > 0) set(1, 0.5 * delc(i), 0.5 * delc(i + 1), delr(j), THREE_HALVES_PI);
+        if (j < ncol && cell(k, i, j + 1) > 0) set(1, 0.5 * delr(j), 0.5 * delr(j + 1), delc(i));
+        if (i < nrow && cell(k, i + 1, j) > 0) set(1, 0.5 * delc(i), 0.5 * delc(i + 1), delr(j));
         const int m = cell.vertical(k, i, j, +1);
-        if (m > 0) set(0, 0.5 * (top(n) - bot(n)), 0.5 * (top(m) - bot(m)), delr(j) * delc(i), 0.0);
+        if (m > 0) set(0, 0.5 * (top(n) - bot(n)), 0.5 * (top(m) - bot(m)), delr(j) * delc(i));
       }
     }
   }

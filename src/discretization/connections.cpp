@@ -119,13 +119,13 @@ void ConnectionsType::con_allocate_scalars(std::string_view model_name) {
   *ianglex = 0;
 }
 
-void ConnectionsType::con_allocate_arrays() {
+void ConnectionsType::con_allocate_arrays(bool angles) {
   mem_allocate(ia, *nodes + 1, "IA", mem_path);
   mem_allocate(ja, *nja, "JA", mem_path);
   mem_allocate(isym, *nja, "ISYM", mem_path);
   mem_allocate(jas, *nja, "JAS", mem_path);
   mem_allocate(hwva, *njas, "HWVA", mem_path);
-  mem_allocate(anglex, *njas, "ANGLEX", mem_path);
+  mem_allocate(anglex, angles ? *njas : 0, "ANGLEX", mem_path);
   mem_allocate(ihc, *njas, "IHC", mem_path);
   mem_allocate(cl1, *njas, "CL1", mem_path);
   mem_allocate(cl2, *njas, "CL2", mem_path);

@@ -116,11 +116,12 @@ TEST_F(ConDisConnections, TwoByTwoLayerRowsAndConnectionProperties) {
   EXPECT_EQ(con.cl1(1), 5.0);
   EXPECT_EQ(con.cl2(1), 15.0);
   EXPECT_EQ(con.hwva(1), 4.0);
-  EXPECT_EQ(con.anglex(1), 0.0);
   EXPECT_EQ(con.cl1(2), 2.0);
   EXPECT_EQ(con.cl2(2), 3.0);
   EXPECT_EQ(con.hwva(2), 10.0);
-  EXPECT_DOUBLE_EQ(con.anglex(2), 3.0 * std::acos(-1.0) / 2.0);
+  // The grid gives its normals from rows and columns: the angles are known but not stored.
+  EXPECT_EQ(*con.ianglex, 1);
+  EXPECT_EQ(con.anglex.size(), 0);
   // Connection 4: cell 3 to its right neighbour, in the second row.
   EXPECT_EQ(con.cl1(4), 5.0);
   EXPECT_EQ(con.hwva(4), 6.0);

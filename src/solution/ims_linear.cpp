@@ -392,8 +392,17 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
   }
 
   if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
-    int flag = 0;
-    ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
+    // The factors are a function of the matrix alone (the pattern and RELAX are fixed): a
+    // matrix unchanged since the last factorization (a steady model solved again, transport
+    // under unchanging flows) keeps its factors.
+    const std::uint64_t fingerprint = ims_fingerprint(nja, A0.data());
+    if (!factored_ || fingerprint != factored_fingerprint_) {
+      int flag = 0;
+      ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
+      factored_ = true;
+      factored_fingerprint_ = fingerprint;
+      ++factorizations_;
+    }
   } else {
     imslinearsub_pcu(*IOUT, nja, neq, *NIAPC, *NJAPC, *IPC, *RELAX, A0, IA0, JA0, APC, IAPC, JAPC, IW, W, *LEVEL,
                      *DROPTOL, *NJLU, *NJW, *NWLU, JLU, JW, WLU);
@@ -443,6 +452,7 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 }
 
 void ImsLinearDataType::imslinear_da() {
+  factored_ = false;
   for (Array1<double>* a :
        {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT, &PHAT, &QHAT})
     mem_deallocate(*a);

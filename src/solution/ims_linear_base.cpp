@@ -1,6 +1,7 @@
 #include "solution/ims_linear_base.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -462,6 +463,48 @@ void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The rounds of a well-mixed 64-bit hash: four lanes run side by side, so the pass is not one
+// chain of dependent multiplications.
+constexpr std::uint64_t PRIME1 = 0x9E3779B185EBCA87ULL, PRIME2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t PRIME3 = 0x165667B19E3779F9ULL, PRIME4 = 0x85EBCA77C2B2AE63ULL;
+
+inline std::uint64_t rotl(std::uint64_t x, int r) {
+  return (x << r) | (x >> (64 - r));
+}
+inline std::uint64_t round(std::uint64_t acc, std::uint64_t v) {
+  return rotl(acc + v * PRIME2, 31) * PRIME1;
+}
+
+}  // namespace
+
+std::uint64_t ims_fingerprint(int n, const double* a) {
+  std::uint64_t lane[4] = {PRIME1 + PRIME2, PRIME2, 0, 0 - PRIME1};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t v;
+      std::memcpy(&v, a + i + k, sizeof v);
+      lane[k] = round(lane[k], v);
+    }
+  }
+  std::uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18);
+  for (int k = 0; k < 4; ++k) h = (h ^ round(0, lane[k])) * PRIME1 + PRIME4;
+  for (; i < n; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, a + i, sizeof v);
+    h = rotl(h ^ round(0, v), 27) * PRIME1 + PRIME4;
+  }
+  h ^= static_cast<std::uint64_t>(n);
+  h ^= h >> 33;
+  h *= PRIME2;
+  h ^= h >> 29;
+  h *= PRIME3;
+  h ^= h >> 32;
+  return h;
+}
 
 void ims_matvec(int /*nja*/, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,
                 const Array1<int>& ia, const Array1<int>& ja) {

@@ -4,7 +4,6 @@
 
 #include "discretization/connections.hpp"
 #include "discretization/disv_geom.hpp"
-#include "utilities/cell_index.hpp"
 #include "utilities/sparse.hpp"
 
 namespace qv {
@@ -16,8 +15,10 @@ namespace {
 struct StructuredCells {
   int ncol, nrow, nlay, nrsize;
   const Array1<int>& nodereduced;
+  // The builders ask only for cells inside the grid, whose size fits an int (checked when read).
   int operator()(int k, int i, int j) const {
-    const int nodeu = io_lrc_to_node(k, i, j, nlay, nrow, ncol);
+    const int nodeu =
+        static_cast<int>(j + static_cast<long long>(ncol) * ((i - 1) + static_cast<long long>(nrow) * (k - 1)));
     return nrsize > 0 ? nodereduced(nodeu) : nodeu;
   }
   // The first cell above (step -1) or below (step +1) layer k in column (i, j) that is not a

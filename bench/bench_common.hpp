@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <cmath>
 #include <cstddef>
+#include <random>
 #include <vector>
 
 namespace qv::bench {

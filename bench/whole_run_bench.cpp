@@ -3,7 +3,9 @@
 // cells, N = 50, 100, 150 and 200, the flow model alone (one step) and with a transport model on
 // the same grid (two steps). Each run goes through the run driver in a child process, so that
 // its peak memory is its own. Reported per run:
-//   setup_us_per_cell  wall time of creation, reading and allocation (run_initialize) per cell
+//   setup_us_per_cell  wall time of creation, reading and allocation (run_initialize) per cell;
+//                      setup_cpu_us_per_cell the processor time of the same (user and system,
+//                      page faults included), less sensitive to other work on the machine
 //   iterations         inner iterations of the flow solution (INNERTOT_SIM)
 //   ms_per_iteration   the flow solution's linear-solve time (TTSOLN) per inner iteration
 //   bound_ratio        that time over the memory-bandwidth bound of one CG + ILU0 iteration (the
@@ -44,9 +46,17 @@ namespace {
 struct RunFigures {
   double wall = 0.0, solve = 0.0, formulate = 0.0, solve_transport = 0.0;
   double read = 0.0, steps = 0.0, finish = 0.0;  // wall times of the three stretches
+  double read_cpu = 0.0;                         // processor time (user and system) of the first stretch
   int iterations = 0, iterations_transport = 0, neq = 0, nja = 0;
   int status = -1;
 };
+
+double cpu_seconds() {
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
 
 // A scalar of the memory manager, or 0 when it is not there.
 template <class T>
@@ -62,6 +72,7 @@ RunFigures run_in_child(bool transport) {
   std::ostringstream screen;
   qv::set_screen_stream(&screen);
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = cpu_seconds();
   try {
     const char* argv[] = {"qvsim"};
     qv::run_state_reset();
@@ -70,6 +81,7 @@ RunFigures run_in_child(bool transport) {
     qv::run_initialize();
     const auto t1 = std::chrono::steady_clock::now();
     f.read = std::chrono::duration<double>(t1 - t0).count();
+    f.read_cpu = cpu_seconds() - c0;
     const auto& t = qv::tdis();
     while (*t.TOTALSIMTIME > *t.TOTIM)
       if (!qv::run_do_timestep()) break;
@@ -179,6 +191,7 @@ void BM_WholeRun(benchmark::State& state) {
   state.counters["wall_s"] = f.wall;
   state.counters["setup_s"] = f.read;
   state.counters["setup_us_per_cell"] = f.read / cells * 1e6;
+  state.counters["setup_cpu_us_per_cell"] = f.read_cpu / cells * 1e6;
   state.counters["solve_s"] = f.solve;
   state.counters["formulate_s"] = f.formulate;
   state.counters["steps_s"] = f.steps;

@@ -190,13 +190,38 @@ inline double convergence_norm(int icnvgopt, const IterationFigures& f) {
 
 namespace {
 
-// The iterations with the preconditioner precondition(r, z): z = M^-1 r.
+// A preconditioner applied whole: precondition(r, z) gives z = M^-1 r.
 template <class Precondition>
+struct WholePreconditioner {
+  Precondition apply;
+  static constexpr bool fused = false;
+  void back(const Array1<double>&) const {}
+  double forward_row(int, double t, const double*, double) const { return t; }
+};
+
+// ILU0/MILU0 in solve order, whose forward substitution of the next iteration runs inside the
+// update of x and the residual (row i of L^-1 r needs r(i) and the rows before it): the
+// residual is not read again for it. The update and the substitution keep their arithmetic.
+struct FusedSplitIlu0 {
+  int neq;
+  const Array1<double>& apc;
+  const ImsIlu0Split& lu;
+  static constexpr bool fused = true;
+  void apply(const Array1<double>& r, const Array1<double>& z) const { ims_ilu0_split_apply(neq, apc, lu, r, z); }
+  void back(const Array1<double>& z) const { ims_ilu0_split_back(neq, apc, lu, z); }
+  double forward_row(int i, double t, const double* z, double prev) const {
+    const int* il = lu.il.data();
+    return ims_ilu0_forward_row(i, il, il + 1, lu.al.data(), lu.jl.data(), t, z, prev);
+  }
+};
+
+// The iterations with the preconditioner pc (WholePreconditioner or FusedSplitIlu0).
+template <class Pc>
 void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, double dvclose,
                    double rclose, double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
                    const Array1<double>& a_, const Array1<double>& x_, const Array1<double>& rhs_,
                    const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
-                   const Array1<double>& z_, const ImsConvergenceTrack& track, Precondition&& precondition) {
+                   const Array1<double>& z_, const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
   const int* ia = ia_.data();
   const int* ja = ja_.data();
@@ -208,10 +233,15 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
   double* q = q_.data();
   double* z = z_.data();
   double rho0 = 0.0;
+  bool forward_done = false;  // z holds L^-1 d from the last update (fused only)
   for (int iiter = 1; iiter <= itmax; ++iiter) {
     ++innerit;
     ++niterc;
-    precondition(d_, z_);
+    if (forward_done) {
+      pc.back(z_);
+    } else {
+      pc.apply(d_, z_);
+    }
     const double rho = dot(neq, d, z);
     if (iiter == 1) {
       for (int i = 0; i < neq; ++i) p[i] = z[i];
@@ -222,13 +252,29 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
     const double sigma = matvec_dot(neq, ia, ja, a, p, q, p);
     const double alpha = rho / guarded(sigma);
 
-    const IterationFigures f = update_rows(neq, track, [=](int i) {
-      const double dx = alpha * p[i];
-      x[i] += dx;
-      const double r = d[i] - alpha * q[i];
-      d[i] = r;
-      return std::pair<double, double>(dx, r);
-    });
+    IterationFigures f;
+    if constexpr (Pc::fused) {
+      double prev = 0.0;
+      f = update_rows(neq, track, [&](int i) {
+        const double dx = alpha * p[i];
+        x[i] += dx;
+        const double r = d[i] - alpha * q[i];
+        d[i] = r;
+        const double t = pc.forward_row(i, r, z, prev);
+        z[i] = t;
+        prev = t;
+        return std::pair<double, double>(dx, r);
+      });
+      forward_done = true;
+    } else {
+      f = update_rows(neq, track, [=](int i) {
+        const double dx = alpha * p[i];
+        x[i] += dx;
+        const double r = d[i] - alpha * q[i];
+        d[i] = r;
+        return std::pair<double, double>(dx, r);
+      });
+    }
     write_record(track, niterc, iiter, alpha, nullptr);
 
     const double rnorm = convergence_norm(icnvgopt, f);
@@ -236,7 +282,10 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
     if (rnorm == 0.0) icnvg = 1;
     if (icnvg != 0) break;
     if (util_is_same(rho, rho0)) break;
-    if (north > 0 && (iiter + 1) % north == 0) residual(neq, ia, ja, a, x, rhs, d);
+    if (north > 0 && (iiter + 1) % north == 0) {
+      residual(neq, ia, ja, a, x, rhs, d);
+      forward_done = false;  // the residual changed: substitute it whole
+    }
     if (rho == 0.0) break;
     rho0 = rho;
   }
@@ -341,10 +390,11 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/
             const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
             const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
             int /*njlu*/, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  auto whole = [&](const Array1<double>& r, const Array1<double>& zz) {
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
+  };
   cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
-                rhs, d, p, q, z, track, [&](const Array1<double>& r, const Array1<double>& zz) {
-                  ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
-                });
+                rhs, d, p, q, z, track, WholePreconditioner<decltype(whole)>{whole});
 }
 
 void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
@@ -360,8 +410,7 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, in
     return;
   }
   cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
-                rhs, d, p, q, z, track,
-                [&](const Array1<double>& r, const Array1<double>& zz) { ims_ilu0_split_apply(neq, apc, lu, r, zz); });
+                rhs, d, p, q, z, track, FusedSplitIlu0{neq, apc, lu});
 }
 
 void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,

@@ -110,14 +110,7 @@ void forward_substitution(int neq, const int* start, const int* end, const doubl
                           double* z) {
   double prev = 0.0;
   for (int i = 0; i < neq; ++i) {
-    double t = r[i];
-    const int k0 = start[i] - 1, k1 = end[i] - 1;
-    ims::prefetch(v + k0, ims::PREFETCH_AHEAD);
-    ims::prefetch(c + k0, ims::PREFETCH_AHEAD);
-    const bool chained = k1 > k0 && c[k1 - 1] == i;
-    const int kend = chained ? k1 - 1 : k1;
-    for (int k = k0; k < kend; ++k) t -= v[k] * z[c[k] - 1];
-    if (chained) t -= v[k1 - 1] * prev;
+    const double t = ims_ilu0_forward_row(i, start, end, v, c, r[i], z, prev);
     z[i] = t;
     prev = t;
   }
@@ -329,6 +322,16 @@ void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split
   const int* il = s.il.data();
   const int* iu = s.iu.data();
   forward_substitution(neq, il, il + 1, s.al.data(), s.jl.data(), r.data(), z.data());
+  back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());
+}
+
+void ims_ilu0_split_forward(int neq, const ImsIlu0Split& s, const Array1<double>& r, const Array1<double>& z) {
+  const int* il = s.il.data();
+  forward_substitution(neq, il, il + 1, s.al.data(), s.jl.data(), r.data(), z.data());
+}
+
+void ims_ilu0_split_back(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& z) {
+  const int* iu = s.iu.data();
   back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());
 }
 

@@ -32,6 +32,30 @@ struct StructuredCells {
   }
 };
 
+// ISYM of rows that hold the diagonal first and the other columns ascending, with every
+// connection in both rows: the reverse of an upper entry (n, m) is the first lower entry of row
+// m not yet matched, since row m's lower columns ascend as n does. Gives what con_fill_isym
+// gives such rows, without searching them.
+void fill_isym_of_sorted_symmetric_rows(int nodes, const Array1<int>& ia_, const Array1<int>& ja_,
+                                        const Array1<int>& isym_) {
+  const int* ia = ia_.data();
+  const int* ja = ja_.data();
+  int* isym = isym_.data();
+  std::vector<int> next(static_cast<std::size_t>(nodes));  // row m's first unmatched lower position
+  for (int m = 0; m < nodes; ++m) next[static_cast<std::size_t>(m)] = ia[m] + 1;
+  for (int n = 1; n <= nodes; ++n) {
+    const int k0 = ia[n - 1], k1 = ia[n];
+    isym[k0 - 1] = k0;
+    for (int k = k0 + 1; k < k1; ++k) {
+      const int m = ja[k - 1];
+      if (m < n) continue;  // set when row m's upper entry was matched
+      const int r = next[static_cast<std::size_t>(m - 1)]++;
+      isym[k - 1] = r;
+      isym[r - 1] = k;
+    }
+  }
+}
+
 }  // namespace
 
 void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes_in, int ncol, int nrow, int nlay,
@@ -76,7 +100,7 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
     ja(++pos) = m;
   });
   ia(*nodes + 1) = pos + 1;
-  con_fill_isym(*nodes, *nja, ia, ja, isym);
+  fill_isym_of_sorted_symmetric_rows(*nodes, ia, ja, isym);
   con_fill_jas(*nodes, *nja, ia, ja, isym, jas);
 
   // The upper entries of each row are right, front, down in this order, so the running count p

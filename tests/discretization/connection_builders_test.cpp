@@ -95,6 +95,24 @@ TEST_F(ConDisConnections, AGridLikeOneBuiltBeforeReadsItsArrays) {
   unlike.con_da();
 }
 
+TEST_F(ConDisConnections, ReversePositionsAreThoseOfTheGeneralSearch) {
+  // 3 x 3 x 3 cells, some removed (0) and some passed through (-1).
+  std::vector<int> idomain(27, 1);
+  for (int u : {2, 5, 14, 22}) idomain[static_cast<std::size_t>(u)] = 0;
+  for (int u : {10, 13}) idomain[static_cast<std::size_t>(u)] = -1;
+  std::vector<double> top(27), bot(27);
+  for (int u = 0; u < 27; ++u) {
+    top[static_cast<std::size_t>(u)] = -(u / 9);
+    bot[static_cast<std::size_t>(u)] = -(u / 9) - 1.0;
+  }
+  Grid g{3, 3, 3, {1.0, 2.0, 3.0}, {1.0, 1.5, 2.0}, idomain, top, bot, {}, {}, {}, {}};
+  g.build(con);
+  std::vector<int> want(static_cast<std::size_t>(*con.nja));
+  con_fill_isym(*con.nodes, *con.nja, con.ia, con.ja, Array1<int>(want.data(), *con.nja));
+  EXPECT_EQ(values(con.isym), want);
+  for (int k = 1; k <= *con.nja; ++k) EXPECT_EQ(con.isym(con.isym(k)), k);
+}
+
 TEST_F(ConDisConnections, OneCellHasOnlyItsDiagonal) {
   Grid g{1, 1, 1, {1.0}, {1.0}, {1}, {1.0}, {0.0}, {}, {}, {}, {}};
   g.build(con);

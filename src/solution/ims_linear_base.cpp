@@ -199,9 +199,10 @@ struct WholePreconditioner {
   double forward_row(int, double t, const double*, double) const { return t; }
 };
 
-// ILU0/MILU0 in solve order, whose forward substitution of the next iteration runs inside the
-// update of x and the residual (row i of L^-1 r needs r(i) and the rows before it): the
-// residual is not read again for it. The update and the substitution keep their arithmetic.
+// ILU0/MILU0 in solve order, whose forward substitution runs inside the loop that forms the
+// vector it is applied to (row i of L^-1 r needs r(i) and the rows before it): in CG the update
+// of x and the residual, in BiCGSTAB the loops that form p and q. The vector is not streamed
+// again for it, and the loops and the substitution keep their arithmetic.
 struct FusedSplitIlu0 {
   int neq;
   const Array1<double>& apc;
@@ -292,7 +293,7 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
   if (icnvg < 0) icnvg = 0;
 }
 
-template <class Precondition>
+template <class Pc>
 void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, int iscl,
                          const Array1<double>& dscale_, const Array1<double>& dscale2_, double dvclose, double rclose,
                          double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
@@ -300,7 +301,7 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
                          const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
                          const Array1<double>& t_, const Array1<double>& v_, const Array1<double>& dhat_,
                          const Array1<double>& phat_, const Array1<double>& qhat_, const ImsConvergenceTrack& track,
-                         Precondition&& precondition) {
+                         const Pc& pc) {
   innerit = 0;
   if (itmax < 1) {
     if (icnvg < 0) icnvg = 0;
@@ -317,8 +318,8 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
   double* t = t_.data();
   double* v = v_.data();
   double* dhat = dhat_.data();
-  const double* phat = phat_.data();
-  const double* qhat = qhat_.data();
+  double* phat = phat_.data();
+  double* qhat = qhat_.data();
   const double* dsc = dscale_.data();
   const double* dsc2 = dscale2_.data();
   for (int i = 0; i < neq; ++i) dhat[i] = d[i];
@@ -327,17 +328,41 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
     ++innerit;
     ++niterc;
     const double rho = dot(neq, dhat, d);
-    if (iiter == 1) {
-      for (int i = 0; i < neq; ++i) p[i] = d[i];
+    // With fused substitutions the forward sweep of each preconditioned vector runs in the loop
+    // that forms the vector (its row i needs only row i and the rows before it).
+    const double beta = iiter == 1 ? 0.0 : (rho / rho0) * (alpha0 / omega0);
+    if constexpr (Pc::fused) {
+      double prev = 0.0;
+      for (int i = 0; i < neq; ++i) {
+        const double pi = iiter == 1 ? d[i] : d[i] + beta * (p[i] - omega0 * v[i]);
+        p[i] = pi;
+        prev = pc.forward_row(i, pi, phat, prev);
+        phat[i] = prev;
+      }
+      pc.back(phat_);
     } else {
-      const double beta = (rho / rho0) * (alpha0 / omega0);
-      for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
+      if (iiter == 1) {
+        for (int i = 0; i < neq; ++i) p[i] = d[i];
+      } else {
+        for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
+      }
+      pc.apply(p_, phat_);
     }
-    precondition(p_, phat_);
     const double dhatv = matvec_dot(neq, ia, ja, a, phat, v, dhat);
     const double alpha = rho / guarded(dhatv);
-    for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
-    precondition(q_, qhat_);
+    if constexpr (Pc::fused) {
+      double prev = 0.0;
+      for (int i = 0; i < neq; ++i) {
+        const double qi = d[i] - alpha * v[i];
+        q[i] = qi;
+        prev = pc.forward_row(i, qi, qhat, prev);
+        qhat[i] = prev;
+      }
+      pc.back(qhat_);
+    } else {
+      for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
+      pc.apply(q_, qhat_);
+    }
     // t = A qhat with t.q and t.t, each summed in row order.
     double tq = 0.0, tt = 0.0;
     for (int i = 0; i < neq; ++i) {
@@ -422,11 +447,12 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*n
                   const Array1<double>& t, const Array1<double>& v, const Array1<double>& dhat,
                   const Array1<double>& phat, const Array1<double>& qhat, int /*njlu*/, const Array1<int>& iw,
                   const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  auto whole = [&](const Array1<double>& r, const Array1<double>& zz) {
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
+  };
   bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
                       l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
-                      [&](const Array1<double>& r, const Array1<double>& zz) {
-                        ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
-                      });
+                      WholePreconditioner<decltype(whole)>{whole});
 }
 
 void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
@@ -444,10 +470,9 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int nia
                  njlu, iw, jlu, track);
     return;
   }
-  bicgstab_iterations(
-      icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose, l2norm0, epfact, ia,
-      ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
-      [&](const Array1<double>& r, const Array1<double>& zz) { ims_ilu0_split_apply(neq, apc, lu, r, zz); });
+  bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
+                      l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
+                      FusedSplitIlu0{neq, apc, lu});
 }
 
 void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia_, const Array1<int>& ja_,

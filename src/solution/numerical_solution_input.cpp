@@ -146,12 +146,8 @@ void NumericalSolutionType::sln_allocate_arrays() {
   mem_allocate(CONVDVMAX, nmod, 0, "CONVDVMAX", p);
   mem_allocate(CONVDRMAX, nmod, 0, "CONVDRMAX", p);
 
-  for (int n = 1; n <= neq; ++n) {
-    X(n) = 0.0;
-    XTEMP(n) = 0.0;
-    DXOLD(n) = 0.0;
-    IACTIVE(n) = 1;
-  }
+  // X, XTEMP and DXOLD start at zero as the memory manager hands them out.
+  for (int n = 1; n <= neq; ++n) IACTIVE(n) = 1;
   for (int m = 1; m <= nmod; ++m) {
     LOCDV(m) = 0;
     LOCDR(m) = 0;

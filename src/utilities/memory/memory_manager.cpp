@@ -37,9 +37,7 @@ void delete_block(void* p) {
   delete[] static_cast<T*>(p);
 }
 
-// Plain numbers come zeroed from calloc without a pass that writes the zeros: the fresh pages
-// of a large block are zero, so nothing is touched before the program fills the array (a
-// grid's arrays are filled at once, and an array never written costs no memory).
+// Storage of plain numbers (from calloc).
 void free_block(void* p) {
   std::free(p);
 }
@@ -146,6 +144,9 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
     mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory of this machine");
   T* p = nullptr;
   void (*del)(void*) = &delete_block<T>;
+  // Plain numbers come zeroed from calloc without a pass that writes the zeros: the fresh pages
+  // of a large block are zero, so nothing is touched before the program fills the array (a
+  // grid's arrays are filled at once, and an array never written costs no memory).
   if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>) {
     p = static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T)));
     if (!p) mem_store_alloc_error(name, path, 1, n, std::bad_alloc().what());

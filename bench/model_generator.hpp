@@ -4,6 +4,9 @@
 // mean 0 and standard deviation 1, independent from cell to cell, given as an input array in
 // its own file), fixed heads on the two faces x = 0 (100 m) and x = end (90 m), and a few wells;
 // one solution with CG and ILU0. Output control saves the heads and the budget of the step.
+// With `transport`, a transport model on the same grid joins it (mobile storage with porosity
+// 0.3, upstream advection, sources and sinks at concentration 0, concentration 1 in the upper half of the layers and 0
+// below), solved by a second solution with BiCGSTAB and ILU0 after the flow, over `nstp` steps of the period.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,8 @@ struct GeneratedModel {
   int nlay = 100, nrow = 100, ncol = 100;
   int nwells = 5;
   unsigned seed = 20240601u;
+  bool transport = false;
+  int nstp = 1;
   long long cells() const { return static_cast<long long>(nlay) * nrow * ncol; }
 };
 
@@ -28,15 +33,24 @@ inline void write_text(const std::filesystem::path& p, const std::string& text) 
 
 inline void generate_model(const std::filesystem::path& dir, const GeneratedModel& g) {
   std::filesystem::create_directories(dir);
-  write_text(dir / "qvsim.nam",
-             "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\n"
-             "BEGIN MODELS\n  GWF6  big.nam  big\nEND MODELS\n\n"
-             "BEGIN EXCHANGES\nEND EXCHANGES\n\n"
-             "BEGIN SOLUTIONGROUP 1\n  IMS6  sim.ims  big\nEND SOLUTIONGROUP\n");
+  if (g.transport) {
+    write_text(dir / "qvsim.nam",
+               "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\n"
+               "BEGIN MODELS\n  GWF6  big.nam  big\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
+               "BEGIN EXCHANGES\n  GWF6-GWT6  unused.exg  big  tran\nEND EXCHANGES\n\n"
+               "BEGIN SOLUTIONGROUP 1\n  IMS6  sim.ims  big\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  } else {
+    write_text(dir / "qvsim.nam",
+               "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\n"
+               "BEGIN MODELS\n  GWF6  big.nam  big\nEND MODELS\n\n"
+               "BEGIN EXCHANGES\nEND EXCHANGES\n\n"
+               "BEGIN SOLUTIONGROUP 1\n  IMS6  sim.ims  big\nEND SOLUTIONGROUP\n");
+  }
   write_text(dir / "sim.tdis",
              "BEGIN OPTIONS\n  TIME_UNITS  days\nEND OPTIONS\n\n"
              "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\n"
-             "BEGIN PERIODDATA\n  1.0  1  1.0\nEND PERIODDATA\n");
+             "BEGIN PERIODDATA\n  1.0  " +
+                 std::to_string(g.nstp) + "  1.0\nEND PERIODDATA\n");
   write_text(dir / "sim.ims",
              "BEGIN OPTIONS\n  COMPLEXITY  SIMPLE\nEND OPTIONS\n\n"
              "BEGIN NONLINEAR\n  OUTER_DVCLOSE  1.0e-4\n  OUTER_MAXIMUM  10\nEND NONLINEAR\n\n"
@@ -54,6 +68,23 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
   for (int k = 1; k <= g.nlay; ++k) dis += "    CONSTANT  " + std::to_string(-k) + ".0\n";
   dis += "END GRIDDATA\n";
   write_text(dir / "big.dis", dis);
+  if (g.transport) {
+    write_text(dir / "tran.dis", dis);
+    std::string ic = "BEGIN GRIDDATA\n  STRT  LAYERED\n";
+    for (int k = 1; k <= g.nlay; ++k) ic += k <= g.nlay / 2 ? "    CONSTANT  1.0\n" : "    CONSTANT  0.0\n";
+    write_text(dir / "tran.ic", ic + "END GRIDDATA\n");
+    write_text(dir / "tran.mst", "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT  0.3\nEND GRIDDATA\n");
+    write_text(dir / "tran.adv", "BEGIN OPTIONS\n  SCHEME  UPSTREAM\nEND OPTIONS\n");
+    write_text(dir / "tran.nam",
+               "BEGIN PACKAGES\n  DIS6  tran.dis\n  IC6  tran.ic\n  MST6  tran.mst\n  ADV6  tran.adv\n"
+               "  SSM6  tran.ssm\nEND PACKAGES\n");
+    write_text(dir / "tran.ssm", "BEGIN SOURCES\nEND SOURCES\n");
+    write_text(dir / "tran.ims",
+               "BEGIN OPTIONS\n  COMPLEXITY  SIMPLE\nEND OPTIONS\n\n"
+               "BEGIN NONLINEAR\n  OUTER_DVCLOSE  1.0e-6\n  OUTER_MAXIMUM  10\nEND NONLINEAR\n\n"
+               "BEGIN LINEAR\n  INNER_MAXIMUM  2000\n  INNER_DVCLOSE  1.0e-6\n"
+               "  INNER_RCLOSE  1.0e-6  RELATIVE_RCLOSE\n  LINEAR_ACCELERATION  BICGSTAB\nEND LINEAR\n");
+  }
   write_text(dir / "big.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  95.0\nEND GRIDDATA\n");
   write_text(dir / "big.npf",
              "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT  0\n  K\n    OPEN/CLOSE  k.dat\nEND GRIDDATA\n");

@@ -1,5 +1,9 @@
 #include "discretization/connections.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "utilities/array_readers.hpp"
@@ -115,13 +119,13 @@ void ConnectionsType::con_allocate_scalars(std::string_view model_name) {
   *ianglex = 0;
 }
 
-void ConnectionsType::con_allocate_arrays() {
+void ConnectionsType::con_allocate_arrays(bool angles) {
   mem_allocate(ia, *nodes + 1, "IA", mem_path);
   mem_allocate(ja, *nja, "JA", mem_path);
   mem_allocate(isym, *nja, "ISYM", mem_path);
   mem_allocate(jas, *nja, "JAS", mem_path);
   mem_allocate(hwva, *njas, "HWVA", mem_path);
-  mem_allocate(anglex, *njas, "ANGLEX", mem_path);
+  mem_allocate(anglex, angles ? *njas : 0, "ANGLEX", mem_path);
   mem_allocate(ihc, *njas, "IHC", mem_path);
   mem_allocate(cl1, *njas, "CL1", mem_path);
   mem_allocate(cl2, *njas, "CL2", mem_path);
@@ -130,8 +134,59 @@ void ConnectionsType::con_allocate_arrays() {
   mask = ja;
 }
 
+namespace {
+
+// The memory paths of the connections built so far that another grid may share.
+std::vector<std::string>& shareable_paths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+// True when the array `name` of the connections at `path` is registered and equals a bit for
+// bit.
+template <class T>
+bool same_array(const Array1<T>& a, std::string_view name, const std::string& path) {
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record(name, path, mt, found, false);
+  if (!found) return false;
+  Array1<T> b;
+  mem_setptr(b, name, path);
+  if (b.size() != a.size() || (a.size() > 0 && !b.data())) return false;
+  return a.size() == 0 || std::memcmp(a.data(), b.data(), sizeof(T) * static_cast<std::size_t>(a.size())) == 0;
+}
+
+}  // namespace
+
+void ConnectionsType::share_identical_arrays() {
+  auto& paths = shareable_paths();
+  for (const std::string& p : paths) {
+    if (p == mem_path) continue;
+    MemoryType* mt = nullptr;
+    bool found = false;
+    mem_get_record("IANGLEX", p, mt, found, false);
+    if (!found) continue;
+    int* other_ianglex = nullptr;
+    mem_setptr(other_ianglex, "IANGLEX", p);
+    if (!other_ianglex || *other_ianglex != *ianglex) continue;
+    if (!same_array(ia, "IA", p) || !same_array(ja, "JA", p) || !same_array(isym, "ISYM", p) ||
+        !same_array(jas, "JAS", p) || !same_array(ihc, "IHC", p) || !same_array(cl1, "CL1", p) ||
+        !same_array(cl2, "CL2", p) || !same_array(hwva, "HWVA", p) || !same_array(anglex, "ANGLEX", p))
+      continue;
+    for (auto [a, name] : {std::pair{&ia, "IA"}, {&ja, "JA"}, {&isym, "ISYM"}, {&jas, "JAS"}, {&ihc, "IHC"}})
+      mem_reassignptr(*a, name, mem_path, name, p);
+    for (auto [a, name] : {std::pair{&cl1, "CL1"}, {&cl2, "CL2"}, {&hwva, "HWVA"}, {&anglex, "ANGLEX"}})
+      mem_reassignptr(*a, name, mem_path, name, p);
+    mask = ja;
+    return;
+  }
+  paths.push_back(mem_path);
+}
+
 void ConnectionsType::con_da() {
   if (nodes == nullptr) return;  // never built
+  auto& paths = shareable_paths();
+  paths.erase(std::remove(paths.begin(), paths.end(), mem_path), paths.end());
   mem_deallocate(nodes);
   mem_deallocate(nja);
   mem_deallocate(njas);

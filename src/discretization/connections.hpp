@@ -12,7 +12,9 @@
 //
 // Phases: created empty by its grid, built once by exactly one builder (con_dis_connections,
 // con_disv_connections, con_disu_connections) in the grid's finalisation, read-only afterwards
-// except MASK, released by con_da.
+// except MASK, released by con_da. The structured and vertex builders let a grid whose
+// connections equal those of a grid built before read that grid's arrays (see
+// share_identical_arrays); their records then refer to the other grid's storage.
 #include <string>
 #include <string_view>
 
@@ -38,7 +40,9 @@ class ConnectionsType {
   Array1<double> cl1;      // NJAS: centre of the lower-numbered cell to the face
   Array1<double> cl2;      // NJAS: centre of the higher-numbered cell to the face
   Array1<double> hwva;     // NJAS: face width (horizontal) or area (vertical)
-  Array1<double> anglex;   // NJAS: angle of the face normal seen from the lower cell (radians)
+  Array1<double> anglex;   // NJAS: angle of the face normal seen from the lower cell (radians);
+                           // empty for a structured grid, whose normals follow from its rows
+                           // and columns (IANGLEX 1: the angles are known)
   Array1<int> isym;        // NJA: position of the reverse entry
   Array1<int> jas;         // NJA: symmetric connection number, 0 at the diagonal
   Array1<int> ihc;         // NJAS: 0 vertical, 1 horizontal, 2 staggered horizontal
@@ -52,7 +56,8 @@ class ConnectionsType {
   void con_allocate_scalars(std::string_view model_name);
   // Registers IA (NODES+1), JA, ISYM, JAS (NJA), HWVA, ANGLEX, IHC, CL1, CL2 (NJAS), IAUSR and
   // JAUSR (one entry each); MASK becomes an alias of JA. NODES, NJA and NJAS must be set.
-  void con_allocate_arrays();
+  // Without `angles` ANGLEX is registered empty.
+  void con_allocate_arrays(bool angles = true);
   // Checks IA/JA (diagonal first, sorted, symmetric), fills ISYM, JAS and the per-connection
   // arrays from per-entry input arrays of NJA values indexed like JA. Every error of a checking
   // step is stored, then the run stops.
@@ -64,7 +69,8 @@ class ConnectionsType {
   // CL1 and CL2 of every connection n < m: half of length(n) and half of length(m).
   void con_set_cl_from_length(const Array1<double>& length);
   // The structured-grid builder: rows from layers, rows and columns (pass-through cells
-  // skipped vertically), DELR/DELC lengths and widths, TOP/BOT half thicknesses. nrsize is 0
+  // skipped vertically), DELR/DELC lengths and widths, TOP/BOT half thicknesses; no ANGLEX
+  // (nothing reads it: the grid gives its normals from rows and columns). nrsize is 0
   // when every cell is active (nodereduced and nodeuser are then not read), else NODES.
   void con_dis_connections(std::string_view model_name, int nodes_in, int ncol, int nrow, int nlay, int nrsize,
                            const Array1<double>& delr, const Array1<double>& delc, const Array1<double>& top,
@@ -94,6 +100,11 @@ class ConnectionsType {
  private:
   // Stops the run after a checking step that stored errors (no-op without errors).
   void stop_if_errors();
+  // After a builder filled the arrays: where the connections of another grid built so far are
+  // the same number for number (a transport model on its flow model's grid), this object's
+  // arrays become references to that grid's and its own are freed; otherwise it is noted as a
+  // grid later ones may share. Called before IAUSR/JAUSR and MASK refer to IA/JA.
+  void share_identical_arrays();
 };
 
 // ISYM(ii): the position of the reverse entry of ii (ii itself at the diagonal), 0 when none.

@@ -248,18 +248,17 @@ void ImsLinearDataType::allocate_work_arrays() {
     *NWLU = neq + 1;
     if (sim_count_errors() > 0) sim_store_error_unit(iu_, true);
   }
-  mem_allocate(IAPC, *NIAPC + 1, "IAPC", path);
-  mem_allocate(JAPC, *NJAPC, "JAPC", path);
-  mem_allocate(APC, *NJAPC, "APC", path);
+  // ILU0/MILU0 keep their factors in solve order only (LU) with the pivots in APC; the
+  // compressed-row pattern IAPC/JAPC and the factors in that layout serve ILUT/MILUT alone.
+  const bool split = *IPC == IPC_ILU0 || *IPC == IPC_MILU0;
+  mem_allocate(IAPC, split ? 1 : *NIAPC + 1, "IAPC", path);
+  mem_allocate(JAPC, split ? 1 : *NJAPC, "JAPC", path);
+  mem_allocate(APC, split ? neq : *NJAPC, "APC", path);
   mem_allocate(IW, *NIAPC, "IW", path);
   mem_allocate(W, *NIAPC, "W", path);
   mem_allocate(JLU, *NJLU, "JLU", path);
   mem_allocate(JW, *NJW, "JW", path);
   mem_allocate(WLU, *NWLU, "WLU", path);
-
-  // The solve-order copy of ILU0/MILU0 factors; its pattern follows from the ILU0 pattern, set
-  // below.
-  const bool split = *IPC == IPC_ILU0 || *IPC == IPC_MILU0;
   mem_allocate(LU.il, split ? neq + 1 : 1, "IPCL", path);
   mem_allocate(LU.iu, split ? neq + 1 : 1, "IPCU", path);
 
@@ -285,22 +284,18 @@ void ImsLinearDataType::allocate_work_arrays() {
   for (double& v : DSCALE2) v = 1.0;
 
   if (*IORD != 0) imslinearsub_calc_order(*IORD, neq, nja, IA, JA, LORDER, IORDER);
-  if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
-    if (*IORD != 0) {
-      // The factors are those of the reordered matrix: their pattern is the reordered one.
-      ims_permute_matrix(neq, nja, AMAT, JA, IA, ARO, JARO, IARO, IORDER, ID, 2);
-      ims_row_lists(neq, nja, IARO, JARO, IAPC, JAPC);
-    } else {
-      ims_row_lists(neq, nja, IA, JA, IAPC, JAPC);
-    }
-  }
+  // The factors' pattern is the matrix's, or the reordered one when reordering is on (the
+  // factors are then those of the reordered matrix).
+  if (split && *IORD != 0) ims_permute_matrix(neq, nja, AMAT, JA, IA, ARO, JARO, IARO, IORDER, ID, 2);
+  const Array1<int>& pia = *IORD != 0 ? IARO : IA;
+  const Array1<int>& pja = *IORD != 0 ? JARO : JA;
   int nl = 0, nu = 0;
-  if (split) ims_ilu0_split_sizes(neq, IAPC, JAPC, nl, nu);
+  if (split) ims_ilu0_matrix_split_sizes(neq, pia, pja, nl, nu);
   mem_allocate(LU.jl, std::max(nl, 1), "JPCL", path);
   mem_allocate(LU.al, std::max(nl, 1), "APCL", path);
   mem_allocate(LU.ju, std::max(nu, 1), "JPCU", path);
   mem_allocate(LU.au, std::max(nu, 1), "APCU", path);
-  if (split) ims_ilu0_split_pattern(neq, IAPC, JAPC, LU);
+  if (split) ims_ilu0_matrix_split_pattern(neq, pia, pja, LU);
 }
 
 void ImsLinearDataType::imslinear_summary(int mxiter) {
@@ -390,9 +385,22 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     A0 = AMAT;
   }
 
-  imslinearsub_pcu(*IOUT, nja, neq, *NIAPC, *NJAPC, *IPC, *RELAX, A0, IA0, JA0, APC, IAPC, JAPC, IW, W, *LEVEL,
-                   *DROPTOL, *NJLU, *NJW, *NWLU, JLU, JW, WLU);
-  if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) ims_ilu0_split_values(neq, APC, IAPC, JAPC, LU);
+  if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
+    // The factors are a function of the matrix alone (the pattern and RELAX are fixed): a
+    // matrix unchanged since the last factorization (a steady model solved again, transport
+    // under unchanging flows) keeps its factors.
+    const std::uint64_t fingerprint = ims_fingerprint(nja, A0.data());
+    if (!factored_ || fingerprint != factored_fingerprint_) {
+      int flag = 0;
+      ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
+      factored_ = true;
+      factored_fingerprint_ = fingerprint;
+      ++factorizations_;
+    }
+  } else {
+    imslinearsub_pcu(*IOUT, nja, neq, *NIAPC, *NJAPC, *IPC, *RELAX, A0, IA0, JA0, APC, IAPC, JAPC, IW, W, *LEVEL,
+                     *DROPTOL, *NJLU, *NJW, *NWLU, JLU, JW, WLU);
+  }
 
   if (kiter == 1) *NITERC = 0;
   icnvg = 0;
@@ -438,6 +446,7 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 }
 
 void ImsLinearDataType::imslinear_da() {
+  factored_ = false;
   for (Array1<double>* a :
        {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT, &PHAT, &QHAT})
     mem_deallocate(*a);

@@ -11,6 +11,7 @@
 // APCU. Borrows (never frees): the solution's NEQ, NJA, IA, JA, AMAT, RHS, X and IPRIMS.
 // Phases: imslinear_ar (allocate and read), imslinear_summary, imslinear_solve (each outer
 // iteration), imslinear_da.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -88,9 +89,16 @@ class ImsLinearDataType {
   void imslinear_da();
   void imslinear_allocate_scalars();
   void imslinear_set_complexity_defaults(int ipar);
+  // ILU0/MILU0 factorizations made so far: a solve whose matrix (as factored, after scaling and
+  // reordering) is the one of the last factorization reuses its factors, which are the same.
+  long long factorizations() const { return factorizations_; }
 
  private:
   int iu_ = 0;  // the IMS6 file, named by the unit error of a work-array size beyond range
+  // The fingerprint of the matrix the ILU0/MILU0 factors were made from (valid when factored_).
+  bool factored_ = false;
+  std::uint64_t factored_fingerprint_ = 0;
+  long long factorizations_ = 0;
   void read_linear_block(int iu, int& nitermax);
   void allocate_work_arrays();
 };

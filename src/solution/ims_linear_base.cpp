@@ -1,6 +1,7 @@
 #include "solution/ims_linear_base.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -189,13 +190,39 @@ inline double convergence_norm(int icnvgopt, const IterationFigures& f) {
 
 namespace {
 
-// The iterations with the preconditioner precondition(r, z): z = M^-1 r.
+// A preconditioner applied whole: precondition(r, z) gives z = M^-1 r.
 template <class Precondition>
+struct WholePreconditioner {
+  Precondition apply;
+  static constexpr bool fused = false;
+  void back(const Array1<double>&) const {}
+  double forward_row(int, double t, const double*, double) const { return t; }
+};
+
+// ILU0/MILU0 in solve order, whose forward substitution runs inside the loop that forms the
+// vector it is applied to (row i of L^-1 r needs r(i) and the rows before it): in CG the update
+// of x and the residual, in BiCGSTAB the loops that form p and q. The vector is not streamed
+// again for it, and the loops and the substitution keep their arithmetic.
+struct FusedSplitIlu0 {
+  int neq;
+  const Array1<double>& apc;
+  const ImsIlu0Split& lu;
+  static constexpr bool fused = true;
+  void apply(const Array1<double>& r, const Array1<double>& z) const { ims_ilu0_split_apply(neq, apc, lu, r, z); }
+  void back(const Array1<double>& z) const { ims_ilu0_split_back(neq, apc, lu, z); }
+  double forward_row(int i, double t, const double* z, double prev) const {
+    const int* il = lu.il.data();
+    return ims_ilu0_forward_row(i, il, il + 1, lu.al.data(), lu.jl.data(), t, z, prev);
+  }
+};
+
+// The iterations with the preconditioner pc (WholePreconditioner or FusedSplitIlu0).
+template <class Pc>
 void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, double dvclose,
                    double rclose, double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
                    const Array1<double>& a_, const Array1<double>& x_, const Array1<double>& rhs_,
                    const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
-                   const Array1<double>& z_, const ImsConvergenceTrack& track, Precondition&& precondition) {
+                   const Array1<double>& z_, const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
   const int* ia = ia_.data();
   const int* ja = ja_.data();
@@ -207,10 +234,15 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
   double* q = q_.data();
   double* z = z_.data();
   double rho0 = 0.0;
+  bool forward_done = false;  // z holds L^-1 d from the last update (fused only)
   for (int iiter = 1; iiter <= itmax; ++iiter) {
     ++innerit;
     ++niterc;
-    precondition(d_, z_);
+    if (forward_done) {
+      pc.back(z_);
+    } else {
+      pc.apply(d_, z_);
+    }
     const double rho = dot(neq, d, z);
     if (iiter == 1) {
       for (int i = 0; i < neq; ++i) p[i] = z[i];
@@ -221,13 +253,29 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
     const double sigma = matvec_dot(neq, ia, ja, a, p, q, p);
     const double alpha = rho / guarded(sigma);
 
-    const IterationFigures f = update_rows(neq, track, [=](int i) {
-      const double dx = alpha * p[i];
-      x[i] += dx;
-      const double r = d[i] - alpha * q[i];
-      d[i] = r;
-      return std::pair<double, double>(dx, r);
-    });
+    IterationFigures f;
+    if constexpr (Pc::fused) {
+      double prev = 0.0;
+      f = update_rows(neq, track, [&](int i) {
+        const double dx = alpha * p[i];
+        x[i] += dx;
+        const double r = d[i] - alpha * q[i];
+        d[i] = r;
+        const double t = pc.forward_row(i, r, z, prev);
+        z[i] = t;
+        prev = t;
+        return std::pair<double, double>(dx, r);
+      });
+      forward_done = true;
+    } else {
+      f = update_rows(neq, track, [=](int i) {
+        const double dx = alpha * p[i];
+        x[i] += dx;
+        const double r = d[i] - alpha * q[i];
+        d[i] = r;
+        return std::pair<double, double>(dx, r);
+      });
+    }
     write_record(track, niterc, iiter, alpha, nullptr);
 
     const double rnorm = convergence_norm(icnvgopt, f);
@@ -235,14 +283,17 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
     if (rnorm == 0.0) icnvg = 1;
     if (icnvg != 0) break;
     if (util_is_same(rho, rho0)) break;
-    if (north > 0 && (iiter + 1) % north == 0) residual(neq, ia, ja, a, x, rhs, d);
+    if (north > 0 && (iiter + 1) % north == 0) {
+      residual(neq, ia, ja, a, x, rhs, d);
+      forward_done = false;  // the residual changed: substitute it whole
+    }
     if (rho == 0.0) break;
     rho0 = rho;
   }
   if (icnvg < 0) icnvg = 0;
 }
 
-template <class Precondition>
+template <class Pc>
 void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, int iscl,
                          const Array1<double>& dscale_, const Array1<double>& dscale2_, double dvclose, double rclose,
                          double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
@@ -250,7 +301,7 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
                          const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
                          const Array1<double>& t_, const Array1<double>& v_, const Array1<double>& dhat_,
                          const Array1<double>& phat_, const Array1<double>& qhat_, const ImsConvergenceTrack& track,
-                         Precondition&& precondition) {
+                         const Pc& pc) {
   innerit = 0;
   if (itmax < 1) {
     if (icnvg < 0) icnvg = 0;
@@ -267,8 +318,8 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
   double* t = t_.data();
   double* v = v_.data();
   double* dhat = dhat_.data();
-  const double* phat = phat_.data();
-  const double* qhat = qhat_.data();
+  double* phat = phat_.data();
+  double* qhat = qhat_.data();
   const double* dsc = dscale_.data();
   const double* dsc2 = dscale2_.data();
   for (int i = 0; i < neq; ++i) dhat[i] = d[i];
@@ -277,17 +328,41 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
     ++innerit;
     ++niterc;
     const double rho = dot(neq, dhat, d);
-    if (iiter == 1) {
-      for (int i = 0; i < neq; ++i) p[i] = d[i];
+    // With fused substitutions the forward sweep of each preconditioned vector runs in the loop
+    // that forms the vector (its row i needs only row i and the rows before it).
+    const double beta = iiter == 1 ? 0.0 : (rho / rho0) * (alpha0 / omega0);
+    if constexpr (Pc::fused) {
+      double prev = 0.0;
+      for (int i = 0; i < neq; ++i) {
+        const double pi = iiter == 1 ? d[i] : d[i] + beta * (p[i] - omega0 * v[i]);
+        p[i] = pi;
+        prev = pc.forward_row(i, pi, phat, prev);
+        phat[i] = prev;
+      }
+      pc.back(phat_);
     } else {
-      const double beta = (rho / rho0) * (alpha0 / omega0);
-      for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
+      if (iiter == 1) {
+        for (int i = 0; i < neq; ++i) p[i] = d[i];
+      } else {
+        for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
+      }
+      pc.apply(p_, phat_);
     }
-    precondition(p_, phat_);
     const double dhatv = matvec_dot(neq, ia, ja, a, phat, v, dhat);
     const double alpha = rho / guarded(dhatv);
-    for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
-    precondition(q_, qhat_);
+    if constexpr (Pc::fused) {
+      double prev = 0.0;
+      for (int i = 0; i < neq; ++i) {
+        const double qi = d[i] - alpha * v[i];
+        q[i] = qi;
+        prev = pc.forward_row(i, qi, qhat, prev);
+        qhat[i] = prev;
+      }
+      pc.back(qhat_);
+    } else {
+      for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
+      pc.apply(q_, qhat_);
+    }
     // t = A qhat with t.q and t.t, each summed in row order.
     double tq = 0.0, tt = 0.0;
     for (int i = 0; i < neq; ++i) {
@@ -340,10 +415,11 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/
             const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
             const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
             int /*njlu*/, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  auto whole = [&](const Array1<double>& r, const Array1<double>& zz) {
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
+  };
   cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
-                rhs, d, p, q, z, track, [&](const Array1<double>& r, const Array1<double>& zz) {
-                  ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
-                });
+                rhs, d, p, q, z, track, WholePreconditioner<decltype(whole)>{whole});
 }
 
 void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
@@ -359,8 +435,7 @@ void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, in
     return;
   }
   cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
-                rhs, d, p, q, z, track,
-                [&](const Array1<double>& r, const Array1<double>& zz) { ims_ilu0_split_apply(neq, apc, lu, r, zz); });
+                rhs, d, p, q, z, track, FusedSplitIlu0{neq, apc, lu});
 }
 
 void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
@@ -372,11 +447,12 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*n
                   const Array1<double>& t, const Array1<double>& v, const Array1<double>& dhat,
                   const Array1<double>& phat, const Array1<double>& qhat, int /*njlu*/, const Array1<int>& iw,
                   const Array1<int>& jlu, const ImsConvergenceTrack& track) {
+  auto whole = [&](const Array1<double>& r, const Array1<double>& zz) {
+    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
+  };
   bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
                       l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
-                      [&](const Array1<double>& r, const Array1<double>& zz) {
-                        ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
-                      });
+                      WholePreconditioner<decltype(whole)>{whole});
 }
 
 void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
@@ -394,10 +470,9 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int nia
                  njlu, iw, jlu, track);
     return;
   }
-  bicgstab_iterations(
-      icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose, l2norm0, epfact, ia,
-      ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
-      [&](const Array1<double>& r, const Array1<double>& zz) { ims_ilu0_split_apply(neq, apc, lu, r, zz); });
+  bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
+                      l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
+                      FusedSplitIlu0{neq, apc, lu});
 }
 
 void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia_, const Array1<int>& ja_,
@@ -462,6 +537,48 @@ void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The rounds of a well-mixed 64-bit hash: four lanes run side by side, so the pass is not one
+// chain of dependent multiplications.
+constexpr std::uint64_t PRIME1 = 0x9E3779B185EBCA87ULL, PRIME2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t PRIME3 = 0x165667B19E3779F9ULL, PRIME4 = 0x85EBCA77C2B2AE63ULL;
+
+inline std::uint64_t rotl(std::uint64_t x, int r) {
+  return (x << r) | (x >> (64 - r));
+}
+inline std::uint64_t round(std::uint64_t acc, std::uint64_t v) {
+  return rotl(acc + v * PRIME2, 31) * PRIME1;
+}
+
+}  // namespace
+
+std::uint64_t ims_fingerprint(int n, const double* a) {
+  std::uint64_t lane[4] = {PRIME1 + PRIME2, PRIME2, 0, 0 - PRIME1};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t v;
+      std::memcpy(&v, a + i + k, sizeof v);
+      lane[k] = round(lane[k], v);
+    }
+  }
+  std::uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18);
+  for (int k = 0; k < 4; ++k) h = (h ^ round(0, lane[k])) * PRIME1 + PRIME4;
+  for (; i < n; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, a + i, sizeof v);
+    h = rotl(h ^ round(0, v), 27) * PRIME1 + PRIME4;
+  }
+  h ^= static_cast<std::uint64_t>(n);
+  h ^= h >> 33;
+  h *= PRIME2;
+  h ^= h >> 29;
+  h *= PRIME3;
+  h ^= h >> 32;
+  return h;
+}
 
 void ims_matvec(int /*nja*/, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,
                 const Array1<int>& ia, const Array1<int>& ja) {

@@ -7,6 +7,7 @@
 // copy), in compressed rows with 1-based IA/JA values and the diagonal first in each row. All
 // arrays are lent for the call (the solver's work vectors, the solution's records); nothing is
 // allocated, and the hot loops run over the raw contiguous storage.
+#include <cstdint>
 #include <string>
 
 #include "utilities/memory/array_views.hpp"
@@ -92,6 +93,11 @@ void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int nia
 void ims_scale(int option, int iscl, int neq, int nja, const Array1<int>& ia, const Array1<int>& ja,
                const Array1<double>& amat, const Array1<double>& x, const Array1<double>& rhs,
                const Array1<double>& dscale, const Array1<double>& dscale2);
+
+// A 64-bit fingerprint of the bit patterns of the n values at a, in one streaming pass: equal
+// matrices give equal fingerprints; two matrices that differ give equal ones with a chance of
+// about 2^-64.
+std::uint64_t ims_fingerprint(int n, const double* a);
 
 // Vector kernels (1-based, length n; nothing for n < 1).
 void ims_matvec(int nja, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,

@@ -1,8 +1,10 @@
 #include "solution/ims_preconditioner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "solution/ims_raw_view.hpp"
 #include "utilities/general.hpp"
@@ -108,14 +110,7 @@ void forward_substitution(int neq, const int* start, const int* end, const doubl
                           double* z) {
   double prev = 0.0;
   for (int i = 0; i < neq; ++i) {
-    double t = r[i];
-    const int k0 = start[i] - 1, k1 = end[i] - 1;
-    ims::prefetch(v + k0, ims::PREFETCH_AHEAD);
-    ims::prefetch(c + k0, ims::PREFETCH_AHEAD);
-    const bool chained = k1 > k0 && c[k1 - 1] == i;
-    const int kend = chained ? k1 - 1 : k1;
-    for (int k = k0; k < kend; ++k) t -= v[k] * z[c[k] - 1];
-    if (chained) t -= v[k1 - 1] * prev;
+    const double t = ims_ilu0_forward_row(i, start, end, v, c, r[i], z, prev);
     z[i] = t;
     prev = t;
   }
@@ -209,11 +204,134 @@ void ims_ilu0_split_values(int neq, const Array1<double>& apc_, const Array1<int
       [](int, int, int) {});
 }
 
+namespace {
+
+// Row i's columns other than the diagonal, ascending (the order of ims_row_lists), into cols;
+// returns how many.
+int sorted_offdiagonals(int i, const Raw1<int>& ia, const Raw1<int>& ja, int* cols) {
+  int n = 0;
+  for (int k = ia(i); k < ia(i + 1); ++k) {
+    const int j = ja(k);
+    if (j == i) continue;
+    int p = n++;
+    while (p > 0 && cols[p - 1] > j) {
+      cols[p] = cols[p - 1];
+      --p;
+    }
+    cols[p] = j;
+  }
+  return n;
+}
+
+}  // namespace
+
+void ims_ilu0_matrix_split_sizes(int neq, const Array1<int>& ia_, const Array1<int>& ja_, int& nl, int& nu) {
+  Raw1<int> ia(ia_), ja(ja_);
+  nl = 0;
+  nu = 0;
+  for (int i = 1; i <= neq; ++i)
+    for (int k = ia(i); k < ia(i + 1); ++k) {
+      if (ja(k) < i) ++nl;
+      if (ja(k) > i) ++nu;
+    }
+}
+
+void ims_ilu0_matrix_split_pattern(int neq, const Array1<int>& ia_, const Array1<int>& ja_, const ImsIlu0Split& s) {
+  Raw1<int> ia(ia_), ja(ja_), il(s.il), jl(s.jl), iu(s.iu), ju(s.ju);
+  int longest = 0;
+  for (int i = 1; i <= neq; ++i) longest = std::max(longest, ia(i + 1) - ia(i));
+  std::vector<int> cols(static_cast<std::size_t>(longest) + 1);
+  int kl = 1, ku = 1;
+  il(1) = 1;
+  iu(1) = 1;
+  for (int i = 1; i <= neq; ++i) {
+    const int n = sorted_offdiagonals(i, ia, ja, cols.data());
+    int q = 0;
+    for (; q < n && cols[q] < i; ++q) jl(kl++) = cols[q];
+    // The next row's entry, the first of the upper part, goes last.
+    const bool next_first = q < n && cols[q] == i + 1;
+    for (int r = next_first ? q + 1 : q; r < n; ++r) ju(ku++) = cols[r];
+    if (next_first) ju(ku++) = i + 1;
+    il(i + 1) = kl;
+    iu(i + 1) = ku;
+  }
+}
+
+void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
+                           const Array1<double>& piv_, const ImsIlu0Split& s, const Array1<int>& iw_,
+                           const Array1<double>& w_, double relax, int& ipcflag, double delta) {
+  Raw1<double> a(a_), piv(piv_), w(w_), al(s.al), au(s.au);
+  Raw1<int> ia(ia_), ja(ja_), iw(iw_), il(s.il), jl(s.jl), iu(s.iu), ju(s.ju);
+  for (int i = 1; i <= neq; ++i) {
+    iw(i) = 0;
+    w(i) = 0.0;
+  }
+  for (int j = 1; j <= neq; ++j) {
+    for (int k = ia(j); k < ia(j + 1); ++k) {
+      const int c = ja(k);
+      w(c) += a(k);
+      iw(c) = 1;
+    }
+    double dropped = 0.0;
+    for (int kl = il(j); kl < il(j + 1); ++kl) {
+      const int r = jl(kl);
+      const double g = w(r) * piv(r);
+      w(r) = g;
+      // Row r's upper entries in ascending column order: the next row's entry, stored last,
+      // comes first (the order of the sum of dropped terms).
+      auto eliminate = [&](int l) {
+        const int m = ju(l);
+        if (iw(m) == 1) {
+          w(m) -= au(l) * g;
+        } else {
+          dropped += au(l) * g;
+        }
+      };
+      const int k0 = iu(r), k1 = iu(r + 1);
+      const bool next_last = k1 > k0 && ju(k1 - 1) == r + 1;
+      if (next_last) eliminate(k1 - 1);
+      for (int l = k0; l < (next_last ? k1 - 1 : k1); ++l) eliminate(l);
+    }
+    double f = (1.0 + delta) * w(j) - relax * dropped;
+    const bool bad = f == 0.0 || (f < 0.0 && w(j) > 0.0) || (f >= 0.0 && w(j) < 0.0);
+    if (bad) {
+      if (ipcflag < 2) break;
+      f = w(j) < 0.0 ? -1.0e-6 : 1.0e-6;
+    }
+    piv(j) = 1.0 / f;
+    iw(j) = 0;
+    w(j) = 0.0;
+    for (int kl = il(j); kl < il(j + 1); ++kl) {
+      const int c = jl(kl);
+      al(kl) = w(c);
+      w(c) = 0.0;
+      iw(c) = 0;
+    }
+    for (int ku = iu(j); ku < iu(j + 1); ++ku) {
+      const int c = ju(ku);
+      au(ku) = w(c);
+      w(c) = 0.0;
+      iw(c) = 0;
+    }
+  }
+  ipcflag = 0;
+}
+
 void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
                           const Array1<double>& z) {
   const int* il = s.il.data();
   const int* iu = s.iu.data();
   forward_substitution(neq, il, il + 1, s.al.data(), s.jl.data(), r.data(), z.data());
+  back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());
+}
+
+void ims_ilu0_split_forward(int neq, const ImsIlu0Split& s, const Array1<double>& r, const Array1<double>& z) {
+  const int* il = s.il.data();
+  forward_substitution(neq, il, il + 1, s.al.data(), s.jl.data(), r.data(), z.data());
+}
+
+void ims_ilu0_split_back(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& z) {
+  const int* iu = s.iu.data();
   back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());
 }
 

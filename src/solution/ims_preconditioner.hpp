@@ -7,6 +7,7 @@
 //
 // Every array is the linear solver's (ImsLinearDataType), lent for the call; nothing is
 // allocated here. Matrices are compressed rows with 1-based IA/JA values, diagonal first.
+#include "solution/ims_raw_view.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
@@ -56,9 +57,45 @@ void ims_ilu0_split_pattern(int neq, const Array1<int>& iapc, const Array1<int>&
 void ims_ilu0_split_values(int neq, const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
                            const ImsIlu0Split& s);
 
+// The sizes and the pattern of the split factors straight from a matrix (compressed rows, the
+// diagonal anywhere in a row, the other columns in any order): the ILU0 pattern is the
+// matrix's own, so no compressed-row copy of it is needed.
+void ims_ilu0_matrix_split_sizes(int neq, const Array1<int>& ia, const Array1<int>& ja, int& nl, int& nu);
+void ims_ilu0_matrix_split_pattern(int neq, const Array1<int>& ia, const Array1<int>& ja, const ImsIlu0Split& s);
+
+// ILU0 (relax 0) or MILU0 factorization of a straight into the split factors: the reciprocal
+// pivots into piv(1..NEQ), the multipliers into s.al, the upper entries into s.au. It does what
+// ims_pc_ilu0 followed by ims_ilu0_split_values does, operation for operation, so the factors
+// are bit for bit the same; a bad pivot is handled as there. ipcflag is 0 on return.
+void ims_ilu0_split_factor(int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
+                           const Array1<double>& piv, const ImsIlu0Split& s, const Array1<int>& iw,
+                           const Array1<double>& w, double relax, int& ipcflag, double delta);
+
 // z = (LU)^-1 r with the split factors and the pivots of APC.
 void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
                           const Array1<double>& z);
+// Its two halves: z = L^-1 r, then z = U^-1 z in place.
+void ims_ilu0_split_forward(int neq, const ImsIlu0Split& s, const Array1<double>& r, const Array1<double>& z);
+void ims_ilu0_split_back(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& z);
+
+// Row i (0-based) of the forward substitution z = L^-1 r over 0-based loops of the 1-based
+// positions and columns: row i's entries are v[k], columns c[k], start[i]-1 <= k < end[i]-1.
+// The entry of column i-1 (the row solved just before), when present, stands last: its term
+// is subtracted last, from `prev` (z of row i-1, kept in a register). The other terms keep
+// their stored order, and the factor streams are asked for ahead. Returns z(i) for r(i) = t.
+// Every forward substitution runs through it, so a loop that computes r row by row and calls
+// it gives the same numbers as a separate sweep.
+inline double ims_ilu0_forward_row(int i, const int* start, const int* end, const double* v, const int* c, double t,
+                                   const double* z, double prev) {
+  const int k0 = start[i] - 1, k1 = end[i] - 1;
+  ims_prefetch_ahead(v + k0);
+  ims_prefetch_ahead(c + k0);
+  const bool chained = k1 > k0 && c[k1 - 1] == i;
+  const int kend = chained ? k1 - 1 : k1;
+  for (int k = k0; k < kend; ++k) t -= v[k] * z[c[k] - 1];
+  if (chained) t -= v[k1 - 1] * prev;
+  return t;
+}
 
 // One ILUT (relax 0) or MILUT factorization into ALU/JLU/JU, of storage limit njapc. ierr: 0
 // success, -1 a row grew longer than NEQ, -2 L does not fit, -3 U does not fit, -4 level below 0,

@@ -32,3 +32,13 @@ inline void prefetch(const T* p, std::ptrdiff_t ahead) {
 }
 
 }  // namespace qv::ims
+
+namespace qv {
+
+// ims::prefetch with the streaming loops' distance ahead.
+template <class T>
+inline void ims_prefetch_ahead(const T* p) {
+  ims::prefetch(p, ims::PREFETCH_AHEAD);
+}
+
+}  // namespace qv

@@ -90,9 +90,10 @@ void NumericalSolutionType::sln_da() {
   release_table(innertab);
   sparse.reset();
 
-  mem_deallocate(JA);
+  // IA and JA may be the grid's own rows: by name, only the solution's own storage is freed.
+  if (JA.data()) mem_deallocate(JA, "JA", memoryPath);
   mem_deallocate(AMAT);
-  mem_deallocate(IA);
+  if (IA.data()) mem_deallocate(IA, "IA", memoryPath);
   mem_deallocate(X);
   mem_deallocate(RHS);
   mem_deallocate(IACTIVE);

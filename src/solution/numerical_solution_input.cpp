@@ -146,12 +146,8 @@ void NumericalSolutionType::sln_allocate_arrays() {
   mem_allocate(CONVDVMAX, nmod, 0, "CONVDVMAX", p);
   mem_allocate(CONVDRMAX, nmod, 0, "CONVDRMAX", p);
 
-  for (int n = 1; n <= neq; ++n) {
-    X(n) = 0.0;
-    XTEMP(n) = 0.0;
-    DXOLD(n) = 0.0;
-    IACTIVE(n) = 1;
-  }
+  // X, XTEMP and DXOLD start at zero as the memory manager hands them out.
+  for (int n = 1; n <= neq; ++n) IACTIVE(n) = 1;
   for (int m = 1; m <= nmod; ++m) {
     LOCDV(m) = 0;
     LOCDR(m) = 0;
@@ -180,7 +176,6 @@ void NumericalSolutionType::sln_df() {
     mp->nummodel_set_iboundptr(IACTIVE, "IBOUND", name);
   }
   sparse = std::make_unique<SparseMatrix>();
-  sparse->sparse_init(*NEQ, *NEQ, 4);
   sln_connect();
 }
 

@@ -1,8 +1,13 @@
 #include "solution/solution_matrix.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "discretization/connections.hpp"
+#include "discretization/dis_base.hpp"
 #include "model/numerical_exchange.hpp"
 #include "model/numerical_model.hpp"
 #include "solution/numerical_solution.hpp"
@@ -142,8 +147,42 @@ NumericalExchangeType* NumericalSolutionType::exchange(int i) {
   return numexg_get_from_list(exchangelist, i);
 }
 
+namespace {
+
+// The grid rows of the solution's only model when the solution's pattern is exactly those rows
+// (one model, no exchange, no package entry beyond the grid's connections), else nullptr.
+const ConnectionsType* rows_of_only_grid(int neq, const SparseMatrix& sparse, const ListType& models,
+                                         const ListType& exchanges, NumericalModelType* first) {
+  if (models.list_count() != 1 || exchanges.list_count() != 0 || !first || !first->dis || !first->dis->con)
+    return nullptr;
+  const ConnectionsType& con = *first->dis->con;
+  if (*first->moffset != 0 || !con.nodes || *con.nodes != neq || *con.nja != sparse.nnz) return nullptr;
+  const int* ia = con.ia.data();
+  const int* ja = con.ja.data();
+  for (int n = 1; n <= neq; ++n) {
+    const std::span<const int> cols = sparse.row_columns(n);
+    if (static_cast<int>(cols.size()) != ia[n] - ia[n - 1]) return nullptr;
+    if (!std::equal(cols.begin(), cols.end(), ja + ia[n - 1] - 1)) return nullptr;
+  }
+  return &con;
+}
+
+}  // namespace
+
 void NumericalSolutionType::sln_connect() {
   const int neq = *NEQ;
+  // Each model's grid rows give their rows' final length, so the pattern is built in place;
+  // only rows that packages or exchanges lengthen grow.
+  std::vector<int> room(static_cast<std::size_t>(neq), 1);
+  for (int i = 1; i <= modellist.list_count(); ++i) {
+    NumericalModelType* m = model(i);
+    if (!m->dis || !m->dis->con || !m->dis->con->nodes) continue;
+    const Array1<int>& ia = m->dis->con->ia;
+    const int offset = *m->moffset;
+    const int rows = std::min(*m->dis->con->nodes, neq - offset);
+    for (int n = 1; n <= rows; ++n) room[static_cast<std::size_t>(offset + n - 1)] = ia(n + 1) - ia(n);
+  }
+  sparse->sparse_init(neq, neq, room);
   // Every row gets its diagonal as its first entry before the models add theirs (they add
   // without duplicates), so AMAT(IA(n)) is the diagonal of row n even for a row that a model
   // or an exchange would otherwise leave without one.
@@ -152,15 +191,22 @@ void NumericalSolutionType::sln_connect() {
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_ac(*sparse);
   *NJA = sparse->nnz;
   mem_allocate(JA, *NJA, "JA", memoryPath);
-  mem_allocate(AMAT, *NJA, "AMAT", memoryPath);
   sparse->sparse_sort();
-  int ierr = 0;
-  sparse->sparse_filliaja(std::span<int>(IA.data(), static_cast<std::size_t>(IA.size())),
-                          std::span<int>(JA.data(), static_cast<std::size_t>(JA.size())), ierr);
-  sparse->sparse_destroy();
-  if (ierr != 0) {
-    sim_store_error("Programming error: the pattern of solution " + trim(name) + " does not fit its arrays.", true);
+  if (const ConnectionsType* con =
+          rows_of_only_grid(neq, *sparse, modellist, exchangelist, modellist.list_count() ? model(1) : nullptr)) {
+    // The rows are the grid's own: the solution reads the grid's IA and JA instead of a copy.
+    mem_reassignptr(IA, "IA", memoryPath, "IA", con->mem_path);
+    mem_reassignptr(JA, "JA", memoryPath, "JA", con->mem_path);
+  } else {
+    int ierr = 0;
+    sparse->sparse_filliaja(std::span<int>(IA.data(), static_cast<std::size_t>(IA.size())),
+                            std::span<int>(JA.data(), static_cast<std::size_t>(JA.size())), ierr);
+    if (ierr != 0) {
+      sim_store_error("Programming error: the pattern of solution " + trim(name) + " does not fit its arrays.", true);
+    }
   }
+  sparse->sparse_destroy();
+  mem_allocate(AMAT, *NJA, "AMAT", memoryPath);
   for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_mc(IA, JA);
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_mc(IA, JA);
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "discretization/connections.hpp"
@@ -38,12 +39,12 @@ struct Grid {
       }
     }
   }
-  void build(ConnectionsType& con) {
+  void build(ConnectionsType& con, const char* model = "GWF") {
     number();
     const int nrsize = nodes < nlay * nrow * ncol ? nodes : 0;
     auto vi = [](std::vector<int>& v) { return Array1<int>(v.data(), static_cast<int>(v.size())); };
     auto vd = [](std::vector<double>& v) { return Array1<double>(v.data(), static_cast<int>(v.size())); };
-    con.con_dis_connections("GWF", nodes, ncol, nrow, nlay, nrsize, vd(delr), vd(delc), vd(top), vd(bot), vi(nodered),
+    con.con_dis_connections(model, nodes, ncol, nrow, nlay, nrsize, vd(delr), vd(delc), vd(top), vd(bot), vi(nodered),
                             vi(nodeuser));
   }
 };
@@ -62,6 +63,55 @@ class ConDisConnections : public test::CleanRun {
     test::CleanRun::TearDown();
   }
 };
+
+TEST_F(ConDisConnections, AGridLikeOneBuiltBeforeReadsItsArrays) {
+  auto two_by_two = [](double width) {
+    return Grid{1, 2, 2, {width, 30.0}, {4.0, 6.0}, {1, 1, 1, 1}, {5, 5, 5, 5}, {0, 0, 0, 0}, {}, {}, {}, {}};
+  };
+  Grid g = two_by_two(10.0), same = two_by_two(10.0), other = two_by_two(11.0);
+  g.build(con);
+  ConnectionsType twin, unlike;
+  same.build(twin, "GWT");
+  other.build(unlike, "GWT2");
+  for (auto [a, b] : {std::pair{&con.ia, &twin.ia},
+                      {&con.ja, &twin.ja},
+                      {&con.isym, &twin.isym},
+                      {&con.jas, &twin.jas},
+                      {&con.ihc, &twin.ihc}})
+    EXPECT_EQ(a->data(), b->data());
+  for (auto [a, b] :
+       {std::pair{&con.cl1, &twin.cl1}, {&con.cl2, &twin.cl2}, {&con.hwva, &twin.hwva}, {&con.anglex, &twin.anglex}})
+    EXPECT_EQ(a->data(), b->data());
+  EXPECT_EQ(twin.mask.data(), twin.ja.data());
+  EXPECT_EQ(twin.iausr.data(), con.ia.data());
+  // A grid that differs in one width keeps arrays of its own, with its own values.
+  EXPECT_NE(unlike.ja.data(), con.ja.data());
+  EXPECT_NE(unlike.cl1.data(), con.cl1.data());
+  EXPECT_EQ(unlike.cl1(1), 5.5);
+  EXPECT_EQ(values(unlike.ja), values(con.ja));
+  // Releasing either one first leaves the other's release harmless.
+  twin.con_da();
+  EXPECT_EQ(values(con.ja), (std::vector<int>{1, 2, 3, 2, 1, 4, 3, 1, 4, 4, 2, 3}));
+  unlike.con_da();
+}
+
+TEST_F(ConDisConnections, ReversePositionsAreThoseOfTheGeneralSearch) {
+  // 3 x 3 x 3 cells, some removed (0) and some passed through (-1).
+  std::vector<int> idomain(27, 1);
+  for (int u : {2, 5, 14, 22}) idomain[static_cast<std::size_t>(u)] = 0;
+  for (int u : {10, 13}) idomain[static_cast<std::size_t>(u)] = -1;
+  std::vector<double> top(27), bot(27);
+  for (int u = 0; u < 27; ++u) {
+    top[static_cast<std::size_t>(u)] = -(u / 9);
+    bot[static_cast<std::size_t>(u)] = -(u / 9) - 1.0;
+  }
+  Grid g{3, 3, 3, {1.0, 2.0, 3.0}, {1.0, 1.5, 2.0}, idomain, top, bot, {}, {}, {}, {}};
+  g.build(con);
+  std::vector<int> want(static_cast<std::size_t>(*con.nja));
+  con_fill_isym(*con.nodes, *con.nja, con.ia, con.ja, Array1<int>(want.data(), *con.nja));
+  EXPECT_EQ(values(con.isym), want);
+  for (int k = 1; k <= *con.nja; ++k) EXPECT_EQ(con.isym(con.isym(k)), k);
+}
 
 TEST_F(ConDisConnections, OneCellHasOnlyItsDiagonal) {
   Grid g{1, 1, 1, {1.0}, {1.0}, {1}, {1.0}, {0.0}, {}, {}, {}, {}};
@@ -84,11 +134,12 @@ TEST_F(ConDisConnections, TwoByTwoLayerRowsAndConnectionProperties) {
   EXPECT_EQ(con.cl1(1), 5.0);
   EXPECT_EQ(con.cl2(1), 15.0);
   EXPECT_EQ(con.hwva(1), 4.0);
-  EXPECT_EQ(con.anglex(1), 0.0);
   EXPECT_EQ(con.cl1(2), 2.0);
   EXPECT_EQ(con.cl2(2), 3.0);
   EXPECT_EQ(con.hwva(2), 10.0);
-  EXPECT_DOUBLE_EQ(con.anglex(2), 3.0 * std::acos(-1.0) / 2.0);
+  // The grid gives its normals from rows and columns: the angles are known but not stored.
+  EXPECT_EQ(*con.ianglex, 1);
+  EXPECT_EQ(con.anglex.size(), 0);
   // Connection 4: cell 3 to its right neighbour, in the second row.
   EXPECT_EQ(con.cl1(4), 5.0);
   EXPECT_EQ(con.hwva(4), 6.0);

@@ -305,6 +305,43 @@ TEST_F(ImsLinearTest, CgIlu0SolvesTheLaplacianWithFixedEnds) {
   for (int i = 0; i < 30; ++i) EXPECT_NEAR(x[i], 3.0 - 6.0 * i / 29.0, 1e-9);
 }
 
+// A matrix unchanged since the last factorization keeps its factors, and the solve gives what a
+// solver that factors it afresh gives, bit for bit; a changed matrix is factored again. With
+// scaling and reordering the matrix as factored is the scaled, reordered copy.
+class ImsFactorReuse : public ImsLinearTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ImsFactorReuse, AnUnchangedMatrixKeepsItsFactorsWithTheSameResults) {
+  const std::string block =
+      linear(std::string("INNER_DVCLOSE 1e-12\nINNER_RCLOSE 1e-12\nINNER_MAXIMUM 7\n") + GetParam());
+  use(test::convection_diffusion(6, 5, 0.0));
+  for (int i = 0; i < neq; ++i) rhs[i] = std::sin(0.7 * i);
+  ar(block);
+  int icnvg = 0;
+  solve(icnvg, 1, 1);
+  EXPECT_EQ(sol.factorizations(), 1);
+  const std::vector<double> first = x;
+  solve(icnvg, 1, 2);  // the same matrix, from where the first solve stopped
+  EXPECT_EQ(sol.factorizations(), 1);
+
+  ImsLinearDataType fresh;
+  std::vector<double> x2 = first, rhs2 = rhs;
+  int iprims2 = 0, imslinear2 = 0, nitermax2 = 0, inner = 0;
+  fresh.imslinear_ar("SLN_2", open_input("fresh.ims", block), LST, iprims2, 25, 1, imslinear2, neq, nja, m.IA(), m.JA(),
+                     m.A(), view(rhs2), view(x2), nitermax2);
+  Track tr(neq);
+  fresh.imslinear_solve(icnvg, 1, 2, inner, tr.get());
+  EXPECT_EQ(x2, x);
+  fresh.imslinear_da();
+
+  m.a[0] *= 1.5;
+  solve(icnvg, 1, 3);
+  EXPECT_EQ(sol.factorizations(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ImsFactorReuse,
+                         ::testing::Values("", "SCALING_METHOD DIAGONAL\nREORDERING_METHOD RCM\n",
+                                           "LINEAR_ACCELERATION BICGSTAB\nRELAXATION_FACTOR 0.9\n"));
+
 TEST_F(ImsLinearTest, AStartThatSolvesTheSystemTakesNoIteration) {
   use(test::laplacian_grid(4, 4, 1, 0.5));
   for (int i = 0; i < neq; ++i) x[i] = 0.5 * i;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "solution/ims_test_systems.hpp"
@@ -122,6 +124,84 @@ TEST_P(ImsSplitApply, GivesTheNumbersOfTheCompressedRowFactors) {
 INSTANTIATE_TEST_SUITE_P(Factors, ImsSplitApply,
                          ::testing::Values(SplitCase{IPC_ILU0, 0.0, true}, SplitCase{IPC_MILU0, 0.97, true},
                                            SplitCase{IPC_ILU0, 0.0, false}, SplitCase{IPC_MILU0, 0.5, false}));
+
+// The factorization straight into the solve-order layout is the compressed-row one copied
+// over, bit for bit: with fill that the pattern keeps (a 9-point grid: every update of an upper
+// entry), fill that MILU0 drops into the pivot, unsorted rows, and a bad pivot that stops it.
+struct DirectCase {
+  const char* name;
+  int ipc;
+  double relax;
+};
+
+class ImsDirectSplitFactor : public ::testing::TestWithParam<DirectCase> {};
+
+Csr nine_point(int nx, int ny) {
+  return test::csr_from_rows(nx * ny, [&](int i, std::vector<std::pair<int, double>>& row, double& diag) {
+    const int x = (i - 1) % nx, y = (i - 1) / nx;
+    diag = 9.0 + 0.1 * (i % 5);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int xx = x + dx, yy = y + dy;
+        if ((dx || dy) && xx >= 0 && xx < nx && yy >= 0 && yy < ny)
+          row.push_back({yy * nx + xx + 1, -1.0 - 0.05 * ((i + xx) % 3)});
+      }
+  });
+}
+
+TEST_P(ImsDirectSplitFactor, GivesTheFactorsOfTheCompressedRowPathBitForBit) {
+  const DirectCase c = GetParam();
+  std::vector<Csr> systems = {nine_point(6, 5), test::convection_diffusion(7, 6, 1.5),
+                              test::laplacian_grid(5, 4, 3, 0.2)};
+  // Rows with their columns out of order (as a reordered copy has them).
+  Csr shuffled = nine_point(4, 4);
+  for (int i = 0; i < shuffled.neq; ++i) {
+    const int k0 = shuffled.ia[i] - 1, k1 = shuffled.ia[i + 1] - 1;
+    std::reverse(shuffled.ja.begin() + k0, shuffled.ja.end() - (shuffled.nja() - k1));
+    std::reverse(shuffled.a.begin() + k0, shuffled.a.end() - (shuffled.nja() - k1));
+  }
+  systems.push_back(shuffled);
+  // A zero pivot in row 2: the factorization stops there.
+  systems.push_back(test::csr_from_dense({{1, 1, 0, 0}, {1, 1, 3, 0}, {0, 3, 1, 1}, {0, 0, 1, 5}}));
+  for (Csr& m : systems) {
+    KernelRun k;
+    k.ipc = c.ipc;
+    k.relax = c.relax;
+    k.factor(m);
+    k.make_split(m.neq);
+    const std::vector<double> old_l = k.al, old_u = k.au;
+
+    int nl = 0, nu = 0;
+    ims_ilu0_matrix_split_sizes(m.neq, m.IA(), m.JA(), nl, nu);
+    ASSERT_EQ(nl, static_cast<int>(k.jl.size()));
+    ASSERT_EQ(nu, static_cast<int>(k.ju.size()));
+    std::vector<int> il(m.neq + 1), jl(nl), iu(m.neq + 1), ju(nu), iw(m.neq, 7);
+    // The compressed-row path starts from zeros; a bad pivot leaves the later rows as they were.
+    std::vector<double> al(nl, 0.0), au(nu, 0.0), piv(m.neq, 0.0), w(m.neq, 3.0);
+    const ImsIlu0Split lu{view(il), view(jl), view(iu), view(ju), view(al), view(au)};
+    ims_ilu0_matrix_split_pattern(m.neq, m.IA(), m.JA(), lu);
+    EXPECT_EQ(il, k.il);
+    EXPECT_EQ(jl, k.jl);
+    EXPECT_EQ(iu, k.iu);
+    EXPECT_EQ(ju, k.ju);
+    int flag = 0;
+    ims_ilu0_split_factor(m.neq, m.A(), m.IA(), m.JA(), view(piv), lu, view(iw), view(w), c.relax, flag, 0.0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(piv, std::vector<double>(k.apc.begin(), k.apc.begin() + m.neq)) << c.name;
+    EXPECT_EQ(al, old_l) << c.name;
+    EXPECT_EQ(au, old_u) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImsDirectSplitFactor,
+                         ::testing::Values(DirectCase{"ILU0", IPC_ILU0, 0.0}, DirectCase{"MILU0", IPC_MILU0, 0.97},
+                                           DirectCase{"MILU0 full", IPC_MILU0, 1.0}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 TEST(ImsPreconditioner, Ilu0MatchesTheMatrixOnItsPattern) {
   Csr m = test::convection_diffusion(5, 4, 1.0);

@@ -1,5 +1,9 @@
 #include "utilities/input_output.hpp"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
@@ -365,6 +369,40 @@ TEST_F(InputOutputTest, NonRegularInputFileIsRefused) {
   std::filesystem::create_directories(dir.path() / "adir");
   EXPECT_NE(unit_open(1003, "adir", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
   EXPECT_NE(unit_open(1004, "/dev/null", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+}
+
+// Real numbers convert to the correctly rounded double of their text, whatever the notation:
+// the same value strtod gives for it (with E for D), subnormals and the largest values
+// included; texts outside the grammar or beyond the range of a double are refused.
+TEST(InputOutputNumbers, RealsConvertToTheCorrectlyRoundedValue) {
+  const char* accepted[] = {"0.1",
+                            "+2.5",
+                            "-.5e-3",
+                            "5.",
+                            "1.0D3",
+                            "7d-2",
+                            "3E+08",
+                            "123456789012345678901234567890",
+                            "0.30000000000000004",
+                            "2.2250738585072011e-308",
+                            "4.9406564584124654e-324",
+                            "1e-320",
+                            "1.7976931348623157e308",
+                            "-0",
+                            "  42  "};
+  for (const char* t : accepted) {
+    std::string text = t;
+    for (char& c : text)
+      if (c == 'D' || c == 'd') c = 'e';
+    double v = -1.0;
+    EXPECT_TRUE(io_convert_real(t, v)) << t;
+    const double want = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t;
+  }
+  for (const char* t : {"1e400", "-1e309", ".", "1e", "e5", "1.5.2", "0x10", "inf", "nan", "1,5"}) {
+    double v = -1.0;
+    EXPECT_FALSE(io_convert_real(t, v)) << t;
+  }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void GwtAptType::bnd_da() {
     mem_deallocate(xoldpak);
     mem_deallocate(strt);
     mem_deallocate(lauxvar);
-    delete[] featurename.data();
+    featurename_store_.clear();
     featurename = {};
     packagedata_allocated_ = false;
   }
@@ -270,7 +270,8 @@ void GwtAptType::apt_read_packagedata() {
   mem_allocate(strt, n, "STRT", memoryPath);
   mem_allocate(lauxvar, *naux, n, "LAUXVAR", memoryPath);
   mem_allocate(xoldpak, n, "XOLDPAK", memoryPath);
-  featurename = Array1<std::string>(new std::string[static_cast<std::size_t>(std::max(n, 1))], n);
+  featurename_store_.assign(static_cast<std::size_t>(std::max(n, 1)), std::string());
+  featurename = Array1<std::string>(featurename_store_.data(), n);
   packagedata_allocated_ = true;
   for (int i = 1; i <= n; ++i) {
     strt(i) = xoldpak(i) = 1.0e20;

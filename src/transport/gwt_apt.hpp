@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "boundary/bnd.hpp"
 #include "output/budget_object.hpp"
@@ -46,7 +47,7 @@ class GwtAptType : public BndType {
   Array1<double> xnewpak;  // view of the model's X over the package's rows
   Array1<double> xoldpak;
   Array1<double> dbuff;
-  Array1<std::string> featurename;
+  Array1<std::string> featurename;  // a view of featurename_store_
   Array1<double> concfeat;
   Array2<double> lauxvar;
   GwtFmiType* fmi = nullptr;
@@ -153,6 +154,8 @@ class GwtAptType : public BndType {
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
 
  private:
+  // The feature names, owned here so that a run stopped while they are read frees them.
+  std::vector<std::string> featurename_store_;
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
 };

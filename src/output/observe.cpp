@@ -1,6 +1,7 @@
 #include "output/observe.hpp"
 
 #include "utilities/input_output.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/table.hpp"
 
@@ -61,6 +62,37 @@ void observe_create(ObserveType& obsrv, std::string& line, const std::vector<Obs
       break;
     }
   }
+}
+
+FeatureId2 observe_read_feature_ids(ObserveType& obsrv, bool pair) {
+  FeatureId2 id2;
+  std::string strng = obsrv.id_text.substr(0, 200) + " ";
+  int icol = 1, istart = 0, istop = 0, nn1 = 0;
+  std::string bndname;
+  io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);
+  if (nn1 == -9) {
+    obsrv.feature_name = bndname;
+    obsrv.node_number = -9;
+    return id2;
+  }
+  if (pair) {
+    id2.read = true;
+    io_read_int_or_name(strng, icol, istart, istop, id2.value, id2.name);
+    if (id2.value == -9) {
+      obsrv.feature_name = id2.name;
+      obsrv.node_number = -9;
+      return id2;
+    }
+    obsrv.node_number2 = id2.value;
+  }
+  obsrv.node_number = nn1;
+  return id2;
+}
+
+void observe_store_missing_id2(const ObserveType& obsrv, std::string_view id2_label) {
+  sim_store_error("For observation type " + trim(obsrv.type_id) +
+                  ", ID given as an integer and not as boundname, but ID2 (" + std::string(id2_label) +
+                  ") is missing.  Either change ID to valid boundname or supply valid entry for ID2.");
 }
 
 }  // namespace qv

@@ -57,4 +57,22 @@ class ObserveType {
 // entry.
 void observe_create(ObserveType& obsrv, std::string& line, const std::vector<ObsDataType>& registry);
 
+// The second ID word of an observation of a package with features, as observe_read_feature_ids
+// read it; `read` is false when the type names no pair or the first ID was a boundary name.
+struct FeatureId2 {
+  bool read = false;
+  int value = 0;     // -9: a boundary name, or no word at all (then `name` is blank)
+  std::string name;  // upper case
+};
+
+// Resolves the ID text of an observation of a package with features (lakes, wells, the
+// advanced transport packages): ID, and for a type that names a pair (`pair`) ID2, each an
+// integer or a boundary name. A name ends the reading: it becomes the feature name with node
+// number -9. Otherwise node_number holds ID and, for a pair, node_number2 holds ID2.
+FeatureId2 observe_read_feature_ids(ObserveType& obsrv, bool pair);
+
+// Stores the error of an observation whose ID is an integer but whose ID2 is missing;
+// `id2_label` names ID2 in the message.
+void observe_store_missing_id2(const ObserveType& obsrv, std::string_view id2_label);
+
 }  // namespace qv

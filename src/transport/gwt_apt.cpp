@@ -849,29 +849,7 @@ void GwtAptType::bnd_df_obs() {
 }
 
 void GwtAptType::apt_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
-  std::string strng = obsrv.id_text.substr(0, 200) + " ";
-  int icol = 1, istart = 0, istop = 0, nn1 = 0;
-  std::string bndname;
-  io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);
-  if (nn1 == -9) {
-    obsrv.feature_name = bndname;
-    obsrv.node_number = -9;
-    return;
-  }
-  if (is_pair_type(trim(obsrv.type_id))) {
-    int nn2 = 0;
-    std::string name2;
-    io_read_int_or_name(strng, icol, istart, istop, nn2, name2);
-    if (nn2 == -9) {
-      obsrv.feature_name = name2;
-      obsrv.node_number = -9;
-    } else {
-      obsrv.node_number = nn1;
-      obsrv.node_number2 = nn2;
-    }
-    return;
-  }
-  obsrv.node_number = nn1;
+  observe_read_feature_ids(obsrv, is_pair_type(trim(obsrv.type_id)));
 }
 
 void GwtAptType::bnd_rp_obs() {

@@ -35,39 +35,9 @@ void MawType::bnd_df_obs() {
 }
 
 void MawType::maw_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
-  std::string strng = obsrv.id_text.substr(0, 200) + " ";
-  int icol = 1, istart = 0, istop = 0, nn1 = 0;
-  std::string bndname;
-  io_read_int_or_name(strng, icol, istart, istop, nn1, bndname);
-  if (nn1 == -9) {
-    obsrv.feature_name = bndname;
-    obsrv.node_number = -9;
-    return;
-  }
-  if (is_conn_type(trim(obsrv.type_id))) {
-    int nn2 = 0;
-    std::string name2;
-    io_read_int_or_name(strng, icol, istart, istop, nn2, name2);
-    if (nn2 == -9 && !is_blank(name2)) {
-      obsrv.feature_name = name2;
-      obsrv.node_number = -9;
-      return;
-    }
-    if (nn2 < 0) {
-      sim_store_error("For observation type " + trim(obsrv.type_id) +
-                      ", ID given as an integer and not as boundname, but ID2 (icon) is missing.  Either change ID "
-                      "to valid boundname or supply valid entry for ID2.");
-      if (nn2 == -9) {
-        obsrv.feature_name.clear();
-        obsrv.node_number = -9;
-        return;
-      }
-    }
-    obsrv.node_number = nn1;
-    obsrv.node_number2 = nn2;
-    return;
-  }
-  obsrv.node_number = nn1;
+  const FeatureId2 id2 = observe_read_feature_ids(obsrv, is_conn_type(trim(obsrv.type_id)));
+  // A missing ID2 is an error here, where lakes take it for a blank name.
+  if (id2.read && id2.value < 0 && (id2.value != -9 || is_blank(id2.name))) observe_store_missing_id2(obsrv, "icon");
 }
 
 void MawType::bnd_rp_obs() {

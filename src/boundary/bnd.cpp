@@ -370,6 +370,31 @@ void BndType::bnd_rp() {
   parser.parser_terminate_block();
 }
 
+void BndType::bnd_read_feature_period(std::string_view text, int nvalues, const std::function<bool(int)>& set_line) {
+  if (*iprpak != 0) {
+    const std::string title =
+        std::string(text) + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(npkg_kper(), 6);
+    table_cr(input_table, packName, title);
+    input_table->table_df(1, 2 + nvalues, *iout, false, true, ' ', false);
+    input_table->table_initialize_column("NUMBER", 10, 1);
+    input_table->table_initialize_column("KEYWORD", 20, 0);
+    for (int c = 1; c <= nvalues; ++c) input_table->table_initialize_column("VALUE " + fmt_i(c, 6), 15, 1);
+  }
+  while (parser.parser_next_line()) {
+    if (!set_line(parser.parser_get_integer())) continue;
+    if (*iprpak != 0) {
+      std::string line;
+      parser.parser_get_current_line(line);
+      input_table->table_line_to_columns(line);
+    }
+  }
+  if (*iprpak != 0) {
+    input_table->table_finalize();
+    input_table->table_da();
+    input_table.reset();
+  }
+}
+
 void BndType::bnd_rp_ts() {
   if (!labels.ts_columns.empty()) bnd_label_ts_links(labels.ts_columns);
 }

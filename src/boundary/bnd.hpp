@@ -24,6 +24,7 @@
 // Phases: bnd_df (options, dimensions), bnd_ar (arrays), bnd_rp / bnd_rp_obs per stress period,
 // bnd_ad / bnd_ck per step, bnd_cf / bnd_fc / bnd_fn per outer iteration, bnd_cq, bnd_bd,
 // bnd_bd_obs, bnd_ot_obs, bnd_ot_model_flows after the step, bnd_da at the end.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,11 @@ class BndType : public NumericalPackageType {
   // Allocate and read, read a stress period, advance a time step, check the stress period.
   virtual void bnd_ar();
   virtual void bnd_rp();
+  // Reads the lines of the current PERIOD block of a package of numbered features (number,
+  // keyword, values): `set_line` takes each line's number, reads the rest and returns false for
+  // a line it rejects. With PRINT_INPUT every accepted line goes to an input table titled
+  // "<text> PACKAGE (<name>) DATA FOR PERIOD <kper>" with `nvalues` VALUE columns.
+  void bnd_read_feature_period(std::string_view text, int nvalues, const std::function<bool(int)>& set_line);
   virtual void bnd_ad();
   virtual void bnd_ck();
   // Computes the coefficients; the model passes reset_mover true in its outer iterations and false

@@ -403,46 +403,12 @@ void GwtAptType::bnd_rp() {
   *nbound = *maxbound;
   if (*inunit == 0) return;
   const int kper = npkg_kper();
-  if (*ionper < kper) {
-    bool isfound = false;
-    int ierr = 0;
-    parser.parser_get_block("PERIOD", isfound, ierr, true, false);
-    if (isfound) {
-      npkg_read_check_ionper();
-    } else if (ierr < 0) {
-      *ionper = npkg_nper() + 1;
-    } else {
-      std::string line;
-      parser.parser_get_current_line(line);
-      sim_store_error("Error.  Looking for BEGIN PERIOD iper.  Found " + trim(line) + " instead.");
-      parser.parser_store_error_unit();
-    }
-  }
+  npkg_next_period_block();
   if (*ionper == kper) {
-    if (*iprpak != 0) {
-      const std::string title = short_name() + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
-      table_cr(input_table, packName, title);
-      input_table->table_df(1, 4, *iout, false, true, ' ', false);
-      input_table->table_initialize_column("NUMBER", 10, 1);
-      input_table->table_initialize_column("KEYWORD", 20, 0);
-      for (int c = 1; c <= 2; ++c) input_table->table_initialize_column("VALUE " + fmt_i(c, 6), 15, 1);
-    }
-    bool endofblock = false;
-    while (true) {
-      parser.parser_get_next_line(endofblock);
-      if (endofblock) break;
-      apt_set_stressperiod(parser.parser_get_integer());
-      if (*iprpak != 0) {
-        std::string line;
-        parser.parser_get_current_line(line);
-        input_table->table_line_to_columns(line);
-      }
-    }
-    if (*iprpak != 0) {
-      input_table->table_finalize();
-      input_table->table_da();
-      input_table.reset();
-    }
+    bnd_read_feature_period(short_name(), 2, [this](int number) {
+      apt_set_stressperiod(number);
+      return true;
+    });
   } else {
     unit_write(*iout, " ");
     unit_write(*iout, " REUSING " + trim(filtyp) + "S FROM LAST STRESS PERIOD");

@@ -112,30 +112,11 @@ void LakType::bnd_rp() {
   const int kper = npkg_kper();
   npkg_next_period_block({.error_label = false});
   if (*ionper == kper) {
-    if (*iprpak != 0) {
-      const std::string title =
-          trim(lak_text()) + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
-      table_cr(input_table, packName, title);
-      input_table->table_df(1, 4, *iout, false, true, ' ', false);
-      input_table->table_initialize_column("NUMBER", 10, 1);
-      input_table->table_initialize_column("KEYWORD", 20, 0);
-      for (int c = 1; c <= 2; ++c) input_table->table_initialize_column("VALUE " + fmt_i(c, 6), 15, 1);
-    }
     *check_attr = 1;
-    while (parser.parser_next_line()) {
-      const int number = parser.parser_get_integer();
+    bnd_read_feature_period(trim(lak_text()), 2, [this](int number) {
       lak_set_stressperiod(number);
-      if (*iprpak != 0) {
-        std::string line;
-        parser.parser_get_current_line(line);
-        input_table->table_line_to_columns(line);
-      }
-    }
-    if (*iprpak != 0) {
-      input_table->table_finalize();
-      input_table->table_da();
-      input_table.reset();
-    }
+      return true;
+    });
   } else {
     unit_write(*iout, " ");
     unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");

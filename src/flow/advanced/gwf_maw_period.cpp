@@ -102,33 +102,15 @@ void MawType::bnd_rp() {
   if (*inunit != 0) {
     npkg_next_period_block({.error_label = false});
     if (*ionper == kper) {
-      if (*iprpak != 0) {
-        const std::string title = maw_text() + " PACKAGE (" + trim(packName) + ") DATA FOR PERIOD " + fmt_i(kper, 6);
-        table_cr(input_table, packName, title);
-        input_table->table_df(1, 5, *iout, false, true, ' ', false);
-        input_table->table_initialize_column("NUMBER", 10, 1);
-        input_table->table_initialize_column("KEYWORD", 20, 0);
-        for (int c = 1; c <= 3; ++c) input_table->table_initialize_column("VALUE " + fmt_i(c, 6), 15, 1);
-      }
       *check_attr = 1;
-      while (parser.parser_next_line()) {
-        const int n = parser.parser_get_integer();
+      bnd_read_feature_period(maw_text(), 3, [&](int n) {
         if (n < 1 || n > *nmawwells) {
           sim_store_error("IMAW must be greater than 0 and less than or equal to  " + itoa(*nmawwells) + ".");
-          continue;
+          return false;
         }
         maw_set_stressperiod(n, ibotcnt);
-        if (*iprpak != 0) {
-          std::string line;
-          parser.parser_get_current_line(line);
-          input_table->table_line_to_columns(line);
-        }
-      }
-      if (*iprpak != 0) {
-        input_table->table_finalize();
-        input_table->table_da();
-        input_table.reset();
-      }
+        return true;
+      });
     }
   }
   if (*ionper != kper) {

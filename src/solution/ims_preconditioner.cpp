@@ -48,6 +48,41 @@ void ims_row_lists(int neq, int nja, const Array1<int>& ia_, const Array1<int>& 
   }
 }
 
+namespace {
+
+// Adds row j of A to the work row w of an ILU0 factorization and marks its columns in iw.
+inline void ilu0_scatter_row(int j, Raw1<double> a, Raw1<int> ia, Raw1<int> ja, Raw1<int> iw, Raw1<double> w) {
+  for (int k = ia(j); k < ia(j + 1); ++k) {
+    const int c = ja(k);
+    w(c) += a(k);
+    iw(c) = 1;
+  }
+}
+
+// Moves the work row's entries of columns cols(k), k0 <= k < k1, to vals(k), clearing them.
+inline void ilu0_gather(int k0, int k1, Raw1<int> cols, Raw1<double> vals, Raw1<int> iw, Raw1<double> w) {
+  for (int k = k0; k < k1; ++k) {
+    const int c = cols(k);
+    vals(k) = w(c);
+    w(c) = 0.0;
+    iw(c) = 0;
+  }
+}
+
+// The pivot of an ILU0 row from its eliminated diagonal wj and the sum of its dropped terms. A
+// pivot that is zero or of the other sign than wj fails (false) unless ipcflag (2 and above)
+// lets a small one of wj's sign stand in.
+inline bool ilu0_pivot(double wj, double dropped, double relax, double delta, int ipcflag, double& f) {
+  f = (1.0 + delta) * wj - relax * dropped;
+  const bool bad = f == 0.0 || (f < 0.0 && wj > 0.0) || (f >= 0.0 && wj < 0.0);
+  if (!bad) return true;
+  if (ipcflag < 2) return false;
+  f = wj < 0.0 ? -1.0e-6 : 1.0e-6;
+  return true;
+}
+
+}  // namespace
+
 void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
                  const Array1<double>& apc_, const Array1<int>& iapc_, const Array1<int>& japc_, const Array1<int>& iw_,
                  const Array1<double>& w_, double relax, int& ipcflag, double delta) {
@@ -58,11 +93,7 @@ void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<in
     w(i) = 0.0;
   }
   for (int j = 1; j <= neq; ++j) {
-    for (int k = ia(j); k < ia(j + 1); ++k) {
-      const int c = ja(k);
-      w(c) += a(k);
-      iw(c) = 1;
-    }
+    ilu0_scatter_row(j, a, ia, ja, iw, w);
     double dropped = 0.0;
     for (int k = iapc(j); k < japc(j); ++k) {
       const int r = japc(k);
@@ -77,21 +108,12 @@ void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<in
         }
       }
     }
-    double f = (1.0 + delta) * w(j) - relax * dropped;
-    const bool bad = f == 0.0 || (f < 0.0 && w(j) > 0.0) || (f >= 0.0 && w(j) < 0.0);
-    if (bad) {
-      if (ipcflag < 2) break;
-      f = w(j) < 0.0 ? -1.0e-6 : 1.0e-6;
-    }
+    double f = 0.0;
+    if (!ilu0_pivot(w(j), dropped, relax, delta, ipcflag, f)) break;
     apc(j) = 1.0 / f;
     iw(j) = 0;
     w(j) = 0.0;
-    for (int k = iapc(j); k < iapc(j + 1); ++k) {
-      const int c = japc(k);
-      apc(k) = w(c);
-      w(c) = 0.0;
-      iw(c) = 0;
-    }
+    ilu0_gather(iapc(j), iapc(j + 1), japc, apc, iw, w);
   }
   ipcflag = 0;
 }
@@ -267,11 +289,7 @@ void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>&
     w(i) = 0.0;
   }
   for (int j = 1; j <= neq; ++j) {
-    for (int k = ia(j); k < ia(j + 1); ++k) {
-      const int c = ja(k);
-      w(c) += a(k);
-      iw(c) = 1;
-    }
+    ilu0_scatter_row(j, a, ia, ja, iw, w);
     double dropped = 0.0;
     for (int kl = il(j); kl < il(j + 1); ++kl) {
       const int r = jl(kl);
@@ -292,27 +310,13 @@ void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>&
       if (next_last) eliminate(k1 - 1);
       for (int l = k0; l < (next_last ? k1 - 1 : k1); ++l) eliminate(l);
     }
-    double f = (1.0 + delta) * w(j) - relax * dropped;
-    const bool bad = f == 0.0 || (f < 0.0 && w(j) > 0.0) || (f >= 0.0 && w(j) < 0.0);
-    if (bad) {
-      if (ipcflag < 2) break;
-      f = w(j) < 0.0 ? -1.0e-6 : 1.0e-6;
-    }
+    double f = 0.0;
+    if (!ilu0_pivot(w(j), dropped, relax, delta, ipcflag, f)) break;
     piv(j) = 1.0 / f;
     iw(j) = 0;
     w(j) = 0.0;
-    for (int kl = il(j); kl < il(j + 1); ++kl) {
-      const int c = jl(kl);
-      al(kl) = w(c);
-      w(c) = 0.0;
-      iw(c) = 0;
-    }
-    for (int ku = iu(j); ku < iu(j + 1); ++ku) {
-      const int c = ju(ku);
-      au(ku) = w(c);
-      w(c) = 0.0;
-      iw(c) = 0;
-    }
+    ilu0_gather(il(j), il(j + 1), jl, al, iw, w);
+    ilu0_gather(iu(j), iu(j + 1), ju, au, iw, w);
   }
   ipcflag = 0;
 }

@@ -371,9 +371,23 @@ std::string array_type_text(const char* word, const Ext& e, int rank) {
   return t + ")";
 }
 
-long long product(const Ext& e, int rank) {
+// The element count of an array of extents e (of which rank count), a negative extent taken as 0.
+long long clamped_count(Ext& e, int rank) {
   long long n = 1;
-  for (int d = 0; d < rank; ++d) n *= e[static_cast<std::size_t>(d)];
+  for (int d = 0; d < rank; ++d) {
+    int& extent = e[static_cast<std::size_t>(d)];
+    extent = std::max(extent, 0);
+    n *= extent;
+  }
+  return n;
+}
+
+// The character count of nrow texts of ilen characters; a count beyond the largest array is
+// an allocation error.
+long long text_count(int ilen, int nrow, std::string_view name, std::string_view path) {
+  const long long n = static_cast<long long>(ilen) * nrow;
+  if (n > std::numeric_limits<int>::max())
+    mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
   return n;
 }
 
@@ -406,8 +420,7 @@ template <class V>
 void allocate_array(V& a, Ext e, std::string_view name, std::string_view path) {
   using K = Kind<V>;
   check_name_path(name, path);
-  for (int d = 0; d < K::rank; ++d) e[static_cast<std::size_t>(d)] = std::max(e[static_cast<std::size_t>(d)], 0);
-  const long long n = product(e, K::rank);
+  const long long n = clamped_count(e, K::rank);
   set_view(a, new_block<typename K::T>(n, name, path), e);
   K::total() += n;
   MemoryType* mt = new_record(name, path, K::kind, array_type_text(K::word, e, K::rank), n);
@@ -448,8 +461,7 @@ void reallocate_array(V& a, Ext e, std::string_view name, std::string_view path)
   using K = Kind<V>;
   MemoryType* mt = lookup(name, path);
   check_kind(*mt, K::kind);
-  for (int d = 0; d < K::rank; ++d) e[static_cast<std::size_t>(d)] = std::max(e[static_cast<std::size_t>(d)], 0);
-  const long long n = product(e, K::rank);
+  const long long n = clamped_count(e, K::rank);
   const V old = K::ref(*mt);
   V fresh;
   set_view(fresh, new_block<typename K::T>(n, name, path), e);
@@ -715,9 +727,7 @@ void mem_allocate(Array1<std::string>& a, int ilen, int nrow, std::string_view n
   if (ilen < 1) store_fatal("Programming error in allocate_str1d. ILEN must be greater than 0.");
   check_name_path(name, path);
   nrow = std::max(nrow, 0);
-  const long long n = static_cast<long long>(ilen) * nrow;
-  if (n > std::numeric_limits<int>::max())
-    mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  const long long n = text_count(ilen, nrow, name, path);
   a.reset(new_texts(nrow, ilen, name, path), nrow);
   reg().st.total_char += n;
   MemoryType* mt = new_record(name, path, MemKind::str1d, "STRING LEN=" + itoa(ilen) + " (" + itoa(nrow) + ")", n);
@@ -802,9 +812,7 @@ void mem_reallocate(Array1<std::string>& a, int ilen, int nrow, std::string_view
   check_kind(*mt, MemKind::str1d);
   ilen = std::max(ilen, 0);
   nrow = std::max(nrow, 0);
-  const long long n = static_cast<long long>(ilen) * nrow;
-  if (n > std::numeric_limits<int>::max())
-    mem_store_alloc_error(name, path, 1, n, "the size exceeds the largest array");
+  const long long n = text_count(ilen, nrow, name, path);
   const Array1<std::string> old = mt->str1d;
   std::string* p = new_texts(nrow, ilen, name, path);
   const int keep = std::min(old.size(), nrow);

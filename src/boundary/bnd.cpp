@@ -180,27 +180,8 @@ void BndType::bnd_read_options() {
     unit_write(*iout, " PROCESSING " + t + " OPTIONS");
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "AUX" || keyword == "AUXILIARY") {
-        std::string line;
-        parser.parser_get_remaining_line(line);
-        int pos = 1, wstart = 0, wend = 0;
-        std::vector<std::string> names(auxname.begin(), auxname.end());
-        io_read_aux_names(*naux, *inunit, *iout, pos, wstart, wend, names, line, text);
-        mem_reallocate(auxname, LENAUXNAME, *naux, "AUXNAME", memoryPath);
-        for (int n = 1; n <= *naux; ++n) auxname(n) = names[static_cast<std::size_t>(n - 1)];
-      } else if (keyword == "SAVE_FLOWS") {
-        *ipakcb = -1;
-        unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
-      } else if (keyword == "PRINT_INPUT") {
-        *iprpak = 1;
-        unit_write(*iout, "    LISTS OF " + t + " CELLS WILL BE PRINTED.");
-      } else if (keyword == "PRINT_FLOWS") {
-        *iprflow = 1;
-        unit_write(*iout, "    " + t + " FLOWS WILL BE PRINTED TO LISTING FILE.");
-      } else if (keyword == "BOUNDNAMES") {
-        *inamedbound = 1;
-        unit_write(*iout, "    " + t + " BOUNDARIES HAVE NAMES IN LAST COLUMN.");
-      } else if (keyword == "TS6") {
+      if (npkg_list_option(keyword, t, *naux, auxname, *inamedbound)) continue;
+      if (keyword == "TS6") {
         std::string word, fname;
         parser.parser_get_string_caps(word);
         parser.parser_get_string(fname);

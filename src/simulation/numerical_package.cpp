@@ -6,6 +6,8 @@
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -84,6 +86,35 @@ bool NumericalPackageType::npkg_save_flows_option(std::string_view keyword) {
   if (keyword != "SAVE_FLOWS") return false;
   *ipakcb = -1;
   unit_write(*iout, "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO.");
+  return true;
+}
+
+bool NumericalPackageType::npkg_list_option(std::string_view keyword, std::string_view t, int& naux,
+                                            Array1<std::string>& auxname, int& inamedbound) {
+  const std::string text(t);
+  if (keyword == "AUX" || keyword == "AUXILIARY") {
+    std::string line;
+    parser.parser_get_remaining_line(line);
+    int pos = 1, wstart = 0, wend = 0;
+    std::vector<std::string> names(auxname.begin(), auxname.end());
+    io_read_aux_names(naux, *inunit, *iout, pos, wstart, wend, names, line, text);
+    mem_reallocate(auxname, LENAUXNAME, naux, "AUXNAME", memoryPath);
+    for (int n = 1; n <= naux; ++n) auxname(n) = names[static_cast<std::size_t>(n - 1)];
+  } else if (keyword == "SAVE_FLOWS") {
+    *ipakcb = -1;
+    unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
+  } else if (keyword == "PRINT_INPUT") {
+    *iprpak = 1;
+    unit_write(*iout, "    LISTS OF " + text + " CELLS WILL BE PRINTED.");
+  } else if (keyword == "PRINT_FLOWS") {
+    *iprflow = 1;
+    unit_write(*iout, "    " + text + " FLOWS WILL BE PRINTED TO LISTING FILE.");
+  } else if (keyword == "BOUNDNAMES") {
+    inamedbound = 1;
+    unit_write(*iout, "    " + text + " BOUNDARIES HAVE NAMES IN LAST COLUMN.");
+  } else {
+    return false;
+  }
   return true;
 }
 

@@ -100,6 +100,12 @@ class NumericalPackageType : private NoCopy {
   // The SAVE_FLOWS option, which the packages that save their flows to the model's budget file
   // share: sets IPAKCB to -1 and echoes it. False (nothing done) for another keyword.
   bool npkg_save_flows_option(std::string_view keyword);
+  // The options of a package of listed cells, echoed with its text `t`: AUX/AUXILIARY (the rest
+  // of the line names the auxiliary variables: AUXNAME reallocated, NAUX counted), SAVE_FLOWS,
+  // PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1). False (nothing done) for another
+  // keyword.
+  bool npkg_list_option(std::string_view keyword, std::string_view t, int& naux, Array1<std::string>& auxname,
+                        int& inamedbound);
 
   // The time state as a package reads it, 0 before the time discretization exists.
   static int npkg_kper();

@@ -96,15 +96,11 @@ void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::o
     own_auxvar_ = false;
   } else {
     mem_allocate(auxvar, *naux, mb, "AUXVAR", memoryPath);
-    for (int k = 0; k < auxvar.size(); ++k) auxvar.data()[k] = 0.0;
   }
   if (*inamedbound != 0) {
     mem_allocate(boundname, LENBOUNDNAME, mb, "BOUNDNAME", memoryPath);
   }
   if (!is_blank(npf_path)) mem_setptr(icelltype, "ICELLTYPE", npf_path);
-  for (int k = 0; k < bound.size(); ++k) bound.data()[k] = 0.0;
-  for (double& v : hcof) v = 0.0;
-  for (double& v : rhs) v = 0.0;
   bnd_setup_outputtab();
 }
 

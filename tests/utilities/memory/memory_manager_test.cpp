@@ -40,6 +40,30 @@ MemoryType* record(std::string_view name, std::string_view path) {
 
 using MemoryManagerTest = test::CleanRun;
 
+// Packages rely on fresh storage being zero (the boundary base does not clear BOUND, HCOF, RHS):
+// storage released dirty and allocated again still comes back zero.
+TEST_F(MemoryManagerTest, FreshArraysAreZeroEvenOverReleasedStorage) {
+  const std::string path = create_mem_path("GWF_1", "WEL");
+  for (int pass = 0; pass < 2; ++pass) {
+    Array2<double> bound;
+    Array1<double> rhs;
+    Array1<int> nodelist;
+    mem_allocate(bound, 3, 50, "BOUND", path);
+    mem_allocate(rhs, 50, "RHS", path);
+    mem_allocate(nodelist, 50, "NODELIST", path);
+    EXPECT_TRUE(std::all_of(bound.data(), bound.data() + bound.size(), [](double v) { return v == 0.0; }));
+    EXPECT_TRUE(std::all_of(rhs.begin(), rhs.end(), [](double v) { return v == 0.0; }));
+    EXPECT_TRUE(std::all_of(nodelist.begin(), nodelist.end(), [](int v) { return v == 0; }));
+    std::fill(bound.data(), bound.data() + bound.size(), 7.5);
+    std::fill(rhs.begin(), rhs.end(), -1.0);
+    std::fill(nodelist.begin(), nodelist.end(), 9);
+    mem_deallocate(bound, "BOUND", path);
+    mem_deallocate(rhs, "RHS", path);
+    mem_deallocate(nodelist, "NODELIST", path);
+    mem_da();
+  }
+}
+
 TEST_F(MemoryManagerTest, AllocatesArraysAndRegistersThem) {
   const std::string path = create_mem_path("GWF_1", "NPF");
   EXPECT_EQ(path, "GWF_1/NPF");

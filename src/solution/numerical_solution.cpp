@@ -238,11 +238,8 @@ void NumericalSolutionType::create_outer_table() {
   outertab->table_initialize_column("MAXIMUM CHANGE MODEL-(CELLID) OR MODEL-PACKAGE-(NUMBER)", 34, 2);
 }
 
-void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
+void NumericalSolutionType::calculate_and_fill(int kiter, int inwtflag) {
   const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
-  sln_reset();
-  double tstart = 0.0;
-  timer_cpu_stamp(0, tstart, *TTFORM);
   for (int i = 1; i <= nexg; ++i) {
     ActivityScope a(phase::calculating, owner::exchange, exchange(i)->name.c_str());
     exchange(i)->numexg_cf(kiter);
@@ -253,12 +250,20 @@ void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
   }
   for (int i = 1; i <= nexg; ++i) {
     ActivityScope a(phase::filling, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 1);
+    exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, inwtflag);
   }
   for (int i = 1; i <= nmod; ++i) {
     ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_fc(kiter, AMAT, *NJA, 1);
+    model(i)->nummodel_fc(kiter, AMAT, *NJA, inwtflag);
   }
+}
+
+void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
+  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
+  sln_reset();
+  double tstart = 0.0;
+  timer_cpu_stamp(0, tstart, *TTFORM);
+  calculate_and_fill(kiter, 1);
   for (int i = 1; i <= nexg; ++i) {
     ActivityScope a(phase::newton, owner::exchange, exchange(i)->name.c_str());
     exchange(i)->numexg_fn(kiter, IA, AMAT);
@@ -508,23 +513,7 @@ void NumericalSolutionType::sln_write_ptc_info(int kper) {
 
 double NumericalSolutionType::assemble_residual(int kiter) {
   sln_reset();
-  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::calculating, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_cf(kiter);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::calculating, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_cf(kiter);
-  }
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::filling, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, 0);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_fc(kiter, AMAT, *NJA, 0);
-  }
+  calculate_and_fill(kiter, 0);
   double r = 0.0;
   sln_calc_residual(*NEQ, *NJA, IA, JA, IACTIVE, AMAT, RHS, X, r);
   return r;

@@ -203,6 +203,9 @@ class NumericalSolutionType : public BaseSolutionType {
   // Assembly of one outer iteration without Newton and pseudo-transient terms, then the
   // residual norm (backtracking's evaluation).
   double assemble_residual(int kiter);
+  // The exchanges' then the models' coefficients calculated and filled into the system (the fill
+  // with the Newton flag inwtflag), without Newton or pseudo-transient terms.
+  void calculate_and_fill(int kiter, int inwtflag);
   void read_options();
   void read_nonlinear();
   // The steps of sln_ar after the blocks are read.

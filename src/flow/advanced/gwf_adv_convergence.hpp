@@ -40,6 +40,16 @@ struct LargestChange {
   }
 };
 
+// The leading csv columns of an outer iteration's row: the solution's inner iterations so far,
+// the time, the period, the step and the outer iteration.
+inline void adv_csv_row_start(TableType& table, int innertot, double totim, int kper, int kstp, int kiter) {
+  table.table_add_term(innertot);
+  table.table_add_term(totim);
+  table.table_add_term(kper);
+  table.table_add_term(kstp);
+  table.table_add_term(kiter);
+}
+
 // A csv column is never narrower than its heading, so that the header holds every name whole.
 inline void adv_csv_column(TableType& table, std::string_view heading, int width) {
   table.table_initialize_column(heading, std::max(width, static_cast<int>(heading.size())), 0);

@@ -212,11 +212,7 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
   dgwfmax.offer(name + "-gwf", ipak, dpak, cpak);
   if (outlets) dqoutmax.offer(name + "-outlet", ipak, dpak, cpak);
   if (*ipakcsv != 0) {
-    pakcsvtab->table_add_term_int(innertot);
-    pakcsvtab->table_add_term_real(npkg_totim());
-    pakcsvtab->table_add_term_int(npkg_kper());
-    pakcsvtab->table_add_term_int(npkg_kstp());
-    pakcsvtab->table_add_term_int(kiter);
+    adv_csv_row_start(*pakcsvtab, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter);
     dhmax.add_terms(*pakcsvtab);
     dgwfmax.add_terms(*pakcsvtab);
     if (outlets) dqoutmax.add_terms(*pakcsvtab);

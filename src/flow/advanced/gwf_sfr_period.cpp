@@ -322,11 +322,7 @@ void SfrType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
   dh.offer(trim(packName) + "-stage", ipak, dpak, cpak);
   dq.offer(trim(packName) + "-inflow", ipak, dpak, cpak);
   if (*ipakcsv != 0) {
-    convergence_table->table_add_term(innertot);
-    convergence_table->table_add_term(npkg_totim());
-    convergence_table->table_add_term(npkg_kper());
-    convergence_table->table_add_term(npkg_kstp());
-    convergence_table->table_add_term(kiter);
+    adv_csv_row_start(*convergence_table, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter);
     dh.add_terms(*convergence_table);
     dq.add_terms(*convergence_table);
     if (iend == 1) convergence_table->table_finalize();

@@ -640,11 +640,7 @@ void UzfType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
   drch.offer(name + "-rech", ipak, dpak, cpak);
   if (seep) dseep.offer(name + "-seep", ipak, dpak, cpak);
   if (*ipakcsv != 0) {
-    csvtable->table_add_term(innertot);
-    csvtable->table_add_term(npkg_totim());
-    csvtable->table_add_term(npkg_kper());
-    csvtable->table_add_term(npkg_kstp());
-    csvtable->table_add_term(kiter);
+    adv_csv_row_start(*csvtable, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter);
     drej.add_terms(*csvtable);
     drch.add_terms(*csvtable);
     if (seep) dseep.add_terms(*csvtable);

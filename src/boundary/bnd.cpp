@@ -20,6 +20,19 @@ std::string bnd_rjust(std::string_view text, int w) {
   return n >= w ? std::string(text) : std::string(static_cast<std::size_t>(w - n), ' ') + std::string(text);
 }
 
+bool bnd_status_ibound(std::string_view word, int& ibound_value) {
+  if (word == "CONSTANT") {
+    ibound_value = -1;
+  } else if (word == "INACTIVE") {
+    ibound_value = 0;
+  } else if (word == "ACTIVE") {
+    ibound_value = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // ---- creation and release -------------------------------------------------------------------
 
 void BndType::npkg_allocate_scalars() {

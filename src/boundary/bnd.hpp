@@ -251,6 +251,10 @@ BndType* bnd_get_from_list(ListType& list, int idx);
 // Right-justifies text in a field of width w (longer text is kept whole).
 std::string bnd_rjust(std::string_view text, int w);
 
+// The IBOUND value of a feature's status word: CONSTANT -1, INACTIVE 0, ACTIVE 1; false (the
+// value untouched) for another word.
+bool bnd_status_ibound(std::string_view word, int& ibound_value);
+
 template <class F>
 void BndType::bnd_fc_offering(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                               const Array1<double>& amatsln, F offer) {

@@ -753,13 +753,7 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
     if (apt_check_valid(itemno) == 0) {
       const std::string word = parser.parser_get_string_caps();
       status(itemno) = word.substr(0, 8);
-      if (word == "CONSTANT")
-        iboundfeat(itemno) = -1;
-      else if (word == "INACTIVE")
-        iboundfeat(itemno) = 0;
-      else if (word == "ACTIVE")
-        iboundfeat(itemno) = 1;
-      else
+      if (!bnd_status_ibound(word, iboundfeat(itemno)))
         sim_store_error("Unknown " + btext + " status keyword: " + trimmed(word) + ".");
     }
   } else if (keyword == "CONCENTRATION" || keyword == "AUXILIARY") {

@@ -54,15 +54,8 @@ void LakType::lak_set_stressperiod(int number) {
     std::string word;
     parser.parser_get_string_caps(word);
     lakestatus[static_cast<std::size_t>(number - 1)] = word.substr(0, 8);
-    if (word == "CONSTANT") {
-      iboundpak(number) = -1;
-    } else if (word == "INACTIVE") {
-      iboundpak(number) = 0;
-    } else if (word == "ACTIVE") {
-      iboundpak(number) = 1;
-    } else {
+    if (!bnd_status_ibound(word, iboundpak(number)))
       sim_store_error("Unknown " + t + " lak status keyword: " + rtrim(word) + ".");
-    }
     return;
   }
   for (const LakeValue& v : lake_values) {

@@ -20,15 +20,8 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     std::string word;
     parser.parser_get_string_caps(word);
     status[static_cast<std::size_t>(n - 1)] = word.substr(0, 8);
-    if (word == "CONSTANT") {
-      well_ibound(n) = -1;
-    } else if (word == "INACTIVE") {
-      well_ibound(n) = 0;
-    } else if (word == "ACTIVE") {
-      well_ibound(n) = 1;
-    } else {
+    if (!bnd_status_ibound(word, well_ibound(n)))
       sim_store_error("Unknown " + t + " maw status keyword: '" + word + "'.");
-    }
   } else if (keyword == "RATE") {
     std::string w;
     parser.parser_get_string(w);

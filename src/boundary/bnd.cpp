@@ -360,6 +360,15 @@ void BndType::bnd_rp() {
   parser.parser_terminate_block();
 }
 
+void BndType::bnd_activate_density(int& idense, Array2<double>& denseterms, std::string_view package_word) {
+  idense = 1;
+  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
+  for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
+  unit_write(*iout, "");
+  unit_write(*iout,
+             " DENSITY TERMS HAVE BEEN ACTIVATED FOR " + std::string(package_word) + " PACKAGE: " + trim(packName));
+}
+
 void BndType::bnd_read_feature_period(std::string_view text, int nvalues, const std::function<bool(int)>& set_line) {
   if (*iprpak != 0) {
     const std::string title =

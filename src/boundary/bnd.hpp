@@ -118,6 +118,10 @@ class BndType : public NumericalPackageType {
   // keyword, values): `set_line` takes each line's number, reads the rest and returns false for
   // a line it rejects. With PRINT_INPUT every accepted line goes to an input table titled
   // "<text> PACKAGE (<name>) DATA FOR PERIOD <kper>" with `nvalues` VALUE columns.
+  // Density terms of an advanced package, switched on by the buoyancy package: IDENSE 1,
+  // DENSETERMS reallocated to 3 x MAXBOUND zeros, and the listing's activation line naming the
+  // package as `package_word`.
+  void bnd_activate_density(int& idense, Array2<double>& denseterms, std::string_view package_word);
   void bnd_read_feature_period(std::string_view text, int nvalues, const std::function<bool(int)>& set_line);
   virtual void bnd_ad();
   virtual void bnd_ck();

@@ -224,11 +224,7 @@ void LakType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, 
 }
 
 void LakType::lak_activate_density() {
-  *idense = 1;
-  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
-  for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
-  unit_write(*iout, "");
-  unit_write(*iout, " DENSITY TERMS HAVE BEEN ACTIVATED FOR LAKE PACKAGE: " + trim(packName));
+  bnd_activate_density(*idense, denseterms, "LAKE");
 }
 
 void LakType::bnd_da() {

@@ -239,11 +239,7 @@ void MawType::bnd_define_listlabel() {
 }
 
 void MawType::maw_activate_density() {
-  *idense = 1;
-  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
-  for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
-  unit_write(*iout, "");
-  unit_write(*iout, " DENSITY TERMS HAVE BEEN ACTIVATED FOR MAW PACKAGE: " + trim(packName));
+  bnd_activate_density(*idense, denseterms, "MAW");
 }
 
 void MawType::bnd_da() {

@@ -197,11 +197,7 @@ void SfrType::bnd_ar() {
 // ---- density --------------------------------------------------------------------------------
 
 void SfrType::sfr_activate_density() {
-  *idense = 1;
-  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
-  for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
-  unit_write(*iout, "");
-  unit_write(*iout, " DENSITY TERMS HAVE BEEN ACTIVATED FOR SFR PACKAGE: " + trim(packName));
+  bnd_activate_density(*idense, denseterms, "SFR");
 }
 
 // ---- release --------------------------------------------------------------------------------

@@ -205,6 +205,15 @@ bool BlockParserType::parser_next_keyword(std::string& keyword) {
   return true;
 }
 
+bool BlockParserType::parser_next_numbered_line(int& n, int nmax, const std::function<std::string(int)>& out_of_range) {
+  while (parser_next_line()) {
+    n = parser_get_integer();
+    if (n >= 1 && n <= nmax) return true;
+    sim_store_error(out_of_range(n));
+  }
+  return false;
+}
+
 void BlockParserType::parser_get_remaining_line(std::string& s) const {
   const std::string_view t = rtrim_view(line);
   const std::size_t start = linepos < 1 ? 0 : static_cast<std::size_t>(linepos - 1);

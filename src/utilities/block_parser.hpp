@@ -5,6 +5,7 @@
 // and unreadable values naming the block and the file actually being read. Readers that read a
 // block's rows themselves (list and array readers) read from `activeunit` / parser_get_unit().
 // The parser owns the external unit it opens; it closes inunit only in parser_clear.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ class BlockParserType {
   // Moves to the next data line of the block and reads its first word, upper-cased, into
   // keyword; false at the block's END line, which leaves keyword as it was.
   bool parser_next_keyword(std::string& keyword);
+  // Moves to the next data line of the block whose first word, a number, lies in 1..nmax, and
+  // reads that number into n; false at the block's END line. A line with a number out of range
+  // stores the error `out_of_range(n)` and is passed over.
+  bool parser_next_numbered_line(int& n, int nmax, const std::function<std::string(int)>& out_of_range);
   // The rest of the line from the current position, with one trailing blank; no advance.
   void parser_get_remaining_line(std::string& s) const;
   // Requires the next line to be the block's END line.

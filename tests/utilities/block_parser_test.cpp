@@ -457,6 +457,22 @@ INSTANTIATE_TEST_SUITE_P(
                       KeywordCase{"SeparatorsBeforeTheWord", " ,\t aux, b\n", {"AUX"}}),
     [](const auto& info) { return info.param.name; });
 
+// Numbered lines: numbers out of 1..nmax (0, negative, too large) store their error and the
+// line is passed over; the rest of an accepted line is left to read.
+TEST_F(BlockParserTest, NumberedLinesPassOverNumbersOutOfRange) {
+  start("BEGIN PACKAGEDATA\n 2 b\n 0 z\n 4 y\n -1 x\n 1 a\n 3 c\nEND PACKAGEDATA\n");
+  ASSERT_TRUE(p.parser_open_block("PACKAGEDATA"));
+  std::vector<std::pair<int, std::string>> read;
+  for (int n = 0; p.parser_next_numbered_line(n, 3, [](int bad) { return "bad " + std::to_string(bad); });)
+    read.emplace_back(n, p.parser_get_string());
+  EXPECT_EQ(read, (std::vector<std::pair<int, std::string>>{{2, "b"}, {1, "a"}, {3, "c"}}));
+  const auto& e = sim_messages().sim_errors;
+  ASSERT_EQ(e.msg_count(), 3);
+  EXPECT_EQ(e.text(1), "bad 0");
+  EXPECT_EQ(e.text(2), "bad 4");
+  EXPECT_EQ(e.text(3), "bad -1");
+}
+
 TEST_F(BlockParserTest, NextLineHandsOutEachDataLineThenStopsAtTheEnd) {
   dir.write("e.txt", "# in e\n  7 8\n");
   start("BEGIN PERIOD 1\n  OPEN/CLOSE e.txt\nEND PERIOD\nBEGIN PERIOD 2\n 1 2\n# c\n 3 4\nEND PERIOD\n");

@@ -118,12 +118,7 @@ void LakType::lak_read_lakes() {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " PACKAGEDATA");
     std::vector<std::string> auxwords(static_cast<std::size_t>(*naux));
-    while (parser.parser_next_line()) {
-      const int n = parser.parser_get_integer();
-      if (n < 1 || n > nl) {
-        sim_store_error(range_message("lakeno", nl));
-        continue;
-      }
+    for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
       nboundchk[static_cast<std::size_t>(n - 1)] += 1;
       strt(n) = parser.parser_get_double();
       const int k = parser.parser_get_integer();
@@ -184,12 +179,7 @@ void LakType::lak_read_lake_connections() {
   std::vector<int> nboundchk(static_cast<std::size_t>(mb), 0);
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING " + t + " LAKE_CONNECTIONS");
-  while (parser.parser_next_line()) {
-    const int n = parser.parser_get_integer();
-    if (n < 1 || n > nl) {
-      sim_store_error(range_message("lakeno", nl));
-      continue;
-    }
+  for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
     const int c = parser.parser_get_integer();
     if (c < 1 || c > nlakeconn(n)) {
       sim_store_error("iconn FOR LAKE  " + fmt_i(n, 4) + " " + range_message("", nlakeconn(n)).substr(1));
@@ -341,12 +331,7 @@ void LakType::lak_read_tables() {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " LAKE_TABLES");
     int ntab = 0;
-    while (parser.parser_next_line()) {
-      const int n = parser.parser_get_integer();
-      if (n < 1 || n > nl) {
-        sim_store_error(range_message("lakeno", nl));
-        continue;
-      }
+    for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
       nboundchk[static_cast<std::size_t>(n - 1)] += 1;
       std::string keyword;
       parser.parser_get_string_caps(keyword);
@@ -509,12 +494,7 @@ void LakType::lak_read_outlets() {
     std::vector<int> nboundchk(static_cast<std::size_t>(no), 0);
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " OUTLETS");
-    while (parser.parser_next_line()) {
-      const int k = parser.parser_get_integer();
-      if (k < 1 || k > no) {
-        sim_store_error(range_message("outletno", no));
-        continue;
-      }
+    for (int k = 0; parser.parser_next_numbered_line(k, no, [&](int) { return range_message("outletno", no); });) {
       nboundchk[static_cast<std::size_t>(k - 1)] += 1;
       const int i = parser.parser_get_integer();
       if (i < 1 || i > nl) {

@@ -77,12 +77,7 @@ void MawType::maw_read_wells() {
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " PACKAGEDATA");
-    while (parser.parser_next_line()) {
-      const int n = parser.parser_get_integer();
-      if (n < 1 || n > nw) {
-        sim_store_error(range_message(nw));
-        continue;
-      }
+    for (int n = 0; parser.parser_next_numbered_line(n, nw, [&](int) { return range_message(nw); });) {
       const auto k = static_cast<std::size_t>(n - 1);
       nboundchk[k] += 1;
       rad[k] = parser.parser_get_double();
@@ -190,12 +185,7 @@ void MawType::maw_read_well_connections() {
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " CONNECTIONDATA");
-    while (parser.parser_next_line()) {
-      const int n = parser.parser_get_integer();
-      if (n < 1 || n > nw) {
-        sim_store_error(range_message(nw));
-        continue;
-      }
+    for (int n = 0; parser.parser_next_numbered_line(n, nw, [&](int) { return range_message(nw); });) {
       const int j = parser.parser_get_integer();
       if (j < 1 || j > ngwfnodes(n)) {
         sim_store_error("JCONN for well  " + itoa(n) + " must be greater than 1 and less than or equal to " +

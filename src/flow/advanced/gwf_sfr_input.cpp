@@ -37,13 +37,9 @@ void SfrType::sfr_read_packagedata() {
   if (parser.parser_open_block("PACKAGEDATA", true, false)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " PACKAGEDATA");
-    while (parser.parser_next_line()) {
-      const int rno = parser.parser_get_integer();
-      if (rno < 1 || rno > nr) {
-        sim_store_error("Reach number (" + itoa(rno) + ") must be greater than 0 and less than or equal to " +
-                        itoa(nr));
-        continue;
-      }
+    for (int rno = 0; parser.parser_next_numbered_line(rno, nr, [&](int bad) {
+           return "Reach number (" + itoa(bad) + ") must be greater than 0 and less than or equal to " + itoa(nr);
+         });) {
       ++nlines[static_cast<std::size_t>(rno - 1)];
       std::string cellid;
       parser.parser_get_cellid(*dis->ndim, cellid, true);
@@ -147,12 +143,9 @@ void SfrType::sfr_read_connectiondata() {
   if (parser.parser_open_block("CONNECTIONDATA", true, false)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " CONNECTIONDATA");
-    while (parser.parser_next_line()) {
-      const int rno = parser.parser_get_integer();
-      if (rno < 1 || rno > nr) {
-        sim_store_error("SFR reach in connectiondata block is less than one or greater than NREACHES: " + itoa(rno));
-        continue;
-      }
+    for (int rno = 0; parser.parser_next_numbered_line(rno, nr, [&](int bad) {
+           return "SFR reach in connectiondata block is less than one or greater than NREACHES: " + itoa(bad);
+         });) {
       ++nlines[static_cast<std::size_t>(rno - 1)];
       sparse.sparse_addconnection(rno, rno, 1);
       for (int i = 1; i <= nconnreach(rno); ++i) {
@@ -235,12 +228,8 @@ void SfrType::sfr_read_diversions() {
       unit_write(*iout, "");
       unit_write(*iout, " PROCESSING " + t + " DIVERSIONS");
       std::vector<int> nlines(static_cast<std::size_t>(std::max(nd, 0)), 0);
-      while (parser.parser_next_line()) {
-        const int rno = parser.parser_get_integer();
-        if (rno < 1 || rno > nr) {
-          sim_store_error("Reach number should be between 1 and " + itoa(nr) + ".");
-          continue;
-        }
+      for (int rno = 0; parser.parser_next_numbered_line(
+               rno, nr, [&](int) { return "Reach number should be between 1 and " + itoa(nr) + "."; });) {
         if (ndiv(rno) < 1) {
           sim_store_error("Diversions cannot be specified for reach " + itoa(rno));
           continue;

@@ -34,12 +34,9 @@ void SfrType::bnd_rp() {
       input_table->table_initialize_column("VALUE 1", 15, 1);
       input_table->table_initialize_column("VALUE 2", 15, 1);
     }
-    while (parser.parser_next_line()) {
-      const int n = parser.parser_get_integer();
-      if (n < 1 || n > *maxbound) {
-        sim_store_error("Reach number (RNO) must be greater than 0 and less than or equal to " + itoa(*maxbound) + ".");
-        continue;
-      }
+    for (int n = 0; parser.parser_next_numbered_line(n, *maxbound, [&](int) {
+           return "Reach number (RNO) must be greater than 0 and less than or equal to " + itoa(*maxbound) + ".";
+         });) {
       sfr_set_stressperiod(n, check_fractions);
       if (*iprpak != 0) input_table->table_line_to_columns(parser.line);
     }

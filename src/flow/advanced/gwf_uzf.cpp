@@ -224,12 +224,8 @@ void UzfType::uzf_read_packagedata() {
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + package_text() + " PACKAGEDATA");
-    while (parser.parser_next_line()) {
-      const int i = parser.parser_get_integer();
-      if (i < 1 || i > n) {
-        sim_store_error("IUZNO must be greater than 0 and less than or equal to " + itoa(n) + " .");
-        continue;
-      }
+    for (int i = 0; parser.parser_next_numbered_line(
+             i, n, [&](int) { return "IUZNO must be greater than 0 and less than or equal to " + itoa(n) + " ."; });) {
       const std::string cell = "uzf cell " + itoa(i);
       ++rows[static_cast<std::size_t>(i)];
       std::string cellid;
@@ -429,13 +425,10 @@ void UzfType::bnd_rp() {
       }
       if (*inamedbound == 1) input_table->table_initialize_column("BOUNDNAME", LENBOUNDNAME, 0);
     }
-    while (parser.parser_next_line()) {
-      const int i = parser.parser_get_integer();
-      if (i < 1 || i > *nodes) {
-        sim_store_error(title_text + " " + itoa(kper) + ": UZFNO " + itoa(i) +
-                        " must be greater than 0 and less than or equal to " + itoa(*nodes) + ".");
-        continue;
-      }
+    for (int i = 0; parser.parser_next_numbered_line(i, *nodes, [&](int bad) {
+           return title_text + " " + itoa(kper) + ": UZFNO " + itoa(bad) +
+                  " must be greater than 0 and less than or equal to " + itoa(*nodes) + ".";
+         });) {
       const std::pair<Array1<double>*, const char*> fields[] = {{&sinf, "SINF"},      {&pet, "PET"}, {&exdp, "EXTDP"},
                                                                 {&extwc, "EXTWC"},    {&ha, "HA"},   {&hroot, "HROOT"},
                                                                 {&rootact, "ROOTACT"}};

@@ -349,13 +349,10 @@ void GwfCsubType::csub_read_packagedata() {
   if (parser.parser_open_block("PACKAGEDATA", true, true)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + pn + " PACKAGEDATA");
-    while (parser.parser_next_line()) {
-      const int n = parser.parser_get_integer();
-      if (n < 1 || n > nbeds) {
-        sim_store_error("Interbed number ( " + itoa(n) + " ) must be greater than 0 and  less than or equal to " +
-                        itoa(nbeds) + ".");
-        continue;
-      }
+    for (int n = 0; parser.parser_next_numbered_line(n, nbeds, [&](int bad) {
+           return "Interbed number ( " + itoa(bad) + " ) must be greater than 0 and  less than or equal to " +
+                  itoa(nbeds) + ".";
+         });) {
       ++count[static_cast<std::size_t>(n - 1)];
       std::string cellid;
       parser.parser_get_cellid(*dis->ndim, cellid);

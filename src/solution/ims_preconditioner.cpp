@@ -50,6 +50,14 @@ void ims_row_lists(int neq, int nja, const Array1<int>& ia_, const Array1<int>& 
 
 namespace {
 
+// Clears the work row of an ILU0 factorization and its column marks.
+inline void ilu0_clear_work(int neq, Raw1<int> iw, Raw1<double> w) {
+  for (int i = 1; i <= neq; ++i) {
+    iw(i) = 0;
+    w(i) = 0.0;
+  }
+}
+
 // Adds row j of A to the work row w of an ILU0 factorization and marks its columns in iw.
 inline void ilu0_scatter_row(int j, Raw1<double> a, Raw1<int> ia, Raw1<int> ja, Raw1<int> iw, Raw1<double> w) {
   for (int k = ia(j); k < ia(j + 1); ++k) {
@@ -88,10 +96,7 @@ void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<in
                  const Array1<double>& w_, double relax, int& ipcflag, double delta) {
   Raw1<double> a(a_), apc(apc_), w(w_);
   Raw1<int> ia(ia_), ja(ja_), iapc(iapc_), japc(japc_), iw(iw_);
-  for (int i = 1; i <= neq; ++i) {
-    iw(i) = 0;
-    w(i) = 0.0;
-  }
+  ilu0_clear_work(neq, iw, w);
   for (int j = 1; j <= neq; ++j) {
     ilu0_scatter_row(j, a, ia, ja, iw, w);
     double dropped = 0.0;
@@ -284,10 +289,7 @@ void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>&
                            const Array1<double>& w_, double relax, int& ipcflag, double delta) {
   Raw1<double> a(a_), piv(piv_), w(w_), al(s.al), au(s.au);
   Raw1<int> ia(ia_), ja(ja_), iw(iw_), il(s.il), jl(s.jl), iu(s.iu), ju(s.ju);
-  for (int i = 1; i <= neq; ++i) {
-    iw(i) = 0;
-    w(i) = 0.0;
-  }
+  ilu0_clear_work(neq, iw, w);
   for (int j = 1; j <= neq; ++j) {
     ilu0_scatter_row(j, a, ia, ja, iw, w);
     double dropped = 0.0;

@@ -232,19 +232,17 @@ void LakType::bnd_da() {
   lakeboundname.clear();
   lakestatus.clear();
   if (arrays_allocated_) {
-    mem_deallocate(dbuff, "DBUFF", p);
-    mem_deallocate(qauxcbc, "QAUXCBC", p);
-    mem_deallocate(qleak, "QLEAK", p);
-    mem_deallocate(qsto, "QSTO", p);
+    const std::pair<Array1<double>*, const char*> reals[] = {
+        {&dbuff, "DBUFF"}, {&qauxcbc, "QAUXCBC"}, {&qleak, "QLEAK"}, {&qsto, "QSTO"}};
+    for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     mem_deallocate(denseterms, "DENSETERMS", p);
     arrays_allocated_ = false;
   }
   if (tables_allocated_) {
+    const std::pair<Array1<double>*, const char*> reals[] = {
+        {&tabstage, "TABSTAGE"}, {&tabvolume, "TABVOLUME"}, {&tabsarea, "TABSAREA"}, {&tabwarea, "TABWAREA"}};
     mem_deallocate(ialaktab, "IALAKTAB", p);
-    mem_deallocate(tabstage, "TABSTAGE", p);
-    mem_deallocate(tabvolume, "TABVOLUME", p);
-    mem_deallocate(tabsarea, "TABSAREA", p);
-    mem_deallocate(tabwarea, "TABWAREA", p);
+    for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     tables_allocated_ = false;
   }
   if (budobj) {
@@ -268,29 +266,27 @@ void LakType::bnd_da() {
   for (double** s : {&surfdep, &delh, &pdmax}) mem_deallocate(*s);
   for (int** s : {&check_attr, &bditems, &cbcauxitems, &idense}) mem_deallocate(*s);
   if (lakes_allocated_) {
-    mem_deallocate(nlakeconn, "NLAKECONN", p);
-    mem_deallocate(idxlakeconn, "IDXLAKECONN", p);
-    mem_deallocate(ntabrow, "NTABROW", p);
-    mem_deallocate(strt, "STRT", p);
-    mem_deallocate(laketop, "LAKETOP", p);
-    mem_deallocate(lakebot, "LAKEBOT", p);
-    mem_deallocate(sareamax, "SAREAMAX", p);
-    mem_deallocate(stage, "STAGE", p);
-    mem_deallocate(rainfall, "RAINFALL", p);
-    mem_deallocate(evaporation, "EVAPORATION", p);
-    mem_deallocate(runoff, "RUNOFF", p);
-    mem_deallocate(inflow, "INFLOW", p);
-    mem_deallocate(withdrawal, "WITHDRAWAL", p);
+    const std::pair<Array1<int>*, const char*> ints[] = {
+        {&nlakeconn, "NLAKECONN"}, {&idxlakeconn, "IDXLAKECONN"}, {&ntabrow, "NTABROW"}, {&ncncvr, "NCNCVR"},
+        {&iboundpak, "IBOUND"},    {&iseepc, "ISEEPC"},           {&idhc, "IDHC"}};
+    const std::pair<Array1<double>*, const char*> reals[] = {{&strt, "STRT"},
+                                                             {&laketop, "LAKETOP"},
+                                                             {&lakebot, "LAKEBOT"},
+                                                             {&sareamax, "SAREAMAX"},
+                                                             {&stage, "STAGE"},
+                                                             {&rainfall, "RAINFALL"},
+                                                             {&evaporation, "EVAPORATION"},
+                                                             {&runoff, "RUNOFF"},
+                                                             {&inflow, "INFLOW"},
+                                                             {&withdrawal, "WITHDRAWAL"},
+                                                             {&avail, "AVAIL"},
+                                                             {&lkgwsink, "LKGWSINK"},
+                                                             {&xnewpak, "XNEWPAK"},
+                                                             {&xoldpak, "XOLDPAK"}};
+    for (const auto& [a, name] : ints) mem_deallocate(*a, name, p);
+    for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     mem_deallocate(lauxvar, "LAUXVAR", p);
-    mem_deallocate(avail, "AVAIL", p);
-    mem_deallocate(lkgwsink, "LKGWSINK", p);
-    mem_deallocate(ncncvr, "NCNCVR", p);
     for (const auto& [a, name] : lak_work_arrays()) mem_deallocate(*a, name, p);
-    mem_deallocate(iboundpak, "IBOUND", p);
-    mem_deallocate(xnewpak, "XNEWPAK", p);
-    mem_deallocate(xoldpak, "XOLDPAK", p);
-    mem_deallocate(iseepc, "ISEEPC", p);
-    mem_deallocate(idhc, "IDHC", p);
     for (const auto& [a, name] : lak_state_arrays()) mem_deallocate(*a, name, p);
     lakes_allocated_ = false;
   }

@@ -943,16 +943,14 @@ void Xt3dType::xt3d_flowjahfb(int n, int m, const Array1<double>& hnew, const Ar
 
 void Xt3dType::xt3d_da() {
   if (mapped_) {
-    mem_deallocate(iax, "IAX", memoryPath);
-    mem_deallocate(jax, "JAX", memoryPath);
-    mem_deallocate(idxglox, "IDXGLOX", memoryPath);
+    for (const auto& [a, name] : {std::pair{&iax, "IAX"}, {&jax, "JAX"}, {&idxglox, "IDXGLOX"}})
+      mem_deallocate(*a, name, memoryPath);
     mapped_ = false;
   }
   if (arrays_) {
     mem_deallocate(rmatck, "RMATCK", memoryPath);
-    mem_deallocate(qsat, "QSAT", memoryPath);
-    mem_deallocate(amatpc, "AMATPC", memoryPath);
-    mem_deallocate(amatpcx, "AMATPCX", memoryPath);
+    for (const auto& [a, name] : {std::pair{&qsat, "QSAT"}, {&amatpc, "AMATPC"}, {&amatpcx, "AMATPCX"}})
+      mem_deallocate(*a, name, memoryPath);
     mem_deallocate(iallpc, "IALLPC", memoryPath);
     arrays_ = false;
   }

@@ -441,17 +441,15 @@ void GhostNodeType::gnc_da() {
   mem_deallocate(nexg);
   mem_deallocate(numjs);
   if (arrays_) {
-    mem_deallocate(nodem1, "NODEM1", memoryPath);
-    mem_deallocate(nodem2, "NODEM2", memoryPath);
-    mem_deallocate(nodesj, "NODESJ", memoryPath);
+    const std::pair<Array1<int>*, const char*> ints[] = {{&nodem1, "NODEM1"}, {&nodem2, "NODEM2"},
+                                                         {&idxglo, "IDXGLO"}, {&idiagn, "IDIAGN"},
+                                                         {&idiagm, "IDIAGM"}, {&idxsymglo, "IDXSYMGLO"}};
+    const std::pair<Array2<int>*, const char*> int_tables[] = {
+        {&nodesj, "NODESJ"}, {&jposinrown, "JPOSINROWN"}, {&jposinrowm, "JPOSINROWM"}};
+    for (const auto& [a, name] : ints) mem_deallocate(*a, name, memoryPath);
+    for (const auto& [a, name] : int_tables) mem_deallocate(*a, name, memoryPath);
     mem_deallocate(alphasj, "ALPHASJ", memoryPath);
     mem_deallocate(cond, "COND", memoryPath);
-    mem_deallocate(idxglo, "IDXGLO", memoryPath);
-    mem_deallocate(idiagn, "IDIAGN", memoryPath);
-    mem_deallocate(idiagm, "IDIAGM", memoryPath);
-    mem_deallocate(idxsymglo, "IDXSYMGLO", memoryPath);
-    mem_deallocate(jposinrown, "JPOSINROWN", memoryPath);
-    mem_deallocate(jposinrowm, "JPOSINROWM", memoryPath);
     arrays_ = false;
   }
   npkg_da();

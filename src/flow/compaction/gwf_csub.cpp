@@ -129,17 +129,9 @@ void GwfCsubType::csub_allocate_arrays() {
         std::pair{&cg_sk, "CG_SK"}, std::pair{&cg_thickini, "CG_THICKINI"}, std::pair{&cg_thetaini, "CG_THETAINI"}}) {
     mem_allocate(*a, nodes, name, memoryPath);
   }
-  if (*iupdatematprop != 0) {
-    mem_allocate(cg_thick, nodes, "CG_THICK", memoryPath);
-    mem_allocate(cg_thick0, nodes, "CG_THICK0", memoryPath);
-    mem_allocate(cg_theta, nodes, "CG_THETA", memoryPath);
-    mem_allocate(cg_theta0, nodes, "CG_THETA0", memoryPath);
-  } else {
-    share_storage(cg_thick, "CG_THICK", "CG_THICKINI", memoryPath);
-    share_storage(cg_thick0, "CG_THICK0", "CG_THICKINI", memoryPath);
-    share_storage(cg_theta, "CG_THETA", "CG_THETAINI", memoryPath);
-    share_storage(cg_theta0, "CG_THETA0", "CG_THETAINI", memoryPath);
-  }
+  const bool update = *iupdatematprop != 0;
+  share_or_allocate(update, cg_thick, cg_thick0, nodes, "CG_THICK", memoryPath);
+  share_or_allocate(update, cg_theta, cg_theta0, nodes, "CG_THETA", memoryPath);
   mem_allocate(cell_wcstor, nodes, "CELL_WCSTOR", memoryPath);
   mem_allocate(cell_thick, nodes, "CELL_THICK", memoryPath);
   mem_allocate(auxvar, std::max(*naux, 1), n_ib, "AUXVAR", memoryPath);
@@ -161,17 +153,8 @@ void GwfCsubType::csub_allocate_arrays() {
                          std::pair{&thickini, "THICKINI"}, std::pair{&thetaini, "THETAINI"}}) {
     mem_allocate(*a, n_ib, name, memoryPath);
   }
-  if (*iupdatematprop != 0) {
-    mem_allocate(thick, n_ib, "THICK", memoryPath);
-    mem_allocate(thick0, n_ib, "THICK0", memoryPath);
-    mem_allocate(theta, n_ib, "THETA", memoryPath);
-    mem_allocate(theta0, n_ib, "THETA0", memoryPath);
-  } else {
-    share_storage(thick, "THICK", "THICKINI", memoryPath);
-    share_storage(thick0, "THICK0", "THICKINI", memoryPath);
-    share_storage(theta, "THETA", "THETAINI", memoryPath);
-    share_storage(theta0, "THETA0", "THETAINI", memoryPath);
-  }
+  share_or_allocate(update, thick, thick0, n_ib, "THICK", memoryPath);
+  share_or_allocate(update, theta, theta0, n_ib, "THETA", memoryPath);
   if (*inamedbound != 0) mem_allocate(boundname, 40, *ninterbeds, "BOUNDNAME", memoryPath);
   mem_allocate(nodelistsig0, nsig, "NODELISTSIG0", memoryPath);
   mem_allocate(sig0, nsig, "SIG0", memoryPath);

@@ -489,17 +489,8 @@ void GwfCsubType::csub_read_packagedata() {
                          std::pair{&dbcomp, "DBCOMP"}, std::pair{&dbtcomp, "DBTCOMP"}}) {
     mem_allocate(*a, ndc, ndelay, name, memoryPath);
   }
-  if (*iupdatematprop != 0) {
-    mem_allocate(dbdz, ndc, ndelay, "DBDZ", memoryPath);
-    mem_allocate(dbdz0, ndc, ndelay, "DBDZ0", memoryPath);
-    mem_allocate(dbtheta, ndc, ndelay, "DBTHETA", memoryPath);
-    mem_allocate(dbtheta0, ndc, ndelay, "DBTHETA0", memoryPath);
-  } else {
-    share_storage(dbdz, "DBDZ", "DBDZINI", memoryPath);
-    share_storage(dbdz0, "DBDZ0", "DBDZINI", memoryPath);
-    share_storage(dbtheta, "DBTHETA", "DBTHETAINI", memoryPath);
-    share_storage(dbtheta0, "DBTHETA0", "DBTHETAINI", memoryPath);
-  }
+  share_or_allocate(*iupdatematprop != 0, dbdz, dbdz0, ndc, ndelay, "DBDZ", memoryPath);
+  share_or_allocate(*iupdatematprop != 0, dbtheta, dbtheta0, ndc, ndelay, "DBTHETA", memoryPath);
   for (auto [a, name] : {std::pair{&dbal, "DBAL"}, std::pair{&dbad, "DBAD"}, std::pair{&dbau, "DBAU"},
                          std::pair{&dbrhs, "DBRHS"}, std::pair{&dbdh, "DBDH"}, std::pair{&dbaw, "DBAW"}}) {
     mem_allocate(*a, ndc, name, memoryPath);

@@ -89,6 +89,16 @@ bool NumericalPackageType::npkg_save_flows_option(std::string_view keyword) {
   return true;
 }
 
+bool NumericalPackageType::npkg_flag_option(std::string_view keyword, std::initializer_list<FlagOption> options) {
+  for (const FlagOption& o : options) {
+    if (keyword != o.keyword) continue;
+    *o.flag = o.value;
+    unit_write(*iout, o.line);
+    return true;
+  }
+  return false;
+}
+
 bool NumericalPackageType::npkg_list_option(std::string_view keyword, std::string_view t, int& naux,
                                             Array1<std::string>& auxname, int& inamedbound) {
   const std::string text(t);

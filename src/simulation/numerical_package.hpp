@@ -14,6 +14,7 @@
 // allocate-and-read step, GRIDDATA). A creator calls npkg_create (npkg_set_names, its own or the
 // base npkg_allocate_scalars, INUNIT, IOUT, the parser on INUNIT; npkg_make also makes the
 // object), or those steps itself when it needs more, then sets the grid.
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +30,14 @@ namespace qv {
 class DisBaseType;
 
 // How a package looks for its next PERIOD block (npkg_next_period_block).
+// An option keyword that sets an integer flag of its package and says so in the listing.
+struct FlagOption {
+  std::string_view keyword;
+  int* flag;
+  int value;
+  std::string_view line;  // the listing's line
+};
+
 struct PeriodBlockSearch {
   bool supportopenclose = true;  // an OPEN/CLOSE first line takes the block from that file
   bool blockrequired = false;    // another block in its place stops with the parser's message
@@ -100,6 +109,9 @@ class NumericalPackageType : private NoCopy {
   // The SAVE_FLOWS option, which the packages that save their flows to the model's budget file
   // share: sets IPAKCB to -1 and echoes it. False (nothing done) for another keyword.
   bool npkg_save_flows_option(std::string_view keyword);
+  // The option of `options` named `keyword`: its flag set to its value and its line written.
+  // False (nothing done) when none is named so.
+  bool npkg_flag_option(std::string_view keyword, std::initializer_list<FlagOption> options);
   // The options of a package of listed cells, echoed with its text `t`: AUX/AUXILIARY (the rest
   // of the line names the auxiliary variables: AUXNAME reallocated, NAUX counted), SAVE_FLOWS,
   // PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1). False (nothing done) for another

@@ -56,16 +56,11 @@ void GwtDspType::dsp_read_options() {
   unit_write(lst, " PROCESSING DISPERSION OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "XT3D_OFF") {
-      *ixt3d = 0;
-      unit_write(lst, "    XT3D FORMULATION HAS BEEN SHUT OFF.");
-    } else if (keyword == "XT3D_RHS") {
-      *ixt3d = 2;
-      unit_write(lst, "    XT3D RIGHT-HAND SIDE FORMULATION IS SELECTED.");
-    } else {
-      // The run ends here, with the error naming the DSP file.
-      parser.parser_fail("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword));
-    }
+    if (npkg_flag_option(keyword, {{"XT3D_OFF", ixt3d, 0, "    XT3D FORMULATION HAS BEEN SHUT OFF."},
+                                   {"XT3D_RHS", ixt3d, 2, "    XT3D RIGHT-HAND SIDE FORMULATION IS SELECTED."}}))
+      continue;
+    // The run ends here, with the error naming the DSP file.
+    parser.parser_fail("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword));
   }
   unit_write(lst, " END OF DISPERSION OPTIONS");
 }

@@ -75,10 +75,8 @@ void GwtFmiType::fmi_read_options() {
       unit_write(*iout,
                  "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO AND FLOW "
                  "IMBALANCE CORRECTION ACTIVE.");
-    } else if (keyword == "FLOW_IMBALANCE_CORRECTION") {
-      *iflowerr = 1;
-      unit_write(*iout, "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE.");
-    } else {
+    } else if (!npkg_flag_option(keyword, {{"FLOW_IMBALANCE_CORRECTION", iflowerr, 1,
+                                            "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE."}})) {
       parser.parser_fail("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword));
     }
   }

@@ -105,16 +105,10 @@ void GwtIstType::bnd_read_options() {
       parser.parser_get_remaining_line(line);
       ocd->ocd_set_option(line, *inunit, lst);
       if (upper(line).find("PRINT_FORMAT") != std::string::npos) cim_format_given_ = true;
-    } else if (keyword == "SORPTION" || keyword == "SORBTION") {
-      *isrb = 1;
-      unit_write(lst, "    LINEAR SORPTION IS SELECTED. ");
-    } else if (keyword == "FIRST_ORDER_DECAY") {
-      *idcy = 1;
-      unit_write(lst, "    FIRST-ORDER DECAY IS ACTIVE. ");
-    } else if (keyword == "ZERO_ORDER_DECAY") {
-      *idcy = 2;
-      unit_write(lst, "    ZERO-ORDER DECAY IS ACTIVE. ");
-    } else {
+    } else if (!npkg_flag_option(keyword, {{"SORPTION", isrb, 1, "    LINEAR SORPTION IS SELECTED. "},
+                                           {"SORBTION", isrb, 1, "    LINEAR SORPTION IS SELECTED. "},
+                                           {"FIRST_ORDER_DECAY", idcy, 1, "    FIRST-ORDER DECAY IS ACTIVE. "},
+                                           {"ZERO_ORDER_DECAY", idcy, 2, "    ZERO-ORDER DECAY IS ACTIVE. "}})) {
       parser.parser_fail("    ****ERROR. UNKNOWN IST OPTION: " + rtrim(keyword));
     }
   }

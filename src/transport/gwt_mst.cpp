@@ -161,13 +161,8 @@ void GwtMstType::mst_read_options() {
       static const char* const lines[] = {"    LINEAR SORPTION IS ACTIVE. ", "    FREUNDLICH SORPTION IS ACTIVE. ",
                                           "    LANGMUIR SORPTION IS ACTIVE. "};
       unit_write(lst, lines[*isrb - 1]);
-    } else if (keyword == "FIRST_ORDER_DECAY") {
-      *idcy = 1;
-      unit_write(lst, "    FIRST-ORDER DECAY IS ACTIVE. ");
-    } else if (keyword == "ZERO_ORDER_DECAY") {
-      *idcy = 2;
-      unit_write(lst, "    ZERO-ORDER DECAY IS ACTIVE. ");
-    } else {
+    } else if (!npkg_flag_option(keyword, {{"FIRST_ORDER_DECAY", idcy, 1, "    FIRST-ORDER DECAY IS ACTIVE. "},
+                                           {"ZERO_ORDER_DECAY", idcy, 2, "    ZERO-ORDER DECAY IS ACTIVE. "}})) {
       parser.parser_fail("UNKNOWN MST OPTION: " + rtrim(keyword));
     }
   }

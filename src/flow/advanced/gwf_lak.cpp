@@ -269,20 +269,12 @@ void LakType::bnd_da() {
     const std::pair<Array1<int>*, const char*> ints[] = {
         {&nlakeconn, "NLAKECONN"}, {&idxlakeconn, "IDXLAKECONN"}, {&ntabrow, "NTABROW"}, {&ncncvr, "NCNCVR"},
         {&iboundpak, "IBOUND"},    {&iseepc, "ISEEPC"},           {&idhc, "IDHC"}};
-    const std::pair<Array1<double>*, const char*> reals[] = {{&strt, "STRT"},
-                                                             {&laketop, "LAKETOP"},
-                                                             {&lakebot, "LAKEBOT"},
-                                                             {&sareamax, "SAREAMAX"},
-                                                             {&stage, "STAGE"},
-                                                             {&rainfall, "RAINFALL"},
-                                                             {&evaporation, "EVAPORATION"},
-                                                             {&runoff, "RUNOFF"},
-                                                             {&inflow, "INFLOW"},
-                                                             {&withdrawal, "WITHDRAWAL"},
-                                                             {&avail, "AVAIL"},
-                                                             {&lkgwsink, "LKGWSINK"},
-                                                             {&xnewpak, "XNEWPAK"},
-                                                             {&xoldpak, "XOLDPAK"}};
+    const std::pair<Array1<double>*, const char*> reals[] = {
+        {&strt, "STRT"},         {&laketop, "LAKETOP"},   {&lakebot, "LAKEBOT"},
+        {&sareamax, "SAREAMAX"}, {&stage, "STAGE"},       {&xnewpak, "XNEWPAK"},
+        {&xoldpak, "XOLDPAK"},   {&rainfall, "RAINFALL"}, {&evaporation, "EVAPORATION"},
+        {&runoff, "RUNOFF"},     {&inflow, "INFLOW"},     {&withdrawal, "WITHDRAWAL"},
+        {&avail, "AVAIL"},       {&lkgwsink, "LKGWSINK"}};
     for (const auto& [a, name] : ints) mem_deallocate(*a, name, p);
     for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     mem_deallocate(lauxvar, "LAUXVAR", p);

@@ -56,61 +56,49 @@ void LakType::lak_allocate_scalars() {
 // The per-lake work values of the stage solution, by name: what lak_read_lakes makes and
 // bnd_da releases.
 std::array<std::pair<Array1<double>*, const char*>, 18> LakType::lak_work_arrays() {
-  return {{{&surfin, "SURFIN"},
-           {&surfout, "SURFOUT"},
-           {&surfout1, "SURFOUT1"},
-           {&precip, "PRECIP"},
-           {&precip1, "PRECIP1"},
-           {&evap, "EVAP"},
-           {&evap1, "EVAP1"},
-           {&evapo, "EVAPO"},
-           {&withr, "WITHR"},
-           {&withr1, "WITHR1"},
-           {&flwin, "FLWIN"},
-           {&flwiter, "FLWITER"},
-           {&flwiter1, "FLWITER1"},
-           {&seep, "SEEP"},
-           {&seep1, "SEEP1"},
-           {&seep0, "SEEP0"},
-           {&stageiter, "STAGEITER"},
-           {&chterm, "CHTERM"}}};
+  const std::pair<Array1<double>*, const char*> arrays[] = {
+      {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
+      {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
+      {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
+      {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
+      {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
+  return std::to_array(arrays);
 }
 
 // The per-lake state arrays of the stage solution, by name, made and released as the work values.
 std::array<std::pair<Array1<double>*, const char*>, 7> LakType::lak_state_arrays() {
-  return {{{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}}};
+  const std::pair<Array1<double>*, const char*> arrays[] = {{&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"},      {&r2, "R2"},
+                                                            {&dh0, "DH0"}, {&s0, "S0"},   {&qgwf0, "QGWF0"}};
+  return std::to_array(arrays);
 }
 
 // The per-connection arrays, by name: what lak_read_lake_connections makes and bnd_da releases.
 std::array<std::pair<Array1<int>*, const char*>, 4> LakType::lak_conn_int_arrays() {
-  return {{{&imap, "IMAP"}, {&cellid, "CELLID"}, {&nodesontop, "NODESONTOP"}, {&ictype, "ICTYPE"}}};
+  const std::pair<Array1<int>*, const char*> arrays[] = {
+      {&imap, "IMAP"}, {&cellid, "CELLID"}, {&nodesontop, "NODESONTOP"}, {&ictype, "ICTYPE"}};
+  return std::to_array(arrays);
 }
 
 std::array<std::pair<Array1<double>*, const char*>, 10> LakType::lak_conn_arrays() {
-  return {{{&bedleak, "BEDLEAK"},
-           {&belev, "BELEV"},
-           {&telev, "TELEV"},
-           {&connlength, "CONNLENGTH"},
-           {&connwidth, "CONNWIDTH"},
-           {&sarea, "SAREA"},
-           {&warea, "WAREA"},
-           {&satcond, "SATCOND"},
-           {&simcond, "SIMCOND"},
-           {&simlakgw, "SIMLAKGW"}}};
+  const std::pair<Array1<double>*, const char*> arrays[] = {
+      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
+      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
+      {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
+  return std::to_array(arrays);
 }
 
 // The per-outlet arrays, by name: what lak_read_outlets makes and bnd_da releases.
 std::array<std::pair<Array1<int>*, const char*>, 3> LakType::lak_outlet_int_arrays() {
-  return {{{&lakein, "LAKEIN"}, {&lakeout, "LAKEOUT"}, {&iouttype, "IOUTTYPE"}}};
+  const std::pair<Array1<int>*, const char*> arrays[] = {
+      {&lakein, "LAKEIN"}, {&lakeout, "LAKEOUT"}, {&iouttype, "IOUTTYPE"}};
+  return std::to_array(arrays);
 }
 
 std::array<std::pair<Array1<double>*, const char*>, 6> LakType::lak_outlet_arrays() {
-  return {{{&outrate, "OUTRATE"},
-           {&outinvert, "OUTINVERT"},
-           {&outwidth, "OUTWIDTH"},
-           {&outrough, "OUTROUGH"},
-           {&outslope, "OUTSLOPE"},
-           {&simoutrate, "SIMOUTRATE"}}};
+  const std::pair<Array1<double>*, const char*> arrays[] = {{&outrate, "OUTRATE"},   {&outinvert, "OUTINVERT"},
+                                                            {&outwidth, "OUTWIDTH"}, {&outrough, "OUTROUGH"},
+                                                            {&outslope, "OUTSLOPE"}, {&simoutrate, "SIMOUTRATE"}};
+  return std::to_array(arrays);
 }
 
 void LakType::lak_allocate_arrays() {

@@ -257,16 +257,10 @@ void ats_reset_delt(int kstp, int kper, int lastStepFailed, double& delt, bool& 
 void ats_da() {
   auto& a = g_ats;
   if (!a.allocated) return;
-  mem_deallocate(a.NPER);
-  mem_deallocate(a.MAXATS);
+  for (int** s : {&a.NPER, &a.MAXATS}) mem_deallocate(*s);
   mem_deallocate(a.DTSTABLE);
-  mem_deallocate(a.KPERATS);
-  mem_deallocate(a.IPERATS);
-  mem_deallocate(a.DT0);
-  mem_deallocate(a.DTMIN);
-  mem_deallocate(a.DTMAX);
-  mem_deallocate(a.DTADJ);
-  mem_deallocate(a.DTFAILADJ);
+  for (Array1<int>* v : {&a.KPERATS, &a.IPERATS}) mem_deallocate(*v);
+  for (Array1<double>* v : {&a.DT0, &a.DTMIN, &a.DTMAX, &a.DTADJ, &a.DTFAILADJ}) mem_deallocate(*v);
   a = AtsState{};
 }
 

@@ -71,17 +71,11 @@ void gwf_gwf_cr(const std::string& filename, int id, int m1, int m2) {
 
 void GwfExchangeType::dcx_allocate_scalars() {
   DisConnExchangeType::dcx_allocate_scalars();
-  for (auto [p, nm] : {std::pair{&iprpak, "IPRPAK"},
-                       {&iprflow, "IPRFLOW"},
-                       {&ipakcb, "IPAKCB"},
-                       {&icellavg, "ICELLAVG"},
-                       {&ivarcv, "IVARCV"},
-                       {&idewatcv, "IDEWATCV"},
-                       {&inewton, "INEWTON"},
-                       {&ingnc, "INGNC"},
-                       {&inmvr, "INMVR"},
-                       {&inobs, "INOBS"},
-                       {&inamedbound, "INAMEDBOUND"}}) {
+  const std::pair<int**, const char*> flags[] = {
+      {&iprpak, "IPRPAK"}, {&iprflow, "IPRFLOW"},   {&ipakcb, "IPAKCB"},          {&icellavg, "ICELLAVG"},
+      {&ivarcv, "IVARCV"}, {&idewatcv, "IDEWATCV"}, {&inewton, "INEWTON"},        {&ingnc, "INGNC"},
+      {&inmvr, "INMVR"},   {&inobs, "INOBS"},       {&inamedbound, "INAMEDBOUND"}};
+  for (const auto& [p, nm] : flags) {
     mem_allocate(*p, nm, memoryPath);
     **p = 0;
   }

@@ -33,22 +33,15 @@ void MawType::npkg_allocate_scalars() {
 
 void MawType::maw_allocate_scalars() {
   const std::string& p = memoryPath;
+  const std::pair<int**, const char*> ints[] = {
+      {&iprhed, "IPRHED"},           {&iheadout, "IHEADOUT"},           {&ibudgetout, "IBUDGETOUT"},
+      {&cbcauxitems, "CBCAUXITEMS"}, {&iflowingwells, "IFLOWINGWELLS"}, {&imawiss, "IMAWISS"},
+      {&imawissopt, "IMAWISSOPT"},   {&nmawwells, "NMAWWELLS"},         {&check_attr, "CHECK_ATTR"},
+      {&ishutoffcnt, "ISHUTOFFCNT"}, {&ieffradopt, "IEFFRADOPT"},       {&ioutredflowcsv, "IOUTREDFLOWCSV"}};
+  const std::pair<double**, const char*> reals[] = {{&satomega, "SATOMEGA"}, {&theta, "THETA"}, {&kappa, "KAPPA"}};
   mem_allocate(correct_flow, "CORRECT_FLOW", p);
-  mem_allocate(iprhed, "IPRHED", p);
-  mem_allocate(iheadout, "IHEADOUT", p);
-  mem_allocate(ibudgetout, "IBUDGETOUT", p);
-  mem_allocate(cbcauxitems, "CBCAUXITEMS", p);
-  mem_allocate(iflowingwells, "IFLOWINGWELLS", p);
-  mem_allocate(imawiss, "IMAWISS", p);
-  mem_allocate(imawissopt, "IMAWISSOPT", p);
-  mem_allocate(nmawwells, "NMAWWELLS", p);
-  mem_allocate(check_attr, "CHECK_ATTR", p);
-  mem_allocate(ishutoffcnt, "ISHUTOFFCNT", p);
-  mem_allocate(ieffradopt, "IEFFRADOPT", p);
-  mem_allocate(ioutredflowcsv, "IOUTREDFLOWCSV", p);
-  mem_allocate(satomega, "SATOMEGA", p);
-  mem_allocate(theta, "THETA", p);
-  mem_allocate(kappa, "KAPPA", p);
+  for (const auto& [s, name] : ints) mem_allocate(*s, name, p);
+  for (const auto& [s, name] : reals) mem_allocate(*s, name, p);
   mem_allocate(idense, "IDENSE", p);
   *correct_flow = false;
   for (int* s : {iprhed, iheadout, ibudgetout, iflowingwells, imawiss, imawissopt, nmawwells, check_attr, ishutoffcnt,

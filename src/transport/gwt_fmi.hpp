@@ -124,6 +124,10 @@ class GwtFmiType : public NumericalPackageType {
   std::vector<int> term_kinds_;
   // True when the step KSTP of KPER reuses the last record read by a reader at that point.
   static bool fmi_reuse_step(bool at_end, int next_kstp, int next_kper);
+  // fmi_reuse_step, said in the listing: the file's `terms` ("BUDGET TERMS", "HEAD") set for this
+  // step from `source` of the file's step file_kstp, file_kper, or read for this step.
+  bool fmi_announce_step(bool at_end, int next_kstp, int next_kper, int file_kstp, int file_kper,
+                         std::string_view terms, std::string_view source);
   // A record's values in user-cell order put into a cell array; a count other than the grid's
   // user cells ends the run naming the file on unit iu.
   void fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu, std::string_view what);

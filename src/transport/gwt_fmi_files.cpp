@@ -102,6 +102,20 @@ bool GwtFmiType::fmi_reuse_step(bool at_end, int next_kstp, int next_kper) {
   return at_end || (next_kstp == 1 && next_kper == kper + 1);
 }
 
+bool GwtFmiType::fmi_announce_step(bool at_end, int next_kstp, int next_kper, int file_kstp, int file_kper,
+                                   std::string_view terms, std::string_view source) {
+  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  const std::string what(terms);
+  unit_write(*iout, " ");
+  if (fmi_reuse_step(at_end, next_kstp, next_kper)) {
+    unit_write(*iout, " FMI SETTING " + what + " FOR KSTP " + itoa(kstp) + " AND KPER " + itoa(kper) + " TO " +
+                          std::string(source) + " FROM KSTP " + itoa(file_kstp) + " AND KPER " + itoa(file_kper));
+    return true;
+  }
+  unit_write(*iout, " FMI READING " + what + " FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
+  return false;
+}
+
 void GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu,
                                  std::string_view what) {
   const int nodesuser = *dis->nodesuser;
@@ -122,15 +136,10 @@ void GwtFmiType::fmi_read_budget_step() {
   const int kstp = *tdis().KSTP, kper = *tdis().KPER;
   const int lst = *iout;
   const int iu = *iubud;
-  if (fmi_reuse_step(r.at_end, r.next_kstp, r.next_kper)) {
-    unit_write(lst, " ");
-    unit_write(lst, " FMI SETTING BUDGET TERMS FOR KSTP " + itoa(kstp) + " AND KPER " + itoa(kper) +
-                        " TO BUDGET FILE TERMS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
+  if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
     *iflowsupdated = 0;
     return;
   }
-  unit_write(lst, " ");
-  unit_write(lst, " FMI READING BUDGET TERMS FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
   int p = 0;
   for (std::size_t i = 0; i < term_kinds_.size(); ++i) {
     if (!r.bfr_read_record(lst)) fail_on_unit("    ***ERROR.  GWF BUDGET READ NOT SUCCESSFUL", iu);
@@ -221,14 +230,7 @@ void GwtFmiType::fmi_read_head_step() {
   const int kstp = *tdis().KSTP, kper = *tdis().KPER;
   const int lst = *iout;
   const int iu = *iuhds;
-  if (fmi_reuse_step(r.at_end, r.next_kstp, r.next_kper)) {
-    unit_write(lst, " ");
-    unit_write(lst, " FMI SETTING HEAD FOR KSTP " + itoa(kstp) + " AND KPER " + itoa(kper) +
-                        " TO BINARY FILE HEADS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
-    return;
-  }
-  unit_write(lst, " ");
-  unit_write(lst, " FMI READING HEAD FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
+  if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) return;
   const int nodesuser = *dis->nodesuser;
   for (int rec = 1; rec <= r.records_per_step; ++rec) {
     if (!r.hfr_read_record(lst)) fail_on_unit("    GWF HEAD READ NOT SUCCESSFUL", iu);

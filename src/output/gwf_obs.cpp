@@ -38,20 +38,20 @@ void GwfObsType::gwf_obs_set_pointers(const Array1<double>* strt_in, const Array
 }
 
 void GwfObsType::gwf_obs_bd() {
-  obs_reset_output_lines();
-  for (int i = 1; i <= npakobs; ++i) {
-    ObserveType& o = *obs_get_item(i);
+  obs_store_each([this](const ObserveType& o, double& value) {
     const std::string& type = o.type_id;
     if (type == "HEAD") {
-      obs_store_value(o, (*x)(o.node_number));
+      value = (*x)(o.node_number);
     } else if (type == "DRAWDOWN") {
-      obs_store_value(o, (*strt)(o.node_number) - (*x)(o.node_number));
+      value = (*strt)(o.node_number) - (*x)(o.node_number);
     } else if (type == "FLOW-JA-FACE") {
-      obs_store_value(o, (*flowja)(o.ja_index));
+      value = (*flowja)(o.ja_index);
     } else {
       sim_store_error("Error: Unrecognized observation type: " + rtrim(type));
+      return false;
     }
-  }
+    return true;
+  });
   if (sim_count_errors() > 0) stop_with_unit_error();
 }
 

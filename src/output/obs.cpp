@@ -289,6 +289,15 @@ void ObsType::obs_ad() {
   for (int i = 1; i <= obs_count(); ++i) obs_get_item(i)->observe_reset_value();
 }
 
+void ObsType::obs_store_each(const std::function<bool(const ObserveType&, double&)>& value_of) {
+  obs_reset_output_lines();
+  for (int i = 1; i <= npakobs; ++i) {
+    ObserveType& o = *obs_get_item(i);
+    double value = 0.0;
+    if (value_of(o, value)) obs_store_value(o, value);
+  }
+}
+
 void ObsType::obs_reset_output_lines() {
   obsOutputList.obsoutlist_reset_empty_lines();
 }

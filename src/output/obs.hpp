@@ -10,6 +10,7 @@
 // the optional input table; borrows the owner's input-unit variable and grid.
 // Phases: obs_cr, obs_df (then store_obs_type by the owner), obs_ar, then per step obs_ad,
 // obs_reset_output_lines, obs_store_value, obs_ot; obs_da at the end.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class ObsType : private NoCopy {
   virtual void obs_da();
   // The value of this step: cumulative types add the values stored within a step.
   virtual void obs_store_value(ObserveType& obsrv, double value);
+  // The values of a step: the output lines reset, then `value_of` gives the value of each
+  // observation in turn (false: a type it does not know, whose error it has stored).
+  void obs_store_each(const std::function<bool(const ObserveType&, double&)>& value_of);
   // Registers a type; returns its registry index (1-based), whose entry the owner may give an
   // ID reader through obs_data().
   virtual void store_obs_type(std::string_view obsrvType, bool cumulative, int& indx);

@@ -37,19 +37,19 @@ void GwtObsType::gwt_obs_set_pointers(const Array1<double>* x_in, const Array1<d
 }
 
 void GwtObsType::gwt_obs_bd() {
-  obs_reset_output_lines();
-  for (int i = 1; i <= npakobs; ++i) {
-    ObserveType& o = *obs_get_item(i);
+  obs_store_each([this](const ObserveType& o, double& value) {
     const std::string& type = o.type_id;
     if (type == "CONCENTRATION") {
-      obs_store_value(o, (*x)(o.node_number));
+      value = (*x)(o.node_number);
     } else if (type == "FLOW-JA-FACE") {
-      obs_store_value(o, (*flowja)(o.ja_index));
+      value = (*flowja)(o.ja_index);
     } else {
       sim_store_error("Error: Unrecognized observation type: " + rtrim(type));
       stop_with_unit_error();
+      return false;
     }
-  }
+    return true;
+  });
 }
 
 void GwtObsType::obs_da() {

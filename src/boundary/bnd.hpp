@@ -222,6 +222,8 @@ class BndType : public NumericalPackageType {
   bool bnd_cf_begin(bool reset_mover);
   // True when entry i has an active cell; otherwise its HCOF and RHS become 0.
   bool bnd_cf_active(int i);
+  // Cell n is convertible (the flow package's ICELLTYPE not 0); false without ICELLTYPE.
+  bool bnd_convertible(int n) const { return icelltype.size() >= n && icelltype(n) != 0; }
   // The base fill; with the mover, the offers are cleared first and every entry of an active
   // cell then offers offer(i, n) when it is positive (only an active cell has an outflow).
   template <class F>

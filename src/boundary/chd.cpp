@@ -74,7 +74,7 @@ void ChdType::bnd_ck() {
     const int n = nodelist(i);
     if (n < 1) continue;
     const double bt = dis->bot(n);
-    if (bt > bound(1, i) && icelltype.size() >= n && icelltype(n) != 0) {
+    if (bt > bound(1, i) && bnd_convertible(n)) {
       std::string cellid;
       dis->noder_to_string(n, cellid);
       sim_store_error("CHD BOUNDARY " + itoa(i) + " HEAD (" + fmt_g0(bound(1, i)) + ") IS LESS THAN CELL BOTTOM (" +

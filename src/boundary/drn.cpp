@@ -86,7 +86,7 @@ void DrnType::bnd_ck() {
     double drndepth = 0.0, drntop = 0.0, drnbot = 0.0;
     drn_get_elevations(i, drndepth, drntop, drnbot);
     const double botc = dis->bot(n);
-    if (botc > drnbot && icelltype.size() >= n && icelltype(n) != 0) {
+    if (botc > drnbot && bnd_convertible(n)) {
       if (drndepth != 0.0) {
         sim_store_error("SCALED-CONDUCTANCE DRN BOUNDARY (" + itoa(i) + ") BOTTOM ELEVATION (" + fmt_f(drnbot, 10, 3) +
                         ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");

@@ -23,7 +23,7 @@ void GhbType::bnd_ck() {
     if (n < 1) continue;
     const double botc = dis->bot(n);
     const double head = bound(1, i);
-    if (botc > head && icelltype.size() >= n && icelltype(n) != 0) {
+    if (botc > head && bnd_convertible(n)) {
       sim_store_error("GHB BOUNDARY (" + itoa(i) + ") HEAD (" + fmt_f(head, 10, 3) + ") IS LESS THAN CELL BOTTOM (" +
                       fmt_f(botc, 10, 3) + ")");
     }

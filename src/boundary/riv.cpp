@@ -24,7 +24,7 @@ void RivType::bnd_ck() {
     const double botc = dis->bot(n);
     const double stage = bound(1, i);
     const double rbot = bound(3, i);
-    const bool convertible = icelltype.size() >= n && icelltype(n) != 0;
+    const bool convertible = bnd_convertible(n);
     const std::string tag = "RIV BOUNDARY (" + itoa(i) + ")";
     if (botc > rbot && convertible) {
       sim_store_error(tag + " RIVER BOTTOM (" + fmt_f(rbot, 10, 4) + ") IS LESS THAN CELL BOTTOM (" +

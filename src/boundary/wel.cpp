@@ -74,7 +74,7 @@ void WelType::reduction_range(int i, double& bot, double& tred, double& h) const
 
 bool WelType::reduced(int i) const {
   const int n = nodelist(i);
-  return *iflowred != 0 && icelltype.size() >= n && icelltype(n) != 0;
+  return *iflowred != 0 && bnd_convertible(n);
 }
 
 void WelType::bnd_cf(bool reset_mover) {

@@ -4,6 +4,7 @@
 // is offered to the solution's report and written to the package's csv file.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,14 +41,35 @@ struct LargestChange {
   }
 };
 
-// The leading csv columns of an outer iteration's row: the solution's inner iterations so far,
-// the time, the period, the step and the outer iteration.
-inline void adv_csv_row_start(TableType& table, int innertot, double totim, int kper, int kstp, int kiter) {
+// One quantity of a package's convergence check: its largest change, the end of its label in the
+// solution's report ("-stage"), and whether the package has the quantity (a lake without outlets
+// has no outlet change).
+struct AdvChange {
+  const LargestChange& change;
+  const char* suffix;
+  bool present = true;
+};
+
+// Offers each present change to the solution's report, labelled `name` and its suffix.
+inline void adv_offer_changes(std::span<const AdvChange> changes, const std::string& name, int& ipak, double& dpak,
+                              std::string& cpak) {
+  for (const AdvChange& c : changes)
+    if (c.present) c.change.offer(name + c.suffix, ipak, dpak, cpak);
+}
+
+// The package-convergence csv row of an outer iteration: the solution's inner iterations so far,
+// the time, the period, the step and the outer iteration, then each present change; the table is
+// finished after the last iteration (`last`).
+inline void adv_csv_row(TableType& table, std::span<const AdvChange> changes, int innertot, double totim, int kper,
+                        int kstp, int kiter, bool last) {
   table.table_add_term(innertot);
   table.table_add_term(totim);
   table.table_add_term(kper);
   table.table_add_term(kstp);
   table.table_add_term(kiter);
+  for (const AdvChange& c : changes)
+    if (c.present) c.change.add_terms(table);
+  if (last) table.table_finalize();
 }
 
 // A csv column is never narrower than its heading, so that the header holds every name whole.

@@ -200,17 +200,10 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
     dgwfmax.track(n, dgwf);
     dqoutmax.track(n, dqout);
   }
-  const std::string name = rtrim(packName);
-  dhmax.offer(name + "-stage", ipak, dpak, cpak);
-  dgwfmax.offer(name + "-gwf", ipak, dpak, cpak);
-  if (outlets) dqoutmax.offer(name + "-outlet", ipak, dpak, cpak);
-  if (*ipakcsv != 0) {
-    adv_csv_row_start(*pakcsvtab, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter);
-    dhmax.add_terms(*pakcsvtab);
-    dgwfmax.add_terms(*pakcsvtab);
-    if (outlets) dqoutmax.add_terms(*pakcsvtab);
-    if (iend == 1) pakcsvtab->table_finalize();
-  }
+  const AdvChange changes[] = {{dhmax, "-stage"}, {dgwfmax, "-gwf"}, {dqoutmax, "-outlet", outlets}};
+  adv_offer_changes(changes, rtrim(packName), ipak, dpak, cpak);
+  if (*ipakcsv != 0)
+    adv_csv_row(*pakcsvtab, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 }  // namespace qv

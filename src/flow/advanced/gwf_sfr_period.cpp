@@ -316,14 +316,10 @@ void SfrType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
     dh.track(n, s);
     dq.track(n, r);
   }
-  dh.offer(trim(packName) + "-stage", ipak, dpak, cpak);
-  dq.offer(trim(packName) + "-inflow", ipak, dpak, cpak);
-  if (*ipakcsv != 0) {
-    adv_csv_row_start(*convergence_table, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter);
-    dh.add_terms(*convergence_table);
-    dq.add_terms(*convergence_table);
-    if (iend == 1) convergence_table->table_finalize();
-  }
+  const AdvChange changes[] = {{dh, "-stage"}, {dq, "-inflow"}};
+  adv_offer_changes(changes, trim(packName), ipak, dpak, cpak);
+  if (*ipakcsv != 0)
+    adv_csv_row(*convergence_table, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 }  // namespace qv

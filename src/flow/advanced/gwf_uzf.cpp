@@ -628,17 +628,10 @@ void UzfType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
     drch.track(i, dc);
     dseep.track(i, ds);
   }
-  const std::string name = trim(packName);
-  drej.offer(name + "-rejinf", ipak, dpak, cpak);
-  drch.offer(name + "-rech", ipak, dpak, cpak);
-  if (seep) dseep.offer(name + "-seep", ipak, dpak, cpak);
-  if (*ipakcsv != 0) {
-    adv_csv_row_start(*csvtable, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter);
-    drej.add_terms(*csvtable);
-    drch.add_terms(*csvtable);
-    if (seep) dseep.add_terms(*csvtable);
-    if (iend == 1) csvtable->table_finalize();
-  }
+  const AdvChange changes[] = {{drej, "-rejinf"}, {drch, "-rech"}, {dseep, "-seep", seep}};
+  adv_offer_changes(changes, trim(packName), ipak, dpak, cpak);
+  if (*ipakcsv != 0)
+    adv_csv_row(*csvtable, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 // ---- flows and model budget -----------------------------------------------------------------

@@ -127,19 +127,14 @@ GwfModelType::~GwfModelType() = default;
 
 void GwfModelType::model_allocate_scalars(std::string_view modelname) {
   NumericalModelType::model_allocate_scalars(modelname);
-  mem_allocate(inic, "INIC", memoryPath);
-  mem_allocate(inoc, "INOC", memoryPath);
-  mem_allocate(innpf, "INNPF", memoryPath);
-  mem_allocate(inbuy, "INBUY", memoryPath);
-  mem_allocate(insto, "INSTO", memoryPath);
-  mem_allocate(incsub, "INCSUB", memoryPath);
-  mem_allocate(inmvr, "INMVR", memoryPath);
-  mem_allocate(inhfb, "INHFB", memoryPath);
-  mem_allocate(ingnc, "INGNC", memoryPath);
-  mem_allocate(inobs, "INOBS", memoryPath);
-  mem_allocate(iss, "ISS", memoryPath);
-  mem_allocate(inewtonur, "INEWTONUR", memoryPath);
-  for (int* p : {inic, inoc, innpf, inbuy, insto, incsub, inmvr, inhfb, ingnc, inobs, inewtonur}) *p = 0;
+  const std::pair<int**, const char*> scalars[] = {{&inic, "INIC"},   {&inoc, "INOC"},   {&innpf, "INNPF"},
+                                                   {&inbuy, "INBUY"}, {&insto, "INSTO"}, {&incsub, "INCSUB"},
+                                                   {&inmvr, "INMVR"}, {&inhfb, "INHFB"}, {&ingnc, "INGNC"},
+                                                   {&inobs, "INOBS"}, {&iss, "ISS"},     {&inewtonur, "INEWTONUR"}};
+  for (const auto& [p, name] : scalars) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+  }
   *iss = 1;
 }
 

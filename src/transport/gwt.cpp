@@ -17,9 +17,11 @@
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_ist.hpp"
+#include "transport/gwt_lkt.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"
+#include "transport/gwt_sft.hpp"
 #include "transport/gwt_src.hpp"
 #include "transport/gwt_ssm.hpp"
 #include "utilities/constants.hpp"
@@ -37,6 +39,17 @@ GwtPackageEntry single() {
 }
 GwtPackageEntry stress() {
   return GwtPackageEntry{true, {}};
+}
+
+// An advanced-package transport package: its creator also takes the flow-model interface.
+using AptCreator = void (*)(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout,
+                            std::string_view namemodel, std::string_view pakname, GwtFmiType* fmi);
+GwtPackageEntry apt_entry(AptCreator create) {
+  return GwtPackageEntry{true, [create](GwtModelType& m, const PackageSpec& s) {
+                           std::unique_ptr<BndType> p;
+                           create(p, s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, m.fmi.get());
+                           m.nummodel_append_package(std::move(p));
+                         }};
 }
 
 }  // namespace
@@ -82,8 +95,8 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
                  ist_cr(p, s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, m.fmi.get(), m.mst.get());
                  m.nummodel_append_package(std::move(p));
                }};
-  f["LKT6"] = stress();
-  f["SFT6"] = stress();
+  f["LKT6"] = apt_entry(lkt_cr);
+  f["SFT6"] = apt_entry(sft_cr);
   f["MWT6"] = stress();
   f["UZT6"] = stress();
   f["MVT6"] = single();

@@ -655,6 +655,22 @@ void GwtAptType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_mo
   }
   apt_copy2flowp();
   apt_fill_budobj(x);
+  apt_warn_unread_terms();
+}
+
+void GwtAptType::apt_warn_unread_terms() {
+  unread_warned_.resize(static_cast<std::size_t>(idxbudssm.size()), false);
+  for (int ip = 1; ip <= idxbudssm.size(); ++ip) {
+    if (idxbudssm(ip) == 0 || unread_warned_[static_cast<std::size_t>(ip - 1)]) continue;
+    const BudgetTermType& t = flow_term(ip);
+    bool moves = false;
+    for (int i = 1; i <= t.budterm_get_nlist() && !moves; ++i) moves = t.budterm_get_flow(i) != 0.0;
+    if (!moves) continue;
+    unread_warned_[static_cast<std::size_t>(ip - 1)] = true;
+    sim_store_warning("Package " + trimmed(packName) + " carries no solute with the water of term " +
+                      trimmed(t.budterm_get_flowtype()) + " of flow package " + trimmed(flowpackagename) +
+                      "; the solute budget leaves it out.");
+  }
 }
 
 void GwtAptType::apt_setup_budobj() {

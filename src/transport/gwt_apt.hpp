@@ -136,6 +136,10 @@ class GwtAptType : public BndType {
   // with BOUNDNAMES, "BOUNDARY NAME".
   void bnd_define_listlabel() override;
   void apt_fill_budobj(const Array1<double>& x);
+  // The flow budget's terms that the package does not read (IDXBUDSSM above 0, such as a
+  // constant-stage lake's CONSTANT) carry no solute: a warning names the package and the term
+  // in the first step in which the term moves water, once per term.
+  void apt_warn_unread_terms();
 
   // Variant hooks; the base ends the run with a program error.
   virtual void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
@@ -158,6 +162,7 @@ class GwtAptType : public BndType {
   std::vector<std::string> featurename_store_;
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
+  std::vector<bool> unread_warned_;
 };
 
 }  // namespace qv

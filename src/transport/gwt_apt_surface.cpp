@@ -62,10 +62,8 @@ void GwtAptSurfaceType::npkg_allocate_scalars() {
 }
 
 void GwtAptSurfaceType::apt_allocate_arrays() {
-  for (auto [a, name] : {std::pair{&concrain, "CONCRAIN"},
-                         {&concevap, "CONCEVAP"},
-                         {&concroff, "CONCROFF"},
-                         {&conciflw, "CONCIFLW"}})
+  for (auto [a, name] :
+       {std::pair{&concrain, "CONCRAIN"}, {&concevap, "CONCEVAP"}, {&concroff, "CONCROFF"}, {&conciflw, "CONCIFLW"}})
     npkg_add_array(*a, *ncv, name, 0.0);
   arrays_allocated_ = true;
   GwtAptType::apt_allocate_arrays();
@@ -119,8 +117,7 @@ void GwtAptSurfaceType::pak_find_flow_package() {
   // Every term is read each step; a budget (from a file, say) without one cannot be followed.
   for (Term t : variant_.terms)
     if (*position(t) == 0)
-      sim_store_error("Flow package budget of " + trim(packName) + " has no " + std::string(info(t).text) +
-                      " term.");
+      sim_store_error("Flow package budget of " + trim(packName) + " has no " + std::string(info(t).text) + " term.");
 }
 
 // ---- the terms ------------------------------------------------------------------------------
@@ -194,8 +191,7 @@ void GwtAptSurfaceType::pak_set_stressperiod(int itemno, const std::string& keyw
   }
   if (apt_check_valid(itemno) != 0) return;
   const std::string word = parser.parser_get_string();
-  read_value_or_time_series_adv(word, itemno, 1, &(*conc)(itemno), packName, "BND", ts_manager.get(), *iprpak,
-                                keyword);
+  read_value_or_time_series_adv(word, itemno, 1, &(*conc)(itemno), packName, "BND", ts_manager.get(), *iprpak, keyword);
 }
 
 // ---- package budget -------------------------------------------------------------------------

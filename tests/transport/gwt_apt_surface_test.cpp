@@ -223,10 +223,10 @@ TEST_F(GwtSurface, EveryTermEntersAtItsConcentration) {
     double rate;  // at feature concentration 2 and the concentrations set below
   };
   const std::vector<Case> cases{
-      {Kind::lake, "RAINFALL", 1.5, 1.5 * 10.0},     {Kind::lake, "RUNOFF", 1.5, 1.5 * 20.0},
-      {Kind::lake, "EXT-INFLOW", 1.5, 1.5 * 30.0},   {Kind::lake, "WITHDRAWAL", -1.5, -1.5 * 2.0},
-      {Kind::lake, "EXT-OUTFLOW", -1.5, -1.5 * 2.0}, {Kind::stream, "RAINFALL", 1.5, 1.5 * 10.0},
-      {Kind::stream, "RUNOFF", 1.5, 1.5 * 20.0},     {Kind::stream, "EXT-INFLOW", 1.5, 1.5 * 30.0},
+      {Kind::lake, "RAINFALL", 1.5, 1.5 * 10.0},       {Kind::lake, "RUNOFF", 1.5, 1.5 * 20.0},
+      {Kind::lake, "EXT-INFLOW", 1.5, 1.5 * 30.0},     {Kind::lake, "WITHDRAWAL", -1.5, -1.5 * 2.0},
+      {Kind::lake, "EXT-OUTFLOW", -1.5, -1.5 * 2.0},   {Kind::stream, "RAINFALL", 1.5, 1.5 * 10.0},
+      {Kind::stream, "RUNOFF", 1.5, 1.5 * 20.0},       {Kind::stream, "EXT-INFLOW", 1.5, 1.5 * 30.0},
       {Kind::stream, "EXT-OUTFLOW", -1.5, -1.5 * 2.0},
   };
   for (const Case& c : cases) {

@@ -136,7 +136,10 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
        "tran.nam",
        {{"SFT6  tran.sft  stream-solute", "LKT6  tran.sft  stream-solute"}},
        "COULD NOT FIND FLOW PACKAGE WITH NAME STREAM."},
-      {"lake transport given the stream keyword", "lake_transport", "tran.lkt", {bad_period},
+      {"lake transport given the stream keyword",
+       "lake_transport",
+       "tran.lkt",
+       {bad_period},
        "Unknown LKT data keyword: INFLOW."},
       {"stream transport given the lake keyword",
        "stream_transport",
@@ -160,8 +163,7 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
     EXPECT_NE(report.find("1. " + c.error), std::string::npos) << report;
     EXPECT_EQ(report.substr(0, unit_at).find("2. "), std::string::npos) << report;
     const std::string input = c.file == std::string("tran.nam") ? "tran.sft" : c.file;
-    EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + input + "'", unit_at), std::string::npos)
-        << report;
+    EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + input + "'", unit_at), std::string::npos) << report;
   }
 }
 
@@ -177,6 +179,45 @@ TEST_F(LakeStreamTransport, WaterHoldingAConstantStageLakeIsWarnedOnce) {
   EXPECT_NE(r.listing.find("flow package LAKE; the solute budget leaves it out."), std::string::npos);
   // Without that water the lake keeps no solute.
   for (double c : feature_concentrations("tran.lkt.ucn")) EXPECT_EQ(c, 0.0);
+}
+
+// A reach loses its water to the aquifer, which carries it to a lake: both packages in one
+// transport model, the reach's rows after the lake's.
+TEST_F(LakeStreamTransport, StreamSoluteReachesALakeThroughTheAquifer) {
+  copy_case("stream_lake_transport");
+  const RunResult r = run();
+  QV_SKIP_IF_UNBUILT(r);
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("tran.lst");
+  expect_budget_closes("tran.lkt.cbc", 10);
+  expect_budget_closes("tran.sft.cbc", 10);
+  const auto model = read_budget("tran.cbc");
+  const auto lake = read_budget("tran.lkt.cbc");
+  const auto reach = read_budget("tran.sft.cbc");
+  ASSERT_EQ(model.size(), 10u);
+  for (std::size_t n = 0; n < model.size(); ++n) {
+    SCOPED_TRACE("step " + std::to_string(n + 1));
+    EXPECT_LT(std::fabs(model[n].percent_discrepancy()), 1e-8);
+    // What the reach gives its cell the model receives; what the lake takes from its cell the
+    // model loses.
+    const test::BudgetTerm* sft = model[n].find("SFT");
+    const test::BudgetTerm* lkt = model[n].find("LKT");
+    const test::BudgetTerm* reach_gwf = reach[n].find("GWF");
+    const test::BudgetTerm* lake_gwf = lake[n].find("GWF");
+    ASSERT_TRUE(sft && lkt && reach_gwf && lake_gwf);
+    EXPECT_EQ(sft->nodes, std::vector<int>{1});
+    EXPECT_EQ(lkt->nodes, std::vector<int>{3});
+    EXPECT_NEAR(sft->flows.at(0), -reach_gwf->flows.at(0), 1e-9 * std::fabs(sft->flows.at(0)));
+    EXPECT_NEAR(lkt->flows.at(0), -lake_gwf->flows.at(0), 1e-12 + 1e-9 * std::fabs(lkt->flows.at(0)));
+    EXPECT_GT(sft->flows.at(0), 0.0);
+  }
+  // The solute has reached the lake, below the reach's concentration.
+  const auto cl = feature_concentrations("tran.lkt.ucn");
+  const auto cs = feature_concentrations("tran.sft.ucn");
+  ASSERT_EQ(cl.size(), 10u);
+  ASSERT_EQ(cs.size(), 10u);
+  EXPECT_GT(cl.back(), 0.0);
+  EXPECT_LT(cl.back(), cs.back());
+  EXPECT_LT(model.back().find("LKT")->flows.at(0), 0.0);  // out of the cells, into the lake
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ void GwtAptType::apt_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   const int n = *ncv;
   mem_allocate(dbuff, *iconcout > 0 ? n : 0, "DBUFF", memoryPath);
-  status = Array1<std::string>(new std::string[static_cast<std::size_t>(std::max(n, 1))], n);
+  status_store_.assign(static_cast<std::size_t>(std::max(n, 1)), std::string());
+  status = Array1<std::string>(status_store_.data(), n);
   mem_allocate(concfeat, n, "CONCFEAT", memoryPath);
   mem_allocate(qsto, n, "QSTO", memoryPath);
   mem_allocate(ccterm, n, "CCTERM", memoryPath);
@@ -89,7 +90,7 @@ void GwtAptType::bnd_da() {
   if (arrays_allocated_) {
     for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);
     mem_deallocate(concbudssm);
-    delete[] status.data();
+    status_store_.clear();
     status = {};
     arrays_allocated_ = false;
   }
@@ -102,10 +103,9 @@ void GwtAptType::bnd_da() {
     packagedata_allocated_ = false;
   }
   for (Array1<int>* a :
-       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm}) {
-    delete[] a->data();
+       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm})
     *a = {};
-  }
+  int_arrays_.clear();
   if (budobj) budobj->budobj_da();
   budobj.reset();
   if (conctab) conctab->table_da();
@@ -136,6 +136,11 @@ void GwtAptType::apt_find_flow_package(BudgetObjectType* (*budobj_of)(BndType& f
       return;
     }
   }
+}
+
+Array1<int> GwtAptType::apt_int_array(int n) {
+  int_arrays_.emplace_back(static_cast<std::size_t>(std::max(n, 1)), 0);
+  return Array1<int>(int_arrays_.back().data(), n);
 }
 
 int GwtAptType::flow_nlist(int idx) const {
@@ -492,11 +497,6 @@ void GwtAptType::bnd_ac(int moffset, SparseMatrix& sparse) {
 
 namespace {
 
-Array1<int> new_int_array(int n) {
-  Array1<int> a(new int[static_cast<std::size_t>(std::max(n, 1))](), n);
-  return a;
-}
-
 int find_position(const Array1<int>& ia, const Array1<int>& ja, int row, int col) {
   for (int p = ia(row); p < ia(row + 1); ++p)
     if (ja(p) == col) return p;
@@ -509,14 +509,14 @@ void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>
   const int nodes = *dis->nodes;
   auto row = [&](int n) { return moffset + nodes + *ioffset + n; };
   const int nfjf = flow_nlist(*idxbudfjf);
-  idxfeatrow = new_int_array(*ncv);
-  idxfeatdiag = new_int_array(*ncv);
-  idxfcdiag = new_int_array(*maxbound);
-  idxfcoff = new_int_array(*maxbound);
-  idxcfdiag = new_int_array(*maxbound);
-  idxcfoff = new_int_array(*maxbound);
-  idxffdiag = new_int_array(nfjf);
-  idxffoff = new_int_array(nfjf);
+  idxfeatrow = apt_int_array(*ncv);
+  idxfeatdiag = apt_int_array(*ncv);
+  idxfcdiag = apt_int_array(*maxbound);
+  idxfcoff = apt_int_array(*maxbound);
+  idxcfdiag = apt_int_array(*maxbound);
+  idxcfoff = apt_int_array(*maxbound);
+  idxffdiag = apt_int_array(nfjf);
+  idxffoff = apt_int_array(nfjf);
   for (int n = 1; n <= *ncv; ++n) {
     idxfeatrow(n) = nodes + *ioffset + n;
     idxfeatdiag(n) = iasln(row(n));

@@ -153,6 +153,10 @@ class GwtAptType : public BndType {
   // The budget text without blanks ("LKT").
   std::string short_name() const;
 
+  // n integers (0) owned by the package: freed with it, also when a run stops before its
+  // release.
+  Array1<int> apt_int_array(int n);
+
   // Entries of term idx of the flow budget object (0 when idx is 0).
   int flow_nlist(int idx) const;
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
@@ -163,6 +167,9 @@ class GwtAptType : public BndType {
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
   std::vector<bool> unread_warned_;
+  // The status texts and the plain integer arrays (positions, IDXBUDSSM).
+  std::vector<std::string> status_store_;
+  std::vector<std::vector<int>> int_arrays_;
 };
 
 }  // namespace qv

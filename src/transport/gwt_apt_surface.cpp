@@ -1,7 +1,5 @@
 #include "transport/gwt_apt_surface.hpp"
 
-#include <algorithm>
-
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -86,8 +84,7 @@ void GwtAptSurfaceType::pak_find_flow_package() {
   // Without a budget object the base stops the run with the flow package's name.
   if (flowbudobj == nullptr) return;
   const int nterm = static_cast<int>(flowbudobj->terms.size());
-  delete[] idxbudssm.data();
-  idxbudssm = Array1<int>(new int[static_cast<std::size_t>(std::max(nterm, 1))](), nterm);
+  idxbudssm = apt_int_array(nterm);
   const std::string sn = short_name();
   const std::string ft(variant_.flow_type);
   unit_write(*iout, "");

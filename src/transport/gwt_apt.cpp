@@ -185,8 +185,27 @@ bool GwtAptType::apt_map_budget_terms() {
                     " entries or without a volume.");
     ok = false;
   }
+  // The ids the package indexes by: features, and the transport model's cells (a flow grid
+  // that differs from the transport grid is only reported later, by the exchange).
+  if (ok) ok = apt_check_term_ids(*idxbudgwf, *dis->nodes);
+  if (ok && *idxbudfjf != 0) ok = apt_check_term_ids(*idxbudfjf, *ncv);
+  if (ok && *idxbudtmvr != 0) ok = apt_check_term_ids(*idxbudtmvr, 0);
   if (ok) *maxbound = flow_term(*idxbudgwf).capacity;
   return ok;
+}
+
+bool GwtAptType::apt_check_term_ids(int idx, int max_id2) {
+  const BudgetTermType& t = flow_term(idx);
+  for (int j = 1; j <= t.budterm_get_nlist(); ++j) {
+    const int id1 = t.budterm_get_id1(j), id2 = t.budterm_get_id2(j);
+    const bool bad1 = id1 < 1 || id1 > *ncv;
+    if (!bad1 && (max_id2 == 0 || (id2 >= 1 && id2 <= max_id2))) continue;
+    sim_store_error("Flow package budget of " + trimmed(packName) + ": entry " + std::to_string(j) + " of term " +
+                    trimmed(t.budterm_get_flowtype()) + " has the " + (bad1 ? "feature " : "id ") +
+                    std::to_string(bad1 ? id1 : id2) + ", outside 1 to " + std::to_string(bad1 ? *ncv : max_id2) + ".");
+    return false;
+  }
+  return true;
 }
 
 std::string GwtAptType::short_name() const {

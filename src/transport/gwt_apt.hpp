@@ -117,6 +117,9 @@ class GwtAptType : public BndType {
   // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
   // missing or shorter than NCV is an error naming the package. Returns false on error.
   bool apt_map_budget_terms();
+  // Every entry of term idx of the flow budget has a feature (1 to NCV) as first id and, when
+  // max_id2 is above 0, a second id from 1 to max_id2; else an error naming the package.
+  bool apt_check_term_ids(int idx, int max_id2);
   void apt_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                        const Array1<double>& amatsln);
   void apt_cfupdate_terms();

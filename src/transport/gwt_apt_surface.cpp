@@ -33,30 +33,16 @@ std::string_view GwtAptSurfaceType::term_text(Term t) {
   return info(t).text;
 }
 
-int* GwtAptSurfaceType::position(Term t) const {
-  switch (t) {
-    case Term::rain:
-      return idxbudrain;
-    case Term::evap:
-      return idxbudevap;
-    case Term::roff:
-      return idxbudroff;
-    case Term::iflw:
-      return idxbudiflw;
-    case Term::wdrl:
-      return idxbudwdrl;
-    case Term::outf:
-      return idxbudoutf;
-  }
-  return nullptr;
+int*& GwtAptSurfaceType::position(Term t) {
+  int** slot[] = {&idxbudrain, &idxbudevap, &idxbudroff, &idxbudiflw, &idxbudwdrl, &idxbudoutf};
+  return *slot[static_cast<int>(t)];
 }
 
 // ---- allocation -----------------------------------------------------------------------------
 
 void GwtAptSurfaceType::npkg_allocate_scalars() {
   GwtAptType::npkg_allocate_scalars();
-  int** slot[] = {&idxbudrain, &idxbudevap, &idxbudroff, &idxbudiflw, &idxbudwdrl, &idxbudoutf};
-  for (Term t : variant_.terms) npkg_add_scalar(*slot[static_cast<int>(t)], info(t).idx_name);
+  for (Term t : variant_.terms) npkg_add_scalar(position(t), info(t).idx_name);
 }
 
 void GwtAptSurfaceType::apt_allocate_arrays() {
@@ -72,8 +58,8 @@ void GwtAptSurfaceType::bnd_da() {
     for (Array1<double>* a : {&concrain, &concevap, &concroff, &conciflw}) mem_deallocate(*a);
     arrays_allocated_ = false;
   }
-  for (int** p : {&idxbudrain, &idxbudevap, &idxbudroff, &idxbudiflw, &idxbudwdrl, &idxbudoutf})
-    if (*p) mem_deallocate(*p);
+  for (Term t : variant_.terms)
+    if (position(t)) mem_deallocate(position(t));
   GwtAptType::bnd_da();
 }
 
@@ -112,9 +98,14 @@ void GwtAptSurfaceType::pak_find_flow_package() {
   unit_write(*iout, "");
   unit_write(*iout, "");
   // Every term is read each step; a budget (from a file, say) without one cannot be followed.
-  for (Term t : variant_.terms)
+  // Their entries are features: the term operations index the feature arrays by them.
+  *ncv = flowbudobj->cv_count;
+  for (Term t : variant_.terms) {
     if (*position(t) == 0)
       sim_store_error("Flow package budget of " + trim(packName) + " has no " + std::string(info(t).text) + " term.");
+    else
+      apt_check_term_ids(*position(t), *ncv);
+  }
 }
 
 // ---- the terms ------------------------------------------------------------------------------
@@ -244,6 +235,14 @@ void GwtAptSurfaceType::pak_bd_obs(const std::string& obstypeid, int jj, double&
     }
     return;
   }
+}
+
+void apt_surface_cr(std::unique_ptr<GwtAptSurfaceType> p, std::unique_ptr<BndType>& packobj, int id, int ibcnum,
+                    int inunit, int iout, std::string_view namemodel, std::string_view pakname, std::string_view ftype,
+                    GwtFmiType* fmi) {
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, ftype, ftype, 1, 1);
+  p->fmi = fmi;
+  packobj = std::move(p);
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 // Phases (the base's pak_* hooks): finding the flow package and mapping its terms, the fill of
 // the feature rows, the PERIOD keywords, the package budget terms and the observations. The lake
 // and stream types only choose their flow package type, their terms and the inflow keyword.
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,9 +77,15 @@ class GwtAptSurfaceType : public GwtAptType {
   static std::string_view term_text(Term t);
 
  private:
-  int* position(Term t) const;
+  int*& position(Term t);
   Variant variant_;
   bool arrays_allocated_ = false;
 };
+
+// The creation common to the variants: names, budget text ("LKT"), scalars, one column of
+// bounds, and the transport model's flow-model interface.
+void apt_surface_cr(std::unique_ptr<GwtAptSurfaceType> p, std::unique_ptr<BndType>& packobj, int id, int ibcnum,
+                    int inunit, int iout, std::string_view namemodel, std::string_view pakname, std::string_view ftype,
+                    GwtFmiType* fmi);
 
 }  // namespace qv

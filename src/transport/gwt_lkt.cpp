@@ -21,10 +21,7 @@ GwtLktType::GwtLktType() : GwtAptSurfaceType(Variant{kLakeTerms, "EXT-INFLOW", "
 
 void lkt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  auto p = std::make_unique<GwtLktType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "LKT", "LKT", 1, 1);
-  p->fmi = fmi;
-  packobj = std::move(p);
+  apt_surface_cr(std::make_unique<GwtLktType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "LKT", fmi);
 }
 
 }  // namespace qv

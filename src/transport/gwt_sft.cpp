@@ -21,10 +21,7 @@ GwtSftType::GwtSftType() : GwtAptSurfaceType(Variant{kStreamTerms, "INFLOW", "SF
 
 void sft_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  auto p = std::make_unique<GwtSftType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "SFT", "SFT", 1, 1);
-  p->fmi = fmi;
-  packobj = std::move(p);
+  apt_surface_cr(std::make_unique<GwtSftType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFT", fmi);
 }
 
 }  // namespace qv

@@ -111,59 +111,69 @@ TEST_F(LakeStreamTransport, StreamReachFollowsItsMixingRecursionAndItsBudgetClos
 }
 
 TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
+  struct Edit {
+    std::string file, from, to;
+  };
   struct Case {
     const char* name;
     const char* folder;
-    const char* file;
-    std::vector<std::pair<std::string, std::string>> edits;
+    std::vector<Edit> edits;
     std::string error;
+    std::string named;  // the file the unit error names
   };
   // A PERIOD line that would be refused shows that the run stopped before reading periods.
-  const std::pair<std::string, std::string> bad_period{"  1  EXT-INFLOW  100.0\n", "  1  INFLOW  100.0\n"};
+  const Edit bad_period{"tran.lkt", "  1  EXT-INFLOW  100.0\n", "  1  INFLOW  100.0\n"};
   const std::vector<Case> cases{
       {"no flow package of that name",
        "lake_transport",
-       "tran.lkt",
-       {{"FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  pond"}, bad_period},
-       "COULD NOT FIND FLOW PACKAGE WITH NAME POND."},
+       {{"tran.lkt", "FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  pond"}, bad_period},
+       "COULD NOT FIND FLOW PACKAGE WITH NAME POND.",
+       "tran.lkt"},
       {"a flow package of another type",
        "lake_transport",
-       "tran.lkt",
-       {{"FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  chd-1"}, bad_period},
-       "COULD NOT FIND FLOW PACKAGE WITH NAME CHD-1."},
+       {{"tran.lkt", "FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  chd-1"}, bad_period},
+       "COULD NOT FIND FLOW PACKAGE WITH NAME CHD-1.",
+       "tran.lkt"},
       {"a stream package followed by lake transport",
        "stream_transport",
-       "tran.nam",
-       {{"SFT6  tran.sft  stream-solute", "LKT6  tran.sft  stream-solute"}},
-       "COULD NOT FIND FLOW PACKAGE WITH NAME STREAM."},
+       {{"tran.nam", "SFT6  tran.sft  stream-solute", "LKT6  tran.sft  stream-solute"}},
+       "COULD NOT FIND FLOW PACKAGE WITH NAME STREAM.",
+       "tran.sft"},
+      {"a lake over a cell beyond the transport grid",
+       "lake_transport",
+       {{"flow.dis", "NCOL  2", "NCOL  4"}, {"flow.lak", "1  1  1 1 1  VERTICAL", "1  1  1 1 4  VERTICAL"}, bad_period},
+       "Flow package budget of LAKE-SOLUTE: entry 1 of term GWF has the id 4, outside 1 to 2.",
+       "tran.lkt"},
       {"lake transport given the stream keyword",
        "lake_transport",
-       "tran.lkt",
        {bad_period},
-       "Unknown LKT data keyword: INFLOW."},
+       "Unknown LKT data keyword: INFLOW.",
+       "tran.lkt"},
       {"stream transport given the lake keyword",
        "stream_transport",
-       "tran.sft",
-       {{"  1  INFLOW  100.0\n", "  1  EXT-INFLOW  100.0\n"}},
-       "Unknown SFT data keyword: EXT-INFLOW."},
+       {{"tran.sft", "  1  INFLOW  100.0\n", "  1  EXT-INFLOW  100.0\n"}},
+       "Unknown SFT data keyword: EXT-INFLOW.",
+       "tran.sft"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     copy_case(c.folder);
-    for (const auto& [from, to] : c.edits) edit(c.file, from, to);
+    for (const Edit& e : c.edits) edit(e.file, e.from, e.to);
     const RunResult r = run();
     QV_SKIP_IF_UNBUILT(r);
     EXPECT_EQ(r.status, 2);
     const auto at = r.listing.find("ERROR REPORT:");
     ASSERT_NE(at, std::string::npos) << r.listing;
-    const std::string report = r.listing.substr(at);
+    // The report wraps long messages; its continuation lines join with one blank.
+    std::string report = r.listing.substr(at);
+    for (auto p = report.find("\n     "); p != std::string::npos; p = report.find("\n     ", p))
+      report.replace(p, 6, " ");
     const auto unit_at = report.find("UNIT ERROR REPORT:");
     ASSERT_NE(unit_at, std::string::npos) << report;
     // One error: the run stopped before it read a PERIOD block.
     EXPECT_NE(report.find("1. " + c.error), std::string::npos) << report;
     EXPECT_EQ(report.substr(0, unit_at).find("2. "), std::string::npos) << report;
-    const std::string input = c.file == std::string("tran.nam") ? "tran.sft" : c.file;
-    EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + input + "'", unit_at), std::string::npos) << report;
+    EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + c.named + "'", unit_at), std::string::npos) << report;
   }
 }
 

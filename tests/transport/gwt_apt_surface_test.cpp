@@ -13,12 +13,12 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
+#include "transport/apt_fixture.hpp"
 #include "transport/gwt_lkt.hpp"
 #include "transport/gwt_sft.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/sim_messages.hpp"
-#include "utilities/sparse.hpp"
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
 
@@ -37,7 +37,7 @@ std::vector<std::string> flow_texts(Kind k) {
   return {"FLOW-JA-FACE", "GWF", "RAINFALL", "EVAPORATION", "RUNOFF", "EXT-INFLOW", "EXT-OUTFLOW", "STORAGE"};
 }
 
-class GwtSurface : public GwtPackageFixture {
+class GwtSurface : public GwtPackageFixture, public AptModelRows {
  protected:
   static constexpr double kVolume = 4.0;
   std::unique_ptr<BudgetObjectType> flow;
@@ -45,10 +45,6 @@ class GwtSurface : public GwtPackageFixture {
   GwtAptSurfaceType* p = nullptr;
   int neq = 0;
   int files = 0;
-  std::vector<int> ib_store, ia_store, ja_store, idx_store;
-  std::vector<double> x_store, xold_store, flowja_store, amat_store, rhs_store;
-  Array1<int> ib, ia, ja, idx;
-  Array1<double> x, xold, flowja, amat, rhs;
 
   void SetUp() override {
     GwtPackageFixture::SetUp();
@@ -119,36 +115,7 @@ class GwtSurface : public GwtPackageFixture {
     idx_store.clear();
   }
   // Pattern, positions, the model's arrays and the allocate-and-read phase.
-  void connect() {
-    ib_store.assign(static_cast<std::size_t>(neq), 1);
-    x_store.assign(static_cast<std::size_t>(neq), 0.0);
-    xold_store = x_store;
-    flowja_store.assign(static_cast<std::size_t>(*grid->nja), 0.0);
-    ib.reset(ib_store.data(), neq);
-    x.reset(x_store.data(), neq);
-    xold.reset(xold_store.data(), neq);
-    flowja.reset(flowja_store.data(), *grid->nja);
-    SparseMatrix sp;
-    sp.sparse_init(neq, neq, 4);
-    for (int n = 1; n <= *grid->nodes; ++n) sp.sparse_addconnection(n, n, 1);
-    p->bnd_ac(0, sp);
-    ia_store.assign(static_cast<std::size_t>(neq) + 1, 0);
-    ja_store.assign(static_cast<std::size_t>(sp.nnz), 0);
-    int ierr = 0;
-    sp.sparse_filliaja(ia_store, ja_store, ierr);
-    ASSERT_EQ(ierr, 0);
-    ia.reset(ia_store.data(), neq + 1);
-    ja.reset(ja_store.data(), sp.nnz);
-    amat_store.assign(static_cast<std::size_t>(sp.nnz), 0.0);
-    amat.reset(amat_store.data(), sp.nnz);
-    rhs_store.assign(static_cast<std::size_t>(neq), 0.0);
-    rhs.reset(rhs_store.data(), neq);
-    for (int i = 1; i <= sp.nnz; ++i) idx_store.push_back(i);
-    idx.reset(idx_store.data(), sp.nnz);
-    p->bnd_mc(0, ia, ja);
-    p->bnd_set_pointers(&neq, ib, x, xold, flowja);
-    p->bnd_ar();
-  }
+  void connect() { connect_packages(*grid, neq, {p}); }
   // The feature row after the variant's own fill: its diagonal and right-hand side.
   std::pair<double, double> variant_row() {
     std::fill(amat_store.begin(), amat_store.end(), 0.0);
@@ -326,20 +293,37 @@ TEST_F(GwtSurface, LakeListsEveryFlowTermAndNumbersTheUnreadOnes) {
                                            "EXT-OUTFLOW", "STORAGE", "CONSTANT"}));
 }
 
-TEST_F(GwtSurface, FlowBudgetWithoutATermOfTheVariantStopsNamingThePackage) {
+TEST_F(GwtSurface, FlowBudgetThatCannotBeFollowedStopsNamingThePackage) {
+  // A term left out, or an entry of a term given other ids (a feature beyond NCV, a cell
+  // beyond the transport grid of one cell).
   struct Case {
     Kind kind;
     const char* missing;
+    const char* changed;
+    int id1, id2;
     const char* error;
   };
-  for (const Case& c : {Case{Kind::lake, "WITHDRAWAL", "Flow package budget of LKT-1 has no WITHDRAWAL term."},
-                        Case{Kind::lake, "RAINFALL", "Flow package budget of LKT-1 has no RAINFALL term."},
-                        Case{Kind::stream, "EXT-OUTFLOW", "Flow package budget of SFT-1 has no EXT-OUTFLOW term."}}) {
-    SCOPED_TRACE(c.missing);
+  const std::vector<Case> cases{
+      {Kind::lake, "WITHDRAWAL", "", 0, 0, "Flow package budget of LKT-1 has no WITHDRAWAL term."},
+      {Kind::lake, "RAINFALL", "", 0, 0, "Flow package budget of LKT-1 has no RAINFALL term."},
+      {Kind::stream, "EXT-OUTFLOW", "", 0, 0, "Flow package budget of SFT-1 has no EXT-OUTFLOW term."},
+      {Kind::lake, "", "GWF", 1, 2, "Flow package budget of LKT-1: entry 1 of term GWF has the id 2, outside 1 to 1."},
+      {Kind::stream, "", "GWF", 0, 1,
+       "Flow package budget of SFT-1: entry 1 of term GWF has the feature 0, outside 1 to 1."},
+      {Kind::lake, "", "RUNOFF", 2, 2,
+       "Flow package budget of LKT-1: entry 1 of term RUNOFF has the feature 2, outside 1 to 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
     sim_messages_reset();
     std::vector<std::string> texts = flow_texts(c.kind);
     std::erase(texts, std::string(c.missing));
     flow_budget(texts, 0.0);
+    for (auto& t : flow->terms)
+      if (trim(t.budterm_get_flowtype()) == c.changed) {
+        t.budterm_reset(1);
+        t.budterm_update_term(c.id1, c.id2, 1.0);
+      }
     EXPECT_THROW(define(c.kind), StopRun);
     EXPECT_EQ(errors(), std::vector<std::string>{c.error});
     ASSERT_EQ(unit_errors().size(), 1u);

@@ -16,6 +16,7 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
+#include "transport/apt_fixture.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -108,16 +109,11 @@ std::unique_ptr<BudgetObjectType> flow_budget(int ncv, const std::vector<FlowEnt
   return b;
 }
 
-class GwtApt : public GwtPackageFixture {
+class GwtApt : public GwtPackageFixture, public AptModelRows {
  protected:
   std::vector<std::unique_ptr<AptDouble>> pkgs;
   int neq = 0;
   int files = 0;
-  std::vector<int> ib_store;
-  std::vector<double> x_store, xold_store, flowja_store, amat_store, rhs_store;
-  std::vector<int> ia_store, ja_store, idx_store;
-  Array1<int> ib, ia, ja, idx;
-  Array1<double> x, xold, flowja, amat, rhs;
 
   void SetUp() override {
     GwtPackageFixture::SetUp();
@@ -150,39 +146,11 @@ class GwtApt : public GwtPackageFixture {
     pkgs.push_back(std::move(p));
     return *pkgs.back();
   }
-  // The model's arrays over neq rows, the pattern (cells' diagonals then each package's
-  // entries), the positions, and the packages' arrays.
+  // The model's arrays, the pattern, the positions, and the packages' arrays.
   void connect() {
-    ib_store.assign(static_cast<std::size_t>(neq), 1);
-    x_store.assign(static_cast<std::size_t>(neq), 0.0);
-    xold_store = x_store;
-    flowja_store.assign(static_cast<std::size_t>(*grid->nja), 0.0);
-    ib.reset(ib_store.data(), neq);
-    x.reset(x_store.data(), neq);
-    xold.reset(xold_store.data(), neq);
-    flowja.reset(flowja_store.data(), *grid->nja);
-    SparseMatrix sp;
-    sp.sparse_init(neq, neq, 4);
-    for (int n = 1; n <= *grid->nodes; ++n) sp.sparse_addconnection(n, n, 1);
-    for (auto& p : pkgs) p->bnd_ac(0, sp);
-    ia_store.assign(static_cast<std::size_t>(neq) + 1, 0);
-    ja_store.assign(static_cast<std::size_t>(sp.nnz), 0);
-    int ierr = 0;
-    sp.sparse_filliaja(ia_store, ja_store, ierr);
-    ASSERT_EQ(ierr, 0);
-    ia.reset(ia_store.data(), neq + 1);
-    ja.reset(ja_store.data(), sp.nnz);
-    amat_store.assign(static_cast<std::size_t>(sp.nnz), 0.0);
-    amat.reset(amat_store.data(), sp.nnz);
-    rhs_store.assign(static_cast<std::size_t>(neq), 0.0);
-    rhs.reset(rhs_store.data(), neq);
-    for (int i = 1; i <= sp.nnz; ++i) idx_store.push_back(i);
-    idx.reset(idx_store.data(), sp.nnz);
-    for (auto& p : pkgs) {
-      p->bnd_mc(0, ia, ja);
-      p->bnd_set_pointers(&neq, ib, x, xold, flowja);
-      p->bnd_ar();
-    }
+    std::vector<GwtAptType*> raw;
+    for (auto& p : pkgs) raw.push_back(p.get());
+    connect_packages(*grid, neq, raw);
   }
   // One step: advance, fill, a direct solve in which rows with IBOUND <= 0 keep their value,
   // then the flows.

@@ -1,4 +1,5 @@
-// The whole run of a small flow model (tests/fuzz/model) with one of its input files replaced
+// The whole run of a small flow model with a transport model of its lake and stream
+// (tests/fuzz/model) with one of its input files replaced
 // by the fuzzed bytes. The first byte chooses the file; the rest is its content. A run may end
 // in any way the program ends (its status), but never with a sanitizer report, a crash or a
 // hang; a file name with a path separator is skipped, so that no run writes outside its folder.
@@ -24,8 +25,10 @@
 namespace {
 
 // The files a fuzzed input may replace, in the order of the selector byte.
-const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",
-                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs"};
+const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",
+                              "flow.oc",   "strt.bin", "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd",
+                              "flow.sto",  "flow.obs", "flow.lak", "flow.sfr", "tran.lkt", "tran.sft",
+                              "tran.nam",  "tran.dis", "tran.ic",  "tran.mst", "tran.ssm", "tran.ims"};
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 
 std::map<std::string, std::string>& originals() {

@@ -228,6 +228,36 @@ TEST_F(GwtSurface, EveryTermEntersAtItsConcentration) {
   }
 }
 
+TEST_F(GwtSurface, MoverTermsOfALake) {
+  // Water to the mover leaves at the lake's concentration; the mass from the mover is what the
+  // transport mover put into QMFROMMVR.
+  std::vector<std::string> texts = flow_texts(Kind::lake);
+  texts.insert(texts.end(), {"FROM-MVR", "TO-MVR"});
+  flow_budget(texts, 0.0);
+  for (auto& t : flow->terms)
+    if (trim(t.budterm_get_flowtype()) == "TO-MVR") {
+      t.budterm_reset(1);
+      t.budterm_update_term(1, 1, -1.5);
+    }
+  define(Kind::lake, "", "", "2.0");
+  connect();
+  p->bnd_ad();
+  p->qmfrommvr(1) = 7.0;
+  std::fill(amat_store.begin(), amat_store.end(), 0.0);
+  std::fill(rhs_store.begin(), rhs_store.end(), 0.0);
+  p->bnd_fc(rhs, ia, idx, amat);
+  // Storage of 4 over a step of 1, the mover's water on the diagonal, its mass on the right.
+  EXPECT_DOUBLE_EQ(amat(p->idxfeatdiag(1)), -kVolume - 1.5);
+  EXPECT_DOUBLE_EQ(rhs(p->idxfeatrow(1)), -kVolume * 2.0 - 7.0);
+  p->bnd_cq(x, flowja);
+  EXPECT_DOUBLE_EQ(budget_term("TO-MVR").budterm_get_flow(1), -1.5 * 2.0);
+  EXPECT_DOUBLE_EQ(budget_term("FROM-MVR").budterm_get_flow(1), 7.0);
+  std::vector<std::string> own;
+  for (const auto& t : p->budobj->terms) own.push_back(trim(t.budterm_get_flowtype()));
+  EXPECT_EQ(own, (std::vector<std::string>{"GWF", "RAINFALL", "EVAPORATION", "RUNOFF", "EXT-INFLOW", "WITHDRAWAL",
+                                           "EXT-OUTFLOW", "STORAGE", "TO-MVR", "FROM-MVR", "CONSTANT"}));
+}
+
 TEST_F(GwtSurface, PeriodKeywordsOfEachVariant) {
   struct Case {
     Kind kind;

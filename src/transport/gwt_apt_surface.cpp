@@ -13,25 +13,21 @@ namespace {
 
 using Term = GwtAptSurfaceType::Term;
 
+// In the order of Term.
 struct TermInfo {
-  Term term;
   std::string_view text;      // flow-type text without blanks
   std::string_view idx_name;  // registered name of its position
 };
 
-constexpr TermInfo kTerms[] = {{Term::rain, "RAINFALL", "IDXBUDRAIN"},   {Term::evap, "EVAPORATION", "IDXBUDEVAP"},
-                               {Term::roff, "RUNOFF", "IDXBUDROFF"},     {Term::iflw, "EXT-INFLOW", "IDXBUDIFLW"},
-                               {Term::wdrl, "WITHDRAWAL", "IDXBUDWDRL"}, {Term::outf, "EXT-OUTFLOW", "IDXBUDOUTF"}};
+constexpr TermInfo kTerms[] = {{"RAINFALL", "IDXBUDRAIN"},   {"EVAPORATION", "IDXBUDEVAP"},
+                               {"RUNOFF", "IDXBUDROFF"},     {"EXT-INFLOW", "IDXBUDIFLW"},
+                               {"WITHDRAWAL", "IDXBUDWDRL"}, {"EXT-OUTFLOW", "IDXBUDOUTF"}};
 
 const TermInfo& info(Term t) {
   return kTerms[static_cast<int>(t)];
 }
 
 }  // namespace
-
-std::string_view GwtAptSurfaceType::term_text(Term t) {
-  return info(t).text;
-}
 
 int*& GwtAptSurfaceType::position(Term t) {
   int** slot[] = {&idxbudrain, &idxbudevap, &idxbudroff, &idxbudiflw, &idxbudwdrl, &idxbudoutf};

@@ -73,9 +73,6 @@ class GwtAptSurfaceType : public GwtAptType {
   // n2; the optional outputs are set only when given.
   void surface_term(Term t, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
 
-  // The term's flow-type text without blanks ("RAINFALL").
-  static std::string_view term_text(Term t);
-
  private:
   int*& position(Term t);
   Variant variant_;

@@ -1,8 +1,8 @@
 // Lake (LKT6) and stream (SFT6) transport over a flow budget object built here and read as an
 // earlier flow run's budget would be: the term operations of evaporation, the matrix terms of
-// the fill, the PERIOD keywords of each variant, the listing of the flow terms with IDXBUDSSM,
-// a flow budget that lacks a term of the variant, and the warning on the water of a term that
-// carries no solute.
+// the fill, the PERIOD keywords of each variant, the mover terms, the listing of the flow terms
+// with IDXBUDSSM, flow budgets that cannot be followed, and the warning on the water of a term
+// that carries no solute.
 #include "transport/gwt_apt_surface.hpp"
 
 #include <gtest/gtest.h>

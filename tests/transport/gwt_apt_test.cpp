@@ -16,6 +16,7 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
+#include "transport/gwt_mvt.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -596,6 +597,62 @@ TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {
   }
   fmi->flow_package_list = nullptr;
   *fmi->flows_from_file = from_files;
+}
+
+// A well of the flow model (its one entry in the held cell 1, at kCin) moves kQ into the one
+// feature, which loses kQ to the cell: the transport mover gives the feature kQ * kCin through
+// the link the package registered with the interface, which the base puts into the feature's row
+// and its FROM-MVR term, and the mover's MVT-FLOW entry shows it.
+TEST_F(GwtApt, TransportMoverMassEntersTheReceivingFeature) {
+  auto flow = flow_budget(1, nullptr, 0, {{1, 1, -kQ}}, {kV});
+  BudgetTermType& from = flow->terms.emplace_back();
+  from.budterm_initialize("        FROM-MVR", "GWF", "FLOWPAK", "GWF", "FLOWPAK", 1, false, false, 0);
+  from.budterm_reset(1);
+  from.budterm_update_term(1, 1, kQ);
+  ++flow->term_count;
+  make_fmi();
+  fmi->fmi_allocate_flow_packages(2);
+  fmi->package_names = {fixed_len("WEL-1", 16), fixed_len("SFR-1", 16)};
+  const std::vector<int> well_cells{1};
+  const std::vector<double> well_flows{-kQ};
+  fmi->package_budgets[0].pbud_copy_values("WEL-1", {}, 1, 0, well_cells, well_flows, {});
+  auto& p = add_package(*flow, apt_file(*flow, "  FLOW_PACKAGE_NAME SFR-1\n"));
+  p.fmi = fmi.get();
+  connect();
+  EXPECT_EQ(fmi->iatp(1), 0);
+  EXPECT_EQ(fmi->iatp(2), 1);
+  // The flow mover's terms (WEL-1, WEL-1), (WEL-1, SFR-1), (SFR-1, WEL-1), (SFR-1, SFR-1).
+  BudgetObjectType mover;
+  mover.budobj_df(0, 4, 0, 0);
+  for (int k = 0; k < 4; ++k) {
+    BudgetTermType& t = mover.terms[static_cast<std::size_t>(k)];
+    t.budterm_initialize("      MOVER-FLOW", "FLOW", k < 2 ? "WEL-1" : "SFR-1", "FLOW", k % 2 == 0 ? "WEL-1" : "SFR-1",
+                         1, false, false, 0, {}, false);
+    t.budterm_reset(k == 1 ? 1 : 0);
+  }
+  mover.terms[1].budterm_update_term(1, 1, -kQ);
+  fmi->mover_budget = &mover;
+  std::unique_ptr<GwtMvtType> mvt;
+  mvt_cr(mvt, "TRAN", open_input("tran.mvt", ""), LST, fmi.get());
+  mvt->mvt_df(*grid);
+  mvt->mvt_rp();
+  ib(1) = -1;
+  x(1) = kCin;
+  const double delt = 0.5, r = kQ * delt / kV;
+  set_step(delt, 1, 1);
+  double c = 0.0;
+  for (int k = 1; k <= 4; ++k) {
+    mvt->mvt_fc(x);
+    EXPECT_DOUBLE_EQ(p.qmfrommvr(1), kQ * kCin);
+    step();
+    c = (c + r * kCin) / (1.0 + r);
+    EXPECT_NEAR(p.xnewpak(1), c, 1e-10) << "step " << k;
+    mvt->mvt_bd(x);
+    EXPECT_DOUBLE_EQ(mvt->budobj->terms[1].budterm_get_flow(1), kQ * kCin);
+    EXPECT_DOUBLE_EQ(term(p, "        FROM-MVR").budterm_get_flow(1), kQ * kCin);
+  }
+  mvt->mvt_da();
+  fmi->mover_budget = nullptr;
 }
 
 // The package file with an OBS6 file of the given continuous observations.

@@ -177,8 +177,8 @@ GwtMvtType::TermLink GwtMvtType::mvt_term_link(const BudgetTermType& term) {
 void GwtMvtType::mvt_check_id(std::string_view what, int id, int count, int ipak) {
   if (id >= 1 && id <= count) return;
   mvt_fail("    ***ERROR. " + std::string(what) + " ID " + itoa(id) + " OF THE WATER MOVER IS OUTSIDE THE " +
-           itoa(count) + " ENTRIES OF PACKAGE " +
-           trim(fmi->package_names.at(static_cast<std::size_t>(ipak - 1))) + ".");
+           itoa(count) + " ENTRIES OF PACKAGE " + trim(fmi->package_names.at(static_cast<std::size_t>(ipak - 1))) +
+           ".");
 }
 
 void GwtMvtType::mvt_check_provider(int ip) {

@@ -39,10 +39,10 @@ class GwtMvtType : public NumericalPackageType {
   int* ibudgetout = nullptr;   // IBUDGETOUT: unit of the BUDGET FILEOUT file, 0 when none
   GwtFmiType* fmi = nullptr;
   DisBaseType* dis = nullptr;
-  BudgetType budget;                        // the "TRANSPORT MOVER" summary, one row per package
+  BudgetType budget;                         // the "TRANSPORT MOVER" summary, one row per package
   std::unique_ptr<BudgetObjectType> budobj;  // one MVT-FLOW term per flow-mover term
-  std::vector<std::string> paknames;        // MAXPACKAGES names, in their first order as providers
-  std::unique_ptr<TableType> outputtab;     // only with PRINT_FLOWS
+  std::vector<std::string> paknames;         // MAXPACKAGES names, in their first order as providers
+  std::unique_ptr<TableType> outputtab;      // only with PRINT_FLOWS
 
   // mvt_allocate_scalars: the base scalars, then MAXPACKAGES and IBUDGETOUT (0).
   void npkg_allocate_scalars() override;

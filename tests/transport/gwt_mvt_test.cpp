@@ -57,7 +57,7 @@ class GwtMvt : public GwtPackageFixture {
       const std::vector<int>& c = cells[static_cast<std::size_t>(i)];
       const std::vector<double> flows(c.size(), 0.0);
       fmi->package_budgets[static_cast<std::size_t>(i)].pbud_copy_values(pakname[static_cast<std::size_t>(i)], {},
-                                                                          static_cast<int>(c.size()), 0, c, flows, {});
+                                                                         static_cast<int>(c.size()), 0, c, flows, {});
     }
   }
   // Package i (1-based) served by a transport package with these feature concentrations.
@@ -159,8 +159,9 @@ TEST_F(GwtMvt, AFlowMoverWhoseTermsAreNoSquareEndsTheRun) {
   mvt_cr(mvt, "TRAN", u, LST, fmi.get());
   mvt->mvt_df(*grid);
   EXPECT_EQ(stop_status([&] { mvt->mvt_rp(); }), 2);
-  EXPECT_EQ(errors().back(), "    ***ERROR. THE WATER MOVER BUDGET HOLDS 3 TERMS, NOT ONE FOR EACH PAIR OF ITS "
-                             "PACKAGES (A SQUARE NUMBER).");
+  EXPECT_EQ(errors().back(),
+            "    ***ERROR. THE WATER MOVER BUDGET HOLDS 3 TERMS, NOT ONE FOR EACH PAIR OF ITS "
+            "PACKAGES (A SQUARE NUMBER).");
   ASSERT_FALSE(unit_errors().empty());
   EXPECT_NE(unit_errors().back().find(".mvt"), std::string::npos) << unit_errors().back();
 }
@@ -177,8 +178,7 @@ TEST_F(GwtMvt, MovedWaterCarriesTheProvidersConcentration) {
   const double q = 2.0;
   for (const MassCase& c :
        {MassCase{"well cell to reach", {1, 2, 1, 2, q}, q * 20.0},
-        MassCase{"second well entry", {1, 2, 2, 1, q}, q * 30.0},
-        MassCase{"reach to reach", {2, 2, 2, 1, q}, q * 6.0},
+        MassCase{"second well entry", {1, 2, 2, 1, q}, q * 30.0}, MassCase{"reach to reach", {2, 2, 2, 1, q}, q * 6.0},
         MassCase{"reach without cell", {1, 2, 3, 1, q}, 0.0},
         MassCase{"receiver without transport", {1, 3, 1, 1, q}, 0.0},
         MassCase{"reach feature to receiver without transport", {2, 3, 1, 1, q}, 0.0}}) {
@@ -228,8 +228,9 @@ TEST_F(GwtMvt, FlowTableAndSummaryOfAStep) {
   EXPECT_EQ(mvt->budget.rate_in(2), 3.0);
   EXPECT_EQ(mvt->budget.rate_out(2), 43.0);
   const auto lst = listing();
-  EXPECT_NE(std::find(lst.begin(), lst.end(), " TRANSPORT MOVER PACKAGE (MVT) FLOW RATES   PERIOD      1   STEP        1"),
-            lst.end());
+  EXPECT_NE(
+      std::find(lst.begin(), lst.end(), " TRANSPORT MOVER PACKAGE (MVT) FLOW RATES   PERIOD      1   STEP        1"),
+      lst.end());
   EXPECT_NE(std::find(lst.begin(), lst.end(),
                       "  TRANSPORT MOVER BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"),
             lst.end());
@@ -295,13 +296,18 @@ TEST_F(GwtMvt, IdsOutsideTheirPackageEndTheRun) {
     MoverEntry entry;
     std::string error;
   };
-  for (const Case& c :
-       {Case{"provider entry", {1, 2, 2, 1, 1.0}, "PROVIDER ID 2 OF THE WATER MOVER IS OUTSIDE THE 1 ENTRIES OF PACKAGE "
-                                                  "WEL-1."},
-        Case{"provider feature", {2, 2, 3, 1, 1.0}, "PROVIDER ID 3 OF THE WATER MOVER IS OUTSIDE THE 2 ENTRIES OF "
-                                                    "PACKAGE SFR-1."},
-        Case{"receiver feature", {1, 2, 1, 0, 1.0}, "RECEIVER ID 0 OF THE WATER MOVER IS OUTSIDE THE 2 ENTRIES OF "
-                                                    "PACKAGE SFR-1."}}) {
+  for (const Case& c : {Case{"provider entry",
+                             {1, 2, 2, 1, 1.0},
+                             "PROVIDER ID 2 OF THE WATER MOVER IS OUTSIDE THE 1 ENTRIES OF PACKAGE "
+                             "WEL-1."},
+                        Case{"provider feature",
+                             {2, 2, 3, 1, 1.0},
+                             "PROVIDER ID 3 OF THE WATER MOVER IS OUTSIDE THE 2 ENTRIES OF "
+                             "PACKAGE SFR-1."},
+                        Case{"receiver feature",
+                             {1, 2, 1, 0, 1.0},
+                             "RECEIVER ID 0 OF THE WATER MOVER IS OUTSIDE THE 2 ENTRIES OF "
+                             "PACKAGE SFR-1."}}) {
     SCOPED_TRACE(c.name);
     sim_messages_reset();
     packages({"WEL-1", "SFR-1"}, {{1}, {1, 2}});

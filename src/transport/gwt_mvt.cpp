@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "boundary/bnd.hpp"
 #include "discretization/dis_base.hpp"
@@ -67,34 +68,39 @@ void GwtMvtType::mvt_df(DisBaseType& dis_in) {
 void GwtMvtType::mvt_read_options() {
   if (!parser.parser_open_block("OPTIONS")) return;
   const int lst = *iout;
+  struct Flag {
+    const char* keyword;
+    int* flag;
+    int value;
+    const char* echo;
+  };
+  const Flag flags[] = {{"SAVE_FLOWS", ipakcb, -1, "    FLOWS WILL BE SAVED TO BUDGET FILE"},
+                        {"PRINT_INPUT", iprpak, 1, "    MVT INPUT WILL BE PRINTED."},
+                        {"PRINT_FLOWS", iprflow, 1, "    MVT FLOWS WILL BE PRINTED TO LISTING FILE."}};
   unit_write(lst, " PROCESSING MVT OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(lst, "    FLOWS WILL BE SAVED TO BUDGET FILE");
-    } else if (keyword == "PRINT_INPUT") {
-      *iprpak = 1;
-      unit_write(lst, "    MVT INPUT WILL BE PRINTED.");
-    } else if (keyword == "PRINT_FLOWS") {
-      *iprflow = 1;
-      unit_write(lst, "    MVT FLOWS WILL BE PRINTED TO LISTING FILE.");
-    } else if (keyword == "BUDGET") {
-      std::string word;
-      parser.parser_get_string_caps(word);
-      if (word == "FILEOUT") {
-        std::string fname;
-        parser.parser_get_string(fname);
-        *ibudgetout = 0;
-        openfile(*ibudgetout, lst, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
-        unit_write(lst, "    MVT BUDGET  WILL BE SAVED TO FILE: " + trim(fname));
-        unit_write(lst, "    OPENED ON UNIT: " + fmt_i(*ibudgetout, 7));
-      } else {
-        sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
-      }
-    } else {
-      parser.parser_fail("    ***ERROR. UNKNOWN MVT OPTION: " + keyword);
+    const auto f =
+        std::find_if(std::begin(flags), std::end(flags), [&](const Flag& x) { return keyword == x.keyword; });
+    if (f != std::end(flags)) {
+      *f->flag = f->value;
+      unit_write(lst, f->echo);
+      continue;
     }
+    if (keyword != "BUDGET") parser.parser_fail("    ***ERROR. UNKNOWN MVT OPTION: " + keyword);
+    std::string word;
+    parser.parser_get_string_caps(word);
+    if (word != "FILEOUT") {
+      // Stored only: the run ends where the stored errors are next counted.
+      sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
+      continue;
+    }
+    std::string fname;
+    parser.parser_get_string(fname);
+    *ibudgetout = 0;
+    openfile(*ibudgetout, lst, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+    unit_write(lst, "    MVT BUDGET  WILL BE SAVED TO FILE: " + trim(fname));
+    unit_write(lst, "    OPENED ON UNIT: " + fmt_i(*ibudgetout, 7));
   }
   unit_write(lst, " END OF MVT OPTIONS");
 }

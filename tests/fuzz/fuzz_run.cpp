@@ -1,7 +1,8 @@
-// The whole run of a small flow model (tests/fuzz/model) with one of its input files replaced
-// by the fuzzed bytes. The first byte chooses the file; the rest is its content. A run may end
-// in any way the program ends (its status), but never with a sanitizer report, a crash or a
-// hang; a file name with a path separator is skipped, so that no run writes outside its folder.
+// The whole run of a small flow model and the transport model on its flows (tests/fuzz/model)
+// with one of its input files replaced by the fuzzed bytes. The first byte chooses the file; the
+// rest is its content. A run may end in any way the program ends (its status), but never with a
+// sanitizer report, a crash or a hang; a file name with a path separator is skipped, so that no
+// run writes outside its folder.
 // A run that asks for much work (a million time steps) is asked to stop after two seconds of
 // processor time, as a user would: it ends after the step it is in, through the stop path.
 #include <sys/time.h>
@@ -24,8 +25,9 @@
 namespace {
 
 // The files a fuzzed input may replace, in the order of the selector byte.
-const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",
-                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs"};
+const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel",
+                              "flow.ts",   "flow.oc",  "strt.bin", "sim.tdis", "sim.ims",
+                              "flow.ic",   "flow.chd", "flow.sto", "flow.obs", "tran.mvt"};
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 
 std::map<std::string, std::string>& originals() {

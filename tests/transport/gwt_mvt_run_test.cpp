@@ -23,18 +23,20 @@ class MvtRun : public TransportCase {
  protected:
   void write_row(bool water_mover, double strt, const std::string& mvt, const std::vector<std::string>& periods) {
     const Row row{3, 10.0, 10.0, 10.0, 0.0};
-    write_coupled(row, std::string("  WEL6 flow.wel\n  CHD6 flow.chd\n  SFR6 flow.sfr\n") +
-                           (water_mover ? "  MVR6 flow.mvr\n" : ""),
-                  grid_array("STRT", {strt}), kPorosity,
-                  "  SSM6 tran.ssm\n  OC6 tran.oc\n" + std::string(mvt.empty() ? "" : "  MVT6 tran.mvt\n"), periods);
+    write_coupled(
+        row,
+        std::string("  WEL6 flow.wel\n  CHD6 flow.chd\n  SFR6 flow.sfr\n") + (water_mover ? "  MVR6 flow.mvr\n" : ""),
+        grid_array("STRT", {strt}), kPorosity,
+        "  SSM6 tran.ssm\n  OC6 tran.oc\n" + std::string(mvt.empty() ? "" : "  MVT6 tran.mvt\n"), periods);
     dir.write("flow.ic", "BEGIN GRIDDATA\n" + grid_array("STRT", {10.0}) + "END GRIDDATA\n");
     dir.write("flow.npf",
               "BEGIN GRIDDATA\n" + grid_array("ICELLTYPE", {0}) + grid_array("K", {5.0}) + "END GRIDDATA\n");
     dir.write("flow.wel", std::string("BEGIN OPTIONS\n") + (water_mover ? "  MOVER\n" : "") +
                               "END OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n"
                               "BEGIN PERIOD 1\n  1 1 2 -2.0\nEND PERIOD\n");
-    dir.write("flow.chd",
-              "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  1 1 3 10.0\nEND PERIOD\n");
+    dir.write(
+        "flow.chd",
+        "BEGIN DIMENSIONS\n  MAXBOUND 2\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 10.0\n  1 1 3 10.0\nEND PERIOD\n");
     dir.write("flow.sfr", std::string("BEGIN OPTIONS\n") + (water_mover ? "  MOVER\n" : "") +
                               "END OPTIONS\nBEGIN DIMENSIONS\n  NREACHES 1\nEND DIMENSIONS\n"
                               "BEGIN PACKAGEDATA\n  1 1 1 2 10.0 1.0 1.0e-3 9.0 1.0 1.0e-9 0.03 0 1.0 0\n"
@@ -48,6 +50,18 @@ class MvtRun : public TransportCase {
               "BEGIN OPTIONS\n  BUDGET FILEOUT tran.cbc\nEND OPTIONS\n"
               "BEGIN PERIOD 1\n  PRINT BUDGET ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
     if (!mvt.empty()) dir.write("tran.mvt", mvt);
+  }
+  // The rows of the transport mover's flow tables whose provider is WEL-1, as words.
+  std::vector<std::vector<std::string>> well_rows() const {
+    std::istringstream in(dir.read("tran.lst"));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream words(l);
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) w.push_back(x);
+      if (w.size() == 9 && w[1] == "FLOW" && w[2] == "WEL-1") rows.push_back(w);
+    }
+    return rows;
   }
   static int count(const std::string& text, const std::string& line) {
     std::istringstream in(text);
@@ -101,14 +115,7 @@ TEST_F(MvtRun, ReceiverWithoutTransportPackageGetsNoSolute) {
   ASSERT_EQ(r.status, 0) << r.screen;
   const std::string lst = dir.read("tran.lst");
   EXPECT_NE(lst.find("TRANSPORT MOVER PACKAGE (MVT) FLOW RATES"), std::string::npos) << lst;
-  std::istringstream in(lst);
-  std::vector<std::vector<std::string>> rows;
-  for (std::string l; std::getline(in, l);) {
-    std::istringstream words(l);
-    std::vector<std::string> w;
-    for (std::string x; words >> x;) w.push_back(x);
-    if (w.size() == 9 && w[1] == "FLOW" && w[2] == "WEL-1") rows.push_back(w);
-  }
+  const auto rows = well_rows();
   ASSERT_EQ(rows.size(), 1u) << lst;
   EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "FLOW", "WEL-1", "1", "2.00", "0.00", "FLOW", "SFR-1", "1"}));
   EXPECT_NE(lst.find("TRANSPORT MOVER BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"),
@@ -121,6 +128,50 @@ TEST_F(MvtRun, ReceiverWithoutTransportPackageGetsNoSolute) {
     for (double q : t.flows) EXPECT_EQ(q, 0.0);
   }
   EXPECT_EQ(steps[0].terms[1].flows.size(), 1u);
+}
+
+// The same from the files of the flow run: its budget, head and mover budget files through the
+// interface's PACKAGEDATA.
+TEST_F(MvtRun, FlowMoverFromTheFlowRunsMoverFile) {
+  const std::string mvt = "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n";
+  write_row(true, 5.0, mvt, {"1.0 2 1.0"});
+  dir.write(
+      "flow.nam",
+      "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n  NPF6 flow.npf\n"
+      "  OC6 flow.oc\n  WEL6 flow.wel\n  CHD6 flow.chd\n  SFR6 flow.sfr\n  MVR6 flow.mvr\nEND PACKAGES\n");
+  dir.write("flow.npf", "BEGIN OPTIONS\n  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION\nEND OPTIONS\nBEGIN GRIDDATA\n" +
+                            grid_array("ICELLTYPE", {0}) + grid_array("K", {5.0}) + "END GRIDDATA\n");
+  dir.write("flow.oc",
+            "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\nEND OPTIONS\n"
+            "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
+  dir.write("flow.mvr",
+            "BEGIN OPTIONS\n  BUDGET FILEOUT flow.mvr.cbc\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 2\n"
+            "END DIMENSIONS\nBEGIN PACKAGES\n  WEL-1\n  SFR-1\nEND PACKAGES\n"
+            "BEGIN PERIOD 1\n  WEL-1 1 SFR-1 1 FACTOR 1.0\nEND PERIOD\n");
+  dir.write("qvsim.nam",
+            "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6 flow.nam flow\nEND MODELS\n"
+            "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 flow.ims flow\nEND SOLUTIONGROUP\n");
+  const auto flow_run = run();
+  ASSERT_EQ(flow_run.status, 0) << flow_run.screen;
+
+  dir.write("qvsim.nam",
+            "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWT6 tran.nam tran\nEND MODELS\n"
+            "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 tran.ims tran\nEND SOLUTIONGROUP\n");
+  write_tran_nam("", "  FMI6 tran.fmi\n  SSM6 tran.ssm\n  OC6 tran.oc\n  MVT6 tran.mvt\n");
+  dir.write(
+      "tran.fmi",
+      "BEGIN PACKAGEDATA\n  GWFBUDGET FILEIN flow.cbc\n  GWFHEAD FILEIN flow.hds\n  GWFMOVER FILEIN flow.mvr.cbc\n"
+      "END PACKAGEDATA\n");
+  std::vector<int> outer;
+  const auto r = run_stepwise({}, [&](GwtModelType&) {
+    int* n = nullptr;
+    mem_setptr(n, "IOUTTOT_TIMESTEP", "SLN_1");
+    outer.push_back(n ? *n : -1);
+  });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(outer, (std::vector<int>{2, 2}));
+  const std::vector<std::string> row{"1", "FLOW", "WEL-1", "1", "2.00", "0.00", "FLOW", "SFR-1", "1"};
+  EXPECT_EQ(well_rows(), (std::vector<std::vector<std::string>>{row, row}));
 }
 
 }  // namespace

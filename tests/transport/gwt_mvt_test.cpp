@@ -219,6 +219,9 @@ TEST_F(GwtMvt, FlowTableAndSummaryOfAStep) {
   EXPECT_EQ(mass(2, 1), 0.5 * 6.0);
   EXPECT_EQ(mass(2, 2), 2.0 * 20.0);
   mvt->mvt_bd(conc);
+  // A step that saves but does not print budgets prints no table.
+  mvt->mvt_ot_printflow(1, 0);
+  EXPECT_TRUE(table_rows().empty());
   mvt->mvt_ot_printflow(0, 1);
   mvt->mvt_ot_bdsummary();
   // The well gives 40 to the mover; the reach gives 3 and receives 43.

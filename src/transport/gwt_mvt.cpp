@@ -259,6 +259,12 @@ void GwtMvtType::mvt_fill_budobj(const Array1<double>& cnew) {
     const BudgetTermType& t = mover.terms[i];
     BudgetTermType& b = budobj->terms[i];
     const int nlist = t.budterm_get_nlist();
+    // A term read from a mover file holds as many entries as its step: the first step, which
+    // set the room, may have had fewer.
+    if (nlist > b.capacity) {
+      b.budterm_initialize(kFlowType, b.source_model, b.source_package, b.target_model, b.target_package, nlist, false,
+                           false, 0, {}, false);
+    }
     b.budterm_reset(nlist);
     if (nlist == 0) continue;
     const TermLink link = mvt_term_link(t);

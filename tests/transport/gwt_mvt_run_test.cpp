@@ -138,9 +138,19 @@ TEST_F(MvtRun, ReceiverWithoutTransportPackageGetsNoSolute) {
 
 // The same from the files of the flow run: its budget, head and mover budget files through the
 // interface's PACKAGEDATA.
-TEST_F(MvtRun, FlowMoverFromTheFlowRunsMoverFile) {
+struct FileCase {
+  const char* name;
+  std::vector<std::string> periods;
+  std::string movers;     // the PERIOD blocks of the flow mover
+  std::vector<int> rows;  // table rows of the well in each step
+};
+
+class MvtFileRun : public MvtRun, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(MvtFileRun, FlowMoverFromTheFlowRunsMoverFile) {
+  const FileCase& c = GetParam();
   const std::string mvt = "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n";
-  write_row(true, 5.0, mvt, {"1.0 2 1.0"});
+  write_row(true, 5.0, mvt, c.periods);
   dir.write(
       "flow.nam",
       "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n  NPF6 flow.npf\n"
@@ -152,8 +162,8 @@ TEST_F(MvtRun, FlowMoverFromTheFlowRunsMoverFile) {
             "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
   dir.write("flow.mvr",
             "BEGIN OPTIONS\n  BUDGET FILEOUT flow.mvr.cbc\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 2\n"
-            "END DIMENSIONS\nBEGIN PACKAGES\n  WEL-1\n  SFR-1\nEND PACKAGES\n"
-            "BEGIN PERIOD 1\n  WEL-1 1 SFR-1 1 FACTOR 1.0\nEND PERIOD\n");
+            "END DIMENSIONS\nBEGIN PACKAGES\n  WEL-1\n  SFR-1\nEND PACKAGES\n" +
+                c.movers);
   dir.write("qvsim.nam",
             "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6 flow.nam flow\nEND MODELS\n"
             "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 flow.ims flow\nEND SOLUTIONGROUP\n");
@@ -175,10 +185,25 @@ TEST_F(MvtRun, FlowMoverFromTheFlowRunsMoverFile) {
     outer.push_back(n ? *n : -1);
   });
   ASSERT_EQ(r.status, 0) << r.screen;
-  EXPECT_EQ(outer, (std::vector<int>{2, 2}));
+  EXPECT_EQ(outer, std::vector<int>(c.rows.size(), 2));
   const std::vector<std::string> row{"1", "FLOW", "WEL-1", "1", "2.00", "0.00", "FLOW", "SFR-1", "1"};
-  EXPECT_EQ(well_rows(), (std::vector<std::vector<std::string>>{row, row}));
+  int nrows = 0;
+  for (int n : c.rows) nrows += n;
+  EXPECT_EQ(well_rows(), std::vector<std::vector<std::string>>(static_cast<std::size_t>(nrows), row));
 }
+
+// The mover file's terms hold as many entries as each step moved: none before the movers of a
+// later period start.
+INSTANTIATE_TEST_SUITE_P(Cases, MvtFileRun,
+                         ::testing::Values(FileCase{"from_the_start",
+                                                    {"1.0 2 1.0"},
+                                                    "BEGIN PERIOD 1\n  WEL-1 1 SFR-1 1 FACTOR 1.0\nEND PERIOD\n",
+                                                    {1, 1}},
+                                           FileCase{"from_period_2",
+                                                    {"1.0 1 1.0", "1.0 1 1.0"},
+                                                    "BEGIN PERIOD 2\n  WEL-1 1 SFR-1 1 FACTOR 1.0\nEND PERIOD\n",
+                                                    {0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stream transport package until the real one lands: the advanced-package base with no terms
 // of its own (its feature rows, storage, exchange with the cells, the mover terms) following

@@ -110,7 +110,7 @@ void GwtMvtType::mvt_ar() {
 }
 
 void GwtMvtType::mvt_rp() {
-  if (npkg_kper() != 1 || npkg_kstp() != 1 || budobj) return;
+  if (npkg_kper() != 1 || npkg_kstp() != 1 || budobj || !fmi->mover_budget) return;
   mvt_scan_flow();
   mvt_setup_budobj();
   budget.budget_df(*maxpackages, "TRANSPORT MOVER", "M");
@@ -221,6 +221,7 @@ double GwtMvtType::mvt_entry_rate(const TermLink& link, int id1, int id2, double
 }
 
 void GwtMvtType::mvt_fc(const Array1<double>& cnew) {
+  if (!fmi->mover_budget) return;
   for (int p = 1; p <= *fmi->nflowpack; ++p) {
     if (fmi->iatp(p) == 0) continue;
     for (double& m : fmi->apt_links.at(static_cast<std::size_t>(p - 1)).mover_mass) m = 0.0;
@@ -254,6 +255,7 @@ void GwtMvtType::mvt_bd(const Array1<double>& cnew) {
 }
 
 void GwtMvtType::mvt_fill_budobj(const Array1<double>& cnew) {
+  if (!fmi->mover_budget || !budobj) return;
   const BudgetObjectType& mover = *fmi->mover_budget;
   for (std::size_t i = 0; i < mover.terms.size() && i < budobj->terms.size(); ++i) {
     const BudgetTermType& t = mover.terms[i];
@@ -287,7 +289,7 @@ void GwtMvtType::mvt_ot_printflow(int, int ibudfl) {
 }
 
 void GwtMvtType::mvt_fill_outputtab() {
-  if (!outputtab || !budobj) return;
+  if (!outputtab || !budobj || !fmi->mover_budget) return;
   const BudgetObjectType& mover = *fmi->mover_budget;
   int nrows = 0;
   for (const BudgetTermType& b : budobj->terms) nrows += b.budterm_get_nlist();

@@ -29,25 +29,6 @@ double well_function(double u) {
   return sum;
 }
 
-// A figure for the test report.
-std::string figure(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
-// Every step's budget closes to well below a millionth of a percent.
-void expect_budgets_close(const std::vector<BudgetStep>& steps, const std::string& what) {
-  ASSERT_FALSE(steps.empty()) << what << ": no budget saved";
-  double worst = 0.0;
-  for (const auto& s : steps) {
-    worst = std::max(worst, std::fabs(s.percent_discrepancy()));
-    EXPECT_LT(std::fabs(s.percent_discrepancy()), 1e-6)
-        << what << " period " << s.kper << " step " << s.kstp << ": in " << s.total_in() << ", out " << s.total_out();
-  }
-  ::testing::Test::RecordProperty(what + "_worst_percent_discrepancy", figure(worst));
-}
-
 const HeadRecord& last_record(const std::vector<HeadRecord>& h, int layer = 1) {
   for (auto it = h.rbegin(); it != h.rend(); ++it)
     if (it->layer == layer) return *it;
@@ -101,10 +82,10 @@ TEST_P(Confined1d, HeadsAreLinearAndTheFlowIsExact) {
         EXPECT_NEAR(got, expected, 1e-8) << "layer " << k << " row " << i + 1 << " column " << j + 1;
       }
   }
-  RecordProperty(std::string(p.folder) + "_worst_head_error", figure(worst));
+  RecordProperty(std::string(p.folder) + "_worst_head_error", test::figure(worst));
 
   const auto budget = read_budget("flow.cbc");
-  expect_budgets_close(budget, p.folder);
+  test::expect_budget_closes(budget, p.folder);
   ASSERT_EQ(budget.size(), 1u);
   const auto* chd = budget[0].find("CHD");
   ASSERT_NE(chd, nullptr);
@@ -152,7 +133,7 @@ TEST_F(Verification, ExchangeJoinsTwoModelsIntoOneLinearProfile) {
             << model << " row " << i + 1 << " column " << j + 1;
       }
     const auto budget = read_budget(model + ".cbc");
-    expect_budgets_close(budget, model);
+    test::expect_budget_closes(budget, model);
     double q = 0.0;
     for (double w : delc) q += 5.0 * 10.0 * w * 50.0 / length;
     const auto* chd = budget.at(0).find("CHD");
@@ -183,10 +164,10 @@ TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
       worst = std::max(worst, err);
       EXPECT_LT(err, 0.01) << "row " << i << " column " << j << " r " << rad;
     }
-  RecordProperty("thiem_worst_relative_error", figure(worst));
+  RecordProperty("thiem_worst_relative_error", test::figure(worst));
 
   const auto budget = read_budget("flow.cbc");
-  expect_budgets_close(budget, "thiem");
+  test::expect_budget_closes(budget, "thiem");
   const auto* chd = budget.at(0).find("CHD");
   const auto* wel = budget.at(0).find("WEL");
   ASSERT_TRUE(chd && wel);
@@ -226,11 +207,11 @@ TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
     }
   }
   EXPECT_GT(checked, 100);
-  RecordProperty("theis_worst_relative_error", figure(worst));
+  RecordProperty("theis_worst_relative_error", test::figure(worst));
 
   const auto budget = read_budget("flow.cbc");
   ASSERT_EQ(budget.size(), 100u);
-  expect_budgets_close(budget, "theis");
+  test::expect_budget_closes(budget, "theis");
   for (const auto& s : budget) {
     const auto* sto = s.find("STO-SS");
     ASSERT_NE(sto, nullptr);
@@ -262,10 +243,10 @@ TEST_P(Dupuit, HeadsWithinHalfAPercent) {
     worst = std::max(worst, err);
     EXPECT_LT(err, 0.005) << "column " << j + 1;
   }
-  RecordProperty("dupuit_worst_relative_error", figure(worst));
+  RecordProperty("dupuit_worst_relative_error", test::figure(worst));
 
   const auto budget = read_budget(model + ".cbc");
-  expect_budgets_close(budget, model);
+  test::expect_budget_closes(budget, model);
   // The fixed-head cells take no recharge: the inflow is that of the 199 cells between them.
   const auto* recharge = budget.at(0).find("RCH");
   ASSERT_NE(recharge, nullptr);

@@ -260,6 +260,8 @@ std::vector<BudgetStep> ModelCase::read_budget(const std::string& file) {
       t.nodes = r.source_nodes;
       t.nodes2 = r.target_nodes;
       t.flows = r.flows;
+      t.aux_count = r.aux_count;
+      t.aux = r.aux_values;
       step.terms.push_back(std::move(t));
     }
     r.bfr_finalize();

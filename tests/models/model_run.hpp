@@ -38,6 +38,8 @@ struct BudgetTerm {
   std::vector<int> nodes;
   std::vector<int> nodes2;
   std::vector<double> flows;
+  int aux_count = 0;
+  std::vector<double> aux;  // aux_count values per entry, entry after entry
   double in() const;
   double out() const;  // magnitude
 };

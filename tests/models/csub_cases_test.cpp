@@ -127,9 +127,10 @@ TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
   for (std::size_t i = 0; i < budget.size(); ++i) {
     const double t = kv / ss * budget[i].totim / (half * half);
     // The general head's large conductance makes the misfit the linear solve's residual, which
-    // the solver settings bound by INNER_RCLOSE. (The solver cannot go much below it here: its
-    // steps shrink once p.Ap nears the 2.2e-16 that guards its division.)
-    EXPECT_LT(std::fabs(budget[i].total_in() - budget[i].total_out()), 1e-6) << i;
+    // the solver settings bound by INNER_RCLOSE, 1e-7, up to the round-off of terms of 1e6 in the
+    // cell's row. (The solver cannot go much below it here: its steps shrink to nothing once p.Ap
+    // nears the 2.2e-16 that guards its division.)
+    EXPECT_LT(std::fabs(budget[i].total_in() - budget[i].total_out()), 1e-7 + 1e-9) << i;
     worst_balance = std::max(worst_balance, budget[i].relative_discrepancy());
     const auto* e = budget[i].find("CSUB-ELASTIC");
     ASSERT_NE(e, nullptr);

@@ -185,6 +185,8 @@ TEST_F(Column, FirstOrderDecayReachesItsSteadyProfile) {
   const double lambda = 0.05, v = 1.0, d = 1.0;
   set_up("TVD", 300.0, 300,
          "BEGIN OPTIONS\n  FIRST_ORDER_DECAY\nEND OPTIONS\n\nBEGIN GRIDDATA\n  DECAY\n    CONSTANT  0.05", true);
+  // At steady state nothing is stored: the budget's misfit is the residuals of the 201 rows.
+  edit("tran.ims", "INNER_RCLOSE   1.0e-10", "INNER_RCLOSE   1.0e-11");
   const auto r = run();
   ASSERT_EQ(r.status, 0) << r.screen;
   const auto conc = read_heads("tran.ucn");

@@ -19,6 +19,8 @@
 #include "transport/gwt_ist.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_mvt.hpp"
+
+#include "transport/gwt_mwt.hpp"
 #include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"
 #include "transport/gwt_src.hpp"
@@ -35,6 +37,17 @@ namespace {
 
 GwtPackageEntry stress() {
   return GwtPackageEntry{true, {}};
+}
+
+// An advanced transport package: its creator also takes the model's flow-model interface.
+using AptCreator = void (*)(std::unique_ptr<BndType>& packobj, int ipakid, int ibcnum, int inunit, int iout,
+                            std::string_view name_model, std::string_view pakname, GwtFmiType* fmi);
+GwtPackageEntry apt_entry(AptCreator create) {
+  return GwtPackageEntry{true, [create](GwtModelType& m, const PackageSpec& s) {
+                           std::unique_ptr<BndType> p;
+                           create(p, s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, m.fmi.get());
+                           m.nummodel_append_package(std::move(p));
+                         }};
 }
 
 }  // namespace
@@ -82,7 +95,7 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
                }};
   f["LKT6"] = stress();
   f["SFT6"] = stress();
-  f["MWT6"] = stress();
+  f["MWT6"] = apt_entry(mwt_cr);
   f["UZT6"] = stress();
   f["MVT6"] = {false,
                [](GwtModelType& m, const PackageSpec& s) { mvt_cr(m.mvt, m.name, s.inunit, s.iout, m.fmi.get()); }};

@@ -184,6 +184,57 @@ bool GwtAptType::apt_map_budget_terms() {
   return ok;
 }
 
+void GwtAptType::apt_identify_flow_terms(std::string_view flowtype, std::initializer_list<OwnTerm> own) {
+  if (flowbudobj == nullptr) return;
+  const int nterm = static_cast<int>(flowbudobj->terms.size());
+  const std::string sn = short_name();
+  const std::string ft(flowtype);
+  delete[] idxbudssm.data();
+  idxbudssm = Array1<int>(new int[static_cast<std::size_t>(std::max(nterm, 1))](), nterm);
+  unread_warned_.assign(static_cast<std::size_t>(nterm), false);
+  unit_write(*iout, "");
+  unit_write(*iout, "PROCESSING " + sn + " INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
+  unit_write(*iout, "  IDENTIFYING FLOW TERMS IN " + ft + " PACKAGE");
+  unit_write(*iout, "  NUMBER OF " + ft + " = " + std::to_string(flowbudobj->cv_count));
+  const std::initializer_list<OwnTerm> common{{"FLOW-JA-FACE", idxbudfjf}, {"GWF", idxbudgwf},
+                                              {"STORAGE", idxbudsto},      {"TO-MVR", idxbudtmvr},
+                                              {"FROM-MVR", idxbudfmvr},    {"AUXILIARY", idxbudaux}};
+  int unread = 0;
+  for (int ip = 1; ip <= nterm; ++ip) {
+    const std::string t = trimmed(flow_term(ip).budterm_get_flowtype());
+    bool read = false;
+    for (const auto& list : {common, own})
+      for (const OwnTerm& o : list)
+        if (t == o.text) {
+          *o.idx = ip;
+          read = true;
+        }
+    idxbudssm(ip) = read ? 0 : ++unread;
+    unit_write(*iout, "  TERM " + std::to_string(ip) + " = " + t);
+    unit_write(*iout, "   MAX NO. OF ENTRIES = " + std::to_string(flow_term(ip).capacity));
+  }
+  unit_write(*iout, "DONE PROCESSING " + sn + " INFORMATION");
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+}
+
+void GwtAptType::apt_warn_unread_terms() {
+  if (flowbudobj == nullptr) return;
+  const int nterm = std::min(static_cast<int>(flowbudobj->terms.size()), idxbudssm.size());
+  for (int ip = 1; ip <= nterm; ++ip) {
+    const auto k = static_cast<std::size_t>(ip - 1);
+    if (idxbudssm(ip) == 0 || k >= unread_warned_.size() || unread_warned_[k]) continue;
+    const BudgetTermType& t = flow_term(ip);
+    bool flowing = false;
+    for (int i = 1; i <= t.budterm_get_nlist() && !flowing; ++i) flowing = t.budterm_get_flow(i) != 0.0;
+    if (!flowing) continue;
+    unread_warned_[k] = true;
+    sim_store_warning(short_name() + " package " + trimmed(packName) + ": the water of term " +
+                      trimmed(t.budterm_get_flowtype()) + " of flow package " + trimmed(flowpackagename) +
+                      " carries no solute in this package, so the solute budget leaves it out.");
+  }
+}
+
 std::string GwtAptType::short_name() const {
   return trimmed(text);
 }
@@ -730,6 +781,7 @@ void GwtAptType::apt_fill_budobj(const Array1<double>& x) {
     apt_accumulate_ccterm(f, q, ccratin, ccratout);
   }
   pak_fill_budobj(p, x, ccratin, ccratout);
+  apt_warn_unread_terms();
   ++p;
   term().budterm_reset(*ncv);
   for (int n = 1; n <= *ncv; ++n) {

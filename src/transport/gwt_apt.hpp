@@ -17,6 +17,7 @@
 // connections and positions, fill (storage, mover, feature-feature and feature-cell terms, the
 // variant's terms), flows (the cell exchange, QSTO, the package budget object with CCTERM),
 // the period input of the common keywords. The variants supply the pak_* hooks.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +118,19 @@ class GwtAptType : public BndType {
   // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
   // missing or shorter than NCV is an error naming the package. Returns false on error.
   bool apt_map_budget_terms();
+  // The common tail of a variant's pak_find_flow_package: the listing of the flow budget's terms
+  // (flowtype names the flow package's text, "MAW"), the positions of the common terms and of
+  // the variant's own (text without blanks, position member), and IDXBUDSSM: 0 for a term read,
+  // else its running number among the terms the package does not read.
+  struct OwnTerm {
+    std::string_view text;
+    int* idx;
+  };
+  void apt_identify_flow_terms(std::string_view flowtype, std::initializer_list<OwnTerm> own);
+  // Water of a flow term the package does not read (IDXBUDSSM not 0: a constant-head well's or
+  // constant-stage lake's CONSTANT term) carries no solute: a warning names the package and
+  // the term, once per run, in the first step in which the term carries a flow.
+  void apt_warn_unread_terms();
   void apt_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                        const Array1<double>& amatsln);
   void apt_cfupdate_terms();
@@ -158,6 +172,7 @@ class GwtAptType : public BndType {
   std::vector<std::string> featurename_store_;
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
+  std::vector<bool> unread_warned_;  // per flow-budget term: its warning is written
 };
 
 }  // namespace qv

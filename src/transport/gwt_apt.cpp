@@ -727,7 +727,7 @@ void GwtAptType::apt_setup_budobj() {
   }
   ++p;
   const BudgetTermType& g = flow_term(*idxbudgwf);
-  term().budterm_initialize("             GWF", pkg, mdl, mdl, mdl, *maxbound, false, true, 0);
+  term().budterm_initialize("             GWF", mdl, pkg, mdl, mdl, *maxbound, false, true, 0);
   term().budterm_reset(g.budterm_get_nlist());
   for (int i = 1; i <= g.budterm_get_nlist(); ++i)
     term().budterm_update_term(g.budterm_get_id1(i), g.budterm_get_id2(i), 0.0);

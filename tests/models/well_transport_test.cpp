@@ -1,0 +1,125 @@
+// End-to-end solute in multi-aquifer wells: well 1 injects 200 at a concentration of 100 into
+// two confined layers, well 2 pumps 150, flow and transport solved in one coupled run. The
+// injecting well, which loses all of its water to the aquifer, follows the implicit step
+// c(n+1) = (c(n) + r 100) / (1 + r), r = Q dt / V; the pumping well's water leaves at its own
+// concentration whatever RATE sets; the wells' own solute budgets and the model's close in
+// every step, and the well exchange booked by the model is the well budget's GWF term.
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "models/model_run.hpp"
+
+namespace qv {
+namespace {
+
+using test::BudgetStep;
+using test::BudgetTerm;
+using test::HeadRecord;
+
+constexpr double kInjected = 200.0, kPumped = -150.0, kConcRate = 100.0, kRadius = 0.15, kBottom = -4.0;
+
+// The columns of the observation file's rows after the header (time first).
+std::vector<std::vector<double>> csv_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    std::istringstream words(line);
+    std::string w;
+    while (std::getline(words, w, ',')) row.push_back(std::stod(w));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class WellTransport : public test::ModelCase {};
+
+TEST_F(WellTransport, WellsAndAquiferBalanceTheirSoluteEveryStep) {
+  copy_case("well_transport");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<HeadRecord> well_heads = read_heads("flow.maw.hds");
+  ASSERT_FALSE(well_heads.empty());
+  // Steady flow: the volume of well 1 is that of its water column.
+  const double v1 = (well_heads.back().values.at(0) - kBottom) * M_PI * kRadius * kRadius;
+  const std::vector<HeadRecord> conc = read_heads("tran.mwt.ucn");
+  const std::vector<BudgetStep> wells = read_budget("tran.mwt.cbc");
+  const std::vector<BudgetStep> model = read_budget("tran.cbc");
+  ASSERT_EQ(conc.size(), 40u);
+  ASSERT_EQ(wells.size(), 40u);
+  ASSERT_EQ(model.size(), 40u);
+  double c1 = 0.0;
+  for (std::size_t k = 0; k < wells.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    const BudgetStep& w = wells[k];
+    ASSERT_EQ(conc[k].values.size(), 2u);
+    // No flowing wells and no mover: RATE is the only term of the wells themselves.
+    std::vector<std::string> texts;
+    for (const BudgetTerm& t : w.terms) texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"GWF", "RATE", "STORAGE", "CONSTANT"}));
+    const double r1 = kInjected * w.delt / v1;
+    c1 = (c1 + r1 * kConcRate) / (1.0 + r1);
+    EXPECT_NEAR(conc[k].values[0], c1, 1e-9 * kConcRate);
+    const BudgetTerm* rate = w.find("RATE");
+    ASSERT_NE(rate, nullptr);
+    ASSERT_EQ(rate->flows.size(), 2u);
+    EXPECT_NEAR(rate->flows[0], kInjected * kConcRate, 1e-9 * kInjected * kConcRate);
+    EXPECT_NEAR(rate->flows[1], kPumped * conc[k].values[1], 1e-9 * kInjected * kConcRate);
+    // Every well's terms sum to 0.
+    for (int well = 1; well <= 2; ++well) {
+      double sum = 0.0, scale = 0.0;
+      for (const BudgetTerm& t : w.terms)
+        for (std::size_t i = 0; i < t.flows.size(); ++i)
+          if (t.nodes[i] == well) {
+            sum += t.flows[i];
+            scale += std::fabs(t.flows[i]);
+          }
+      EXPECT_LE(std::fabs(sum), 1e-10 * scale) << "well " << well;
+    }
+    // The model's MWT term is what the wells' GWF term takes from the cells.
+    const BudgetTerm* gwf = w.find("GWF");
+    const BudgetTerm* mwt = model[k].find("MWT");
+    ASSERT_NE(gwf, nullptr);
+    ASSERT_NE(mwt, nullptr);
+    ASSERT_EQ(gwf->flows.size(), mwt->flows.size());
+    for (std::size_t i = 0; i < gwf->flows.size(); ++i) {
+      EXPECT_EQ(gwf->nodes2[i], mwt->nodes[i]);
+      EXPECT_NEAR(gwf->flows[i], -mwt->flows[i], 1e-9 * kInjected * kConcRate);
+    }
+    EXPECT_LT(std::fabs(model[k].percent_discrepancy()), 1e-8);
+  }
+  // By the end solute has reached the pumping well.
+  EXPECT_GT(conc.back().values[1], 1.0);
+
+  // The observations of the last step: concentrations, well rates, the first connection of
+  // well 1, and a flowing-well rate the package has no term for (no data).
+  const auto rows = csv_rows(read_text("tran.mwt.obs.csv"));
+  ASSERT_EQ(rows.size(), 40u);
+  const std::vector<double>& last = rows.back();
+  ASSERT_EQ(last.size(), 8u);
+  EXPECT_NEAR(last[1], conc.back().values[0], 1e-3);
+  EXPECT_NEAR(last[2], conc.back().values[1], 1e-3 * conc.back().values[1]);
+  EXPECT_NEAR(last[3], kInjected * kConcRate, 1e-3);
+  EXPECT_NEAR(last[4], wells.back().find("RATE")->flows[1], 1e-3 * std::fabs(last[4]));
+  EXPECT_NEAR(last[5], wells.back().find("GWF")->flows[0], 1e-3 * std::fabs(last[5]));
+  EXPECT_EQ(last[7], 3.0e30);
+
+  // The listing: the flow terms found, the well budget and the concentration table.
+  const std::string lst = read_text("tran.lst");
+  for (const char* line :
+       {"PROCESSING MWT INFORMATION FOR WELL-SOLUTE     \n  IDENTIFYING FLOW TERMS IN MAW PACKAGE\n"
+        "  NUMBER OF MAW = 2\n  TERM 1 = GWF\n   MAX NO. OF ENTRIES = 4\n  TERM 2 = RATE\n",
+        "  WELL-SOLUTE BUDGET FOR ENTIRE MODEL AT END OF TIME STEP   20, STRESS PERIOD   2",
+        " MWT PACKAGE (WELL-SOLUTE) CONCENTRATION FOR EACH CONTROL VOLUME   PERIOD      2   STEP       20",
+        // The well-cell record belongs to the package of the model, its cells to the model.
+        " UBDSV06 SAVING              GWF IN MODEL TRAN             PACKAGE WELL-SOLUTE     CONNECTED TO MODEL "
+        "TRAN             PACKAGE TRAN            "})
+    EXPECT_NE(lst.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace qv

@@ -145,7 +145,7 @@ int GwtAptType::flow_nlist(int idx) const {
 bool GwtAptType::apt_map_budget_terms() {
   const std::string pname = trimmed(packName);
   if (flowbudobj == nullptr) {
-    sim_store_error("COULD NOT FIND FLOW PACKAGE WITH NAME " + trimmed(flowpackagename) + ".", true);
+    sim_store_error("COULD NOT FIND FLOW PACKAGE WITH NAME " + trimmed(flowpackagename) + ".");
     return false;
   }
   *idxbudfjf = *idxbudgwf = *idxbudsto = *idxbudtmvr = *idxbudfmvr = *idxbudaux = 0;

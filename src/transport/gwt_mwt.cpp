@@ -52,10 +52,9 @@ void GwtMwtType::pak_find_flow_package() {
   });
   // Not found: the base stops with the flow package's name.
   if (flowbudobj == nullptr) return;
-  apt_identify_flow_terms("MAW", {{"RATE", idxbudrate},
-                                  {"FW-RATE", idxbudfwrt},
-                                  {"RATE-TO-MVR", idxbudrtmv},
-                                  {"FW-RATE-TO-MVR", idxbudfrtm}});
+  apt_identify_flow_terms(
+      "MAW",
+      {{"RATE", idxbudrate}, {"FW-RATE", idxbudfwrt}, {"RATE-TO-MVR", idxbudrtmv}, {"FW-RATE-TO-MVR", idxbudfrtm}});
   // Every well term is read by well number: a term without one entry per well would be read
   // beyond its entries.
   for (const WellTerm& t : kTerms) {
@@ -127,8 +126,7 @@ void GwtMwtType::pak_set_stressperiod(int itemno, const std::string& keyword, bo
   found = keyword == "RATE";
   if (!found || apt_check_valid(itemno) != 0) return;
   const std::string word = parser.parser_get_string();
-  read_value_or_time_series_adv(word, itemno, 1, &concrate(itemno), packName, "BND", ts_manager.get(), *iprpak,
-                                "RATE");
+  read_value_or_time_series_adv(word, itemno, 1, &concrate(itemno), packName, "BND", ts_manager.get(), *iprpak, "RATE");
 }
 
 // ---- budget object --------------------------------------------------------------------------

@@ -119,7 +119,105 @@ TEST_F(WellTransport, WellsAndAquiferBalanceTheirSoluteEveryStep) {
         " UBDSV06 SAVING              GWF IN MODEL TRAN             PACKAGE WELL-SOLUTE     CONNECTED TO MODEL "
         "TRAN             PACKAGE TRAN            "})
     EXPECT_NE(lst.find(line), std::string::npos) << line;
+  // The well budget is printed in the steps whose budget is printed: the last of each period.
+  std::size_t printed = 0;
+  for (auto at = lst.find("WELL-SOLUTE BUDGET FOR ENTIRE MODEL"); at != std::string::npos;
+       at = lst.find("WELL-SOLUTE BUDGET FOR ENTIRE MODEL", at + 1))
+    ++printed;
+  EXPECT_EQ(printed, 2u);
 }
+
+// The package's budget file holds the steps whose budget output control saves.
+TEST_F(WellTransport, BudgetFileHoldsTheSavedSteps) {
+  copy_case("well_transport");
+  edit("tran.oc", "SAVE  BUDGET  ALL", "SAVE  BUDGET  LAST");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<BudgetStep> wells = read_budget("tran.mwt.cbc");
+  ASSERT_EQ(wells.size(), 2u);
+  EXPECT_EQ(wells[0].kstp, 20);
+  EXPECT_EQ(wells[0].kper, 1);
+  EXPECT_EQ(wells[1].kper, 2);
+  EXPECT_EQ(read_budget("tran.cbc").size(), 2u);
+}
+
+// A constant well follows its CONCENTRATION series and a well's auxiliary value its own, both
+// given in a PERIOD block, each taking the series' value at the end of every step.
+TEST_F(WellTransport, PeriodValuesFollowTheirTimeSeries) {
+  copy_case("well_transport");
+  edit("tran.mwt", "  OBS6  FILEIN  tran.mwt.obs\n",
+       "  OBS6  FILEIN  tran.mwt.obs\n  AUXILIARY  tracer\n  TS6  FILEIN  tran.mwt.ts\n");
+  edit("tran.mwt", "  1  0.0\n  2  0.0\n", "  1  0.0  0.0\n  2  0.0  0.0\n");
+  edit("tran.mwt", "  2  RATE   50.0\n",
+       "  2  RATE   50.0\n  2  STATUS  CONSTANT\n  2  CONCENTRATION  held\n  1  AUXILIARY  tracer  marks\n");
+  dir.write("tran.mwt.ts",
+            "BEGIN ATTRIBUTES\n  NAMES  held  marks\n  METHODS  LINEAREND  LINEAREND\nEND ATTRIBUTES\n"
+            "BEGIN TIMESERIES\n  0.0    10.0    1.0\n  100.0  510.0  101.0\nEND TIMESERIES\n");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<HeadRecord> conc = read_heads("tran.mwt.ucn");
+  const std::vector<BudgetStep> wells = read_budget("tran.mwt.cbc");
+  ASSERT_EQ(conc.size(), 40u);
+  ASSERT_EQ(wells.size(), 40u);
+  for (std::size_t k = 0; k < conc.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    const double t = conc[k].totim;
+    EXPECT_NEAR(conc[k].values.at(1), 10.0 + 5.0 * t, 1e-9);
+    const BudgetTerm* aux = wells[k].find("AUXILIARY");
+    ASSERT_NE(aux, nullptr);
+    ASSERT_EQ(aux->aux_count, 1);
+    ASSERT_EQ(aux->aux.size(), 2u);
+    EXPECT_NEAR(aux->aux[0], 1.0 + t, 1e-9);
+    EXPECT_EQ(aux->aux[1], 0.0);
+    // The constant well's CONSTANT entry holds what keeps it at its value: its budget closes.
+    double sum = 0.0, scale = 0.0;
+    for (const BudgetTerm& term : wells[k].terms)
+      for (std::size_t i = 0; i < term.flows.size(); ++i)
+        if (term.nodes[i] == 2) {
+          sum += term.flows[i];
+          scale += std::fabs(term.flows[i]);
+        }
+    EXPECT_LE(std::fabs(sum), 1e-10 * scale);
+  }
+}
+
+// Faulty input of the package stops the run naming its file.
+struct FaultCase {
+  const char* name;
+  const char* from;
+  const char* to;
+  const char* error;
+};
+
+class WellTransportFaults : public test::ModelCase, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(WellTransportFaults, StopTheRunNamingThePackageFile) {
+  const FaultCase& c = GetParam();
+  copy_case("well_transport");
+  edit("tran.mwt", c.from, c.to);
+  const auto r = run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.listing.find(c.error), std::string::npos) << r.listing;
+  EXPECT_NE(r.listing.find("ERROR OCCURRED WHILE READING FILE 'tran.mwt'"), std::string::npos) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WellTransportFaults,
+    ::testing::Values(FaultCase{"flow_package_of_another_type", "FLOW_PACKAGE_NAME  WELLS", "FLOW_PACKAGE_NAME  CHD-1",
+                                "COULD NOT FIND FLOW PACKAGE WITH NAME CHD-1."},
+                      FaultCase{"periods_out_of_order", "BEGIN PERIOD 1\n",
+                                "BEGIN PERIOD 2\nEND PERIOD\nBEGIN PERIOD 1\n",
+                                "PERIOD NUMBERS NOT INCREASING.  FOUND 1"},
+                      FaultCase{"period_repeated", "END PERIOD\n", "END PERIOD\nBEGIN PERIOD 1\nEND PERIOD\n",
+                                "PERIOD NUMBERS NOT INCREASING.  FOUND 1"},
+                      FaultCase{"another_block_after_the_periods", "END PERIOD\n",
+                                "END PERIOD\nBEGIN OPTIONS\nEND OPTIONS\n",
+                                "Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."},
+                      FaultCase{"well_beyond_the_wells", "  2  RATE   50.0\n", "  3  RATE   50.0\n",
+                                "    ****ERROR. FEATURENO       3 MUST BE > 0 and <=       2"},
+                      FaultCase{"rate_neither_number_nor_series", "  2  RATE   50.0\n", "  2  RATE   fifty\n",
+                                "Error in list input. Expected numeric value or time-series name"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qv

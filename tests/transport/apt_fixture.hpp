@@ -70,7 +70,8 @@ inline std::unique_ptr<BudgetObjectType> flow_budget(int ncv, const std::vector<
   terms.push_back({"             GWF", static_cast<int>(gwf.size()), gwf});
   if (with_storage) {
     std::vector<FlowEntry> sto;
-    for (std::size_t n = 0; n < volume.size(); ++n) sto.push_back({static_cast<int>(n) + 1, static_cast<int>(n) + 1, 0.0});
+    for (std::size_t n = 0; n < volume.size(); ++n)
+      sto.push_back({static_cast<int>(n) + 1, static_cast<int>(n) + 1, 0.0});
     terms.push_back({"         STORAGE", static_cast<int>(volume.size()), sto, volume});
   }
   return flow_budget_of(ncv, terms);

@@ -110,8 +110,8 @@ TEST_F(GwtMwt, InjectionAtRateConcentrationPumpingAtTheWellsOwnZeroRateAddsNothi
     int well;
     double rate, rhs, hcof;
   };
-  for (const Row& c : {Row{1, kQ * 100.0, -kQ * 100.0, 0.0}, Row{2, -kQ * p.xnewpak(2), 0.0, -kQ},
-                       Row{3, 0.0, 0.0, 0.0}}) {
+  for (const Row& c :
+       {Row{1, kQ * 100.0, -kQ * 100.0, 0.0}, Row{2, -kQ * p.xnewpak(2), 0.0, -kQ}, Row{3, 0.0, 0.0, 0.0}}) {
     int n1 = 0, n2 = 0;
     double rate = -1.0, rhs = -1.0, hcof = -1.0;
     p.mwt_rate_term(c.well, n1, n2, &rate, &rhs, &hcof);
@@ -154,11 +154,12 @@ TEST_F(GwtMwt, WellTermsOfTheFlowBudgetGiveThePackagesTermsAndLeaveAtTheWellsCon
     step();
     EXPECT_EQ(term_texts(p), c.texts);
     ASSERT_EQ(p.idxbudssm.size(), static_cast<int>(c.idxbudssm.size()));
-    for (int i = 1; i <= p.idxbudssm.size(); ++i) EXPECT_EQ(p.idxbudssm(i), c.idxbudssm[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i <= p.idxbudssm.size(); ++i)
+      EXPECT_EQ(p.idxbudssm(i), c.idxbudssm[static_cast<std::size_t>(i - 1)]);
     // Every well term but an injecting RATE takes the well's concentration, implicitly.
-    for (const auto& [text, op] :
-         {std::pair{"         FW-RATE", &GwtMwtType::mwt_fwrt_term}, {"     RATE-TO-MVR", &GwtMwtType::mwt_rtmv_term},
-          {"  FW-RATE-TO-MVR", &GwtMwtType::mwt_frtm_term}}) {
+    for (const auto& [text, op] : {std::pair{"         FW-RATE", &GwtMwtType::mwt_fwrt_term},
+                                   {"     RATE-TO-MVR", &GwtMwtType::mwt_rtmv_term},
+                                   {"  FW-RATE-TO-MVR", &GwtMwtType::mwt_frtm_term}}) {
       if (std::find(c.texts.begin(), c.texts.end(), text) == c.texts.end()) continue;
       int n1 = 0, n2 = 0;
       double rate = 0.0, rhs = -1.0, hcof = 0.0;
@@ -206,7 +207,8 @@ TEST_F(GwtMwt, FaultyFlowBudgetsStopTheRunNamingThePackage) {
   std::vector<FlowTerm> short_fw = well_terms({{"         FW-RATE", 2, {{1, 1, 0.0}, {2, 2, 0.0}}}});
   const std::vector<Case> cases{
       {"no RATE term", no_rate, "Flow package budget of MWT-1 has no RATE term."},
-      {"FW-RATE short of a well", short_fw, "Flow package budget of MWT-1 has a FW-RATE term with fewer than 3 entries."},
+      {"FW-RATE short of a well", short_fw,
+       "Flow package budget of MWT-1 has a FW-RATE term with fewer than 3 entries."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +233,7 @@ TEST_F(GwtMwt, FollowedPackageOfAnotherTypeStopsTheRun) {
   auto flow = flow_budget_of(3, well_terms());
   EXPECT_THROW(add_mwt(*flow), StopRun);
   EXPECT_EQ(errors(), std::vector<std::string>{"COULD NOT FIND FLOW PACKAGE WITH NAME FLOWPAK."});
+  EXPECT_EQ(unit_errors().size(), 1u);
   fmi->flow_package_list = nullptr;
   *fmi->flows_from_file = true;
 }

@@ -181,6 +181,30 @@ TEST_F(WellTransport, PeriodValuesFollowTheirTimeSeries) {
   }
 }
 
+// A constant-head well's water leaves through the well budget's CONSTANT term, which carries no
+// solute: the run says so once, naming the package and the term.
+TEST_F(WellTransport, ConstantHeadWellWaterIsReportedOnce) {
+  copy_case("well_transport");
+  edit("flow.maw", "  2  RATE  -150.0\n", "  2  STATUS  CONSTANT\n  2  WELL_HEAD  4.0\n");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string warning = "MWT package WELL-SOLUTE: the water of term CONSTANT of flow package\n     WELLS";
+  const auto at = r.listing.find(warning);
+  ASSERT_NE(at, std::string::npos) << r.listing;
+  EXPECT_EQ(r.listing.find(warning, at + 1), std::string::npos);
+  // The well budgets still close: what the water does not carry stays in the well.
+  for (const BudgetStep& w : read_budget("tran.mwt.cbc")) {
+    double sum = 0.0, scale = 0.0;
+    for (const BudgetTerm& t : w.terms)
+      for (std::size_t i = 0; i < t.flows.size(); ++i)
+        if (t.nodes[i] == 2) {
+          sum += t.flows[i];
+          scale += std::fabs(t.flows[i]);
+        }
+    EXPECT_LE(std::fabs(sum), 1e-10 * scale);
+  }
+}
+
 // Faulty input of the package stops the run naming its file.
 struct FaultCase {
   const char* name;

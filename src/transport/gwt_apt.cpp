@@ -235,6 +235,46 @@ void GwtAptType::apt_warn_unread_terms() {
   }
 }
 
+bool GwtAptType::apt_check_flow_budget() {
+  if (flowbudobj == nullptr || fmi == nullptr || !fmi->flows_from_file || !*fmi->flows_from_file) return true;
+  const int nterm = static_cast<int>(flowbudobj->terms.size());
+  std::string error;
+  for (int ip = 1; ip <= nterm && error.empty(); ++ip) {
+    const BudgetTermType& t = flow_term(ip);
+    const std::string text = trimmed(t.budterm_get_flowtype());
+    const int n = t.budterm_get_nlist();
+    const int mapped = ip == *idxbudgwf ? gwf_mapped_ : ip == *idxbudfjf ? fjf_mapped_ : -1;
+    if (mapped >= 0 && n > mapped) {
+      error = "term " + text + " has " + std::to_string(n) + " entries, more than the " + std::to_string(mapped) +
+              " of its first step";
+      break;
+    }
+    for (int i = 1; i <= n && error.empty(); ++i) {
+      const int id1 = t.budterm_get_id1(i), id2 = t.budterm_get_id2(i);
+      if (id1 < 1 || id1 > *ncv) {
+        error = "entry " + std::to_string(i) + " of term " + text + " has feature " + std::to_string(id1) +
+                ", not within 1 to " + std::to_string(*ncv);
+      } else if (ip == *idxbudgwf && (id2 < 1 || id2 > *dis->nodes)) {
+        error = "entry " + std::to_string(i) + " of term " + text + " has cell " + std::to_string(id2) +
+                ", not within 1 to " + std::to_string(*dis->nodes);
+      } else if (ip == *idxbudfjf && (id2 < 1 || id2 > *ncv)) {
+        error = "entry " + std::to_string(i) + " of term " + text + " has feature " + std::to_string(id2) +
+                ", not within 1 to " + std::to_string(*ncv);
+      }
+    }
+  }
+  if (error.empty()) return true;
+  const std::string msg =
+      "Flow package budget of " + trimmed(flowpackagename) + " read for " + trimmed(packName) + ": " + error + ".";
+  if (flowbudobj->file_reader) {
+    sim_store_error(msg);
+    sim_store_error_unit(flowbudobj->file_reader->unit);
+  } else {
+    sim_store_error(msg, true);
+  }
+  return false;
+}
+
 std::string GwtAptType::short_name() const {
   return trimmed(text);
 }
@@ -285,6 +325,7 @@ void GwtAptType::bnd_read_dimensions() {
     parser.parser_store_error_unit();
     return;
   }
+  if (!apt_check_flow_budget()) return;
   *nbound = *maxbound;
   unit_write(*iout, "SETTING DIMENSIONS FOR PACKAGE " + fixed_len(packName, LENPACKAGENAME));
   unit_write(*iout, "  NUMBER OF CONTROL VOLUMES = " + std::to_string(*ncv));
@@ -506,6 +547,8 @@ void GwtAptType::bnd_rp() {
 // ---- advance --------------------------------------------------------------------------------
 
 void GwtAptType::bnd_ad() {
+  // A flow run's files give this step's flows: they are checked before anything reads them.
+  apt_check_flow_budget();
   // A repeated step starts again from the concentrations at the start of the step.
   if (simctl().retry_count == 0) {
     for (int n = 1; n <= *ncv; ++n) xoldpak(n) = xnewpak(n);
@@ -568,6 +611,8 @@ void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>
   idxcfoff = new_int_array(*maxbound);
   idxffdiag = new_int_array(nfjf);
   idxffoff = new_int_array(nfjf);
+  gwf_mapped_ = flow_nlist(*idxbudgwf);
+  fjf_mapped_ = nfjf;
   for (int n = 1; n <= *ncv; ++n) {
     idxfeatrow(n) = nodes + *ioffset + n;
     idxfeatdiag(n) = iasln(row(n));

@@ -131,6 +131,11 @@ class GwtAptType : public BndType {
   // constant-stage lake's CONSTANT term) carries no solute: a warning names the package and
   // the term, once per run, in the first step in which the term carries a flow.
   void apt_warn_unread_terms();
+  // Flows read from a flow run's files are checked before use (define, allocate and read, every
+  // advance): every entry's feature within 1..NCV, the cells of GWF within the grid, and GWF and
+  // FLOW-JA-FACE no longer than the entries whose matrix positions were found. An entry out of
+  // range is an error naming the flow package's budget file; false then.
+  bool apt_check_flow_budget();
   void apt_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                        const Array1<double>& amatsln);
   void apt_cfupdate_terms();
@@ -172,7 +177,8 @@ class GwtAptType : public BndType {
   std::vector<std::string> featurename_store_;
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
-  std::vector<bool> unread_warned_;  // per flow-budget term: its warning is written
+  std::vector<bool> unread_warned_;        // per flow-budget term: its warning is written
+  int gwf_mapped_ = -1, fjf_mapped_ = -1;  // entries with matrix positions (-1 before bnd_mc)
 };
 
 }  // namespace qv

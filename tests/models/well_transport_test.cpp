@@ -181,6 +181,49 @@ TEST_F(WellTransport, PeriodValuesFollowTheirTimeSeries) {
   }
 }
 
+// The transport run alone, on the budget and head files of the flow run alone (the well
+// package's budget file among them), gives the wells the concentrations of the coupled run.
+TEST_F(WellTransport, FromTheFlowRunsFilesAsCoupled) {
+  copy_case("well_transport");
+  ASSERT_EQ(run().status, 0);
+  const std::vector<HeadRecord> coupled = read_heads("tran.mwt.ucn");
+  const std::vector<HeadRecord> coupled_cells = read_heads("tran.ucn");
+  const std::string sim = read_text("qvsim.nam");
+  auto alone = [&](const char* model, const char* ims) {
+    std::string s = sim;
+    for (const char* line :
+         {"  GWF6  flow.nam  flow\n", "  GWT6  tran.nam  tran\n", "  GWF6-GWT6  unused.exg  flow  tran\n",
+          "  IMS6  flow.ims  flow\n", "  IMS6  tran.ims  tran\n"})
+      s.erase(s.find(line), std::string(line).size());
+    s.replace(s.find("BEGIN MODELS\n"), 13, std::string("BEGIN MODELS\n") + model);
+    s.replace(s.find("BEGIN SOLUTIONGROUP 1\n"), 22, std::string("BEGIN SOLUTIONGROUP 1\n") + ims);
+    dir.write("qvsim.nam", s);
+  };
+  alone("  GWF6  flow.nam  flow\n", "  IMS6  flow.ims  flow\n");
+  edit("flow.maw", "  HEAD FILEOUT flow.maw.hds\n", "  HEAD FILEOUT flow.maw.hds\n  BUDGET FILEOUT flow.maw.cbc\n");
+  edit("flow.npf", "  SAVE_SPECIFIC_DISCHARGE\n", "  SAVE_SPECIFIC_DISCHARGE\n  SAVE_FLOWS\n  SAVE_SATURATION\n");
+  edit("flow.oc", "  HEAD FILEOUT flow.hds\n", "  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\n");
+  edit("flow.oc", "  SAVE HEAD LAST\n", "  SAVE HEAD ALL\n  SAVE BUDGET ALL\n");
+  edit("flow.chd", "BEGIN DIMENSIONS\n", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN DIMENSIONS\n");
+  ASSERT_EQ(run().status, 0);
+  alone("  GWT6  tran.nam  tran\n", "  IMS6  tran.ims  tran\n");
+  dir.write("tran.fmi",
+            "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD  FILEIN  flow.hds\n"
+            "  WELLS  FILEIN  flow.maw.cbc\nEND PACKAGEDATA\n");
+  edit("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::vector<HeadRecord> from_files = read_heads("tran.mwt.ucn");
+  ASSERT_EQ(from_files.size(), coupled.size());
+  for (std::size_t k = 0; k < coupled.size(); ++k)
+    for (int n = 0; n < 2; ++n)
+      EXPECT_NEAR(from_files[k].values.at(n), coupled[k].values.at(n), 1e-8 * kConcRate) << k << " " << n;
+  const std::vector<HeadRecord> cells = read_heads("tran.ucn");
+  ASSERT_EQ(cells.size(), coupled_cells.size());
+  for (std::size_t i = 0; i < cells.back().values.size(); ++i)
+    EXPECT_NEAR(cells.back().values[i], coupled_cells.back().values.at(i), 1e-8 * kConcRate) << i;
+}
+
 // A constant-head well's water leaves through the well budget's CONSTANT term, which carries no
 // solute: the run says so once, naming the package and the term.
 TEST_F(WellTransport, ConstantHeadWellWaterIsReportedOnce) {

@@ -261,6 +261,55 @@ TEST_F(GwtMwt, WaterOfAConstantHeadWellIsReportedOncePerRun) {
   EXPECT_NE(w[0].find("FLOWPAK"), std::string::npos) << w[0];
 }
 
+// Flows from a flow run's files are checked before each step reads them.
+TEST_F(GwtMwt, FlowsFromFilesOutOfRangeStopTheStep) {
+  struct Case {
+    const char* name;
+    int term;  // position in the flow budget
+    FlowTerm entries;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"well beyond the wells", 2, per_well("            RATE", kQ, -kQ, 0.0),
+       "Flow package budget of FLOWPAK read for MWT-1: entry 3 of term RATE has feature 4, not within 1 to 3."},
+      {"cell beyond the grid",
+       1,
+       {"             GWF", 3, {{1, 1, -kQ}, {2, 2, kQ}, {3, 1, 0.0}}},
+       "Flow package budget of FLOWPAK read for MWT-1: entry 2 of term GWF has cell 2, not within 1 to 1."},
+      {"more connections than at first",
+       1,
+       {"             GWF", 4, {{1, 1, -kQ}, {2, 1, kQ}, {3, 1, 0.0}, {3, 1, 0.0}}},
+       "Flow package budget of FLOWPAK read for MWT-1: term GWF has 4 entries, more than the 3 of its first step."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto flow = flow_budget_of(3, well_terms());
+    auto& p = add_mwt(*flow, kRates);
+    connect();
+    hold_cell();
+    set_step(0.5, 1, 1);
+    p.bnd_rp();
+    step();
+    // The next step's flows, as a file would give them.
+    BudgetTermType& t = flow->terms[static_cast<std::size_t>(c.term - 1)];
+    std::vector<FlowEntry> e = c.entries.entries;
+    if (c.term == 2) e[2].id1 = 4;
+    if (static_cast<int>(e.size()) > t.capacity)
+      t.budterm_initialize(t.budterm_get_flowtype(), "GWF", "FLOWPAK", "GWF", "GWF", static_cast<int>(e.size()), false,
+                           true, 0);
+    t.budterm_reset(static_cast<int>(e.size()));
+    for (const FlowEntry& f : e) t.budterm_update_term(f.id1, f.id2, f.q);
+    sim_messages_reset();
+    EXPECT_THROW(step(), StopRun);
+    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+    sim_messages_reset();
+    p.bnd_da();
+    pkgs.clear();
+    idx_store.clear();
+    neq = *grid->nodes;
+  }
+}
+
 TEST_F(GwtMwt, ObservationsOfTheWellTerms) {
   dir.write("w.obs",
             "BEGIN CONTINUOUS FILEOUT w.obs.csv\n  r1 rate 1\n  r2 rate 2\n  f2 fw-rate 2\n  m2 rate-to-mvr 2\n"

@@ -62,7 +62,8 @@ void GwtAptType::apt_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   const int n = *ncv;
   mem_allocate(dbuff, *iconcout > 0 ? n : 0, "DBUFF", memoryPath);
-  status = Array1<std::string>(new std::string[static_cast<std::size_t>(std::max(n, 1))], n);
+  status_store_.assign(static_cast<std::size_t>(std::max(n, 1)), std::string());
+  status = Array1<std::string>(status_store_.data(), n);
   mem_allocate(concfeat, n, "CONCFEAT", memoryPath);
   mem_allocate(qsto, n, "QSTO", memoryPath);
   mem_allocate(ccterm, n, "CCTERM", memoryPath);
@@ -85,11 +86,17 @@ void GwtAptType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_mode
   xnewpak = Array1<double>(xnew_model.data() + istart, *ncv);
 }
 
+Array1<int> GwtAptType::owned_ints(IntStore slot, int n) {
+  std::vector<int>& store = int_store_[static_cast<std::size_t>(slot)];
+  store.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
+  return Array1<int>(store.data(), n);
+}
+
 void GwtAptType::bnd_da() {
   if (arrays_allocated_) {
     for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);
     mem_deallocate(concbudssm);
-    delete[] status.data();
+    status_store_.clear();
     status = {};
     arrays_allocated_ = false;
   }
@@ -102,10 +109,9 @@ void GwtAptType::bnd_da() {
     packagedata_allocated_ = false;
   }
   for (Array1<int>* a :
-       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm}) {
-    delete[] a->data();
+       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm})
     *a = {};
-  }
+  for (auto& store : int_store_) store.clear();
   if (budobj) budobj->budobj_da();
   budobj.reset();
   if (conctab) conctab->table_da();
@@ -189,8 +195,7 @@ void GwtAptType::apt_identify_flow_terms(std::string_view flowtype, std::initial
   const int nterm = static_cast<int>(flowbudobj->terms.size());
   const std::string sn = short_name();
   const std::string ft(flowtype);
-  delete[] idxbudssm.data();
-  idxbudssm = Array1<int>(new int[static_cast<std::size_t>(std::max(nterm, 1))](), nterm);
+  idxbudssm = owned_ints(kBudSsm, nterm);
   unread_warned_.assign(static_cast<std::size_t>(nterm), false);
   unit_write(*iout, "");
   unit_write(*iout, "PROCESSING " + sn + " INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
@@ -586,11 +591,6 @@ void GwtAptType::bnd_ac(int moffset, SparseMatrix& sparse) {
 
 namespace {
 
-Array1<int> new_int_array(int n) {
-  Array1<int> a(new int[static_cast<std::size_t>(std::max(n, 1))](), n);
-  return a;
-}
-
 int find_position(const Array1<int>& ia, const Array1<int>& ja, int row, int col) {
   for (int p = ia(row); p < ia(row + 1); ++p)
     if (ja(p) == col) return p;
@@ -603,14 +603,14 @@ void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>
   const int nodes = *dis->nodes;
   auto row = [&](int n) { return moffset + nodes + *ioffset + n; };
   const int nfjf = flow_nlist(*idxbudfjf);
-  idxfeatrow = new_int_array(*ncv);
-  idxfeatdiag = new_int_array(*ncv);
-  idxfcdiag = new_int_array(*maxbound);
-  idxfcoff = new_int_array(*maxbound);
-  idxcfdiag = new_int_array(*maxbound);
-  idxcfoff = new_int_array(*maxbound);
-  idxffdiag = new_int_array(nfjf);
-  idxffoff = new_int_array(nfjf);
+  idxfeatrow = owned_ints(kFeatRow, *ncv);
+  idxfeatdiag = owned_ints(kFeatDiag, *ncv);
+  idxfcdiag = owned_ints(kFcDiag, *maxbound);
+  idxfcoff = owned_ints(kFcOff, *maxbound);
+  idxcfdiag = owned_ints(kCfDiag, *maxbound);
+  idxcfoff = owned_ints(kCfOff, *maxbound);
+  idxffdiag = owned_ints(kFfDiag, nfjf);
+  idxffoff = owned_ints(kFfOff, nfjf);
   gwf_mapped_ = flow_nlist(*idxbudgwf);
   fjf_mapped_ = nfjf;
   for (int n = 1; n <= *ncv; ++n) {

@@ -17,6 +17,7 @@
 // connections and positions, fill (storage, mover, feature-feature and feature-cell terms, the
 // variant's terms), flows (the cell exchange, QSTO, the package budget object with CCTERM),
 // the period input of the common keywords. The variants supply the pak_* hooks.
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -173,8 +174,13 @@ class GwtAptType : public BndType {
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
 
  private:
-  // The feature names, owned here so that a run stopped while they are read frees them.
+  // The feature names, the status texts, the matrix positions and IDXBUDSSM, owned here so that
+  // a run stopped before the release frees them (the public members are views).
   std::vector<std::string> featurename_store_;
+  std::vector<std::string> status_store_;
+  enum IntStore { kFeatRow, kFeatDiag, kFcDiag, kFcOff, kCfDiag, kCfOff, kFfDiag, kFfOff, kBudSsm, kIntStores };
+  std::array<std::vector<int>, kIntStores> int_store_;
+  Array1<int> owned_ints(IntStore slot, int n);
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
   std::vector<bool> unread_warned_;        // per flow-budget term: its warning is written

@@ -282,6 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."},
                       FaultCase{"well_beyond_the_wells", "  2  RATE   50.0\n", "  3  RATE   50.0\n",
                                 "    ****ERROR. FEATURENO       3 MUST BE > 0 and <=       2"},
+                      FaultCase{"keyword_of_another_variant", "  2  RATE   50.0\n", "  2  INFLOW   50.0\n",
+                                "Unknown MWT data keyword: INFLOW."},
                       FaultCase{"rate_neither_number_nor_series", "  2  RATE   50.0\n", "  2  RATE   fifty\n",
                                 "Error in list input. Expected numeric value or time-series name"}),
     [](const auto& info) { return std::string(info.param.name); });

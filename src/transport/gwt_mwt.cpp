@@ -55,8 +55,8 @@ void GwtMwtType::pak_find_flow_package() {
   apt_identify_flow_terms(
       "MAW",
       {{"RATE", idxbudrate}, {"FW-RATE", idxbudfwrt}, {"RATE-TO-MVR", idxbudrtmv}, {"FW-RATE-TO-MVR", idxbudfrtm}});
-  // Every well term is read by well number: a term without one entry per well would be read
-  // beyond its entries.
+  // The well terms hold one entry per well (observations take the well number as the entry):
+  // a shorter one is no well budget.
   for (const WellTerm& t : kTerms) {
     const int idx = *(this->*t.idx);
     if (t.idx == &GwtMwtType::idxbudrate && idx == 0) {

@@ -19,7 +19,6 @@
 #include "transport/gwt_ist.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_mvt.hpp"
-
 #include "transport/gwt_mwt.hpp"
 #include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"

@@ -16,9 +16,8 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
-#include "transport/gwt_mvt.hpp"
-
 #include "transport/apt_fixture.hpp"
+#include "transport/gwt_mvt.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"

@@ -24,6 +24,7 @@
 #include "transport/gwt_oc.hpp"
 #include "transport/gwt_src.hpp"
 #include "transport/gwt_ssm.hpp"
+#include "transport/gwt_uzt.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sparse.hpp"
@@ -95,7 +96,7 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
   f["LKT6"] = stress();
   f["SFT6"] = stress();
   f["MWT6"] = apt_entry(mwt_cr);
-  f["UZT6"] = stress();
+  f["UZT6"] = apt_entry(uzt_cr);
   f["MVT6"] = {false,
                [](GwtModelType& m, const PackageSpec& s) { mvt_cr(m.mvt, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["API6"] = gwt_stress_entry(api_cr);

@@ -186,6 +186,22 @@ bool GwtAptType::apt_map_budget_terms() {
                     " entries or without a volume.");
     ok = false;
   }
+  // The matrix pattern is built from these entries before the coupled grids are compared: a
+  // feature or cell outside the package's rows or the model's cells is an error here.
+  auto check_ids = [&](int idx, int max2) {
+    const BudgetTermType& t = flow_term(idx);
+    for (int j = 1; j <= t.budterm_get_nlist() && ok; ++j) {
+      const int n = t.budterm_get_id1(j), k = t.budterm_get_id2(j);
+      if (n < 1 || n > *ncv || k < 1 || k > max2) {
+        sim_store_error("Flow package budget of " + pname + " has a " + trimmed(t.budterm_get_flowtype()) + " entry (" +
+                        std::to_string(n) + ", " + std::to_string(k) +
+                        ") outside its control volumes or the model's cells.");
+        ok = false;
+      }
+    }
+  };
+  if (*idxbudgwf != 0) check_ids(*idxbudgwf, *dis->nodes);
+  if (*idxbudfjf != 0) check_ids(*idxbudfjf, *ncv);
   if (ok) *maxbound = flow_term(*idxbudgwf).capacity;
   return ok;
 }
@@ -598,6 +614,11 @@ int find_position(const Array1<int>& ia, const Array1<int>& ja, int row, int col
 }
 
 }  // namespace
+
+Array1<int> GwtAptType::apt_int_array(int n) {
+  int_store_.push_back(std::make_unique<int[]>(static_cast<std::size_t>(std::max(n, 1))));
+  return Array1<int>(int_store_.back().get(), n);
+}
 
 void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
   const int nodes = *dis->nodes;

@@ -77,36 +77,10 @@ void GwtUztType::pak_find_flow_package() {
 }
 
 void GwtUztType::uzt_identify_terms() {
-  const int nterm = static_cast<int>(flowbudobj->terms.size());
-  delete[] idxbudssm.data();
-  idxbudssm = Array1<int>(new int[static_cast<std::size_t>(std::max(nterm, 1))](), nterm);
-  unit_write(*iout, "");
-  unit_write(*iout, "PROCESSING UZT INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
-  unit_write(*iout, "  IDENTIFYING FLOW TERMS IN UZF PACKAGE");
-  unit_write(*iout, "  NUMBER OF UZF = " + std::to_string(flowbudobj->cv_count));
-  const std::pair<const char*, int*> known[] = {{"FLOW-JA-FACE", idxbudfjf},    {"GWF", idxbudgwf},
-                                                {"STORAGE", idxbudsto},         {"INFILTRATION", idxbudinfl},
-                                                {"REJ-INF", idxbudrinf},        {"UZET", idxbuduzet},
-                                                {"REJ-INF-TO-MVR", idxbudritm}, {"TO-MVR", idxbudtmvr},
-                                                {"FROM-MVR", idxbudfmvr},       {"AUXILIARY", idxbudaux}};
-  for (const auto& k : known) *k.second = 0;
-  int icount = 0;
-  for (int ip = 1; ip <= nterm; ++ip) {
-    const BudgetTermType& t = flow_term(ip);
-    const std::string text = trimmed(t.budterm_get_flowtype());
-    const auto* hit = std::find_if(std::begin(known), std::end(known), [&](const auto& k) { return text == k.first; });
-    if (hit != std::end(known)) {
-      *hit->second = ip;
-      idxbudssm(ip) = 0;
-    } else {
-      idxbudssm(ip) = ++icount;
-    }
-    unit_write(*iout, "  TERM " + std::to_string(ip) + " = " + text);
-    unit_write(*iout, "   MAX NO. OF ENTRIES = " + std::to_string(t.capacity));
-  }
-  unit_write(*iout, "DONE PROCESSING UZT INFORMATION");
-  unit_write(*iout, "");
-  unit_write(*iout, "");
+  apt_identify_flow_terms("UZF", {{"INFILTRATION", idxbudinfl},
+                                  {"REJ-INF", idxbudrinf},
+                                  {"UZET", idxbuduzet},
+                                  {"REJ-INF-TO-MVR", idxbudritm}});
   // Every term read below is one entry per cell: a budget without INFILTRATION is not one of
   // an unsaturated-zone package.
   if (*idxbudinfl == 0) {

@@ -37,9 +37,10 @@ struct UzfFlows {
   std::vector<double> infl, rinf, uzet, ritm;
   bool with_infiltration = true;
   bool with_mover = false;
+  int gwf_cell = 1;  // the model cell of every GWF entry
 };
 
-// A budget in the order the UZF package writes it: GWF (every cell over model cell 1),
+// A budget in the order the UZF package writes it: GWF (every cell over model cell gwf_cell),
 // INFILTRATION, REJ-INF, UZET, STORAGE with volumes of 1, FROM-MVR, REJ-INF-TO-MVR.
 std::unique_ptr<BudgetObjectType> uzf_budget(const UzfFlows& f, int ncv) {
   auto b = budobj_cr("UZF-1");
@@ -72,7 +73,7 @@ std::unique_ptr<BudgetObjectType> uzf_budget(const UzfFlows& f, int ncv) {
       if (sto)
         t.budterm_update_term(n, n, 0.0, v);
       else
-        t.budterm_update_term(n, text == "             GWF" ? 1 : n, q);
+        t.budterm_update_term(n, text == "             GWF" ? f.gwf_cell : n, q);
     }
   }
   return b;
@@ -319,6 +320,19 @@ TEST_F(GwtUzt, FlowBudgetWithoutInfiltrationIsAnErrorNamingThePackage) {
   f.with_infiltration = false;
   EXPECT_THROW(create(f, 1), StopRun);
   EXPECT_EQ(texts(sim_messages().sim_errors).back(), "Flow package budget of UZT-1 has no INFILTRATION term.");
+  EXPECT_EQ(texts(sim_messages().sim_unit_errors).size(), 1u);
+}
+
+TEST_F(GwtUzt, FlowBudgetEntryOutsideTheModelsCellsStopsTheRun) {
+  // The pattern is built from the GWF entries before the coupled grids are compared.
+  sim_messages_reset();
+  UzfFlows f;
+  f.gwf_cell = 2;
+  EXPECT_THROW(create(f, 1), StopRun);
+  EXPECT_EQ(
+      texts(sim_messages().sim_errors),
+      std::vector<std::string>{
+          "Flow package budget of UZT-1 has a GWF entry (1, 2) outside its control volumes or the model's cells."});
   EXPECT_EQ(texts(sim_messages().sim_unit_errors).size(), 1u);
 }
 

@@ -25,14 +25,15 @@
 
 namespace {
 
-// The files a fuzzed input may replace, in the order of the selector byte; a harness built on
-// another model folder names its own.
+// The files a fuzzed input may replace, in the order of the selector byte (the other files of
+// the model stay as they are); a harness built on another model folder names its own.
 #ifdef QVSIM_FUZZ_FILES
 const char* const kFiles[] = {QVSIM_FUZZ_FILES};
 #else
-const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel",
-                              "flow.ts",   "flow.oc",  "strt.bin", "sim.tdis", "sim.ims",
-                              "flow.ic",   "flow.chd", "flow.sto", "flow.obs", "tran.mvt"};
+const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",
+                              "flow.oc",   "strt.bin", "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd",
+                              "flow.sto",  "flow.obs", "tran.mvt", "flow.uzf", "tran.nam", "tran.uzt",
+                              "tran.obs"};
 #endif
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 

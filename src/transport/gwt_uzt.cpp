@@ -167,6 +167,7 @@ void GwtUztType::pak_fc_expanded(const Array1<double>& rhs_model, const Array1<i
     const VariantTerm v = variant_term(k);
     for (int j = 1; j <= flow_nlist(*v.idx); ++j) {
       (this->*v.op)(j, n1, n2, nullptr, &rhsval, &hcofval);
+      if (iboundfeat(n1) == 0) continue;
       rhs_model(idxfeatrow(n1)) += rhsval;
       amatsln(idxfeatdiag(n1)) += hcofval;
     }
@@ -204,6 +205,8 @@ void GwtUztType::pak_fill_budobj(int& idx, const Array1<double>&, double& ccrati
     t.budterm_reset(nlist);
     for (int j = 1; j <= nlist; ++j) {
       (this->*v.op)(j, n1, n2, &q, nullptr, nullptr);
+      // An inactive cell is not solved: its water carries no solute, as in its GWF entries.
+      if (iboundfeat(n1) == 0) q = 0.0;
       t.budterm_update_term(n1, n2, q);
       apt_accumulate_ccterm(n1, q, ccratin, ccratout);
     }

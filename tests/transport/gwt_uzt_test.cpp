@@ -275,6 +275,32 @@ TEST_F(GwtUzt, EachTermEntersTheMatrixTheBudgetAndTheObservationAlike) {
   }
 }
 
+TEST_F(GwtUzt, InactiveCellBooksNoSolute) {
+  UzfFlows f;
+  f.infl = {2.0, 2.0};
+  f.rinf = {-1.0, -1.0};
+  f.uzet = {-0.5, -0.5};
+  auto& p = create(f, 2);
+  connect();
+  set_step(1.0, 1, 1);
+  p.bnd_ad();
+  for (int n = 1; n <= 2; ++n) {
+    p.concinfl(n) = 10.0;
+    p.concuzet(n) = 1.0;
+    p.xnewpak(n) = 4.0;
+  }
+  p.iboundfeat(2) = 0;
+  p.pak_fc_expanded(rhs, ia, idx, amat);
+  EXPECT_DOUBLE_EQ(rhs(p.idxfeatrow(1)), -20.0 + 10.0 + 0.5);
+  EXPECT_EQ(rhs(p.idxfeatrow(2)), 0.0);
+  EXPECT_EQ(amat(p.idxfeatdiag(2)), 0.0);
+  p.bnd_cq(x, flowja);
+  for (const char* t : {"    INFILTRATION", "         REJ-INF", "            UZET"}) {
+    EXPECT_NE(term(t).budterm_get_flow(1), 0.0) << t;
+    EXPECT_EQ(term(t).budterm_get_flow(2), 0.0) << t;
+  }
+}
+
 TEST_F(GwtUzt, PeriodKeywordsSetTheConcentrationsOrStopWithTheirMessage) {
   struct Case {
     const char* name;

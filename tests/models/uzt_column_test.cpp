@@ -91,5 +91,25 @@ TEST_F(UztColumn, CellsFollowTheirTermsAndBothBudgetsCloseEveryStep) {
   EXPECT_NEAR(last.find("INFILTRATION")->flows[0] + last.find("REJ-INF")->flows[0], 100.0 * 0.1 * 100.0, 1e-6);
 }
 
+TEST_F(UztColumn, FromTheFlowFilesTheCellsFollowTheCoupledRun) {
+  // The transport model alone reads the flow model's budget, heads and the UZF package's budget
+  // saved by the coupled run, and finds the package's flows there.
+  copy_case("uzt_column");
+  const auto coupled = run();
+  ASSERT_EQ(coupled.status, 0) << coupled.screen;
+  const std::vector<HeadRecord> expect = read_heads("tran.uzt.ucn");
+  dir.write("qvsim.nam",
+            "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
+            "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  edit("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
+  const auto files = run();
+  ASSERT_EQ(files.status, 0) << files.screen;
+  const std::vector<HeadRecord> got = read_heads("tran.uzt.ucn");
+  ASSERT_EQ(got.size(), expect.size());
+  for (std::size_t k = 0; k < got.size(); ++k)
+    for (std::size_t n = 0; n < 2; ++n)
+      EXPECT_NEAR(got[k].values[n], expect[k].values[n], 1e-9) << "step " << k + 1 << " cell " << n + 1;
+}
+
 }  // namespace
 }  // namespace qv

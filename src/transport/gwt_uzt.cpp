@@ -59,17 +59,13 @@ BudgetObjectType* uzf_budobj(BndType& flowpak) {
   return uzf ? uzf->budobj.get() : nullptr;
 }
 
-std::string trimmed(std::string_view s) {
-  return trim(std::string(s));
-}
-
 }  // namespace
 
 void GwtUztType::pak_find_flow_package() {
   apt_find_flow_package(uzf_budobj);
   // A package of that name but of another type gives no flow budget to follow.
   if (flowpackage && !dynamic_cast<UzfType*>(flowpackage)) {
-    sim_store_error("FLOW PACKAGE WITH NAME " + trimmed(flowpackagename) + " IS NOT A UZF PACKAGE.");
+    sim_store_error("FLOW PACKAGE WITH NAME " + trim(flowpackagename) + " IS NOT A UZF PACKAGE.");
     parser.parser_store_error_unit();
     return;
   }
@@ -84,7 +80,7 @@ void GwtUztType::uzt_identify_terms() {
   // Every term read below is one entry per cell: a budget without INFILTRATION is not one of
   // an unsaturated-zone package.
   if (*idxbudinfl == 0) {
-    sim_store_error("Flow package budget of " + trimmed(packName) + " has no INFILTRATION term.");
+    sim_store_error("Flow package budget of " + trim(packName) + " has no INFILTRATION term.");
     parser.parser_store_error_unit();
   }
 }
@@ -113,7 +109,7 @@ void GwtUztType::uzt_entry(int idx, int ientry, int& n1, int& n2, double& q) con
   q = t.budterm_get_flow(ientry);
   // The cell indexes the package's rows: a budget read from a file may hold anything.
   if (n1 < 1 || n1 > *ncv)
-    sim_store_error("Flow package budget of " + trimmed(packName) + " term " + trimmed(t.budterm_get_flowtype()) +
+    sim_store_error("Flow package budget of " + trim(packName) + " term " + trim(t.budterm_get_flowtype()) +
                         " has cell " + std::to_string(n1) + " outside 1 to " + std::to_string(*ncv) + ".",
                     true);
 }

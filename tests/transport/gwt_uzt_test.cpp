@@ -386,6 +386,8 @@ TEST_F(GwtUzt, FlowPackageOfAnotherTypeOrNotFoundStopsTheRunNamingIt) {
         open_input("find-" + c.flow_name + ".uzt", "BEGIN OPTIONS\n  FLOW_PACKAGE_NAME " + c.flow_name +
                                                        "\nEND OPTIONS\nBEGIN PACKAGEDATA\n  1 0.0\nEND PACKAGEDATA\n");
     uzt_cr(p, 1, 1, u, LST, "TRAN", "UZT-1", fmi.get());
+    EXPECT_EQ(p->text, "             UZT");
+    EXPECT_EQ(trim(p->filtyp), "UZT");
     p->dis = grid.get();
     p->npf_path.clear();
     int n = *grid->nodes;

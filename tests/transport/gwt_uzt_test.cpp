@@ -340,6 +340,29 @@ TEST_F(GwtUzt, PeriodKeywordsSetTheConcentrationsOrStopWithTheirMessage) {
   }
 }
 
+TEST_F(GwtUzt, ConcentrationsFollowTheirTimeSeries) {
+  dir.write("uzt.ts",
+            "BEGIN ATTRIBUTES\n  NAMES cin cet\n  METHODS LINEAR LINEAR\nEND ATTRIBUTES\nBEGIN TIMESERIES\n"
+            "  0.0 0.0 10.0\n  10.0 10.0 0.0\nEND TIMESERIES\n");
+  UzfFlows f;
+  auto& p = create(f, 1, "  TS6 FILEIN uzt.ts\n", "BEGIN PERIOD 1\n  1 INFILTRATION cin\n  1 UZET cet\nEND PERIOD\n");
+  connect();
+  set_step(2.0, 1, 1);
+  *tdis().TOTIMC = *tdis().TOTIMSAV = 0.0;
+  *tdis().TOTIM = 2.0;
+  p.bnd_rp();
+  p.bnd_ad();
+  // The means of the series over the step from 0 to 2.
+  EXPECT_DOUBLE_EQ(p.concinfl(1), 1.0);
+  EXPECT_DOUBLE_EQ(p.concuzet(1), 9.0);
+  set_step(2.0, 1, 2);
+  *tdis().TOTIMC = *tdis().TOTIMSAV = 2.0;
+  *tdis().TOTIM = 4.0;
+  p.bnd_ad();
+  EXPECT_DOUBLE_EQ(p.concinfl(1), 3.0);
+  EXPECT_DOUBLE_EQ(p.concuzet(1), 7.0);
+}
+
 TEST_F(GwtUzt, FlowBudgetWithoutInfiltrationIsAnErrorNamingThePackage) {
   sim_messages_reset();
   UzfFlows f;

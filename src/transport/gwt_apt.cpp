@@ -615,11 +615,6 @@ int find_position(const Array1<int>& ia, const Array1<int>& ja, int row, int col
 
 }  // namespace
 
-Array1<int> GwtAptType::apt_int_array(int n) {
-  int_store_.push_back(std::make_unique<int[]>(static_cast<std::size_t>(std::max(n, 1))));
-  return Array1<int>(int_store_.back().get(), n);
-}
-
 void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
   const int nodes = *dis->nodes;
   auto row = [&](int n) { return moffset + nodes + *ioffset + n; };

@@ -166,9 +166,6 @@ class GwtAptType : public BndType {
   virtual void pak_setup_budobj(int& idx);
   virtual void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout);
 
-  // An array of n zeros owned by the package: freed with it, also when a run stops.
-  Array1<int> apt_int_array(int n);
-
   // The budget text without blanks ("LKT").
   std::string short_name() const;
 

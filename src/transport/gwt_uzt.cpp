@@ -73,10 +73,9 @@ void GwtUztType::pak_find_flow_package() {
 }
 
 void GwtUztType::uzt_identify_terms() {
-  apt_identify_flow_terms("UZF", {{"INFILTRATION", idxbudinfl},
-                                  {"REJ-INF", idxbudrinf},
-                                  {"UZET", idxbuduzet},
-                                  {"REJ-INF-TO-MVR", idxbudritm}});
+  apt_identify_flow_terms(
+      "UZF",
+      {{"INFILTRATION", idxbudinfl}, {"REJ-INF", idxbudrinf}, {"UZET", idxbuduzet}, {"REJ-INF-TO-MVR", idxbudritm}});
   // Every term read below is one entry per cell: a budget without INFILTRATION is not one of
   // an unsaturated-zone package.
   if (*idxbudinfl == 0) {

@@ -30,10 +30,9 @@ namespace {
 #ifdef QVSIM_FUZZ_FILES
 const char* const kFiles[] = {QVSIM_FUZZ_FILES};
 #else
-const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",
-                              "flow.oc",   "strt.bin", "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd",
-                              "flow.sto",  "flow.obs", "tran.mvt", "flow.uzf", "tran.nam", "tran.uzt",
-                              "tran.obs"};
+const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",
+                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs",
+                              "tran.mvt",  "flow.uzf", "tran.nam", "tran.uzt", "tran.obs"};
 #endif
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 

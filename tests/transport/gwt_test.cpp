@@ -84,8 +84,8 @@ class GwtCreate : public test::InputFixture {
 
 TEST(GwtFactory, ListsEveryTypeOfThePackageTableOnce) {
   const std::set<std::string> stress = {"CNC6", "SRC6", "IST6", "LKT6", "SFT6", "MWT6", "UZT6", "API6"};
-  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6", "MST6", "ADV6", "DSP6", "SSM6", "OC6",
-                                       "FMI6", "API6", "CNC6", "SRC6", "OBS6", "IST6", "MVT6", "MWT6", "UZT6"};
+  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6",  "MST6", "ADV6", "DSP6", "SSM6", "OC6",
+                                       "FMI6", "API6",  "CNC6",  "SRC6", "OBS6", "IST6", "MVT6", "MWT6", "UZT6"};
   GwtPackageFactory f;
   gwt_package_factory_fill(f);
   std::set<std::string> codes;

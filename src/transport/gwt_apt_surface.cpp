@@ -65,34 +65,10 @@ void GwtAptSurfaceType::pak_find_flow_package() {
   apt_find_flow_package(variant_.budobj_of);
   // Without a budget object the base stops the run with the flow package's name.
   if (flowbudobj == nullptr) return;
-  const int nterm = static_cast<int>(flowbudobj->terms.size());
-  idxbudssm = apt_int_array(nterm);
-  const std::string sn = short_name();
-  const std::string ft(variant_.flow_type);
-  unit_write(*iout, "");
-  unit_write(*iout, "PROCESSING " + sn + " INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
-  unit_write(*iout, "  IDENTIFYING FLOW TERMS IN " + ft + " PACKAGE");
-  unit_write(*iout, "  NUMBER OF " + ft + " = " + std::to_string(flowbudobj->cv_count));
   for (Term t : variant_.terms) *position(t) = 0;
-  int icount = 1;
-  for (int ip = 1; ip <= nterm; ++ip) {
-    const BudgetTermType& bt = flow_term(ip);
-    const std::string text = trim(bt.budterm_get_flowtype());
-    bool matched = text == "FLOW-JA-FACE" || text == "GWF" || text == "STORAGE" || text == "TO-MVR" ||
-                   text == "FROM-MVR" || text == "AUXILIARY";
-    for (Term t : variant_.terms) {
-      if (text == info(t).text) {
-        *position(t) = ip;
-        matched = true;
-      }
-    }
-    idxbudssm(ip) = matched ? 0 : icount++;
-    unit_write(*iout, "  TERM " + std::to_string(ip) + " = " + text);
-    unit_write(*iout, "   MAX NO. OF ENTRIES = " + std::to_string(bt.capacity));
-  }
-  unit_write(*iout, "DONE PROCESSING " + sn + " INFORMATION");
-  unit_write(*iout, "");
-  unit_write(*iout, "");
+  std::vector<OwnTerm> own;
+  for (Term t : variant_.terms) own.push_back({info(t).text, position(t)});
+  apt_identify_flow_terms(variant_.flow_type, own);
   // Every term is read each step; a budget (from a file, say) without one cannot be followed.
   // Their entries are features: the term operations index the feature arrays by them.
   *ncv = flowbudobj->cv_count;

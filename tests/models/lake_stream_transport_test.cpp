@@ -184,9 +184,10 @@ TEST_F(LakeStreamTransport, WaterHoldingAConstantStageLakeIsWarnedOnce) {
   const RunResult r = run();
   QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing;
-  EXPECT_EQ(count(r.listing, "Package LAKE-SOLUTE carries no solute with the water of term CONSTANT of"), 1)
+  EXPECT_EQ(count(r.listing, "LKT package LAKE-SOLUTE: the water of term CONSTANT of flow package LAKE"), 1)
       << r.listing;
-  EXPECT_NE(r.listing.find("flow package LAKE; the solute budget leaves it out."), std::string::npos);
+  EXPECT_NE(r.listing.find("carries no solute in this package, so the solute budget leaves it out."),
+            std::string::npos);
   // Without that water the lake keeps no solute.
   for (double c : feature_concentrations("tran.lkt.ucn")) EXPECT_EQ(c, 0.0);
 }

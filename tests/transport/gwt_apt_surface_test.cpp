@@ -384,8 +384,8 @@ TEST_F(GwtSurface, WaterOfAnUnreadTermIsWarnedOnceWhenItFlows) {
     ASSERT_EQ(static_cast<int>(w.size()), c.warnings);
     if (c.warnings > 0) {
       EXPECT_EQ(w.front(),
-                "Package LKT-1 carries no solute with the water of term CONSTANT of flow package FLOWPAK; the solute "
-                "budget leaves it out.");
+                "LKT package LKT-1: the water of term CONSTANT of flow package FLOWPAK carries no solute in this "
+                "package, so the solute budget leaves it out.");
     }
     release();
   }

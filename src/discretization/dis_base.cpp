@@ -76,6 +76,8 @@ void DisBaseType::dis_df() {
 void DisBaseType::dis_ac(int moffset, SparseMatrix& sparse) {
   const Array1<int>& ia = con->ia;
   const Array1<int>& ja = con->ja;
+  // A pattern that started from these rows holds every one of their entries already.
+  if (moffset == 0 && sparse.sparse_holds_rows(ia.data(), ja.data())) return;
   for (int n = 1; n <= *nodes; ++n) {
     for (int ii = ia(n); ii < ia(n + 1); ++ii) sparse.sparse_addconnection(n + moffset, ja(ii) + moffset, 1);
   }
@@ -84,6 +86,12 @@ void DisBaseType::dis_ac(int moffset, SparseMatrix& sparse) {
 void DisBaseType::dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln) {
   const Array1<int>& ia = con->ia;
   const Array1<int>& ja = con->ja;
+  if (moffset == 0 && iasln.data() == ia.data() && jasln.data() == ja.data()) {
+    // The solution reads these very rows (shared only where no row repeats a column), so each
+    // connection is at its own position.
+    for (int ii = 1; ii <= *con->nja; ++ii) idxglo(ii) = ii;
+    return;
+  }
   int unmatched = 0;
   for (int n = 1; n <= *nodes; ++n) {
     const int row = n + moffset;

@@ -349,10 +349,6 @@ void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
   mem_allocate(ihcedge, spd ? *nedges : 0, "IHCEDGE", p);
   mem_allocate(propsedge, 5, spd ? *nedges : 0, "PROPSEDGE", p);
   arrays_allocated_ = true;
-  for (double& v : std::span<double>(spdis.data(), static_cast<std::size_t>(spdis.size()))) v = 0.0;
-  for (const Array1<double>* a : {&angle1, &angle2, &angle3, &wetdry})
-    for (double& v : *a) v = 0.0;
-  for (double& v : condsat) v = 0.0;
   aname.clear();
   for (const char* n : kNames) aname.push_back(right24(n));
 }

@@ -113,7 +113,6 @@ void NumericalModelType::nummodel_allocate_arrays() {
   mem_allocate(xold, *neq, "XOLD", memoryPath);
   mem_allocate(flowja, *nja, "FLOWJA", memoryPath);
   mem_allocate(idxglo, *nja, "IDXGLO", memoryPath);
-  for (double& q : flowja) q = 0.0;
 }
 
 void NumericalModelType::nummodel_set_moffset(int offset) {

@@ -149,54 +149,56 @@ NumericalExchangeType* NumericalSolutionType::exchange(int i) {
 
 namespace {
 
-// The grid rows of the solution's only model when the solution's pattern is exactly those rows
-// (one model, no exchange, no package entry beyond the grid's connections), else nullptr.
-const ConnectionsType* rows_of_only_grid(int neq, const SparseMatrix& sparse, const ListType& models,
-                                         const ListType& exchanges, NumericalModelType* first) {
+// The grid of the solution's only model when the solution's pattern can start as its rows: one
+// model, no exchange, the grid's rows are all the solution's rows, and each starts with its
+// diagonal and ascends after it without repeats (the rows the pattern would have after its
+// sort had they been added one by one). Else nullptr.
+const ConnectionsType* lone_grid(int neq, const ListType& models, const ListType& exchanges,
+                                 NumericalModelType* first) {
   if (models.list_count() != 1 || exchanges.list_count() != 0 || !first || !first->dis || !first->dis->con)
     return nullptr;
   const ConnectionsType& con = *first->dis->con;
-  if (*first->moffset != 0 || !con.nodes || *con.nodes != neq || *con.nja != sparse.nnz) return nullptr;
-  const int* ia = con.ia.data();
-  const int* ja = con.ja.data();
-  for (int n = 1; n <= neq; ++n) {
-    const std::span<const int> cols = sparse.row_columns(n);
-    if (static_cast<int>(cols.size()) != ia[n] - ia[n - 1]) return nullptr;
-    if (!std::equal(cols.begin(), cols.end(), ja + ia[n - 1] - 1)) return nullptr;
-  }
-  return &con;
+  if (*first->moffset != 0 || !con.nodes || *con.nodes != neq || con.ia.size() != neq + 1) return nullptr;
+  if (con.ia(1) != 1 || con.ia(neq + 1) - 1 != *con.nja || con.ja.size() != *con.nja) return nullptr;
+  return rows_diagonal_first_ascending(neq, con.ia.data(), con.ja.data()) ? &con : nullptr;
 }
 
 }  // namespace
 
 void NumericalSolutionType::sln_connect() {
   const int neq = *NEQ;
-  // Each model's grid rows give their rows' final length, so the pattern is built in place;
-  // only rows that packages or exchanges lengthen grow.
-  std::vector<int> room(static_cast<std::size_t>(neq), 1);
-  for (int i = 1; i <= modellist.list_count(); ++i) {
-    NumericalModelType* m = model(i);
-    if (!m->dis || !m->dis->con || !m->dis->con->nodes) continue;
-    const Array1<int>& ia = m->dis->con->ia;
-    const int offset = *m->moffset;
-    const int rows = std::min(*m->dis->con->nodes, neq - offset);
-    for (int n = 1; n <= rows; ++n) room[static_cast<std::size_t>(offset + n - 1)] = ia(n + 1) - ia(n);
+  const ConnectionsType* lone = lone_grid(neq, modellist, exchangelist, modellist.list_count() ? model(1) : nullptr);
+  if (lone) {
+    // The pattern starts as the grid's rows, read where they are; it gets rows of its own only
+    // if a package adds an entry they do not hold.
+    sparse->sparse_init_rows(neq, neq, lone->ia.data(), lone->ja.data());
+  } else {
+    // Each model's grid rows give their rows' final length, so the pattern is built in place;
+    // only rows that packages or exchanges lengthen grow.
+    std::vector<int> room(static_cast<std::size_t>(neq), 1);
+    for (int i = 1; i <= modellist.list_count(); ++i) {
+      NumericalModelType* m = model(i);
+      if (!m->dis || !m->dis->con || !m->dis->con->nodes) continue;
+      const Array1<int>& ia = m->dis->con->ia;
+      const int offset = *m->moffset;
+      const int rows = std::min(*m->dis->con->nodes, neq - offset);
+      for (int n = 1; n <= rows; ++n) room[static_cast<std::size_t>(offset + n - 1)] = ia(n + 1) - ia(n);
+    }
+    sparse->sparse_init(neq, neq, room);
+    // Every row gets its diagonal as its first entry before the models add theirs (they add
+    // without duplicates), so AMAT(IA(n)) is the diagonal of row n even for a row that a model
+    // or an exchange would otherwise leave without one.
+    for (int n = 1; n <= neq; ++n) sparse->sparse_addconnection(n, n, 1);
   }
-  sparse->sparse_init(neq, neq, room);
-  // Every row gets its diagonal as its first entry before the models add theirs (they add
-  // without duplicates), so AMAT(IA(n)) is the diagonal of row n even for a row that a model
-  // or an exchange would otherwise leave without one.
-  for (int n = 1; n <= neq; ++n) sparse->sparse_addconnection(n, n, 1);
   for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_ac(*sparse);
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_ac(*sparse);
   *NJA = sparse->nnz;
   mem_allocate(JA, *NJA, "JA", memoryPath);
   sparse->sparse_sort();
-  if (const ConnectionsType* con =
-          rows_of_only_grid(neq, *sparse, modellist, exchangelist, modellist.list_count() ? model(1) : nullptr)) {
+  if (lone && sparse->sparse_is_start_rows()) {
     // The rows are the grid's own: the solution reads the grid's IA and JA instead of a copy.
-    mem_reassignptr(IA, "IA", memoryPath, "IA", con->mem_path);
-    mem_reassignptr(JA, "JA", memoryPath, "JA", con->mem_path);
+    mem_reassignptr(IA, "IA", memoryPath, "IA", lone->mem_path);
+    mem_reassignptr(JA, "JA", memoryPath, "JA", lone->mem_path);
   } else {
     int ierr = 0;
     sparse->sparse_filliaja(std::span<int>(IA.data(), static_cast<std::size_t>(IA.size())),

@@ -17,11 +17,16 @@
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_ist.hpp"
+#include "transport/gwt_lkt.hpp"
 #include "transport/gwt_mst.hpp"
+#include "transport/gwt_mvt.hpp"
+#include "transport/gwt_mwt.hpp"
 #include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"
+#include "transport/gwt_sft.hpp"
 #include "transport/gwt_src.hpp"
 #include "transport/gwt_ssm.hpp"
+#include "transport/gwt_uzt.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sparse.hpp"
@@ -32,11 +37,15 @@ namespace qv {
 
 namespace {
 
-GwtPackageEntry single() {
-  return GwtPackageEntry{false, {}};
-}
-GwtPackageEntry stress() {
-  return GwtPackageEntry{true, {}};
+// An advanced transport package: its creator also takes the model's flow-model interface.
+using AptCreator = void (*)(std::unique_ptr<BndType>& packobj, int ipakid, int ibcnum, int inunit, int iout,
+                            std::string_view name_model, std::string_view pakname, GwtFmiType* fmi);
+GwtPackageEntry apt_entry(AptCreator create) {
+  return GwtPackageEntry{true, [create](GwtModelType& m, const PackageSpec& s) {
+                           std::unique_ptr<BndType> p;
+                           create(p, s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, m.fmi.get());
+                           m.nummodel_append_package(std::move(p));
+                         }};
 }
 
 }  // namespace
@@ -82,11 +91,12 @@ void gwt_package_factory_fill(GwtPackageFactory& f) {
                  ist_cr(p, s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, m.fmi.get(), m.mst.get());
                  m.nummodel_append_package(std::move(p));
                }};
-  f["LKT6"] = stress();
-  f["SFT6"] = stress();
-  f["MWT6"] = stress();
-  f["UZT6"] = stress();
-  f["MVT6"] = single();
+  f["LKT6"] = apt_entry(lkt_cr);
+  f["SFT6"] = apt_entry(sft_cr);
+  f["MWT6"] = apt_entry(mwt_cr);
+  f["UZT6"] = apt_entry(uzt_cr);
+  f["MVT6"] = {false,
+               [](GwtModelType& m, const PackageSpec& s) { mvt_cr(m.mvt, m.name, s.inunit, s.iout, m.fmi.get()); }};
   f["API6"] = gwt_stress_entry(api_cr);
 }
 
@@ -152,6 +162,7 @@ void GwtModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
 void GwtModelType::model_df() {
   dis->dis_df();
   fmi->fmi_df(*dis, *inssm);
+  if (*inmvt > 0) mvt->mvt_df(*dis);
   if (*indsp > 0) dsp->dsp_df(*dis);
   if (*inssm > 0) ssm->ssm_df();
   oc->oc_df();
@@ -174,6 +185,7 @@ void GwtModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasl
 
 void GwtModelType::model_ar() {
   fmi->fmi_ar(ibound);
+  if (*inmvt > 0) mvt->mvt_ar();
   if (*inic > 0) ic->ic_ar(x);
   if (*inmst > 0) mst->mst_ar(*dis, ibound);
   if (*inadv > 0) adv->adv_ar(*dis, ibound);
@@ -189,6 +201,7 @@ void GwtModelType::model_ar() {
 
 void GwtModelType::model_rp() {
   fmi->fmi_rp(*inmvt);
+  if (*inmvt > 0) mvt->mvt_rp();
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
   if (*inoc > 0) oc->oc_rp();
   // Every CNC package releases last period's marks before any of them reads its new list, so
@@ -235,6 +248,7 @@ void GwtModelType::nummodel_cf(int) {
 
 void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int) {
   fmi->fmi_fc(amatsln, idxglo);
+  if (*inmvt > 0) mvt->mvt_fc(x);
   if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
   if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
   if (*indsp > 0) dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
@@ -242,8 +256,9 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
 }
 
-void GwtModelType::nummodel_cc(int, int, int, int&, std::string&, int&, double&) {
-  // The rows are linear: only the transport mover, once built, checks a change of its own.
+void GwtModelType::nummodel_cc(int, int kiter, int iend, int& icnvgmod, std::string& cpak, int&, double& dpak) {
+  // The rows are linear: only the transport mover checks a change of its own.
+  if (*inmvt > 0) mvt->mvt_cc(kiter, iend, icnvgmod, cpak, dpak);
 }
 
 void GwtModelType::nummodel_cq(int, int) {
@@ -267,6 +282,7 @@ void GwtModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
   if (*inmst > 0) mst->mst_bd(isuppress_output, budget);
   if (*inssm > 0) ssm->ssm_bd(isuppress_output, budget);
   if (*infmi > 0) fmi->fmi_bd(isuppress_output, budget);
+  if (*inmvt > 0) mvt->mvt_bd(x);
   for (auto& p : packages) p->bnd_bd(budget);
 }
 
@@ -312,10 +328,12 @@ void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, 0, icbcun);
   for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, 0, icbcun);
   for (auto& p : packages) p->bnd_ot_package_flows(icbcfl, 0);
+  if (*inmvt > 0) mvt->mvt_ot_saveflow(icbcfl, ibudfl);
   // Printing.
   if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, ibudfl, 0);
   for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, ibudfl, 0);
   for (auto& p : packages) p->bnd_ot_package_flows(0, ibudfl);
+  if (*inmvt > 0) mvt->mvt_ot_printflow(icbcfl, ibudfl);
 }
 
 void GwtModelType::gwt_ot_flowja(int, const Array1<double>& flowja_in, int icbcfl, int icbcun) {
@@ -334,6 +352,7 @@ void GwtModelType::gwt_ot_bdsummary(int ibudfl, int& ipflag) {
   ipflag = 1;
   const int kstp = *tdis().KSTP, kper = *tdis().KPER;
   for (auto& p : packages) p->bnd_ot_bdsummary(kstp, kper, *iout);
+  if (*inmvt > 0) mvt->mvt_ot_bdsummary();
   budget.budget_ot(kstp, kper, *iout);
 }
 
@@ -349,6 +368,7 @@ void GwtModelType::model_da() {
   if (dsp) dsp->dsp_da();
   if (ssm) ssm->ssm_da();
   if (mst) mst->mst_da();
+  if (mvt) mvt->mvt_da();
   budget.budget_da();
   if (oc) oc->oc_da();
   if (obs) obs->obs_da();

@@ -3,11 +3,12 @@
 // per cell of its grid (M/L**3), as one block of rows of the numerical solution that holds it.
 // It carries no flow equation: every water flow reaches it through its flow-model interface,
 // linked to a flow model of the same run by a GWF6-GWT6 exchange. Its rows are linear in the
-// concentrations: it adds no Newton terms and no convergence test of its own.
+// concentrations: it adds no Newton terms and no convergence test of its own (the transport
+// mover forces a second outer iteration while the flow model moves water).
 //
 // Owns: its grid, its mass budget ("MASS", "M"), its single-instance packages (initial
 // concentrations, flow-model interface, mobile storage and transfer, advection, dispersion, source-sink
-// mixing, output control, observations;
+// mixing, transport mover, output control, observations;
 // created whether or not the name file lists them, and called only when their unit is above 0,
 // the flow-model interface always), its stress packages (in the order of the package-type
 // table, within a type in name-file order) and the registered unit scalars INIC, INFMI, INMVT,
@@ -37,6 +38,7 @@ class GwtMstType;
 class GwtAdvType;
 class GwtDspType;
 class GwtSsmType;
+class GwtMvtType;
 class GwtOcType;
 class GwtObsType;
 
@@ -68,6 +70,7 @@ class GwtModelType : public NumericalModelType {
   std::unique_ptr<GwtAdvType> adv;
   std::unique_ptr<GwtSsmType> ssm;
   std::unique_ptr<GwtDspType> dsp;
+  std::unique_ptr<GwtMvtType> mvt;  // the transport mover (MVT6)
   std::unique_ptr<GwtOcType> oc;
   std::unique_ptr<GwtObsType> obs;  // the model's own observations (OBS6)
 

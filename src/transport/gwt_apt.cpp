@@ -62,7 +62,8 @@ void GwtAptType::apt_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   const int n = *ncv;
   mem_allocate(dbuff, *iconcout > 0 ? n : 0, "DBUFF", memoryPath);
-  status = Array1<std::string>(new std::string[static_cast<std::size_t>(std::max(n, 1))], n);
+  status_store_.assign(static_cast<std::size_t>(std::max(n, 1)), std::string());
+  status = Array1<std::string>(status_store_.data(), n);
   mem_allocate(concfeat, n, "CONCFEAT", memoryPath);
   mem_allocate(qsto, n, "QSTO", memoryPath);
   mem_allocate(ccterm, n, "CCTERM", memoryPath);
@@ -85,11 +86,17 @@ void GwtAptType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_mode
   xnewpak = Array1<double>(xnew_model.data() + istart, *ncv);
 }
 
+Array1<int> GwtAptType::owned_ints(IntStore slot, int n) {
+  std::vector<int>& store = int_store_[static_cast<std::size_t>(slot)];
+  store.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
+  return Array1<int>(store.data(), n);
+}
+
 void GwtAptType::bnd_da() {
   if (arrays_allocated_) {
     for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);
     mem_deallocate(concbudssm);
-    delete[] status.data();
+    status_store_.clear();
     status = {};
     arrays_allocated_ = false;
   }
@@ -102,10 +109,9 @@ void GwtAptType::bnd_da() {
     packagedata_allocated_ = false;
   }
   for (Array1<int>* a :
-       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm}) {
-    delete[] a->data();
+       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm})
     *a = {};
-  }
+  for (auto& store : int_store_) store.clear();
   if (budobj) budobj->budobj_da();
   budobj.reset();
   if (conctab) conctab->table_da();
@@ -145,7 +151,7 @@ int GwtAptType::flow_nlist(int idx) const {
 bool GwtAptType::apt_map_budget_terms() {
   const std::string pname = trimmed(packName);
   if (flowbudobj == nullptr) {
-    sim_store_error("COULD NOT FIND FLOW PACKAGE WITH NAME " + trimmed(flowpackagename) + ".", true);
+    sim_store_error("COULD NOT FIND FLOW PACKAGE WITH NAME " + trimmed(flowpackagename) + ".");
     return false;
   }
   *idxbudfjf = *idxbudgwf = *idxbudsto = *idxbudtmvr = *idxbudfmvr = *idxbudaux = 0;
@@ -180,8 +186,116 @@ bool GwtAptType::apt_map_budget_terms() {
                     " entries or without a volume.");
     ok = false;
   }
+  // The matrix pattern is built from these entries before the coupled grids are compared: a
+  // feature or cell outside the package's rows or the model's cells is an error here.
+  if (ok) ok = apt_check_term_ids(*idxbudgwf, *dis->nodes);
+  if (ok && *idxbudfjf != 0) ok = apt_check_term_ids(*idxbudfjf, *ncv);
+  if (ok && *idxbudtmvr != 0) ok = apt_check_term_ids(*idxbudtmvr, 0);
   if (ok) *maxbound = flow_term(*idxbudgwf).capacity;
   return ok;
+}
+
+bool GwtAptType::apt_check_term_ids(int idx, int max_id2) {
+  const BudgetTermType& t = flow_term(idx);
+  for (int j = 1; j <= t.budterm_get_nlist(); ++j) {
+    const int id1 = t.budterm_get_id1(j), id2 = t.budterm_get_id2(j);
+    const bool bad1 = id1 < 1 || id1 > *ncv;
+    if (!bad1 && (max_id2 == 0 || (id2 >= 1 && id2 <= max_id2))) continue;
+    sim_store_error("Flow package budget of " + trimmed(packName) + ": entry " + std::to_string(j) + " of term " +
+                    trimmed(t.budterm_get_flowtype()) + " has the " + (bad1 ? "feature " : "id ") +
+                    std::to_string(bad1 ? id1 : id2) + ", outside 1 to " + std::to_string(bad1 ? *ncv : max_id2) + ".");
+    return false;
+  }
+  return true;
+}
+
+void GwtAptType::apt_identify_flow_terms(std::string_view flowtype, const std::vector<OwnTerm>& own) {
+  if (flowbudobj == nullptr) return;
+  const int nterm = static_cast<int>(flowbudobj->terms.size());
+  const std::string sn = short_name();
+  const std::string ft(flowtype);
+  idxbudssm = owned_ints(kBudSsm, nterm);
+  unread_warned_.assign(static_cast<std::size_t>(nterm), false);
+  unit_write(*iout, "");
+  unit_write(*iout, "PROCESSING " + sn + " INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
+  unit_write(*iout, "  IDENTIFYING FLOW TERMS IN " + ft + " PACKAGE");
+  unit_write(*iout, "  NUMBER OF " + ft + " = " + std::to_string(flowbudobj->cv_count));
+  const std::vector<OwnTerm> common{{"FLOW-JA-FACE", idxbudfjf}, {"GWF", idxbudgwf},       {"STORAGE", idxbudsto},
+                                    {"TO-MVR", idxbudtmvr},      {"FROM-MVR", idxbudfmvr}, {"AUXILIARY", idxbudaux}};
+  int unread = 0;
+  for (int ip = 1; ip <= nterm; ++ip) {
+    const std::string t = trimmed(flow_term(ip).budterm_get_flowtype());
+    bool read = false;
+    for (const auto* list : {&common, &own})
+      for (const OwnTerm& o : *list)
+        if (t == o.text) {
+          *o.idx = ip;
+          read = true;
+        }
+    idxbudssm(ip) = read ? 0 : ++unread;
+    unit_write(*iout, "  TERM " + std::to_string(ip) + " = " + t);
+    unit_write(*iout, "   MAX NO. OF ENTRIES = " + std::to_string(flow_term(ip).capacity));
+  }
+  unit_write(*iout, "DONE PROCESSING " + sn + " INFORMATION");
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+}
+
+void GwtAptType::apt_warn_unread_terms() {
+  if (flowbudobj == nullptr) return;
+  const int nterm = std::min(static_cast<int>(flowbudobj->terms.size()), idxbudssm.size());
+  for (int ip = 1; ip <= nterm; ++ip) {
+    const auto k = static_cast<std::size_t>(ip - 1);
+    if (idxbudssm(ip) == 0 || k >= unread_warned_.size() || unread_warned_[k]) continue;
+    const BudgetTermType& t = flow_term(ip);
+    bool flowing = false;
+    for (int i = 1; i <= t.budterm_get_nlist() && !flowing; ++i) flowing = t.budterm_get_flow(i) != 0.0;
+    if (!flowing) continue;
+    unread_warned_[k] = true;
+    sim_store_warning(short_name() + " package " + trimmed(packName) + ": the water of term " +
+                      trimmed(t.budterm_get_flowtype()) + " of flow package " + trimmed(flowpackagename) +
+                      " carries no solute in this package, so the solute budget leaves it out.");
+  }
+}
+
+bool GwtAptType::apt_check_flow_budget() {
+  if (flowbudobj == nullptr || fmi == nullptr || !fmi->flows_from_file || !*fmi->flows_from_file) return true;
+  const int nterm = static_cast<int>(flowbudobj->terms.size());
+  std::string error;
+  for (int ip = 1; ip <= nterm && error.empty(); ++ip) {
+    const BudgetTermType& t = flow_term(ip);
+    const std::string text = trimmed(t.budterm_get_flowtype());
+    const int n = t.budterm_get_nlist();
+    const int mapped = ip == *idxbudgwf ? gwf_mapped_ : ip == *idxbudfjf ? fjf_mapped_ : -1;
+    if (mapped >= 0 && n > mapped) {
+      error = "term " + text + " has " + std::to_string(n) + " entries, more than the " + std::to_string(mapped) +
+              " of its first step";
+      break;
+    }
+    for (int i = 1; i <= n && error.empty(); ++i) {
+      const int id1 = t.budterm_get_id1(i), id2 = t.budterm_get_id2(i);
+      if (id1 < 1 || id1 > *ncv) {
+        error = "entry " + std::to_string(i) + " of term " + text + " has feature " + std::to_string(id1) +
+                ", not within 1 to " + std::to_string(*ncv);
+      } else if (ip == *idxbudgwf && (id2 < 1 || id2 > *dis->nodes)) {
+        error = "entry " + std::to_string(i) + " of term " + text + " has cell " + std::to_string(id2) +
+                ", not within 1 to " + std::to_string(*dis->nodes);
+      } else if (ip == *idxbudfjf && (id2 < 1 || id2 > *ncv)) {
+        error = "entry " + std::to_string(i) + " of term " + text + " has feature " + std::to_string(id2) +
+                ", not within 1 to " + std::to_string(*ncv);
+      }
+    }
+  }
+  if (error.empty()) return true;
+  const std::string msg =
+      "Flow package budget of " + trimmed(flowpackagename) + " read for " + trimmed(packName) + ": " + error + ".";
+  if (flowbudobj->file_reader) {
+    sim_store_error(msg);
+    sim_store_error_unit(flowbudobj->file_reader->unit);
+  } else {
+    sim_store_error(msg, true);
+  }
+  return false;
 }
 
 std::string GwtAptType::short_name() const {
@@ -229,11 +343,15 @@ void GwtAptType::bnd_read_dimensions() {
     unit_write(*iout, "    THE FLOW PACKAGE NAME FOR " + sn + " WAS NOT SPECIFIED.  SETTING FLOW PACKAGE NAME TO " +
                           trim(flowpackagename));
   }
+  // The variant's own checks of the flow budget (its terms, their ids) come first: a budget
+  // they refuse is not read further.
+  const int errors_before = sim_count_errors();
   pak_find_flow_package();
-  if (!apt_map_budget_terms()) {
+  if (sim_count_errors() > errors_before || !apt_map_budget_terms()) {
     parser.parser_store_error_unit();
     return;
   }
+  if (!apt_check_flow_budget()) return;
   *nbound = *maxbound;
   unit_write(*iout, "SETTING DIMENSIONS FOR PACKAGE " + fixed_len(packName, LENPACKAGENAME));
   unit_write(*iout, "  NUMBER OF CONTROL VOLUMES = " + std::to_string(*ncv));
@@ -421,6 +539,8 @@ void GwtAptType::bnd_rp() {
 // ---- advance --------------------------------------------------------------------------------
 
 void GwtAptType::bnd_ad() {
+  // A flow run's files give this step's flows: they are checked before anything reads them.
+  apt_check_flow_budget();
   // A repeated step starts again from the concentrations at the start of the step.
   if (simctl().retry_count == 0) {
     for (int n = 1; n <= *ncv; ++n) xoldpak(n) = xnewpak(n);
@@ -458,11 +578,6 @@ void GwtAptType::bnd_ac(int moffset, SparseMatrix& sparse) {
 
 namespace {
 
-Array1<int> new_int_array(int n) {
-  Array1<int> a(new int[static_cast<std::size_t>(std::max(n, 1))](), n);
-  return a;
-}
-
 int find_position(const Array1<int>& ia, const Array1<int>& ja, int row, int col) {
   for (int p = ia(row); p < ia(row + 1); ++p)
     if (ja(p) == col) return p;
@@ -475,14 +590,16 @@ void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>
   const int nodes = *dis->nodes;
   auto row = [&](int n) { return moffset + nodes + *ioffset + n; };
   const int nfjf = flow_nlist(*idxbudfjf);
-  idxfeatrow = new_int_array(*ncv);
-  idxfeatdiag = new_int_array(*ncv);
-  idxfcdiag = new_int_array(*maxbound);
-  idxfcoff = new_int_array(*maxbound);
-  idxcfdiag = new_int_array(*maxbound);
-  idxcfoff = new_int_array(*maxbound);
-  idxffdiag = new_int_array(nfjf);
-  idxffoff = new_int_array(nfjf);
+  idxfeatrow = owned_ints(kFeatRow, *ncv);
+  idxfeatdiag = owned_ints(kFeatDiag, *ncv);
+  idxfcdiag = owned_ints(kFcDiag, *maxbound);
+  idxfcoff = owned_ints(kFcOff, *maxbound);
+  idxcfdiag = owned_ints(kCfDiag, *maxbound);
+  idxcfoff = owned_ints(kCfOff, *maxbound);
+  idxffdiag = owned_ints(kFfDiag, nfjf);
+  idxffoff = owned_ints(kFfOff, nfjf);
+  gwf_mapped_ = flow_nlist(*idxbudgwf);
+  fjf_mapped_ = nfjf;
   for (int n = 1; n <= *ncv; ++n) {
     idxfeatrow(n) = nodes + *ioffset + n;
     idxfeatdiag(n) = iasln(row(n));
@@ -642,7 +759,7 @@ void GwtAptType::apt_setup_budobj() {
   }
   ++p;
   const BudgetTermType& g = flow_term(*idxbudgwf);
-  term().budterm_initialize("             GWF", pkg, mdl, mdl, mdl, *maxbound, false, true, 0);
+  term().budterm_initialize("             GWF", mdl, pkg, mdl, mdl, *maxbound, false, true, 0);
   term().budterm_reset(g.budterm_get_nlist());
   for (int i = 1; i <= g.budterm_get_nlist(); ++i)
     term().budterm_update_term(g.budterm_get_id1(i), g.budterm_get_id2(i), 0.0);
@@ -696,6 +813,7 @@ void GwtAptType::apt_fill_budobj(const Array1<double>& x) {
     apt_accumulate_ccterm(f, q, ccratin, ccratout);
   }
   pak_fill_budobj(p, x, ccratin, ccratout);
+  apt_warn_unread_terms();
   ++p;
   term().budterm_reset(*ncv);
   for (int n = 1; n <= *ncv; ++n) {

@@ -17,6 +17,8 @@
 // connections and positions, fill (storage, mover, feature-feature and feature-cell terms, the
 // variant's terms), flows (the cell exchange, QSTO, the package budget object with CCTERM),
 // the period input of the common keywords. The variants supply the pak_* hooks.
+#include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +119,27 @@ class GwtAptType : public BndType {
   // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
   // missing or shorter than NCV is an error naming the package. Returns false on error.
   bool apt_map_budget_terms();
+  // Every entry of term idx of the flow budget has a feature (1 to NCV) as first id and, when
+  // max_id2 is above 0, a second id from 1 to max_id2; else an error naming the package.
+  bool apt_check_term_ids(int idx, int max_id2);
+  // The common tail of a variant's pak_find_flow_package: the listing of the flow budget's terms
+  // (flowtype names the flow package's text, "MAW"), the positions of the common terms and of
+  // the variant's own (text without blanks, position member), and IDXBUDSSM: 0 for a term read,
+  // else its running number among the terms the package does not read.
+  struct OwnTerm {
+    std::string_view text;
+    int* idx;
+  };
+  void apt_identify_flow_terms(std::string_view flowtype, const std::vector<OwnTerm>& own);
+  // Water of a flow term the package does not read (IDXBUDSSM not 0: a constant-head well's or
+  // constant-stage lake's CONSTANT term) carries no solute: a warning names the package and
+  // the term, once per run, in the first step in which the term carries a flow.
+  void apt_warn_unread_terms();
+  // Flows read from a flow run's files are checked before use (define, allocate and read, every
+  // advance): every entry's feature within 1..NCV, the cells of GWF within the grid, and GWF and
+  // FLOW-JA-FACE no longer than the entries whose matrix positions were found. An entry out of
+  // range is an error naming the flow package's budget file; false then.
+  bool apt_check_flow_budget();
   void apt_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                        const Array1<double>& amatsln);
   void apt_cfupdate_terms();
@@ -154,10 +177,17 @@ class GwtAptType : public BndType {
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
 
  private:
-  // The feature names, owned here so that a run stopped while they are read frees them.
+  // The feature names, the status texts, the matrix positions and IDXBUDSSM, owned here so that
+  // a run stopped before the release frees them (the public members are views).
   std::vector<std::string> featurename_store_;
+  std::vector<std::string> status_store_;
+  enum IntStore { kFeatRow, kFeatDiag, kFcDiag, kFcOff, kCfDiag, kCfOff, kFfDiag, kFfOff, kBudSsm, kIntStores };
+  std::array<std::vector<int>, kIntStores> int_store_;
+  Array1<int> owned_ints(IntStore slot, int n);
   bool arrays_allocated_ = false;
   bool packagedata_allocated_ = false;
+  std::vector<bool> unread_warned_;        // per flow-budget term: its warning is written
+  int gwf_mapped_ = -1, fjf_mapped_ = -1;  // entries with matrix positions (-1 before bnd_mc)
 };
 
 }  // namespace qv

@@ -35,8 +35,19 @@ class FreeFormatReader {
  public:
   FreeFormatReader(int unit, std::string_view arrayname) : unit_(unit), name_(arrayname) {}
 
-  // Returns false after storing the errors (the run then stops).
+  // Returns false after storing the errors (the run then stops). Reals convert with the traps
+  // held once for the whole read.
   bool read(T* dst, int n) {
+    if constexpr (std::is_same_v<T, double>) {
+      const HeldFpTraps held;
+      return read_values(dst, n);
+    } else {
+      return read_values(dst, n);
+    }
+  }
+
+ private:
+  bool read_values(T* dst, int n) {
     line_.clear();
     p_ = 0;
     have_line_ = false;
@@ -87,7 +98,6 @@ class FreeFormatReader {
     return true;
   }
 
- private:
   bool next_line() {
     int status = 0;
     read_line(unit_, line_, status);
@@ -99,7 +109,7 @@ class FreeFormatReader {
   }
 
   static bool parse_value(std::string_view s, int& v) { return io_convert_integer(s, v); }
-  static bool parse_value(std::string_view s, double& v) { return io_convert_real(s, v); }
+  static bool parse_value(std::string_view s, double& v) { return io_convert_real_held(s, v); }
 
   bool fail(const std::string& why) {
     arr_read_error(name_, why, unit_);

@@ -91,6 +91,11 @@ bool io_convert_integer(std::string_view word, int& value) {
 }
 
 bool io_convert_real(std::string_view word, double& value) {
+  const HeldFpTraps held;
+  return io_convert_real_held(word, value);
+}
+
+bool io_convert_real_held(std::string_view word, double& value) {
   std::string_view w = strip_blanks(word);
   value = 0.0;
   if (w.empty()) return true;
@@ -119,24 +124,20 @@ bool io_convert_real(std::string_view word, double& value) {
     text += w.substr(i);
   }
   // A number beyond the range of reals ("1e400") converts to an infinity and raises the
-  // overflow flag; with the traps held, that is a conversion error naming the file, not a trap.
-  // The text is checked against the grammar above; from_chars converts it correctly rounded,
-  // as strtod does, without a locale. What it declines (a value beyond the range of a double,
-  // or one that underflows) goes through strtod as before.
-  std::fenv_t env;
-  feholdexcept(&env);
+  // overflow flag; with the traps held (by the caller), that is a conversion error naming the
+  // file, not a trap. The text is checked against the grammar above; from_chars converts it
+  // correctly rounded, as strtod does, without a locale. What it declines (a value beyond the
+  // range of a double, or one that underflows) goes through strtod as before.
   const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
   double v = 0.0;
   const auto [ptr, ec] = std::from_chars(first, text.c_str() + text.size(), v, std::chars_format::general);
   if (ec == std::errc() && ptr == text.c_str() + text.size() && std::isfinite(v)) {
-    fesetenv(&env);
     value = v;
     return true;
   }
   errno = 0;
   char* end = nullptr;
   v = std::strtod(text.c_str(), &end);
-  fesetenv(&env);
   if (end != text.c_str() + text.size() || std::isinf(v) || std::isnan(v)) return false;
   value = v;
   return true;

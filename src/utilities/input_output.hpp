@@ -12,6 +12,7 @@
 // Separators between words are blanks, tabs and commas; a word may be quoted with single quotes.
 // Numbers are strict: the whole word is an optional sign, digits with or without a point and an
 // optional exponent introduced by E, e, D or d; anything else is a conversion error.
+#include <cfenv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,22 @@ void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, i
 // success.
 bool io_convert_integer(std::string_view word, int& value);
 bool io_convert_real(std::string_view word, double& value);
+
+// Holds the floating-point traps while it lives and then restores them with the flags as they
+// were: a number beyond the range of reals converts to an infinity, which the conversion
+// refuses, instead of trapping. Holding and restoring costs more than converting a number, so a
+// reader of many numbers holds the traps once around all of them.
+class HeldFpTraps {
+ public:
+  HeldFpTraps() { feholdexcept(&env_); }
+  ~HeldFpTraps() { fesetenv(&env_); }
+  HeldFpTraps(const HeldFpTraps&) = delete;
+  HeldFpTraps& operator=(const HeldFpTraps&) = delete;
+
+ private:
+  std::fenv_t env_;
+};
+// io_convert_real for a caller that holds the traps (HeldFpTraps) around its conversions.
+bool io_convert_real_held(std::string_view word, double& value);
 
 }  // namespace qv

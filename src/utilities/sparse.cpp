@@ -33,6 +33,8 @@ void SparseMatrix::sparse_init(int nrow_in, int ncol_in, std::span<const int> ro
   nrow = std::max(nrow_in, 0);
   ncol = ncol_in;
   nnz = 0;
+  start_ia_ = start_ja_ = nullptr;
+  reading_start_ = false;
   rows_.assign(static_cast<std::size_t>(nrow), Slot{});
   std::size_t total = 0;
   for (int i = 0; i < nrow; ++i) {
@@ -50,12 +52,45 @@ void SparseMatrix::sparse_init(int nrow_in, int ncol_in, int rowmaxnnz) {
   nrow = std::max(nrow_in, 0);
   ncol = ncol_in;
   nnz = 0;
+  start_ia_ = start_ja_ = nullptr;
+  reading_start_ = false;
   const int cap = std::max(rowmaxnnz, 0);
   rows_.resize(static_cast<std::size_t>(nrow));
   for (int i = 0; i < nrow; ++i) {
     rows_[static_cast<std::size_t>(i)] = Slot{static_cast<std::size_t>(i) * static_cast<std::size_t>(cap), 0, cap, cap};
   }
   pool_.assign(static_cast<std::size_t>(nrow) * static_cast<std::size_t>(cap), 0);
+}
+
+void SparseMatrix::sparse_init_rows(int nrow_in, int ncol_in, const int* ia, const int* ja) {
+  nrow = std::max(nrow_in, 0);
+  ncol = ncol_in;
+  nnz = nrow > 0 ? ia[nrow] - ia[0] : 0;
+  std::vector<Slot>().swap(rows_);
+  std::vector<int>().swap(pool_);
+  start_ia_ = ia;
+  start_ja_ = ja;
+  reading_start_ = true;
+}
+
+bool SparseMatrix::sparse_holds_rows(const int* ia, const int* ja) const {
+  return start_ia_ != nullptr && start_ia_ == ia && start_ja_ == ja;
+}
+
+bool SparseMatrix::sparse_is_start_rows() const {
+  return reading_start_;
+}
+
+// The rows as sparse_init with each row's length as its room and the columns added in order
+// leaves them: one pool holding the rows one after the other.
+void SparseMatrix::own_start_rows() {
+  reading_start_ = false;
+  rows_.resize(static_cast<std::size_t>(nrow));
+  for (int i = 0; i < nrow; ++i) {
+    const int len = start_ia_[i + 1] - start_ia_[i];
+    rows_[static_cast<std::size_t>(i)] = Slot{static_cast<std::size_t>(start_ia_[i] - start_ia_[0]), len, len, len};
+  }
+  pool_.assign(start_ja_ + (start_ia_[0] - 1), start_ja_ + (start_ia_[nrow] - 1));
 }
 
 // A full row (also one started without room) grows by one entry; when that passes the room
@@ -78,6 +113,13 @@ void SparseMatrix::grow(Slot& s) {
 
 int SparseMatrix::add(int i, int j, int inodup) {
   assert(i >= 1 && i <= nrow);
+  if (reading_start_) {
+    if (inodup == 1) {
+      const int* first = start_ja_ + (start_ia_[i - 1] - 1);
+      if (holds(first, start_ia_[i] - start_ia_[i - 1], j)) return 0;
+    }
+    own_start_rows();
+  }
   Slot& s = rows_[static_cast<std::size_t>(i - 1)];
   if (s.nnz == s.cap) [[unlikely]]
     grow(s);
@@ -107,6 +149,12 @@ void SparseMatrix::sparse_filliaja(std::span<int> ia, std::span<int> ja, int& ie
   if (sort) sparse_sort();
   int pos = 1;
   ia[0] = 1;
+  if (reading_start_) {
+    const int first = start_ia_[0];
+    for (int i = 0; i <= nrow; ++i) ia[static_cast<std::size_t>(i)] = start_ia_[i] - first + 1;
+    std::copy_n(start_ja_ + (first - 1), nnz, ja.data());
+    return;
+  }
   for (int i = 0; i < nrow; ++i) {
     const Slot& s = rows_[static_cast<std::size_t>(i)];
     std::copy_n(pool_.data() + s.start, s.nnz, ja.data() + (pos - 1));
@@ -116,6 +164,10 @@ void SparseMatrix::sparse_filliaja(std::span<int> ia, std::span<int> ja, int& ie
 }
 
 void SparseMatrix::sparse_sort() {
+  if (reading_start_) {
+    if (rows_diagonal_first_ascending(nrow, start_ia_, start_ja_)) return;
+    own_start_rows();
+  }
   for (const Slot& s : rows_) {
     if (s.nnz >= 3) sort_columns(pool_.data() + s.start + 1, s.nnz - 1);
   }
@@ -124,22 +176,39 @@ void SparseMatrix::sparse_sort() {
 void SparseMatrix::sparse_destroy() {
   std::vector<Slot>().swap(rows_);
   std::vector<int>().swap(pool_);
+  start_ia_ = start_ja_ = nullptr;
+  reading_start_ = false;
 }
 
 int SparseMatrix::row_nnz(int i) const {
   assert(i >= 1 && i <= nrow);
+  if (reading_start_) return start_ia_[i] - start_ia_[i - 1];
   return rows_[static_cast<std::size_t>(i - 1)].nnz;
 }
 
 int SparseMatrix::row_capacity(int i) const {
   assert(i >= 1 && i <= nrow);
+  if (reading_start_) return start_ia_[i] - start_ia_[i - 1];
   return rows_[static_cast<std::size_t>(i - 1)].cap;
 }
 
 std::span<const int> SparseMatrix::row_columns(int i) const {
   assert(i >= 1 && i <= nrow);
+  if (reading_start_)
+    return {start_ja_ + (start_ia_[i - 1] - 1), static_cast<std::size_t>(start_ia_[i] - start_ia_[i - 1])};
   const Slot& s = rows_[static_cast<std::size_t>(i - 1)];
   return {pool_.data() + s.start, static_cast<std::size_t>(s.nnz)};
+}
+
+bool rows_diagonal_first_ascending(int nrow, const int* ia, const int* ja) {
+  for (int i = 1; i <= nrow; ++i) {
+    const int k0 = ia[i - 1], k1 = ia[i];
+    if (k1 <= k0 || ja[k0 - 1] != i) return false;
+    for (int k = k0 + 1; k < k1; ++k) {
+      if (ja[k - 1] == i || (k > k0 + 1 && ja[k - 1] <= ja[k - 2])) return false;
+    }
+  }
+  return true;
 }
 
 void sparse_row_addconnection(int j, RowType& row, int inodup, int& iadded) {

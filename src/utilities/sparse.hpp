@@ -34,6 +34,17 @@ class SparseMatrix {
   void sparse_init(int nrow, int ncol, std::span<const int> rowmaxnnz);
   // The same room for every row.
   void sparse_init(int nrow, int ncol, int rowmaxnnz);
+  // The pattern starts as the compressed rows ia (nrow + 1 entries) and ja, as if each row had
+  // been started at its length and given its columns in order. The rows are read where they
+  // are, not copied, until an addition or the sort would change them; the arrays must outlive
+  // the pattern and stay unchanged while it is built.
+  void sparse_init_rows(int nrow, int ncol, const int* ia, const int* ja);
+  // True when the pattern started from these very rows (sparse_init_rows), so it holds each of
+  // their entries.
+  bool sparse_holds_rows(const int* ia, const int* ja) const;
+  // True when the pattern is still exactly the rows it started from: nothing was added that
+  // they did not hold and the sort left them as they were.
+  bool sparse_is_start_rows() const;
   // Adds column j to row i (1 <= i <= nrow). With inodup == 1 a column already in the row is
   // not added again; any other value adds unconditionally. iadded is 1 when j was added, else 0.
   void sparse_addconnection(int i, int j, int inodup);
@@ -62,9 +73,18 @@ class SparseMatrix {
   };
   int add(int i, int j, int inodup);
   void grow(Slot& s);
+  // Copies the start rows into rows of their own, which then change as any other.
+  void own_start_rows();
   std::vector<Slot> rows_;
   std::vector<int> pool_;
+  const int* start_ia_ = nullptr;  // the rows sparse_init_rows started from
+  const int* start_ja_ = nullptr;
+  bool reading_start_ = false;  // the pattern is those rows, read where they are
 };
+
+// True when every row i of the compressed rows (nrow rows) starts with column i and its other
+// columns ascend, none repeated and none equal to i: the rows sparse_sort leaves unchanged.
+bool rows_diagonal_first_ascending(int nrow, const int* ia, const int* ja);
 
 // The same addition on one row kept on its own; iadded is set to 0, then to 1 when j is added.
 void sparse_row_addconnection(int j, RowType& row, int inodup, int& iadded);

@@ -1,6 +1,9 @@
-// The whole run of a small flow model (tests/fuzz/model) with one of its input files replaced
-// by the fuzzed bytes. The first byte chooses the file; the rest is its content. A run may end
-// in any way the program ends (its status), but never with a sanitizer report, a crash or a
+// The whole run of a small flow model and the transport model on its flows (tests/fuzz/model:
+// a well, a water mover, a lake, a stream and UZF cells, each but the well with its transport
+// package) with one of its input files replaced by the fuzzed bytes; built as fuzz_mwt, the
+// coupled well transport model of tests/fuzz/mwt with its MWT6 file, the file's observations or
+// its time series replaced. The first byte chooses the file; the rest is its content. A run may
+// end in any way the program ends (its status), but never with a sanitizer report, a crash or a
 // hang; a file name with a path separator is skipped, so that no run writes outside its folder.
 // A run that asks for much work (a million time steps) is asked to stop after two seconds of
 // processor time, as a user would: it ends after the step it is in, through the stop path.
@@ -23,9 +26,16 @@
 
 namespace {
 
-// The files a fuzzed input may replace, in the order of the selector byte.
+// The files a fuzzed input may replace, in the order of the selector byte (the other files of
+// the model stay as they are); a harness built on another model folder names its own.
+#ifdef QVSIM_FUZZ_FILES
+const char* const kFiles[] = {QVSIM_FUZZ_FILES};
+#else
 const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",
-                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs"};
+                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs",
+                              "tran.mvt",  "flow.uzf", "tran.nam", "tran.uzt", "tran.obs", "flow.lak", "flow.sfr",
+                              "tran.lkt",  "tran.sft", "tran.dis", "tran.ic",  "tran.mst", "tran.ssm", "tran.ims"};
+#endif
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 
 std::map<std::string, std::string>& originals() {
@@ -60,9 +70,11 @@ void arm_time_limit(int seconds) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qv::fuzz::setup("run");
-  for (const char* f : kFiles) {
-    std::ifstream in(std::filesystem::path(QVSIM_FUZZ_MODEL_DIR) / f, std::ios::binary);
-    originals()[f] = std::string(std::istreambuf_iterator<char>(in), {});
+  // Every file of the model folder, the fuzzed ones among them.
+  for (const auto& e : std::filesystem::directory_iterator(QVSIM_FUZZ_MODEL_DIR)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    originals()[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   restore();
   struct sigaction sa {};

@@ -25,6 +25,7 @@ TEST_F(CsubCases, PumpedCellHeadFallsAndSkeletonGivesTheWater) {
   copy_case("csub_pumped");
   const test::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing;
+  expect_budget_file_closes("cell.cbc");
   const double q = 0.5, ss = 1e-4, b = 10.0, area = 100.0, dt = 1.0;
   const auto heads = read_heads("cell.hds");
   ASSERT_EQ(heads.size(), 3u);
@@ -122,11 +123,15 @@ TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
   const auto comp = compaction_series(budget, 1.0);
   ASSERT_EQ(comp.size(), 50u);
   int checked = 0;
+  double worst = 0.0, worst_balance = 0.0;
   for (std::size_t i = 0; i < budget.size(); ++i) {
     const double t = kv / ss * budget[i].totim / (half * half);
     // The general head's large conductance makes the misfit the linear solve's residual, which
-    // the solver settings bound by INNER_RCLOSE.
-    EXPECT_LT(std::fabs(budget[i].total_in() - budget[i].total_out()), 1e-6) << i;
+    // the solver settings bound by INNER_RCLOSE, 1e-7, up to the round-off of terms of 1e6 in the
+    // cell's row. (The solver cannot go much below it here: its steps shrink to nothing once p.Ap
+    // nears the 2.2e-16 that guards its division.)
+    EXPECT_LT(std::fabs(budget[i].total_in() - budget[i].total_out()), 1e-7 + 1e-9) << i;
+    worst_balance = std::max(worst_balance, budget[i].relative_discrepancy());
     const auto* e = budget[i].find("CSUB-ELASTIC");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->nodes, std::vector<int>{1});
@@ -134,9 +139,12 @@ TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
     if (t < 0.1) continue;
     const double want = degree_of_consolidation(t) * ss * b * dh;
     EXPECT_LT(std::fabs(comp[i] - want) / want, 0.02) << "T " << t << ": " << comp[i] << " vs " << want;
+    worst = std::max(worst, std::fabs(comp[i] - want) / want);
     ++checked;
   }
   EXPECT_GT(checked, 20);
+  RecordProperty("worst_relative_misfit", test::figure(worst));
+  RecordProperty("worst_relative_discrepancy", test::figure(worst_balance));
 
   // One row per transient outer iteration after the header.
   const auto csv = test::split_lines(read_text("cell.csub.csv"));
@@ -195,6 +203,31 @@ TEST_F(CsubCases, PumpedCellWritesCompactionAndStrainFiles) {
   EXPECT_NE(listing.find(" COARSE-GRAINED STORAGE PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL CELLS\n"),
             std::string::npos);
   EXPECT_EQ(listing.find("STRAIN SUMMARY"), std::string::npos);
+}
+
+// Pumped at |Q| = 0.5 from the 100 m2 cell with the skeleton alone giving the water: at every
+// step the cell has compacted |Q| t / A, in its total, coarse-grained and displacement records.
+TEST_F(CsubCases, PumpedCellCompactsQTimesTimeOverArea) {
+  copy_case("csub_pumped");
+  edit("cell.csub", "  GAMMAW  0.0\n",
+       "  GAMMAW  0.0\n  COMPACTION  FILEOUT  cell.comp\n  COMPACTION_COARSE  FILEOUT  cell.cg\n"
+       "  ZDISPLACEMENT  FILEOUT  cell.z\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const double q = 0.5, area = 100.0;
+  double worst = 0.0;
+  for (const char* file : {"cell.comp", "cell.cg", "cell.z"}) {
+    const auto records = read_heads(file);
+    ASSERT_EQ(records.size(), 3u) << file;
+    for (const auto& rec : records) {
+      ASSERT_EQ(rec.values.size(), 1u) << file;
+      const double want = q * rec.totim / area;
+      worst = std::max(worst, std::fabs(rec.values[0] - want) / want);
+      EXPECT_TRUE(test::near(want, rec.values[0], 0.0, 1e-12)) << file << " t " << rec.totim;
+    }
+  }
+  RecordProperty("worst_relative_error", test::figure(worst));
+  expect_budget_file_closes("cell.cbc");
 }
 
 // In validate mode the output files of the package take units but are not created, and the

@@ -67,6 +67,8 @@ TEST_F(LakeRow, LakeBalanceAquiferAndOutputsAgree) {
     for (double q : t.flows) sum += q;
   }
   EXPECT_NEAR(sum, 0.0, 1e-6);
+  expect_budget_file_closes("row.cbc");
+  expect_budget_file_closes("row.lak.cbc");
   const test::BudgetTerm* rain = lb[0].find("RAINFALL");
   ASSERT_NE(rain, nullptr);
   EXPECT_NEAR(rain->flows.at(0), 100.0, 1e-9);
@@ -124,6 +126,73 @@ TEST_F(LakeRow, OutletWaterMovesToAnotherLake) {
     for (double q : t.flows) sum += q;
   }
   EXPECT_NEAR(sum, 0.0, 1e-6);
+}
+
+// A sealed steady lake fed 1 from outside stands where a weir of width 1 takes the 1: a depth
+// d over the invert with 0.4067 * 1 * d * sqrt(2 g d) = 1.
+TEST_F(LakeRow, SteadyLakeStandsWhereItsWeirTakesTheInflow) {
+  copy_case("lake_row");
+  edit("row.lak", "VERTICAL  0.01", "VERTICAL  0.0");
+  edit("row.lak", "WEIR  10.5  2.0", "WEIR  10.5  1.0");
+  edit("row.lak", "1  RAINFALL  0.01", "1  INFLOW  1.0");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  const auto stages = read_heads("row.lak.stg");
+  ASSERT_EQ(stages.size(), 1u);
+  ASSERT_EQ(stages[0].values.size(), 1u);
+  RecordProperty("stage_error", test::figure(std::fabs(stages[0].values[0] - 10.5 - 0.675550)));
+  EXPECT_NEAR(stages[0].values[0], 10.5 + 0.675550, 1e-5);
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 1u);
+  const test::BudgetTerm* in = lb[0].find("EXT-INFLOW");
+  const test::BudgetTerm* out = lb[0].find("EXT-OUTFLOW");
+  const test::BudgetTerm* gwf = lb[0].find("GWF");
+  ASSERT_TRUE(in && out && gwf);
+  EXPECT_NEAR(in->flows.at(0), 1.0, 1e-12);
+  EXPECT_NEAR(out->flows.at(0), -1.0, 1e-8);
+  EXPECT_EQ(gwf->flows.at(0), 0.0);
+  expect_budget_file_closes("row.lak.cbc");
+  expect_budget_file_closes("row.cbc");
+}
+
+// A transient lake over a storing aquifer, starting below its weir: rainfall fills it, it leaks
+// and then spills; the lake's budget and the model's close at every step.
+TEST_F(LakeRow, TransientLakeWithRainfallClosesItsBudgetEveryStep) {
+  copy_case("lake_row");
+  edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
+  dir.write("row.sto",
+            "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT  0\n  SS\n    CONSTANT  1.0e-4\n  SY\n    CONSTANT  0.1\n"
+            "END GRIDDATA\n\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+  dir.write("sim.tdis",
+            "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  20.0  10  1.2\nEND PERIODDATA\n");
+  edit("row.lak", "  1  10.6  1  pond", "  1  10.2  1  pond");
+  edit("row.lak", "1  RAINFALL  0.01", "1  RAINFALL  0.05");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  const auto stages = read_heads("row.lak.stg");
+  ASSERT_EQ(stages.size(), 10u);
+  EXPECT_LT(stages.front().values.at(0), 10.5);
+  EXPECT_GT(stages.back().values.at(0), 10.5);
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 10u);
+  // The storage term is the loss of the lake's volume over the step: on 10000 of area over the
+  // cell's top at 10, 2000 at the start.
+  bool spilled = false;
+  double volume = 2000.0;
+  for (std::size_t k = 0; k < lb.size(); ++k) {
+    const test::BudgetTerm* sto = lb[k].find("STORAGE");
+    const test::BudgetTerm* out = lb[k].find("EXT-OUTFLOW");
+    ASSERT_TRUE(sto && out);
+    ASSERT_EQ(sto->aux_count, 1);
+    const double now = sto->aux.at(0);
+    EXPECT_TRUE(test::near(10000.0 * (stages[k].values.at(0) - 10.0), now, 1e-9, 1e-12)) << k;
+    EXPECT_TRUE(test::near(-(now - volume) / lb[k].delt, sto->flows.at(0), 1e-9, 1e-9)) << k;
+    volume = now;
+    spilled = spilled || out->flows.at(0) < 0.0;
+  }
+  EXPECT_TRUE(spilled);
+  expect_budget_file_closes("row.lak.cbc");
+  expect_budget_file_closes("row.cbc");
 }
 
 }  // namespace

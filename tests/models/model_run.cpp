@@ -1,5 +1,8 @@
 #include "models/model_run.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -43,21 +46,62 @@ const BudgetTerm* BudgetStep::find(const std::string& text) const {
   return nullptr;
 }
 
+namespace {
+
+bool is_flow(const BudgetTerm& t) {
+  return t.text != "AUXILIARY";
+}
+
+}  // namespace
+
 double BudgetStep::total_in() const {
   double s = 0.0;
-  for (const auto& t : terms) s += t.in();
+  for (const auto& t : terms)
+    if (is_flow(t)) s += t.in();
   return s;
 }
 
 double BudgetStep::total_out() const {
   double s = 0.0;
-  for (const auto& t : terms) s += t.out();
+  for (const auto& t : terms)
+    if (is_flow(t)) s += t.out();
   return s;
 }
 
 double BudgetStep::percent_discrepancy() const {
   const double in = total_in(), out = total_out();
   return in + out > 0.0 ? 100.0 * (in - out) / ((in + out) / 2.0) : 0.0;
+}
+
+double BudgetStep::relative_discrepancy() const {
+  const double in = total_in(), out = total_out();
+  return in + out > 0.0 ? std::fabs(in - out) / ((in + out) / 2.0) : 0.0;
+}
+
+std::string figure(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+void expect_budget_closes(const std::vector<BudgetStep>& steps, const std::string& what, double relative) {
+  ASSERT_FALSE(steps.empty()) << what << ": no budget saved";
+  // A step whose flows are a millionth of the file's largest or less (a solute all but used up,
+  // a front not arrived) is held to that millionth: below it the figures are round-off.
+  double largest = 0.0;
+  for (const auto& s : steps) largest = std::max(largest, (s.total_in() + s.total_out()) / 2.0);
+  double worst = 0.0;
+  for (const auto& s : steps) {
+    const double in = s.total_in(), out = s.total_out();
+    const double scale = std::max((in + out) / 2.0, 1e-6 * largest);
+    const double d = scale > 0.0 ? std::fabs(in - out) / scale : 0.0;
+    worst = std::max(worst, d);
+    EXPECT_LE(d, relative) << what << " period " << s.kper << " step " << s.kstp << ": in " << in << ", out " << out;
+  }
+  std::string key = what + "_worst_relative_discrepancy";
+  for (char& c : key)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  ::testing::Test::RecordProperty(key, figure(worst));
 }
 
 void ModelCase::SetUp() {
@@ -216,11 +260,17 @@ std::vector<BudgetStep> ModelCase::read_budget(const std::string& file) {
       t.nodes = r.source_nodes;
       t.nodes2 = r.target_nodes;
       t.flows = r.flows;
+      t.aux_count = r.aux_count;
+      t.aux = r.aux_values;
       step.terms.push_back(std::move(t));
     }
     r.bfr_finalize();
   });
   return out;
+}
+
+void ModelCase::expect_budget_file_closes(const std::string& file, double relative) {
+  expect_budget_closes(read_budget(file), file, relative);
 }
 
 std::string unbuilt_part(const RunResult& r) {

@@ -38,6 +38,8 @@ struct BudgetTerm {
   std::vector<int> nodes;
   std::vector<int> nodes2;
   std::vector<double> flows;
+  int aux_count = 0;
+  std::vector<double> aux;  // aux_count values per entry, entry after entry
   double in() const;
   double out() const;  // magnitude
 };
@@ -50,11 +52,22 @@ struct BudgetStep {
   // The term with this text (first of them); nullptr when the step has none.
   const BudgetTerm* find(const std::string& text) const;
   // Inflow and outflow over every term that crosses the model's boundary (everything but the
-  // model's own face flows), and the percent discrepancy 100 (in - out) / ((in + out) / 2).
+  // model's own face flows and a package's auxiliary values, which are not flows), and the
+  // percent discrepancy 100 (in - out) / ((in + out) / 2).
   double total_in() const;
   double total_out() const;
   double percent_discrepancy() const;
+  // |in - out| / ((in + out) / 2), 0 for a step without flow.
+  double relative_discrepancy() const;
 };
+
+// A figure for the test report (the XML properties), in full precision.
+std::string figure(double v);
+
+// Expects every step of a budget (a model's, a transport model's or an advanced package's own)
+// to close to `relative`: |in - out| against (in + out) / 2, or against a millionth of the
+// largest such figure of the file when that is more. Records the worst step's figure under `what`.
+void expect_budget_closes(const std::vector<BudgetStep>& steps, const std::string& what, double relative = 1e-8);
 
 class ModelCase : public CleanRun {
  protected:
@@ -75,6 +88,8 @@ class ModelCase : public CleanRun {
 
   std::vector<HeadRecord> read_heads(const std::string& file);
   std::vector<BudgetStep> read_budget(const std::string& file);
+  // Reads a budget file and expects every step of it to close (expect_budget_closes).
+  void expect_budget_file_closes(const std::string& file, double relative = 1e-8);
   std::string read_text(const std::string& file) const { return dir.read(file); }
 };
 

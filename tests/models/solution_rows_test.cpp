@@ -19,6 +19,8 @@ namespace {
 struct Rows {
   bool shared_ia = false, shared_ja = false;
   int nja = 0, status = -1;
+  bool idxglo_finds_columns = false;  // every connection's position holds its column
+  bool idxglo_identity = false;       // every connection is at its own position
 };
 
 class SolutionRows : public test::ModelCase {
@@ -40,6 +42,14 @@ class SolutionRows : public test::ModelCase {
       r.shared_ia = sia.data() == mia.data();
       r.shared_ja = sja.data() == mja.data();
       r.nja = sja.size();
+      Array1<int> idxglo;
+      mem_setptr(idxglo, "IDXGLO", model);
+      r.idxglo_finds_columns = r.idxglo_identity = idxglo.size() == mja.size();
+      for (int ii = 1; ii <= idxglo.size() && r.idxglo_finds_columns; ++ii) {
+        const int k = idxglo(ii);
+        r.idxglo_finds_columns = k >= 1 && k <= sja.size() && sja(k) == mja(ii);
+        r.idxglo_identity = r.idxglo_identity && k == ii;
+      }
       const auto& t = tdis();
       while (*t.TOTALSIMTIME > *t.TOTIM)
         if (!run_do_timestep()) break;
@@ -67,12 +77,18 @@ TEST_P(SolutionRowsOf, AreTheGridRowsOnlyWhereNothingAddsEntries) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.shared_ia, c.shared);
   EXPECT_EQ(r.shared_ja, c.shared);
+  // The model's coefficients go where the solution keeps their columns; on the grid's own rows
+  // that is each connection's own position.
+  EXPECT_TRUE(r.idxglo_finds_columns);
+  EXPECT_EQ(r.idxglo_identity, c.shared);
 }
 
-// One model alone; two models and their exchange; one model whose full-tensor formulation adds
-// the neighbours' neighbours to the rows.
+// One model alone (on a structured, a vertex and an unstructured grid); two models and their
+// exchange; one model whose full-tensor formulation adds the neighbours' neighbours to the rows.
 INSTANTIATE_TEST_SUITE_P(Cases, SolutionRowsOf,
                          ::testing::Values(RowsCase{"confined_1d", "FLOW", true},
+                                           RowsCase{"confined_1d_disv", "FLOW", true},
+                                           RowsCase{"confined_1d_disu", "FLOW", true},
                                            RowsCase{"exchange_1d", "LEFT", false},
                                            RowsCase{"xt3d_tensor", "FLOW", false}),
                          [](const auto& info) { return std::string(info.param.folder); });

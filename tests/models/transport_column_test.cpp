@@ -1,8 +1,11 @@
 // End-to-end transport: a column of cells in a uniform flow field with a constant-concentration
 // inlet, checked against the analytic solution of the advection-dispersion equation on a
-// semi-infinite line with both of its terms, and with linear sorption and first-order decay
-// against the retarded, decaying form of it.
+// semi-infinite line with both of its terms, with linear sorption and first-order decay against
+// the retarded, decaying form of it, and at steady state against the decaying exponential; the
+// same run on the flow run's files; and a single cell without flow against the recursion of its
+// storage and reactions.
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "models/model_run.hpp"
@@ -24,56 +27,242 @@ double column_solution(double x, double t, double v, double d, double lambda) {
   return 0.5 * (a + b);
 }
 
+// The column: 101 cells of 1 (or 201 of 0.5), q = 0.25 through porosity 0.25 (v = 1), ALH 1
+// (D = 1).
+class Column : public test::ModelCase {
+ protected:
+  int ncells = 101;
+  double dx = 1.0;
+
+  void set_up(const std::string& scheme, double perlen, int nstp, const std::string& mst = "", bool fine = false) {
+    copy_case("ogata_banks");
+    copy_case("ogata_banks_saved");
+    edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  " + scheme);
+    edit("sim.tdis", "30.0  600  1.0", std::to_string(perlen) + "  " + std::to_string(nstp) + "  1.0");
+    if (!mst.empty()) edit("tran.mst", "BEGIN GRIDDATA", mst);
+    ncells = fine ? 201 : 101;
+    dx = fine ? 0.5 : 1.0;
+    if (fine) {
+      for (const char* grid : {"flow.dis", "tran.dis"}) {
+        edit(grid, "NCOL  101", "NCOL  201");
+        edit(grid, "DELR\n    CONSTANT  1.0", "DELR\n    CONSTANT  0.5");
+      }
+      edit("flow.chd", "1 1 101   1.0", "1 1 201   1.0");
+    }
+  }
+
+  // The largest misfit to the analytic solution over the cells past the inlet, in every saved
+  // step once the retarded front has moved 20 units; `checked` counts those steps.
+  double worst_misfit(const std::vector<HeadRecord>& conc, double retardation, double lambda, int& checked) {
+    const double v = 1.0 / retardation, d = 1.0 / retardation;
+    double worst = 0.0;
+    checked = 0;
+    for (const HeadRecord& rec : conc) {
+      if (v * rec.totim < 20.0 - 1e-9) continue;
+      ++checked;
+      EXPECT_EQ(rec.values.size(), static_cast<std::size_t>(ncells));
+      EXPECT_EQ(rec.values.at(0), 1.0);
+      for (std::size_t n = 1; n + 1 < rec.values.size(); ++n)
+        worst = std::max(
+            worst, std::fabs(rec.values[n] - column_solution(static_cast<double>(n) * dx, rec.totim, v, d, lambda)));
+    }
+    return worst;
+  }
+
+  // The flow, transport and inlet budgets of the run close at every step.
+  void expect_budgets_close() {
+    expect_budget_file_closes("flow.cbc");
+    expect_budget_file_closes("tran.cbc");
+    const auto budget = read_budget("tran.cbc");
+    ASSERT_FALSE(budget.empty());
+    EXPECT_NE(budget.back().find("CNC"), nullptr);
+  }
+};
+
 struct ColumnCase {
   const char* name;
+  const char* scheme;
   double retardation, lambda, perlen;
   int nstp;
   const char* mst;
+  bool fine;  // cells of 0.5
 };
 
-class TransportColumn : public test::ModelCase, public ::testing::WithParamInterface<ColumnCase> {};
+class TransportColumn : public Column, public ::testing::WithParamInterface<ColumnCase> {};
 
 TEST_P(TransportColumn, MatchesTheAnalyticSolutionOnceTheFrontHasMoved20Cells) {
   const ColumnCase& c = GetParam();
-  copy_case("ogata_banks");
-  edit("sim.tdis", "30.0  600  1.0", std::to_string(c.perlen) + "  " + std::to_string(c.nstp) + "  1.0");
-  if (*c.mst) {
-    edit("tran.mst", "BEGIN GRIDDATA", c.mst);
-  }
+  set_up(c.scheme, c.perlen, c.nstp, c.mst, c.fine);
   const auto r = run();
   ASSERT_EQ(r.status, 0) << r.screen;
   const std::vector<HeadRecord> conc = read_heads("tran.ucn");
   ASSERT_EQ(conc.size(), static_cast<std::size_t>(c.nstp));
-  const double v = 1.0 / c.retardation, d = 1.0 / c.retardation;  // alpha 1, q / theta 1
   int checked = 0;
-  for (const HeadRecord& rec : conc) {
-    if (v * rec.totim < 20.0 - 1e-9) continue;
-    ++checked;
-    ASSERT_EQ(rec.values.size(), 101u);
-    EXPECT_EQ(rec.values[0], 1.0);
-    double worst = 0.0;
-    for (int n = 2; n <= 100; ++n) {
-      const double expect = column_solution(n - 1.0, rec.totim, v, d, c.lambda);
-      worst = std::max(worst, std::fabs(rec.values[static_cast<std::size_t>(n - 1)] - expect));
-    }
-    EXPECT_LT(worst, 0.01) << "t " << rec.totim;
-  }
+  const double worst = worst_misfit(conc, c.retardation, c.lambda, checked);
+  EXPECT_LT(worst, 0.01);
   EXPECT_GT(checked, 50);
-  // The inlet supplies the mass: the budget of the last step closes.
-  const auto budget = read_budget("tran.cbc");
-  ASSERT_FALSE(budget.empty());
-  EXPECT_NE(budget.back().find("CNC"), nullptr);
-  EXPECT_LT(std::fabs(budget.back().percent_discrepancy()), 1e-6);
+  RecordProperty("worst_misfit", test::figure(worst));
+  expect_budgets_close();
 }
+
+const char* const kSorption =
+    "BEGIN OPTIONS\n  SORPTION  LINEAR\nEND OPTIONS\n\n"
+    "BEGIN GRIDDATA\n  BULK_DENSITY\n    CONSTANT  1.0\n  DISTCOEF\n    CONSTANT  0.25";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransportColumn,
-    ::testing::Values(ColumnCase{"advection_dispersion", 1.0, 0.0, 30.0, 600, ""},
-                      // rhob Kd / theta = 1: retardation 2; both phases decay at 0.01.
-                      ColumnCase{"sorption_and_decay", 2.0, 0.01, 50.0, 1000,
+    ::testing::Values(ColumnCase{"advection_dispersion", "CENTRAL", 1.0, 0.0, 30.0, 600, "", false},
+                      // The limiter leaves the steep early front first-order where it bends: on
+                      // cells of 1 (cell Peclet number 1) the misfit is about 0.02.
+                      ColumnCase{"tvd", "TVD", 1.0, 0.0, 30.0, 600, "", true},
+                      // rhob Kd / theta = 1: retardation 2.
+                      ColumnCase{"tvd_sorption", "TVD", 2.0, 0.0, 50.0, 1000, kSorption, true},
+                      // Both phases decay at 0.01.
+                      ColumnCase{"sorption_and_decay", "CENTRAL", 2.0, 0.01, 50.0, 1000,
                                  "BEGIN OPTIONS\n  SORPTION  LINEAR\n  FIRST_ORDER_DECAY\nEND OPTIONS\n\n"
                                  "BEGIN GRIDDATA\n  BULK_DENSITY\n    CONSTANT  1.0\n  DISTCOEF\n    CONSTANT  0.25\n"
-                                 "  DECAY\n    CONSTANT  0.01\n  DECAY_SORBED\n    CONSTANT  0.01"}),
+                                 "  DECAY\n    CONSTANT  0.01\n  DECAY_SORBED\n    CONSTANT  0.01",
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On the cells of 0.5, upstream weighting smears the front by a quarter unit of numerical
+// dispersion: farther from the solution than the TVD scheme, and outside the tolerance the TVD
+// scheme meets.
+TEST_F(Column, UpstreamWeightingIsFartherOffThanTvd) {
+  double worst[2] = {0.0, 0.0};
+  const char* schemes[2] = {"TVD", "UPSTREAM"};
+  for (int k = 0; k < 2; ++k) {
+    set_up(schemes[k], 30.0, 600, "", true);
+    const auto r = run();
+    ASSERT_EQ(r.status, 0) << r.screen;
+    int checked = 0;
+    worst[k] = worst_misfit(read_heads("tran.ucn"), 1.0, 0.0, checked);
+    EXPECT_GT(checked, 50);
+    expect_budgets_close();
+  }
+  EXPECT_LT(worst[0], 0.01);
+  EXPECT_GT(worst[1], 0.01);
+  EXPECT_GT(worst[1], 2.0 * worst[0]);
+  RecordProperty("tvd_worst_misfit", test::figure(worst[0]));
+  RecordProperty("upstream_worst_misfit", test::figure(worst[1]));
+}
+
+// The transport model alone, reading the heads and budgets the flow model of the coupled run
+// saved, gives the coupled run's concentrations.
+TEST_F(Column, FileModeEqualsTheCoupledRun) {
+  set_up("TVD", 30.0, 600);
+  const auto coupled = run();
+  ASSERT_EQ(coupled.status, 0) << coupled.screen;
+  const auto expect = read_heads("tran.ucn");
+  ASSERT_EQ(expect.size(), 600u);
+  dir.write("qvsim.nam",
+            "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
+            "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  edit("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  FMI6  tran.fmi\n");
+  dir.write("tran.fmi",
+            "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD    FILEIN  flow.hds\nEND PACKAGEDATA\n");
+  const auto alone = run();
+  ASSERT_EQ(alone.status, 0) << alone.screen;
+  const auto got = read_heads("tran.ucn");
+  ASSERT_EQ(got.size(), expect.size());
+  double worst = 0.0;
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_EQ(got[k].values.size(), expect[k].values.size());
+    EXPECT_EQ(got[k].totim, expect[k].totim);
+    for (std::size_t n = 0; n < got[k].values.size(); ++n)
+      worst = std::max(worst, std::fabs(got[k].values[n] - expect[k].values[n]));
+  }
+  EXPECT_LT(worst, 1e-10);
+  RecordProperty("worst_difference", test::figure(worst));
+  EXPECT_GT(got.back().values[20], 0.5);  // the front has passed cell 21
+  expect_budget_file_closes("tran.cbc");
+  EXPECT_NE(read_text("tran.lst").find(" FMI READING BUDGET TERMS FOR KSTP 600 KPER 1"), std::string::npos);
+}
+
+// First-order decay of 0.05 in a long run: the steady profile exp[x (v - sqrt(v^2 + 4 D lambda))
+// / (2 D)] of the semi-infinite line.
+TEST_F(Column, FirstOrderDecayReachesItsSteadyProfile) {
+  const double lambda = 0.05, v = 1.0, d = 1.0;
+  set_up("TVD", 300.0, 300,
+         "BEGIN OPTIONS\n  FIRST_ORDER_DECAY\nEND OPTIONS\n\nBEGIN GRIDDATA\n  DECAY\n    CONSTANT  0.05", true);
+  // At steady state nothing is stored: the budget's misfit is the residuals of the 201 rows.
+  edit("tran.ims", "INNER_RCLOSE   1.0e-10", "INNER_RCLOSE   1.0e-11");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto conc = read_heads("tran.ucn");
+  ASSERT_EQ(conc.size(), 300u);
+  const auto& last = conc.back().values;
+  ASSERT_EQ(last.size(), 201u);
+  double worst = 0.0, change = 0.0;
+  for (std::size_t n = 0; n < last.size(); ++n) {
+    const double x = static_cast<double>(n) * dx;
+    const double expect = std::exp(x * (v - std::sqrt(v * v + 4.0 * d * lambda)) / (2.0 * d));
+    worst = std::max(worst, std::fabs(last[n] - expect));
+    change = std::max(change, std::fabs(last[n] - conc[conc.size() - 2].values[n]));
+  }
+  EXPECT_LT(change, 1e-12);  // steady
+  EXPECT_LT(worst, 0.005);
+  RecordProperty("worst_misfit", test::figure(worst));
+  expect_budgets_close();
+  // At steady state the inlet supplies what decays.
+  const auto budget = read_budget("tran.cbc");
+  const auto* cnc = budget.back().find("CNC");
+  const auto* decay = budget.back().find("DECAY-AQUEOUS");
+  ASSERT_TRUE(cnc && decay);
+  EXPECT_GT(cnc->in(), 0.0);
+  EXPECT_GT(decay->out(), 0.9 * cnc->in());
+}
+
+// One cell without flow, c = 1 at the start, steps of 0.5 growing by 1.5: each step's
+// concentration follows from the last by the backward-Euler balance of its storage and
+// reactions.
+struct BatchCase {
+  const char* name;
+  const char* mst;
+  std::function<double(double c, double dt)> next;
+};
+
+class BatchCell : public test::ModelCase, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchCell, FollowsItsRecursion) {
+  const BatchCase& c = GetParam();
+  copy_case("batch_cell");
+  edit("cell.mst", "BEGIN GRIDDATA", c.mst);
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto conc = read_heads("cell.ucn");
+  ASSERT_EQ(conc.size(), 8u);
+  double expect = 1.0, t = 0.0, dt = 0.5, worst = 0.0;
+  for (const auto& rec : conc) {
+    expect = c.next(expect, dt);
+    t += dt;
+    dt *= 1.5;
+    ASSERT_EQ(rec.values.size(), 1u);
+    EXPECT_NEAR(rec.totim, t, 1e-12);
+    EXPECT_TRUE(test::near(expect, rec.values[0], 1e-15, 1e-13)) << "t " << rec.totim;
+    worst = std::max(worst, std::fabs(rec.values[0] - expect));
+  }
+  RecordProperty("worst_difference", test::figure(worst));
+  expect_budget_file_closes("cell.cbc");
+}
+
+// theta 0.25; rhob Kd = 0.25 (retardation 2); lambda 0.1 dissolved, 0.05 sorbed.
+INSTANTIATE_TEST_SUITE_P(
+    Reactions, BatchCell,
+    ::testing::Values(BatchCase{"first_order_with_sorption",
+                                "BEGIN OPTIONS\n  SORPTION  LINEAR\n  FIRST_ORDER_DECAY\nEND OPTIONS\n\n"
+                                "BEGIN GRIDDATA\n  BULK_DENSITY\n    CONSTANT  1.0\n  DISTCOEF\n    CONSTANT  0.25\n"
+                                "  DECAY\n    CONSTANT  0.1\n  DECAY_SORBED\n    CONSTANT  0.05",
+                                [](double c, double dt) { return c * 0.5 / (0.5 + dt * (0.1 * 0.25 + 0.05 * 0.25)); }},
+                      BatchCase{"first_order",
+                                "BEGIN OPTIONS\n  FIRST_ORDER_DECAY\nEND OPTIONS\n\nBEGIN GRIDDATA\n  DECAY\n"
+                                "    CONSTANT  0.1",
+                                [](double c, double dt) { return c / (1.0 + 0.1 * dt); }},
+                      // Zero order: the rate comes off until the water holds nothing, never below 0.
+                      BatchCase{"zero_order",
+                                "BEGIN OPTIONS\n  ZERO_ORDER_DECAY\nEND OPTIONS\n\nBEGIN GRIDDATA\n  DECAY\n"
+                                "    CONSTANT  0.2",
+                                [](double c, double dt) { return std::max(c - 0.2 * dt, 0.0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

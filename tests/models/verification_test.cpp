@@ -29,25 +29,6 @@ double well_function(double u) {
   return sum;
 }
 
-// A figure for the test report.
-std::string figure(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
-// Every step's budget closes to well below a millionth of a percent.
-void expect_budgets_close(const std::vector<BudgetStep>& steps, const std::string& what) {
-  ASSERT_FALSE(steps.empty()) << what << ": no budget saved";
-  double worst = 0.0;
-  for (const auto& s : steps) {
-    worst = std::max(worst, std::fabs(s.percent_discrepancy()));
-    EXPECT_LT(std::fabs(s.percent_discrepancy()), 1e-6)
-        << what << " period " << s.kper << " step " << s.kstp << ": in " << s.total_in() << ", out " << s.total_out();
-  }
-  ::testing::Test::RecordProperty(what + "_worst_percent_discrepancy", figure(worst));
-}
-
 const HeadRecord& last_record(const std::vector<HeadRecord>& h, int layer = 1) {
   for (auto it = h.rbegin(); it != h.rend(); ++it)
     if (it->layer == layer) return *it;
@@ -101,10 +82,10 @@ TEST_P(Confined1d, HeadsAreLinearAndTheFlowIsExact) {
         EXPECT_NEAR(got, expected, 1e-8) << "layer " << k << " row " << i + 1 << " column " << j + 1;
       }
   }
-  RecordProperty(std::string(p.folder) + "_worst_head_error", figure(worst));
+  RecordProperty(std::string(p.folder) + "_worst_head_error", test::figure(worst));
 
   const auto budget = read_budget("flow.cbc");
-  expect_budgets_close(budget, p.folder);
+  test::expect_budget_closes(budget, p.folder);
   ASSERT_EQ(budget.size(), 1u);
   const auto* chd = budget[0].find("CHD");
   ASSERT_NE(chd, nullptr);
@@ -152,7 +133,7 @@ TEST_F(Verification, ExchangeJoinsTwoModelsIntoOneLinearProfile) {
             << model << " row " << i + 1 << " column " << j + 1;
       }
     const auto budget = read_budget(model + ".cbc");
-    expect_budgets_close(budget, model);
+    test::expect_budget_closes(budget, model);
     double q = 0.0;
     for (double w : delc) q += 5.0 * 10.0 * w * 50.0 / length;
     const auto* chd = budget.at(0).find("CHD");
@@ -161,37 +142,81 @@ TEST_F(Verification, ExchangeJoinsTwoModelsIntoOneLinearProfile) {
   }
 }
 
-// Steady flow to a well: the drawdown below H follows Q / (2 pi T) ln(r0 / r) within 1 % away
-// from the well cell, and the fixed heads supply exactly what the well takes.
-TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
-  copy_case("thiem");
-  const RunResult r = run();
-  ASSERT_EQ(r.status, 0) << r.listing;
+// Steady flow to a well of 1000 m3/d in the centre of 101 x 101 cells of 10 m (T = 200 m2/d),
+// the edge cells held at the heads of the solution: the drawdown below H follows
+// Q / (2 pi T) ln(r0 / r) within 1 % from three cells out. Returns the worst relative error.
+constexpr double kThiemQ = 1000.0, kThiemT = 200.0;
 
+double expect_thiem_drawdown(const HeadRecord& heads) {
   const int n = 101, c = 51;
-  const double dx = 10.0, q = 1000.0, t = 200.0, big_h = 50.0, r0 = 2000.0;
-  const auto heads = read_heads("flow.hds");
-  ASSERT_EQ(heads.size(), 1u);
+  const double dx = 10.0, big_h = 50.0, r0 = 2000.0;
   double worst = 0.0;
   for (int i = 2; i < n; ++i)
     for (int j = 2; j < n; ++j) {
       const double rad = std::hypot((i - c) * dx, (j - c) * dx);
       if (rad < 3.0 * dx) continue;
-      const double s_exact = q / (2.0 * std::numbers::pi * t) * std::log(r0 / rad);
-      const double s = big_h - heads[0].values[static_cast<std::size_t>((i - 1) * n + j - 1)];
+      const double s_exact = kThiemQ / (2.0 * std::numbers::pi * kThiemT) * std::log(r0 / rad);
+      const double s = big_h - heads.values.at(static_cast<std::size_t>((i - 1) * n + j - 1));
       const double err = std::fabs(s - s_exact) / s_exact;
       worst = std::max(worst, err);
       EXPECT_LT(err, 0.01) << "row " << i << " column " << j << " r " << rad;
     }
-  RecordProperty("thiem_worst_relative_error", figure(worst));
+  return worst;
+}
+
+TEST_F(Verification, ThiemDrawdownWithinOnePercent) {
+  copy_case("thiem");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto heads = read_heads("flow.hds");
+  ASSERT_EQ(heads.size(), 1u);
+  RecordProperty("thiem_worst_relative_error", test::figure(expect_thiem_drawdown(heads[0])));
 
   const auto budget = read_budget("flow.cbc");
-  expect_budgets_close(budget, "thiem");
+  test::expect_budget_closes(budget, "thiem");
   const auto* chd = budget.at(0).find("CHD");
   const auto* wel = budget.at(0).find("WEL");
   ASSERT_TRUE(chd && wel);
-  EXPECT_TRUE(test::near(-q, wel->flows.at(0), 0.0, 1e-12));
-  EXPECT_TRUE(test::near(q, chd->in() - chd->out(), 0.0, 1e-8));
+  EXPECT_TRUE(test::near(-kThiemQ, wel->flows.at(0), 0.0, 1e-12));
+  EXPECT_TRUE(test::near(kThiemQ, chd->in() - chd->out(), 0.0, 1e-8));
+}
+
+// The same well as a multi-aquifer well of radius 0.1 m screened through its cell: the aquifer
+// heads are those of Thiem's solution again, and the well stands below its cell by Q / C, C the
+// connection's conductance 2 pi T / ln(reff / r) with reff = sqrt(cell area / (8 pi)).
+TEST_F(Verification, ThiemDrawdownToAMultiAquiferWell) {
+  copy_case("thiem");
+  copy_case("thiem_maw");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto heads = read_heads("flow.hds");
+  ASSERT_EQ(heads.size(), 1u);
+  RecordProperty("thiem_maw_worst_relative_error", test::figure(expect_thiem_drawdown(heads[0])));
+
+  const double reff = std::sqrt(10.0 * 10.0 / (8.0 * std::numbers::pi));
+  const double cond = 2.0 * std::numbers::pi * kThiemT / std::log(reff / 0.1);
+  const auto well = read_heads("flow.maw.hds");
+  ASSERT_EQ(well.size(), 1u);
+  ASSERT_EQ(well[0].values.size(), 1u);
+  const double cell = heads[0].values.at(50 * 101 + 50);
+  RecordProperty("thiem_maw_well_head_error", test::figure(std::fabs(cell - well[0].values[0] - kThiemQ / cond)));
+  EXPECT_NEAR(cell - well[0].values[0], kThiemQ / cond, 1e-8);
+
+  const auto budget = read_budget("flow.cbc");
+  test::expect_budget_closes(budget, "thiem_maw");
+  const auto* chd = budget.at(0).find("CHD");
+  const auto* maw = budget.at(0).find("MAW");
+  ASSERT_TRUE(chd && maw);
+  EXPECT_TRUE(test::near(-kThiemQ, maw->in() - maw->out(), 0.0, 1e-9));
+  EXPECT_TRUE(test::near(kThiemQ, chd->in() - chd->out(), 0.0, 1e-8));
+  // The well's own budget: the aquifer gives what the well pumps.
+  const auto wells = read_budget("flow.maw.cbc");
+  test::expect_budget_closes(wells, "thiem_maw_wells");
+  const auto* gwf = wells.at(0).find("GWF");
+  const auto* rate = wells.at(0).find("RATE");
+  ASSERT_TRUE(gwf && rate);
+  EXPECT_TRUE(test::near(kThiemQ, gwf->in() - gwf->out(), 0.0, 1e-9));
+  EXPECT_TRUE(test::near(-kThiemQ, rate->flows.at(0), 0.0, 1e-12));
 }
 
 // Transient drawdown of a well pumping 1000 m3/d from a confined aquifer with T = 100 m2/d and
@@ -226,11 +251,11 @@ TEST_F(Verification, TheisDrawdownWithinThreePercentOnceUIsSmall) {
     }
   }
   EXPECT_GT(checked, 100);
-  RecordProperty("theis_worst_relative_error", figure(worst));
+  RecordProperty("theis_worst_relative_error", test::figure(worst));
 
   const auto budget = read_budget("flow.cbc");
   ASSERT_EQ(budget.size(), 100u);
-  expect_budgets_close(budget, "theis");
+  test::expect_budget_closes(budget, "theis");
   for (const auto& s : budget) {
     const auto* sto = s.find("STO-SS");
     ASSERT_NE(sto, nullptr);
@@ -262,10 +287,10 @@ TEST_P(Dupuit, HeadsWithinHalfAPercent) {
     worst = std::max(worst, err);
     EXPECT_LT(err, 0.005) << "column " << j + 1;
   }
-  RecordProperty("dupuit_worst_relative_error", figure(worst));
+  RecordProperty("dupuit_worst_relative_error", test::figure(worst));
 
   const auto budget = read_budget(model + ".cbc");
-  expect_budgets_close(budget, model);
+  test::expect_budget_closes(budget, model);
   // The fixed-head cells take no recharge: the inflow is that of the 199 cells between them.
   const auto* recharge = budget.at(0).find("RCH");
   ASSERT_NE(recharge, nullptr);

@@ -323,33 +323,41 @@ TEST_F(RunLimits, CountsTheMachineCannotHoldEndWithTheAllocationErrorBeforeAnyth
 // ---- numbers beyond the range of reals -----------------------------------------------------
 
 TEST_F(RunLimits, RealsBeyondTheRangeOfRealsAreConversionErrorsNamingTheFile) {
-  for (const std::string word : {"1e400", "-1.0E+999", "1d400", "Inf", "NaN"}) {
-    SCOPED_TRACE(word);
-    copy_case("pumping_1000");
-    edit("aquifer.npf", "CONSTANT  20.0", "CONSTANT  " + word);
-    // In a child: the conversion runs under the program's traps, as in a run.
-    const pid_t pid = start_child();
-    EXPECT_EQ(wait_child(pid), 2);
-    const std::string listing = read_text("qvsim.lst");
-    EXPECT_EQ(listing.find("Floating-point exception"), std::string::npos);
-    EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE 'aquifer.npf'"), std::string::npos) << last_line(listing);
-  }
+  // The value as an array's constant, and as the last of the array's values (a reader of many
+  // values holds the traps around all of them).
+  for (const std::string word : {"1e400", "-1.0E+999", "1d400", "Inf", "NaN"})
+    for (const std::string form : {"CONSTANT  ", "INTERNAL\n      1368*20.0  "}) {
+      SCOPED_TRACE(form + word);
+      copy_case("pumping_1000");
+      edit("aquifer.npf", "CONSTANT  20.0", form + word);
+      // In a child: the conversion runs under the program's traps, as in a run.
+      const pid_t pid = start_child();
+      EXPECT_EQ(wait_child(pid), 2);
+      const std::string listing = read_text("qvsim.lst");
+      EXPECT_EQ(listing.find("Floating-point exception"), std::string::npos);
+      EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE 'aquifer.npf'"), std::string::npos)
+          << last_line(listing);
+    }
 }
 
 // ---- the floating-point trap -----------------------------------------------------------------
 
 TEST_F(RunLimits, TrapNamesWhatWasRunningAndClosesEveryFile) {
-  copy_case("pumping_1000");
-  edit("aquifer.npf", "CONSTANT  20.0", "CONSTANT  1.0e300");
-  const pid_t pid = start_child();
-  EXPECT_EQ(wait_child(pid), 2);
-  const std::string listing = read_text("qvsim.lst");
-  // K 1e300 overflows where the node-property flow package turns it into conductances.
-  EXPECT_EQ(last_line(listing),
-            " Floating-point exception (invalid operation, division by zero or overflow) while reading the input of "
-            "package NPF of model AQUIFER: the run ends.");
-  EXPECT_NE(read_text("screen.txt").find(last_line(listing).substr(1)), std::string::npos);
-  EXPECT_EQ(listing.back(), '\n');
+  // K as a constant, and as values read with the traps held (they are back on after the read).
+  for (const std::string form : {"CONSTANT  1.0e300", "INTERNAL\n      1369*1.0e300"}) {
+    SCOPED_TRACE(form);
+    copy_case("pumping_1000");
+    edit("aquifer.npf", "CONSTANT  20.0", form);
+    const pid_t pid = start_child();
+    EXPECT_EQ(wait_child(pid), 2);
+    const std::string listing = read_text("qvsim.lst");
+    // K 1e300 overflows where the node-property flow package turns it into conductances.
+    EXPECT_EQ(last_line(listing),
+              " Floating-point exception (invalid operation, division by zero or overflow) while reading the input of "
+              "package NPF of model AQUIFER: the run ends.");
+    EXPECT_NE(read_text("screen.txt").find(last_line(listing).substr(1)), std::string::npos);
+    EXPECT_EQ(listing.back(), '\n');
+  }
 }
 
 class ActivityRecord : public test::CleanRun {};

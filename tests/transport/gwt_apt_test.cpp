@@ -16,6 +16,8 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
+#include "transport/apt_fixture.hpp"
+#include "transport/gwt_mvt.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -69,74 +71,9 @@ void AptDouble::pak_find_flow_package() {
     flowbudobj = follow;
 }
 
-struct FlowEntry {
-  int id1, id2;
-  double q;
-};
-
-// A flow budget of ncv features: FLOW-JA-FACE (when fjf is given, room fjf_room), GWF, STORAGE
-// with the volumes as auxiliary values (sto_room entries room; the first ncv written).
-std::unique_ptr<BudgetObjectType> flow_budget(int ncv, const std::vector<FlowEntry>* fjf, int fjf_room,
-                                              const std::vector<FlowEntry>& gwf, const std::vector<double>& volume,
-                                              bool with_storage = true) {
-  auto b = budobj_cr("FLOWPAK");
-  const int nterm = (fjf ? 1 : 0) + 1 + (with_storage ? 1 : 0);
-  b->budobj_df(ncv, nterm, 0, 0);
-  int p = 0;
-  if (fjf) {
-    auto& t = b->terms[static_cast<std::size_t>(p++)];
-    t.budterm_initialize("    FLOW-JA-FACE", "GWF", "FLOWPAK", "GWF", "FLOWPAK", fjf_room, false, false, 0);
-    t.budterm_reset(static_cast<int>(fjf->size()));
-    for (const auto& e : *fjf) t.budterm_update_term(e.id1, e.id2, e.q);
-  }
-  auto& g = b->terms[static_cast<std::size_t>(p++)];
-  g.budterm_initialize("             GWF", "GWF", "FLOWPAK", "GWF", "GWF", static_cast<int>(gwf.size()), false, true,
-                       0);
-  g.budterm_reset(static_cast<int>(gwf.size()));
-  for (const auto& e : gwf) g.budterm_update_term(e.id1, e.id2, e.q);
-  if (with_storage) {
-    auto& s = b->terms[static_cast<std::size_t>(p++)];
-    const std::vector<std::string> aux{"          VOLUME"};
-    s.budterm_initialize("         STORAGE", "GWF", "FLOWPAK", "GWF", "FLOWPAK", static_cast<int>(volume.size()), false,
-                         false, 1, aux);
-    s.budterm_reset(static_cast<int>(volume.size()));
-    for (std::size_t n = 0; n < volume.size(); ++n) {
-      const double v[1] = {volume[n]};
-      s.budterm_update_term(static_cast<int>(n) + 1, static_cast<int>(n) + 1, 0.0, v);
-    }
-  }
-  return b;
-}
-
-class GwtApt : public GwtPackageFixture {
+class GwtApt : public AptRowsFixture {
  protected:
-  std::vector<std::unique_ptr<AptDouble>> pkgs;
-  int neq = 0;
   int files = 0;
-  std::vector<int> ib_store;
-  std::vector<double> x_store, xold_store, flowja_store, amat_store, rhs_store;
-  std::vector<int> ia_store, ja_store, idx_store;
-  Array1<int> ib, ia, ja, idx;
-  Array1<double> x, xold, flowja, amat, rhs;
-
-  void SetUp() override {
-    GwtPackageFixture::SetUp();
-    make_grid(Row{1, 1.0, 1.0, 1.0, 0.0});
-    neq = *grid->nodes;
-    simctl().retry_count = 0;
-  }
-  void TearDown() override {
-    for (auto& p : pkgs) p->bnd_da();
-    if (grid) grid->dis_da();
-    GwtPackageFixture::TearDown();
-  }
-  // The OPTIONS lines and the PACKAGEDATA of every feature at 0, then the further blocks.
-  static std::string apt_file(const BudgetObjectType& flow, const std::string& options = "",
-                              const std::string& more = "") {
-    std::string s = "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN PACKAGEDATA\n";
-    for (int n = 1; n <= flow.cv_count; ++n) s += "  " + std::to_string(n) + " 0.0\n";
-    return s + "END PACKAGEDATA\n" + more;
-  }
   AptDouble& add_package(BudgetObjectType& flow) { return add_package(flow, apt_file(flow)); }
   AptDouble& add_package(BudgetObjectType& flow, const std::string& file) {
     auto p = std::make_unique<AptDouble>();
@@ -147,98 +84,9 @@ class GwtApt : public GwtPackageFixture {
     p->npf_path.clear();  // as the transport model's factory does
     p->follow = &flow;
     p->bnd_df(neq, grid.get());
+    AptDouble& added = *p;
     pkgs.push_back(std::move(p));
-    return *pkgs.back();
-  }
-  // The model's arrays over neq rows, the pattern (cells' diagonals then each package's
-  // entries), the positions, and the packages' arrays.
-  void connect() {
-    ib_store.assign(static_cast<std::size_t>(neq), 1);
-    x_store.assign(static_cast<std::size_t>(neq), 0.0);
-    xold_store = x_store;
-    flowja_store.assign(static_cast<std::size_t>(*grid->nja), 0.0);
-    ib.reset(ib_store.data(), neq);
-    x.reset(x_store.data(), neq);
-    xold.reset(xold_store.data(), neq);
-    flowja.reset(flowja_store.data(), *grid->nja);
-    SparseMatrix sp;
-    sp.sparse_init(neq, neq, 4);
-    for (int n = 1; n <= *grid->nodes; ++n) sp.sparse_addconnection(n, n, 1);
-    for (auto& p : pkgs) p->bnd_ac(0, sp);
-    ia_store.assign(static_cast<std::size_t>(neq) + 1, 0);
-    ja_store.assign(static_cast<std::size_t>(sp.nnz), 0);
-    int ierr = 0;
-    sp.sparse_filliaja(ia_store, ja_store, ierr);
-    ASSERT_EQ(ierr, 0);
-    ia.reset(ia_store.data(), neq + 1);
-    ja.reset(ja_store.data(), sp.nnz);
-    amat_store.assign(static_cast<std::size_t>(sp.nnz), 0.0);
-    amat.reset(amat_store.data(), sp.nnz);
-    rhs_store.assign(static_cast<std::size_t>(neq), 0.0);
-    rhs.reset(rhs_store.data(), neq);
-    for (int i = 1; i <= sp.nnz; ++i) idx_store.push_back(i);
-    idx.reset(idx_store.data(), sp.nnz);
-    for (auto& p : pkgs) {
-      p->bnd_mc(0, ia, ja);
-      p->bnd_set_pointers(&neq, ib, x, xold, flowja);
-      p->bnd_ar();
-    }
-  }
-  // One step: advance, fill, a direct solve in which rows with IBOUND <= 0 keep their value,
-  // then the flows.
-  void step() {
-    for (auto& p : pkgs) p->bnd_ad();
-    std::fill(amat_store.begin(), amat_store.end(), 0.0);
-    std::fill(rhs_store.begin(), rhs_store.end(), 0.0);
-    for (auto& p : pkgs) p->bnd_fc(rhs, ia, idx, amat);
-    std::vector<std::vector<double>> a(static_cast<std::size_t>(neq), std::vector<double>(neq + 1, 0.0));
-    for (int r = 1; r <= neq; ++r) {
-      auto& row = a[static_cast<std::size_t>(r - 1)];
-      if (ib(r) <= 0) {
-        row[static_cast<std::size_t>(r - 1)] = 1.0;
-        row[static_cast<std::size_t>(neq)] = x(r);
-        continue;
-      }
-      for (int q = ia(r); q < ia(r + 1); ++q) row[static_cast<std::size_t>(ja(q) - 1)] += amat(q);
-      row[static_cast<std::size_t>(neq)] = rhs(r);
-    }
-    const auto n = static_cast<std::size_t>(neq);
-    for (std::size_t k = 0; k < n; ++k) {
-      std::size_t piv = k;
-      for (std::size_t i = k + 1; i < n; ++i)
-        if (std::abs(a[i][k]) > std::abs(a[piv][k])) piv = i;
-      std::swap(a[k], a[piv]);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i == k) continue;
-        const double f = a[i][k] / a[k][k];
-        for (std::size_t j = k; j <= n; ++j) a[i][j] -= f * a[k][j];
-      }
-    }
-    for (std::size_t k = 0; k < n; ++k) x_store[k] = a[k][n] / a[k][k];
-    std::fill(flowja_store.begin(), flowja_store.end(), 0.0);
-    for (auto& p : pkgs) p->bnd_cq(x, flowja);
-  }
-  static const BudgetTermType& term(const GwtAptType& p, const std::string& text) {
-    for (const auto& t : p.budobj->terms)
-      if (t.budterm_get_flowtype() == text) return t;
-    throw std::runtime_error("no term " + text);
-  }
-  static std::vector<std::string> term_texts(const GwtAptType& p) {
-    std::vector<std::string> v;
-    for (const auto& t : p.budobj->terms) v.push_back(t.budterm_get_flowtype());
-    return v;
-  }
-  // Sum of every booked rate of feature n over the terms of the package budget.
-  static double feature_sum(const GwtAptType& p, int n, double& scale) {
-    double s = 0.0;
-    scale = 0.0;
-    for (const auto& t : p.budobj->terms)
-      for (int i = 1; i <= t.budterm_get_nlist(); ++i)
-        if (t.budterm_get_id1(i) == n) {
-          s += t.budterm_get_flow(i);
-          scale += std::abs(t.budterm_get_flow(i));
-        }
-    return s;
+    return added;
   }
 };
 
@@ -596,6 +444,62 @@ TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {
   }
   fmi->flow_package_list = nullptr;
   *fmi->flows_from_file = from_files;
+}
+
+// A well of the flow model (its one entry in the held cell 1, at kCin) moves kQ into the one
+// feature, which loses kQ to the cell: the transport mover gives the feature kQ * kCin through
+// the link the package registered with the interface, which the base puts into the feature's row
+// and its FROM-MVR term, and the mover's MVT-FLOW entry shows it.
+TEST_F(GwtApt, TransportMoverMassEntersTheReceivingFeature) {
+  auto flow = flow_budget(1, nullptr, 0, {{1, 1, -kQ}}, {kV});
+  BudgetTermType& from = flow->terms.emplace_back();
+  from.budterm_initialize("        FROM-MVR", "GWF", "FLOWPAK", "GWF", "FLOWPAK", 1, false, false, 0);
+  from.budterm_reset(1);
+  from.budterm_update_term(1, 1, kQ);
+  ++flow->term_count;
+  make_fmi();
+  fmi->fmi_allocate_flow_packages(2);
+  fmi->package_names = {fixed_len("WEL-1", 16), fixed_len("SFR-1", 16)};
+  const std::vector<int> well_cells{1};
+  const std::vector<double> well_flows{-kQ};
+  fmi->package_budgets[0].pbud_copy_values("WEL-1", {}, 1, 0, well_cells, well_flows, {});
+  auto& p = add_package(*flow, apt_file(*flow, "  FLOW_PACKAGE_NAME SFR-1\n"));
+  p.fmi = fmi.get();
+  connect();
+  EXPECT_EQ(fmi->iatp(1), 0);
+  EXPECT_EQ(fmi->iatp(2), 1);
+  // The flow mover's terms (WEL-1, WEL-1), (WEL-1, SFR-1), (SFR-1, WEL-1), (SFR-1, SFR-1).
+  BudgetObjectType mover;
+  mover.budobj_df(0, 4, 0, 0);
+  for (int k = 0; k < 4; ++k) {
+    BudgetTermType& t = mover.terms[static_cast<std::size_t>(k)];
+    t.budterm_initialize("      MOVER-FLOW", "FLOW", k < 2 ? "WEL-1" : "SFR-1", "FLOW", k % 2 == 0 ? "WEL-1" : "SFR-1",
+                         1, false, false, 0, {}, false);
+    t.budterm_reset(k == 1 ? 1 : 0);
+  }
+  mover.terms[1].budterm_update_term(1, 1, -kQ);
+  fmi->mover_budget = &mover;
+  std::unique_ptr<GwtMvtType> mvt;
+  mvt_cr(mvt, "TRAN", open_input("tran.mvt", ""), LST, fmi.get());
+  mvt->mvt_df(*grid);
+  mvt->mvt_rp();
+  ib(1) = -1;
+  x(1) = kCin;
+  const double delt = 0.5, r = kQ * delt / kV;
+  set_step(delt, 1, 1);
+  double c = 0.0;
+  for (int k = 1; k <= 4; ++k) {
+    mvt->mvt_fc(x);
+    EXPECT_DOUBLE_EQ(p.qmfrommvr(1), kQ * kCin);
+    step();
+    c = (c + r * kCin) / (1.0 + r);
+    EXPECT_NEAR(p.xnewpak(1), c, 1e-10) << "step " << k;
+    mvt->mvt_bd(x);
+    EXPECT_DOUBLE_EQ(mvt->budobj->terms[1].budterm_get_flow(1), kQ * kCin);
+    EXPECT_DOUBLE_EQ(term(p, "        FROM-MVR").budterm_get_flow(1), kQ * kCin);
+  }
+  mvt->mvt_da();
+  fmi->mover_budget = nullptr;
 }
 
 // The package file with an OBS6 file of the given continuous observations.

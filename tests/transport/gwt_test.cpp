@@ -58,7 +58,7 @@ class GwtCreate : public test::InputFixture {
   }
   void write_model(const std::string& packages, const std::string& options = "") {
     for (const char* f : {"tran.dis", "tran.disu", "tran.disv", "tran.ic", "tran.mst", "tran.adv", "a.dsp", "b.dsp",
-                          "a.fmi", "b.fmi", "a.cnc", "b.cnc", "a.src", "a.lkt", "a.lst"})
+                          "a.fmi", "b.fmi", "a.mvt", "b.mvt", "a.cnc", "b.cnc", "a.src", "a.lkt", "a.lst"})
       dir.write(f, "# input\n");
     std::string nam;
     if (!options.empty()) nam += "BEGIN OPTIONS\n" + options + "END OPTIONS\n";
@@ -84,8 +84,9 @@ class GwtCreate : public test::InputFixture {
 
 TEST(GwtFactory, ListsEveryTypeOfThePackageTableOnce) {
   const std::set<std::string> stress = {"CNC6", "SRC6", "IST6", "LKT6", "SFT6", "MWT6", "UZT6", "API6"};
-  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6",  "MST6", "ADV6", "DSP6", "SSM6",
-                                       "OC6",  "FMI6",  "API6",  "CNC6", "SRC6", "OBS6", "IST6"};
+  const std::set<std::string> built = {"DIS6", "DISV6", "DISU6", "IC6",  "MST6", "ADV6", "DSP6",
+                                       "SSM6", "OC6",   "FMI6",  "API6", "CNC6", "SRC6", "OBS6",
+                                       "IST6", "LKT6",  "SFT6",  "MVT6", "MWT6", "UZT6"};
   GwtPackageFactory f;
   gwt_package_factory_fill(f);
   std::set<std::string> codes;
@@ -228,16 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {" DUPLICATE ENTRIES FOR FTYPE DSP6 NOT ALLOWED FOR GWT MODEL.", kReadError}},
         CreateError{
             "two_fmi", std::string(kRequired) + "  FMI6 a.fmi\n  FMI6 b.fmi\n", "", {" Invalid package type: FMI6"}},
-        CreateError{"newton", kRequired, "  NEWTON\n", {"UNKNOWN GWT NAMEFILE (tran.nam) OPTION: NEWTON"}},
-        CreateError{"lake_transport_not_built",
-                    std::string(kRequired) + "  LKT6 a.lkt\n",
-                    "",
-                    {"Package type not available in this version of the program: LKT6"}}),
+        CreateError{
+            "two_mvt", std::string(kRequired) + "  MVT6 a.mvt\n  MVT6 b.mvt\n", "", {" Invalid package type: MVT6"}},
+        CreateError{"newton", kRequired, "  NEWTON\n", {"UNKNOWN GWT NAMEFILE (tran.nam) OPTION: NEWTON"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtCreate, UnbuiltTypeNamesTheNameFile) {
+  // A type of the table without a creator, whichever types are built.
+  gwt_package_factory()["LKT6"] = {true, {}};
   write_model(std::string(kRequired) + "  LKT6 a.lkt\n");
   EXPECT_EQ(stop_status([&] { create(); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Package type not available in this version of the program: LKT6"});
   const auto ue = unit_errors();
   ASSERT_FALSE(ue.empty());
   EXPECT_NE(ue.back().find("tran.nam"), std::string::npos) << ue.back();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "utilities/memory/array_views.hpp"
@@ -190,6 +192,100 @@ TEST(SparseMatrix, StartsAgainAfterDestroy) {
   EXPECT_EQ(s.nnz, 0);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(s.row_nnz(i), 0);
 }
+
+// A pattern started from compressed rows ends as one whose rows were started at their lengths
+// and given their columns in order, whatever is added and sorted after; it is still the start
+// rows only where nothing changed them.
+struct StartCase {
+  const char* name;
+  Cols ia, ja;
+  std::vector<std::array<int, 3>> added;  // row, column, inodup
+  bool sorted;
+  bool start_rows_after;
+};
+class SparseStartRows : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(SparseStartRows, EndAsRowsAddedOneByOne) {
+  const StartCase& c = GetParam();
+  const int n = static_cast<int>(c.ia.size()) - 1;
+  SparseMatrix started, built;
+  started.sparse_init_rows(n, n, c.ia.data(), c.ja.data());
+  EXPECT_TRUE(started.sparse_is_start_rows());
+  EXPECT_TRUE(started.sparse_holds_rows(c.ia.data(), c.ja.data()));
+  Cols room;
+  for (int i = 0; i < n; ++i) room.push_back(c.ia[i + 1] - c.ia[i]);
+  built.sparse_init(n, n, room);
+  for (int i = 1; i <= n; ++i)
+    for (int k = c.ia[i - 1]; k < c.ia[i]; ++k) built.sparse_addconnection(i, c.ja[k - 1], 0);
+  ASSERT_EQ(started.nnz, built.nnz);
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(columns(started, i), columns(built, i));
+    EXPECT_EQ(started.row_capacity(i), built.row_capacity(i));
+  }
+  for (const auto& [i, j, inodup] : c.added) {
+    int a = -1, b = -1;
+    started.sparse_addconnection(i, j, inodup, a);
+    built.sparse_addconnection(i, j, inodup, b);
+    EXPECT_EQ(a, b) << i << " " << j;
+  }
+  Cols ia1(n + 1), ja1(started.nnz), ia2(n + 1), ja2(built.nnz);
+  int e1 = -1, e2 = -1;
+  started.sparse_filliaja(ia1, ja1, e1, c.sorted);
+  built.sparse_filliaja(ia2, ja2, e2, c.sorted);
+  ASSERT_EQ(e1, 0);
+  ASSERT_EQ(e2, 0);
+  EXPECT_EQ(ia1, ia2);
+  EXPECT_EQ(ja1, ja2);
+  EXPECT_EQ(started.sparse_is_start_rows(), c.start_rows_after);
+  // Growing rows of its own never loses what it started from.
+  EXPECT_TRUE(started.sparse_holds_rows(c.ia.data(), c.ja.data()));
+  started.sparse_destroy();
+  EXPECT_FALSE(started.sparse_holds_rows(c.ia.data(), c.ja.data()));
+}
+
+// Three rows of a chain 1-2-3 and variations.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SparseStartRows,
+    ::testing::Values(StartCase{"HeldEntriesChangeNothing",
+                                {1, 3, 6, 8},
+                                {1, 2, 2, 1, 3, 3, 2},
+                                {{1, 1, 1}, {2, 3, 1}, {3, 2, 1}, {2, 1, 1}},
+                                true,
+                                true},
+                      StartCase{"NewEntryGivesRowsOfItsOwn",
+                                {1, 3, 6, 8},
+                                {1, 2, 2, 1, 3, 3, 2},
+                                {{1, 3, 1}, {3, 1, 1}, {1, 3, 1}},
+                                true,
+                                false},
+                      StartCase{"UncheckedEntryIsAdded", {1, 3, 6, 8}, {1, 2, 2, 1, 3, 3, 2}, {{2, 3, 0}}, true, false},
+                      StartCase{"SortOrdersUnorderedRows", {1, 3, 6, 8}, {1, 2, 2, 3, 1, 3, 2}, {}, true, false},
+                      StartCase{"UnorderedRowsStayWithoutSort", {1, 3, 6, 8}, {1, 2, 2, 3, 1, 3, 2}, {}, false, true},
+                      StartCase{"RepeatedColumnIsSorted", {1, 3, 6, 8}, {1, 2, 2, 3, 3, 3, 2}, {}, true, false},
+                      StartCase{"EmptyRow", {1, 2, 2, 3}, {1, 3}, {{2, 2, 1}}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OrderCase {
+  const char* name;
+  Cols ia, ja;
+  bool ordered;
+};
+class RowsOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(RowsOrder, DiagonalFirstThenAscendingWithoutRepeats) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(rows_diagonal_first_ascending(static_cast<int>(c.ia.size()) - 1, c.ia.data(), c.ja.data()), c.ordered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowsOrder,
+                         ::testing::Values(OrderCase{"Chain", {1, 3, 6, 8}, {1, 2, 2, 1, 3, 3, 2}, true},
+                                           OrderCase{"DiagonalAlone", {1, 2, 3}, {1, 2}, true},
+                                           OrderCase{"DiagonalNotFirst", {1, 3, 6, 8}, {2, 1, 2, 1, 3, 3, 2}, false},
+                                           OrderCase{"Descending", {1, 3, 6, 8}, {1, 2, 2, 3, 1, 3, 2}, false},
+                                           OrderCase{"Repeated", {1, 3, 6, 8}, {1, 2, 2, 3, 3, 3, 2}, false},
+                                           OrderCase{"DiagonalAgain", {1, 3, 6, 8}, {1, 2, 2, 1, 2, 3, 2}, false},
+                                           OrderCase{"EmptyRow", {1, 2, 2}, {1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SparseRow, AddsToAStandaloneRow) {
   RowType row;  // no room at all

@@ -277,6 +277,12 @@ void LakType::lak_read_lake_connections() {
   for (int l = 1; l <= nl; ++l) {
     for (int j = idxlakeconn(l); j < idxlakeconn(l + 1); ++j) {
       const int c = j - idxlakeconn(l) + 1;
+      const int cnt = nboundchk[static_cast<std::size_t>(j - 1)];
+      // A connection without its line has no cell to take elevations from.
+      if (cnt == 0) {
+        sim_store_error("NO DATA SPECIFIED FOR LAKE " + itoa(l) + " CONNECTION " + itoa(c));
+        continue;
+      }
       const int node = cellid(j);
       const double top = dis->top(node);
       const double bot = dis->bot(node);
@@ -305,12 +311,8 @@ void LakType::lak_read_lake_connections() {
         belev(j) = bot;
         lakebot(l) = bot;
       }
-      const int cnt = nboundchk[static_cast<std::size_t>(j - 1)];
-      if (cnt == 0) {
-        sim_store_error("NO DATA SPECIFIED FOR LAKE " + itoa(l) + " CONNECTION " + itoa(c));
-      } else if (cnt > 1) {
+      if (cnt > 1)
         sim_store_error("DATA FOR LAKE " + itoa(l) + " CONNECTION " + itoa(c) + " SPECIFIED " + itoa(cnt) + " TIMES");
-      }
     }
     if (laketop(l) == -1.0e20) laketop(l) = lakebot(l) + 100.0;
   }

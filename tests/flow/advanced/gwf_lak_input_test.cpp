@@ -167,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                        lak_dims(1) + lak_block("PACKAGEDATA", " 1 5.0 2\n") +
                            lak_block("CONNECTIONDATA", " 1 1 1 1 1 VERTICAL LOW 0 0 0 0\n"),
                        {"bedleak FOR LAKE     1 connection    1 MUST BE A NUMBER OR NONE (LOW)"}},
+        InputErrorCase{"ConnectionWithoutLine",
+                       lak_dims(1) + lak_block("PACKAGEDATA", " 1 5.0 2\n") +
+                           lak_block("CONNECTIONDATA", " 1 1 1 1 1 VERTICAL 1.0 0 0 0 0\n"),
+                       {"NO DATA SPECIFIED FOR LAKE 1 CONNECTION 2"}},
         InputErrorCase{"TwoEmbedded",
                        lak_dims(1) + lak_block("PACKAGEDATA", " 1 5.0 2\n") +
                            lak_block("CONNECTIONDATA",

@@ -1,0 +1,357 @@
+#include "transport/gwt_mvt.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "boundary/bnd.hpp"
+#include "discretization/dis_base.hpp"
+#include "transport/gwt_fmi.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
+#include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kFlowType = "        MVT-FLOW";
+
+// The budget text of flow package ip without blanks ("LAK"), "" when it cannot be told: the
+// package's own text when linked to the flow model, else the text of its record in the flow
+// run's budget file.
+std::string flow_package_kind(const GwtFmiType& fmi, int ip) {
+  if (!*fmi.flows_from_file && fmi.flow_package_list) {
+    const BndType* p = bnd_get_from_list(*fmi.flow_package_list, ip);
+    return p ? trim(p->text) : std::string();
+  }
+  const std::string name = trim(fmi.package_names.at(static_cast<std::size_t>(ip - 1)));
+  const BudgetFileReaderType& r = fmi.budget_reader;
+  for (std::size_t i = 0; i < r.step_texts.size() && i < r.step_target_packages.size(); ++i)
+    if (trim(r.step_target_packages[i]) == name) return trim(r.step_texts[i]);
+  return std::string();
+}
+
+std::string location(std::string_view model, std::string_view package) {
+  return trim(model) + " " + trim(package);
+}
+
+}  // namespace
+
+void mvt_cr(std::unique_ptr<GwtMvtType>& mvt, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
+  npkg_make(mvt, name_model, "MVT", inunit, iout).fmi = fmi;
+}
+
+void GwtMvtType::npkg_allocate_scalars() {
+  NumericalPackageType::npkg_allocate_scalars();
+  npkg_add_scalar(maxpackages, "MAXPACKAGES");
+  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
+}
+
+// ---- define, allocate and read, read and prepare -------------------------------------------
+
+void GwtMvtType::mvt_df(DisBaseType& dis_in) {
+  dis = &dis_in;
+  unit_write(*iout, " ");
+  unit_write(*iout, " MVT -- MOVER TRANSPORT PACKAGE, VERSION 1, 4/15/2020 INPUT READ FROM UNIT " + itoa(*inunit));
+  unit_write(*iout, "");
+  unit_write(*iout, "");
+  parser.parser_initialize(*inunit, *iout);
+  budget_cr(budget, packName);
+  mvt_read_options();
+}
+
+void GwtMvtType::mvt_read_options() {
+  if (!parser.parser_open_block("OPTIONS")) return;
+  const int lst = *iout;
+  struct Flag {
+    const char* keyword;
+    int* flag;
+    int value;
+    const char* echo;
+  };
+  const Flag flags[] = {{"SAVE_FLOWS", ipakcb, -1, "    FLOWS WILL BE SAVED TO BUDGET FILE"},
+                        {"PRINT_INPUT", iprpak, 1, "    MVT INPUT WILL BE PRINTED."},
+                        {"PRINT_FLOWS", iprflow, 1, "    MVT FLOWS WILL BE PRINTED TO LISTING FILE."}};
+  unit_write(lst, " PROCESSING MVT OPTIONS");
+  std::string keyword;
+  while (parser.parser_next_keyword(keyword)) {
+    const auto f =
+        std::find_if(std::begin(flags), std::end(flags), [&](const Flag& x) { return keyword == x.keyword; });
+    if (f != std::end(flags)) {
+      *f->flag = f->value;
+      unit_write(lst, f->echo);
+      continue;
+    }
+    if (keyword != "BUDGET") parser.parser_fail("    ***ERROR. UNKNOWN MVT OPTION: " + keyword);
+    std::string word;
+    parser.parser_get_string_caps(word);
+    if (word != "FILEOUT") {
+      // Stored only: the run ends where the stored errors are next counted.
+      sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
+      continue;
+    }
+    std::string fname;
+    parser.parser_get_string(fname);
+    *ibudgetout = 0;
+    openfile(*ibudgetout, lst, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+    unit_write(lst, "    MVT BUDGET  WILL BE SAVED TO FILE: " + trim(fname));
+    unit_write(lst, "    OPENED ON UNIT: " + fmt_i(*ibudgetout, 7));
+  }
+  unit_write(lst, " END OF MVT OPTIONS");
+}
+
+void GwtMvtType::mvt_ar() {
+  mvt_setup_outputtab();
+}
+
+void GwtMvtType::mvt_rp() {
+  if (npkg_kper() != 1 || npkg_kstp() != 1 || budobj || !fmi->mover_budget) return;
+  mvt_scan_flow();
+  mvt_setup_budobj();
+  budget.budget_df(*maxpackages, "TRANSPORT MOVER", "M");
+}
+
+void GwtMvtType::mvt_scan_flow() {
+  const BudgetObjectType& mover = *fmi->mover_budget;
+  const int n = static_cast<int>(mover.terms.size());
+  // The flow mover has one term per ordered pair of its packages.
+  int np = 0;
+  while ((np + 1) * (np + 1) <= n) ++np;
+  if (np * np != n) {
+    mvt_fail("    ***ERROR. THE WATER MOVER BUDGET HOLDS " + itoa(n) +
+             " TERMS, NOT ONE FOR EACH PAIR OF ITS PACKAGES (A SQUARE NUMBER).");
+  }
+  *maxpackages = np;
+  paknames.clear();
+  for (const BudgetTermType& t : mover.terms) {
+    const std::string name = fixed_len(t.source_package, LENPACKAGENAME);
+    bool known = false;
+    for (const auto& k : paknames) known = known || k == name;
+    if (!known) paknames.push_back(name);
+  }
+  if (static_cast<int>(paknames.size()) != np) {
+    mvt_fail("    ***ERROR. THE WATER MOVER BUDGET NAMES " + itoa(static_cast<long long>(paknames.size())) +
+             " PROVIDER PACKAGES FOR " + itoa(n) + " TERMS.");
+  }
+}
+
+void GwtMvtType::mvt_setup_budobj() {
+  const BudgetObjectType& mover = *fmi->mover_budget;
+  const int n = static_cast<int>(mover.terms.size());
+  budobj = budobj_cr("TRANSPORT MOVER");
+  budobj->budobj_df(0, n, 0, 0, "M");
+  for (int i = 0; i < n; ++i) {
+    const BudgetTermType& t = mover.terms[static_cast<std::size_t>(i)];
+    budobj->terms[static_cast<std::size_t>(i)].budterm_initialize(kFlowType, t.source_model, t.source_package,
+                                                                  t.target_model, t.target_package, t.capacity, false,
+                                                                  false, 0, {}, false);
+  }
+}
+
+void GwtMvtType::mvt_setup_outputtab() {
+  if (*iprflow == 0) return;
+  const std::string title = "TRANSPORT MOVER PACKAGE (" + rtrim(packName) + ") FLOW RATES";
+  table_cr(outputtab, packName, title);
+  outputtab->table_df(1, 7, *iout, true);
+  outputtab->table_initialize_column("NUMBER", 10);
+  outputtab->table_initialize_column("PROVIDER LOCATION", LENMEMPATH);
+  outputtab->table_initialize_column("PROVIDER ID", 10);
+  outputtab->table_initialize_column("PROVIDER FLOW RATE", 10);
+  outputtab->table_initialize_column("PROVIDER TRANSPORT RATE", 10);
+  outputtab->table_initialize_column("RECEIVER LOCATION", LENMEMPATH);
+  outputtab->table_initialize_column("RECEIVER ID", 10);
+}
+
+// ---- the mass moved -------------------------------------------------------------------------
+
+[[noreturn]] void GwtMvtType::mvt_fail(const std::string& message) {
+  sim_store_error(message);
+  // The flow run's mover file when the terms come from one, else this package's file.
+  sim_store_error_unit(*fmi->iumvr != 0 ? *fmi->iumvr : *inunit, true);
+  std::abort();  // not reached: the unit error ends the run
+}
+
+GwtMvtType::TermLink GwtMvtType::mvt_term_link(const BudgetTermType& term) {
+  return TermLink{fmi->get_package_index(term.source_package), fmi->get_package_index(term.target_package)};
+}
+
+void GwtMvtType::mvt_check_id(std::string_view what, int id, int count, int ipak) {
+  if (id >= 1 && id <= count) return;
+  mvt_fail("    ***ERROR. " + std::string(what) + " ID " + itoa(id) + " OF THE WATER MOVER IS OUTSIDE THE " +
+           itoa(count) + " ENTRIES OF PACKAGE " + trim(fmi->package_names.at(static_cast<std::size_t>(ipak - 1))) +
+           ".");
+}
+
+void GwtMvtType::mvt_check_provider(int ip) {
+  const std::string kind = flow_package_kind(*fmi, ip);
+  if (kind != "LAK" && kind != "MAW") return;
+  const std::string name = trim(fmi->package_names.at(static_cast<std::size_t>(ip - 1)));
+  sim_store_error("    ***ERROR. WATER MOVER PROVIDER " + name + " IS A " + kind +
+                  " PACKAGE WITHOUT ITS TRANSPORT PACKAGE: THE SOLUTE IT MOVES NEEDS THE CONCENTRATIONS OF ITS " +
+                  (kind == "LAK" ? "LAKES (LKT6)." : "WELLS (MWT6)."));
+  sim_store_error_unit(*inunit, true);
+}
+
+double GwtMvtType::mvt_provider_conc(int ip, int id1, const Array1<double>& cnew) {
+  const auto k = static_cast<std::size_t>(ip - 1);
+  if (fmi->iatp(ip) != 0) {
+    const Array1<double>& c = fmi->apt_links.at(k).feature_conc;
+    mvt_check_id("PROVIDER", id1, c.size(), ip);
+    return c(id1);
+  }
+  mvt_check_provider(ip);
+  const PackageBudgetType& pb = fmi->package_budgets.at(k);
+  const int count = pb.entry_count ? std::min(*pb.entry_count, pb.nodes.size()) : 0;
+  mvt_check_id("PROVIDER", id1, count, ip);
+  // An entry without a cell (a reach not connected to the aquifer) gives water without solute.
+  const int node = pb.nodes(id1);
+  if (node < 1 || node > cnew.size()) return 0.0;
+  return cnew(node);
+}
+
+double GwtMvtType::mvt_entry_rate(const TermLink& link, int id1, int id2, double q, const Array1<double>& cnew) {
+  if (fmi->iatp(link.ir) == 0) return 0.0;
+  mvt_check_id("RECEIVER", id2, fmi->apt_links.at(static_cast<std::size_t>(link.ir - 1)).mover_mass.size(), link.ir);
+  return -q * mvt_provider_conc(link.ip, id1, cnew);
+}
+
+void GwtMvtType::mvt_fc(const Array1<double>& cnew) {
+  if (!fmi->mover_budget) return;
+  for (int p = 1; p <= *fmi->nflowpack; ++p) {
+    if (fmi->iatp(p) == 0) continue;
+    for (double& m : fmi->apt_links.at(static_cast<std::size_t>(p - 1)).mover_mass) m = 0.0;
+  }
+  for (const BudgetTermType& t : fmi->mover_budget->terms) {
+    const int nlist = t.budterm_get_nlist();
+    if (nlist == 0) continue;
+    const TermLink link = mvt_term_link(t);
+    if (fmi->iatp(link.ir) == 0) continue;
+    Array1<double>& mass = fmi->apt_links.at(static_cast<std::size_t>(link.ir - 1)).mover_mass;
+    for (int j = 1; j <= nlist; ++j) {
+      const int id2 = t.budterm_get_id2(j);
+      const double rate = mvt_entry_rate(link, t.budterm_get_id1(j), id2, t.budterm_get_flow(j), cnew);
+      mass(id2) += rate;
+    }
+  }
+}
+
+void GwtMvtType::mvt_cc(int kiter, int, int& icnvgmod, std::string& cpak, double& dpak) {
+  if (!fmi->mover_budget || kiter != 1 || icnvgmod != 1) return;
+  dpak = DNODATA;
+  cpak = rtrim(packName);
+  unit_write(*iout, "");
+  unit_write(*iout, " MOVER PACKAGE REQUIRES AT LEAST TWO OUTER ITERATIONS. CONVERGE FLAG HAS BEEN RESET TO FALSE.");
+}
+
+// ---- budget and output ----------------------------------------------------------------------
+
+void GwtMvtType::mvt_bd(const Array1<double>& cnew) {
+  mvt_fill_budobj(cnew);
+}
+
+void GwtMvtType::mvt_fill_budobj(const Array1<double>& cnew) {
+  if (!fmi->mover_budget || !budobj) return;
+  const BudgetObjectType& mover = *fmi->mover_budget;
+  for (std::size_t i = 0; i < mover.terms.size() && i < budobj->terms.size(); ++i) {
+    const BudgetTermType& t = mover.terms[i];
+    BudgetTermType& b = budobj->terms[i];
+    const int nlist = t.budterm_get_nlist();
+    // A term read from a mover file holds as many entries as its step: the first step, which
+    // set the room, may have had fewer.
+    if (nlist > b.capacity) {
+      b.budterm_initialize(kFlowType, b.source_model, b.source_package, b.target_model, b.target_package, nlist, false,
+                           false, 0, {}, false);
+    }
+    b.budterm_reset(nlist);
+    if (nlist == 0) continue;
+    const TermLink link = mvt_term_link(t);
+    for (int j = 1; j <= nlist; ++j) {
+      const int id1 = t.budterm_get_id1(j), id2 = t.budterm_get_id2(j);
+      b.budterm_update_term(id1, id2, mvt_entry_rate(link, id1, id2, t.budterm_get_flow(j), cnew));
+    }
+  }
+  budobj->budobj_accumulate_terms();
+}
+
+void GwtMvtType::mvt_ot_saveflow(int icbcfl, int) {
+  if (*ibudgetout == 0 || icbcfl == 0 || !budobj) return;
+  budobj->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(),
+                            *iout);
+}
+
+void GwtMvtType::mvt_ot_printflow(int, int ibudfl) {
+  if (ibudfl != 0 && *iprflow != 0) mvt_fill_outputtab();
+}
+
+void GwtMvtType::mvt_fill_outputtab() {
+  if (!outputtab || !budobj || !fmi->mover_budget) return;
+  const BudgetObjectType& mover = *fmi->mover_budget;
+  int nrows = 0;
+  for (const BudgetTermType& b : budobj->terms) nrows += b.budterm_get_nlist();
+  outputtab->table_set_kstpkper(npkg_kstp(), npkg_kper());
+  outputtab->table_set_title("TRANSPORT MOVER PACKAGE (" + rtrim(packName) + ") FLOW RATES");
+  outputtab->table_set_maxbound(nrows);
+  int row = 0;
+  for (std::size_t i = 0; i < budobj->terms.size() && i < mover.terms.size(); ++i) {
+    const BudgetTermType& b = budobj->terms[i];
+    const BudgetTermType& t = mover.terms[i];
+    const std::string provider = location(b.source_model, b.source_package);
+    const std::string receiver = location(b.target_model, b.target_package);
+    for (int j = 1; j <= b.budterm_get_nlist(); ++j) {
+      outputtab->table_add_term(++row);
+      outputtab->table_add_term(std::string_view(provider));
+      outputtab->table_add_term(b.budterm_get_id1(j));
+      outputtab->table_add_term(j <= t.budterm_get_nlist() ? -t.budterm_get_flow(j) : 0.0);
+      outputtab->table_add_term(b.budterm_get_flow(j));
+      outputtab->table_add_term(std::string_view(receiver));
+      outputtab->table_add_term(b.budterm_get_id2(j));
+    }
+  }
+}
+
+void GwtMvtType::mvt_ot_bdsummary() {
+  // A flow mover without packages has no rows, and no table is printed.
+  if (!budobj || *maxpackages == 0) return;
+  budget.budget_reset();
+  for (const std::string& name : paknames) {
+    double ratin = 0.0, ratout = 0.0;
+    for (const BudgetTermType& b : budobj->terms) {
+      const bool from = fixed_len(b.source_package, LENPACKAGENAME) == name;
+      const bool to = fixed_len(b.target_package, LENPACKAGENAME) == name;
+      if (!from && !to) continue;
+      for (int j = 1; j <= b.budterm_get_nlist(); ++j) {
+        if (from) ratin += b.budterm_get_flow(j);
+        if (to) ratout += b.budterm_get_flow(j);
+      }
+    }
+    budget.budget_add_single(ratin, ratout, npkg_delt(), name);
+  }
+  budget.budget_ot(npkg_kstp(), npkg_kper(), *iout);
+}
+
+// ---- release --------------------------------------------------------------------------------
+
+void GwtMvtType::mvt_da() {
+  if (*inunit > 0) {
+    paknames.clear();
+    budget.budget_da();
+    if (budobj) {
+      budobj->budobj_da();
+      budobj.reset();
+    }
+    if (outputtab) {
+      outputtab->table_da();
+      outputtab.reset();
+    }
+  }
+  fmi = nullptr;
+  for (int** p : {&maxpackages, &ibudgetout}) mem_deallocate(*p);
+  npkg_da();
+}
+
+}  // namespace qv

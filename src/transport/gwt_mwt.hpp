@@ -1,0 +1,77 @@
+#pragma once
+// GwtMwtType (MWT6): solute in the wells of a multi-aquifer-well flow package, one feature per
+// well on the advanced-transport base. Adds the well terms (M/T) of the flow budget: the pumping
+// or injection RATE (injected water at CONCRATE, extracted water at the well's concentration),
+// the flowing-well discharge FW-RATE and the parts of both given to the water mover
+// (RATE-TO-MVR, FW-RATE-TO-MVR), all three leaving at the well's concentration. Water leaving a
+// well is implicit (a diagonal coefficient equal to the flow), injected water a known
+// right-hand side.
+//
+// Owns (memory manager): the scalars IDXBUDRATE, IDXBUDFWRT, IDXBUDRTMV, IDXBUDFRTM (positions
+// of the four terms in the flow budget, 0 when absent) and CONCRATE (NCV), the concentration of
+// injected water set by the PERIOD keyword RATE. Borrows, through the base, the flow package's
+// budget object.
+//
+// Phases: those of the base; the variant's hooks find the MAW package and its terms, fill the
+// well terms, read RATE, define and fill the four budget terms and the four observation types.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "transport/gwt_apt.hpp"
+
+namespace qv {
+
+class GwtFmiType;
+
+class GwtMwtType : public GwtAptType {
+ public:
+  int* idxbudrate = nullptr;
+  int* idxbudfwrt = nullptr;
+  int* idxbudrtmv = nullptr;
+  int* idxbudfrtm = nullptr;
+  Array1<double> concrate;
+
+  void npkg_allocate_scalars() override;
+  void apt_allocate_arrays() override;
+  void bnd_da() override;
+  void pak_find_flow_package() override;
+  void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
+                       const Array1<double>& amatsln) override;
+  void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found) override;
+  int pak_get_nbudterms() override;
+  void pak_setup_budobj(int& idx) override;
+  void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout) override;
+  void pak_df_obs() override;
+  void pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found) override;
+
+  // The term operations of entry ientry of RATE, FW-RATE, RATE-TO-MVR and FW-RATE-TO-MVR:
+  // rate = hcof * XNEWPAK(well) - rhs; the optional outputs are set only when given.
+  void mwt_rate_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  void mwt_fwrt_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  void mwt_rtmv_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  void mwt_frtm_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+
+ private:
+  using TermOp = void (GwtMwtType::*)(int, int&, int&, double*, double*, double*);
+  struct WellTerm {
+    int* GwtMwtType::*idx;
+    const char* memname;
+    const char* budtext;
+    const char* obstype;
+    TermOp op;
+  };
+  // The four terms in their order, with their budget texts and observation types.
+  static const WellTerm kTerms[4];
+  // Entry ientry of flow term idx; water injected (q >= 0) at CONCRATE when inject is true,
+  // otherwise every flow at the well's concentration.
+  void mwt_term(int idx, bool inject, int ientry, int& n1, int& n2, double* rrate, double* rhsval,
+                double* hcofval) const;
+  bool concrate_allocated_ = false;
+};
+
+// mwt_cr: the package of file type MWT6 of a transport model, following a MAW6 package.
+void mwt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
+            std::string_view pakname, GwtFmiType* fmi);
+
+}  // namespace qv

@@ -856,6 +856,101 @@ void check_unsaturated_zone(const fs::path& d) {
     EXPECT_TRUE(test::near(steps[k].net("UZF-GWRCH"), recharge[k], 0.0, 1e-4)) << k;
 }
 
+void check_transport_column(const fs::path& d) {
+  constexpr int ncol = 101;
+  constexpr double v = 1.0, disp = 1.0, lambda = 0.01, r = 2.0, theta = 0.3;
+  // The column equation with C = 1 at x = 0 (the centre of cell 1), x = column - 1.
+  const double vr = v / r, dr = disp / r, u = std::sqrt(vr * vr + 4.0 * lambda * dr);
+  const auto moving = [&](double x, double t) {
+    return 0.5 * (std::exp(x * (vr - u) / (2.0 * dr)) * std::erfc((x - u * t) / (2.0 * std::sqrt(dr * t))) +
+                  std::exp(x * (vr + u) / (2.0 * dr)) * std::erfc((x + u * t) / (2.0 * std::sqrt(dr * t))));
+  };
+  const double rate = (v - std::sqrt(v * v + 4.0 * disp * lambda * r)) / (2.0 * disp);  // ln C per metre
+
+  // The steady heads: a straight line from 13 m to 10 m.
+  const auto heads = read_array_file(d / "flow.hds");
+  ASSERT_EQ(heads.size(), 2u);
+  for (int j = 0; j < ncol; ++j) EXPECT_NEAR(heads[0].values.at(j), 13.0 - 0.03 * j, 1e-8) << "cell " << j + 1;
+  const auto water = read_budget_tables(d / "flow.lst");
+  ASSERT_FALSE(water.empty());
+  EXPECT_NEAR(water.back().in_term("CHD").rate, 0.3, 1e-8);
+  EXPECT_NEAR(water.back().out_term("CHD").rate, 0.3, 1e-8);
+
+  const auto conc = read_array_file(d / "tran.ucn");
+  ASSERT_EQ(conc.size(), 19u);  // the end of period 1, then the 18 steps of period 2
+  EXPECT_DOUBLE_EQ(conc.front().totim, 100.0);
+  EXPECT_DOUBLE_EQ(conc.back().totim, 1000.0);
+  // The moving front at 100 days.
+  for (int j = 0; j < ncol; ++j) EXPECT_NEAR(conc.front().values.at(j), moving(j, 100.0), 0.006) << "cell " << j + 1;
+  // The steady profile: the analytic fall from cell to cell, the level within 0.6 %.
+  const auto& c = conc.back().values;
+  EXPECT_EQ(c.at(0), 1.0);
+  for (int j = 5; j < 80; ++j) EXPECT_TRUE(test::near(rate, std::log(c[j + 1] / c[j]), 0.0, 1e-3)) << "cell " << j + 1;
+  for (int j = 0; j <= 80; ++j) EXPECT_TRUE(test::near(std::exp(rate * j), c[j], 0.0, 0.006)) << "cell " << j + 1;
+  EXPECT_TRUE(test::near(conc[conc.size() - 2].values, c, 0.0, 1e-9));  // steady
+
+  // The mass budget file, every saved step: decay of 0.01 1/d of the dissolved mass (0.3 m3 of
+  // water per cell) and as much of the sorbed (1500 x 2e-4 = 0.3 m3 per cell), none in the held
+  // cell; the sorbed storage equal to the dissolved; and cells 51 to 101 in balance: what
+  // enters from cell 50 is what they store, what decays in them and what leaves at the outlet.
+  const GridFile grid = read_grid_file(d / "flow.dis.grb");
+  const auto& ia = grid.data.at("IA");
+  const auto& ja = grid.data.at("JA");
+  std::size_t from50 = 0;  // the position of (51, 50) in the connection arrays
+  for (auto p = static_cast<std::size_t>(ia.at(50)) - 1; p + 1 < static_cast<std::size_t>(ia.at(51)); ++p)
+    if (ja[p] == 50.0) from50 = p;
+  ASSERT_GT(from50, 0u);
+  const auto steps = read_budget_file(d / "tran.cbc");
+  expect_closed(steps, 1e-6, "tran.cbc");
+  ASSERT_EQ(steps.size(), conc.size());
+  std::vector<double> into51;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const auto& cc = conc[k].values;
+    const auto aq = steps[k].flows("DECAY-AQUEOUS"), so = steps[k].flows("DECAY-SORBED");
+    const auto st = steps[k].flows("STORAGE-AQUEOUS"), ss = steps[k].flows("STORAGE-SORBED");
+    ASSERT_EQ(aq.size(), static_cast<std::size_t>(ncol));
+    EXPECT_EQ(aq[0], 0.0);
+    for (int j = 1; j < ncol; ++j) {
+      EXPECT_TRUE(test::near(-lambda * theta * cc[j], aq[j], 1e-15, 1e-9)) << "step " << k << " cell " << j + 1;
+      EXPECT_TRUE(test::near(aq[j], so[j], 1e-15, 1e-9)) << "step " << k << " cell " << j + 1;
+      EXPECT_TRUE(test::near(st[j], ss[j], 1e-15, 1e-9)) << "step " << k << " cell " << j + 1;
+    }
+    const BudgetRecord* ssm = steps[k].find("SOURCE-SINK MIX", 6);
+    ASSERT_NE(ssm, nullptr);
+    double outlet = 0.0;
+    for (const auto& e : ssm->entries)
+      if (e.id1 == ncol) outlet += e.q;
+    const double in = steps[k].flows("FLOW-JA-FACE", 1).at(from50);
+    double balance = in + outlet;
+    for (int j = 50; j < ncol; ++j) balance += aq[j] + so[j] + st[j] + ss[j];
+    EXPECT_NEAR(balance, 0.0, 5e-8 * std::max(in, 1e-3)) << "step " << k;  // the solver closes to 1e-9
+    into51.push_back(in);
+  }
+
+  // The observations: every step; at the saved ones they are the saved values.
+  const Csv obs = read_csv(d / "tran.obs.csv");
+  const auto time = obs.column("time"), c50 = obs.column("C50"), flux = obs.column("FLUX50");
+  ASSERT_EQ(time.size(), 418u);
+  const std::vector<double> saved_c50(c50.begin() + 399, c50.end()), saved_flux(flux.begin() + 399, flux.end());
+  std::vector<double> field;
+  for (const auto& r : conc) field.push_back(r.values.at(50));
+  EXPECT_TRUE(test::near(field, saved_c50, 1e-12, 1e-9));
+  EXPECT_TRUE(test::near(into51, saved_flux, 1e-12, 1e-9));
+  for (std::size_t i = 1; i < c50.size(); ++i) EXPECT_GE(c50[i], c50[i - 1]) << "row " << i;
+
+  // The listing's mass budget at steady state.
+  const auto tables = read_budget_tables(d / "tran.lst");
+  ASSERT_EQ(tables.size(), 2u);
+  const auto& t = tables.back();
+  EXPECT_NEAR(t.in_term("CNC").rate, 0.3045, 5e-4);
+  EXPECT_NEAR(t.out_term("DECAY-AQUEOUS").rate, 0.1308, 5e-4);
+  EXPECT_NEAR(t.out_term("DECAY-SORBED").rate, 0.1308, 5e-4);
+  EXPECT_NEAR(t.out_term("CHD-1").rate, 0.0428, 5e-4);
+  EXPECT_EQ(t.out_term("CHD-1").package, "SSM");
+  EXPECT_LT(t.out_term("STORAGE-AQUEOUS").rate, 1e-9);
+  expect_table_closed(d / "tran.lst");
+}
+
 const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
   static const std::map<std::string, std::function<void(const fs::path&)>> table = {
       {"steady_confined", check_steady_confined},
@@ -870,6 +965,7 @@ const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
       {"stream_aquifer", check_stream_aquifer},
       {"unsaturated_zone", check_unsaturated_zone},
       {"multi_aquifer_well", check_multi_aquifer_well},
+      {"transport_column", check_transport_column},
   };
   return table;
 }

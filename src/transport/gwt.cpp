@@ -233,6 +233,7 @@ void GwtModelType::nummodel_ad() {
     }
   }
   fmi->fmi_ad(x);
+  if (*inadv > 0) adv->adv_ad();
   if (*indsp > 0) dsp->dsp_ad();
   if (*inssm > 0) ssm->ssm_ad();
   for (auto& p : packages) {

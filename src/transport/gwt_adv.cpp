@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
+#include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -80,66 +81,121 @@ double GwtAdvType::adv_weight(int iadvwt_in, int ipos, int n, int m, double qnm)
 
 void GwtAdvType::adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
                         const Array1<double>& rhs) {
+  // Every outer iteration: raw 1-based views, without the bounds assertions of the views.
   const ConnectionsType& con = *dis->con;
-  const Array1<double>& q = fmi->gwfflowja;
+  const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound), glo(idxglo);
+  const ims::Raw1 q(fmi->gwfflowja), a(amatsln);
   const int scheme = *iadvwt;
   for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0) continue;
-    const int idiag = con.ia(n);
-    for (int ipos = idiag + 1; ipos < con.ia(n + 1); ++ipos) {
-      const int m = con.ja(ipos);
-      if (ibound(m) == 0) continue;
+    if (active(n) == 0) continue;
+    const int idiag = ia(n);
+    double diag = a(glo(idiag));  // summed in the same order, kept out of memory until the row ends
+    for (int ipos = idiag + 1; ipos < ia(n + 1); ++ipos) {
+      const int m = ja(ipos);
+      if (active(m) == 0) continue;
       const double qnm = q(ipos);
-      const double omega = adv_weight(scheme, ipos, n, m, qnm);
-      amatsln(idxglo(ipos)) += qnm * (1.0 - omega);
-      amatsln(idxglo(idiag)) += qnm * omega;
+      // Upstream: 0 or 1 from a comparison, without a branch the random flow directions defeat.
+      const double omega = scheme != 1 ? static_cast<double>(!(qnm > 0.0)) : adv_weight(scheme, ipos, n, m, qnm);
+      a(glo(ipos)) += qnm * (1.0 - omega);
+      diag += qnm * omega;
     }
+    a(glo(idiag)) = diag;
   }
-  if (scheme == 2) {
-    for (int n = 1; n <= nodes; ++n)
-      if (ibound(n) != 0) adv_fc_tvd(n, cnew, rhs);
-  }
+  if (scheme == 2) adv_fc_tvd(cnew, rhs);
 }
 
-void GwtAdvType::adv_fc_tvd(int n, const Array1<double>& cnew, const Array1<double>& rhs) {
-  const ConnectionsType& con = *dis->con;
-  for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
-    const int m = con.ja(ipos);
-    if (m <= n || ibound(m) == 0) continue;
-    const double f = adv_qtvd(n, m, ipos, cnew);
-    rhs(n) -= f;
-    rhs(m) += f;
-  }
+void GwtAdvType::adv_ad() {
+  tvd_faces_current_ = false;
 }
 
-double GwtAdvType::adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) const {
-  const ConnectionsType& con = *dis->con;
-  const Array1<double>& q = fmi->gwfflowja;
-  const double qnm = q(ipos);
+double GwtAdvType::tvd_flux(double qnm, int n, int m, int ihigh, double elupdn, double elupdn2, const double* c) {
+  if (ihigh == 0) return 0.0;
   const int iup = qnm > 0.0 ? m : n;
   const int idn = qnm > 0.0 ? n : m;
-  const int isympos = con.jas(ipos);
-  const double elupdn = con.cl1(isympos) + con.cl2(isympos);
-  // The neighbour that delivers the largest inflow into the upstream cell.
-  double qmax = 0.0;
-  int ihigh = 0, isympos2 = 0;
-  for (int j = con.ia(iup) + 1; j < con.ia(iup + 1); ++j) {
-    const int k = con.ja(j);
-    if (ibound(k) == 0) continue;
-    if (q(j) > qmax) {
-      qmax = q(j);
-      ihigh = k;
-      isympos2 = con.jas(j);
-    }
-  }
-  if (ihigh == 0) return 0.0;
-  const double elupdn2 = con.cl1(isympos2) + con.cl2(isympos2);
-  const double diff = cnew(idn) - cnew(iup);
+  const double diff = c[idn] - c[iup];
   double smooth = 0.0;
-  if (std::fabs(diff) > DPREC) smooth = ((cnew(iup) - cnew(ihigh)) / elupdn2) / (diff / elupdn);
+  if (std::fabs(diff) > DPREC) smooth = ((c[iup] - c[ihigh]) / elupdn2) / (diff / elupdn);
   if (smooth <= 0.0) return 0.0;
   const double limiter = 2.0 * smooth / (1.0 + smooth);
   return 0.5 * limiter * qnm * diff;
+}
+
+void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs) {
+  if (!tvd_faces_current_) adv_tvd_faces();
+  const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
+  double* r = rhs.data() - 1;
+  const std::size_t nfaces = tvd_.n.size();
+  for (std::size_t i = 0; i < nfaces; ++i) {
+    const int n = tvd_.n[i], m = tvd_.m[i];
+    const double f = tvd_flux(tvd_.q[i], n, m, tvd_.high[i], tvd_.e1[i], tvd_.e2[i], c);
+    r[n] -= f;
+    r[m] += f;
+  }
+}
+
+void GwtAdvType::adv_tvd_faces() {
+  const ConnectionsType& con = *dis->con;
+  const Array1<double>& q = fmi->gwfflowja;
+  const int nodes = *dis->nodes;
+  adv_tvd_feeders();
+  std::size_t nfaces = 0;
+  for (int n = 1; n <= nodes; ++n) {
+    if (ibound(n) == 0) continue;
+    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos)
+      if (con.ja(ipos) > n && ibound(con.ja(ipos)) != 0) ++nfaces;
+  }
+  tvd_ = {};
+  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.high}) v->reserve(nfaces);
+  for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->reserve(nfaces);
+  for (int n = 1; n <= nodes; ++n) {
+    if (ibound(n) == 0) continue;
+    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
+      const int m = con.ja(ipos);
+      if (m <= n || ibound(m) == 0) continue;
+      const int feeder = feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)];
+      tvd_.n.push_back(n);
+      tvd_.m.push_back(m);
+      tvd_.q.push_back(q(ipos));
+      tvd_.e1.push_back(con.cl1(con.jas(ipos)) + con.cl2(con.jas(ipos)));
+      tvd_.high.push_back(feeder == 0 ? 0 : con.ja(feeder));
+      tvd_.e2.push_back(feeder == 0 ? 0.0 : con.cl1(con.jas(feeder)) + con.cl2(con.jas(feeder)));
+    }
+  }
+  tvd_faces_current_ = true;
+}
+
+int GwtAdvType::adv_tvd_feeder(int n) const {
+  const ConnectionsType& con = *dis->con;
+  const Array1<double>& q = fmi->gwfflowja;
+  double qmax = 0.0;
+  int feeder = 0;
+  for (int j = con.ia(n) + 1; j < con.ia(n + 1); ++j) {
+    if (ibound(con.ja(j)) == 0) continue;
+    if (q(j) > qmax) {
+      qmax = q(j);
+      feeder = j;
+    }
+  }
+  return feeder;
+}
+
+void GwtAdvType::adv_tvd_feeders() {
+  const int nodes = *dis->nodes;
+  feeders_.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  for (int n = 1; n <= nodes; ++n)
+    if (ibound(n) != 0) feeders_[static_cast<std::size_t>(n)] = adv_tvd_feeder(n);
+}
+
+double GwtAdvType::adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) const {
+  return adv_qtvd_fed(n, m, ipos, adv_tvd_feeder(fmi->gwfflowja(ipos) > 0.0 ? m : n), cnew);
+}
+
+double GwtAdvType::adv_qtvd_fed(int n, int m, int ipos, int feeder, const Array1<double>& cnew) const {
+  if (feeder == 0) return 0.0;
+  const ConnectionsType& con = *dis->con;
+  const double elupdn = con.cl1(con.jas(ipos)) + con.cl2(con.jas(ipos));
+  const double elupdn2 = con.cl1(con.jas(feeder)) + con.cl2(con.jas(feeder));
+  return tvd_flux(fmi->gwfflowja(ipos), n, m, con.ja(feeder), elupdn, elupdn2, cnew.data() - 1);
 }
 
 void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
@@ -161,11 +217,14 @@ void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja
 
 void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja) {
   const ConnectionsType& con = *dis->con;
+  const Array1<double>& q = fmi->gwfflowja;
+  if (!tvd_faces_current_) adv_tvd_faces();
   for (int n = 1; n <= *dis->nodes; ++n) {
     if (ibound(n) == 0) continue;
     for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
       const int m = con.ja(ipos);
-      if (ibound(m) != 0) flowja(ipos) += adv_qtvd(n, m, ipos, cnew);
+      if (ibound(m) == 0) continue;
+      flowja(ipos) += adv_qtvd_fed(n, m, ipos, feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)], cnew);
     }
   }
 }
@@ -174,6 +233,9 @@ void GwtAdvType::adv_da() {
   if (iadvwt) mem_deallocate(iadvwt);
   ibound = {};
   fmi = nullptr;
+  feeders_ = {};
+  tvd_ = {};
+  tvd_faces_current_ = false;
   npkg_da();
 }
 

@@ -10,10 +10,12 @@
 // connections, the model's IBOUND and the flow-model interface (GWFFLOWJA).
 //
 // Phases: adv_cr (IASYM 1: the rows are asymmetric whatever the scheme), adv_ar (options),
-// adv_fc (every outer iteration), adv_cq (each step), adv_da. The face weight and the TVD flux
-// are not virtual: they run once per connection in every outer iteration.
+// adv_ad (each step: the flows may be new), adv_fc (every outer iteration), adv_cq (each step),
+// adv_da. The face weight and the TVD flux are not virtual: they run once per connection in
+// every outer iteration.
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -42,7 +44,35 @@ class GwtAdvType : public NumericalPackageType {
   virtual void adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja);
   // The weight of cell n's concentration at the face n-m (m's weight is 1 - omega).
   double adv_weight(int iadvwt_in, int ipos, int n, int m, double qnm) const;
-  virtual void adv_fc_tvd(int n, const Array1<double>& cnew, const Array1<double>& rhs);
+  // Adds the TVD corrections of every face between two active cells to the right-hand side,
+  // in row order, opposite in the two rows.
+  virtual void adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs);
+  // A new time step (or a new pass of the solution group): the flows may have changed, so the
+  // table of TVD faces is built again at the next formulation.
+  virtual void adv_ad();
+  // The position in row n of the active neighbour that delivers the largest inflow into cell n
+  // (the cell upstream of an upstream cell in the TVD correction), 0 when none feeds it.
+  int adv_tvd_feeder(int n) const;
+
+ private:
+  // adv_qtvd with the feeder of its upstream cell already found.
+  double adv_qtvd_fed(int n, int m, int ipos, int feeder, const Array1<double>& cnew) const;
+  // The TVD flux of face n-m (flow qnm into n) from the concentrations c (1-based): ihigh is
+  // the upstream cell's feeder cell (0: none), elupdn and elupdn2 the lengths n-m and
+  // upstream-feeder.
+  static double tvd_flux(double qnm, int n, int m, int ihigh, double elupdn, double elupdn2, const double* c);
+  // The feeder of every active cell, for the current flows.
+  void adv_tvd_feeders();
+  // The faces of the TVD correction with what does not change while the flows stay: built
+  // once per time step rather than in every outer iteration.
+  void adv_tvd_faces();
+  struct TvdFaces {
+    std::vector<int> n, m, high;    // the face's cells (n < m) and the feeder cell of its upstream cell
+    std::vector<double> q, e1, e2;  // the flow into n, the lengths n-m and upstream-feeder
+  };
+  std::vector<int> feeders_;  // NODES + 1, by cell number
+  TvdFaces tvd_;
+  bool tvd_faces_current_ = false;
 };
 
 void adv_cr(std::unique_ptr<GwtAdvType>& adv, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);

@@ -7,6 +7,7 @@
 #include "discretization/dis_base.hpp"
 #include "flow/npf_conductance.hpp"
 #include "simulation/tdis.hpp"
+#include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -243,19 +244,24 @@ void GwtDspType::dsp_fc(int kiter, int nodes, int, int njasln, const Array1<doub
     xt3d->xt3d_fc(kiter, njasln, amatsln, idxglo, rhs, cnew);
     return;
   }
+  // Every outer iteration: raw 1-based views, without the bounds assertions of the views.
   const ConnectionsType& con = *dis->con;
+  const ims::Raw1 ia(con.ia), ja(con.ja), jas(con.jas), isym(con.isym), sat(fmi->ibdgwfsat0), glo(idxglo);
+  const ims::Raw1 coef(dispcoef), a(amatsln);
   for (int n = 1; n <= nodes; ++n) {
-    if (fmi->ibdgwfsat0(n) == 0) continue;
-    const int idiag = con.ia(n);
-    for (int ipos = idiag + 1; ipos < con.ia(n + 1); ++ipos) {
-      const int m = con.ja(ipos);
-      if (m < n || fmi->ibdgwfsat0(m) == 0) continue;
-      const double d = dispcoef(con.jas(ipos));
-      amatsln(idxglo(ipos)) += d;
-      amatsln(idxglo(idiag)) -= d;
-      amatsln(idxglo(con.isym(ipos))) += d;
-      amatsln(idxglo(con.ia(m))) -= d;
+    if (sat(n) == 0) continue;
+    const int idiag = ia(n);
+    double diag = a(glo(idiag));  // summed in the same order, kept out of memory until the row ends
+    for (int ipos = idiag + 1; ipos < ia(n + 1); ++ipos) {
+      const int m = ja(ipos);
+      if (m < n || sat(m) == 0) continue;
+      const double d = coef(jas(ipos));
+      a(glo(ipos)) += d;
+      diag -= d;
+      a(glo(isym(ipos))) += d;
+      a(glo(ia(m))) -= d;
     }
+    a(glo(idiag)) = diag;
   }
 }
 

@@ -141,6 +141,38 @@ TEST_F(GwtAdv, CentralWeightsByDistanceToTheFaceFromBothRows) {
   EXPECT_EQ(flowja(p21), -flowja(p12));
 }
 
+// The corrections of a step follow that step's flows: after a new step (adv_ad) with the flow
+// reversed, the faces take the new upstream cells and their feeders.
+TEST_F(GwtAdv, TvdCorrectionsFollowTheFlowsOfEachStep) {
+  make_grid(Row{5});
+  make_adv("BEGIN OPTIONS\n  SCHEME TVD\nEND OPTIONS\n");
+  concentrations({5.0, 4.5, 3.0, 2.0, 1.0});
+  const auto rhs_of = [&] {
+    auto r = rows();
+    adv->adv_fc(5, r.amat, r.idxglo, conc, r.rhs);
+    return std::vector<double>(r.rhs.data(), r.rhs.data() + 5);
+  };
+  const auto expected = [&] {
+    std::vector<double> e(5, 0.0);
+    for (int n = 1; n < 5; ++n) {
+      const double f = adv->adv_qtvd(n, n + 1, pos(n, n + 1), conc);
+      e[static_cast<std::size_t>(n - 1)] -= f;
+      e[static_cast<std::size_t>(n)] += f;
+    }
+    return e;
+  };
+  adv->adv_ad();
+  flow_right(1.0);
+  const auto first = rhs_of();
+  EXPECT_EQ(first, expected());
+  EXPECT_NE(first[2], 0.0);
+  adv->adv_ad();
+  flow_right(-2.0);
+  const auto second = rhs_of();
+  EXPECT_EQ(second, expected());
+  EXPECT_NE(second, first);
+}
+
 TEST_F(GwtAdv, CentralWeightsVerticalFacesByHalfThicknesses) {
   make_grid(
       "BEGIN DIMENSIONS\n  NLAY 2\n  NROW 1\n  NCOL 1\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 1.0\n"

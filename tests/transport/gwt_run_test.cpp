@@ -3,6 +3,7 @@
 // and the transport output (budget tables, concentration and budget files).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -156,6 +157,10 @@ class GwtPulse : public TransportCase, public ::testing::WithParamInterface<Puls
   void write_case(const std::string& scheme, int nstp, int ncells = 200, int first = 100) {
     std::vector<double> strt(static_cast<std::size_t>(ncells), 0.0);
     for (int i = first; i < first + 3; ++i) strt[static_cast<std::size_t>(i - 1)] = 1.0;
+    write_case_from(scheme, nstp, strt);
+  }
+  void write_case_from(const std::string& scheme, int nstp, const std::vector<double>& strt) {
+    const int ncells = static_cast<int>(strt.size());
     write_transport_alone(Row{ncells, 1.0, 1.0, 1.0, 0.0}, grid_array("STRT", strt),
                           "BEGIN GRIDDATA\n" + grid_array("POROSITY", {kTheta}) + "END GRIDDATA\n",
                           "  FMI6 tran.fmi\n  ADV6 tran.adv\n",
@@ -248,6 +253,35 @@ TEST_F(GwtPulse, TvdKeepsThePulseSharperThanUpstreamWithoutUndershoot) {
   EXPECT_GT(low_tvd, -1e-9);
   EXPECT_TRUE(near(3.0 * kTheta, m_tvd, 1e-9, 0.0));
   EXPECT_TRUE(near(m_up, m_tvd, 1e-9, 0.0));
+}
+
+// The TVD correction of each step follows that step's flows: a pulse carried east for five steps
+// and west for five more ends as a run does that starts from the fifth step's concentrations
+// with the flow to the west from the start.
+TEST_F(GwtPulse, TvdFollowsAFlowThatTurnsBetweenSteps) {
+  const auto reverse = [](GwtModelType& m) {
+    for (double& q : m.fmi->gwfflowja) q = -q;
+  };
+  write_case("TVD", 10);
+  std::vector<double> at5, at10;
+  int k = 0;
+  auto r = run_stepwise(uniform_flow, [&](GwtModelType& m) {
+    if (++k == 5) {
+      at5.assign(m.x.begin(), m.x.begin() + *m.dis->nodes);
+      reverse(m);
+    }
+  });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  at10 = state.conc;
+  ASSERT_EQ(at5.size(), 200u);
+  write_case_from("TVD", 5, at5);
+  r = run_stepwise([&](GwtModelType& m) {
+    uniform_flow(m);
+    reverse(m);
+  });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(near(state.conc, at10, 1e-9, 0.0));
+  EXPECT_GT(*std::min_element(at10.begin(), at10.end()), -1e-9);
 }
 
 // ---- linked to a flow model ------------------------------------------------------------------

@@ -751,6 +751,23 @@ void check_multi_aquifer_well(const fs::path& d) {
   const std::string lst = slurp(d / "wells.lst");
   EXPECT_NE(lst.find("(1,3,3)              -166.66667"), std::string::npos);
   EXPECT_NE(lst.find("(2,3,3)              -333.33333"), std::string::npos);
+  // The well's own head lies below the head of each screened cell by that connection's flow
+  // over its THIEM conductance 2 pi K b / ln(reff / r), reff = sqrt(area / (8 pi)).
+  const auto well = read_array_file(d / "wells.maw.hds");
+  ASSERT_EQ(well.size(), 1u);
+  EXPECT_EQ(well[0].text, "            HEAD");
+  ASSERT_EQ(well[0].ncol, 1);
+  const auto heads = read_array_file(d / "wells.hds");
+  ASSERT_EQ(heads.size(), 2u);
+  const auto gwf = read_budget_file(d / "wells.maw.cbc").at(0).flows("GWF");
+  ASSERT_EQ(gwf.size(), 2u);
+  const double reff = std::sqrt(1.0e4 / (8.0 * std::numbers::pi));
+  const double k[] = {10.0, 20.0};
+  for (std::size_t l = 0; l < 2; ++l) {
+    const double c = 2.0 * std::numbers::pi * k[l] * 10.0 / std::log(reff / 0.15);
+    EXPECT_TRUE(test::near(gwf[l] / c, heads[l].values.at(12) - well[0].values[0], 0.0, 1e-6)) << "layer " << l + 1;
+  }
+  EXPECT_TRUE(test::near(500.0, gwf[0] + gwf[1], 1e-9, 1e-9));
 }
 
 void check_compaction(const fs::path& d) {
@@ -789,6 +806,63 @@ void check_compaction(const fs::path& d) {
     released += last.in_term(term).cumulative - last.out_term(term).cumulative;
   EXPECT_GT(previous, 0.0);
   EXPECT_NEAR(previous, released / 1.0e4, 1e-4 * previous);
+
+  // The compaction of each cell (coarse-grained and interbeds) in each step; the layers' values
+  // of the last step add up to the land subsidence.
+  const auto compaction = read_array_file(d / "column.compaction");
+  ASSERT_EQ(compaction.size(), 3u * 31u);
+  EXPECT_EQ(compaction.back().text, "CSUB-COMPACTION ");
+  std::vector<double> layer(3);
+  for (std::size_t k = 0; k < 3; ++k) layer[k] = compaction[3 * 30 + k].values.at(0);
+  EXPECT_TRUE(test::near(previous, layer[0] + layer[1] + layer[2], 1e-15, 1e-12));
+
+  // The strain tables of the end of the run: one row per interbed and one per cell, each
+  // compaction over the initial thickness. Over the 1e4 m2 of the column the interbeds' total
+  // compaction is the water their budget rows released, and the coarse-grained one that of
+  // CSUB-CGELASTIC; each layer's compaction is its coarse-grained plus its interbed's.
+  const auto strain_rows = [&](const char* file) {
+    std::istringstream in(slurp(d / file));
+    std::vector<std::vector<std::string>> rows;
+    std::string line, word;
+    while (std::getline(in, line)) {
+      std::vector<std::string> row;
+      for (std::istringstream l(line); std::getline(l, word, ',');) row.push_back(trimmed(word));
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const auto net = [&](const char* term) { return last.in_term(term).cumulative - last.out_term(term).cumulative; };
+  const auto interbeds = strain_rows("column.interbed.strain.csv");
+  ASSERT_EQ(interbeds.size(), 3u);
+  ASSERT_EQ(interbeds[0].size(), 11u);
+  EXPECT_EQ(interbeds[0][8], "TOTAL_COMPACTION");
+  const std::vector<std::string> type = {"delay", "no-delay"};
+  const double thickness[] = {20.0, 8.0};  // 2 beds of 10 m; 8 m of lenses
+  double interbed_total = 0.0;
+  for (std::size_t i = 1; i < 3; ++i) {
+    const auto& r = interbeds[i];
+    ASSERT_EQ(r.size(), 11u);
+    EXPECT_EQ(r[1], type[i - 1]);
+    EXPECT_EQ(std::stod(r[6]), thickness[i - 1]);
+    const double c = std::stod(r[8]);
+    EXPECT_GT(c, 0.0);
+    EXPECT_TRUE(test::near(c / thickness[i - 1], std::stod(r[9]), 0.0, 1e-12));
+    EXPECT_TRUE(test::near(100.0 * std::stod(r[9]), std::stod(r[10]), 0.0, 1e-12));
+    interbed_total += c;
+  }
+  EXPECT_TRUE(test::near(net("CSUB-ELASTIC") + net("CSUB-INELASTIC"), interbed_total * 1.0e4, 0.0, 1e-6));
+  const auto coarse = strain_rows("column.coarse.strain.csv");
+  ASSERT_EQ(coarse.size(), 4u);
+  double coarse_total = 0.0;
+  for (std::size_t k = 1; k < 4; ++k) {
+    ASSERT_EQ(coarse[k].size(), 9u);
+    const double c = std::stod(coarse[k][6]);
+    coarse_total += c;
+    const double in_layer = k == 2 ? std::stod(interbeds[1][8]) : k == 3 ? std::stod(interbeds[2][8]) : 0.0;
+    EXPECT_TRUE(test::near(layer[k - 1], c + in_layer, 1e-15, 1e-9)) << "layer " << k;
+  }
+  EXPECT_EQ(std::stod(coarse[1][6]), 0.0);  // the upper aquifer's head is held
+  EXPECT_TRUE(test::near(net("CSUB-CGELASTIC"), coarse_total * 1.0e4, 0.0, 1e-5));
 }
 
 void check_stream_aquifer(const fs::path& d) {

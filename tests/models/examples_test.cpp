@@ -1025,6 +1025,84 @@ void check_transport_column(const fs::path& d) {
   expect_table_closed(d / "tran.lst");
 }
 
+void check_lake_stream(const fs::path& d) {
+  expect_table_closed(d / "valley.lst");  // the stream's, the lake's, the mover's and the model's
+  for (const char* f : {"valley.cbc", "valley.lak.cbc", "valley.sfr.cbc"}) {
+    const auto steps = read_budget_file(d / f);
+    ASSERT_EQ(steps.size(), 11u) << f;
+    expect_closed(steps, 1e-6, f);
+  }
+  // The mover's file: one MOVER-FLOW record per pair of packages, each entry a provider's id,
+  // its receiver's id and the rate moved (negative: out of the provider).
+  const auto moved = read_budget_file(d / "valley.mvr.cbc");
+  ASSERT_EQ(moved.size(), 11u);
+  const auto mover_entry = [&](std::size_t k, const std::string& from, const std::string& to) {
+    for (const auto& r : moved[k].records)
+      if (r.text == "MOVER-FLOW" && r.txt2id1 == from && r.txt2id2 == to && r.entries.size() == 1) return r.entries[0];
+    throw std::runtime_error("no MOVER-FLOW record from " + from + " to " + to);
+  };
+  const Csv lake = read_csv(d / "valley.lak.csv"), sfr = read_csv(d / "valley.sfr.csv");
+  const auto stage = lake.column("STAGE"), from_mvr = lake.column("FROM_MVR"), weir = lake.column("TO_MVR");
+  const auto rain = lake.column("RAIN"), evap = lake.column("EVAP"), leakage = lake.column("LEAKAGE");
+  const auto storage = lake.column("STORAGE");
+  const auto to_lake = sfr.column("TO_LAKE"), from_lake = sfr.column("FROM_LAKE"), leaves = sfr.column("LEAVES");
+  const auto upper = sfr.column("UPPER_LOSS"), lower = sfr.column("LOWER_LOSS");
+  ASSERT_EQ(stage.size(), 11u);
+  ASSERT_EQ(to_lake.size(), 11u);
+  // The binary stages are the observed ones.
+  const auto stg = read_array_file(d / "valley.lak.stg");
+  ASSERT_EQ(stg.size(), 11u);
+  EXPECT_EQ(stg[0].text, "           STAGE");
+  for (std::size_t k = 0; k < 11; ++k) EXPECT_TRUE(test::near(stg[k].values.at(0), stage[k], 0.0, 1e-9)) << k;
+
+  // The wet steady step: the weir spills what its equation gives at the stage (g in m/d2).
+  const double g = 9.80665 * 86400.0 * 86400.0, depth = stg[0].values.at(0) - 10.5;
+  ASSERT_GT(depth, 0.0);
+  EXPECT_TRUE(test::near(0.4066666666666666 * 5.0 * depth * std::sqrt(2.0 * g * depth), -weir[0], 0.0, 1e-7));
+  EXPECT_NEAR(stage[0], 10.517, 5e-4);
+  EXPECT_NEAR(-weir[0], 1747.5, 0.5);
+  EXPECT_NEAR(leakage[0], 440.9, 0.5);
+  EXPECT_NEAR(-leaves[0], 1622.3, 0.5);
+  for (std::size_t k = 0; k < 11; ++k) {
+    // The mover hands on exactly what the providers give: reach 3 to lake 1, outlet 1 to reach 4.
+    EXPECT_TRUE(test::near(-to_lake[k], from_mvr[k], 1e-9, 1e-9)) << k;
+    EXPECT_TRUE(test::near(-weir[k], from_lake[k], 1e-9, 1e-9)) << k;
+    const ListEntry stream_to_lake = mover_entry(k, "STREAM", "LAKE"),
+                    lake_to_stream = mover_entry(k, "LAKE", "STREAM");
+    EXPECT_EQ(stream_to_lake.id1, 3);
+    EXPECT_EQ(stream_to_lake.id2, 1);
+    EXPECT_TRUE(test::near(to_lake[k], stream_to_lake.q, 1e-9, 1e-9)) << k;
+    EXPECT_EQ(lake_to_stream.id1, 1);
+    EXPECT_EQ(lake_to_stream.id2, 4);
+    EXPECT_TRUE(test::near(weir[k], lake_to_stream.q, 1e-9, 1e-9)) << k;
+    // Rain and evaporation on the 90000 m2 of the lake.
+    EXPECT_TRUE(test::near(k == 0 ? 450.0 : 0.0, rain[k], 1e-9, 1e-12)) << k;
+    EXPECT_TRUE(test::near(k == 0 ? -270.0 : -450.0, evap[k], 1e-9, 1e-12)) << k;
+    // The lake's balance, and each stretch's: the inflow of reach 1 goes to the aquifer or the
+    // lake; what the weir gives goes to the aquifer or leaves at reach 6.
+    EXPECT_NEAR(from_mvr[k] + weir[k] + rain[k] + evap[k] - leakage[k] + storage[k], 0.0, 1e-6) << k;
+    EXPECT_NEAR(-to_lake[k] + upper[k], k == 0 ? 2000.0 : 500.0, 1e-6) << k;
+    EXPECT_NEAR(from_lake[k], -leaves[k] + lower[k], 1e-6) << k;
+  }
+  // The dry period: the stage stays below the crest and falls; the lower stretch gets nothing.
+  for (std::size_t k = 1; k < 11; ++k) {
+    EXPECT_LT(stage[k], 10.5) << k;
+    EXPECT_LT(stage[k], stage[k - 1]) << k;
+    EXPECT_EQ(weir[k], 0.0) << k;
+    EXPECT_EQ(leaves[k], 0.0) << k;
+    EXPECT_GT(storage[k], 0.0) << k;
+  }
+  // The model budget: the LAK row is the lake's leakage.
+  const auto tables = read_budget_tables(d / "valley.lst");
+  std::vector<double> lak;
+  for (const auto& t : tables)
+    for (const auto& term : t.in)
+      if (term.name == "LAK") lak.push_back(term.rate - t.out_term("LAK").rate);
+  ASSERT_EQ(lak.size(), 2u);  // printed at the end of each period
+  EXPECT_NEAR(lak[0], leakage[0], 1e-3);
+  EXPECT_NEAR(lak[1], leakage[10], 1e-3);
+}
+
 const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
   static const std::map<std::string, std::function<void(const fs::path&)>> table = {
       {"steady_confined", check_steady_confined},
@@ -1035,6 +1113,7 @@ const std::map<std::string, std::function<void(const fs::path&)>>& checks() {
       {"time_series", check_time_series},
       {"vertex_grid", check_vertex_grid},
       {"lake_pond", check_lake_pond},
+      {"lake_stream", check_lake_stream},
       {"compaction", check_compaction},
       {"stream_aquifer", check_stream_aquifer},
       {"unsaturated_zone", check_unsaturated_zone},

@@ -7,6 +7,8 @@
 // With `transport`, a transport model on the same grid joins it (mobile storage with porosity
 // 0.3, upstream advection, sources and sinks at concentration 0, concentration 1 in the upper half of the layers and 0
 // below), solved by a second solution with BiCGSTAB and ILU0 after the flow, over `nstp` steps of the period.
+// With `save_for_transport` the flow model also saves the specific discharge and the saturation,
+// so that a later transport run can read its files (generate_transport_from_files).
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,12 +25,24 @@ struct GeneratedModel {
   int nwells = 5;
   unsigned seed = 20240601u;
   bool transport = false;
+  bool save_for_transport = false;
   int nstp = 1;
+  double perlen = 1.0;
   long long cells() const { return static_cast<long long>(nlay) * nrow * ncol; }
 };
 
 inline void write_text(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string dis_text(const GeneratedModel& g) {
+  std::string dis = "BEGIN OPTIONS\n  LENGTH_UNITS  meters\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  NLAY  " +
+                    std::to_string(g.nlay) + "\n  NROW  " + std::to_string(g.nrow) + "\n  NCOL  " +
+                    std::to_string(g.ncol) +
+                    "\nEND DIMENSIONS\n\nBEGIN GRIDDATA\n  DELR\n    CONSTANT  10.0\n  DELC\n    CONSTANT  10.0\n"
+                    "  TOP\n    CONSTANT  0.0\n  BOTM  LAYERED\n";
+  for (int k = 1; k <= g.nlay; ++k) dis += "    CONSTANT  " + std::to_string(-k) + ".0\n";
+  return dis + "END GRIDDATA\n";
 }
 
 inline void generate_model(const std::filesystem::path& dir, const GeneratedModel& g) {
@@ -49,8 +63,8 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
   write_text(dir / "sim.tdis",
              "BEGIN OPTIONS\n  TIME_UNITS  days\nEND OPTIONS\n\n"
              "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\n"
-             "BEGIN PERIODDATA\n  1.0  " +
-                 std::to_string(g.nstp) + "  1.0\nEND PERIODDATA\n");
+             "BEGIN PERIODDATA\n  " +
+                 std::to_string(g.perlen) + "  " + std::to_string(g.nstp) + "  1.0\nEND PERIODDATA\n");
   write_text(dir / "sim.ims",
              "BEGIN OPTIONS\n  COMPLEXITY  SIMPLE\nEND OPTIONS\n\n"
              "BEGIN NONLINEAR\n  OUTER_DVCLOSE  1.0e-4\n  OUTER_MAXIMUM  10\nEND NONLINEAR\n\n"
@@ -60,13 +74,7 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
              "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\n"
              "BEGIN PACKAGES\n  DIS6  big.dis\n  IC6  big.ic\n  NPF6  big.npf\n  CHD6  big.chd\n"
              "  WEL6  big.wel\n  OC6  big.oc\nEND PACKAGES\n");
-  std::string dis = "BEGIN OPTIONS\n  LENGTH_UNITS  meters\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  NLAY  " +
-                    std::to_string(g.nlay) + "\n  NROW  " + std::to_string(g.nrow) + "\n  NCOL  " +
-                    std::to_string(g.ncol) +
-                    "\nEND DIMENSIONS\n\nBEGIN GRIDDATA\n  DELR\n    CONSTANT  10.0\n  DELC\n    CONSTANT  10.0\n"
-                    "  TOP\n    CONSTANT  0.0\n  BOTM  LAYERED\n";
-  for (int k = 1; k <= g.nlay; ++k) dis += "    CONSTANT  " + std::to_string(-k) + ".0\n";
-  dis += "END GRIDDATA\n";
+  const std::string dis = dis_text(g);
   write_text(dir / "big.dis", dis);
   if (g.transport) {
     write_text(dir / "tran.dis", dis);
@@ -86,8 +94,12 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
                "  INNER_RCLOSE  1.0e-6  RELATIVE_RCLOSE\n  LINEAR_ACCELERATION  BICGSTAB\nEND LINEAR\n");
   }
   write_text(dir / "big.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  95.0\nEND GRIDDATA\n");
-  write_text(dir / "big.npf",
-             "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT  0\n  K\n    OPEN/CLOSE  k.dat\nEND GRIDDATA\n");
+  write_text(
+      dir / "big.npf",
+      std::string(g.save_for_transport
+                      ? "BEGIN OPTIONS\n  SAVE_FLOWS\n  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION\nEND OPTIONS\n\n"
+                      : "") +
+          "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT  0\n  K\n    OPEN/CLOSE  k.dat\nEND GRIDDATA\n");
 
   // ln K ~ N(0, 1), ten values a line.
   {
@@ -135,6 +147,64 @@ inline void generate_model(const std::filesystem::path& dir, const GeneratedMode
   write_text(dir / "big.oc",
              "BEGIN OPTIONS\n  HEAD  FILEOUT  big.hds\n  BUDGET  FILEOUT  big.cbc\nEND OPTIONS\n\n"
              "BEGIN PERIOD 1\n  SAVE  HEAD  LAST\n  SAVE  BUDGET  LAST\n  PRINT  BUDGET  LAST\nEND PERIOD\n");
+}
+
+// The transport benchmark's two runs. In `dir/flow` the steady flow model above (one step of
+// `perlen` days), saving face flows, specific discharge, saturation and heads. In
+// `dir/transport` a simulation of a transport model alone on the same grid that reads those
+// files through FMI6 over `nstp` steps of the same period: porosity 0.3, SSM6 (the fixed heads
+// and wells bring water at concentration 0), TVD advection, dispersion in the two-point form
+// (XT3D_OFF; dispersivities 10 m along the flow, 1 m across it, 0.1 m vertical), the inflow
+// face x = 0 held at concentration 1 (CNC6), clean water at the start, BiCGSTAB with ILU0.
+// Output control saves the concentrations and the budget of the last step.
+inline void generate_transport_from_files(const std::filesystem::path& dir, GeneratedModel g, int nstp) {
+  namespace fs = std::filesystem;
+  g.transport = false;
+  g.save_for_transport = true;
+  g.nstp = 1;
+  generate_model(dir / "flow", g);
+  const fs::path t = dir / "transport";
+  fs::create_directories(t);
+  write_text(t / "qvsim.nam",
+             "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\n"
+             "BEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
+             "BEGIN EXCHANGES\nEND EXCHANGES\n\n"
+             "BEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  write_text(t / "sim.tdis",
+             "BEGIN OPTIONS\n  TIME_UNITS  days\nEND OPTIONS\n\n"
+             "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\n"
+             "BEGIN PERIODDATA\n  " +
+                 std::to_string(g.perlen) + "  " + std::to_string(nstp) + "  1.0\nEND PERIODDATA\n");
+  write_text(t / "tran.nam",
+             "BEGIN PACKAGES\n  DIS6  tran.dis\n  IC6  tran.ic\n  MST6  tran.mst\n  FMI6  tran.fmi\n"
+             "  ADV6  tran.adv\n  DSP6  tran.dsp\n  SSM6  tran.ssm\n  CNC6  tran.cnc\n  OC6  tran.oc\nEND PACKAGES\n");
+  write_text(t / "tran.dis", dis_text(g));
+  write_text(t / "tran.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  0.0\nEND GRIDDATA\n");
+  write_text(t / "tran.mst", "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT  0.3\nEND GRIDDATA\n");
+  write_text(t / "tran.fmi",
+             "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  ../flow/big.cbc\n  GWFHEAD  FILEIN  ../flow/big.hds\n"
+             "END PACKAGEDATA\n");
+  write_text(t / "tran.adv", "BEGIN OPTIONS\n  SCHEME  TVD\nEND OPTIONS\n");
+  write_text(t / "tran.dsp",
+             "BEGIN OPTIONS\n  XT3D_OFF\nEND OPTIONS\n\nBEGIN GRIDDATA\n  ALH\n    CONSTANT  10.0\n"
+             "  ATH1\n    CONSTANT  1.0\n  ATV\n    CONSTANT  0.1\nEND GRIDDATA\n");
+  write_text(t / "tran.ssm", "BEGIN SOURCES\nEND SOURCES\n");
+  std::string cnc =
+      "BEGIN DIMENSIONS\n  MAXBOUND  " + std::to_string(g.nlay * g.nrow) + "\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n";
+  for (int k = 1; k <= g.nlay; ++k)
+    for (int i = 1; i <= g.nrow; ++i) cnc += "  " + std::to_string(k) + " " + std::to_string(i) + " 1  1.0\n";
+  write_text(t / "tran.cnc", cnc + "END PERIOD\n");
+  write_text(t / "tran.ims",
+             "BEGIN OPTIONS\n  COMPLEXITY  SIMPLE\nEND OPTIONS\n\n"
+             "BEGIN NONLINEAR\n  OUTER_DVCLOSE  1.0e-4\n  OUTER_MAXIMUM  50\nEND NONLINEAR\n\n"
+             "BEGIN LINEAR\n  INNER_MAXIMUM  2000\n  INNER_DVCLOSE  1.0e-6\n"
+             "  INNER_RCLOSE  1.0e-6  RELATIVE_RCLOSE\n  LINEAR_ACCELERATION  BICGSTAB\n"
+             "  PRECONDITIONER_LEVELS  0\n  PRECONDITIONER_DROP_TOLERANCE  0.0\n  RELAXATION_FACTOR  0.0\n"
+             "END LINEAR\n");
+  write_text(t / "tran.oc",
+             "BEGIN OPTIONS\n  CONCENTRATION  FILEOUT  tran.ucn\n  BUDGET  FILEOUT  tran.cbc\nEND OPTIONS\n\n"
+             "BEGIN PERIOD 1\n  SAVE  CONCENTRATION  LAST\n  SAVE  BUDGET  LAST\n  PRINT  BUDGET  LAST\n"
+             "END PERIOD\n");
 }
 
 }  // namespace qv::bench

@@ -16,11 +16,15 @@
 //                      relative residual, measured right after the run (flow alone only)
 // and the wall times of the stretches. Pin it to one core (taskset -c N); the 200^3 runs need
 // several GB each: run them one at a time (--benchmark_filter=.../200/...).
+//
+// BM_TransportFromFiles/n:N: a transport run alone, reading a steady flow run's files through
+// FMI6 for 20 steps (see BM_TransportFromFiles below); --benchmark_repetitions=3 gives medians.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,7 +51,9 @@ struct RunFigures {
   double wall = 0.0, solve = 0.0, formulate = 0.0, solve_transport = 0.0;
   double read = 0.0, steps = 0.0, finish = 0.0;  // wall times of the three stretches
   double read_cpu = 0.0;                         // processor time (user and system) of the first stretch
+  double cpu = 0.0;                              // processor time of the whole run
   int iterations = 0, iterations_transport = 0, neq = 0, nja = 0;
+  int nstp = 0, outer = 0, outer_max = 0;  // time steps; outer iterations of the first solution
   int status = -1;
 };
 
@@ -83,8 +89,14 @@ RunFigures run_in_child(bool transport) {
     f.read = std::chrono::duration<double>(t1 - t0).count();
     f.read_cpu = cpu_seconds() - c0;
     const auto& t = qv::tdis();
-    while (*t.TOTALSIMTIME > *t.TOTIM)
-      if (!qv::run_do_timestep()) break;
+    while (*t.TOTALSIMTIME > *t.TOTIM) {
+      const bool more = qv::run_do_timestep();
+      const int outer = registered<int>("IOUTTOT_TIMESTEP", "SLN_1");
+      f.nstp += 1;
+      f.outer += outer;
+      f.outer_max = std::max(f.outer_max, outer);
+      if (!more) break;
+    }
     f.steps = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     f.solve = registered<double>("TTSOLN", "SLN_1");
     f.formulate = registered<double>("TTFORM", "SLN_1");
@@ -102,8 +114,34 @@ RunFigures run_in_child(bool transport) {
     f.status = s.process_status();
   }
   f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  f.cpu = cpu_seconds() - c0;
   if (f.finish < 0.0) f.finish += f.wall;
   return f;
+}
+
+// Runs `child` in a forked child process started in `dir` and reads back the figures it
+// returns (a plain struct with a `status`, -1 when nothing came back); `peak_kib` is the
+// child's peak resident memory. False when the pipe could not be made.
+template <class Figures, class Child>
+bool run_forked(const std::filesystem::path& dir, Child child, Figures& f, long& peak_kib) {
+  int fd[2];
+  if (::pipe(fd) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fd[0]);
+    std::filesystem::current_path(dir);
+    const Figures c = child();
+    [[maybe_unused]] auto n = ::write(fd[1], &c, sizeof c);
+    ::_exit(0);
+  }
+  ::close(fd[1]);
+  if (::read(fd[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f.status = -1;
+  ::close(fd[0]);
+  int wstatus = 0;
+  rusage ru{};
+  ::wait4(pid, &wstatus, 0, &ru);
+  peak_kib = ru.ru_maxrss;
+  return true;
 }
 
 // The flow system of the generated model as the textbook solver sees it: the same K values,
@@ -156,26 +194,11 @@ void BM_WholeRun(benchmark::State& state) {
   double bandwidth = 0.0, plain = 0.0;
   for (auto _ : state) {
     bandwidth = qv::bench::triad_bandwidth();
-    int fd[2];
-    if (::pipe(fd) != 0) {
+    if (!run_forked(
+            dir, [&] { return run_in_child(g.transport); }, f, peak_kib)) {
       state.SkipWithError("pipe failed");
       break;
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fd[0]);
-      fs::current_path(dir);
-      const RunFigures c = run_in_child(g.transport);
-      [[maybe_unused]] auto n = ::write(fd[1], &c, sizeof c);
-      ::_exit(0);
-    }
-    ::close(fd[1]);
-    if (::read(fd[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f.status = -1;
-    ::close(fd[0]);
-    int wstatus = 0;
-    rusage ru{};
-    ::wait4(pid, &wstatus, 0, &ru);
-    peak_kib = ru.ru_maxrss;
     state.SetIterationTime(f.wall);
     if (!g.transport) plain = plain_solve_seconds(g);
   }
@@ -212,11 +235,75 @@ void BM_WholeRun(benchmark::State& state) {
   }
 }
 
+// The transport benchmark (model_generator.hpp, generate_transport_from_files): the steady flow
+// run on N x N x N cells once, untimed, then the transport run alone on the same grid reading
+// the flow run's budget and head files through FMI6 for 20 steps, timed. Reported for the
+// transport run: its wall and processor time; its linear-solve time (TTSOLN, processor time)
+// and that share of the run; run_over_solve, the wall time over the linear-solve time (target
+// at most 2) and the same for the processor time; outer iterations per step (mean and most)
+// and inner iterations per outer one; peak resident memory per cell (target below 1.5 KB).
+void BM_TransportFromFiles(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  constexpr int nstp = 20;
+  qv::bench::GeneratedModel g;
+  g.nlay = g.nrow = g.ncol = static_cast<int>(state.range(0));
+  g.perlen = 1000.0;
+  const fs::path dir = fs::temp_directory_path() / ("qvsim_transport_run_" + std::to_string(::getpid()));
+  qv::bench::generate_transport_from_files(dir, g, nstp);
+  RunFigures flow, f;
+  long flow_peak_kib = 0, peak_kib = 0;
+  if (!run_forked(
+          dir / "flow", [] { return run_in_child(false); }, flow, flow_peak_kib) ||
+      flow.status != 0) {
+    fs::remove_all(dir);
+    state.SkipWithError(("the flow run ended with status " + std::to_string(flow.status)).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (!run_forked(
+            dir / "transport", [] { return run_in_child(false); }, f, peak_kib)) {
+      state.SkipWithError("pipe failed");
+      break;
+    }
+    state.SetIterationTime(f.wall);
+  }
+  fs::remove_all(dir);
+  if (f.status != 0 || f.nstp != nstp) {
+    state.SkipWithError(("the transport run ended with status " + std::to_string(f.status)).c_str());
+    return;
+  }
+  const double cells = static_cast<double>(g.cells());
+  state.counters["cells"] = cells;
+  state.counters["flow_wall_s"] = flow.wall;
+  state.counters["wall_s"] = f.wall;
+  state.counters["cpu_s"] = f.cpu;
+  state.counters["setup_s"] = f.read;
+  state.counters["steps_s"] = f.steps;
+  state.counters["solve_s"] = f.solve;
+  state.counters["formulate_s"] = f.formulate;
+  state.counters["solve_share"] = f.solve / f.wall;
+  state.counters["run_over_solve"] = f.wall / f.solve;
+  state.counters["cpu_over_solve"] = f.cpu / f.solve;
+  state.counters["outer_per_step"] = static_cast<double>(f.outer) / f.nstp;
+  state.counters["outer_max"] = f.outer_max;
+  state.counters["inner_per_outer"] = f.outer > 0 ? static_cast<double>(f.iterations) / f.outer : 0.0;
+  state.counters["peak_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+  state.counters["bytes_per_cell"] = static_cast<double>(peak_kib) * 1024.0 / cells;
+}
+
 }  // namespace
 
 BENCHMARK(BM_WholeRun)
     ->ArgNames({"n", "transport"})
     ->ArgsProduct({{50, 100, 150, 200}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_TransportFromFiles)
+    ->ArgNames({"n"})
+    ->Arg(50)
+    ->Arg(100)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

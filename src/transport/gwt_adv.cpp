@@ -135,30 +135,31 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
 
 void GwtAdvType::adv_tvd_faces() {
   const ConnectionsType& con = *dis->con;
-  const Array1<double>& q = fmi->gwfflowja;
+  const ims::Raw1 ia(con.ia), ja(con.ja), jas(con.jas), active(ibound);
+  const ims::Raw1 q(fmi->gwfflowja), cl1(con.cl1), cl2(con.cl2);
   const int nodes = *dis->nodes;
   adv_tvd_feeders();
   std::size_t nfaces = 0;
   for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0) continue;
-    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos)
-      if (con.ja(ipos) > n && ibound(con.ja(ipos)) != 0) ++nfaces;
+    if (active(n) == 0) continue;
+    for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos)
+      if (ja(ipos) > n && active(ja(ipos)) != 0) ++nfaces;
   }
   tvd_ = {};
   for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.high}) v->reserve(nfaces);
   for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->reserve(nfaces);
   for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0) continue;
-    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
-      const int m = con.ja(ipos);
-      if (m <= n || ibound(m) == 0) continue;
+    if (active(n) == 0) continue;
+    for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
+      const int m = ja(ipos);
+      if (m <= n || active(m) == 0) continue;
       const int feeder = feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)];
       tvd_.n.push_back(n);
       tvd_.m.push_back(m);
       tvd_.q.push_back(q(ipos));
-      tvd_.e1.push_back(con.cl1(con.jas(ipos)) + con.cl2(con.jas(ipos)));
-      tvd_.high.push_back(feeder == 0 ? 0 : con.ja(feeder));
-      tvd_.e2.push_back(feeder == 0 ? 0.0 : con.cl1(con.jas(feeder)) + con.cl2(con.jas(feeder)));
+      tvd_.e1.push_back(cl1(jas(ipos)) + cl2(jas(ipos)));
+      tvd_.high.push_back(feeder == 0 ? 0 : ja(feeder));
+      tvd_.e2.push_back(feeder == 0 ? 0.0 : cl1(jas(feeder)) + cl2(jas(feeder)));
     }
   }
   tvd_faces_current_ = true;
@@ -166,11 +167,12 @@ void GwtAdvType::adv_tvd_faces() {
 
 int GwtAdvType::adv_tvd_feeder(int n) const {
   const ConnectionsType& con = *dis->con;
-  const Array1<double>& q = fmi->gwfflowja;
+  const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound);
+  const ims::Raw1 q(fmi->gwfflowja);
   double qmax = 0.0;
   int feeder = 0;
-  for (int j = con.ia(n) + 1; j < con.ia(n + 1); ++j) {
-    if (ibound(con.ja(j)) == 0) continue;
+  for (int j = ia(n) + 1; j < ia(n + 1); ++j) {
+    if (active(ja(j)) == 0) continue;
     if (q(j) > qmax) {
       qmax = q(j);
       feeder = j;
@@ -193,9 +195,11 @@ double GwtAdvType::adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) 
 double GwtAdvType::adv_qtvd_fed(int n, int m, int ipos, int feeder, const Array1<double>& cnew) const {
   if (feeder == 0) return 0.0;
   const ConnectionsType& con = *dis->con;
-  const double elupdn = con.cl1(con.jas(ipos)) + con.cl2(con.jas(ipos));
-  const double elupdn2 = con.cl1(con.jas(feeder)) + con.cl2(con.jas(feeder));
-  return tvd_flux(fmi->gwfflowja(ipos), n, m, con.ja(feeder), elupdn, elupdn2, cnew.data() - 1);
+  const ims::Raw1 ja(con.ja), jas(con.jas);
+  const ims::Raw1 cl1(con.cl1), cl2(con.cl2);
+  const double elupdn = cl1(jas(ipos)) + cl2(jas(ipos));
+  const double elupdn2 = cl1(jas(feeder)) + cl2(jas(feeder));
+  return tvd_flux(fmi->gwfflowja.data()[ipos - 1], n, m, ja(feeder), elupdn, elupdn2, cnew.data() - 1);
 }
 
 void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
@@ -217,14 +221,15 @@ void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja
 
 void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja) {
   const ConnectionsType& con = *dis->con;
-  const Array1<double>& q = fmi->gwfflowja;
+  const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound);
+  const ims::Raw1 q(fmi->gwfflowja), out(flowja);
   if (!tvd_faces_current_) adv_tvd_faces();
   for (int n = 1; n <= *dis->nodes; ++n) {
-    if (ibound(n) == 0) continue;
-    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
-      const int m = con.ja(ipos);
-      if (ibound(m) == 0) continue;
-      flowja(ipos) += adv_qtvd_fed(n, m, ipos, feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)], cnew);
+    if (active(n) == 0) continue;
+    for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
+      const int m = ja(ipos);
+      if (active(m) == 0) continue;
+      out(ipos) += adv_qtvd_fed(n, m, ipos, feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)], cnew);
     }
   }
 }

@@ -238,7 +238,7 @@ void GwtAdvType::adv_da() {
   if (iadvwt) mem_deallocate(iadvwt);
   ibound = {};
   fmi = nullptr;
-  feeders_ = {};
+  std::vector<int>().swap(feeders_);
   tvd_ = {};
   tvd_faces_current_ = false;
   npkg_da();

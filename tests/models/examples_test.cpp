@@ -1029,13 +1029,13 @@ void check_lake_stream(const fs::path& d) {
   expect_table_closed(d / "valley.lst");  // the stream's, the lake's, the mover's and the model's
   for (const char* f : {"valley.cbc", "valley.lak.cbc", "valley.sfr.cbc"}) {
     const auto steps = read_budget_file(d / f);
-    ASSERT_EQ(steps.size(), 11u) << f;
+    ASSERT_EQ(steps.size(), 20u) << f;
     expect_closed(steps, 1e-6, f);
   }
   // The mover's file: one MOVER-FLOW record per pair of packages, each entry a provider's id,
   // its receiver's id and the rate moved (negative: out of the provider).
   const auto moved = read_budget_file(d / "valley.mvr.cbc");
-  ASSERT_EQ(moved.size(), 11u);
+  ASSERT_EQ(moved.size(), 20u);
   const auto mover_entry = [&](std::size_t k, const std::string& from, const std::string& to) {
     for (const auto& r : moved[k].records)
       if (r.text == "MOVER-FLOW" && r.txt2id1 == from && r.txt2id2 == to && r.entries.size() == 1) return r.entries[0];
@@ -1047,13 +1047,14 @@ void check_lake_stream(const fs::path& d) {
   const auto storage = lake.column("STORAGE");
   const auto to_lake = sfr.column("TO_LAKE"), from_lake = sfr.column("FROM_LAKE"), leaves = sfr.column("LEAVES");
   const auto upper = sfr.column("UPPER_LOSS"), lower = sfr.column("LOWER_LOSS");
-  ASSERT_EQ(stage.size(), 11u);
-  ASSERT_EQ(to_lake.size(), 11u);
+  constexpr std::size_t wet = 10, all = 20;  // the wet steady period's steps, then the dry ones
+  ASSERT_EQ(stage.size(), all);
+  ASSERT_EQ(to_lake.size(), all);
   // The binary stages are the observed ones.
   const auto stg = read_array_file(d / "valley.lak.stg");
-  ASSERT_EQ(stg.size(), 11u);
+  ASSERT_EQ(stg.size(), all);
   EXPECT_EQ(stg[0].text, "           STAGE");
-  for (std::size_t k = 0; k < 11; ++k) EXPECT_TRUE(test::near(stg[k].values.at(0), stage[k], 0.0, 1e-9)) << k;
+  for (std::size_t k = 0; k < all; ++k) EXPECT_TRUE(test::near(stg[k].values.at(0), stage[k], 0.0, 1e-9)) << k;
 
   // The wet steady step: the weir spills what its equation gives at the stage (g in m/d2).
   const double g = 9.80665 * 86400.0 * 86400.0, depth = stg[0].values.at(0) - 10.5;
@@ -1063,7 +1064,10 @@ void check_lake_stream(const fs::path& d) {
   EXPECT_NEAR(-weir[0], 1747.5, 0.5);
   EXPECT_NEAR(leakage[0], 440.9, 0.5);
   EXPECT_NEAR(-leaves[0], 1622.3, 0.5);
-  for (std::size_t k = 0; k < 11; ++k) {
+  for (std::size_t k = 0; k < all; ++k) {
+    if (k < wet) {
+      EXPECT_TRUE(test::near(stage[0], stage[k], 0.0, 1e-12)) << k;  // steady
+    }
     // The mover hands on exactly what the providers give: reach 3 to lake 1, outlet 1 to reach 4.
     EXPECT_TRUE(test::near(-to_lake[k], from_mvr[k], 1e-9, 1e-9)) << k;
     EXPECT_TRUE(test::near(-weir[k], from_lake[k], 1e-9, 1e-9)) << k;
@@ -1076,16 +1080,16 @@ void check_lake_stream(const fs::path& d) {
     EXPECT_EQ(lake_to_stream.id2, 4);
     EXPECT_TRUE(test::near(weir[k], lake_to_stream.q, 1e-9, 1e-9)) << k;
     // Rain and evaporation on the 90000 m2 of the lake.
-    EXPECT_TRUE(test::near(k == 0 ? 450.0 : 0.0, rain[k], 1e-9, 1e-12)) << k;
-    EXPECT_TRUE(test::near(k == 0 ? -270.0 : -450.0, evap[k], 1e-9, 1e-12)) << k;
+    EXPECT_TRUE(test::near(k < wet ? 450.0 : 0.0, rain[k], 1e-9, 1e-12)) << k;
+    EXPECT_TRUE(test::near(k < wet ? -270.0 : -450.0, evap[k], 1e-9, 1e-12)) << k;
     // The lake's balance, and each stretch's: the inflow of reach 1 goes to the aquifer or the
     // lake; what the weir gives goes to the aquifer or leaves at reach 6.
     EXPECT_NEAR(from_mvr[k] + weir[k] + rain[k] + evap[k] - leakage[k] + storage[k], 0.0, 1e-6) << k;
-    EXPECT_NEAR(-to_lake[k] + upper[k], k == 0 ? 2000.0 : 500.0, 1e-6) << k;
+    EXPECT_NEAR(-to_lake[k] + upper[k], k < wet ? 2000.0 : 500.0, 1e-6) << k;
     EXPECT_NEAR(from_lake[k], -leaves[k] + lower[k], 1e-6) << k;
   }
   // The dry period: the stage stays below the crest and falls; the lower stretch gets nothing.
-  for (std::size_t k = 1; k < 11; ++k) {
+  for (std::size_t k = wet; k < all; ++k) {
     EXPECT_LT(stage[k], 10.5) << k;
     EXPECT_LT(stage[k], stage[k - 1]) << k;
     EXPECT_EQ(weir[k], 0.0) << k;
@@ -1100,7 +1104,45 @@ void check_lake_stream(const fs::path& d) {
       if (term.name == "LAK") lak.push_back(term.rate - t.out_term("LAK").rate);
   ASSERT_EQ(lak.size(), 2u);  // printed at the end of each period
   EXPECT_NEAR(lak[0], leakage[0], 1e-3);
-  EXPECT_NEAR(lak[1], leakage[10], 1e-3);
+  EXPECT_NEAR(lak[1], leakage[all - 1], 1e-3);
+
+  // The solute: 10 g/m3 in the water entering reach 1, carried down the reaches, through the
+  // mover into the lake and over the weir to reach 4. Every mass budget closes; the mover
+  // carries each provider's water at the provider's concentration of that step.
+  expect_table_closed(d / "tran.lst");  // the model's, the lake's, the stream's, the mover's
+  for (const char* f : {"tran.cbc", "tran.lkt.cbc", "tran.sft.cbc"}) {
+    const auto steps = read_budget_file(d / f);
+    ASSERT_EQ(steps.size(), all) << f;
+    expect_closed(steps, 1e-6, f);
+  }
+  const auto c_lake = read_array_file(d / "tran.lkt.ucn"), c_reach = read_array_file(d / "tran.sft.ucn");
+  ASSERT_EQ(c_lake.size(), all);
+  ASSERT_EQ(c_reach.size(), all);
+  const auto lkt = read_budget_file(d / "tran.lkt.cbc"), sft = read_budget_file(d / "tran.sft.cbc");
+  const auto mvt = read_budget_file(d / "tran.mvt.cbc");
+  ASSERT_EQ(mvt.size(), all);
+  for (std::size_t k = 0; k < all; ++k) {
+    const double lake_c = c_lake[k].values.at(0), reach3_c = c_reach[k].values.at(2);
+    const double into_lake = reach3_c * -to_lake[k], into_reach4 = lake_c * -weir[k];
+    EXPECT_TRUE(test::near(into_lake, lkt[k].flows("FROM-MVR").at(0), 1e-9, 1e-7)) << k;
+    EXPECT_TRUE(test::near(-into_reach4, lkt[k].flows("TO-MVR").at(0), 1e-9, 1e-7)) << k;
+    EXPECT_TRUE(test::near(into_reach4, sft[k].flows("FROM-MVR").at(3), 1e-9, 1e-7)) << k;
+    EXPECT_TRUE(test::near(-into_lake, sft[k].flows("TO-MVR").at(2), 1e-9, 1e-7)) << k;
+    for (const auto& r : mvt[k].records) {
+      if (r.text != "MVT-FLOW" || r.entries.empty()) continue;
+      ASSERT_EQ(r.entries.size(), 1u);
+      EXPECT_TRUE(test::near(r.txt2id1 == "STREAM" ? into_lake : into_reach4, r.entries[0].q, 1e-9, 1e-7)) << k;
+    }
+    EXPECT_TRUE(test::near(10.0 * (k < wet ? 2000.0 : 500.0), sft[k].flows("EXT-INFLOW").at(0), 1e-9, 1e-12)) << k;
+    // Rain brings no solute and evaporation takes none.
+    EXPECT_EQ(lkt[k].flows("RAINFALL").at(0), 0.0) << k;
+    EXPECT_EQ(lkt[k].flows("EVAPORATION").at(0), 0.0) << k;
+    if (k > 0) {
+      EXPECT_GT(lake_c, c_lake[k - 1].values.at(0)) << k;  // filling, then concentrated by evaporation
+    }
+  }
+  EXPECT_NEAR(c_lake[wet - 1].values.at(0), 8.96, 0.01);
+  EXPECT_GT(c_lake[all - 1].values.at(0), 2.5 * c_lake[wet - 1].values.at(0));
 }
 
 const std::map<std::string, std::function<void(const fs::path&)>>& checks() {

@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/advanced/gwf_sfr.hpp"
-#include "simulation/lists.hpp"
 #include "transport/gwt.hpp"
-#include "transport/gwt_apt.hpp"
-#include "transport/gwt_fmi.hpp"
-#include "transport/gwt_mvt.hpp"
 #include "transport/transport_fixture.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
@@ -204,86 +199,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MvtFileRun,
                                                     "BEGIN PERIOD 2\n  WEL-1 1 SFR-1 1 FACTOR 1.0\nEND PERIOD\n",
                                                     {0, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A stream transport package until the real one lands: the advanced-package base with no terms
-// of its own (its feature rows, storage, exchange with the cells, the mover terms) following
-// the stream package's budget object.
-class StreamStandIn : public GwtAptType {
- public:
-  static BudgetObjectType* budobj_of(BndType& p) {
-    auto* sfr = dynamic_cast<SfrType*>(&p);
-    return sfr ? sfr->budobj.get() : nullptr;
-  }
-  void pak_find_flow_package() override { apt_find_flow_package(budobj_of); }
-  void pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) override {}
-  void pak_set_stressperiod(int, const std::string&, bool& found) override { found = false; }
-  int pak_get_nbudterms() override { return 0; }
-  void pak_setup_budobj(int&) override {}
-  void pak_fill_budobj(int&, const Array1<double>&, double&, double&) override {}
-  void pak_df_obs() override {}
-};
-
-class MvtStreamRun : public MvtRun {
- protected:
-  void SetUp() override {
-    MvtRun::SetUp();
-    gwt_package_factory()["SFT6"] = {true, [](GwtModelType& m, const PackageSpec& s) {
-                                       auto p = std::make_unique<StreamStandIn>();
-                                       p->bnd_create(s.ipakid, s.ipaknum, s.inunit, s.iout, m.name, s.pakname, "SFT",
-                                                     "SFT", 1, 1);
-                                       p->fmi = m.fmi.get();
-                                       m.nummodel_append_package(std::move(p));
-                                     }};
-  }
-  // The next test starts from the program's own table.
-  void TearDown() override {
-    gwt_package_factory_fill(gwt_package_factory());
-    MvtRun::TearDown();
-  }
-};
-
-// The well pumps 2 from cell 2 and the mover gives it to the reach, which has its transport
-// package: the reach receives 2 times the concentration of the well's cell, and the MVT-FLOW
-// entry, the flow table and the reach's FROM-MVR term show it.
-TEST_F(MvtStreamRun, WellMovesItsCellsConcentrationIntoTheReach) {
-  write_row(true, 5.0, "BEGIN OPTIONS\n  PRINT_FLOWS\n  BUDGET FILEOUT tran.mvt.cbc\nEND OPTIONS\n", {"1.0 3 1.0"});
-  write_tran_nam("", "  SSM6 tran.ssm\n  OC6 tran.oc\n  MVT6 tran.mvt\n  SFT6 tran.sft\n");
-  dir.write("tran.sft",
-            "BEGIN OPTIONS\n  FLOW_PACKAGE_NAME SFR-1\nEND OPTIONS\nBEGIN PACKAGEDATA\n  1 0.0\nEND PACKAGEDATA\n");
-  std::vector<double> well_cell, moved, received, reach;
-  const auto r = run_stepwise({}, [&](GwtModelType& m) {
-    ASSERT_TRUE(m.mvt && m.mvt->budobj);
-    ASSERT_EQ(m.mvt->budobj->terms.size(), 4u);
-    const BudgetTermType& t = m.mvt->budobj->terms[1];  // WEL-1 to SFR-1
-    ASSERT_EQ(t.budterm_get_nlist(), 1);
-    well_cell.push_back(m.x(2));
-    moved.push_back(t.budterm_get_flow(1));
-    auto* sft = dynamic_cast<GwtAptType*>(m.packages.front().get());
-    ASSERT_NE(sft, nullptr);
-    received.push_back(sft->qmfrommvr(1));
-    reach.push_back(sft->xnewpak(1));
-  });
-  ASSERT_EQ(r.status, 0) << r.screen;
-  ASSERT_EQ(moved.size(), 3u);
-  for (std::size_t k = 0; k < moved.size(); ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_GT(well_cell[k], 0.0);
-    EXPECT_DOUBLE_EQ(moved[k], 2.0 * well_cell[k]);
-    // Filled from the last outer iteration's concentrations.
-    EXPECT_NEAR(received[k], moved[k], 1e-9);
-    EXPECT_GT(reach[k], 0.0);
-  }
-  const auto rows = well_rows();
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0][4], "2.00");
-  EXPECT_NE(rows[0][5], "0.00");
-  const auto steps = read_budget("tran.mvt.cbc");
-  ASSERT_EQ(steps.size(), 3u);
-  const test::BudgetTerm& last = steps.back().terms.at(1);
-  EXPECT_EQ(last.text, "MVT-FLOW");
-  ASSERT_EQ(last.flows.size(), 1u);
-  EXPECT_DOUBLE_EQ(last.flows[0], moved.back());
-}
 
 }  // namespace
 }  // namespace qv::gwt_test

@@ -1,0 +1,156 @@
+// End-to-end runs of the transport mover: in one coupled simulation a provider gives its water
+// to a stream reach through the water mover, and the transport mover carries the provider's
+// solute with it. The solute moved in every step is the moved rate times the concentration the
+// water leaves at (the well's cell, the lake, the multi-aquifer well, the unsaturated-zone
+// cell); the provider's term of the water it gives the mover, the transport mover's MVT-FLOW
+// entry and the reach's FROM-MVR term show the same mass, and every budget closes.
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "models/model_run.hpp"
+
+namespace qv {
+namespace {
+
+using test::RunResult;
+
+struct MoverCase {
+  const char* folder;
+  const char* provider;  // the providing flow package, as the mover's flow table names it
+  double rate;           // water moved in every step
+  // Where the concentration the water leaves at is saved, and its value's place in a record.
+  const char* concentration_file;
+  std::size_t concentration_index;
+  // The provider's own transport budget and its term of the water it gives the mover ("" for
+  // a provider without an advanced transport package of its own).
+  const char* provider_budget;
+  const char* provider_term;
+  std::size_t steps;
+  // The cell a stress package takes the moved water from (its solute leaves the model through
+  // the source and sink term there), 0 for an advanced provider.
+  int source_cell;
+  // r = Q dt / V of a provider of constant volume V whose inflow carries 100; 0 for none.
+  double mixing_ratio;
+};
+
+// gtest names a failing case by its folder.
+void PrintTo(const MoverCase& c, std::ostream* os) { *os << c.folder; }
+
+class MoverTransport : public test::ModelCase, public ::testing::WithParamInterface<MoverCase> {
+ protected:
+  // Concentration of the value at `index` of every record of a saved concentration file.
+  std::vector<double> concentrations(const std::string& file, std::size_t index) {
+    std::vector<double> c;
+    for (const auto& rec : read_heads(file)) {
+      EXPECT_GT(rec.values.size(), index);
+      if (rec.values.size() > index) c.push_back(rec.values[index]);
+    }
+    return c;
+  }
+  // The rows of the transport mover's flow tables whose provider is `provider`, as words.
+  std::vector<std::vector<std::string>> table_rows(const std::string& provider) const {
+    std::istringstream in(read_text("tran.lst"));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream words(l);
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) w.push_back(x);
+      if (w.size() == 9 && w[1] == "FLOW" && w[2] == provider) rows.push_back(w);
+    }
+    return rows;
+  }
+};
+
+TEST_P(MoverTransport, ProviderSoluteReachesTheStreamAndEveryBudgetCloses) {
+  const MoverCase& c = GetParam();
+  copy_case(c.folder);
+  const RunResult r = run();
+  QV_SKIP_IF_UNBUILT(r);
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("tran.lst");
+
+  const auto provider_c = concentrations(c.concentration_file, c.concentration_index);
+  const auto reach_c = concentrations("tran.sft.ucn", 0);
+  const auto mover = read_budget("tran.mvt.cbc");
+  const auto reach = read_budget("tran.sft.cbc");
+  const auto model = read_budget("tran.cbc");
+  ASSERT_EQ(provider_c.size(), c.steps);
+  ASSERT_EQ(reach_c.size(), c.steps);
+  ASSERT_EQ(mover.size(), c.steps);
+  ASSERT_EQ(reach.size(), c.steps);
+  ASSERT_EQ(model.size(), c.steps);
+  std::vector<test::BudgetStep> provider;
+  if (*c.provider_budget) {
+    provider = read_budget(c.provider_budget);
+    ASSERT_EQ(provider.size(), c.steps);
+  }
+  const auto rows = table_rows(c.provider);
+  ASSERT_EQ(rows.size(), c.steps) << read_text("tran.lst");
+
+  double mixed = 0.0;
+  for (std::size_t n = 0; n < c.steps; ++n) {
+    SCOPED_TRACE("step " + std::to_string(n + 1));
+    const double moved = c.rate * provider_c[n];
+    ASSERT_GT(moved, 0.0);
+    const double tol = 1e-10 * moved;
+    if (c.mixing_ratio > 0.0) {
+      mixed = (mixed + c.mixing_ratio * 100.0) / (1.0 + c.mixing_ratio);
+      EXPECT_NEAR(provider_c[n], mixed, 1e-10 * mixed);
+    }
+    // One term per provider and receiver package, the provider's first; only the provider
+    // to the reach moves anything.
+    ASSERT_EQ(mover[n].terms.size(), 4u);
+    for (std::size_t k = 0; k < mover[n].terms.size(); ++k) {
+      const test::BudgetTerm& t = mover[n].terms[k];
+      EXPECT_EQ(t.text, "MVT-FLOW");
+      if (k == 1) continue;
+      for (double q : t.flows) EXPECT_EQ(q, 0.0) << "term " << k;
+    }
+    const test::BudgetTerm& moved_term = mover[n].terms[1];
+    ASSERT_EQ(moved_term.flows.size(), 1u);
+    EXPECT_NEAR(moved_term.flows[0], moved, tol);
+    // The reach receives it all and lets it leave with its outflow, the moved water.
+    const test::BudgetTerm* from_mvr = reach[n].find("FROM-MVR");
+    const test::BudgetTerm* outflow = reach[n].find("EXT-OUTFLOW");
+    ASSERT_TRUE(from_mvr && outflow);
+    ASSERT_EQ(from_mvr->flows.size(), 1u);
+    EXPECT_NEAR(from_mvr->flows[0], moved, tol);
+    EXPECT_GT(reach_c[n], 0.0);
+    EXPECT_NEAR(outflow->flows.at(0), -c.rate * reach_c[n], 1e-9 * c.rate * reach_c[n]);
+    if (!provider.empty()) {
+      const test::BudgetTerm* to_mvr = provider[n].find(c.provider_term);
+      ASSERT_TRUE(to_mvr) << c.provider_term;
+      ASSERT_EQ(to_mvr->flows.size(), 1u);
+      EXPECT_NEAR(to_mvr->flows[0], -from_mvr->flows[0], tol);
+    }
+    if (c.source_cell > 0) {
+      const test::BudgetTerm* ssm = model[n].find("SOURCE-SINK MIX");
+      ASSERT_TRUE(ssm);
+      int found = 0;
+      for (std::size_t k = 0; k < ssm->flows.size(); ++k) {
+        if (ssm->nodes.at(k) != c.source_cell) continue;
+        ++found;
+        EXPECT_NEAR(ssm->flows[k], -moved, tol);
+      }
+      EXPECT_EQ(found, 1);
+    }
+    // The flow table: the water rate and the solute it carries, to the table's two decimals
+    // or four significant digits.
+    EXPECT_NEAR(std::stod(rows[n][4]), c.rate, 0.005 + 5e-4 * c.rate);
+    EXPECT_NEAR(std::stod(rows[n][5]), moved, 0.005 + 5e-4 * moved);
+  }
+  expect_budget_file_closes("tran.cbc");
+  expect_budget_file_closes("tran.sft.cbc");
+  if (*c.provider_budget) expect_budget_file_closes(c.provider_budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, MoverTransport,
+    ::testing::Values(
+        // A well pumps 2 from cell 2 of three; the water leaves at the cell's concentration.
+        MoverCase{"well_mover_stream", "WELL", 2.0, "tran.ucn", 1, "", "", 5, 2, 0.0}),
+    [](const auto& info) { return std::string(info.param.folder); });
+
+}  // namespace
+}  // namespace qv

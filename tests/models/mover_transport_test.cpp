@@ -36,7 +36,9 @@ struct MoverCase {
 };
 
 // gtest names a failing case by its folder.
-void PrintTo(const MoverCase& c, std::ostream* os) { *os << c.folder; }
+void PrintTo(const MoverCase& c, std::ostream* os) {
+  *os << c.folder;
+}
 
 class MoverTransport : public test::ModelCase, public ::testing::WithParamInterface<MoverCase> {
  protected:
@@ -149,7 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
     Providers, MoverTransport,
     ::testing::Values(
         // A well pumps 2 from cell 2 of three; the water leaves at the cell's concentration.
-        MoverCase{"well_mover_stream", "WELL", 2.0, "tran.ucn", 1, "", "", 5, 2, 0.0}),
+        MoverCase{"well_mover_stream", "WELL", 2.0, "tran.ucn", 1, "", "", 5, 2, 0.0},
+        // A lake of volume 10000 fed 1000 at 100 loses 1000 through its outlet in steps of 1.
+        MoverCase{"lake_mover_stream", "LAKE", 1000.0, "tran.lkt.ucn", 0, "tran.lkt.cbc", "TO-MVR", 10, 0, 0.1},
+        // A multi-aquifer well pumps 2 from cell 1; the water leaves at the well's concentration.
+        MoverCase{"maw_mover_stream", "WELLS", 2.0, "tran.mwt.ucn", 0, "tran.mwt.cbc", "RATE-TO-MVR", 5, 0, 0.0},
+        // An unsaturated-zone cell rejects 10 of its infiltration; it leaves at the cell's
+        // concentration.
+        MoverCase{"uzf_mover_stream", "UZF", 10.0, "tran.uzt.ucn", 0, "tran.uzt.cbc", "INF-REJ-TO-MVR", 5, 0, 0.0}),
     [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -200,7 +200,7 @@ void GwtModelType::model_ar() {
 }
 
 void GwtModelType::model_rp() {
-  fmi->fmi_rp(*inmvt);
+  fmi->fmi_rp(*inmvt, filename);
   if (*inmvt > 0) mvt->mvt_rp();
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
   if (*inoc > 0) oc->oc_rp();

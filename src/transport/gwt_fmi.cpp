@@ -174,19 +174,23 @@ void GwtFmiType::fmi_allocate_flow_packages(int n) {
 
 // ---- time step ------------------------------------------------------------------------------
 
-void GwtFmiType::fmi_rp(int inmvt) {
+void GwtFmiType::fmi_rp(int inmvt, std::string_view model_file) {
   const auto& t = tdis();
   if (*t.KPER * *t.KSTP != 1) return;
+  // Each error names the file to mend: the model's name file that lacks the transport mover,
+  // or the transport mover's own file (without a file to name the first ends the run at once).
   if (mover_budget && inmvt == 0) {
     sim_store_error(
         "    GWF WATER MOVER IS ACTIVE BUT THE GWT MVT PACKAGE HAS NOT BEEN SPECIFIED.  ACTIVATE GWT MVT PACKAGE.",
-        true);
+        model_file.empty());
+    sim_store_error_filename(model_file, true);
   }
   if (!mover_budget && inmvt > 0) {
     sim_store_error(
         "    GWF WATER MOVER TERMS ARE NOT AVAILABLE BUT THE GWT MVT PACKAGE HAS BEEN ACTIVATED.  GWF-GWT EXCHANGE OR "
         "SPECIFY GWFMOVER IN FMI PACKAGEDATA.",
-        true);
+        false);
+    sim_store_error_unit(inmvt, true);
   }
 }
 

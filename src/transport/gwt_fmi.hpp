@@ -85,7 +85,8 @@ class GwtFmiType : public NumericalPackageType {
 
   virtual void fmi_df(DisBaseType& dis_in, int inssm);
   virtual void fmi_ar(const Array1<int>& ibound_in);
-  virtual void fmi_rp(int inmvt);
+  // model_file: the transport model's name file, named by the error of a missing transport mover.
+  virtual void fmi_rp(int inmvt, std::string_view model_file = {});
   virtual void fmi_ad(const Array1<double>& cnew);
   // Subtracts each cell's flow residual from its diagonal (with the correction only).
   virtual void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);

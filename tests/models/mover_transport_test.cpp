@@ -161,5 +161,61 @@ INSTANTIATE_TEST_SUITE_P(
         MoverCase{"uzf_mover_stream", "UZF", 10.0, "tran.uzt.ucn", 0, "tran.uzt.cbc", "INF-REJ-TO-MVR", 5, 0, 0.0}),
     [](const auto& info) { return std::string(info.param.folder); });
 
+// A transport mover and a water mover come together, and a lake or multi-aquifer well that
+// provides water needs its own transport package: otherwise the run stops naming the file to
+// mend.
+class MoverTransportInput : public test::ModelCase {};
+
+TEST_F(MoverTransportInput, BadInputStopsTheRunNamingTheFile) {
+  struct Edit {
+    std::string file, from, to;
+  };
+  struct Case {
+    const char* name;
+    const char* folder;
+    std::vector<Edit> edits;
+    std::string error;
+    std::string named;
+  };
+  const std::vector<Case> cases{
+      {"a water mover without the transport mover",
+       "well_mover_stream",
+       {{"tran.nam", "  MVT6  tran.mvt\n", ""}},
+       "GWF WATER MOVER IS ACTIVE BUT THE GWT MVT PACKAGE HAS NOT BEEN SPECIFIED.  ACTIVATE GWT MVT PACKAGE.",
+       "tran.nam"},
+      {"the transport mover without a water mover",
+       "well_mover_stream",
+       {{"flow.nam", "  MVR6  flow.mvr\n", ""}, {"flow.wel", "  MOVER\n", ""}, {"flow.sfr", "  MOVER\n", ""}},
+       "GWF WATER MOVER TERMS ARE NOT AVAILABLE BUT THE GWT MVT PACKAGE HAS BEEN ACTIVATED.",
+       "tran.mvt"},
+      {"a lake provider without lake transport",
+       "lake_mover_stream",
+       {{"tran.nam", "  LKT6  tran.lkt  lake-solute\n", ""}},
+       "WATER MOVER PROVIDER LAKE IS A LAK PACKAGE WITHOUT ITS TRANSPORT PACKAGE",
+       "tran.mvt"},
+      {"a multi-aquifer well provider without its transport",
+       "maw_mover_stream",
+       {{"tran.nam", "  MWT6  tran.mwt  well-solute\n", ""}},
+       "WATER MOVER PROVIDER WELLS IS A MAW PACKAGE WITHOUT ITS TRANSPORT PACKAGE",
+       "tran.mvt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copy_case(c.folder);
+    for (const Edit& e : c.edits) edit(e.file, e.from, e.to);
+    const RunResult r = run();
+    EXPECT_EQ(r.status, 2);
+    const auto at = r.listing.find("ERROR REPORT:");
+    ASSERT_NE(at, std::string::npos) << r.listing;
+    // The report wraps long messages; its continuation lines join with one blank.
+    std::string report = r.listing.substr(at);
+    for (auto p = report.find("\n     "); p != std::string::npos; p = report.find("\n     ", p))
+      report.replace(p, 6, " ");
+    EXPECT_NE(report.find(c.error), std::string::npos) << report;
+    EXPECT_NE(report.find("UNIT ERROR REPORT:"), std::string::npos) << report;
+    EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + c.named + "'"), std::string::npos) << report;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,9 +1,10 @@
 // End-to-end runs of the transport mover: in one coupled simulation a provider gives its water
-// to a stream reach through the water mover, and the transport mover carries the provider's
-// solute with it. The solute moved in every step is the moved rate times the concentration the
-// water leaves at (the well's cell, the lake, the multi-aquifer well, the unsaturated-zone
-// cell); the provider's term of the water it gives the mover, the transport mover's MVT-FLOW
-// entry and the reach's FROM-MVR term show the same mass, and every budget closes.
+// to a stream reach (or a reach to a lake) through the water mover, and the transport mover
+// carries the provider's solute with it. The solute moved in every step is the moved rate times
+// the concentration the water leaves at (the well's cell, the lake, the multi-aquifer well, the
+// unsaturated-zone cell, the reach); the provider's term of the water it gives the mover, the
+// transport mover's MVT-FLOW entry and the receiver's FROM-MVR term show the same mass, and
+// every budget closes.
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,17 +17,22 @@ namespace {
 
 using test::RunResult;
 
+// A package end of the move: where its concentration is saved (and the value's place in a
+// record), its own transport budget and its term of the moved water ("" for a stress package
+// without a transport budget of its own).
+struct Feature {
+  const char* concentration_file;
+  std::size_t index;
+  const char* budget;
+  const char* term;
+};
+
 struct MoverCase {
   const char* folder;
   const char* provider;  // the providing flow package, as the mover's flow table names it
   double rate;           // water moved in every step
-  // Where the concentration the water leaves at is saved, and its value's place in a record.
-  const char* concentration_file;
-  std::size_t concentration_index;
-  // The provider's own transport budget and its term of the water it gives the mover ("" for
-  // a provider without an advanced transport package of its own).
-  const char* provider_budget;
-  const char* provider_term;
+  // The provider's term is what it gives the mover; the receiver's, how the water leaves it.
+  Feature from, to;
   std::size_t steps;
   // The cell a stress package takes the moved water from (its solute leaves the model through
   // the source and sink term there), 0 for an advanced provider.
@@ -65,26 +71,26 @@ class MoverTransport : public test::ModelCase, public ::testing::WithParamInterf
   }
 };
 
-TEST_P(MoverTransport, ProviderSoluteReachesTheStreamAndEveryBudgetCloses) {
+TEST_P(MoverTransport, ProviderSoluteReachesTheReceiverAndEveryBudgetCloses) {
   const MoverCase& c = GetParam();
   copy_case(c.folder);
   const RunResult r = run();
   QV_SKIP_IF_UNBUILT(r);
   ASSERT_EQ(r.status, 0) << r.listing << read_text("tran.lst");
 
-  const auto provider_c = concentrations(c.concentration_file, c.concentration_index);
-  const auto reach_c = concentrations("tran.sft.ucn", 0);
+  const auto provider_c = concentrations(c.from.concentration_file, c.from.index);
+  const auto receiver_c = concentrations(c.to.concentration_file, c.to.index);
   const auto mover = read_budget("tran.mvt.cbc");
-  const auto reach = read_budget("tran.sft.cbc");
+  const auto receiver = read_budget(c.to.budget);
   const auto model = read_budget("tran.cbc");
   ASSERT_EQ(provider_c.size(), c.steps);
-  ASSERT_EQ(reach_c.size(), c.steps);
+  ASSERT_EQ(receiver_c.size(), c.steps);
   ASSERT_EQ(mover.size(), c.steps);
-  ASSERT_EQ(reach.size(), c.steps);
+  ASSERT_EQ(receiver.size(), c.steps);
   ASSERT_EQ(model.size(), c.steps);
   std::vector<test::BudgetStep> provider;
-  if (*c.provider_budget) {
-    provider = read_budget(c.provider_budget);
+  if (*c.from.budget) {
+    provider = read_budget(c.from.budget);
     ASSERT_EQ(provider.size(), c.steps);
   }
   const auto rows = table_rows(c.provider);
@@ -101,7 +107,7 @@ TEST_P(MoverTransport, ProviderSoluteReachesTheStreamAndEveryBudgetCloses) {
       EXPECT_NEAR(provider_c[n], mixed, 1e-10 * mixed);
     }
     // One term per provider and receiver package, the provider's first; only the provider
-    // to the reach moves anything.
+    // to the receiver moves anything.
     ASSERT_EQ(mover[n].terms.size(), 4u);
     for (std::size_t k = 0; k < mover[n].terms.size(); ++k) {
       const test::BudgetTerm& t = mover[n].terms[k];
@@ -112,17 +118,17 @@ TEST_P(MoverTransport, ProviderSoluteReachesTheStreamAndEveryBudgetCloses) {
     const test::BudgetTerm& moved_term = mover[n].terms[1];
     ASSERT_EQ(moved_term.flows.size(), 1u);
     EXPECT_NEAR(moved_term.flows[0], moved, tol);
-    // The reach receives it all and lets it leave with its outflow, the moved water.
-    const test::BudgetTerm* from_mvr = reach[n].find("FROM-MVR");
-    const test::BudgetTerm* outflow = reach[n].find("EXT-OUTFLOW");
+    // The receiver gets it all and lets it leave with its outflow, the moved water.
+    const test::BudgetTerm* from_mvr = receiver[n].find("FROM-MVR");
+    const test::BudgetTerm* outflow = receiver[n].find(c.to.term);
     ASSERT_TRUE(from_mvr && outflow);
     ASSERT_EQ(from_mvr->flows.size(), 1u);
     EXPECT_NEAR(from_mvr->flows[0], moved, tol);
-    EXPECT_GT(reach_c[n], 0.0);
-    EXPECT_NEAR(outflow->flows.at(0), -c.rate * reach_c[n], 1e-9 * c.rate * reach_c[n]);
+    EXPECT_GT(receiver_c[n], 0.0);
+    EXPECT_NEAR(outflow->flows.at(0), -c.rate * receiver_c[n], 1e-9 * c.rate * receiver_c[n]);
     if (!provider.empty()) {
-      const test::BudgetTerm* to_mvr = provider[n].find(c.provider_term);
-      ASSERT_TRUE(to_mvr) << c.provider_term;
+      const test::BudgetTerm* to_mvr = provider[n].find(c.from.term);
+      ASSERT_TRUE(to_mvr) << c.from.term;
       ASSERT_EQ(to_mvr->flows.size(), 1u);
       EXPECT_NEAR(to_mvr->flows[0], -from_mvr->flows[0], tol);
     }
@@ -143,22 +149,37 @@ TEST_P(MoverTransport, ProviderSoluteReachesTheStreamAndEveryBudgetCloses) {
     EXPECT_NEAR(std::stod(rows[n][5]), moved, 0.005 + 5e-4 * moved);
   }
   expect_budget_file_closes("tran.cbc");
-  expect_budget_file_closes("tran.sft.cbc");
-  if (*c.provider_budget) expect_budget_file_closes(c.provider_budget);
+  expect_budget_file_closes(c.to.budget);
+  if (*c.from.budget) expect_budget_file_closes(c.from.budget);
 }
+
+const Feature kReach{"tran.sft.ucn", 0, "tran.sft.cbc", "EXT-OUTFLOW"};
 
 INSTANTIATE_TEST_SUITE_P(
     Providers, MoverTransport,
     ::testing::Values(
         // A well pumps 2 from cell 2 of three; the water leaves at the cell's concentration.
-        MoverCase{"well_mover_stream", "WELL", 2.0, "tran.ucn", 1, "", "", 5, 2, 0.0},
+        MoverCase{"well_mover_stream", "WELL", 2.0, {"tran.ucn", 1, "", ""}, kReach, 5, 2, 0.0},
         // A lake of volume 10000 fed 1000 at 100 loses 1000 through its outlet in steps of 1.
-        MoverCase{"lake_mover_stream", "LAKE", 1000.0, "tran.lkt.ucn", 0, "tran.lkt.cbc", "TO-MVR", 10, 0, 0.1},
+        MoverCase{
+            "lake_mover_stream", "LAKE", 1000.0, {"tran.lkt.ucn", 0, "tran.lkt.cbc", "TO-MVR"}, kReach, 10, 0, 0.1},
         // A multi-aquifer well pumps 2 from cell 1; the water leaves at the well's concentration.
-        MoverCase{"maw_mover_stream", "WELLS", 2.0, "tran.mwt.ucn", 0, "tran.mwt.cbc", "RATE-TO-MVR", 5, 0, 0.0},
+        MoverCase{
+            "maw_mover_stream", "WELLS", 2.0, {"tran.mwt.ucn", 0, "tran.mwt.cbc", "RATE-TO-MVR"}, kReach, 5, 0, 0.0},
         // An unsaturated-zone cell rejects 10 of its infiltration; it leaves at the cell's
         // concentration.
-        MoverCase{"uzf_mover_stream", "UZF", 10.0, "tran.uzt.ucn", 0, "tran.uzt.cbc", "INF-REJ-TO-MVR", 5, 0, 0.0}),
+        MoverCase{
+            "uzf_mover_stream", "UZF", 10.0, {"tran.uzt.ucn", 0, "tran.uzt.cbc", "INF-REJ-TO-MVR"}, kReach, 5, 0, 0.0},
+        // A reach fed 2 at 100 gives its outflow to a lake of constant volume, which loses it by
+        // withdrawal.
+        MoverCase{"stream_mover_lake",
+                  "STREAM",
+                  2.0,
+                  {"tran.sft.ucn", 0, "tran.sft.cbc", "TO-MVR"},
+                  {"tran.lkt.ucn", 0, "tran.lkt.cbc", "WITHDRAWAL"},
+                  10,
+                  0,
+                  0.0}),
     [](const auto& info) { return std::string(info.param.folder); });
 
 // A transport mover and a water mover come together, and a lake or multi-aquifer well that

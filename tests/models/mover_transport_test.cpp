@@ -238,5 +238,78 @@ TEST_F(MoverTransportInput, BadInputStopsTheRunNamingTheFile) {
   }
 }
 
+// The transport model run alone on the files the flow run saved (its budget and heads, the
+// water mover's budget, each advanced package's budget) moves the same solute as the coupled
+// run: the same mover, provider and receiver files, and the same model budget.
+TEST_F(MoverTransportInput, TransportRunOnTheFlowRunsFilesMovesTheSame) {
+  struct Case {
+    const char* folder;
+    std::string mover_from, mover_to;  // the edit of the water mover's file that saves its budget
+    std::string packages;              // the FMI entries of the advanced packages' budget files
+    std::vector<std::string> same;
+  };
+  const std::vector<Case> cases{
+      {"well_mover_stream",
+       "END OPTIONS\n",
+       "  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n",
+       "  stream  FILEIN  flow.sfr.cbc\n",
+       {"tran.ucn", "tran.mvt.cbc", "tran.sft.cbc", "tran.sft.ucn"}},
+      {"lake_mover_stream",
+       "BEGIN DIMENSIONS\n",
+       "BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n",
+       "  lake  FILEIN  flow.lak.cbc\n  stream  FILEIN  flow.sfr.cbc\n",
+       {"tran.ucn", "tran.mvt.cbc", "tran.lkt.cbc", "tran.lkt.ucn", "tran.sft.cbc", "tran.sft.ucn"}},
+  };
+  const std::string one_model =
+      "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\nBEGIN MODELS\n  {M}6  {F}.nam  {F}\nEND MODELS\n"
+      "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6  {F}.ims  {F}\nEND SOLUTIONGROUP\n";
+  auto simulation = [&](const std::string& type, const std::string& model) {
+    std::string t = one_model;
+    t.replace(t.find("{M}"), 3, type);
+    for (auto p = t.find("{F}"); p != std::string::npos; p = t.find("{F}")) t.replace(p, 3, model);
+    return t;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    copy_case(c.folder);
+    RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    std::vector<std::string> coupled;
+    for (const auto& f : c.same) coupled.push_back(read_text(f));
+    const auto coupled_budget = read_budget("tran.cbc");
+
+    edit("flow.nam", "BEGIN PACKAGES\n",
+         "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES\n  OC6  flow.oc\n");
+    edit("flow.npf", "BEGIN GRIDDATA\n",
+         "BEGIN OPTIONS\n  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION\nEND OPTIONS\n\nBEGIN GRIDDATA\n");
+    edit("flow.mvr", c.mover_from, c.mover_to);
+    dir.write("flow.oc",
+              "BEGIN OPTIONS\n  HEAD  FILEOUT  flow.hds\n  BUDGET  FILEOUT  flow.cbc\nEND OPTIONS\n"
+              "BEGIN PERIOD 1\n  SAVE  HEAD  ALL\n  SAVE  BUDGET  ALL\nEND PERIOD\n");
+    dir.write("qvsim.nam", simulation("GWF", "flow"));
+    r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+
+    edit("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
+    dir.write("tran.fmi",
+              "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD  FILEIN  flow.hds\n"
+              "  GWFMOVER  FILEIN  flow.mvr.cbc\n" +
+                  c.packages + "END PACKAGEDATA\n");
+    dir.write("qvsim.nam", simulation("GWT", "tran"));
+    r = run();
+    ASSERT_EQ(r.status, 0) << r.listing << read_text("tran.lst");
+    for (std::size_t k = 0; k < c.same.size(); ++k) EXPECT_TRUE(read_text(c.same[k]) == coupled[k]) << c.same[k];
+    // The flow file holds a stress package's water to the mover as a term of its own: the
+    // model budget's entries differ, its totals do not.
+    const auto budget = read_budget("tran.cbc");
+    ASSERT_EQ(budget.size(), coupled_budget.size());
+    for (std::size_t n = 0; n < budget.size(); ++n) {
+      EXPECT_NEAR(budget[n].total_in(), coupled_budget[n].total_in(), 1e-12 * coupled_budget[n].total_in());
+      EXPECT_NEAR(budget[n].total_out(), coupled_budget[n].total_out(), 1e-12 * coupled_budget[n].total_out());
+    }
+    expect_budget_file_closes("tran.cbc");
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -117,20 +117,17 @@ TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
   copy_case("csub_terzaghi");
   const test::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing;
-  const double ss = 1e-4, b = 2.0, dh = 1.0, kv = 1e-3, half = 1.0;
+  const double ss = 1e-4, b = 2.0, dh = 1e4, kv = 1e-3, half = 1.0, area = 1e4;
   const auto budget = read_budget("cell.cbc");
   ASSERT_EQ(budget.size(), 50u);
-  const auto comp = compaction_series(budget, 1.0);
+  const auto comp = compaction_series(budget, area);
   ASSERT_EQ(comp.size(), 50u);
   int checked = 0;
   double worst = 0.0, worst_balance = 0.0;
   for (std::size_t i = 0; i < budget.size(); ++i) {
     const double t = kv / ss * budget[i].totim / (half * half);
-    // The general head's large conductance makes the misfit the linear solve's residual, which
-    // the solver settings bound by INNER_RCLOSE, 1e-7, up to the round-off of terms of 1e6 in the
-    // cell's row. (The solver cannot go much below it here: its steps shrink to nothing once p.Ap
-    // nears the 2.2e-16 that guards its division.)
-    EXPECT_LT(std::fabs(budget[i].total_in() - budget[i].total_out()), 1e-7 + 1e-9) << i;
+    // Every step closes to round-off, also the late ones whose flows have fallen a hundredfold.
+    EXPECT_LE(budget[i].relative_discrepancy(), 1e-8) << i;
     worst_balance = std::max(worst_balance, budget[i].relative_discrepancy());
     const auto* e = budget[i].find("CSUB-ELASTIC");
     ASSERT_NE(e, nullptr);
@@ -152,15 +149,18 @@ TEST_F(CsubCases, DelayInterbedFollowsTerzaghi) {
   EXPECT_EQ(csv[0], "total_inner_iterations,totim,kper,kstp,nouter,dvmax,dvmax_loc,dstoragemax,dstoragemax_loc");
   for (std::size_t i = 1; i < csv.size(); ++i) EXPECT_EQ(std::count(csv[i].begin(), csv[i].end(), ','), 8) << csv[i];
 
-  // Two equivalent beds double the compaction with the same delay heads (up to the general
-  // head's offset of the cell head, flow / conductance).
+  // Two equivalent beds double the compaction with the same delay heads; with the general
+  // head's conductance doubled too, the cell head is the same as well.
   const auto one = comp;
   copy_case("csub_terzaghi");
   edit("cell.csub", "DELAY   0.0  2.0    1.0", "DELAY   0.0  2.0    2.0");
+  edit("cell.ghb", "-1.0e4  1.0e6", "-1.0e4  2.0e6");
   ASSERT_EQ(run().status, 0);
-  const auto two = compaction_series(read_budget("cell.cbc"), 1.0);
+  const auto budget_two = read_budget("cell.cbc");
+  for (const auto& s : budget_two) EXPECT_LE(s.relative_discrepancy(), 1e-8) << s.kstp;
+  const auto two = compaction_series(budget_two, area);
   ASSERT_EQ(two.size(), one.size());
-  for (std::size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(test::near(2.0 * one[i], two[i], 1e-15, 1e-5)) << i;
+  for (std::size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(test::near(2.0 * one[i], two[i], 1e-15, 1e-9)) << i;
 }
 
 // Newton-Raphson solves the same consolidation.

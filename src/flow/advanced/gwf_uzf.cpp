@@ -580,7 +580,10 @@ void UzfType::uzf_solve(bool trial_solve) {
     const double qfrommvr = *imover == 1 ? mover_buffers->pakmvr_get_qfrommvr(i) : 0.0;
     cellgroup.uzc_solve(workgroup, ivc, i, *totfluxtot, *ietflag, *issflag, *iseepflag, xnew(n), qfrommvr, ierr,
                         trial_solve, &trhs1, &thcof1, &deriv1, &wc);
-    if (ierr > 0) sim_store_error("UZF variable NWAVESETS needs to be increased.", true);
+    if (ierr > 0) {
+      sim_store_error("UZF variable NWAVESETS needs to be increased.");
+      parser.parser_store_error_unit();
+    }
     if (*igwetflag > 0) {
       cellgroup.uzc_calc_gwpet(i);
       cellgroup.uzc_gwet(*igwetflag, i, xnew(n), trhs2, thcof2, deriv2);

@@ -224,9 +224,9 @@ void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
   const int kper = npkg_kper(), nper = npkg_nper();
   if (*ninterbeds > 0 && kper > 1 && kper < nper && *iss != 0) {
     sim_store_error("Only the first and last (" + itoa(nper) +
-                        ") stress period can be steady if interbeds are simulated. Stress period " + itoa(kper) +
-                        " has been defined to be steady state.",
-                    true);
+                    ") stress period can be steady if interbeds are simulated. Stress period " + itoa(kper) +
+                    " has been defined to be steady state.");
+    parser.parser_store_error_unit();
   }
   if (*initialized == 0 && *iss == 0) csub_set_initial_state(nodes, hnew);
   if (simctl().retry_count > 0) {

@@ -153,6 +153,14 @@ void with_saved_column(PackageInputs& t) {
   t.base("ogata_banks_saved");
 }
 
+// Two wells with their solute (MWT6) in a coupled run, and two UZF cells with theirs (UZT6).
+void with_mwt(PackageInputs& t) {
+  t.base("well_transport");
+}
+void with_uzt(PackageInputs& t) {
+  t.base("uzt_column");
+}
+
 const char* const kTranGrid = "END PROCESSING GRIDDATA";
 
 // ---- the cases ----------------------------------------------------------------------------
@@ -922,6 +930,127 @@ const PackageInput kCases[] = {
      "column.csub",
      "column.lst",
      "VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   2"},
+    // Solute in the advanced packages.
+    {"mwt_feature_zero",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "  1  RATE  100.0\n", "  0  RATE  100.0\n");
+     },
+     {"    ****ERROR. FEATURENO       0 MUST BE > 0 and <=       2"},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_feature_above_the_wells",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "  2  RATE   50.0\n", "  3  RATE   50.0\n");
+     },
+     {"    ****ERROR. FEATURENO       3 MUST BE > 0 and <=       2"},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_keyword_of_another_variant",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "  2  RATE   50.0\n", "  2  INFILTRATION  50.0\n");
+     },
+     {"Unknown MWT data keyword: INFILTRATION."},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_well_missing_and_well_twice",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "  1  0.0\n  2  0.0\n", "  1  0.0\n  1  0.0\n");
+     },
+     {"ERROR.  DATA FOR FEATURE 1 SPECIFIED 2 TIMES", "ERROR.  NO DATA SPECIFIED FOR FEATURE 2"},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_nonexpanding_matrix",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "  PRINT_INPUT\n", "  PRINT_INPUT\n  DEV_NONEXPANDING_MATRIX\n");
+     },
+     {"Invalid keyword 'DEV_NONEXPANDING_MATRIX' detected in block 'OPTIONS'."},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_flow_package_not_found",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "FLOW_PACKAGE_NAME  WELLS", "FLOW_PACKAGE_NAME  PUMPS");
+     },
+     {"COULD NOT FIND FLOW PACKAGE WITH NAME PUMPS."},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_flow_package_of_another_type",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "FLOW_PACKAGE_NAME  WELLS", "FLOW_PACKAGE_NAME  CHD-1");
+     },
+     {"COULD NOT FIND FLOW PACKAGE WITH NAME CHD-1."},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_flow_model_listed_after",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("qvsim.nam", "  GWF6  flow.nam  flow\n  GWT6  tran.nam  tran\n",
+                "  GWT6  tran.nam  tran\n  GWF6  flow.nam  flow\n");
+     },
+     {"COULD NOT FIND FLOW PACKAGE WITH NAME WELLS."},
+     "tran.mwt",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_concentration_of_a_name_of_two_wells",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt", "  PRINT_INPUT\n", "  PRINT_INPUT\n  BOUNDNAMES\n");
+       t.change("tran.mwt", "  1  0.0\n  2  0.0\n", "  1  0.0  pair\n  2  0.0  pair\n");
+       t.put("tran.mwt.obs", "BEGIN CONTINUOUS  FILEOUT  tran.mwt.obs.csv\n  c  concentration  pair\nEND CONTINUOUS\n");
+     },
+     {"   ERROR: CONCENTRATION for observation C  must be assigned to a feature with a unique boundname."},
+     "tran.mwt.obs",
+     "tran.lst",
+     kTranGrid},
+    {"mwt_exchange_of_no_connection",
+     [](PackageInputs& t) {
+       with_mwt(t);
+       t.change("tran.mwt.obs", "  x1     mwt             1  1\n", "  x1     mwt             1  3\n");
+     },
+     {"   ERROR: MWT  connection number = 3 (does not correspond to control volume  1 )"},
+     "tran.mwt.obs",
+     "tran.lst",
+     kTranGrid},
+    {"uzt_keyword_of_another_variant",
+     [](PackageInputs& t) {
+       with_uzt(t);
+       t.change("tran.uzt", "  2  INFILTRATION  100.0\n", "  2  RATE  100.0\n");
+     },
+     {"Unknown UZT data keyword: RATE."},
+     "tran.uzt",
+     "tran.lst",
+     kTranGrid},
+    {"uzt_feature_above_the_cells",
+     [](PackageInputs& t) {
+       with_uzt(t);
+       t.change("tran.uzt", "  2  UZET  1000.0\n", "  3  UZET  1000.0\n");
+     },
+     {"    ****ERROR. FEATURENO       3 MUST BE > 0 and <=       2"},
+     "tran.uzt",
+     "tran.lst",
+     "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP"},
+    {"uzt_flow_package_not_found",
+     [](PackageInputs& t) {
+       with_uzt(t);
+       t.change("tran.uzt", "FLOW_PACKAGE_NAME  UZF-1", "FLOW_PACKAGE_NAME  UZF-2");
+     },
+     {"COULD NOT FIND FLOW PACKAGE WITH NAME UZF-2."},
+     "tran.uzt",
+     "tran.lst",
+     kTranGrid},
 };
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageInputs, ::testing::ValuesIn(kCases),

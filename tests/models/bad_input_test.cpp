@@ -311,6 +311,19 @@ const PackageInput kCases[] = {
      "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"},
 
     // Multi-aquifer wells.
+    {"maw_head_of_a_name_of_two_wells",
+     [](PackageInputs& t) {
+       t.base("well_transport");
+       t.change("flow.maw", "  HEAD FILEOUT flow.maw.hds\n",
+                "  HEAD FILEOUT flow.maw.hds\n  BOUNDNAMES\n  OBS6  FILEIN  flow.maw.obs\n");
+       t.change("flow.maw", "THIEM  2\n  2", "THIEM  2  pair\n  2");
+       t.change("flow.maw", "THIEM  2\nEND", "THIEM  2  pair\nEND");
+       t.put("flow.maw.obs", "BEGIN CONTINUOUS FILEOUT flow.maw.csv\n  h  head  pair\nEND CONTINUOUS\n");
+     },
+     {"HEAD for observation H must be assigned to a multi-aquifer well with a unique boundname."},
+     "flow.maw",
+     "flow.lst",
+     kFlowGrid},
     {"maw_without_nmawwells",
      [](PackageInputs& t) {
        with_maw(t);
@@ -435,7 +448,6 @@ const PackageInput kCases[] = {
      [](PackageInputs& t) {
        with_sfr(t);
        t.change("flow.sfr", "0.03  1    1.0   0     upper", "0.03  1    1.0   1     upper");
-       t.change("flow.sfr", "0.03  1    1.0   0     lower", "0.03  1    0.0   0     lower");
        t.change("flow.sfr", "BEGIN PERIOD 1\n",
                 "BEGIN DIVERSIONS\n  1  1  2  FRACTION\nEND DIVERSIONS\n\nBEGIN PERIOD 1\n  1  DIVERSION  1  1.5\n");
      },
@@ -443,6 +455,22 @@ const PackageInput kCases[] = {
      "flow.sfr",
      "flow.lst",
      kFlowGrid},
+    {"sfr_fraction_from_a_series_above_one",
+     [](PackageInputs& t) {
+       with_sfr(t);
+       t.change("sim.tdis", "1.0  2  1.0", "2.0  2  1.0");
+       t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TS6  FILEIN  frac.ts\n");
+       t.change("flow.sfr", "0.03  1    1.0   0     upper", "0.03  1    1.0   1     upper");
+       t.change("flow.sfr", "BEGIN PERIOD 1\n",
+                "BEGIN DIVERSIONS\n  1  1  2  FRACTION\nEND DIVERSIONS\n\nBEGIN PERIOD 1\n  1  DIVERSION  1  frac\n");
+       t.put("frac.ts",
+             "BEGIN ATTRIBUTES\n  NAME  frac\n  METHOD  STEPWISE\nEND ATTRIBUTES\n\n"
+             "BEGIN TIMESERIES\n  0.0  0.5\n  1.0  1.5\n  2.0  1.5\nEND TIMESERIES\n");
+     },
+     {"cprior is type FRACTION for diversion no. 1, but divflow not within the range 0.0 to 1.0"},
+     "flow.sfr",
+     "flow.lst",
+     kFirstBudget},
     {"sfr_length_and_slope",
      [](PackageInputs& t) {
        with_sfr(t);
@@ -644,6 +672,18 @@ const PackageInput kCases[] = {
      "row.lak",
      "row.lst",
      kFlowGrid},
+    {"lak_stage_of_a_name_of_two_lakes",
+     [](PackageInputs& t) {
+       with_lak(t);
+       t.change("row.lak", "  NLAKES    1\n", "  NLAKES    2\n");
+       t.change("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  2  10.6  1  pond\n");
+       t.change("row.lak", "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n",
+                "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n  2  1  1 1 4  VERTICAL  0.01  0.0 0.0 0.0 0.0\n");
+     },
+     {"STAGE for observation STAGE  must be assigned to a lake with a unique boundname."},
+     "row.lak",
+     "row.lst",
+     kFlowGrid},
     {"lak_lake_number_out_of_range",
      [](PackageInputs& t) {
        with_lak(t);
@@ -752,6 +792,16 @@ const PackageInput kCases[] = {
      {"IVERTCON for uzf cell 1 cannot name the cell itself."},
      "column.uzf",
      "column.lst",
+     kFlowGrid},
+    {"uzf_ivertcon_loop",
+     [](PackageInputs& t) {
+       t.base("uzt_column");
+       t.change("flow.uzf", "  1  1 1 1  1  0  0.5", "  1  1 1 1  1  2  0.5");
+       t.change("flow.uzf", "  2  1 1 2  1  0  0.5", "  2  1 1 2  1  1  0.5");
+     },
+     {"IVERTCON of uzf cells 1 2 leads back to uzf cell 1."},
+     "flow.uzf",
+     "flow.lst",
      kFlowGrid},
     {"uzf_negative_finf",
      [](PackageInputs& t) {

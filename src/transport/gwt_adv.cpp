@@ -56,7 +56,8 @@ void GwtAdvType::adv_read_options() {
       }
       unit_write(lst, "    ADVECTION WEIGHTING SCHEME HAS BEEN SET TO: " + rtrim(scheme));
     } else {
-      sim_store_error("    Unknown ADVECTION option: " + rtrim(keyword), true);
+      sim_store_error("    Unknown ADVECTION option: " + rtrim(keyword));
+      parser.parser_store_error_unit();
     }
   }
   if (*iadvwt != 1) {

@@ -217,6 +217,15 @@ const PackageInput kCases[] = {
      kFlowGrid},
 
     // Transport: constant concentrations, observations, the immobile domain.
+    {"adv_unknown_option",
+     [](PackageInputs& t) {
+       with_column(t);
+       t.change("tran.adv", "SCHEME  CENTRAL", "SCHEME  CENTRAL\n  WEIGHTING  TVD");
+     },
+     {"    Unknown ADVECTION option: WEIGHTING"},
+     "tran.adv",
+     "tran.lst",
+     kTranGrid},
     {"cnc_cell_twice",
      [](PackageInputs& t) {
        with_column(t);

@@ -453,6 +453,20 @@ const PackageInput kCases[] = {
      "flow.sfr",
      "flow.lst",
      kFlowGrid},
+    {"sfr_upstream_fraction_from_a_series",
+     [](PackageInputs& t) {
+       with_sfr(t);
+       t.change("sim.tdis", "1.0  2  1.0", "2.0  2  1.0");
+       t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TS6  FILEIN  share.ts\n");
+       t.change("flow.sfr", "BEGIN PERIOD 1\n", "BEGIN PERIOD 1\n  2  UPSTREAM_FRACTION  share\n");
+       t.put("share.ts",
+             "BEGIN ATTRIBUTES\n  NAME  share\n  METHOD  STEPWISE\nEND ATTRIBUTES\n\n"
+             "BEGIN TIMESERIES\n  0.0  1.0\n  1.0  0.5\n  2.0  0.5\nEND TIMESERIES\n");
+     },
+     {"Upstream fractions for reach  1 is not equal to one (0.5)."},
+     "flow.sfr",
+     "flow.lst",
+     kFirstBudget},
     {"sfr_fraction_above_one",
      [](PackageInputs& t) {
        with_sfr(t);

@@ -103,7 +103,8 @@ void GwtFmiType::fmi_read_packagedata() {
     std::string fname;
     parser.parser_get_string(fname);
     int unit = io_next_free_unit();
-    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "UNKNOWN");
+    // The flow run's files are read, never created: a missing one is an error naming it.
+    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
     if (name == "GWFBUDGET") {
       *iubud = unit;
       fmi_open_budget_file();

@@ -223,6 +223,8 @@ void GwtFmiType::fmi_close_budget_file() {
 
 void GwtFmiType::fmi_open_head_file() {
   head_reader.hfr_initialize(*iuhds, *iout);
+  // A file without a head record (an empty one) would leave every head at 0 for the whole run.
+  if (head_reader.records_per_step < 1) fail_on_unit("    ***ERROR.  THE HEAD FILE HOLDS NO HEAD RECORD.", *iuhds);
 }
 
 void GwtFmiType::fmi_read_head_step() {

@@ -18,7 +18,7 @@ struct PackageInput {
   const char* label;
   void (*setup)(PackageInputs&);
   std::vector<const char*> messages;  // texts the simulation listing must hold
-  const char* file;                   // the file the error names
+  const char* file;                   // the file the unit error names ("": the message names it)
   const char* listing;                // the model listing
   const char* kept;                   // a text of that listing written before the error
 };
@@ -66,8 +66,10 @@ TEST_P(PackageInputs, EndWithTheMessageTheFileAndStatusTwo) {
   EXPECT_EQ(r.status, 2) << report(r.listing);
   const std::string said = words(r.listing);
   for (const char* m : c.messages) EXPECT_NE(said.find(words(m)), std::string::npos) << m << "\n" << report(r.listing);
-  EXPECT_NE(r.listing.find(std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'"), std::string::npos)
-      << report(r.listing);
+  if (*c.file) {
+    EXPECT_NE(r.listing.find(std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'"), std::string::npos)
+        << report(r.listing);
+  }
   const std::string listing = read_text(c.listing);
   EXPECT_NE(listing.find(c.kept), std::string::npos) << c.kept << "\n" << report(listing);
 }
@@ -290,6 +292,28 @@ const PackageInput kCases[] = {
      {"    ***ERROR. SATURATION NOT FOUND IN BUDGET FILE. SAVE_SATURATION AND SAVE_FLOWS MUST BE ACTIVATED IN THE NPF "
       "PACKAGE."},
      "tran.fmi",
+     "tran.lst",
+     kTranGrid},
+    {"fmi_head_file_missing",
+     [](PackageInputs& t) {
+       with_saved_column(t);
+       t.first_run();
+       with_file_mode(t);
+       t.change("tran.fmi", "FILEIN  flow.hds", "FILEIN  gone.hds");
+     },
+     {"*** ERROR OPENING FILE \"gone.hds\"", "SPECIFIED FILE STATUS: OLD"},
+     "",
+     "tran.lst",
+     kTranGrid},
+    {"fmi_head_file_empty",
+     [](PackageInputs& t) {
+       with_saved_column(t);
+       t.first_run();
+       with_file_mode(t);
+       t.put("flow.hds", "");
+     },
+     {"    ***ERROR.  THE HEAD FILE HOLDS NO HEAD RECORD."},
+     "flow.hds",
      "tran.lst",
      kTranGrid},
     {"fmi_budget_of_another_grid",

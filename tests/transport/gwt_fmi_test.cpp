@@ -182,6 +182,7 @@ class GwtFmiInput : public GwtFmi, public ::testing::WithParamInterface<FmiInput
 
 TEST_P(GwtFmiInput, EndsNamingTheFile) {
   make_grid(Row{1});
+  dir.write("flow.cbc", "");  // the empty budget file of the last case
   EXPECT_EQ(stop_status([&] { make_fmi(GetParam().text); }), 2);
   ASSERT_FALSE(errors().empty());
   EXPECT_EQ(errors().back(), GetParam().error);

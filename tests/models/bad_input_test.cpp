@@ -62,7 +62,8 @@ TEST_P(PackageInputs, EndWithTheMessageTheFileAndStatusTwo) {
   const PackageInput& c = GetParam();
   c.setup(*this);
   if (HasFatalFailure()) return;
-  const RunResult r = run();
+  const RunResult r = run_as_program();
+  EXPECT_FALSE(r.trapped) << r.screen;
   EXPECT_EQ(r.status, 2) << report(r.listing);
   const std::string said = words(r.listing);
   for (const char* m : c.messages) EXPECT_NE(said.find(words(m)), std::string::npos) << m << "\n" << report(r.listing);
@@ -515,6 +516,30 @@ const PackageInput kCases[] = {
              "BEGIN TIMESERIES\n  0.0  0.5\n  1.0  1.5\n  2.0  1.5\nEND TIMESERIES\n");
      },
      {"cprior is type FRACTION for diversion no. 1, but divflow not within the range 0.0 to 1.0"},
+     "flow.sfr",
+     "flow.lst",
+     kFirstBudget},
+    {"sfr_roughness_of_a_period_row",
+     [](PackageInputs& t) {
+       with_sfr(t);
+       t.change("flow.sfr", "  1  INFLOW  3.3333333333333335\n",
+                "  1  INFLOW  3.3333333333333335\n  1  MANNING  0.0\n");
+     },
+     {"Reach     1 Manning's roughness coefficient must be greater than 0.0."},
+     "flow.sfr",
+     "flow.lst",
+     kFlowGrid},
+    {"sfr_roughness_from_a_series",
+     [](PackageInputs& t) {
+       with_sfr(t);
+       t.change("sim.tdis", "1.0  2  1.0", "2.0  2  1.0");
+       t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TS6  FILEIN  n.ts\n");
+       t.change("flow.sfr", "  1  INFLOW  3.3333333333333335\n", "  1  INFLOW  3.3333333333333335\n  1  MANNING  n\n");
+       t.put("n.ts",
+             "BEGIN ATTRIBUTES\n  NAME  n\n  METHOD  STEPWISE\nEND ATTRIBUTES\n\n"
+             "BEGIN TIMESERIES\n  0.0  0.03\n  1.0  0.0\n  2.0  0.0\nEND TIMESERIES\n");
+     },
+     {"Reach     1 Manning's roughness coefficient must be greater than 0.0."},
      "flow.sfr",
      "flow.lst",
      kFirstBudget},

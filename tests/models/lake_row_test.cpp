@@ -155,6 +155,30 @@ TEST_F(LakeRow, SteadyLakeStandsWhereItsWeirTakesTheInflow) {
   expect_budget_file_closes("row.cbc");
 }
 
+// A Manning outlet given a negative slope, in its OUTLETS row or a PERIOD row, lets nothing out
+// (as a roughness of 0 does): the run, with the program's floating-point traps on, goes to its
+// end and the lake's budget closes.
+TEST_F(LakeRow, ManningOutletOfNegativeSlopeLetsNothingOut) {
+  for (const bool in_period : {false, true}) {
+    copy_case("lake_row");
+    if (in_period) {
+      edit("row.lak", "WEIR  10.5  2.0  0.0  0.0", "MANNING  10.5  2.0  0.03  0.001");
+      edit("row.lak", "  1  RAINFALL  0.01\n", "  1  RAINFALL  0.01\n  1  SLOPE  -0.5\n");
+    } else {
+      edit("row.lak", "WEIR  10.5  2.0  0.0  0.0", "MANNING  10.5  2.0  0.03  -0.001");
+    }
+    const RunResult r = run_as_program();
+    EXPECT_FALSE(r.trapped) << r.screen;
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const auto lb = read_budget("row.lak.cbc");
+    ASSERT_EQ(lb.size(), 1u);
+    const test::BudgetTerm* out = lb[0].find("EXT-OUTFLOW");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->flows.at(0), 0.0);
+    expect_budget_file_closes("row.lak.cbc");
+  }
+}
+
 // A transient lake over a storing aquifer, starting below its weir: rainfall fills it, it leaks
 // and then spills; the lake's budget and the model's close at every step.
 TEST_F(LakeRow, TransientLakeWithRainfallClosesItsBudgetEveryStep) {

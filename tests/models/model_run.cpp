@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "discretization/dis_base.hpp"
 #include "model/gwf.hpp"
 #include "model/numerical_model.hpp"
@@ -159,6 +163,26 @@ RunResult ModelCase::run() {
     r.status = run_main(1, kArgv);
     r.screen = screen.str();
   }
+  r.listing = dir.read("qvsim.lst");
+  run_state_reset();
+  return r;
+}
+
+RunResult ModelCase::run_as_program() {
+  RunResult r;
+  // The traps also flush subnormal numbers to zero; the tests after this one keep the
+  // floating-point modes they started with.
+#if defined(__SSE__) || defined(__x86_64__)
+  const unsigned int csr = _mm_getcsr();
+#endif
+  {
+    ScreenCapture screen;
+    r.status = run_main_trapped(1, kArgv, r.trapped);
+    r.screen = screen.str();
+  }
+#if defined(__SSE__) || defined(__x86_64__)
+  _mm_setcsr(csr);
+#endif
   r.listing = dir.read("qvsim.lst");
   run_state_reset();
   return r;

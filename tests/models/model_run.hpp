@@ -18,6 +18,8 @@ struct RunResult {
   int status = -1;
   std::string listing;
   std::string screen;
+  // The run ended on a floating-point trap (run_as_program only).
+  bool trapped = false;
   // Heads in memory at the end of the last time step, by model name (user node order), filled
   // only by run_keeping_heads.
   std::map<std::string, std::vector<double>> heads;
@@ -82,6 +84,8 @@ class ModelCase : public CleanRun {
   void edit(const std::string& file, const std::string& from, const std::string& to);
   // A whole run of qvsim.nam through run_main.
   RunResult run();
+  // The same run with the program's floating-point traps on, as the qvsim command runs it.
+  RunResult run_as_program();
   // The same run through the run driver's stretches, keeping each model's heads from memory
   // just before the final phase.
   RunResult run_keeping_heads();

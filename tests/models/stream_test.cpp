@@ -118,6 +118,26 @@ TEST_F(StreamCase, LossIsFixedWhateverTheHeadBelowTheBed) {
   EXPECT_NEAR(sfr->flows[0], kLoss, 1e-5);
 }
 
+// A negative inflow leaves the reach without depth: the run (with the program's floating-point
+// traps on) goes to its end, the reach holds no water and gives the cell nothing, and the
+// package budget closes.
+TEST_F(StreamCase, NegativeInflowLeavesTheReachDry) {
+  copy_case("stream_losing");
+  edit("flow.sfr", "  1  INFLOW  3.3333333333333335", "  1  INFLOW  -5.0");
+  const RunResult r = run_as_program();
+  EXPECT_FALSE(r.trapped) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto stages = read_heads("flow.stage");
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.back().values.at(0), -1.0e30);
+  const auto budget = read_budget("flow.cbc");
+  ASSERT_FALSE(budget.empty());
+  const test::BudgetTerm* sfr = budget.back().find("SFR");
+  ASSERT_NE(sfr, nullptr);
+  EXPECT_EQ(sfr->flows.at(0), 0.0);
+  expect_budget_file_closes("flow.sfr.cbc");
+}
+
 // The upper cell under the reach is dry, so the reach's loss goes to the cell below it.
 TEST_F(StreamCase, ReachOverADryCellUsesTheCellBelow) {
   copy_case("stream_dry_cell");

@@ -83,8 +83,9 @@ double LakType::lak_calc_outlet_outflow(int ilak, double stage_in, double& avail
       case 1:
         if (d > 0.0) {
           const double n = outrough(k) > 0.0 ? 1.0 / outrough(k) : 0.0;
-          rate = -(std::sqrt(outslope(k)) * outwidth(k) * (std::cbrt(*convlength) * *convtime) *
-                   std::pow(d, 1.6666666666666667) * n);
+          // As a roughness, a slope of 0 or below lets nothing out (no root of a negative).
+          const double s = outslope(k) > 0.0 ? std::sqrt(outslope(k)) : 0.0;
+          rate = -(s * outwidth(k) * (std::cbrt(*convlength) * *convtime) * std::pow(d, 1.6666666666666667) * n);
         }
         break;
       case 2:

@@ -17,6 +17,19 @@
 
 namespace qv {
 
+namespace {
+
+// A roughness of a PERIOD row or of a time series divides the reach's conveyance as the
+// PACKAGEDATA value does, and is checked as that value is.
+void check_roughness(const Array1<double>& rough, int nreaches) {
+  for (int n = 1; n <= nreaches; ++n) {
+    if (!(rough(n) > 0.0))
+      sim_store_error("Reach " + fmt_i(n, 5) + " Manning's roughness coefficient must be greater than 0.0.");
+  }
+}
+
+}  // namespace
+
 // ---- stress period --------------------------------------------------------------------------
 
 void SfrType::bnd_rp() {
@@ -46,6 +59,7 @@ void SfrType::bnd_rp() {
     unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");
   }
   if (check_fractions == 1) sfr_check_ustrf();
+  if (*ionper == kper) check_roughness(rough, *maxbound);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
@@ -209,6 +223,7 @@ void SfrType::bnd_ad() {
   // Values that follow a time series are checked as the values read are.
   if (tsmgr_has_link(*ts_manager, packName, "USTRF")) sfr_check_ustrf();
   for (int j = 1; j <= divflow.size(); ++j) check_fraction_value(j);
+  if (tsmgr_has_link(*ts_manager, packName, "MANNING")) check_roughness(rough, *maxbound);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   if (*naux > 0) {
     for (int i = 1; i <= *maxbound; ++i) {

@@ -59,8 +59,8 @@ void SfrType::sfr_calc_manning_flow(int n, double d, double& qman) const {
 
 void SfrType::sfr_calc_manning_depth(int n, double q, double& d) const {
   const double c = *unitconv * width(n) * std::sqrt(slope(n)) / rough(n);
-  d = std::pow(q / c, 0.6);
-  // A negative flow has no depth (the power would be undefined).
+  // A negative flow has no depth: the power is not taken of it (undefined, and a trap in a run).
+  d = q / c > 0.0 ? std::pow(q / c, 0.6) : 0.0;
   if (!(d >= 1.0e-30)) d = 0.0;
 }
 

@@ -166,6 +166,9 @@ double smooth_retention_power(double a, double b, double c, double alpha, double
 double smooth_cubic_ramp(double top, double bot, double x, double c1, double c2) {
   const double range = top - bot;
   const double d = x - bot;
+  // A ramp of no width (a scaling or reduction length of 0) is a step at bot, as the quotient
+  // would give, without dividing by 0.
+  if (range == 0.0) return d >= 0.0 ? 1.0 : 0.0;
   const double t = d / range;
   if (t < 0.0) return 0.0;
   if (t < 1.0) return (c1 * d / (range * range * range) + c2 / (range * range)) * d * d;
@@ -175,6 +178,7 @@ double smooth_cubic_ramp(double top, double bot, double x, double c1, double c2)
 double smooth_cubic_ramp_deriv(double top, double bot, double x, double c1, double c2) {
   const double range = top - bot;
   const double d = x - bot;
+  if (range == 0.0) return 0.0;  // a step
   const double t = d / range;
   if (!(t >= 0.0 && t < 1.0)) return 0.0;  // also x == bot == top (t is 0/0)
   return (3.0 * c1 * d / (range * range * range) + 2.0 * c2 / (range * range)) * d;

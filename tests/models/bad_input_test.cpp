@@ -12,11 +12,11 @@
 namespace qv::test {
 namespace {
 
-class PackageInputs;
+class CaseFolder;
 
 struct PackageInput {
   const char* label;
-  void (*setup)(PackageInputs&);
+  void (*setup)(CaseFolder&);
   std::vector<const char*> messages;  // texts the simulation listing must hold
   const char* file;                   // the file the unit error names ("": the message names it)
   const char* listing;                // the model listing
@@ -27,7 +27,8 @@ void PrintTo(const PackageInput& c, std::ostream* os) {
   *os << c.label;
 }
 
-class PackageInputs : public ModelCase, public ::testing::WithParamInterface<PackageInput> {
+// A case folder edited by a case's set-up.
+class CaseFolder : public ModelCase {
  public:
   void base(const char* name) { copy_case(name); }
   void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
@@ -38,6 +39,8 @@ class PackageInputs : public ModelCase, public ::testing::WithParamInterface<Pac
     ASSERT_EQ(r.status, 0) << r.listing;
   }
 };
+
+class PackageInputs : public CaseFolder, public ::testing::WithParamInterface<PackageInput> {};
 
 // The end of a listing, where the error report stands.
 std::string report(const std::string& listing) {
@@ -81,7 +84,7 @@ TEST_P(PackageInputs, EndWithTheMessageTheFileAndStatusTwo) {
 const char* const kFlowGrid = "END PROCESSING GRIDDATA";
 const char* const kFirstBudget = "VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1";
 
-void with_buy(PackageInputs& t, const std::string& text) {
+void with_buy(CaseFolder& t, const std::string& text) {
   t.base("confined_1d");
   t.change("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  BUY6  flow.buy\n");
   t.put("flow.buy", text);
@@ -92,25 +95,25 @@ const char* const kBuyOneSpecies =
     "BEGIN PACKAGEDATA\n  1  0.7  0.0  salt  salinity\nEND PACKAGEDATA\n";
 
 // The multi-aquifer well of the Thiem case.
-void with_maw(PackageInputs& t) {
+void with_maw(CaseFolder& t) {
   t.base("thiem");
   t.base("thiem_maw");
 }
 
 // A reach over a cell losing to it, draining to a reach without a cell.
-void with_sfr(PackageInputs& t) {
+void with_sfr(CaseFolder& t) {
   t.base("stream_losing");
 }
 
 const char* const kSfrData = "  1    1 1 1   100.0  10.0  1.0e-4  5.0  1.0    1.0e-3  0.03  1    1.0   0     upper\n";
 
 // A lake over the middle cell of a row.
-void with_lak(PackageInputs& t) {
+void with_lak(CaseFolder& t) {
   t.base("lake_row");
 }
 
 // A lake whose geometry is a table.
-void with_lak_table(PackageInputs& t, const std::string& rows, int nrow) {
+void with_lak_table(CaseFolder& t, const std::string& rows, int nrow) {
   with_lak(t);
   t.change("row.lak", "  NOUTLETS  1\n", "  NOUTLETS  1\n  NTABLES   1\n");
   t.change("row.lak", "BEGIN OUTLETS", "BEGIN TABLES\n  1  TAB6  FILEIN  row.tab\nEND TABLES\n\nBEGIN OUTLETS");
@@ -119,30 +122,30 @@ void with_lak_table(PackageInputs& t, const std::string& rows, int nrow) {
 }
 
 // A UZF cell over a column held by a general head.
-void with_uzf(PackageInputs& t) {
+void with_uzf(CaseFolder& t) {
   t.base("uzf_column");
 }
 
 const char* const kUzfRow = "  1      1 1 1   1         0         1.0      1.0  0.05  0.35  0.05  4.0\n";
 
 // A pumped confined cell without interbeds, and the consolidating delay interbed.
-void with_csub(PackageInputs& t) {
+void with_csub(CaseFolder& t) {
   t.base("csub_pumped");
 }
-void with_delay_bed(PackageInputs& t) {
+void with_delay_bed(CaseFolder& t) {
   t.base("csub_terzaghi");
 }
 
 const char* const kDelayRow = "DELAY   0.0  2.0    1.0  1.0e-4  1.0e-4  0.3    1.0e-3  0.0";
 
 // The transport column with its constant-concentration inlet, run for a few steps.
-void with_column(PackageInputs& t) {
+void with_column(CaseFolder& t) {
   t.base("ogata_banks");
   t.change("sim.tdis", "30.0  600  1.0", "0.5  10  1.0");
 }
 
 // The transport model alone on the files the column's flow model saved.
-void with_file_mode(PackageInputs& t) {
+void with_file_mode(CaseFolder& t) {
   t.put("qvsim.nam",
         "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
         "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
@@ -151,16 +154,16 @@ void with_file_mode(PackageInputs& t) {
         "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD    FILEIN  flow.hds\nEND PACKAGEDATA\n");
 }
 
-void with_saved_column(PackageInputs& t) {
+void with_saved_column(CaseFolder& t) {
   with_column(t);
   t.base("ogata_banks_saved");
 }
 
 // Two wells with their solute (MWT6) in a coupled run, and two UZF cells with theirs (UZT6).
-void with_mwt(PackageInputs& t) {
+void with_mwt(CaseFolder& t) {
   t.base("well_transport");
 }
-void with_uzt(PackageInputs& t) {
+void with_uzt(CaseFolder& t) {
   t.base("uzt_column");
 }
 
@@ -171,19 +174,19 @@ const char* const kTranGrid = "END PROCESSING GRIDDATA";
 const PackageInput kCases[] = {
     // Buoyancy.
     {"buy_nrhospecies_zero",
-     [](PackageInputs& t) { with_buy(t, "BEGIN DIMENSIONS\n  NRHOSPECIES  0\nEND DIMENSIONS\n"); },
+     [](CaseFolder& t) { with_buy(t, "BEGIN DIMENSIONS\n  NRHOSPECIES  0\nEND DIMENSIONS\n"); },
      {"NRHOSPECIES MUST BE GREATER THAN ONE."},
      "flow.buy",
      "flow.lst",
      kFlowGrid},
     {"buy_without_nrhospecies",
-     [](PackageInputs& t) { with_buy(t, "BEGIN DIMENSIONS\nEND DIMENSIONS\n"); },
+     [](CaseFolder& t) { with_buy(t, "BEGIN DIMENSIONS\nEND DIMENSIONS\n"); },
      {"NRHOSPECIES MUST BE GREATER THAN ONE."},
      "flow.buy",
      "flow.lst",
      kFlowGrid},
     {"buy_species_repeated",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_buy(t,
                 "BEGIN DIMENSIONS\n  NRHOSPECIES  2\nEND DIMENSIONS\n\nBEGIN PACKAGEDATA\n  1  0.7  0.0  salt  a\n"
                 "  1  0.7  0.0  salt  b\nEND PACKAGEDATA\n");
@@ -193,7 +196,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"buy_denseref_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_buy(t, std::string("BEGIN OPTIONS\n  DENSEREF  0.0\nEND OPTIONS\n\n") + kBuyOneSpecies);
      },
      {"    DENSEREF MUST BE GREATER THAN ZERO."},
@@ -201,7 +204,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"buy_with_xt3d",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_buy(t, kBuyOneSpecies);
        t.change("flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  XT3D\nEND OPTIONS\n\nBEGIN GRIDDATA");
      },
@@ -210,7 +213,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"buy_species_unlinked",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_buy(t, std::string("BEGIN OPTIONS\n  HHFORMULATION_RHS\nEND OPTIONS\n\n") + kBuyOneSpecies);
      },
      {"BUOYANCY PACKAGE DOES NOT HAVE HAVE A CONCENTRATION SET FOR SPECIES 1. ONE OR MORE MODEL NAMES MAY BE "
@@ -221,7 +224,7 @@ const PackageInput kCases[] = {
 
     // Transport: constant concentrations, observations, the immobile domain.
     {"adv_unknown_option",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_column(t);
        t.change("tran.adv", "SCHEME  CENTRAL", "SCHEME  CENTRAL\n  WEIGHTING  TVD");
      },
@@ -230,7 +233,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"cnc_cell_twice",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_column(t);
        t.change("tran.cnc", "MAXBOUND  1", "MAXBOUND  2");
        t.change("tran.cnc", "  1 1 1  1.0\n", "  1 1 1  1.0\n  1 1 1  2.0\n");
@@ -240,7 +243,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"cnc_series_below_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_column(t);
        t.change("tran.cnc", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  TS6  FILEIN  inlet.ts\n");
        t.change("tran.cnc", "  1 1 1  1.0\n", "  1 1 1  inlet\n");
@@ -254,7 +257,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"},
     {"obs_cells_not_connected",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_column(t);
        t.change("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  OBS6  tran.obs\n");
        t.put("tran.obs", "BEGIN CONTINUOUS FILEOUT tran.obs.csv\n  q13  flow-ja-face  1 1 1  1 1 3\nEND CONTINUOUS\n");
@@ -264,7 +267,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"ist_sorption_not_in_mst",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_column(t);
        t.change(
            "tran.mst", "BEGIN GRIDDATA",
@@ -284,7 +287,7 @@ const PackageInput kCases[] = {
 
     // Transport on the files of a flow run.
     {"fmi_budget_without_saturation",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_saved_column(t);
        t.change("flow.npf", "  SAVE_SATURATION\n", "");
        t.first_run();
@@ -296,7 +299,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"fmi_head_file_missing",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_saved_column(t);
        t.first_run();
        with_file_mode(t);
@@ -307,7 +310,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"fmi_head_file_empty",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_saved_column(t);
        t.first_run();
        with_file_mode(t);
@@ -318,7 +321,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"fmi_budget_of_another_grid",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_saved_column(t);
        t.first_run();
        with_file_mode(t);
@@ -330,7 +333,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"fmi_steps_not_one_for_one",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_saved_column(t);
        t.change("sim.tdis", "  NPER  1", "  NPER  2");
        t.change("sim.tdis", "0.5  10  1.0", "1.0  2  1.0\n  1.0  1  1.0");
@@ -346,7 +349,7 @@ const PackageInput kCases[] = {
 
     // Multi-aquifer wells.
     {"maw_head_of_a_name_of_two_wells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        t.base("well_transport");
        t.change("flow.maw", "  HEAD FILEOUT flow.maw.hds\n",
                 "  HEAD FILEOUT flow.maw.hds\n  BOUNDNAMES\n  OBS6  FILEIN  flow.maw.obs\n");
@@ -359,7 +362,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_without_nmawwells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "  NMAWWELLS  1\n", "");
      },
@@ -368,7 +371,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_without_dimensions",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.put("flow.maw", "BEGIN OPTIONS\nEND OPTIONS\n");
      },
@@ -377,7 +380,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_negative_conductance",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "  1  0.1  -20.0", "  1  1.9947114020071635  -20.0");
      },
@@ -386,7 +389,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_two_connections_to_one_cell",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "THIEM  1", "THIEM  2");
        t.change("flow.maw", "  1  1  1 51 51  0.0  -20.0  0.0  0.0\n",
@@ -397,7 +400,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_strt_below_bottom",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "  1  0.1  -20.0  50.0", "  1  0.1  -20.0  -30.0");
      },
@@ -406,7 +409,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_head_limit_lower_case",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "  1  RATE  -1000.0\n", "  1  RATE  -1000.0\n  1  HEAD_LIMIT  off\n");
      },
@@ -415,7 +418,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"maw_observation_of_no_well",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  OBS6  FILEIN  flow.maw.obs\n");
        t.put("flow.maw.obs", "BEGIN CONTINUOUS FILEOUT flow.maw.csv\n  q21  maw  2  1\nEND CONTINUOUS\n");
@@ -427,7 +430,7 @@ const PackageInput kCases[] = {
 
     // Streams.
     {"sfr_cell_of_unconnected_reach",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.dis", "  NCOL  2", "  NCOL  3");
        t.change("flow.dis", "END GRIDDATA", "  IDOMAIN\n    INTERNAL\n    1 1 0\nEND GRIDDATA");
@@ -438,7 +441,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_dev_no_check",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  DEV_NO_CHECK\n");
      },
@@ -447,7 +450,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_diversions_block_without_diversions",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "BEGIN PERIOD 1", "BEGIN DIVERSIONS\nEND DIVERSIONS\n\nBEGIN PERIOD 1");
      },
@@ -456,7 +459,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_negative_diversion_count",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "0.03  1    1.0   0     upper", "0.03  1    1.0   -1    upper");
      },
@@ -465,7 +468,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_upstream_fractions_not_one",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "  NREACHES  2", "  NREACHES  3");
        t.change("flow.sfr", "0.03  1    1.0   0     upper", "0.03  2    1.0   0     upper");
@@ -479,7 +482,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_upstream_fraction_from_a_series",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("sim.tdis", "1.0  2  1.0", "2.0  2  1.0");
        t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TS6  FILEIN  share.ts\n");
@@ -493,7 +496,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFirstBudget},
     {"sfr_fraction_above_one",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "0.03  1    1.0   0     upper", "0.03  1    1.0   1     upper");
        t.change("flow.sfr", "BEGIN PERIOD 1\n",
@@ -504,7 +507,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_fraction_from_a_series_above_one",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("sim.tdis", "1.0  2  1.0", "2.0  2  1.0");
        t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TS6  FILEIN  frac.ts\n");
@@ -520,7 +523,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFirstBudget},
     {"sfr_roughness_of_a_period_row",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "  1  INFLOW  3.3333333333333335\n",
                 "  1  INFLOW  3.3333333333333335\n  1  MANNING  0.0\n");
@@ -530,7 +533,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_roughness_from_a_series",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("sim.tdis", "1.0  2  1.0", "2.0  2  1.0");
        t.change("flow.sfr", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TS6  FILEIN  n.ts\n");
@@ -544,7 +547,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFirstBudget},
     {"sfr_length_and_slope",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "  1    1 1 1   100.0  10.0  1.0e-4", "  1    1 1 1   0.0  10.0  -1.0e-3");
      },
@@ -553,7 +556,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_bed_bottom_at_cell_bottom",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "1.0e-4  5.0  1.0    1.0e-3  0.03  1    1.0   0     upper",
                 "1.0e-4  1.0  1.0    1.0e-3  0.03  1    1.0   0     upper");
@@ -563,7 +566,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_streambed_thickness_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "1.0e-4  5.0  1.0    1.0e-3  0.03  1    1.0   0     upper",
                 "1.0e-4  5.0  0.0    1.0e-3  0.03  1    1.0   0     upper");
@@ -573,7 +576,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_connection_from_one_side",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "0.03  1    1.0   0     lower", "0.03  0    1.0   0     lower");
        t.change("flow.sfr", "  1  -2\n  2   1\n", "  1  -2\n  2\n");
@@ -583,7 +586,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_reaches_upstream_of_each_other",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "  1  -2\n  2   1\n", "  1  2\n  2  1\n");
      },
@@ -593,7 +596,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_diversion_target_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "0.03  1    1.0   0     upper", "0.03  1    1.0   1     upper");
        t.change("flow.sfr", "BEGIN PERIOD 1\n",
@@ -604,7 +607,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_stage_of_a_name_of_two_reaches",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr", "0.03  1    1.0   0     lower", "0.03  1    1.0   0     upper");
        t.put("flow.sfr.obs", "BEGIN CONTINUOUS FILEOUT flow.sfr.csv\n  stage1  stage  upper\nEND CONTINUOUS\n");
@@ -614,7 +617,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"sfr_observation_of_no_reach",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_sfr(t);
        t.change("flow.sfr.obs", "  stage1   stage            1\n", "  stage1   stage            3\n");
      },
@@ -625,7 +628,7 @@ const PackageInput kCases[] = {
 
     // Lakes and their tables.
     {"lak_without_dimensions",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.put("row.lak", "BEGIN OPTIONS\n  BOUNDNAMES\nEND OPTIONS\n");
      },
@@ -634,7 +637,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_packagedata_where_dimensions_belong",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "BEGIN DIMENSIONS\n  NLAKES    1\n  NOUTLETS  1\nEND DIMENSIONS\n", "");
      },
@@ -643,7 +646,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_lake_twice",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  1  10.6  1  pond\n");
      },
@@ -652,7 +655,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_outlets_block_without_outlets",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  NOUTLETS  1\n", "  NOUTLETS  0\n");
      },
@@ -661,7 +664,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_outlets_without_block",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  NOUTLETS  1\n", "  NOUTLETS  2\n");
        t.change("row.lak", "BEGIN OUTLETS\n  1  1  0  WEIR  10.5  2.0  0.0  0.0\nEND OUTLETS\n", "");
@@ -672,7 +675,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_outlet_type_unknown",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  WEIR  10.5", "  GATE  10.5");
      },
@@ -681,7 +684,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_horizontal_connection_upside_down",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "VERTICAL  0.01  0.0 0.0 0.0 0.0", "HORIZONTAL  0.01  5.0 4.0 10.0 10.0");
      },
@@ -690,7 +693,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_stage_not_fileout",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  STAGE                FILEOUT  row.lak.stg\n", "  STAGE  row.lak.stg\n");
      },
@@ -699,7 +702,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_dev_option",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  BOUNDNAMES\n", "  BOUNDNAMES\n  DEV_MAXIMUM_PERCENT_DIFFERENCE  1.0\n");
      },
@@ -708,7 +711,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_length_conversion_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  BOUNDNAMES\n", "  BOUNDNAMES\n  LENGTH_CONVERSION  0.0\n");
      },
@@ -717,7 +720,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_time_conversion_negative",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  BOUNDNAMES\n", "  BOUNDNAMES\n  TIME_CONVERSION  -1.0\n");
      },
@@ -726,7 +729,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_no_lakebed_and_no_length",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "VERTICAL  0.01  0.0 0.0 0.0 0.0", "HORIZONTAL  NONE  0.0 0.0 0.0 10.0");
      },
@@ -736,7 +739,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_negative_rainfall",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  1  RAINFALL  0.01\n", "  1  RAINFALL  -0.5\n");
      },
@@ -745,7 +748,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_stage_of_a_name_of_two_lakes",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  NLAKES    1\n", "  NLAKES    2\n");
        t.change("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  2  10.6  1  pond\n");
@@ -757,7 +760,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_lake_number_out_of_range",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak", "  1  RAINFALL  0.01\n", "  0  RAINFALL  0.01\n");
      },
@@ -766,7 +769,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"lak_observation_of_no_outlet",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak(t);
        t.change("row.lak.obs", "  spill    outlet   1\n", "  spill    outlet   2\n");
      },
@@ -775,7 +778,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"tab_more_rows_than_nrow",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak_table(t,
                       "  10.0  0.0  1000.0\n  10.5  500.0  1000.0\n  11.0  1000.0  1000.0\n  11.5  1500.0  1000.0\n"
                       "  12.0  2000.0  1000.0\n  12.5  2500.0  1000.0\n",
@@ -786,7 +789,7 @@ const PackageInput kCases[] = {
      "row.lst",
      kFlowGrid},
     {"tab_equal_stages",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_lak_table(t, "  10.0  0.0  1000.0\n  10.5  500.0  1000.0\n  10.5  1000.0  1000.0\n  11.0  1500.0  1000.0\n",
                       4);
      },
@@ -798,7 +801,7 @@ const PackageInput kCases[] = {
 
     // The unsaturated zone.
     {"uzf_thts_at_thtr",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "0.05  0.35  0.05  4.0", "0.05  0.05  0.05  4.0");
      },
@@ -807,7 +810,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_surfdep_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "0         1.0      1.0", "0         0.0      1.0");
      },
@@ -816,7 +819,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_surfdep_of_the_cell_thickness",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "0         1.0      1.0", "0         20.5     1.0");
      },
@@ -825,7 +828,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_landflag_negative",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "1 1 1   1         0", "1 1 1   -1        0");
      },
@@ -834,7 +837,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_cells_over_one_cell",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "NUZFCELLS    1", "NUZFCELLS    2");
        t.change("column.uzf", kUzfRow,
@@ -847,7 +850,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_dimensions_only_nuzfcells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "  NTRAILWAVES  7\n  NWAVESETS    40\n", "");
      },
@@ -857,7 +860,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_ivertcon_itself",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "1 1 1   1         0", "1 1 1   1         1");
      },
@@ -866,7 +869,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_ivertcon_loop",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        t.base("uzt_column");
        t.change("flow.uzf", "  1  1 1 1  1  0  0.5", "  1  1 1 1  1  2  0.5");
        t.change("flow.uzf", "  2  1 1 2  1  0  0.5", "  2  1 1 2  1  1  0.5");
@@ -876,7 +879,7 @@ const PackageInput kCases[] = {
      "flow.lst",
      kFlowGrid},
     {"uzf_negative_finf",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "  1      0.1   0.0", "  1      -0.1  0.0");
      },
@@ -885,7 +888,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFlowGrid},
     {"uzf_negative_finf_from_a_series",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  TS6  FILEIN  finf.ts\n");
        t.change("column.uzf", "  1      0.1   0.0", "  1      finf  0.0");
@@ -898,7 +901,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFirstBudget},
     {"uzf_too_many_waves",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "  NTRAILWAVES  7\n  NWAVESETS    40\n", "  NTRAILWAVES  2\n  NWAVESETS    2\n");
        t.change("column.uzf", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  TS6  FILEIN  finf.ts\n");
@@ -913,7 +916,7 @@ const PackageInput kCases[] = {
      "column.lst",
      kFirstBudget},
     {"uzf_water_content_at_depth_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzf(t);
        t.change("column.uzf", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  OBS6  FILEIN  column.uzf.obs\n");
        t.put("column.uzf.obs",
@@ -926,7 +929,7 @@ const PackageInput kCases[] = {
 
     // Compaction.
     {"csub_without_griddata",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_csub(t);
        t.change("cell.csub",
                 "BEGIN GRIDDATA\n  CG_SKE_CR\n    CONSTANT  1.0e-4\n  CG_THETA\n    CONSTANT  0.3\nEND GRIDDATA\n", "");
@@ -937,7 +940,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_with_specific_storage",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_csub(t);
        t.change("cell.sto", "  SS\n    CONSTANT  0.0", "  SS\n    CONSTANT  1.0e-5");
      },
@@ -947,7 +950,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_even_delay_cells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", "  HEAD_BASED\n", "");
        t.change("cell.csub", "NDELAYCELLS  19", "NDELAYCELLS  18");
@@ -957,7 +960,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_no_delay_cells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", "NDELAYCELLS  19", "NDELAYCELLS  0");
      },
@@ -966,7 +969,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_interbed_without_row",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", "NINTERBEDS  1", "NINTERBEDS  2");
      },
@@ -975,7 +978,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_interbed_twice",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", std::string("  1   1 1 1  ") + kDelayRow + "\n",
                 std::string("  1   1 1 1  ") + kDelayRow + "\n  1   1 1 1  " + kDelayRow + "\n");
@@ -985,7 +988,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_delay_kv_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", "0.3    1.0e-3  0.0", "0.3    0.0     0.0");
      },
@@ -994,7 +997,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_delay_rnb_below_one",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", "DELAY   0.0  2.0    1.0", "DELAY   0.0  2.0    0.5");
      },
@@ -1003,7 +1006,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_porosity_one",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_csub(t);
        t.change("cell.csub", "  HEAD_BASED\n", "");
        t.change("cell.csub", "  CG_THETA\n    CONSTANT  0.3", "  CG_THETA\n    CONSTANT  1.0");
@@ -1014,7 +1017,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_steady_period_between",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("sim.tdis", "  NPER  1", "  NPER  3");
        t.change("sim.tdis", "  0.2  50  1.1\n", "  0.2  2  1.0\n  0.2  2  1.0\n  0.2  2  1.0\n");
@@ -1026,7 +1029,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      "VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    2, STRESS PERIOD   1"},
     {"csub_more_stress_rows_than_maxsig0",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_csub(t);
        t.change("cell.csub", "  NINTERBEDS  0\n", "  NINTERBEDS  0\n  MAXSIG0  1\n");
        t.change("cell.csub", "END GRIDDATA\n",
@@ -1037,7 +1040,7 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_delay_cell_observation_out_of_range",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_delay_bed(t);
        t.change("cell.csub", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  OBS6  FILEIN  cell.csub.obs\n");
        t.put("cell.csub.obs", "BEGIN CONTINUOUS FILEOUT cell.csub.csv2\n  h20  delay-head  1  20\nEND CONTINUOUS\n");
@@ -1047,14 +1050,14 @@ const PackageInput kCases[] = {
      "cell.lst",
      kFlowGrid},
     {"csub_negative_effective_stress",
-     [](PackageInputs& t) { t.base("csub_rising"); },
+     [](CaseFolder& t) { t.base("csub_rising"); },
      {"Small to negative effective stress"},
      "column.csub",
      "column.lst",
      "VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   2"},
     // Solute in the advanced packages.
     {"mwt_feature_zero",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "  1  RATE  100.0\n", "  0  RATE  100.0\n");
      },
@@ -1063,7 +1066,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_feature_above_the_wells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "  2  RATE   50.0\n", "  3  RATE   50.0\n");
      },
@@ -1072,7 +1075,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_keyword_of_another_variant",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "  2  RATE   50.0\n", "  2  INFILTRATION  50.0\n");
      },
@@ -1081,7 +1084,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_well_missing_and_well_twice",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "  1  0.0\n  2  0.0\n", "  1  0.0\n  1  0.0\n");
      },
@@ -1090,7 +1093,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_nonexpanding_matrix",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "  PRINT_INPUT\n", "  PRINT_INPUT\n  DEV_NONEXPANDING_MATRIX\n");
      },
@@ -1099,7 +1102,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_flow_package_not_found",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "FLOW_PACKAGE_NAME  WELLS", "FLOW_PACKAGE_NAME  PUMPS");
      },
@@ -1108,7 +1111,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_flow_package_of_another_type",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "FLOW_PACKAGE_NAME  WELLS", "FLOW_PACKAGE_NAME  CHD-1");
      },
@@ -1117,7 +1120,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_flow_model_listed_after",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("qvsim.nam", "  GWF6  flow.nam  flow\n  GWT6  tran.nam  tran\n",
                 "  GWT6  tran.nam  tran\n  GWF6  flow.nam  flow\n");
@@ -1127,7 +1130,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_concentration_of_a_name_of_two_wells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt", "  PRINT_INPUT\n", "  PRINT_INPUT\n  BOUNDNAMES\n");
        t.change("tran.mwt", "  1  0.0\n  2  0.0\n", "  1  0.0  pair\n  2  0.0  pair\n");
@@ -1138,7 +1141,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"mwt_exchange_of_no_connection",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_mwt(t);
        t.change("tran.mwt.obs", "  x1     mwt             1  1\n", "  x1     mwt             1  3\n");
      },
@@ -1147,7 +1150,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"uzt_keyword_of_another_variant",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzt(t);
        t.change("tran.uzt", "  2  INFILTRATION  100.0\n", "  2  RATE  100.0\n");
      },
@@ -1156,7 +1159,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      kTranGrid},
     {"uzt_feature_above_the_cells",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzt(t);
        t.change("tran.uzt", "  2  UZET  1000.0\n", "  3  UZET  1000.0\n");
      },
@@ -1165,7 +1168,7 @@ const PackageInput kCases[] = {
      "tran.lst",
      "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP"},
     {"uzt_flow_package_not_found",
-     [](PackageInputs& t) {
+     [](CaseFolder& t) {
        with_uzt(t);
        t.change("tran.uzt", "FLOW_PACKAGE_NAME  UZF-1", "FLOW_PACKAGE_NAME  UZF-2");
      },
@@ -1176,6 +1179,49 @@ const PackageInput kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageInputs, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Values at the edge of what the checks accept run to their end with the program's
+// floating-point traps on, and the model budget closes.
+struct EdgeInput {
+  const char* label;
+  void (*setup)(CaseFolder&);
+  const char* budget;  // the model's budget file
+};
+
+void PrintTo(const EdgeInput& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class EdgeInputRuns : public CaseFolder, public ::testing::WithParamInterface<EdgeInput> {};
+
+const EdgeInput kEdges[] = {
+    // A delay interbed of no thickness (its strain is 0) has no delay cells to drain.
+    {"csub_delay_bed_of_no_thickness",
+     [](CaseFolder& t) {
+       with_delay_bed(t);
+       t.change("cell.csub", "DELAY   0.0  2.0", "DELAY   0.0  0.0");
+     },
+     "cell.cbc"},
+    // A rate-scaling length of 0 switches the pumping off at the pump elevation in one step.
+    {"maw_rate_scaling_of_no_length",
+     [](CaseFolder& t) {
+       with_maw(t);
+       t.change("flow.maw", "  1  RATE  -1000.0\n", "  1  RATE  -1000.0\n  1  RATE_SCALING  -10.0  0.0\n");
+     },
+     "flow.cbc"},
+};
+
+TEST_P(EdgeInputRuns, RunToTheirEndUnderTheTraps) {
+  const EdgeInput& c = GetParam();
+  c.setup(*this);
+  const RunResult r = run_as_program();
+  EXPECT_FALSE(r.trapped) << r.screen;
+  ASSERT_EQ(r.status, 0) << report(r.listing);
+  expect_budget_file_closes(c.budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, EdgeInputRuns, ::testing::ValuesIn(kEdges),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

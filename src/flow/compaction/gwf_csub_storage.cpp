@@ -451,6 +451,7 @@ void GwfCsubType::csub_delay_exchange(int ib, double& c, double& r) const {
 }
 
 double GwfCsubType::csub_delay_boundary_flow(int ib, int n, double hcell) const {
+  if (thickini(ib) <= 0.0) return 0.0;  // a bed of no thickness has no delay cells to drain
   const int k = idelay(ib);
   return 2.0 * kv(ib) / dbdzini(n, k) * (hcell - dbh(n, k));
 }

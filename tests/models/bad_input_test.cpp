@@ -166,6 +166,13 @@ void with_mwt(CaseFolder& t) {
 void with_uzt(CaseFolder& t) {
   t.base("uzt_column");
 }
+// A lake fed by an inflow with its solute (LKT6), a reach with its solute (SFT6).
+void with_lkt(CaseFolder& t) {
+  t.base("lake_transport");
+}
+void with_sft(CaseFolder& t) {
+  t.base("stream_transport");
+}
 
 const char* const kTranGrid = "END PROCESSING GRIDDATA";
 
@@ -1174,6 +1181,71 @@ const PackageInput kCases[] = {
      },
      {"COULD NOT FIND FLOW PACKAGE WITH NAME UZF-2."},
      "tran.uzt",
+     "tran.lst",
+     kTranGrid},
+    {"lkt_keyword_of_a_stream",
+     [](CaseFolder& t) {
+       with_lkt(t);
+       t.change("tran.lkt", "  1  EXT-INFLOW  100.0\n", "  1  INFLOW  100.0\n");
+     },
+     {"Unknown LKT data keyword: INFLOW."},
+     "tran.lkt",
+     "tran.lst",
+     kTranGrid},
+    {"lkt_feature_above_the_lakes",
+     [](CaseFolder& t) {
+       with_lkt(t);
+       t.change("tran.lkt", "  1  EXT-INFLOW  100.0\n", "  2  EXT-INFLOW  100.0\n");
+     },
+     {"    ****ERROR. FEATURENO       2 MUST BE > 0 and <=       1"},
+     "tran.lkt",
+     "tran.lst",
+     kTranGrid},
+    {"lkt_flow_package_not_found",
+     [](CaseFolder& t) {
+       with_lkt(t);
+       t.change("tran.lkt", "FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  pond");
+     },
+     {"COULD NOT FIND FLOW PACKAGE WITH NAME POND."},
+     "tran.lkt",
+     "tran.lst",
+     kTranGrid},
+    {"sft_keyword_of_a_lake",
+     [](CaseFolder& t) {
+       with_sft(t);
+       t.change("tran.sft", "  1  INFLOW  100.0\n", "  1  EXT-INFLOW  100.0\n");
+     },
+     {"Unknown SFT data keyword: EXT-INFLOW."},
+     "tran.sft",
+     "tran.lst",
+     kTranGrid},
+    {"sft_withdrawal",
+     [](CaseFolder& t) {
+       with_sft(t);
+       t.change("tran.sft", "  1  INFLOW  100.0\n", "  1  WITHDRAWAL  100.0\n");
+     },
+     {"Unknown SFT data keyword: WITHDRAWAL."},
+     "tran.sft",
+     "tran.lst",
+     kTranGrid},
+    {"sft_flow_package_of_another_type",
+     [](CaseFolder& t) {
+       with_sft(t);
+       t.change("tran.sft", "FLOW_PACKAGE_NAME  stream", "FLOW_PACKAGE_NAME  CHD-1");
+     },
+     {"COULD NOT FIND FLOW PACKAGE WITH NAME CHD-1."},
+     "tran.sft",
+     "tran.lst",
+     kTranGrid},
+    {"mvt_without_a_flow_mover",
+     [](CaseFolder& t) {
+       with_lkt(t);
+       t.change("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  MVT6  tran.mvt\n");
+       t.put("tran.mvt", "BEGIN OPTIONS\nEND OPTIONS\n");
+     },
+     {"    GWF WATER MOVER TERMS ARE NOT AVAILABLE BUT THE GWT MVT PACKAGE HAS BEEN ACTIVATED.  GWF-GWT EXCHANGE OR "
+      "SPECIFY GWFMOVER IN FMI PACKAGEDATA."},
+     "tran.mvt",
      "tran.lst",
      kTranGrid},
 };

@@ -420,12 +420,6 @@ void GwfDisType::get_cellxy(int node, double& xcell, double& ycell) {
   ycell = celly(i);
 }
 
-void GwfDisType::get_dis_type(std::string& dis_type) {
-  dis_type = "DIS";
-}
-bool GwfDisType::supports_layers() {
-  return true;
-}
 std::optional<GridShape> GwfDisType::grid_shape() {
   return GridShape{*ncol, *nrow, *nlay};
 }

@@ -33,6 +33,8 @@ class GwfDisType : public DisBaseType {
   Array1<double> cellx;
   Array1<double> celly;
 
+  GwfDisType() : DisBaseType(GridKind{"DIS", true}) {}
+
   void dis_df() override;
   void dis_da() override;
   int get_nodenumber_idx3(int k, int i, int j, int icheck) override;
@@ -42,8 +44,6 @@ class GwfDisType : public DisBaseType {
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
   void get_cellxy(int node, double& xcell, double& ycell) override;
-  void get_dis_type(std::string& dis_type) override;
-  bool supports_layers() override;
   void dis_allocate_scalars(std::string_view model_name) override;
   void dis_allocate_arrays() override;
   void write_grb(const Array1<int>& icelltype) override;

@@ -275,10 +275,15 @@ void DisBaseType::get_cellxy(int, double& xcell, double& ycell) {
   stub_plain("get_cellxy");
 }
 void DisBaseType::get_dis_type(std::string& dis_type) {
+  if (kind_) {
+    dis_type = kind_->dis_type;
+    return;
+  }
   dis_type = "Not implemented";
   stub_plain("get_dis_type");
 }
 bool DisBaseType::supports_layers() {
+  if (kind_) return kind_->layered;
   stub("supports_layers");
 }
 

@@ -44,8 +44,17 @@ struct GridShape {
   int nlay = 0;
 };
 
+// What a concrete grid tells the base at construction: its type word ("DIS", "DISV", "DISU")
+// and whether its arrays may be read layer by layer.
+struct GridKind {
+  const char* dis_type = "";
+  bool layered = false;
+};
+
 class DisBaseType {
  public:
+  DisBaseType() = default;
+  explicit DisBaseType(const GridKind& kind) : kind_(kind) {}
   virtual ~DisBaseType() = default;
 
   std::string mem_path;      // "<model>/DIS"
@@ -117,6 +126,7 @@ class DisBaseType {
   virtual void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                                  double& ycomp, double& zcomp, double& conlen);
   virtual void get_cellxy(int node, double& xcell, double& ycell);
+  // The type word and the layering of the grid's kind; a grid without one stops with a program error.
   virtual void get_dis_type(std::string& dis_type);
   virtual bool supports_layers();
 
@@ -197,6 +207,7 @@ class DisBaseType {
                                   double& conlen);
 
  private:
+  std::optional<GridKind> kind_;
   // The cell id reader of nodeu_from_string and nodeu_from_cellid; `source` opens the message
   // that quotes line when the cell is outside the grid.
   int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,

@@ -486,12 +486,6 @@ void GwfDisuType::get_cellxy(int node, double& xcell, double& ycell) {
   ycell = cellxy(2, u);
 }
 
-void GwfDisuType::get_dis_type(std::string& dis_type) {
-  dis_type = "DISU";
-}
-bool GwfDisuType::supports_layers() {
-  return false;
-}
 std::optional<GridShape> GwfDisuType::grid_shape() {
   return GridShape{*nodesuser, 1, 1};
 }

@@ -44,6 +44,8 @@ class GwfDisuType : public DisBaseType {
   Array1<int> idomain;         // NODESUSER
   bool angldegx_given = false;
 
+  GwfDisuType() : DisBaseType(GridKind{"DISU", false}) {}
+
   void dis_df() override;
   void dis_da() override;
   void nodeu_to_string(int nodeu, std::string& str) override;
@@ -52,8 +54,6 @@ class GwfDisuType : public DisBaseType {
                          double& ycomp, double& zcomp, double& conlen) override;
   // The cell centre; (0, 0) on a grid without vertices, which has no centres.
   void get_cellxy(int node, double& xcell, double& ycell) override;
-  void get_dis_type(std::string& dis_type) override;
-  bool supports_layers() override;
   void dis_allocate_scalars(std::string_view model_name) override;
   void dis_allocate_arrays() override;
   void write_grb(const Array1<int>& icelltype) override;

@@ -381,12 +381,6 @@ void GwfDisvType::get_cellxy(int node, double& xcell, double& ycell) {
   ycell = cellxy(2, j);
 }
 
-void GwfDisvType::get_dis_type(std::string& dis_type) {
-  dis_type = "DISV";
-}
-bool GwfDisvType::supports_layers() {
-  return true;
-}
 std::optional<GridShape> GwfDisvType::grid_shape() {
   return GridShape{*ncpl, 1, *nlay};
 }

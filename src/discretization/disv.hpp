@@ -42,6 +42,8 @@ class GwfDisvType : public DisBaseType {
   DisvGeomType cell1;
   DisvGeomType cell2;
 
+  GwfDisvType() : DisBaseType(GridKind{"DISV", true}) {}
+
   void dis_df() override;
   void dis_da() override;
   int get_nodenumber_idx2(int k, int j, int icheck) override;
@@ -50,8 +52,6 @@ class GwfDisvType : public DisBaseType {
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;
   void get_cellxy(int node, double& xcell, double& ycell) override;
-  void get_dis_type(std::string& dis_type) override;
-  bool supports_layers() override;
   void dis_allocate_scalars(std::string_view model_name) override;
   void dis_allocate_arrays() override;
   void write_grb(const Array1<int>& icelltype) override;

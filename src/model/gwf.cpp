@@ -576,7 +576,7 @@ void GwfModelType::model_fp() {
 void GwfModelType::model_da() {
   // Every part releases its storage here, whether or not its file was given; the objects
   // themselves live until the model is destroyed, after every deallocation phase of the run.
-  if (dis) dis->dis_da();
+  // The base releases the grid, the budget and the stress packages.
   if (ic) ic->ic_da();
   if (npf) npf->npf_da();
   if (xt3d) xt3d->xt3d_da();
@@ -584,12 +584,10 @@ void GwfModelType::model_da() {
   if (gnc) gnc->gnc_da();
   if (sto) sto->sto_da();
   if (csub) csub->csub_da();
-  budget.budget_da();
   if (hfb) hfb->hfb_da();
   if (mvr) mvr->mvr_da();
   if (oc) oc->oc_da();
   if (obs) obs->obs_da();
-  for (auto& p : packages) p->bnd_da();
   for (int** p : {&inic, &inoc, &innpf, &inbuy, &insto, &incsub, &inmvr, &inhfb, &ingnc, &inobs, &iss, &inewtonur})
     mem_deallocate(*p);
   NumericalModelType::model_da();

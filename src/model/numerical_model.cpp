@@ -57,6 +57,9 @@ void NumericalModelType::release_view(Array1<T>& view, std::string_view name) {
 }
 
 void NumericalModelType::model_da() {
+  if (dis) dis->dis_da();
+  budget.budget_da();
+  for (auto& p : packages) p->bnd_da();
   mem_deallocate(neq);
   mem_deallocate(nja);
   mem_deallocate(icnvg);

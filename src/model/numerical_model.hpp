@@ -143,7 +143,7 @@ class NumericalModelType : public BaseModelType {
   Array1<int> ia;                                  // views of the grid's connection rows
   Array1<int> ja;
 
-  // Releases the fields above, then the base's.
+  // Releases the grid, the budget and the stress packages, the fields above, then the base's.
   void model_da() override;
   // The base's scalars, then NEQ, NJA, ICNVG, MOFFSET (all 0).
   void model_allocate_scalars(std::string_view modelname) override;

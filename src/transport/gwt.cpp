@@ -361,8 +361,8 @@ void GwtModelType::gwt_ot_bdsummary(int ibudfl, int& ipflag) {
 
 void GwtModelType::model_da() {
   // Every part releases its storage here; the objects live until the model is destroyed,
-  // after every deallocation phase of the run.
-  if (dis) dis->dis_da();
+  // after every deallocation phase of the run. The base releases the grid, the budget and the
+  // stress packages.
   if (ic) ic->ic_da();
   if (fmi) fmi->fmi_da();
   if (adv) adv->adv_da();
@@ -370,10 +370,8 @@ void GwtModelType::model_da() {
   if (ssm) ssm->ssm_da();
   if (mst) mst->mst_da();
   if (mvt) mvt->mvt_da();
-  budget.budget_da();
   if (oc) oc->oc_da();
   if (obs) obs->obs_da();
-  for (auto& p : packages) p->bnd_da();
   for (int** p : {&inic, &infmi, &inadv, &indsp, &inssm, &inmst, &inmvt, &inoc, &inobs}) mem_deallocate(*p);
   NumericalModelType::model_da();
 }

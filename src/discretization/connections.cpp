@@ -194,15 +194,12 @@ void ConnectionsType::con_da() {
   release_unless_alias(iausr, ia, "IAUSR", mem_path);
   release_unless_alias(jausr, ja, "JAUSR", mem_path);
   release_unless_alias(mask, ja, "MASK", mem_path);
-  mem_deallocate(ia, "IA", mem_path);
-  mem_deallocate(ja, "JA", mem_path);
-  mem_deallocate(isym, "ISYM", mem_path);
-  mem_deallocate(jas, "JAS", mem_path);
-  mem_deallocate(hwva, "HWVA", mem_path);
-  mem_deallocate(anglex, "ANGLEX", mem_path);
-  mem_deallocate(ihc, "IHC", mem_path);
-  mem_deallocate(cl1, "CL1", mem_path);
-  mem_deallocate(cl2, "CL2", mem_path);
+  const std::pair<Array1<int>*, const char*> ints[] = {
+      {&ia, "IA"}, {&ja, "JA"}, {&isym, "ISYM"}, {&jas, "JAS"}, {&ihc, "IHC"}};
+  for (const auto& [a, name] : ints) mem_deallocate(*a, name, mem_path);
+  const std::pair<Array1<double>*, const char*> reals[] = {
+      {&hwva, "HWVA"}, {&anglex, "ANGLEX"}, {&cl1, "CL1"}, {&cl2, "CL2"}};
+  for (const auto& [a, name] : reals) mem_deallocate(*a, name, mem_path);
 }
 
 void ConnectionsType::stop_if_errors() {

@@ -43,53 +43,63 @@ void SfrType::npkg_allocate_scalars() {
   mem_setptr(iss, "ISS", memoryPathModel);
 }
 
+void SfrType::sfr_add_array(Array1<int>& a, int n, const char* name, int value) {
+  npkg_add_array(a, n, name, value);
+  int_arrays_.emplace_back(&a, name);
+}
+
+void SfrType::sfr_add_array(Array1<double>& a, int n, const char* name) {
+  npkg_add_array(a, n, name);
+  real_arrays_.emplace_back(&a, name);
+}
+
 void SfrType::sfr_allocate_arrays() {
   const int nr = *maxbound;
   mem_allocate(sfrname, LENBOUNDNAME, nr, "SFRNAME", memoryPath);
-  npkg_add_array(iboundpak, nr, "IBOUNDPAK", 1);
-  npkg_add_array(igwfnode, nr, "IGWFNODE");
-  npkg_add_array(igwftopnode, nr, "IGWFTOPNODE");
-  npkg_add_array(length, nr, "LENGTH");
-  npkg_add_array(width, nr, "WIDTH");
-  npkg_add_array(strtop, nr, "STRTOP");
-  npkg_add_array(bthick, nr, "BTHICK");
-  npkg_add_array(hk, nr, "HK");
-  npkg_add_array(slope, nr, "SLOPE");
-  npkg_add_array(nconnreach, nr, "NCONNREACH");
-  npkg_add_array(ustrf, nr, "USTRF");
-  npkg_add_array(ftotnd, nr, "FTOTND");
-  npkg_add_array(ndiv, nr, "NDIV");
-  npkg_add_array(usflow, nr, "USFLOW");
-  npkg_add_array(dsflow, nr, "DSFLOW");
-  npkg_add_array(depth, nr, "DEPTH");
-  npkg_add_array(stage, nr, "STAGE");
-  npkg_add_array(gwflow, nr, "GWFLOW");
-  npkg_add_array(simevap, nr, "SIMEVAP");
-  npkg_add_array(simrunoff, nr, "SIMRUNOFF");
-  npkg_add_array(stage0, nr, "STAGE0");
-  npkg_add_array(usflow0, nr, "USFLOW0");
-  npkg_add_array(ia, nr + 1, "IA");
-  npkg_add_array(ja, 0, "JA");
-  npkg_add_array(idir, 0, "IDIR");
-  npkg_add_array(idiv, 0, "IDIV");
-  npkg_add_array(qconn, 0, "QCONN");
-  npkg_add_array(rough, nr, "ROUGH");
-  npkg_add_array(rain, nr, "RAIN");
-  npkg_add_array(evap, nr, "EVAP");
-  npkg_add_array(inflow, nr, "INFLOW");
-  npkg_add_array(runoff, nr, "RUNOFF");
-  npkg_add_array(sstage, nr, "SSTAGE");
+  sfr_add_array(iboundpak, nr, "IBOUNDPAK", 1);
+  sfr_add_array(igwfnode, nr, "IGWFNODE");
+  sfr_add_array(igwftopnode, nr, "IGWFTOPNODE");
+  sfr_add_array(length, nr, "LENGTH");
+  sfr_add_array(width, nr, "WIDTH");
+  sfr_add_array(strtop, nr, "STRTOP");
+  sfr_add_array(bthick, nr, "BTHICK");
+  sfr_add_array(hk, nr, "HK");
+  sfr_add_array(slope, nr, "SLOPE");
+  sfr_add_array(nconnreach, nr, "NCONNREACH");
+  sfr_add_array(ustrf, nr, "USTRF");
+  sfr_add_array(ftotnd, nr, "FTOTND");
+  sfr_add_array(ndiv, nr, "NDIV");
+  sfr_add_array(usflow, nr, "USFLOW");
+  sfr_add_array(dsflow, nr, "DSFLOW");
+  sfr_add_array(depth, nr, "DEPTH");
+  sfr_add_array(stage, nr, "STAGE");
+  sfr_add_array(gwflow, nr, "GWFLOW");
+  sfr_add_array(simevap, nr, "SIMEVAP");
+  sfr_add_array(simrunoff, nr, "SIMRUNOFF");
+  sfr_add_array(stage0, nr, "STAGE0");
+  sfr_add_array(usflow0, nr, "USFLOW0");
+  sfr_add_array(ia, nr + 1, "IA");
+  sfr_add_array(ja, 0, "JA");
+  sfr_add_array(idir, 0, "IDIR");
+  sfr_add_array(idiv, 0, "IDIV");
+  sfr_add_array(qconn, 0, "QCONN");
+  sfr_add_array(rough, nr, "ROUGH");
+  sfr_add_array(rain, nr, "RAIN");
+  sfr_add_array(evap, nr, "EVAP");
+  sfr_add_array(inflow, nr, "INFLOW");
+  sfr_add_array(runoff, nr, "RUNOFF");
+  sfr_add_array(sstage, nr, "SSTAGE");
   mem_allocate(rauxvar, *naux, nr, "RAUXVAR", memoryPath);
   for (int n = 1; n <= nr; ++n)
     for (int j = 1; j <= *naux; ++j) rauxvar(j, n) = 0.0;
-  npkg_add_array(iadiv, nr + 1, "IADIV");
-  npkg_add_array(divreach, 0, "DIVREACH");
-  npkg_add_array(divflow, 0, "DIVFLOW");
-  npkg_add_array(divq, 0, "DIVQ");
-  npkg_add_array(qoutflow, nr, "QOUTFLOW");
-  npkg_add_array(qextoutflow, nr, "QEXTOUTFLOW");
-  npkg_add_array(dbuff, *istageout > 0 ? nr : 0, "DBUFF");
-  npkg_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
+  sfr_add_array(iadiv, nr + 1, "IADIV");
+  sfr_add_array(divreach, 0, "DIVREACH");
+  sfr_add_array(divflow, 0, "DIVFLOW");
+  sfr_add_array(divq, 0, "DIVQ");
+  sfr_add_array(qoutflow, nr, "QOUTFLOW");
+  sfr_add_array(qextoutflow, nr, "QEXTOUTFLOW");
+  sfr_add_array(dbuff, *istageout > 0 ? nr : 0, "DBUFF");
+  sfr_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
   mem_allocate(denseterms, 3, 0, "DENSETERMS", memoryPath);
   warned_step_.assign(static_cast<std::size_t>(nr), -1);
   sfr_arrays_allocated_ = true;
@@ -206,49 +216,10 @@ void SfrType::bnd_da() {
   if (sfr_arrays_allocated_) {
     sfr_arrays_allocated_ = false;
     mem_deallocate(sfrname, "SFRNAME", memoryPath);
-    const std::pair<Array1<int>*, const char*> ints[] = {{&iboundpak, "IBOUNDPAK"},
-                                                         {&igwfnode, "IGWFNODE"},
-                                                         {&igwftopnode, "IGWFTOPNODE"},
-                                                         {&nconnreach, "NCONNREACH"},
-                                                         {&ndiv, "NDIV"},
-                                                         {&ia, "IA"},
-                                                         {&ja, "JA"},
-                                                         {&idir, "IDIR"},
-                                                         {&idiv, "IDIV"},
-                                                         {&iadiv, "IADIV"},
-                                                         {&divreach, "DIVREACH"}};
-    for (const auto& [a, name] : ints) mem_deallocate(*a, name, memoryPath);
-    const std::pair<Array1<double>*, const char*> reals[] = {{&length, "LENGTH"},
-                                                             {&width, "WIDTH"},
-                                                             {&strtop, "STRTOP"},
-                                                             {&bthick, "BTHICK"},
-                                                             {&hk, "HK"},
-                                                             {&slope, "SLOPE"},
-                                                             {&ustrf, "USTRF"},
-                                                             {&ftotnd, "FTOTND"},
-                                                             {&usflow, "USFLOW"},
-                                                             {&dsflow, "DSFLOW"},
-                                                             {&depth, "DEPTH"},
-                                                             {&stage, "STAGE"},
-                                                             {&gwflow, "GWFLOW"},
-                                                             {&simevap, "SIMEVAP"},
-                                                             {&simrunoff, "SIMRUNOFF"},
-                                                             {&stage0, "STAGE0"},
-                                                             {&usflow0, "USFLOW0"},
-                                                             {&qconn, "QCONN"},
-                                                             {&rough, "ROUGH"},
-                                                             {&rain, "RAIN"},
-                                                             {&evap, "EVAP"},
-                                                             {&inflow, "INFLOW"},
-                                                             {&runoff, "RUNOFF"},
-                                                             {&sstage, "SSTAGE"},
-                                                             {&qoutflow, "QOUTFLOW"},
-                                                             {&qextoutflow, "QEXTOUTFLOW"},
-                                                             {&dbuff, "DBUFF"},
-                                                             {&divflow, "DIVFLOW"},
-                                                             {&divq, "DIVQ"},
-                                                             {&qauxcbc, "QAUXCBC"}};
-    for (const auto& [a, name] : reals) mem_deallocate(*a, name, memoryPath);
+    for (const auto& [a, name] : int_arrays_) mem_deallocate(*a, name, memoryPath);
+    for (const auto& [a, name] : real_arrays_) mem_deallocate(*a, name, memoryPath);
+    int_arrays_.clear();
+    real_arrays_.clear();
     mem_deallocate(rauxvar, "RAUXVAR", memoryPath);
     mem_deallocate(denseterms, "DENSETERMS", memoryPath);
   }

@@ -367,5 +367,32 @@ TEST_F(SfrOutput, TeardownReleasesOnlyWhatExists) {
   pkg.reset();
 }
 
+TEST_F(SfrOutput, TeardownReleasesEveryReachArray) {
+  grid(3);
+  make_chain(2);
+  const std::string path = sfr().memoryPath;
+  const char* names[] = {"IBOUNDPAK", "IGWFNODE", "NCONNREACH", "IA",     "IADIV",    "LENGTH",
+                         "STAGE",     "USFLOW0",  "ROUGH",      "SSTAGE", "QOUTFLOW", "QEXTOUTFLOW"};
+  for (const char* name : names) {
+    MemoryType* mt = nullptr;
+    bool found = false;
+    mem_get_record(name, path, mt, found, false);
+    ASSERT_TRUE(found) << name;
+    EXPECT_NE(mt->storage(), nullptr) << name;
+  }
+  pkg->bnd_da();
+  for (const char* name : names) {
+    MemoryType* mt = nullptr;
+    bool found = false;
+    mem_get_record(name, path, mt, found, false);
+    if (found) {
+      EXPECT_EQ(mt->storage(), nullptr) << name;
+    }
+  }
+  EXPECT_EQ(sfr().length.size(), 0);
+  EXPECT_EQ(sfr().iboundpak.size(), 0);
+  pkg.reset();
+}
+
 }  // namespace
 }  // namespace qv

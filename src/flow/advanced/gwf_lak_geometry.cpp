@@ -7,6 +7,7 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_lak.hpp"
+#include "flow/advanced/surface_density_exchange.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -184,37 +185,11 @@ double LakType::lak_estimate_conn_exchange(int mode, int ilak, int iconn, double
 
 void LakType::lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl, double& flow,
                                         double& gwfhcof, double& gwfrhs) const {
-  double ss = 0.0, hh = 0.0, rlak = 0.0, rcell = 0.0;
-  bool stage_below = false, head_below = false;
-  if (stage_in >= botl) {
-    ss = stage_in;
-    rlak = denseterms(1, iconn);
-  } else {
-    ss = botl;
-    rlak = denseterms(2, iconn);
-    stage_below = true;
-  }
-  if (head >= botl) {
-    hh = head;
-    rcell = denseterms(2, iconn);
-  } else {
-    hh = botl;
-    rcell = denseterms(1, iconn);
-    head_below = true;
-  }
-  if (rcell == 0.0) return;
-  if (stage_below && head_below) return;
-  const double d1 = cond * (0.5 * (rlak + rcell) - 1.0);
-  gwfhcof -= d1;
-  gwfrhs -= d1 * ss;
-  flow += d1 * (hh - ss);
-  if (!stage_below && !head_below) {
-    const double elevcell = denseterms(3, iconn);
-    const double elevlak = (ictype(iconn) == 0 || ictype(iconn) == 3) ? botl : elevcell;
-    const double d2 = cond * (0.5 * (hh + ss) - 0.5 * (elevlak + elevcell)) * (rcell - rlak);
-    gwfrhs += d2;
-    flow += d2;
-  }
+  // A vertical connection (and an embedded one) has its lake side at the lake bottom.
+  const double elevcell = denseterms(3, iconn);
+  const double elevlak = (ictype(iconn) == 0 || ictype(iconn) == 3) ? botl : elevcell;
+  surface_density_exchange({denseterms(1, iconn), denseterms(2, iconn), elevlak, elevcell}, stage_in, head, cond, botl,
+                           flow, gwfhcof, gwfrhs);
 }
 
 double LakType::lak_vol2stage(int ilak, double vol) const {

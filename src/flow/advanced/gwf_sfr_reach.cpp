@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "flow/advanced/gwf_sfr.hpp"
+#include "flow/advanced/surface_density_exchange.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/strings.hpp"
@@ -90,33 +91,8 @@ void SfrType::sfr_calc_gwf_exchange(int n, double d, double h, double& qgwf, dou
 
 void SfrType::sfr_calc_density_exchange(int n, double stage_in, double h, double cond, double tp, double& qgwf,
                                         double& gwfhcof, double& gwfrhs) const {
-  bool stage_below = false, head_below = false;
-  double ss = stage_in, rho1 = 0.0;
-  if (stage_in >= tp) {
-    rho1 = denseterms(1, n);
-  } else {
-    ss = tp;
-    rho1 = denseterms(2, n);
-    stage_below = true;
-  }
-  double hh = h, rho2 = 0.0;
-  if (h >= tp) {
-    rho2 = denseterms(2, n);
-  } else {
-    hh = tp;
-    rho2 = denseterms(1, n);
-    head_below = true;
-  }
-  if (rho2 == 0.0 || (stage_below && head_below)) return;
-  const double wt = ((rho1 + rho2) / 2.0 - 1.0) * cond;
-  gwfhcof -= wt;
-  gwfrhs -= wt * ss;
-  qgwf += wt * (hh - ss);
-  if (!stage_below && !head_below) {
-    const double et = 0.5 * ((ss + hh) - (denseterms(3, n) + tp)) * cond * (rho2 - rho1);
-    gwfrhs += et;
-    qgwf += et;
-  }
+  surface_density_exchange({denseterms(1, n), denseterms(2, n), tp, denseterms(3, n)}, stage_in, h, cond, tp, qgwf,
+                           gwfhcof, gwfrhs);
 }
 
 double SfrType::mover_inflow(int n) const {

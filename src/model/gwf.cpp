@@ -127,14 +127,18 @@ GwfModelType::~GwfModelType() = default;
 
 void GwfModelType::model_allocate_scalars(std::string_view modelname) {
   NumericalModelType::model_allocate_scalars(modelname);
-  const std::pair<int**, const char*> scalars[] = {{&inic, "INIC"},   {&inoc, "INOC"},   {&innpf, "INNPF"},
-                                                   {&inbuy, "INBUY"}, {&insto, "INSTO"}, {&incsub, "INCSUB"},
-                                                   {&inmvr, "INMVR"}, {&inhfb, "INHFB"}, {&ingnc, "INGNC"},
-                                                   {&inobs, "INOBS"}, {&iss, "ISS"},     {&inewtonur, "INEWTONUR"}};
-  for (const auto& [p, name] : scalars) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0;
-  }
+  nummodel_add_scalars({{&inic, "INIC"},
+                        {&inoc, "INOC"},
+                        {&innpf, "INNPF"},
+                        {&inbuy, "INBUY"},
+                        {&insto, "INSTO"},
+                        {&incsub, "INCSUB"},
+                        {&inmvr, "INMVR"},
+                        {&inhfb, "INHFB"},
+                        {&ingnc, "INGNC"},
+                        {&inobs, "INOBS"},
+                        {&iss, "ISS"},
+                        {&inewtonur, "INEWTONUR"}});
   *iss = 1;
 }
 
@@ -576,7 +580,7 @@ void GwfModelType::model_fp() {
 void GwfModelType::model_da() {
   // Every part releases its storage here, whether or not its file was given; the objects
   // themselves live until the model is destroyed, after every deallocation phase of the run.
-  // The base releases the grid, the budget and the stress packages.
+  // The base releases the grid, the budget, the stress packages and the unit scalars.
   if (ic) ic->ic_da();
   if (npf) npf->npf_da();
   if (xt3d) xt3d->xt3d_da();
@@ -588,8 +592,6 @@ void GwfModelType::model_da() {
   if (mvr) mvr->mvr_da();
   if (oc) oc->oc_da();
   if (obs) obs->obs_da();
-  for (int** p : {&inic, &inoc, &innpf, &inbuy, &insto, &incsub, &inmvr, &inhfb, &ingnc, &inobs, &iss, &inewtonur})
-    mem_deallocate(*p);
   NumericalModelType::model_da();
 }
 

@@ -60,6 +60,8 @@ void NumericalModelType::model_da() {
   if (dis) dis->dis_da();
   budget.budget_da();
   for (auto& p : packages) p->bnd_da();
+  for (int** p : own_scalars_) mem_deallocate(*p);
+  own_scalars_.clear();
   mem_deallocate(neq);
   mem_deallocate(nja);
   mem_deallocate(icnvg);
@@ -73,6 +75,14 @@ void NumericalModelType::model_da() {
   release_view(rhs, "RHS");
   release_view(ibound, "IBOUND");
   BaseModelType::model_da();
+}
+
+void NumericalModelType::nummodel_add_scalars(std::initializer_list<std::pair<int**, const char*>> scalars) {
+  for (const auto& [p, name] : scalars) {
+    mem_allocate(*p, name, memoryPath);
+    **p = 0;
+    own_scalars_.push_back(p);
+  }
 }
 
 void NumericalModelType::nummodel_ac(SparseMatrix&) {}

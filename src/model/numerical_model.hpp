@@ -143,7 +143,8 @@ class NumericalModelType : public BaseModelType {
   Array1<int> ia;                                  // views of the grid's connection rows
   Array1<int> ja;
 
-  // Releases the grid, the budget and the stress packages, the fields above, then the base's.
+  // Releases the grid, the budget, the stress packages, the model type's own scalars, the fields
+  // above, then the base's.
   void model_da() override;
   // The base's scalars, then NEQ, NJA, ICNVG, MOFFSET (all 0).
   void model_allocate_scalars(std::string_view modelname) override;
@@ -219,8 +220,12 @@ class NumericalModelType : public BaseModelType {
   // The end of a time step's output: the time summary after a budget table (ipflag 1), then
   // the line of a step that did not converge.
   void nummodel_ot_end(int ipflag);
+  // Registers the model type's own integer scalars (its package units and flags) under the
+  // model's path, each 0, in the order given; model_da releases them.
+  void nummodel_add_scalars(std::initializer_list<std::pair<int**, const char*>> scalars);
 
  private:
+  std::vector<int**> own_scalars_;  // those of nummodel_add_scalars
   // A package type's factory entry with its creator bound to this model.
   struct BoundEntry {
     bool found = false;  // the factory lists the type

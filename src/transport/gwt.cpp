@@ -116,16 +116,15 @@ GwtModelType::~GwtModelType() = default;
 
 void GwtModelType::model_allocate_scalars(std::string_view modelname) {
   NumericalModelType::model_allocate_scalars(modelname);
-  mem_allocate(inic, "INIC", memoryPath);
-  mem_allocate(infmi, "INFMI", memoryPath);
-  mem_allocate(inmvt, "INMVT", memoryPath);
-  mem_allocate(inmst, "INMST", memoryPath);
-  mem_allocate(inadv, "INADV", memoryPath);
-  mem_allocate(indsp, "INDSP", memoryPath);
-  mem_allocate(inssm, "INSSM", memoryPath);
-  mem_allocate(inoc, "INOC", memoryPath);
-  mem_allocate(inobs, "INOBS", memoryPath);
-  for (int* p : {inic, infmi, inmvt, inmst, inadv, indsp, inssm, inoc, inobs}) *p = 0;
+  nummodel_add_scalars({{&inic, "INIC"},
+                        {&infmi, "INFMI"},
+                        {&inmvt, "INMVT"},
+                        {&inmst, "INMST"},
+                        {&inadv, "INADV"},
+                        {&indsp, "INDSP"},
+                        {&inssm, "INSSM"},
+                        {&inoc, "INOC"},
+                        {&inobs, "INOBS"}});
 }
 
 void GwtModelType::gwt_create(const std::string& filename_in, int id_in, const std::string& modelname) {
@@ -361,8 +360,8 @@ void GwtModelType::gwt_ot_bdsummary(int ibudfl, int& ipflag) {
 
 void GwtModelType::model_da() {
   // Every part releases its storage here; the objects live until the model is destroyed,
-  // after every deallocation phase of the run. The base releases the grid, the budget and the
-  // stress packages.
+  // after every deallocation phase of the run. The base releases the grid, the budget, the
+  // stress packages and the unit scalars.
   if (ic) ic->ic_da();
   if (fmi) fmi->fmi_da();
   if (adv) adv->adv_da();
@@ -372,7 +371,6 @@ void GwtModelType::model_da() {
   if (mvt) mvt->mvt_da();
   if (oc) oc->oc_da();
   if (obs) obs->obs_da();
-  for (int** p : {&inic, &infmi, &inadv, &indsp, &inssm, &inmst, &inmvt, &inoc, &inobs}) mem_deallocate(*p);
   NumericalModelType::model_da();
 }
 

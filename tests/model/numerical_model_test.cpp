@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "test_support.hpp"
 #include "utilities/list.hpp"
@@ -47,6 +48,32 @@ TEST_F(NumericalModel, AModelThatOverridesNothingTakesPartInEveryPhase) {
   m.model_da();
   EXPECT_EQ(m.neq, nullptr);
   EXPECT_EQ(m.xold.size(), 0);
+}
+
+// A model type with two unit scalars of its own, the way the flow and transport models add theirs.
+class UnitsModel : public NumericalModelType {
+ public:
+  int* inaaa = nullptr;
+  int* inbbb = nullptr;
+  void model_allocate_scalars(std::string_view modelname) override {
+    NumericalModelType::model_allocate_scalars(modelname);
+    nummodel_add_scalars({{&inaaa, "INAAA"}, {&inbbb, "INBBB"}});
+  }
+};
+
+TEST_F(NumericalModel, ScalarsOfTheModelTypeAreRegisteredAtZeroAndReleased) {
+  UnitsModel m;
+  make(m, "M2");
+  ASSERT_NE(m.inaaa, nullptr);
+  ASSERT_NE(m.inbbb, nullptr);
+  EXPECT_EQ(*m.inaaa, 0);
+  EXPECT_EQ(*m.inbbb, 0);
+  int* seen = nullptr;
+  mem_setptr(seen, "INBBB", "M2");
+  EXPECT_EQ(seen, m.inbbb);
+  m.model_da();
+  EXPECT_EQ(m.inaaa, nullptr);
+  EXPECT_EQ(m.inbbb, nullptr);
 }
 
 TEST_F(NumericalModel, RowTextWithoutGridCellsIsTheModelPrefixOrAnError) {

@@ -341,12 +341,6 @@ int GwfDisType::get_nodenumber_idx3(int k, int i, int j, int /*icheck*/) {
   return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
 }
 
-void GwfDisType::nodeu_to_string(int nodeu, std::string& str) {
-  int k = 0, i = 0, j = 0;
-  node_to_lrc(nodeu, k, i, j);
-  str = "(" + itoa(k) + "," + itoa(i) + "," + itoa(j) + ")";
-}
-
 void GwfDisType::nodeu_to_array(int nodeu, std::span<int> arr) {
   grid_check_cellid_size(*this, arr.size());
   node_to_lrc(nodeu, arr[0], arr[1], arr[2]);

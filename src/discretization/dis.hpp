@@ -38,7 +38,6 @@ class GwfDisType : public DisBaseType {
   void dis_df() override;
   void dis_da() override;
   int get_nodenumber_idx3(int k, int i, int j, int icheck) override;
-  void nodeu_to_string(int nodeu, std::string& str) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
   void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,

@@ -177,8 +177,15 @@ int DisBaseType::get_nodeuser(int noder) {
   return *nodes < *nodesuser ? nodeuser(noder) : noder;
 }
 
-void DisBaseType::nodeu_to_string(int, std::string&) {
-  stub("nodeu_to_string");
+void DisBaseType::nodeu_to_string(int nodeu, std::string& str) {
+  if (!kind_) stub("nodeu_to_string");
+  // The cell id of nodeu_to_array in parentheses, its integers separated by commas.
+  std::array<int, 3> ids{};
+  const std::span<int> id(ids.data(), static_cast<std::size_t>(std::clamp(*ndim, 1, 3)));
+  nodeu_to_array(nodeu, id);
+  str = "(";
+  for (std::size_t i = 0; i < id.size(); ++i) str += (i > 0 ? "," : "") + itoa(id[i]);
+  str += ")";
 }
 void DisBaseType::nodeu_to_array(int, std::span<int>) {
   stub("nodeu_to_array");

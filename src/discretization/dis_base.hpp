@@ -103,7 +103,8 @@ class DisBaseType {
   virtual int get_nodenumber_idx3(int k, int i, int j, int icheck);
   virtual int get_nodeuser(int noder);
 
-  // Cell ids: the text and the NDIM integers of a user node.
+  // Cell ids: the text and the NDIM integers of a user node. The text of a grid with a kind is
+  // its integers in parentheses, separated by commas, e.g. "(1,2,3)".
   virtual void nodeu_to_string(int nodeu, std::string& str);
   virtual void nodeu_to_array(int nodeu, std::span<int> arr);
   // Reads NDIM integers from line at lloc and returns the user node (cellid_to_nodeu).

@@ -441,10 +441,6 @@ void GwfDisuType::dis_da() {
 // ---------------------------------------------------------------------------------------------
 // Node numbers and cell ids.
 
-void GwfDisuType::nodeu_to_string(int nodeu, std::string& str) {
-  str = "(" + itoa(nodeu) + ")";
-}
-
 void GwfDisuType::nodeu_to_array(int nodeu, std::span<int> arr) {
   grid_check_cellid_size(*this, arr.size());
   arr[0] = nodeu;

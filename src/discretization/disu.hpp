@@ -48,7 +48,6 @@ class GwfDisuType : public DisBaseType {
 
   void dis_df() override;
   void dis_da() override;
-  void nodeu_to_string(int nodeu, std::string& str) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,
                          double& ycomp, double& zcomp, double& conlen) override;

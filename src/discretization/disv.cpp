@@ -342,12 +342,6 @@ int GwfDisvType::get_nodenumber_idx2(int k, int j, int /*icheck*/) {
   return *nodes < *nodesuser ? nodereduced(nodeu) : nodeu;
 }
 
-void GwfDisvType::nodeu_to_string(int nodeu, std::string& str) {
-  int j = 0, k = 0;
-  io_node_to_lc(nodeu, *ncpl, *nlay, j, k);
-  str = "(" + itoa(k) + "," + itoa(j) + ")";
-}
-
 void GwfDisvType::nodeu_to_array(int nodeu, std::span<int> arr) {
   grid_check_cellid_size(*this, arr.size());
   io_node_to_lc(nodeu, *ncpl, *nlay, arr[1], arr[0]);

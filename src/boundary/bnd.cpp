@@ -469,6 +469,15 @@ void BndType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
   if (imover_switch == 1 && *imover == 1) bnd_cq_to_mover(flowja_model);
 }
 
+void BndType::bnd_ad_fixed_value() {
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    xnew(n) = bound(1, i);
+    xold(n) = bound(1, i);
+  }
+}
+
 void BndType::bnd_cq_fixed_value(const Array1<double>& flowja_model, Array1<double>& rate_in,
                                  Array1<double>& rate_out) {
   const Array1<int>& ia = dis->con->ia;

@@ -144,6 +144,9 @@ class BndType : public NumericalPackageType {
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
   // The advanced packages' form: iadv 1 leaves out the mover's part.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model, int iadv);
+  // The advance of fixed-value cells (constant head, constant concentration): every listed
+  // cell takes its value, as the new and the old solution.
+  void bnd_ad_fixed_value();
   // The rates of fixed-value cells (constant head, constant concentration): what a cell's
   // connections carry is put on its own FLOWJA entry and is the boundary's rate; the parts its
   // active neighbours exchange with it are the budget's inflow (rate_in) and outflow (rate_out).

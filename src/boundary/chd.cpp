@@ -60,12 +60,7 @@ void ChdType::bnd_rp() {
 
 void ChdType::bnd_ad() {
   ts_manager->tsmgr_ad();
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1) continue;
-    xnew(n) = bound(1, i);
-    xold(n) = bound(1, i);
-  }
+  bnd_ad_fixed_value();
   obs->obs_ad();
 }
 

@@ -65,12 +65,7 @@ void GwtCncType::bnd_rp() {
 void GwtCncType::bnd_ad() {
   ts_manager->tsmgr_ad();
   tas_manager->tasmgr_ad();
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1) continue;
-    xnew(n) = bound(1, i);
-    xold(n) = bound(1, i);
-  }
+  bnd_ad_fixed_value();
   obs->obs_ad();
 }
 

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "discretization/connections.hpp"
+#include "timeseries/layer_grid.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
 
@@ -51,7 +52,7 @@ struct GridKind {
   bool layered = false;
 };
 
-class DisBaseType {
+class DisBaseType : public LayerGrid {
  public:
   DisBaseType() = default;
   explicit DisBaseType(const GridKind& kind) : kind_(kind) {}
@@ -129,14 +130,16 @@ class DisBaseType {
   virtual void get_cellxy(int node, double& xcell, double& ycell);
   // The type word and the layering of the grid's kind; a grid without one stops with a program error.
   virtual void get_dis_type(std::string& dis_type);
-  virtual bool supports_layers();
+  bool supports_layers() override;
 
   // Allocation, cells per layer (NCOL x NROW of the shape), volume, binary grid file.
   virtual void dis_allocate_scalars(std::string_view model_name);
   // Registers MSHAPE, TOP, BOT, AREA, the scratch buffers, NODEUSER (NODES) and NODEREDUCED
   // (NODESUSER), the two maps one element each without removed cells.
   virtual void dis_allocate_arrays();
-  virtual int get_ncpl();
+  int get_ncpl() override;
+  int layer_grid_ndim() const override { return *ndim; }
+  int layer_grid_shape(int i) const override { return mshape(i); }
   // Water volume of reduced cell n at head x: (TOP - BOT) * saturation * AREA.
   virtual double get_cell_volume(int n, double x);
   // icelltype over user nodes.
@@ -189,7 +192,7 @@ class DisBaseType {
                                    int inunit_in, int iout_in);
   // Walks down from reduced node `node` through cells of ibound 0 (see the implementation).
   virtual void dis_first_active_below(int& node, const Array1<int>& ibound);
-  virtual double get_area(int node);
+  double get_area(int node) override;
 
  protected:
   // The grid's layout of its user nodes; the base has none.

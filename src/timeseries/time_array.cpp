@@ -1,13 +1,11 @@
 #include "timeseries/time_array.hpp"
 
-// A time-array series reads its arrays and maps their cells through the grid of the model it
-// serves, one layer up: the grid in turn reads boundary lists that name time series.
-#include "discretization/dis_base.hpp"
+#include "timeseries/layer_grid.hpp"
 #include "utilities/sim_messages.hpp"
 
 namespace qv {
 
-TimeArrayType* ta_cr(DisBaseType& dis) {
+TimeArrayType* ta_cr(LayerGrid& dis) {
   if (!dis.supports_layers()) {
     sim_store_error("Time array series is not supported for discretization type", true);
     return nullptr;

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class DisBaseType;
+class LayerGrid;
 
 // n doubles stride apart, indexed from 1.
 class DoubleSlice {
@@ -40,7 +40,7 @@ struct TimeArrayType {
 };
 
 // A time array sized for one layer of the grid; a grid without layers ends the run.
-TimeArrayType* ta_cr(DisBaseType& dis);
+TimeArrayType* ta_cr(LayerGrid& dis);
 void ta_da(TimeArrayType& ta);
 void add_time_array_to_list(ListType& list, TimeArrayType* ta);
 TimeArrayType* get_time_array_from_list(ListType& list, int i);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-// A time-array series reads its arrays and maps their cells through the grid of the model it
-// serves, one layer up: the grid in turn reads boundary lists that name time series.
-#include "discretization/dis_base.hpp"
+#include "timeseries/layer_grid.hpp"
 #include "timeseries/ts_common.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/file_units.hpp"
@@ -65,7 +63,7 @@ TimeArraySeriesType::~TimeArraySeriesType() {
   arrays.list_clear(true);
 }
 
-void TimeArraySeriesType::tas_init(std::string_view fname, DisBaseType* grid, int iout_in, std::string& tasName,
+void TimeArraySeriesType::tas_init(std::string_view fname, LayerGrid* grid, int iout_in, std::string& tasName,
                                    std::optional<bool> autoDeallocate) {
   if (autoDeallocate) auto_deallocate = *autoDeallocate;
   datafile = trim(fname);
@@ -116,10 +114,10 @@ bool TimeArraySeriesType::tas_read_array_block() {
     parser.parser_fail("Time array series is not supported for selected discretization type.");
   const int nodesperlayer = dis->get_ncpl();
   int nrow = 1;
-  int ncol = dis->mshape(2);
-  if (*dis->ndim == 3) {
-    nrow = dis->mshape(2);
-    ncol = dis->mshape(3);
+  int ncol = dis->layer_grid_shape(2);
+  if (dis->layer_grid_ndim() == 3) {
+    nrow = dis->layer_grid_shape(2);
+    ncol = dis->layer_grid_shape(3);
   }
   if (!unit_is_open(inunit)) return false;
 
@@ -138,7 +136,8 @@ bool TimeArraySeriesType::tas_read_array_block() {
                          " in time-array-series file: " + datafile + ". Times of a LINEAR series must increase.");
   }
   Array1<double> view(ta->values.data(), static_cast<int>(ta->values.size()));
-  read_array_dbl_layered(parser.parser_get_unit(), view, name, *dis->ndim, ncol, nrow, 1, nodesperlayer, iout, 0, 0);
+  read_array_dbl_layered(parser.parser_get_unit(), view, name, dis->layer_grid_ndim(), ncol, nrow, 1, nodesperlayer,
+                         iout, 0, 0);
   for (double& v : ta->values) v *= sfac;
   add_time_array_to_list(arrays, ta.release());
   parser.parser_terminate_block();

@@ -22,7 +22,7 @@
 
 namespace qv {
 
-class DisBaseType;
+class LayerGrid;
 
 inline constexpr int TAS_METHOD_UNDEFINED = 0;
 inline constexpr int TAS_METHOD_STEPWISE = 1;
@@ -38,14 +38,14 @@ class TimeArraySeriesType : private NoCopy {
   std::string datafile;
   bool auto_deallocate = true;
   ListType arrays;
-  DisBaseType* dis = nullptr;
+  LayerGrid* dis = nullptr;
   BlockParserType parser;
 
   virtual ~TimeArraySeriesType();
 
   // Opens the file, reads its ATTRIBUTES block and first TIME block; the series' name goes to
   // tasName. Any error ends the run with the unit error naming the file.
-  void tas_init(std::string_view fname, DisBaseType* dis, int iout, std::string& tasName,
+  void tas_init(std::string_view fname, LayerGrid* dis, int iout, std::string& tasName,
                 std::optional<bool> autoDeallocate = std::nullopt);
   // values(1..nvals) averaged over [t0, t1], or the values at t0 when t1 <= t0.
   void tas_get_average_values(int nvals, const DoubleSlice& values, double t0, double t1);

@@ -1,8 +1,6 @@
 #include "timeseries/time_array_series_manager.hpp"
 
-// A time-array series reads its arrays and maps their cells through the grid of the model it
-// serves, one layer up: the grid in turn reads boundary lists that name time series.
-#include "discretization/dis_base.hpp"
+#include "timeseries/layer_grid.hpp"
 #include "timeseries/ts_common.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -10,7 +8,7 @@
 
 namespace qv {
 
-void tasmgr_cr(std::unique_ptr<TimeArraySeriesManagerType>& mgr, DisBaseType* dis, int iout) {
+void tasmgr_cr(std::unique_ptr<TimeArraySeriesManagerType>& mgr, LayerGrid* dis, int iout) {
   mgr = std::make_unique<TimeArraySeriesManagerType>();
   mgr->dis = dis;
   mgr->iout = iout;

@@ -24,12 +24,12 @@
 
 namespace qv {
 
-class DisBaseType;
+class LayerGrid;
 
 class TimeArraySeriesManagerType : private NoCopy {
  public:
   int iout = 0;
-  DisBaseType* dis = nullptr;
+  LayerGrid* dis = nullptr;
   ListType bound_tas_links;
   std::vector<std::string> tasfiles;
   std::vector<std::unique_ptr<TimeArraySeriesType>> tas_list;  // series i is tas_list[i - 1]
@@ -53,6 +53,6 @@ class TimeArraySeriesManagerType : private NoCopy {
   void tasmgr_multiply_by_area(TimeArraySeriesLinkType& link);
 };
 
-void tasmgr_cr(std::unique_ptr<TimeArraySeriesManagerType>& mgr, DisBaseType* dis, int iout);
+void tasmgr_cr(std::unique_ptr<TimeArraySeriesManagerType>& mgr, LayerGrid* dis, int iout);
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
+#include "transport/apt_fixture.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -79,16 +80,12 @@ std::unique_ptr<BudgetObjectType> uzf_budget(const UzfFlows& f, int ncv) {
   return b;
 }
 
-class GwtUzt : public GwtPackageFixture {
+class GwtUzt : public GwtPackageFixture, public AptModelRows {
  protected:
   std::unique_ptr<UztDouble> pkg;
   std::unique_ptr<BudgetObjectType> flow;
   int neq = 0;
   int files = 0;
-  std::vector<int> ib_store, ia_store, ja_store, idx_store;
-  std::vector<double> x_store, xold_store, flowja_store, amat_store, rhs_store;
-  Array1<int> ib, ia, ja, idx;
-  Array1<double> x, xold, flowja, amat, rhs;
 
   void SetUp() override {
     GwtPackageFixture::SetUp();
@@ -117,36 +114,7 @@ class GwtUzt : public GwtPackageFixture {
     return *pkg;
   }
   // The model's arrays, the pattern and positions, and the package's arrays.
-  void connect() {
-    ib_store.assign(static_cast<std::size_t>(neq), 1);
-    x_store.assign(static_cast<std::size_t>(neq), 0.0);
-    xold_store = x_store;
-    flowja_store.assign(static_cast<std::size_t>(*grid->nja), 0.0);
-    ib.reset(ib_store.data(), neq);
-    x.reset(x_store.data(), neq);
-    xold.reset(xold_store.data(), neq);
-    flowja.reset(flowja_store.data(), *grid->nja);
-    SparseMatrix sp;
-    sp.sparse_init(neq, neq, 4);
-    sp.sparse_addconnection(1, 1, 1);
-    pkg->bnd_ac(0, sp);
-    ia_store.assign(static_cast<std::size_t>(neq) + 1, 0);
-    ja_store.assign(static_cast<std::size_t>(sp.nnz), 0);
-    int ierr = 0;
-    sp.sparse_filliaja(ia_store, ja_store, ierr);
-    ASSERT_EQ(ierr, 0);
-    ia.reset(ia_store.data(), neq + 1);
-    ja.reset(ja_store.data(), sp.nnz);
-    amat_store.assign(static_cast<std::size_t>(sp.nnz), 0.0);
-    amat.reset(amat_store.data(), sp.nnz);
-    rhs_store.assign(static_cast<std::size_t>(neq), 0.0);
-    rhs.reset(rhs_store.data(), neq);
-    for (int i = 1; i <= sp.nnz; ++i) idx_store.push_back(i);
-    idx.reset(idx_store.data(), sp.nnz);
-    pkg->bnd_mc(0, ia, ja);
-    pkg->bnd_set_pointers(&neq, ib, x, xold, flowja);
-    pkg->bnd_ar();
-  }
+  void connect() { connect_packages(*grid, neq, {pkg.get()}); }
   std::vector<std::string> term_texts() const {
     std::vector<std::string> v;
     for (const auto& t : pkg->budobj->terms) v.push_back(t.budterm_get_flowtype());

@@ -126,9 +126,29 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
   double* r = rhs.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
+  const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fh = tvd_.high.data();
+  const double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
   for (std::size_t i = 0; i < nfaces; ++i) {
-    const int n = tvd_.n[i], m = tvd_.m[i];
-    const double f = tvd_flux(tvd_.q[i], n, m, tvd_.high[i], tvd_.e1[i], tvd_.e2[i], c);
+    // tvd_flux without its branches, which the random flow directions and concentrations
+    // defeat: the quotients are formed from stand-in operands (1, or the upstream cell for a
+    // missing feeder) where tvd_flux takes none, so that no division can trap, and the choices
+    // then pick tvd_flux's own results.
+    const int n = fn[i], m = fm[i], high = fh[i];
+    const double qnm = fq[i];
+    const bool fwd = qnm > 0.0;
+    const int iup = fwd ? m : n;
+    const int idn = fwd ? n : m;
+    const double diff = c[idn] - c[iup];
+    const bool steep = std::fabs(diff) > DPREC && high != 0;
+    const double cup = c[iup];
+    const double chigh = c[high != 0 ? high : iup];
+    const double e1 = steep ? fe1[i] : 1.0, e2 = steep ? fe2[i] : 1.0, d = steep ? diff : 1.0;
+    const double ratio = ((cup - chigh) / e2) / (d / e1);
+    const double smooth = steep ? ratio : 0.0;
+    const bool limited = !(smooth <= 0.0);
+    const double s = limited ? smooth : 0.0;
+    const double limiter = 2.0 * s / (1.0 + s);
+    const double f = limited ? 0.5 * limiter * qnm * diff : 0.0;
     r[n] -= f;
     r[m] += f;
   }

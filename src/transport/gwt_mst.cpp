@@ -9,6 +9,7 @@
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
+#include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/print_formats.hpp"
@@ -342,13 +343,16 @@ namespace {
 template <class Term>
 void fill_cells(DisBaseType& dis, const Array1<int>& ibound, const Array1<double>& amatsln, const Array1<int>& idxglo,
                 const Array1<double>& rhs, Term term) {
-  const Array1<int>& ia = dis.con->ia;
-  for (int n = 1; n <= *dis.nodes; ++n) {
-    if (ibound(n) <= 0) continue;
+  // Every outer iteration: raw 1-based views, without the bounds assertions of the views.
+  const ims::Raw1 ia(dis.con->ia), active(ibound), glo(idxglo);
+  const ims::Raw1 a(amatsln), b(rhs);
+  const int nodes = *dis.nodes;
+  for (int n = 1; n <= nodes; ++n) {
+    if (active(n) <= 0) continue;
     double h = 0.0, r = 0.0;
     term(n, h, r);
-    amatsln(idxglo(ia(n))) += h;
-    rhs(n) += r;
+    a(glo(ia(n))) += h;
+    b(n) += r;
   }
 }
 
@@ -380,17 +384,29 @@ void GwtMstType::mst_fc(int, const Array1<double>& cold, int, int, const Array1<
 }
 
 namespace {
+// The step length, the flags and the arrays taken once per call, read over raw 1-based views.
 struct StoTerm {
-  const GwtMstType& mst;
-  const Array1<double>& cold;
+  double delt;
+  bool ss, sy;
+  ims::Raw1<double> top, bot, area, sat, porosity, strgss, strgsy, cold;
+  StoTerm(const GwtMstType& mst, const Array1<double>& c)
+      : delt(*tdis().DELT),
+        ss(*mst.fmi->igwfstrgss != 0),
+        sy(*mst.fmi->igwfstrgsy != 0),
+        top(mst.dis->top),
+        bot(mst.dis->bot),
+        area(mst.dis->area),
+        sat(mst.fmi->gwfsat),
+        porosity(mst.porosity),
+        strgss(mst.fmi->gwfstrgss),
+        strgsy(mst.fmi->gwfstrgsy),
+        cold(c) {}
   void operator()(int n, double& h, double& r) const {
-    const double delt = *tdis().DELT;
-    const GwtFmiType& fmi = *mst.fmi;
-    const double vcell = (mst.dis->top(n) - mst.dis->bot(n)) * mst.dis->area(n);
-    const double vnew = vcell * fmi.gwfsat(n) * mst.porosity(n);
+    const double vcell = (top(n) - bot(n)) * area(n);
+    const double vnew = vcell * sat(n) * porosity(n);
     double vold = vnew;
-    if (*fmi.igwfstrgss != 0) vold += fmi.gwfstrgss(n) * delt;
-    if (*fmi.igwfstrgsy != 0) vold += fmi.gwfstrgsy(n) * delt;
+    if (ss) vold += strgss(n) * delt;
+    if (sy) vold += strgsy(n) * delt;
     h = -vnew / delt;
     r = -vold * cold(n) / delt;
   }

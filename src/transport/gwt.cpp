@@ -232,6 +232,7 @@ void GwtModelType::nummodel_ad() {
     }
   }
   fmi->fmi_ad(x);
+  kept_fill_.clear();
   if (*inadv > 0) adv->adv_ad();
   if (*indsp > 0) dsp->dsp_ad();
   if (*inssm > 0) ssm->ssm_ad();
@@ -246,12 +247,25 @@ void GwtModelType::nummodel_cf(int) {
   for (auto& p : packages) p->bnd_cf(false);
 }
 
+bool GwtModelType::gwt_fill_keepable() const {
+  return *inmvt == 0 && (*inmst == 0 || (*mst->idcy == 0 && *mst->isrb == 0)) && (*indsp == 0 || *dsp->ixt3d == 0);
+}
+
 void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int) {
-  fmi->fmi_fc(amatsln, idxglo);
-  if (*inmvt > 0) mvt->mvt_fc(x);
-  if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
-  if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
-  if (*indsp > 0) dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
+  const bool blank = GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs);
+  if (blank && kept_fill_.kept()) {
+    kept_fill_.restore(idxglo, amatsln, rhs);
+    if (*inadv > 0 && *adv->iadvwt == 2) adv->adv_fc_tvd(x, rhs);
+  } else {
+    const bool keep = blank && gwt_fill_keepable();
+    fmi->fmi_fc(amatsln, idxglo);
+    if (*inmvt > 0) mvt->mvt_fc(x);
+    if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
+    if (keep) kept_fill_.keep_rhs(*dis->nodes, rhs);
+    if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
+    if (*indsp > 0) dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
+    if (keep) kept_fill_.keep_matrix(*nja, idxglo, amatsln);
+  }
   if (*inssm > 0) ssm->ssm_fc(amatsln, idxglo, rhs);
   for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
 }
@@ -369,6 +383,7 @@ void GwtModelType::model_da() {
   if (ssm) ssm->ssm_da();
   if (mst) mst->mst_da();
   if (mvt) mvt->mvt_da();
+  kept_fill_.release();
   if (oc) oc->oc_da();
   if (obs) obs->obs_da();
   NumericalModelType::model_da();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "model/numerical_model.hpp"
+#include "transport/gwt_kept_fill.hpp"
 
 namespace qv {
 
@@ -125,6 +126,10 @@ class GwtModelType : public NumericalModelType {
   // the failed attempt made dry is active again.
   std::vector<double> x_start_;
   std::vector<int> ibound_start_;
+  // The rows' step-constant part, formed in the step's first formulation (gwt_kept_fill.hpp).
+  GwtKeptFill kept_fill_;
+  // True when the model has no term that makes that part change between outer iterations.
+  bool gwt_fill_keepable() const;
 };
 
 }  // namespace qv

@@ -1,0 +1,48 @@
+#include "transport/gwt_kept_fill.hpp"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "solution/ims_raw_view.hpp"
+
+namespace qv {
+
+bool GwtKeptFill::rows_blank(int nodes, const Array1<int>& ia, const Array1<int>& idxglo, const Array1<double>& amatsln,
+                             const Array1<double>& rhs) {
+  const ims::Raw1 iav(ia), glo(idxglo);
+  const ims::Raw1 a(amatsln), b(rhs);
+  std::uint64_t bits = 0;  // +0 has no bit set; -0 and any other value have some
+  for (int n = 1; n <= nodes; ++n)
+    bits |= std::bit_cast<std::uint64_t>(a(glo(iav(n)))) | std::bit_cast<std::uint64_t>(b(n));
+  return bits == 0;
+}
+
+void GwtKeptFill::keep_rhs(int nodes, const Array1<double>& rhs) {
+  r_.assign(rhs.data(), rhs.data() + nodes);
+}
+
+void GwtKeptFill::keep_matrix(int nja, const Array1<int>& idxglo, const Array1<double>& amatsln) {
+  const ims::Raw1 glo(idxglo);
+  const ims::Raw1 a(amatsln);
+  a_.resize(static_cast<std::size_t>(nja));
+  for (int k = 1; k <= nja; ++k) a_[static_cast<std::size_t>(k - 1)] = a(glo(k));
+  kept_ = true;
+}
+
+void GwtKeptFill::restore(const Array1<int>& idxglo, const Array1<double>& amatsln, const Array1<double>& rhs) const {
+  const ims::Raw1 glo(idxglo);
+  const ims::Raw1 a(amatsln);
+  const int nja = static_cast<int>(a_.size());
+  for (int k = 1; k <= nja; ++k) a(glo(k)) = a_[static_cast<std::size_t>(k - 1)];
+  double* b = rhs.data();
+  for (std::size_t n = 0; n < r_.size(); ++n) b[n] = r_[n];
+}
+
+void GwtKeptFill::release() {
+  std::vector<double>().swap(a_);
+  std::vector<double>().swap(r_);
+  kept_ = false;
+}
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+// GwtKeptFill: the part of a transport model's rows that is the same in every outer iteration
+// of a time step, kept from the first formulation of the step and put back in the later ones.
+// Under a step's fixed flows, with linear storage (no decay, no sorption), dispersion in its
+// two-point form and no transport mover, the matrix terms of the flow correction, storage,
+// advection and dispersion and the storage right-hand side depend on the step alone; only
+// the TVD correction and the packages filled after them are formed again. Putting the kept
+// values back gives the same bits as forming them: they are copies of what the same operations
+// in the same order gave from the same blank rows.
+#include <vector>
+
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+class GwtKeptFill {
+ public:
+  // True when every diagonal of the model's rows and every right-hand side holds +0 (nothing
+  // filled before the model): the kept values may then stand for a fresh formulation.
+  static bool rows_blank(int nodes, const Array1<int>& ia, const Array1<int>& idxglo, const Array1<double>& amatsln,
+                         const Array1<double>& rhs);
+  bool kept() const { return kept_; }
+  // Forget what is kept (a new time step, or a new pass of the solution group).
+  void clear() { kept_ = false; }
+  // The right-hand side after the storage terms (before the TVD correction).
+  void keep_rhs(int nodes, const Array1<double>& rhs);
+  // The model's matrix entries after the dispersion terms; kept() from now on.
+  void keep_matrix(int nja, const Array1<int>& idxglo, const Array1<double>& amatsln);
+  // Both put back into the model's rows.
+  void restore(const Array1<int>& idxglo, const Array1<double>& amatsln, const Array1<double>& rhs) const;
+  void release();
+
+ private:
+  std::vector<double> a_, r_;
+  bool kept_ = false;
+};
+
+}  // namespace qv

@@ -1,6 +1,8 @@
 #include "transport/gwt_adv.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "discretization/dis_base.hpp"
@@ -128,27 +130,30 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   const std::size_t nfaces = tvd_.n.size();
   const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fh = tvd_.high.data();
   const double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
+  // A double where the mask is all ones, +0 where it is none.
+  const auto masked = [](double v, std::uint64_t mask) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & mask);
+  };
   for (std::size_t i = 0; i < nfaces; ++i) {
     // tvd_flux without its branches, which the random flow directions and concentrations
-    // defeat: the quotients are formed from stand-in operands (1, or the upstream cell for a
-    // missing feeder) where tvd_flux takes none, so that no division can trap, and the choices
-    // then pick tvd_flux's own results.
+    // defeat: every quotient is formed, from stand-in operands (1, or the upstream cell for a
+    // missing feeder) where tvd_flux forms none, so that no division can trap, and masks then
+    // keep tvd_flux's own results: the same arithmetic wherever tvd_flux does it.
     const int n = fn[i], m = fm[i], high = fh[i];
     const double qnm = fq[i];
     const bool fwd = qnm > 0.0;
     const int iup = fwd ? m : n;
     const int idn = fwd ? n : m;
-    const double diff = c[idn] - c[iup];
-    const bool steep = std::fabs(diff) > DPREC && high != 0;
     const double cup = c[iup];
+    const double diff = c[idn] - cup;
+    const bool steep = std::fabs(diff) > DPREC && high != 0;
     const double chigh = c[high != 0 ? high : iup];
     const double e1 = steep ? fe1[i] : 1.0, e2 = steep ? fe2[i] : 1.0, d = steep ? diff : 1.0;
-    const double ratio = ((cup - chigh) / e2) / (d / e1);
-    const double smooth = steep ? ratio : 0.0;
-    const bool limited = !(smooth <= 0.0);
-    const double s = limited ? smooth : 0.0;
+    const double smooth = masked(((cup - chigh) / e2) / (d / e1), 0 - static_cast<std::uint64_t>(steep));
+    const std::uint64_t limited = 0 - static_cast<std::uint64_t>(!(smooth <= 0.0));
+    const double s = masked(smooth, limited);
     const double limiter = 2.0 * s / (1.0 + s);
-    const double f = limited ? 0.5 * limiter * qnm * diff : 0.0;
+    const double f = masked(0.5 * limiter * qnm * diff, limited);
     r[n] -= f;
     r[m] += f;
   }

@@ -123,6 +123,36 @@ double GwtAdvType::tvd_flux(double qnm, int n, int m, int ihigh, double elupdn, 
   return 0.5 * limiter * qnm * diff;
 }
 
+namespace {
+
+// A double where the mask is all ones, +0 where it is none.
+inline double masked(double v, std::uint64_t mask) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & mask);
+}
+
+// GwtAdvType::tvd_flux without its branches, which the random flow directions and
+// concentrations defeat in the loops over every face: every quotient is formed, from stand-in
+// operands (1, or the upstream cell for a missing feeder) where tvd_flux forms none, so that no
+// division can trap, and masks then keep tvd_flux's own results: the same arithmetic wherever
+// tvd_flux does it.
+inline double tvd_flux_masked(double qnm, int n, int m, int high, double elupdn, double elupdn2, const double* c) {
+  const bool fwd = qnm > 0.0;
+  const int iup = fwd ? m : n;
+  const int idn = fwd ? n : m;
+  const double cup = c[iup];
+  const double diff = c[idn] - cup;
+  const bool steep = std::fabs(diff) > DPREC && high != 0;
+  const double chigh = c[high != 0 ? high : iup];
+  const double e1 = steep ? elupdn : 1.0, e2 = steep ? elupdn2 : 1.0, d = steep ? diff : 1.0;
+  const double smooth = masked(((cup - chigh) / e2) / (d / e1), 0 - static_cast<std::uint64_t>(steep));
+  const std::uint64_t limited = 0 - static_cast<std::uint64_t>(!(smooth <= 0.0));
+  const double s = masked(smooth, limited);
+  const double limiter = 2.0 * s / (1.0 + s);
+  return masked(0.5 * limiter * qnm * diff, limited);
+}
+
+}  // namespace
+
 void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs) {
   if (!tvd_faces_current_) adv_tvd_faces();
   const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
@@ -130,30 +160,9 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   const std::size_t nfaces = tvd_.n.size();
   const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fh = tvd_.high.data();
   const double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
-  // A double where the mask is all ones, +0 where it is none.
-  const auto masked = [](double v, std::uint64_t mask) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & mask);
-  };
   for (std::size_t i = 0; i < nfaces; ++i) {
-    // tvd_flux without its branches, which the random flow directions and concentrations
-    // defeat: every quotient is formed, from stand-in operands (1, or the upstream cell for a
-    // missing feeder) where tvd_flux forms none, so that no division can trap, and masks then
-    // keep tvd_flux's own results: the same arithmetic wherever tvd_flux does it.
-    const int n = fn[i], m = fm[i], high = fh[i];
-    const double qnm = fq[i];
-    const bool fwd = qnm > 0.0;
-    const int iup = fwd ? m : n;
-    const int idn = fwd ? n : m;
-    const double cup = c[iup];
-    const double diff = c[idn] - cup;
-    const bool steep = std::fabs(diff) > DPREC && high != 0;
-    const double chigh = c[high != 0 ? high : iup];
-    const double e1 = steep ? fe1[i] : 1.0, e2 = steep ? fe2[i] : 1.0, d = steep ? diff : 1.0;
-    const double smooth = masked(((cup - chigh) / e2) / (d / e1), 0 - static_cast<std::uint64_t>(steep));
-    const std::uint64_t limited = 0 - static_cast<std::uint64_t>(!(smooth <= 0.0));
-    const double s = masked(smooth, limited);
-    const double limiter = 2.0 * s / (1.0 + s);
-    const double f = masked(0.5 * limiter * qnm * diff, limited);
+    const int n = fn[i], m = fm[i];
+    const double f = tvd_flux_masked(fq[i], n, m, fh[i], fe1[i], fe2[i], c);
     r[n] -= f;
     r[m] += f;
   }
@@ -249,13 +258,21 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
   const ConnectionsType& con = *dis->con;
   const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound);
   const ims::Raw1 q(fmi->gwfflowja), out(flowja);
+  const ims::Raw1 jas(con.jas);
+  const ims::Raw1 cl1(con.cl1), cl2(con.cl2);
   if (!tvd_faces_current_) adv_tvd_faces();
+  const double* c = cnew.data() - 1;
   for (int n = 1; n <= *dis->nodes; ++n) {
     if (active(n) == 0) continue;
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
       const int m = ja(ipos);
       if (active(m) == 0) continue;
-      out(ipos) += adv_qtvd_fed(n, m, ipos, feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)], cnew);
+      // adv_qtvd_fed over the raw views, masked.
+      const int feeder = feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)];
+      const int fed = feeder != 0 ? feeder : ipos;  // a stand-in position where none feeds
+      const double elupdn = cl1(jas(ipos)) + cl2(jas(ipos));
+      const double elupdn2 = cl1(jas(fed)) + cl2(jas(fed));
+      out(ipos) += tvd_flux_masked(q(ipos), n, m, feeder != 0 ? ja(feeder) : 0, elupdn, elupdn2, c);
     }
   }
 }

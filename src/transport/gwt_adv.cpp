@@ -180,21 +180,25 @@ void GwtAdvType::adv_tvd_faces() {
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos)
       if (ja(ipos) > n && active(ja(ipos)) != 0) ++nfaces;
   }
-  tvd_ = {};
-  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.high}) v->reserve(nfaces);
-  for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->reserve(nfaces);
+  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.high}) v->resize(nfaces);
+  for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->resize(nfaces);
+  int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fh = tvd_.high.data();
+  double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
+  const int* feeders = feeders_.data();
+  std::size_t i = 0;
   for (int n = 1; n <= nodes; ++n) {
     if (active(n) == 0) continue;
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
       const int m = ja(ipos);
       if (m <= n || active(m) == 0) continue;
-      const int feeder = feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)];
-      tvd_.n.push_back(n);
-      tvd_.m.push_back(m);
-      tvd_.q.push_back(q(ipos));
-      tvd_.e1.push_back(cl1(jas(ipos)) + cl2(jas(ipos)));
-      tvd_.high.push_back(feeder == 0 ? 0 : ja(feeder));
-      tvd_.e2.push_back(feeder == 0 ? 0.0 : cl1(jas(feeder)) + cl2(jas(feeder)));
+      const int feeder = feeders[q(ipos) > 0.0 ? m : n];
+      fn[i] = n;
+      fm[i] = m;
+      fq[i] = q(ipos);
+      fe1[i] = cl1(jas(ipos)) + cl2(jas(ipos));
+      fh[i] = feeder == 0 ? 0 : ja(feeder);
+      fe2[i] = feeder == 0 ? 0.0 : cl1(jas(feeder)) + cl2(jas(feeder));
+      ++i;
     }
   }
   tvd_faces_current_ = true;

@@ -1,5 +1,6 @@
 #include "transport/gwt_kept_fill.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,11 @@ void GwtKeptFill::keep_matrix(int nja, const Array1<int>& idxglo, const Array1<d
   const ims::Raw1 a(amatsln);
   a_.resize(static_cast<std::size_t>(nja));
   for (int k = 1; k <= nja; ++k) a_[static_cast<std::size_t>(k - 1)] = a(glo(k));
+  // A model alone in its solution, or first in it, has its entries in one run of positions:
+  // they go back as one block.
+  first_ = nja > 0 ? glo(1) : 0;
+  contiguous_ = true;
+  for (int k = 2; k <= nja && contiguous_; ++k) contiguous_ = glo(k) == first_ + k - 1;
   kept_ = true;
 }
 
@@ -34,7 +40,11 @@ void GwtKeptFill::restore(const Array1<int>& idxglo, const Array1<double>& amats
   const ims::Raw1 glo(idxglo);
   const ims::Raw1 a(amatsln);
   const int nja = static_cast<int>(a_.size());
-  for (int k = 1; k <= nja; ++k) a(glo(k)) = a_[static_cast<std::size_t>(k - 1)];
+  if (contiguous_ && nja > 0) {
+    std::copy(a_.begin(), a_.end(), &a(first_));
+  } else {
+    for (int k = 1; k <= nja; ++k) a(glo(k)) = a_[static_cast<std::size_t>(k - 1)];
+  }
   double* b = rhs.data();
   for (std::size_t n = 0; n < r_.size(); ++n) b[n] = r_[n];
 }

@@ -32,6 +32,8 @@ class GwtKeptFill {
 
  private:
   std::vector<double> a_, r_;
+  int first_ = 0;            // the solution position of the model's first entry
+  bool contiguous_ = false;  // the model's entries are the positions first_, first_ + 1, ...
   bool kept_ = false;
 };
 

@@ -34,23 +34,32 @@ TEST(GwtKeptFill, RowsAreBlankOnlyWhenDiagonalsAndRightHandSidesHoldPlusZero) {
 }
 
 TEST(GwtKeptFill, RestorePutsBackTheKeptBitsOfTheModelsEntriesOnly) {
-  Rows rows;
-  GwtKeptFill kept;
-  rows.r_s = {-0.0, 0.1};
-  kept.keep_rhs(2, rows.r);
-  EXPECT_FALSE(kept.kept());
-  rows.a_s = {9.0, 9.0, -3.0, 1.0 / 3.0, -0.0, 2.0, 9.0};
-  kept.keep_matrix(4, rows.glo, rows.a);
-  EXPECT_TRUE(kept.kept());
-  rows.a_s.assign(7, 0.0);
-  rows.r_s.assign(2, 0.0);
-  kept.restore(rows.glo, rows.a, rows.r);
-  EXPECT_EQ(rows.a_s, (std::vector<double>{0.0, 0.0, -3.0, 1.0 / 3.0, 0.0, 2.0, 0.0}));
-  EXPECT_TRUE(std::signbit(rows.a_s[4]));
-  EXPECT_TRUE(std::signbit(rows.r_s[0]));
-  EXPECT_EQ(rows.r_s[1], 0.1);
-  kept.clear();
-  EXPECT_FALSE(kept.kept());
+  // The model's entries in one run of positions (put back as a block), and spread.
+  for (const std::vector<int>& glo : {std::vector<int>{3, 4, 5, 6}, std::vector<int>{2, 4, 5, 7}}) {
+    SCOPED_TRACE(glo[0]);
+    Rows rows;
+    rows.glo_s = glo;
+    GwtKeptFill kept;
+    rows.r_s = {-0.0, 0.1};
+    kept.keep_rhs(2, rows.r);
+    EXPECT_FALSE(kept.kept());
+    const std::vector<double> entries{-3.0, 1.0 / 3.0, -0.0, 2.0};
+    rows.a_s.assign(7, 9.0);
+    for (int k = 0; k < 4; ++k) rows.a_s[static_cast<std::size_t>(glo[k] - 1)] = entries[k];
+    kept.keep_matrix(4, rows.glo, rows.a);
+    EXPECT_TRUE(kept.kept());
+    rows.a_s.assign(7, 0.0);
+    rows.r_s.assign(2, 0.0);
+    kept.restore(rows.glo, rows.a, rows.r);
+    std::vector<double> expected(7, 0.0);
+    for (int k = 0; k < 4; ++k) expected[static_cast<std::size_t>(glo[k] - 1)] = entries[k];
+    EXPECT_EQ(rows.a_s, expected);
+    EXPECT_TRUE(std::signbit(rows.a_s[static_cast<std::size_t>(glo[2] - 1)]));
+    EXPECT_TRUE(std::signbit(rows.r_s[0]));
+    EXPECT_EQ(rows.r_s[1], 0.1);
+    kept.clear();
+    EXPECT_FALSE(kept.kept());
+  }
 }
 
 }  // namespace

@@ -135,7 +135,12 @@ inline double masked(double v, std::uint64_t mask) {
 // operands (1, or the upstream cell for a missing feeder) where tvd_flux forms none, so that no
 // division can trap, and masks then keep tvd_flux's own results: the same arithmetic wherever
 // tvd_flux does it.
-inline double tvd_flux_masked(double qnm, int n, int m, int high, double elupdn, double elupdn2, const double* c) {
+struct TvdTerm {
+  double raw;          // 0.5 * limiter * qnm * diff, whatever the limiter
+  std::uint64_t keep;  // all ones where tvd_flux returns raw, none where it returns 0
+};
+
+inline TvdTerm tvd_term(double qnm, int n, int m, int high, double elupdn, double elupdn2, const double* c) {
   const bool fwd = qnm > 0.0;
   const int iup = fwd ? m : n;
   const int idn = fwd ? n : m;
@@ -148,7 +153,12 @@ inline double tvd_flux_masked(double qnm, int n, int m, int high, double elupdn,
   const std::uint64_t limited = 0 - static_cast<std::uint64_t>(!(smooth <= 0.0));
   const double s = masked(smooth, limited);
   const double limiter = 2.0 * s / (1.0 + s);
-  return masked(0.5 * limiter * qnm * diff, limited);
+  return {0.5 * limiter * qnm * diff, limited};
+}
+
+inline double tvd_flux_masked(double qnm, int n, int m, int high, double elupdn, double elupdn2, const double* c) {
+  const TvdTerm t = tvd_term(qnm, n, m, high, elupdn, elupdn2, c);
+  return masked(t.raw, t.keep);
 }
 
 }  // namespace
@@ -180,9 +190,9 @@ void GwtAdvType::adv_tvd_faces() {
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos)
       if (ja(ipos) > n && active(ja(ipos)) != 0) ++nfaces;
   }
-  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.high}) v->resize(nfaces);
+  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.pos, &tvd_.high}) v->resize(nfaces);
   for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->resize(nfaces);
-  int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fh = tvd_.high.data();
+  int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data(), *fh = tvd_.high.data();
   double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
   const int* feeders = feeders_.data();
   std::size_t i = 0;
@@ -194,6 +204,7 @@ void GwtAdvType::adv_tvd_faces() {
       const int feeder = feeders[q(ipos) > 0.0 ? m : n];
       fn[i] = n;
       fm[i] = m;
+      fp[i] = ipos;
       fq[i] = q(ipos);
       fe1[i] = cl1(jas(ipos)) + cl2(jas(ipos));
       fh[i] = feeder == 0 ? 0 : ja(feeder);
@@ -260,23 +271,27 @@ void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja
 
 void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja) {
   const ConnectionsType& con = *dis->con;
-  const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound);
-  const ims::Raw1 q(fmi->gwfflowja), out(flowja);
-  const ims::Raw1 jas(con.jas);
-  const ims::Raw1 cl1(con.cl1), cl2(con.cl2);
+  const ims::Raw1 ja(con.ja), jas(con.jas), isym(con.isym);
+  const ims::Raw1 q(fmi->gwfflowja), out(flowja), cl1(con.cl1), cl2(con.cl2);
   if (!tvd_faces_current_) adv_tvd_faces();
   const double* c = cnew.data() - 1;
-  for (int n = 1; n <= *dis->nodes; ++n) {
-    if (active(n) == 0) continue;
-    for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
-      const int m = ja(ipos);
-      if (active(m) == 0) continue;
-      // adv_qtvd_fed over the raw views, masked.
-      const int feeder = feeders_[static_cast<std::size_t>(q(ipos) > 0.0 ? m : n)];
-      const int fed = feeder != 0 ? feeder : ipos;  // a stand-in position where none feeds
-      const double elupdn = cl1(jas(ipos)) + cl2(jas(ipos));
+  const std::size_t nfaces = tvd_.n.size();
+  for (std::size_t i = 0; i < nfaces; ++i) {
+    const int n = tvd_.n[i], m = tvd_.m[i], ipos = tvd_.pos[i], jpos = isym(ipos);
+    const double qnm = tvd_.q[i];
+    const TvdTerm t = tvd_term(qnm, n, m, tvd_.high[i], tvd_.e1[i], tvd_.e2[i], c);
+    out(ipos) += masked(t.raw, t.keep);
+    if (qnm != 0.0 && q(jpos) == -qnm) {
+      // Seen from row m the face has the same upstream cell, feeder and lengths and the flow
+      // of opposite sign: the flux is the exact negative.
+      out(jpos) += masked(-t.raw, t.keep);
+    } else {
+      // A flow of 0, or two rows that do not balance: the row's own upstream cell and feeder.
+      const int feeder = feeders_[static_cast<std::size_t>(q(jpos) > 0.0 ? n : m)];
+      const int fed = feeder != 0 ? feeder : jpos;  // a stand-in position where none feeds
       const double elupdn2 = cl1(jas(fed)) + cl2(jas(fed));
-      out(ipos) += tvd_flux_masked(q(ipos), n, m, feeder != 0 ? ja(feeder) : 0, elupdn, elupdn2, c);
+      out(jpos) +=
+          tvd_flux_masked(q(jpos), m, n, feeder != 0 ? ja(feeder) : 0, cl1(jas(jpos)) + cl2(jas(jpos)), elupdn2, c);
     }
   }
 }

@@ -68,6 +68,7 @@ class GwtAdvType : public NumericalPackageType {
   void adv_tvd_faces();
   struct TvdFaces {
     std::vector<int> n, m, high;    // the face's cells (n < m) and the feeder cell of its upstream cell
+    std::vector<int> pos;           // the face's position in row n
     std::vector<double> q, e1, e2;  // the flow into n, the lengths n-m and upstream-feeder
   };
   std::vector<int> feeders_;  // NODES + 1, by cell number

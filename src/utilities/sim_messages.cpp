@@ -70,6 +70,18 @@ void sim_store_error(std::string_view text, bool terminate) {
   if (terminate) terminate_run();
 }
 
+void sim_store_line_count_errors(std::span<const int> counts, const std::function<std::string(int)>& missing,
+                                 const std::function<std::string(int, int)>& repeated) {
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    if (counts[k] == 0) {
+      sim_store_error(missing(i));
+    } else if (counts[k] > 1) {
+      sim_store_error(repeated(i, counts[k]));
+    }
+  }
+}
+
 void sim_store_error_unit(int unit, bool terminate) {
   std::string t = "ERROR OCCURRED WHILE READING FILE '" + trim(unit_file_name(unit)) + "'";
   if (t.size() > 300) t.resize(300);

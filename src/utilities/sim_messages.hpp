@@ -1,7 +1,9 @@
 #pragma once
 // The simulation's four message stores (notes, warnings, errors, unit errors), the rules by
 // which a run ends, and the end-of-run summaries and exit status.
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,10 @@ void sim_store_deprecation(std::string_view block, std::string_view varname, std
 void sim_store_error(std::string_view text, bool terminate = false);
 void sim_store_error_unit(int unit, bool terminate = true);
 void sim_store_error_filename(std::string_view filename, bool terminate = true);
+// A block that gives each of its items one line: stores an error for each item it gave no line or more than
+// one. counts[i - 1] holds the lines read for item i; missing(i) and repeated(i, count) word the errors.
+void sim_store_line_count_errors(std::span<const int> counts, const std::function<std::string(int)>& missing,
+                                 const std::function<std::string(int, int)>& repeated);
 // The name of the file open on the unit without its directory part.
 std::string sim_write_basename(int unit);
 

@@ -56,6 +56,25 @@ TEST_F(SimMessagesTest, ContinueTurnsFailuresIntoWarning) {
   EXPECT_EQ(lines.back(), " Normal termination of simulation.");
 }
 
+TEST_F(SimMessagesTest, LineCountErrorsNameEachMissingAndRepeatedItem) {
+  const std::vector<int> counts = {1, 0, 3, 1, 0};
+  sim_store_line_count_errors(
+      counts, [](int i) { return "none for " + std::to_string(i); },
+      [](int i, int c) { return std::to_string(c) + " for " + std::to_string(i); });
+  EXPECT_EQ(sim_count_errors(), 3);
+  ScreenCapture cap;
+  EXPECT_NE(final_status(), 0);
+  const std::string out = cap.str();
+  const auto a = out.find("none for 2"), b = out.find("3 for 3"), c = out.find("none for 5");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(out.find("for 1"), std::string::npos);
+  EXPECT_EQ(out.find("for 4"), std::string::npos);
+}
+
 TEST_F(SimMessagesTest, NormalEndWithoutMessages) {
   ScreenCapture cap;
   sim_set_converged();

@@ -142,14 +142,9 @@ void LakType::lak_read_lakes() {
                                       ts_manager.get(), *iprpak, auxname(a));
       }
     }
-    for (int n = 1; n <= nl; ++n) {
-      const int c = nboundchk[static_cast<std::size_t>(n - 1)];
-      if (c == 0) {
-        sim_store_error("NO DATA SPECIFIED FOR LAKE " + itoa(n));
-      } else if (c > 1) {
-        sim_store_error("DATA FOR LAKE " + itoa(n) + " SPECIFIED " + itoa(c) + " TIMES");
-      }
-    }
+    sim_store_line_count_errors(
+        nboundchk, [](int n) { return "NO DATA SPECIFIED FOR LAKE " + itoa(n); },
+        [](int n, int c) { return "DATA FOR LAKE " + itoa(n) + " SPECIFIED " + itoa(c) + " TIMES"; });
     unit_write(*iout, " END OF " + t + " PACKAGEDATA");
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -531,14 +526,9 @@ void LakType::lak_read_outlets() {
       }
     }
     unit_write(*iout, " END OF " + t + " OUTLETS");
-    for (int k = 1; k <= no; ++k) {
-      const int c = nboundchk[static_cast<std::size_t>(k - 1)];
-      if (c == 0) {
-        sim_store_error("NO DATA SPECIFIED FOR OUTLET " + itoa(k));
-      } else if (c > 1) {
-        sim_store_error("DATA FOR OUTLET " + itoa(k) + " SPECIFIED " + itoa(c) + " TIMES");
-      }
-    }
+    sim_store_line_count_errors(
+        nboundchk, [](int k) { return "NO DATA SPECIFIED FOR OUTLET " + itoa(k); },
+        [](int k, int c) { return "DATA FOR OUTLET " + itoa(k) + " SPECIFIED " + itoa(c) + " TIMES"; });
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }

@@ -126,14 +126,9 @@ void MawType::maw_read_wells() {
       names[k] = name;
     }
     unit_write(*iout, " END OF " + t + " PACKAGEDATA");
-    for (int n = 1; n <= nw; ++n) {
-      const int c = nboundchk[static_cast<std::size_t>(n - 1)];
-      if (c == 0) {
-        sim_store_error("No data specified for maw well " + itoa(n) + ".");
-      } else if (c > 1) {
-        sim_store_error("Data for maw well " + itoa(n) + " specified " + itoa(c) + " times.");
-      }
-    }
+    sim_store_line_count_errors(
+        nboundchk, [](int n) { return "No data specified for maw well " + itoa(n) + "."; },
+        [](int n, int c) { return "Data for maw well " + itoa(n) + " specified " + itoa(c) + " times."; });
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 

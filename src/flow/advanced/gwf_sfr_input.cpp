@@ -98,14 +98,9 @@ void SfrType::sfr_read_packagedata() {
   } else {
     sim_store_error("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
   }
-  for (int n = 1; n <= nr; ++n) {
-    const int c = nlines[static_cast<std::size_t>(n - 1)];
-    if (c == 0) {
-      sim_store_error("Information for reach " + itoa(n) + " not specified in packagedata block.");
-    } else if (c > 1) {
-      sim_store_error("Reach information specified " + itoa(c) + " times for reach " + itoa(n));
-    }
-  }
+  sim_store_line_count_errors(
+      nlines, [](int n) { return "Information for reach " + itoa(n) + " not specified in packagedata block."; },
+      [](int n, int c) { return "Reach information specified " + itoa(c) + " times for reach " + itoa(n); });
   if (nozero > 0) {
     sim_store_warning("SFR Package " + trim(packName) + " has " + itoa(nozero) + " reach(es) with zero connections.");
   }
@@ -170,14 +165,9 @@ void SfrType::sfr_read_connectiondata() {
   } else {
     sim_store_error("Required connectiondata block not found.");
   }
-  for (int n = 1; n <= nr; ++n) {
-    const int c = nlines[static_cast<std::size_t>(n - 1)];
-    if (c == 0) {
-      sim_store_error("No connection data specified for reach " + itoa(n));
-    } else if (c > 1) {
-      sim_store_error("Connection data for reach " + itoa(n) + " specified " + itoa(c) + " times.");
-    }
-  }
+  sim_store_line_count_errors(
+      nlines, [](int n) { return "No connection data specified for reach " + itoa(n); },
+      [](int n, int c) { return "Connection data for reach " + itoa(n) + " specified " + itoa(c) + " times."; });
   if (sim_count_errors() > 0) {
     sparse.sparse_destroy();
     parser.parser_store_error_unit();

@@ -283,14 +283,9 @@ void UzfType::uzf_read_packagedata() {
       }
     }
   }
-  for (int i = 1; i <= n; ++i) {
-    const int c = rows[static_cast<std::size_t>(i)];
-    if (c == 0) {
-      sim_store_error("No data specified for uzf cell " + itoa(i) + ".");
-    } else if (c > 1) {
-      sim_store_error("Data for uzf cell " + itoa(i) + " specified " + itoa(c) + " times.");
-    }
-  }
+  sim_store_line_count_errors(
+      std::span<const int>(rows).subspan(1), [](int i) { return "No data specified for uzf cell " + itoa(i) + "."; },
+      [](int i, int c) { return "Data for uzf cell " + itoa(i) + " specified " + itoa(c) + " times."; });
   // A cell that drains into itself, directly or through the cells below it, would hand its
   // own drainage and potential ET back to itself: each such loop is reported once, at its
   // lowest-numbered cell.

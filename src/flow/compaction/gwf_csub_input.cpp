@@ -452,14 +452,9 @@ void GwfCsubType::csub_read_packagedata() {
   }
 
   if (*iprpak == 1) write_interbed_table();
-  for (int n = 1; n <= nbeds; ++n) {
-    const int c = count[static_cast<std::size_t>(n - 1)];
-    if (c == 0) {
-      sim_store_error("Information for interbed " + itoa(n) + " not specified in packagedata block.");
-    } else if (c > 1) {
-      sim_store_error("Information specified " + itoa(c) + " times for interbed " + itoa(n) + ".");
-    }
-  }
+  sim_store_line_count_errors(
+      count, [](int n) { return "Information for interbed " + itoa(n) + " not specified in packagedata block."; },
+      [](int n, int c) { return "Information specified " + itoa(c) + " times for interbed " + itoa(n) + "."; });
   *ndelaybeds = ndelay;
   if (ndelay == 0) return;
 

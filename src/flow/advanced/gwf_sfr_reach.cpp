@@ -23,6 +23,20 @@ double depth_ramp(double d) {
   return value;
 }
 
+// Where a reach's sources sum below zero (total), evaporation is cut first, then runoff, until they balance;
+// true where they were cut.
+bool limit_reach_losses(double total, double qu, double qi, double qr, double qmvr, double& qro, double& qe) {
+  if (!(total < 0.0)) return false;
+  const double qt = qu + qi + qr + qro + qmvr;
+  if (qt < 0.0) {
+    qro = -(qu + qi + qr + qmvr);
+    qe = 0.0;
+  } else {
+    qe = qt;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- geometry -------------------------------------------------------------------------------
@@ -109,16 +123,7 @@ void SfrType::sfr_calc_sources(int n, double, double& qsrc) const {
   double qe = evap(n) * a;
   const double qmvr = mover_inflow(n);
   qsrc = qu + qi + qr - qe + qro + qmvr;
-  if (qsrc < 0.0) {
-    const double qt = qu + qi + qr + qro + qmvr;
-    if (qt < 0.0) {
-      qro = -(qu + qi + qr + qmvr);
-      qe = 0.0;
-    } else {
-      qe = qt;
-    }
-    qsrc = qu + qi + qr + qmvr + qro - qe;
-  }
+  if (limit_reach_losses(qsrc, qu, qi, qr, qmvr, qro, qe)) qsrc = qu + qi + qr + qmvr + qro - qe;
 }
 
 void SfrType::sfr_calc_downstream_flow(int n, double d, double h, double& qgwf, double& qd) const {
@@ -167,16 +172,7 @@ void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out
   double qro = runoff(n);
   const double qmvr = mover_inflow(n);
   double qc = qu + qi + qr - qe + qro + qmvr;
-  if (qc < 0.0) {
-    const double qt = qu + qi + qr + qro + qmvr;
-    if (qt < 0.0) {
-      qro = -(qu + qi + qr + qmvr);
-      qe = 0.0;
-    } else {
-      qe = qt;
-    }
-    qc = qu + qi + qr - qe + qro + qmvr;
-  }
+  if (limit_reach_losses(qc, qu, qi, qr, qmvr, qro, qe)) qc = qu + qi + qr - qe + qro + qmvr;
   // Half of the distributed gains and losses count at mid-reach.
   const double qmp = qu + qi + qmvr + 0.5 * (qr - qe + qro);
   simevap(n) = qe;

@@ -417,6 +417,19 @@ void BndType::bnd_ad() {
   obs->obs_ad();
 }
 
+void BndType::bnd_copy_item_aux(const Array2<double>& itemaux, int nitems, const Array1<int>* first) {
+  if (*naux <= 0) return;
+  for (int n = 1; n <= nitems; ++n) {
+    const int j0 = first ? (*first)(n) : n;
+    const int j1 = first ? (*first)(n + 1) : n + 1;
+    for (int j = j0; j < j1; ++j) {
+      for (int k = 1; k <= *naux; ++k) {
+        if (noupdateauxvar(k) == 0) auxvar(k, j) = itemaux(k, n);
+      }
+    }
+  }
+}
+
 void BndType::bnd_ck() {}
 
 // ---- outer iterations -----------------------------------------------------------------------

@@ -220,6 +220,10 @@ class BndType : public NumericalPackageType {
   void bnd_label_ts_links(const std::vector<std::string_view>& columns);
   // Registers the given observation types, all cumulative, with the default id reader.
   void bnd_store_obs_types(const std::vector<std::string_view>& types);
+  // The advanced packages' step start: item n's auxiliary values itemaux(k, n) go to its entries,
+  // first(n) to first(n + 1) - 1 (to entry n alone without first), except the variables marked
+  // NOUPDATEAUXVAR.
+  void bnd_copy_item_aux(const Array2<double>& itemaux, int nitems, const Array1<int>* first = nullptr);
   // Start of a child's coefficient phase: false when there are no entries; otherwise the
   // mover's iteration starts (pakmvr_cf) when asked.
   bool bnd_cf_begin(bool reset_mover);

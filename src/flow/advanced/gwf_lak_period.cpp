@@ -132,15 +132,7 @@ void LakType::bnd_rp() {
 
 void LakType::bnd_ad() {
   ts_manager->tsmgr_ad();
-  if (*naux > 0) {
-    for (int n = 1; n <= *nlakes; ++n) {
-      for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
-        for (int k = 1; k <= *naux; ++k) {
-          if (noupdateauxvar(k) == 0) auxvar(k, j) = lauxvar(k, n);
-        }
-      }
-    }
-  }
+  bnd_copy_item_aux(lauxvar, *nlakes, &idxlakeconn);
   const bool retry = simctl().retry_count > 0;
   for (int n = 1; n <= *nlakes; ++n) {
     if (!retry) {

@@ -224,15 +224,7 @@ void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& j
 
 void MawType::bnd_ad() {
   ts_manager->tsmgr_ad();
-  if (*naux > 0) {
-    for (int n = 1; n <= *nmawwells; ++n) {
-      for (int ibnd = iaconn(n); ibnd < iaconn(n + 1); ++ibnd) {
-        for (int k = 1; k <= *naux; ++k) {
-          if (noupdateauxvar(k) == 0) auxvar(k, ibnd) = mauxvar(k, n);
-        }
-      }
-    }
-  }
+  bnd_copy_item_aux(mauxvar, *nmawwells, &iaconn);
   // A repeated step starts again from the well heads and storage heads of the step's start,
   // not from the failed iterate.
   const bool retry = simctl().retry_count > 0;

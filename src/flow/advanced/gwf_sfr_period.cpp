@@ -225,13 +225,7 @@ void SfrType::bnd_ad() {
   for (int j = 1; j <= divflow.size(); ++j) check_fraction_value(j);
   if (tsmgr_has_link(*ts_manager, packName, "MANNING")) check_roughness(rough, *maxbound);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
-  if (*naux > 0) {
-    for (int i = 1; i <= *maxbound; ++i) {
-      for (int j = 1; j <= *naux; ++j) {
-        if (noupdateauxvar(j) == 0) auxvar(j, i) = rauxvar(j, i);
-      }
-    }
-  }
+  bnd_copy_item_aux(rauxvar, *maxbound);
   for (int n = 1; n <= *maxbound; ++n) {
     usflow(n) = 0.0;
     if (iboundpak(n) < 0) stage(n) = sstage(n);

@@ -484,11 +484,7 @@ void UzfType::bnd_ad() {
     }
   }
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
-  if (*naux > 0) {
-    for (int i = 1; i <= *maxbound; ++i)
-      for (int j = 1; j <= *naux; ++j)
-        if (noupdateauxvar(j) == 0) auxvar(j, i) = uauxvar(j, i);
-  }
+  bnd_copy_item_aux(uauxvar, *maxbound);
   for (int i = 1; i <= *nodes; ++i) {
     if (simctl().retry_count != 0) {
       wcnew(i) = wcold(i);

@@ -15,23 +15,25 @@ void DisConnExchangeType::dcx_allocate_scalars() {
   *icdist = 0;
 }
 
+std::array<std::pair<Array1<int>*, const char*>, 3> DisConnExchangeType::dcx_int_arrays() {
+  const std::pair<Array1<int>*, const char*> arrays[] = {{&nodem1, "NODEM1"}, {&nodem2, "NODEM2"}, {&ihc, "IHC"}};
+  return std::to_array(arrays);
+}
+
+std::array<std::pair<Array1<double>*, const char*>, 3> DisConnExchangeType::dcx_real_arrays() {
+  const std::pair<Array1<double>*, const char*> arrays[] = {{&cl1, "CL1"}, {&cl2, "CL2"}, {&hwva, "HWVA"}};
+  return std::to_array(arrays);
+}
+
 void DisConnExchangeType::dcx_allocate_arrays() {
-  mem_allocate(nodem1, *nexg, "NODEM1", memoryPath);
-  mem_allocate(nodem2, *nexg, "NODEM2", memoryPath);
-  mem_allocate(ihc, *nexg, "IHC", memoryPath);
-  mem_allocate(cl1, *nexg, "CL1", memoryPath);
-  mem_allocate(cl2, *nexg, "CL2", memoryPath);
-  mem_allocate(hwva, *nexg, "HWVA", memoryPath);
+  for (const auto& [a, name] : dcx_int_arrays()) mem_allocate(*a, *nexg, name, memoryPath);
+  for (const auto& [a, name] : dcx_real_arrays()) mem_allocate(*a, *nexg, name, memoryPath);
   mem_allocate(auxvar, *naux, *nexg, "AUXVAR", memoryPath);
 }
 
 void DisConnExchangeType::dcx_da() {
-  mem_deallocate(nodem1, "NODEM1", memoryPath);
-  mem_deallocate(nodem2, "NODEM2", memoryPath);
-  mem_deallocate(ihc, "IHC", memoryPath);
-  mem_deallocate(cl1, "CL1", memoryPath);
-  mem_deallocate(cl2, "CL2", memoryPath);
-  mem_deallocate(hwva, "HWVA", memoryPath);
+  for (const auto& [a, name] : dcx_int_arrays()) mem_deallocate(*a, name, memoryPath);
+  for (const auto& [a, name] : dcx_real_arrays()) mem_deallocate(*a, name, memoryPath);
   mem_deallocate(auxvar, "AUXVAR", memoryPath);
   mem_deallocate(nexg);
   mem_deallocate(naux);

@@ -10,7 +10,9 @@
 //
 // Phases: a concrete exchange calls dcx_allocate_scalars first from its own scalar allocation,
 // dcx_allocate_arrays once NEXG and NAUX are read, and dcx_da from its own deallocation.
+#include <array>
 #include <string>
+#include <utility>
 
 #include "model/numerical_exchange.hpp"
 
@@ -37,6 +39,11 @@ class DisConnExchangeType : public NumericalExchangeType {
   virtual void dcx_allocate_arrays();
   // Releases the scalars, the connection arrays and AUXNAME.
   virtual void dcx_da();
+
+ private:
+  // The connection arrays of each type with their names, in the order they are registered.
+  std::array<std::pair<Array1<int>*, const char*>, 3> dcx_int_arrays();
+  std::array<std::pair<Array1<double>*, const char*>, 3> dcx_real_arrays();
 };
 
 // The exchange when it is a DisConnExchangeType (or extends it), else nullptr.

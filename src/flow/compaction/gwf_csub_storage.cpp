@@ -38,6 +38,13 @@ double tled_of(double delt) {
   return delt > 0.0 ? 1.0 / delt : 0.0;
 }
 
+// A term of cell n in the model's equations: hcof on the cell's diagonal, r on its right-hand side.
+void add_cell_term(const Array1<double>& amat, const Array1<double>& rhs, const Array1<int>& idxglo,
+                   const ConnectionsType& con, int n, double hcof, double r) {
+  amat(idxglo(con.ia(n))) += hcof;
+  rhs(n) += r;
+}
+
 }  // namespace
 
 // ---- small formulas -----------------------------------------------------------------------
@@ -600,12 +607,10 @@ void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>&
     }
     double hcof = 0.0, r = 0.0;
     csub_cg_fc(n, tled, area, hnew(n), hold(n), hcof, r);
-    amat(idxglo(con.ia(n))) += hcof;
-    rhs(n) += r;
+    add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     if (*brg != 0.0) {
       csub_cg_wcomp_fc(n, tled, area, hnew(n), hold(n), hcof, r);
-      amat(idxglo(con.ia(n))) += hcof;
-      rhs(n) += r;
+      add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     }
   }
   for (int ib = 1; ib <= *ninterbeds; ++ib) {
@@ -613,12 +618,10 @@ void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>&
     const double area = dis->get_area(n);
     double hcof = 0.0, r = 0.0;
     csub_interbed_fc(ib, n, area, hnew(n), hold(n), hcof, r);
-    amat(idxglo(con.ia(n))) += hcof;
-    rhs(n) += r;
+    add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     if (*brg != 0.0 && idelay(ib) == 0) {
       csub_nodelay_wcomp_fc(ib, n, tled, area, hnew(n), hold(n), hcof, r);
-      amat(idxglo(con.ia(n))) += hcof;
-      rhs(n) += r;
+      add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     }
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -634,12 +637,10 @@ void GwfCsubType::csub_fn(int, const Array1<double>& hold, const Array1<double>&
     const double area = dis->get_area(n);
     double hcof = 0.0, r = 0.0;
     csub_cg_fn(n, tled, area, hnew(n), hcof, r);
-    amat(idxglo(con.ia(n))) += hcof;
-    rhs(n) += r;
+    add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     if (*brg != 0.0) {
       csub_cg_wcomp_fn(n, tled, area, hnew(n), hold(n), hcof, r);
-      amat(idxglo(con.ia(n))) += hcof;
-      rhs(n) += r;
+      add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     }
   }
   // Interbed Newton terms are zero (delay beds carry theirs inside their own solution); only
@@ -649,8 +650,7 @@ void GwfCsubType::csub_fn(int, const Array1<double>& hold, const Array1<double>&
     if (ibound(n) < 1 || *brg == 0.0 || idelay(ib) != 0) continue;
     double hcof = 0.0, r = 0.0;
     csub_nodelay_wcomp_fn(ib, n, tled, dis->get_area(n), hnew(n), hold(n), hcof, r);
-    amat(idxglo(con.ia(n))) += hcof;
-    rhs(n) += r;
+    add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
   }
 }
 

@@ -162,12 +162,8 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
     const RunResult r = run();
     QV_SKIP_IF_UNBUILT(r);
     EXPECT_EQ(r.status, 2);
-    const auto at = r.listing.find("ERROR REPORT:");
-    ASSERT_NE(at, std::string::npos) << r.listing;
-    // The report wraps long messages; its continuation lines join with one blank.
-    std::string report = r.listing.substr(at);
-    for (auto p = report.find("\n     "); p != std::string::npos; p = report.find("\n     ", p))
-      report.replace(p, 6, " ");
+    const std::string report = qv::test::error_report(r.listing);
+    ASSERT_FALSE(report.empty()) << r.listing;
     const auto unit_at = report.find("UNIT ERROR REPORT:");
     ASSERT_NE(unit_at, std::string::npos) << report;
     // One error: the run stopped before it read a PERIOD block.

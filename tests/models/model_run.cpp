@@ -335,6 +335,15 @@ std::vector<double> read_input_array(const fs::path& file, const std::string& ke
   return std::vector<double>(static_cast<std::size_t>(n), 0.0);
 }
 
+std::string error_report(const std::string& listing) {
+  const auto at = listing.find("ERROR REPORT:");
+  if (at == std::string::npos) return "";
+  std::string report = listing.substr(at);
+  for (auto p = report.find("\n     "); p != std::string::npos; p = report.find("\n     ", p))
+    report.replace(p, 6, " ");
+  return report;
+}
+
 int read_input_dimension(const fs::path& file, const std::string& keyword) {
   std::ifstream in(file);
   std::string w;

@@ -101,6 +101,10 @@ class ModelCase : public CleanRun {
 // the run got past creation of every model, exchange and solution).
 std::string unbuilt_part(const RunResult& r);
 
+// The listing from its ERROR REPORT on, each wrapped message on one line (the report's
+// continuation lines joined with one blank); "" when the listing has no error report.
+std::string error_report(const std::string& listing);
+
 // Values of one array of an input file: the line after its keyword line is a CONSTANT or an
 // INTERNAL control record; `n` values are returned.
 std::vector<double> read_input_array(const std::filesystem::path& file, const std::string& keyword, int n);

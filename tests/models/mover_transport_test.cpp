@@ -226,12 +226,8 @@ TEST_F(MoverTransportInput, BadInputStopsTheRunNamingTheFile) {
     for (const Edit& e : c.edits) edit(e.file, e.from, e.to);
     const RunResult r = run();
     EXPECT_EQ(r.status, 2);
-    const auto at = r.listing.find("ERROR REPORT:");
-    ASSERT_NE(at, std::string::npos) << r.listing;
-    // The report wraps long messages; its continuation lines join with one blank.
-    std::string report = r.listing.substr(at);
-    for (auto p = report.find("\n     "); p != std::string::npos; p = report.find("\n     ", p))
-      report.replace(p, 6, " ");
+    const std::string report = qv::test::error_report(r.listing);
+    ASSERT_FALSE(report.empty()) << r.listing;
     EXPECT_NE(report.find(c.error), std::string::npos) << report;
     EXPECT_NE(report.find("UNIT ERROR REPORT:"), std::string::npos) << report;
     EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + c.named + "'"), std::string::npos) << report;

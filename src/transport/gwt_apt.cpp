@@ -1,6 +1,7 @@
 #include "transport/gwt_apt.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "discretization/dis_base.hpp"
 #include "simulation/sim_control.hpp"
@@ -92,7 +93,23 @@ Array1<int> GwtAptType::owned_ints(IntStore slot, int n) {
   return Array1<int>(store.data(), n);
 }
 
+void GwtAptType::apt_add_variant_term(int*& idx, std::string_view memname, std::string_view text,
+                                      std::string_view budtext) {
+  npkg_add_scalar(idx, memname);
+  variant_terms_.push_back({&idx, text, budtext});
+}
+
+void GwtAptType::apt_add_variant_conc(Array1<double>& conc, std::string_view memname, std::string_view keyword) {
+  npkg_add_array(conc, *ncv, memname, 0.0);
+  variant_concs_.push_back({&conc, keyword});
+}
+
 void GwtAptType::bnd_da() {
+  for (const VariantConc& c : variant_concs_) mem_deallocate(*c.conc);
+  variant_concs_.clear();
+  for (const VariantTerm& t : variant_terms_)
+    if (*t.idx) mem_deallocate(*t.idx);
+  variant_terms_.clear();
   if (arrays_allocated_) {
     for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);
     mem_deallocate(concbudssm);
@@ -209,7 +226,7 @@ bool GwtAptType::apt_check_term_ids(int idx, int max_id2) {
   return true;
 }
 
-void GwtAptType::apt_identify_flow_terms(std::string_view flowtype, const std::vector<OwnTerm>& own) {
+void GwtAptType::apt_identify_flow_terms(std::string_view flowtype) {
   if (flowbudobj == nullptr) return;
   const int nterm = static_cast<int>(flowbudobj->terms.size());
   const std::string sn = short_name();
@@ -220,18 +237,24 @@ void GwtAptType::apt_identify_flow_terms(std::string_view flowtype, const std::v
   unit_write(*iout, "PROCESSING " + sn + " INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
   unit_write(*iout, "  IDENTIFYING FLOW TERMS IN " + ft + " PACKAGE");
   unit_write(*iout, "  NUMBER OF " + ft + " = " + std::to_string(flowbudobj->cv_count));
-  const std::vector<OwnTerm> common{{"FLOW-JA-FACE", idxbudfjf}, {"GWF", idxbudgwf},       {"STORAGE", idxbudsto},
-                                    {"TO-MVR", idxbudtmvr},      {"FROM-MVR", idxbudfmvr}, {"AUXILIARY", idxbudaux}};
+  const std::pair<std::string_view, int*> common[] = {{"FLOW-JA-FACE", idxbudfjf}, {"GWF", idxbudgwf},
+                                                      {"STORAGE", idxbudsto},      {"TO-MVR", idxbudtmvr},
+                                                      {"FROM-MVR", idxbudfmvr},    {"AUXILIARY", idxbudaux}};
+  for (const VariantTerm& o : variant_terms_) **o.idx = 0;
   int unread = 0;
   for (int ip = 1; ip <= nterm; ++ip) {
     const std::string t = trimmed(flow_term(ip).budterm_get_flowtype());
     bool read = false;
-    for (const auto* list : {&common, &own})
-      for (const OwnTerm& o : *list)
-        if (t == o.text) {
-          *o.idx = ip;
-          read = true;
-        }
+    for (const auto& [text, idx] : common)
+      if (t == text) {
+        *idx = ip;
+        read = true;
+      }
+    for (const VariantTerm& o : variant_terms_)
+      if (t == o.text) {
+        **o.idx = ip;
+        read = true;
+      }
     idxbudssm(ip) = read ? 0 : ++unread;
     unit_write(*iout, "  TERM " + std::to_string(ip) + " = " + t);
     unit_write(*iout, "   MAX NO. OF ENTRIES = " + std::to_string(flow_term(ip).capacity));
@@ -1063,33 +1086,105 @@ void GwtAptType::bnd_bd_obs() {
 }
 
 void GwtAptType::pak_df_obs() {
-  program_error("pak_df_obs");
+  for (const VariantTerm& t : variant_terms_) {
+    int indx = 0;
+    obs->store_obs_type(lower(t.text), true, indx);
+    obs->obs_data(indx).process_id = apt_process_obs_id;
+  }
 }
-void GwtAptType::pak_bd_obs(const std::string&, int, double&, bool& found) {
+
+void GwtAptType::pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found) {
   found = false;
+  for (std::size_t k = 0; k < variant_terms_.size(); ++k) {
+    const VariantTerm& t = variant_terms_[k];
+    if (obstypeid != t.text) continue;
+    found = true;
+    // The flow package writes these terms with one entry per feature, in feature order.
+    if (jj >= 1 && jj <= flow_nlist(**t.idx) && iboundfeat(jj) != 0) {
+      int n1 = 0, n2 = 0;
+      pak_term(static_cast<int>(k), jj, n1, n2, &v, nullptr, nullptr);
+    }
+    return;
+  }
 }
 
 // ---- variant hooks --------------------------------------------------------------------------
 
-void GwtAptType::pak_fc_expanded(const Array1<double>&, const Array1<int>&, const Array1<int>&, const Array1<double>&) {
-  program_error("pak_fc_expanded");
+void GwtAptType::pak_term(int, int, int&, int&, double*, double*, double*) {
+  program_error("pak_term");
 }
-void GwtAptType::pak_set_stressperiod(int, const std::string&, bool& found) {
-  found = false;
-  program_error("pak_set_stressperiod");
+
+void GwtAptType::pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>&, const Array1<int>&,
+                                 const Array1<double>& amatsln) {
+  int n1 = 0, n2 = 0;
+  double rhsval = 0.0, hcofval = 0.0;
+  for (std::size_t k = 0; k < variant_terms_.size(); ++k) {
+    for (int j = 1; j <= flow_nlist(**variant_terms_[k].idx); ++j) {
+      pak_term(static_cast<int>(k), j, n1, n2, nullptr, &rhsval, &hcofval);
+      if (inactive_terms_off_ && iboundfeat(n1) == 0) continue;
+      rhs_model(idxfeatrow(n1)) += rhsval;
+      amatsln(idxfeatdiag(n1)) += hcofval;
+    }
+  }
 }
+
+void GwtAptType::pak_set_stressperiod(int itemno, const std::string& keyword, bool& found) {
+  const VariantConc* c = nullptr;
+  for (const VariantConc& v : variant_concs_)
+    if (keyword == v.keyword) c = &v;
+  found = c != nullptr;
+  if (!found || apt_check_valid(itemno) != 0) return;
+  const std::string word = parser.parser_get_string();
+  read_value_or_time_series_adv(word, itemno, 1, &(*c->conc)(itemno), packName, "BND", ts_manager.get(), *iprpak,
+                                keyword);
+}
+
 void GwtAptType::pak_find_flow_package() {
   program_error("pak_find_flow_package");
 }
+
 int GwtAptType::pak_get_nbudterms() {
-  program_error("pak_get_nbudterms");
-  return 0;
+  int n = 0;
+  for (const VariantTerm& t : variant_terms_)
+    if (**t.idx != 0) ++n;
+  return n;
 }
-void GwtAptType::pak_setup_budobj(int&) {
-  program_error("pak_setup_budobj");
+
+void GwtAptType::pak_setup_budobj(int& idx) {
+  for (const VariantTerm& t : variant_terms_) {
+    const int ip = **t.idx;
+    if (ip == 0) continue;
+    ++idx;
+    budobj->terms[static_cast<std::size_t>(idx - 1)].budterm_initialize(bnd_rjust(t.budtext, LENBUDTXT), name_model,
+                                                                        packName, name_model, packName,
+                                                                        flow_term(ip).capacity, false, false, 0);
+  }
 }
-void GwtAptType::pak_fill_budobj(int&, const Array1<double>&, double&, double&) {
-  program_error("pak_fill_budobj");
+
+void GwtAptType::pak_fill_budobj(int& idx, const Array1<double>&, double& ccratin, double& ccratout) {
+  int n1 = 0, n2 = 0;
+  double q = 0.0;
+  for (std::size_t k = 0; k < variant_terms_.size(); ++k) {
+    const int ip = **variant_terms_[k].idx;
+    if (ip == 0) continue;
+    ++idx;
+    BudgetTermType& term = budobj->terms[static_cast<std::size_t>(idx - 1)];
+    const int nlist = flow_nlist(ip);
+    term.budterm_reset(nlist);
+    for (int j = 1; j <= nlist; ++j) {
+      pak_term(static_cast<int>(k), j, n1, n2, &q, nullptr, nullptr);
+      if (inactive_terms_off_ && iboundfeat(n1) == 0) q = 0.0;
+      term.budterm_update_term(n1, n2, q);
+      apt_accumulate_ccterm(n1, q, ccratin, ccratout);
+    }
+  }
+}
+
+void apt_cr(std::unique_ptr<GwtAptType> p, std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout,
+            std::string_view namemodel, std::string_view pakname, std::string_view ftype, GwtFmiType* fmi) {
+  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, ftype, ftype, 1, 1);
+  p->fmi = fmi;
+  packobj = std::move(p);
 }
 
 }  // namespace qv

@@ -98,8 +98,9 @@ class GwtAptType : public BndType {
   // apt_ot_dv: the concentration file (1.0e30 for an inactive feature).
   void bnd_ot_dv(int idvsave, int idvprint) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
-  // Observations: the base's types, then the variant's (pak_df_obs); positions per period;
-  // values per step.
+  // Observations: the base's types, then the variant's (pak_df_obs: one per variant term);
+  // positions per period; values per step (pak_bd_obs: entry jj of a variant term, one entry a
+  // feature).
   bool bnd_obs_supported() override { return true; }
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
@@ -124,13 +125,9 @@ class GwtAptType : public BndType {
   bool apt_check_term_ids(int idx, int max_id2);
   // The common tail of a variant's pak_find_flow_package: the listing of the flow budget's terms
   // (flowtype names the flow package's text, "MAW"), the positions of the common terms and of
-  // the variant's own (text without blanks, position member), and IDXBUDSSM: 0 for a term read,
-  // else its running number among the terms the package does not read.
-  struct OwnTerm {
-    std::string_view text;
-    int* idx;
-  };
-  void apt_identify_flow_terms(std::string_view flowtype, const std::vector<OwnTerm>& own);
+  // the variant's own terms, and IDXBUDSSM: 0 for a term read, else its running number among the
+  // terms the package does not read.
+  void apt_identify_flow_terms(std::string_view flowtype);
   // Water of a flow term the package does not read (IDXBUDSSM not 0: a constant-head well's or
   // constant-stage lake's CONSTANT term) carries no solute: a warning names the package and
   // the term, once per run, in the first step in which the term carries a flow.
@@ -160,11 +157,39 @@ class GwtAptType : public BndType {
   void bnd_define_listlabel() override;
   void apt_fill_budobj(const Array1<double>& x);
 
-  // Variant hooks; the base ends the run with a program error.
+  // One term of the variant's own: a term of the flow budget, read every step, and a term of the
+  // package budget and an observation type. The variant registers them in budget order in its
+  // npkg_allocate_scalars (apt_add_variant_term); the hooks below walk them and the base
+  // releases their positions.
+  struct VariantTerm {
+    int** idx;                 // the variant's member: the position in the flow budget, 0 when absent
+    std::string_view text;     // flow-type text without blanks, also the observation type
+    std::string_view budtext;  // the package budget's text without blanks
+  };
+  // A concentration per feature of the water one of the variant's terms brings in, set by a
+  // PERIOD keyword; registered by the variant's apt_allocate_arrays (apt_add_variant_conc).
+  struct VariantConc {
+    Array1<double>* conc;
+    std::string_view keyword;
+  };
+  // Registers the scalar memname of a term's position (0) and the term.
+  void apt_add_variant_term(int*& idx, std::string_view memname, std::string_view text, std::string_view budtext);
+  // Registers the array memname (NCV values of 0) and its PERIOD keyword.
+  void apt_add_variant_conc(Array1<double>& conc, std::string_view memname, std::string_view keyword);
+  const std::vector<VariantTerm>& variant_terms() const { return variant_terms_; }
+
+  // Variant hooks. The term operation of the variant's term k (from 0, in registration order)
+  // on entry ientry of its flow term: the feature n1 and n2, rate = hcof * XNEWPAK(n1) - rhs; the
+  // optional outputs are set only when given. The base ends the run with a program error.
+  virtual void pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
+  // The variant's terms in the feature rows.
   virtual void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
                                const Array1<double>& amatsln);
+  // The PERIOD keywords of the variant's concentrations; found is false for another keyword.
   virtual void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found);
+  // The base ends the run with a program error.
   virtual void pak_find_flow_package();
+  // The variant's terms that the flow budget has.
   virtual int pak_get_nbudterms();
   virtual void pak_setup_budobj(int& idx);
   virtual void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout);
@@ -176,7 +201,14 @@ class GwtAptType : public BndType {
   int flow_nlist(int idx) const;
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
 
+ protected:
+  // An inactive feature's own terms enter neither its row nor the package budget (UZT: an
+  // inactive cell is not solved; its water carries no solute, as in its GWF entries).
+  bool inactive_terms_off_ = false;
+
  private:
+  std::vector<VariantTerm> variant_terms_;
+  std::vector<VariantConc> variant_concs_;
   // The feature names, the status texts, the matrix positions and IDXBUDSSM, owned here so that
   // a run stopped before the release frees them (the public members are views).
   std::vector<std::string> featurename_store_;
@@ -189,5 +221,10 @@ class GwtAptType : public BndType {
   std::vector<bool> unread_warned_;        // per flow-budget term: its warning is written
   int gwf_mapped_ = -1, fjf_mapped_ = -1;  // entries with matrix positions (-1 before bnd_mc)
 };
+
+// The creation common to the variants: names, budget text ("LKT"), scalars, one column of
+// bounds, and the transport model's flow-model interface.
+void apt_cr(std::unique_ptr<GwtAptType> p, std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout,
+            std::string_view namemodel, std::string_view pakname, std::string_view ftype, GwtFmiType* fmi);
 
 }  // namespace qv

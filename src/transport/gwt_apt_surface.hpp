@@ -13,9 +13,10 @@
 // CONCRAIN, CONCEVAP, CONCROFF, CONCIFLW; IDXBUDSSM of the base. Borrows everything else from
 // the base.
 //
-// Phases (the base's pak_* hooks): finding the flow package and mapping its terms, the fill of
-// the feature rows, the PERIOD keywords, the package budget terms and the observations. The lake
-// and stream types only choose their flow package type, their terms and the inflow keyword.
+// Phases (the base's pak_* hooks): finding the flow package and mapping its terms, the term
+// operation; the base walks the terms in the fill of the feature rows, the PERIOD keywords, the
+// package budget and the observations. The lake and stream types only choose their flow package
+// type, their terms and the inflow keyword.
 #include <memory>
 #include <span>
 #include <string>
@@ -53,21 +54,14 @@ class GwtAptSurfaceType : public GwtAptType {
   };
   explicit GwtAptSurfaceType(const Variant& v) : variant_(v) {}
 
+  // The positions of the variant's terms and the four concentrations, registered with the base.
   void npkg_allocate_scalars() override;
   void apt_allocate_arrays() override;
-  void bnd_da() override;
 
   // Finds the flow package (the base's search), lists and maps every term of its budget; a term
   // of the variant that the budget lacks is an error naming the package.
   void pak_find_flow_package() override;
-  void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
-                       const Array1<double>& amatsln) override;
-  void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found) override;
-  int pak_get_nbudterms() override;
-  void pak_setup_budobj(int& idx) override;
-  void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout) override;
-  void pak_df_obs() override;
-  void pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found) override;
+  void pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) override;
 
   // The term operation of every term: entry ientry of its flow term gives the feature n1 and
   // n2; the optional outputs are set only when given.
@@ -76,13 +70,6 @@ class GwtAptSurfaceType : public GwtAptType {
  private:
   int*& position(Term t);
   Variant variant_;
-  bool arrays_allocated_ = false;
 };
-
-// The creation common to the variants: names, budget text ("LKT"), scalars, one column of
-// bounds, and the transport model's flow-model interface.
-void apt_surface_cr(std::unique_ptr<GwtAptSurfaceType> p, std::unique_ptr<BndType>& packobj, int id, int ibcnum,
-                    int inunit, int iout, std::string_view namemodel, std::string_view pakname, std::string_view ftype,
-                    GwtFmiType* fmi);
 
 }  // namespace qv

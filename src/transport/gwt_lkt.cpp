@@ -21,7 +21,7 @@ GwtLktType::GwtLktType() : GwtAptSurfaceType(Variant{kLakeTerms, "EXT-INFLOW", "
 
 void lkt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  apt_surface_cr(std::make_unique<GwtLktType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "LKT", fmi);
+  apt_cr(std::make_unique<GwtLktType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "LKT", fmi);
 }
 
 }  // namespace qv

@@ -32,18 +32,11 @@ class GwtMwtType : public GwtAptType {
   int* idxbudfrtm = nullptr;
   Array1<double> concrate;
 
+  // The positions of the four terms and CONCRATE, registered with the base.
   void npkg_allocate_scalars() override;
   void apt_allocate_arrays() override;
-  void bnd_da() override;
   void pak_find_flow_package() override;
-  void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
-                       const Array1<double>& amatsln) override;
-  void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found) override;
-  int pak_get_nbudterms() override;
-  void pak_setup_budobj(int& idx) override;
-  void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout) override;
-  void pak_df_obs() override;
-  void pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found) override;
+  void pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) override;
 
   // The term operations of entry ientry of RATE, FW-RATE, RATE-TO-MVR and FW-RATE-TO-MVR:
   // rate = hcof * XNEWPAK(well) - rhs; the optional outputs are set only when given.
@@ -53,21 +46,18 @@ class GwtMwtType : public GwtAptType {
   void mwt_frtm_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
 
  private:
-  using TermOp = void (GwtMwtType::*)(int, int&, int&, double*, double*, double*);
   struct WellTerm {
     int* GwtMwtType::*idx;
     const char* memname;
-    const char* budtext;
-    const char* obstype;
-    TermOp op;
+    std::string_view text;  // flow-type text, budget text and observation type
+    bool inject;            // water entering comes at CONCRATE
   };
-  // The four terms in their order, with their budget texts and observation types.
+  // The four terms in their order.
   static const WellTerm kTerms[4];
   // Entry ientry of flow term idx; water injected (q >= 0) at CONCRATE when inject is true,
   // otherwise every flow at the well's concentration.
   void mwt_term(int idx, bool inject, int ientry, int& n1, int& n2, double* rrate, double* rhsval,
                 double* hcofval) const;
-  bool concrate_allocated_ = false;
 };
 
 // mwt_cr: the package of file type MWT6 of a transport model, following a MAW6 package.

@@ -21,7 +21,7 @@ GwtSftType::GwtSftType() : GwtAptSurfaceType(Variant{kStreamTerms, "INFLOW", "SF
 
 void sft_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  apt_surface_cr(std::make_unique<GwtSftType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFT", fmi);
+  apt_cr(std::make_unique<GwtSftType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFT", fmi);
 }
 
 }  // namespace qv

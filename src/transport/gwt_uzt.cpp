@@ -16,38 +16,27 @@ namespace qv {
 
 void uzt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  auto p = std::make_unique<GwtUztType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "UZT", "UZT", 1, 1);
-  p->fmi = fmi;
-  packobj = std::move(p);
+  apt_cr(std::make_unique<GwtUztType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "UZT", fmi);
 }
 
 // ---- allocation -----------------------------------------------------------------------------
 
+GwtUztType::GwtUztType() {
+  inactive_terms_off_ = true;
+}
+
 void GwtUztType::npkg_allocate_scalars() {
   GwtAptType::npkg_allocate_scalars();
-  npkg_add_scalar(idxbudinfl, "IDXBUDINFL");
-  npkg_add_scalar(idxbudrinf, "IDXBUDRINF");
-  npkg_add_scalar(idxbuduzet, "IDXBUDUZET");
-  npkg_add_scalar(idxbudritm, "IDXBUDRITM");
+  apt_add_variant_term(idxbudinfl, "IDXBUDINFL", "INFILTRATION", "INFILTRATION");
+  apt_add_variant_term(idxbudrinf, "IDXBUDRINF", "REJ-INF", "REJ-INF");
+  apt_add_variant_term(idxbuduzet, "IDXBUDUZET", "UZET", "UZET");
+  apt_add_variant_term(idxbudritm, "IDXBUDRITM", "REJ-INF-TO-MVR", "INF-REJ-TO-MVR");
 }
 
 void GwtUztType::apt_allocate_arrays() {
-  npkg_add_array(concinfl, *ncv, "CONCINFL");
-  npkg_add_array(concuzet, *ncv, "CONCUZET");
-  arrays_allocated_ = true;
+  apt_add_variant_conc(concinfl, "CONCINFL", "INFILTRATION");
+  apt_add_variant_conc(concuzet, "CONCUZET", "UZET");
   GwtAptType::apt_allocate_arrays();
-}
-
-void GwtUztType::bnd_da() {
-  if (arrays_allocated_) {
-    mem_deallocate(concinfl);
-    mem_deallocate(concuzet);
-    arrays_allocated_ = false;
-  }
-  for (int** p : {&idxbudinfl, &idxbudrinf, &idxbuduzet, &idxbudritm})
-    if (*p) mem_deallocate(*p);
-  GwtAptType::bnd_da();
 }
 
 // ---- the flow package -----------------------------------------------------------------------
@@ -73,9 +62,7 @@ void GwtUztType::pak_find_flow_package() {
 }
 
 void GwtUztType::uzt_identify_terms() {
-  apt_identify_flow_terms(
-      "UZF",
-      {{"INFILTRATION", idxbudinfl}, {"REJ-INF", idxbudrinf}, {"UZET", idxbuduzet}, {"REJ-INF-TO-MVR", idxbudritm}});
+  apt_identify_flow_terms("UZF");
   // Every term read below is one entry per cell: a budget without INFILTRATION is not one of
   // an unsaturated-zone package.
   if (*idxbudinfl == 0) {
@@ -85,21 +72,6 @@ void GwtUztType::uzt_identify_terms() {
 }
 
 // ---- the terms ------------------------------------------------------------------------------
-
-GwtUztType::VariantTerm GwtUztType::variant_term(int k) const {
-  switch (k) {
-    case 0:
-      return {idxbudinfl, &GwtUztType::uzt_infl_term, "    INFILTRATION"};
-    case 1:
-      return {idxbudrinf, &GwtUztType::uzt_rinf_term, "         REJ-INF"};
-    case 2:
-      return {idxbuduzet, &GwtUztType::uzt_uzet_term, "            UZET"};
-    default:
-      return {idxbudritm, &GwtUztType::uzt_ritm_term, "  INF-REJ-TO-MVR"};
-  }
-}
-
-constexpr int kVariantTerms = 4;
 
 void GwtUztType::uzt_entry(int idx, int ientry, int& n1, int& n2, double& q) const {
   const BudgetTermType& t = flow_term(idx);
@@ -154,99 +126,19 @@ void GwtUztType::uzt_ritm_term(int ientry, int& n1, int& n2, double* rrate, doub
   if (hcofval) *hcofval = q;
 }
 
-void GwtUztType::pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>&, const Array1<int>&,
-                                 const Array1<double>& amatsln) {
-  int n1 = 0, n2 = 0;
-  double rhsval = 0.0, hcofval = 0.0;
-  for (int k = 0; k < kVariantTerms; ++k) {
-    const VariantTerm v = variant_term(k);
-    for (int j = 1; j <= flow_nlist(*v.idx); ++j) {
-      (this->*v.op)(j, n1, n2, nullptr, &rhsval, &hcofval);
-      if (iboundfeat(n1) == 0) continue;
-      rhs_model(idxfeatrow(n1)) += rhsval;
-      amatsln(idxfeatdiag(n1)) += hcofval;
-    }
-  }
-}
-
-// ---- the package budget ---------------------------------------------------------------------
-
-int GwtUztType::pak_get_nbudterms() {
-  int n = 0;
-  for (int k = 0; k < kVariantTerms; ++k)
-    if (*variant_term(k).idx != 0) ++n;
-  return n;
-}
-
-void GwtUztType::pak_setup_budobj(int& idx) {
-  for (int k = 0; k < kVariantTerms; ++k) {
-    const VariantTerm v = variant_term(k);
-    if (*v.idx == 0) continue;
-    ++idx;
-    budobj->terms[static_cast<std::size_t>(idx - 1)].budterm_initialize(
-        v.budtext, name_model, packName, name_model, packName, flow_term(*v.idx).capacity, false, false, 0);
-  }
-}
-
-void GwtUztType::pak_fill_budobj(int& idx, const Array1<double>&, double& ccratin, double& ccratout) {
-  int n1 = 0, n2 = 0;
-  double q = 0.0;
-  for (int k = 0; k < kVariantTerms; ++k) {
-    const VariantTerm v = variant_term(k);
-    if (*v.idx == 0) continue;
-    ++idx;
-    BudgetTermType& t = budobj->terms[static_cast<std::size_t>(idx - 1)];
-    const int nlist = flow_nlist(*v.idx);
-    t.budterm_reset(nlist);
-    for (int j = 1; j <= nlist; ++j) {
-      (this->*v.op)(j, n1, n2, &q, nullptr, nullptr);
-      // An inactive cell is not solved: its water carries no solute, as in its GWF entries.
-      if (iboundfeat(n1) == 0) q = 0.0;
-      t.budterm_update_term(n1, n2, q);
-      apt_accumulate_ccterm(n1, q, ccratin, ccratout);
-    }
-  }
-}
-
-// ---- period input ---------------------------------------------------------------------------
-
-void GwtUztType::pak_set_stressperiod(int itemno, const std::string& keyword, bool& found) {
-  found = keyword == "INFILTRATION" || keyword == "UZET";
-  if (!found || apt_check_valid(itemno) != 0) return;
-  double* element = keyword == "INFILTRATION" ? &concinfl(itemno) : &concuzet(itemno);
-  const std::string word = parser.parser_get_string();
-  read_value_or_time_series_adv(word, itemno, 1, element, packName, "BND", ts_manager.get(), *iprpak, keyword);
-}
-
-// ---- observations ---------------------------------------------------------------------------
-
-namespace {
-
-// The observation types in the order of the variant's terms.
-constexpr const char* kObsTypes[] = {"infiltration", "rej-inf", "uzet", "rej-inf-to-mvr"};
-
-}  // namespace
-
-void GwtUztType::pak_df_obs() {
-  for (const char* type : kObsTypes) {
-    int indx = 0;
-    obs->store_obs_type(type, true, indx);
-    obs->obs_data(indx).process_id = apt_process_obs_id;
-  }
-}
-
-void GwtUztType::pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found) {
-  found = false;
-  for (int k = 0; k < kVariantTerms; ++k) {
-    if (obstypeid != upper(kObsTypes[k])) continue;
-    found = true;
-    const VariantTerm t = variant_term(k);
-    // The cell is the entry of the flow term (one entry per cell).
-    if (*t.idx > 0 && jj >= 1 && jj <= flow_nlist(*t.idx) && iboundfeat(jj) != 0) {
-      int n1 = 0, n2 = 0;
-      (this->*t.op)(jj, n1, n2, &v, nullptr, nullptr);
-    }
-    return;
+void GwtUztType::pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
+  switch (k) {
+    case 0:
+      uzt_infl_term(ientry, n1, n2, rrate, rhsval, hcofval);
+      break;
+    case 1:
+      uzt_rinf_term(ientry, n1, n2, rrate, rhsval, hcofval);
+      break;
+    case 2:
+      uzt_uzet_term(ientry, n1, n2, rrate, rhsval, hcofval);
+      break;
+    default:
+      uzt_ritm_term(ientry, n1, n2, rrate, rhsval, hcofval);
   }
 }
 

@@ -30,25 +30,20 @@ class GwtUztType : public GwtAptType {
   Array1<double> concinfl;
   Array1<double> concuzet;
 
-  // uzt_allocate_scalars.
+  GwtUztType();
+  // uzt_allocate_scalars: the positions of the four terms, registered with the base.
   void npkg_allocate_scalars() override;
-  // uzt_allocate_arrays: CONCINFL and CONCUZET, then the base's arrays.
+  // uzt_allocate_arrays: CONCINFL and CONCUZET (PERIOD keywords INFILTRATION and UZET), then the
+  // base's arrays.
   void apt_allocate_arrays() override;
-  // uzt_da.
-  void bnd_da() override;
   // uzt_find_flow_package: the UZF package of the flow package name, then uzt_identify_terms.
   void pak_find_flow_package() override;
   // The listing of the flow budget's terms, their indices and IDXBUDSSM. A flow budget without
   // INFILTRATION is an error naming the package; the run stops.
   void uzt_identify_terms();
-  void pak_fc_expanded(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
-                       const Array1<double>& amatsln) override;
-  void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found) override;
-  void pak_df_obs() override;
-  void pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found) override;
-  int pak_get_nbudterms() override;
-  void pak_setup_budobj(int& idx) override;
-  void pak_fill_budobj(int& idx, const Array1<double>& x, double& ccratin, double& ccratout) override;
+  // The terms in their order: INFILTRATION, REJ-INF, UZET, REJ-INF-TO-MVR (budget text
+  // INF-REJ-TO-MVR).
+  void pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) override;
 
   // The term operations of entry ientry (rate = hcof * XNEWPAK(cell) - rhs); the optional
   // outputs are set only when given.
@@ -58,17 +53,8 @@ class GwtUztType : public GwtAptType {
   void uzt_ritm_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
 
  private:
-  using TermOp = void (GwtUztType::*)(int, int&, int&, double*, double*, double*);
-  struct VariantTerm {
-    int* idx;
-    TermOp op;
-    const char* budtext;
-  };
-  // The four terms in their order: INFILTRATION, REJ-INF, UZET, REJ-INF-TO-MVR.
-  VariantTerm variant_term(int k) const;
   // Entry ientry of flow term idx: the cell (range-checked against NCV) and the flow.
   void uzt_entry(int idx, int ientry, int& n1, int& n2, double& q) const;
-  bool arrays_allocated_ = false;
 };
 
 void uzt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -17,11 +17,10 @@ BudgetObjectType* lake_budobj(BndType& p) {
 
 }  // namespace
 
-GwtLktType::GwtLktType() : GwtAptSurfaceType(Variant{kLakeTerms, "EXT-INFLOW", "LAK", lake_budobj}) {}
-
 void lkt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  apt_cr(std::make_unique<GwtLktType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "LKT", fmi);
+  apt_cr(std::make_unique<GwtAptSurfaceType>(GwtAptSurfaceType::Variant{kLakeTerms, "EXT-INFLOW", "LAK", lake_budobj}),
+         packobj, id, ibcnum, inunit, iout, namemodel, pakname, "LKT", fmi);
 }
 
 }  // namespace qv

@@ -1,11 +1,12 @@
 #pragma once
-// GwtLktType: lake transport (LKT6). One concentration per lake of a lake flow package (LAK6),
+// Lake transport (LKT6), a surface-water package (GwtAptSurfaceType) with the lake
+// terms. One concentration per lake of a lake flow package (LAK6),
 // mixed with the aquifer, connected lakes and the mover by the advanced-package transport base,
 // and with rainfall, evaporation, runoff, external inflow, withdrawal and external outflow by
 // the surface-water terms (gwt_apt_surface). The PERIOD keywords of the lake concentrations
 // are RAINFALL, EVAPORATION, RUNOFF and EXT-INFLOW.
 //
-// Owns nothing beyond its bases; its flow package is found by name among the flow model's
+// Owns nothing of its own; its flow package is found by name among the flow model's
 // packages of type LAK (or the budget objects of a flow run's files).
 #include <memory>
 #include <string_view>
@@ -13,11 +14,6 @@
 #include "transport/gwt_apt_surface.hpp"
 
 namespace qv {
-
-class GwtLktType : public GwtAptSurfaceType {
- public:
-  GwtLktType();
-};
 
 // lkt_cr: the package, its scalars, and the transport model's flow-model interface.
 void lkt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -17,11 +17,10 @@ BudgetObjectType* stream_budobj(BndType& p) {
 
 }  // namespace
 
-GwtSftType::GwtSftType() : GwtAptSurfaceType(Variant{kStreamTerms, "INFLOW", "SFR", stream_budobj}) {}
-
 void sft_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname, GwtFmiType* fmi) {
-  apt_cr(std::make_unique<GwtSftType>(), packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFT", fmi);
+  apt_cr(std::make_unique<GwtAptSurfaceType>(GwtAptSurfaceType::Variant{kStreamTerms, "INFLOW", "SFR", stream_budobj}),
+         packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SFT", fmi);
 }
 
 }  // namespace qv

@@ -216,67 +216,38 @@ void GwtIstType::ist_read_data() {
   const bool lbulk = tags[0].read, ldist = tags[1].read, ldecay = tags[2].read, ldecays = tags[3].read,
              lcim = tags[4].read, lzeta = tags[5].read, ltheta = tags[6].read;
   auto warn = [&](const std::string& text) { unit_write(lst, " " + text); };
-  if (*isrb == 0) {
-    if (lbulk) {
-      warn(
-          "WARNING.  SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON "
-          "SIMULATION RESULTS.");
-    }
-    if (ldist) {
-      warn(
-          "WARNING.  SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT "
-          "ON SIMULATION RESULTS.");
-    }
-  } else {
-    if (!lbulk) {
-      sim_store_error(
-          " ERROR.  SORPTION IS ACTIVE BUT BULK_DENSITY NOT SPECIFIED.  BULK_DENSITY MUST BE SPECIFIED IN GRIDDATA "
-          "BLOCK.");
-    }
-    if (!ldist) {
-      sim_store_error(
-          " ERROR.  SORPTION IS ACTIVE BUT DISTRIBUTION COEFFICIENT NOT SPECIFIED.  DISTCOEF MUST BE SPECIFIED IN "
-          "GRIDDATA BLOCK.");
-    }
-  }
-  if (*idcy == 0) {
-    if (ldecay) {
-      warn(
-          "WARNING.  FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON "
-          "SIMULATION RESULTS.");
-    }
-    if (ldecays) {
-      warn(
-          "WARNING.  FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED MUST  WAS SPECIFIED.  DECAY_SORBED MUST  "
-          "WILL HAVE NO AFFECT ON SIMULATION RESULTS.");
-    }
-  } else {
-    if (!ldecay) {
-      sim_store_error(
-          " ERROR.  FIRST OR ZERO ORDER DECAY IS ACTIVE BUT THE FIRST RATE COEFFICIENT IS NOT SPECIFIED.  DECAY MUST "
-          "BE SPECIFIED IN GRIDDATA BLOCK.");
-    }
-    if (!ldecays && *isrb == 1) {
-      sim_store_error(
-          "DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify DECAY_SORBED in "
-          "GRIDDATA block.");
-    }
-  }
-  if (!lcim) {
-    warn(
-        "WARNING.  DUAL DOMAIN IS ACTIVE BUT INITIAL IMMOBILE DOMAIN CONCENTRATION WAS NOT SPECIFIED.  SETTING CIM TO "
-        "ZERO.");
-  }
-  if (!lzeta) {
-    sim_store_error(
-        " DUAL DOMAIN IS ACTIVE BUT DUAL DOMAIN MASS TRANSFER RATE (ZETAIM) WAS NOT SPECIFIED.  ZETAIM MUST BE "
-        "SPECIFIED IN GRIDDATA BLOCK.");
-  }
-  if (!ltheta) {
-    sim_store_error(
-        " DUAL DOMAIN IS ACTIVE BUT IMMOBILE DOMAIN POROSITY (THETAIM) WAS NOT SPECIFIED.  THETAIM MUST BE SPECIFIED "
-        "IN GRIDDATA BLOCK.");
-  }
+  const GriddataOptionCheck checks[] = {
+      {*isrb == 0 && lbulk, *isrb != 0 && !lbulk,
+       "WARNING.  SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON "
+       "SIMULATION RESULTS.",
+       " ERROR.  SORPTION IS ACTIVE BUT BULK_DENSITY NOT SPECIFIED.  BULK_DENSITY MUST BE SPECIFIED IN GRIDDATA "
+       "BLOCK."},
+      {*isrb == 0 && ldist, *isrb != 0 && !ldist,
+       "WARNING.  SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT "
+       "ON SIMULATION RESULTS.",
+       " ERROR.  SORPTION IS ACTIVE BUT DISTRIBUTION COEFFICIENT NOT SPECIFIED.  DISTCOEF MUST BE SPECIFIED IN "
+       "GRIDDATA BLOCK."},
+      {*idcy == 0 && ldecay, *idcy != 0 && !ldecay,
+       "WARNING.  FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON "
+       "SIMULATION RESULTS.",
+       " ERROR.  FIRST OR ZERO ORDER DECAY IS ACTIVE BUT THE FIRST RATE COEFFICIENT IS NOT SPECIFIED.  DECAY MUST "
+       "BE SPECIFIED IN GRIDDATA BLOCK."},
+      {*idcy == 0 && ldecays, *idcy != 0 && !ldecays && *isrb == 1,
+       "WARNING.  FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED MUST  WAS SPECIFIED.  DECAY_SORBED MUST  "
+       "WILL HAVE NO AFFECT ON SIMULATION RESULTS.",
+       "DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify DECAY_SORBED in "
+       "GRIDDATA block."},
+      {!lcim, false,
+       "WARNING.  DUAL DOMAIN IS ACTIVE BUT INITIAL IMMOBILE DOMAIN CONCENTRATION WAS NOT SPECIFIED.  SETTING CIM TO "
+       "ZERO.",
+       ""},
+      {false, !lzeta, "",
+       " DUAL DOMAIN IS ACTIVE BUT DUAL DOMAIN MASS TRANSFER RATE (ZETAIM) WAS NOT SPECIFIED.  ZETAIM MUST BE "
+       "SPECIFIED IN GRIDDATA BLOCK."},
+      {false, !ltheta, "",
+       " DUAL DOMAIN IS ACTIVE BUT IMMOBILE DOMAIN POROSITY (THETAIM) WAS NOT SPECIFIED.  THETAIM MUST BE SPECIFIED "
+       "IN GRIDDATA BLOCK."}};
+  check_griddata_options(checks, warn);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

@@ -100,6 +100,14 @@ double mst_zero_order_decay_limit(double rate_user, double rate_last, int kiter,
 
 // ---- creation and input ---------------------------------------------------------------------
 
+void check_griddata_options(std::span<const GriddataOptionCheck> checks,
+                            const std::function<void(const std::string&)>& warn) {
+  for (const GriddataOptionCheck& c : checks) {
+    if (c.unused) warn(std::string(c.warning));
+    if (c.missing) sim_store_error(std::string(c.error));
+  }
+}
+
 void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
   npkg_make(mst, name_model, "MST", inunit, iout).fmi = fmi;
 }
@@ -212,57 +220,31 @@ void GwtMstType::mst_read_data() {
     unit_write(lst, " WARNING.  " + text);
   };
   if (!lporosity) sim_store_error("POROSITY NOT SPECIFIED IN GRIDDATA BLOCK.");
-  if (*isrb == 0) {
-    if (lbulk) {
-      warn(
-          "SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON SIMULATION "
-          "RESULTS.");
-    }
-    if (ldist) {
-      warn(
-          "SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT ON "
-          "SIMULATION RESULTS.");
-    }
-    if (lsp2) warn("SORPTION IS NOT ACTIVE BUT SP2 WAS SPECIFIED.  SP2 WILL HAVE NO AFFECT ON SIMULATION RESULTS.");
-  } else {
-    if (!lbulk) {
-      sim_store_error(
-          "SORPTION IS ACTIVE BUT BULK_DENSITY NOT SPECIFIED.  BULK_DENSITY MUST BE SPECIFIED IN GRIDDATA BLOCK.");
-    }
-    if (!ldist) {
-      sim_store_error(
-          "SORPTION IS ACTIVE BUT DISTRIBUTION COEFFICIENT NOT SPECIFIED.  DISTCOEF MUST BE SPECIFIED IN GRIDDATA "
-          "BLOCK.");
-    }
-    if ((*isrb == 2 || *isrb == 3) && !lsp2) {
-      sim_store_error(
-          "FREUNDLICH OR LANGMUIR SORPTION IS ACTIVE BUT SP2 NOT SPECIFIED.  SP2 MUST BE SPECIFIED IN GRIDDATA "
-          "BLOCK.");
-    }
-  }
-  if (*idcy == 0) {
-    if (ldecay) {
-      warn(
-          "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON SIMULATION "
-          "RESULTS.");
-    }
-    if (ldecays) {
-      warn(
-          "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE NO AFFECT "
-          "ON SIMULATION RESULTS.");
-    }
-  } else {
-    if (!ldecay) {
-      sim_store_error(
-          "FIRST OR ZERO ORDER DECAY IS ACTIVE BUT THE FIRST RATE COEFFICIENT IS NOT SPECIFIED.  DECAY MUST BE "
-          "SPECIFIED IN GRIDDATA BLOCK.");
-    }
-    if (!ldecays && *isrb != 0) {
-      sim_store_error(
-          "DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify DECAY_SORBED in "
-          "GRIDDATA block.");
-    }
-  }
+  const GriddataOptionCheck checks[] = {
+      {*isrb == 0 && lbulk, *isrb != 0 && !lbulk,
+       "SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON SIMULATION "
+       "RESULTS.",
+       "SORPTION IS ACTIVE BUT BULK_DENSITY NOT SPECIFIED.  BULK_DENSITY MUST BE SPECIFIED IN GRIDDATA BLOCK."},
+      {*isrb == 0 && ldist, *isrb != 0 && !ldist,
+       "SORPTION IS NOT ACTIVE BUT DISTRIBUTION COEFFICIENT WAS SPECIFIED.  DISTCOEF WILL HAVE NO AFFECT ON "
+       "SIMULATION RESULTS.",
+       "SORPTION IS ACTIVE BUT DISTRIBUTION COEFFICIENT NOT SPECIFIED.  DISTCOEF MUST BE SPECIFIED IN GRIDDATA "
+       "BLOCK."},
+      {*isrb == 0 && lsp2, (*isrb == 2 || *isrb == 3) && !lsp2,
+       "SORPTION IS NOT ACTIVE BUT SP2 WAS SPECIFIED.  SP2 WILL HAVE NO AFFECT ON SIMULATION RESULTS.",
+       "FREUNDLICH OR LANGMUIR SORPTION IS ACTIVE BUT SP2 NOT SPECIFIED.  SP2 MUST BE SPECIFIED IN GRIDDATA "
+       "BLOCK."},
+      {*idcy == 0 && ldecay, *idcy != 0 && !ldecay,
+       "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY WAS SPECIFIED.  DECAY WILL HAVE NO AFFECT ON SIMULATION "
+       "RESULTS.",
+       "FIRST OR ZERO ORDER DECAY IS ACTIVE BUT THE FIRST RATE COEFFICIENT IS NOT SPECIFIED.  DECAY MUST BE "
+       "SPECIFIED IN GRIDDATA BLOCK."},
+      {*idcy == 0 && ldecays, *idcy != 0 && !ldecays && *isrb != 0,
+       "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE NO AFFECT "
+       "ON SIMULATION RESULTS.",
+       "DECAY_SORBED not provided in GRIDDATA block but decay and sorption are active.  Specify DECAY_SORBED in "
+       "GRIDDATA block."}};
+  check_griddata_options(checks, warn);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

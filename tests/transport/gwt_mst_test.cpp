@@ -314,5 +314,34 @@ TEST_F(GwtMst, MissingGriddataBlockEndsTheRun) {
   EXPECT_EQ(unit_errors().back(), read_error_of("tran.mst"));
 }
 
+// The option checks of a GRIDDATA block: each row gives its warning when the array is unused
+// and its error when it is missing, in the order of the rows; a row neither unused nor
+// missing says nothing.
+TEST_F(GwtMst, GriddataOptionChecksSayTheirMessagesInRowOrder) {
+  struct Case {
+    const char* name;
+    std::vector<GriddataOptionCheck> checks;
+    std::vector<std::string> warned, errors;
+  };
+  const std::vector<Case> cases{
+      {"nothing to say", {{false, false, "w1", "e1"}, {false, false, "w2", "e2"}}, {}, {}},
+      {"unused only", {{true, false, "w1", "e1"}, {false, false, "w2", "e2"}}, {"w1"}, {}},
+      {"missing only", {{false, false, "w1", "e1"}, {false, true, "w2", "e2"}}, {}, {"e2"}},
+      {"rows in order",
+       {{false, true, "w1", "e1"}, {true, false, "w2", "e2"}, {false, true, "w3", "e3"}},
+       {"w2"},
+       {"e1", "e3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_messages_reset();
+    std::vector<std::string> warned;
+    check_griddata_options(c.checks, [&](const std::string& text) { warned.push_back(text); });
+    EXPECT_EQ(warned, c.warned);
+    EXPECT_EQ(errors(), c.errors);
+    EXPECT_TRUE(warnings().empty());
+  }
+}
+
 }  // namespace
 }  // namespace qv::gwt_test

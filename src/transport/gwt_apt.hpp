@@ -16,7 +16,9 @@
 // Phases: allocation, set pointers, advance (start values, constant features, retried steps),
 // connections and positions, fill (storage, mover, feature-feature and feature-cell terms, the
 // variant's terms), flows (the cell exchange, QSTO, the package budget object with CCTERM),
-// the period input of the common keywords. The variants supply the pak_* hooks.
+// the period input of the common keywords. A variant registers its own terms and
+// concentrations (VariantTerm, VariantConc), which the base walks in its default pak_* hooks
+// and releases, and supplies the search for its flow package and the term operation.
 #include <array>
 #include <initializer_list>
 #include <memory>

@@ -1,11 +1,10 @@
 #include "transport/gwt_apt_surface.hpp"
 
-#include "timeseries/time_series_manager.hpp"
-#include "utilities/constants.hpp"
-#include "utilities/memory/memory_manager.hpp"
+#include <string_view>
+#include <tuple>
+
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
-#include "utilities/unit_table.hpp"
 
 namespace qv {
 

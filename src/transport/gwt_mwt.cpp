@@ -1,8 +1,6 @@
 #include "transport/gwt_mwt.hpp"
 
 #include "flow/advanced/gwf_maw.hpp"
-#include "timeseries/time_series_manager.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 

@@ -12,8 +12,10 @@
 // injected water set by the PERIOD keyword RATE. Borrows, through the base, the flow package's
 // budget object.
 //
-// Phases: those of the base; the variant's hooks find the MAW package and its terms, fill the
-// well terms, read RATE, define and fill the four budget terms and the four observation types.
+// Phases: those of the base, which walks the four terms and CONCRATE (PERIOD keyword RATE) the
+// variant registers with it in the fill, the period input, the package budget and the
+// observations; the variant's hooks find the MAW package and its terms and give the term
+// operation.
 #include <memory>
 #include <string>
 #include <string_view>

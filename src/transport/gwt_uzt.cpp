@@ -1,16 +1,8 @@
 #include "transport/gwt_uzt.hpp"
 
-#include <algorithm>
-#include <utility>
-
 #include "flow/advanced/gwf_uzf.hpp"
-#include "timeseries/time_series_manager.hpp"
-#include "transport/gwt_fmi.hpp"
-#include "utilities/constants.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
-#include "utilities/unit_table.hpp"
 
 namespace qv {
 

@@ -432,6 +432,21 @@ void BndType::bnd_copy_item_aux(const Array2<double>& itemaux, int nitems, const
 
 void BndType::bnd_ck() {}
 
+void BndType::bnd_ck_cells(const std::function<void(int i, int n, double bottom)>& check) {
+  for (int i = 1; i <= *nbound; ++i) {
+    const int n = nodelist(i);
+    if (n < 1) continue;
+    check(i, n, dis->bot(n));
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+std::string bnd_less_than_text(std::string_view entry, std::string_view value_name, double value,
+                               std::string_view limit_name, double limit, int decimals) {
+  return std::string(entry) + " " + std::string(value_name) + " (" + fmt_f(value, 10, decimals) + ") IS LESS THAN " +
+         std::string(limit_name) + " (" + fmt_f(limit, 10, decimals) + ")";
+}
+
 // ---- outer iterations -----------------------------------------------------------------------
 
 void BndType::bnd_cf(bool) {}

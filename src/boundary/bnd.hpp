@@ -229,6 +229,9 @@ class BndType : public NumericalPackageType {
   bool bnd_cf_begin(bool reset_mover);
   // True when entry i has an active cell; otherwise its HCOF and RHS become 0.
   bool bnd_cf_active(int i);
+  // The check phase of a list package: check(i, n, bottom) for every entry i with a cell n in the
+  // model (bottom: the cell's bottom); any error stored then also names the package's file.
+  void bnd_ck_cells(const std::function<void(int i, int n, double bottom)>& check);
   // Cell n is convertible (the flow package's ICELLTYPE not 0); false without ICELLTYPE.
   bool bnd_convertible(int n) const { return icelltype.size() >= n && icelltype(n) != 0; }
   // The base fill; with the mover, the offers are cleared first and every entry of an active
@@ -263,6 +266,11 @@ BndType* bnd_get_from_list(ListType& list, int idx);
 
 // Right-justifies text in a field of width w (longer text is kept whole).
 std::string bnd_rjust(std::string_view text, int w);
+
+// The message of a failed check of an entry: "<entry> <value_name> (<value>) IS LESS THAN
+// <limit_name> (<limit>)", both numbers fixed in ten characters with the given decimals.
+std::string bnd_less_than_text(std::string_view entry, std::string_view value_name, double value,
+                               std::string_view limit_name, double limit, int decimals);
 
 // The IBOUND value of a feature's status word: CONSTANT -1, INACTIVE 0, ACTIVE 1; false (the
 // value untouched) for another word.

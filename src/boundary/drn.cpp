@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "discretization/dis_base.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
-#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/strings.hpp"
@@ -80,23 +78,19 @@ void DrnType::drn_get_factor(int i, double& factor, double& opt_drnbot) {
 }
 
 void DrnType::bnd_ck() {
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1) continue;
+  bnd_ck_cells([this](int i, int n, double botc) {
     double drndepth = 0.0, drntop = 0.0, drnbot = 0.0;
     drn_get_elevations(i, drndepth, drntop, drnbot);
-    const double botc = dis->bot(n);
     if (botc > drnbot && bnd_convertible(n)) {
+      const std::string entry = "DRN BOUNDARY (" + itoa(i) + ")";
       if (drndepth != 0.0) {
-        sim_store_error("SCALED-CONDUCTANCE DRN BOUNDARY (" + itoa(i) + ") BOTTOM ELEVATION (" + fmt_f(drnbot, 10, 3) +
-                        ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
+        sim_store_error(
+            bnd_less_than_text("SCALED-CONDUCTANCE " + entry, "BOTTOM ELEVATION", drnbot, "CELL BOTTOM", botc, 3));
       } else {
-        sim_store_error("DRN BOUNDARY (" + itoa(i) + ") ELEVATION (" + fmt_f(drnbot, 10, 3) +
-                        ") IS LESS THAN CELL BOTTOM (" + fmt_f(botc, 10, 3) + ")");
+        sim_store_error(bnd_less_than_text(entry, "ELEVATION", drnbot, "CELL BOTTOM", botc, 3));
       }
     }
-  }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  });
 }
 
 void DrnType::bnd_cf(bool reset_mover) {

@@ -1,7 +1,5 @@
 #include "boundary/ghb.hpp"
 
-#include "discretization/dis_base.hpp"
-#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 
@@ -18,17 +16,12 @@ void ghb_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 }
 
 void GhbType::bnd_ck() {
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1) continue;
-    const double botc = dis->bot(n);
+  bnd_ck_cells([this](int i, int n, double botc) {
     const double head = bound(1, i);
     if (botc > head && bnd_convertible(n)) {
-      sim_store_error("GHB BOUNDARY (" + itoa(i) + ") HEAD (" + fmt_f(head, 10, 3) + ") IS LESS THAN CELL BOTTOM (" +
-                      fmt_f(botc, 10, 3) + ")");
+      sim_store_error(bnd_less_than_text("GHB BOUNDARY (" + itoa(i) + ")", "HEAD", head, "CELL BOTTOM", botc, 3));
     }
-  }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  });
 }
 
 void GhbType::bnd_cf(bool reset_mover) {

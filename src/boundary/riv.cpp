@@ -1,7 +1,5 @@
 #include "boundary/riv.hpp"
 
-#include "discretization/dis_base.hpp"
-#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 
@@ -18,28 +16,19 @@ void riv_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 }
 
 void RivType::bnd_ck() {
-  for (int i = 1; i <= *nbound; ++i) {
-    const int n = nodelist(i);
-    if (n < 1) continue;
-    const double botc = dis->bot(n);
+  bnd_ck_cells([this](int i, int n, double botc) {
     const double stage = bound(1, i);
     const double rbot = bound(3, i);
     const bool convertible = bnd_convertible(n);
     const std::string tag = "RIV BOUNDARY (" + itoa(i) + ")";
     if (botc > rbot && convertible) {
-      sim_store_error(tag + " RIVER BOTTOM (" + fmt_f(rbot, 10, 4) + ") IS LESS THAN CELL BOTTOM (" +
-                      fmt_f(botc, 10, 4) + ")");
+      sim_store_error(bnd_less_than_text(tag, "RIVER BOTTOM", rbot, "CELL BOTTOM", botc, 4));
     }
-    if (rbot > stage) {
-      sim_store_error(tag + " RIVER STAGE (" + fmt_f(stage, 10, 4) + ") IS LESS THAN RIVER BOTTOM (" +
-                      fmt_f(rbot, 10, 4) + ")");
-    }
+    if (rbot > stage) sim_store_error(bnd_less_than_text(tag, "RIVER STAGE", stage, "RIVER BOTTOM", rbot, 4));
     if (botc > stage && convertible) {
-      sim_store_error(tag + " RIVER STAGE (" + fmt_f(stage, 10, 4) + ") IS LESS THAN CELL BOTTOM (" +
-                      fmt_f(botc, 10, 4) + ")");
+      sim_store_error(bnd_less_than_text(tag, "RIVER STAGE", stage, "CELL BOTTOM", botc, 4));
     }
-  }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  });
 }
 
 void RivType::bnd_cf(bool reset_mover) {

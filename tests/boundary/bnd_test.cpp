@@ -539,5 +539,32 @@ TEST_F(BndObservations, EntriesResolvedAgainEachPeriod) {
   EXPECT_EQ(pkg->obs->obs_get_item(1)->index_count, 0);
 }
 
+// The check message puts both numbers in ten characters with the decimals asked for; a number too
+// wide for its field shows as stars.
+struct LessThanCase {
+  std::string_view entry, value_name;
+  double value;
+  std::string_view limit_name;
+  double limit;
+  int decimals;
+  std::string_view expected;
+};
+
+class BndLessThanText : public ::testing::TestWithParam<LessThanCase> {};
+
+TEST_P(BndLessThanText, NamesBothValuesInFixedFields) {
+  const LessThanCase& c = GetParam();
+  EXPECT_EQ(bnd_less_than_text(c.entry, c.value_name, c.value, c.limit_name, c.limit, c.decimals), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BndLessThanText,
+    ::testing::Values(LessThanCase{"GHB BOUNDARY (7)", "HEAD", -2.5, "CELL BOTTOM", 0.0, 3,
+                                   "GHB BOUNDARY (7) HEAD (    -2.500) IS LESS THAN CELL BOTTOM (     0.000)"},
+                      LessThanCase{"RIV BOUNDARY (12)", "RIVER STAGE", 4.0, "RIVER BOTTOM", 5.25, 4,
+                                   "RIV BOUNDARY (12) RIVER STAGE (    4.0000) IS LESS THAN RIVER BOTTOM (    5.2500)"},
+                      LessThanCase{"E", "V", 123456.789, "L", -1234567.0, 2,
+                                   "E V ( 123456.79) IS LESS THAN L (**********)"},
+                      LessThanCase{"", "", 0.0625, "", 1.0, 0, "  (        0.) IS LESS THAN  (        1.)"}));
 }  // namespace
 }  // namespace qv

@@ -43,12 +43,17 @@ void sto_cr(std::unique_ptr<GwfStoType>& sto, std::string_view name_model, int i
   npkg_make(sto, name_model, "STO", inunit, iout);
 }
 
+std::array<std::pair<int**, const char*>, 4> GwfStoType::sto_int_scalars() {
+  return {{{&istor_coef, "ISTOR_COEF"}, {&iconf_ss, "ICONF_SS"}, {&iorig_ss, "IORIG_SS"}, {&iusesy, "IUSESY"}}};
+}
+
+std::array<std::pair<Array1<double>*, const char*>, 4> GwfStoType::sto_real_arrays() {
+  return {{{&ss, "SS"}, {&sy, "SY"}, {&strgss, "STRGSS"}, {&strgsy, "STRGSY"}}};
+}
+
 void GwfStoType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(istor_coef, "ISTOR_COEF");
-  npkg_add_scalar(iconf_ss, "ICONF_SS");
-  npkg_add_scalar(iorig_ss, "IORIG_SS");
-  npkg_add_scalar(iusesy, "IUSESY");
+  for (const auto& [p, name] : sto_int_scalars()) npkg_add_scalar(*p, name);
   npkg_add_scalar(satomega, "SATOMEGA");
 }
 
@@ -67,10 +72,7 @@ void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 
 void GwfStoType::sto_allocate_arrays(int nodes) {
   npkg_add_array(iconvert, nodes, "ICONVERT", 1);
-  npkg_add_array(ss, nodes, "SS");
-  npkg_add_array(sy, nodes, "SY");
-  npkg_add_array(strgss, nodes, "STRGSS");
-  npkg_add_array(strgsy, nodes, "STRGSY");
+  for (const auto& [a, name] : sto_real_arrays()) npkg_add_array(*a, nodes, name);
   // A model with storage is transient until a PERIOD block says otherwise.
   *iss = 0;
 }
@@ -345,15 +347,11 @@ void GwfStoType::sto_save_model_flows(int icbcfl, int icbcun) {
 void GwfStoType::sto_da() {
   if (inunit && *inunit > 0) {
     mem_deallocate(iconvert);
-    mem_deallocate(ss);
-    mem_deallocate(sy);
-    mem_deallocate(strgss);
-    mem_deallocate(strgsy);
+    for (const auto& [a, name] : sto_real_arrays()) mem_deallocate(*a);
   }
-  if (istor_coef) mem_deallocate(istor_coef);
-  if (iconf_ss) mem_deallocate(iconf_ss);
-  if (iorig_ss) mem_deallocate(iorig_ss);
-  if (iusesy) mem_deallocate(iusesy);
+  for (const auto& [p, name] : sto_int_scalars()) {
+    if (*p) mem_deallocate(*p);
+  }
   if (satomega) mem_deallocate(satomega);
   iss = nullptr;  // the model's
   ibound = {};

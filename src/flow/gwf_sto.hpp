@@ -14,8 +14,10 @@
 // Phases: sto_cr (create), sto_ar (allocate and read), sto_rp (each period that reads new
 // input), sto_ad (nothing), sto_fc and sto_fn (each outer iteration of a transient period),
 // sto_cq (flows), sto_bd (budget rows STO-SS, STO-SY), sto_save_model_flows, sto_da.
+#include <array>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -59,6 +61,10 @@ class GwfStoType : public NumericalPackageType {
   virtual void sto_read_data();
 
  private:
+  // The integer option scalars and the real cell arrays with their names, in the order they are
+  // registered; allocation and release walk the same lists.
+  std::array<std::pair<int**, const char*>, 4> sto_int_scalars();
+  std::array<std::pair<Array1<double>*, const char*>, 4> sto_real_arrays();
   // Common quantities of one active cell for a step.
   struct Cell;
   Cell cell(int n, const Array1<double>& hold, const Array1<double>& hnew, double omega) const;

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "discretization/dis_base.hpp"
@@ -34,6 +35,38 @@ std::string flag_text(double percent) {
 // The strain of a thickness that was zero at the start is taken as none.
 double strain_of(double comp, double thickini) {
   return thickini > 0.0 ? comp / thickini : 0.0;
+}
+
+// The value columns of a strain summary, in the listing's table and in the CSV file.
+const std::array<const char*, 5> kStrainHeadings = {"INITIAL THICKNESS", "FINAL THICKNESS", "TOTAL COMPACTION",
+                                                    "FINAL STRAIN", "PERCENT COMPACTION"};
+const std::array<const char*, 5> kStrainCsvHeadings = {"INITIAL_THICKNESS", "FINAL_THICKNESS", "TOTAL_COMPACTION",
+                                                       "TOTAL_STRAIN", "PERCENT_COMPACTION"};
+
+// The values of one row under those columns; the strain is the percent over 100.
+void add_strain_terms(TableType& table, double thickini, double thick, double comp, double percent) {
+  table.table_add_term_real(thickini);
+  table.table_add_term_real(thick);
+  table.table_add_term_real(comp);
+  table.table_add_term_real(percent / 100.0);
+  table.table_add_term_real(percent);
+}
+
+// The lines that close a strain summary: in how many of the total rows the compaction reached 1
+// percent and the CSV option that writes every row, or that it reached it in none. The subject
+// (empty or ending in a blank) names the storage; rows and all_rows name the rows counted.
+void write_strain_count(int iout, int count, int total, std::string_view subject, std::string_view rows,
+                        std::string_view option, std::string_view all_rows) {
+  const std::string s(subject);
+  unit_write(iout, "");
+  if (count > 0) {
+    unit_write(iout, " " + s + "PERCENT COMPACTION IS GREATER THAN OR EQUAL TO 1 PERCENT IN " + itoa(count) + " OF " +
+                         itoa(total) + " " + std::string(rows) + ".");
+    unit_write(iout, " USE THE " + std::string(option) + " OPTION TO OUTPUT A CSV FILE WITH PERCENT COMPACTION ");
+    unit_write(iout, " VALUES FOR ALL " + std::string(all_rows) + ".");
+  } else {
+    unit_write(iout, " " + s + "PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL " + std::string(all_rows));
+  }
 }
 
 }  // namespace
@@ -154,9 +187,7 @@ void GwfCsubType::write_interbed_strain() {
     outputtab->table_initialize_column("INTERBED NUMBER", 10, kCentre);
     outputtab->table_initialize_column("INTERBED TYPE", 10, kCentre);
     outputtab->table_initialize_column("CELLID", 20, kLeft);
-    for (const char* h :
-         {"INITIAL THICKNESS", "FINAL THICKNESS", "TOTAL COMPACTION", "FINAL STRAIN", "PERCENT COMPACTION"})
-      outputtab->table_initialize_column(h, 12, kCentre);
+    for (const char* h : kStrainHeadings) outputtab->table_initialize_column(h, 12, kCentre);
     outputtab->table_initialize_column("FLAG", 10, kCentre);
     for (int ib : order) {
       const auto i = static_cast<std::size_t>(ib - 1);
@@ -165,22 +196,11 @@ void GwfCsubType::write_interbed_strain() {
       outputtab->table_add_term_int(ib);
       outputtab->table_add_term_str(type_text(ib));
       outputtab->table_add_term_str(cellid);
-      outputtab->table_add_term_real(t0[i]);
-      outputtab->table_add_term_real(csub_calc_interbed_thickness(ib));
-      outputtab->table_add_term_real(tcomp(ib));
-      outputtab->table_add_term_real(pct[i] / 100.0);
-      outputtab->table_add_term_real(pct[i]);
+      add_strain_terms(*outputtab, t0[i], csub_calc_interbed_thickness(ib), tcomp(ib), pct[i]);
       outputtab->table_add_term_str(flag_text(pct[i]));
     }
-    unit_write(*iout, "");
-    unit_write(*iout, " PERCENT COMPACTION IS GREATER THAN OR EQUAL TO 1 PERCENT IN " + itoa(count) + " OF " +
-                          itoa(nib_) + " INTERBED(S).");
-    unit_write(*iout, " USE THE STRAIN_CSV_INTERBED OPTION TO OUTPUT A CSV FILE WITH PERCENT COMPACTION ");
-    unit_write(*iout, " VALUES FOR ALL INTERBEDS.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL INTERBEDS");
   }
+  write_strain_count(*iout, count, nib_, "", "INTERBED(S)", "STRAIN_CSV_INTERBED", "INTERBEDS");
   // A unit without a file (validate mode) receives nothing.
   if (*istrainib == 0 || !unit_is_open(*istrainib)) return;
   table_cr(outputtab, packName, "");
@@ -188,19 +208,13 @@ void GwfCsubType::write_interbed_strain() {
   outputtab->table_initialize_column("INTERBED_NUMBER", 20, kRight);
   outputtab->table_initialize_column("INTERBED_TYPE", 20, kRight);
   define_cell_columns();
-  for (const char* h :
-       {"INITIAL_THICKNESS", "FINAL_THICKNESS", "TOTAL_COMPACTION", "TOTAL_STRAIN", "PERCENT_COMPACTION"})
-    outputtab->table_initialize_column(h, 20, kRight);
+  for (const char* h : kStrainCsvHeadings) outputtab->table_initialize_column(h, 20, kRight);
   for (int ib = 1; ib <= nib_; ++ib) {
     const auto i = static_cast<std::size_t>(ib - 1);
     outputtab->table_add_term_int(ib);
     outputtab->table_add_term_str(type_text(ib));
     add_cell_columns(nodelist(ib));
-    outputtab->table_add_term_real(t0[i]);
-    outputtab->table_add_term_real(csub_calc_interbed_thickness(ib));
-    outputtab->table_add_term_real(tcomp(ib));
-    outputtab->table_add_term_real(pct[i] / 100.0);
-    outputtab->table_add_term_real(pct[i]);
+    add_strain_terms(*outputtab, t0[i], csub_calc_interbed_thickness(ib), tcomp(ib), pct[i]);
   }
 }
 
@@ -216,12 +230,7 @@ void GwfCsubType::write_coarse_strain() {
   select_largest_dbl(order, pct, true);
   const std::string pn = trim(packName);
   const auto add_values = [&](int n) {
-    const double p = pct[static_cast<std::size_t>(n - 1)];
-    outputtab->table_add_term_real(cg_thickini(n));
-    outputtab->table_add_term_real(cg_thick(n));
-    outputtab->table_add_term_real(cg_tcomp(n));
-    outputtab->table_add_term_real(p / 100.0);
-    outputtab->table_add_term_real(p);
+    add_strain_terms(*outputtab, cg_thickini(n), cg_thick(n), cg_tcomp(n), pct[static_cast<std::size_t>(n - 1)]);
   };
   if (count > 0) {
     util_write_message("LARGEST  " + itoa(nrows) + " OF " + itoa(nodes) + " CELL COARSE-GRAINED VALUES SHOWN",
@@ -229,9 +238,7 @@ void GwfCsubType::write_coarse_strain() {
     table_cr(outputtab, packName, pn + " PACKAGE COARSE-GRAINED STRAIN SUMMARY");
     outputtab->table_df(nrows, 7, *iout);
     outputtab->table_initialize_column("CELLID", 20, kLeft);
-    for (const char* h :
-         {"INITIAL THICKNESS", "FINAL THICKNESS", "TOTAL COMPACTION", "FINAL STRAIN", "PERCENT COMPACTION"})
-      outputtab->table_initialize_column(h, 12, kCentre);
+    for (const char* h : kStrainHeadings) outputtab->table_initialize_column(h, 12, kCentre);
     outputtab->table_initialize_column("FLAG", 10, kCentre);
     for (int n : order) {
       std::string cellid;
@@ -240,22 +247,13 @@ void GwfCsubType::write_coarse_strain() {
       add_values(n);
       outputtab->table_add_term_str(flag_text(pct[static_cast<std::size_t>(n - 1)]));
     }
-    unit_write(*iout, "");
-    unit_write(*iout, " COARSE-GRAINED STORAGE PERCENT COMPACTION IS GREATER THAN OR EQUAL TO 1 PERCENT IN " +
-                          itoa(count) + " OF " + itoa(nodes) + " CELL(S).");
-    unit_write(*iout, " USE THE STRAIN_CSV_COARSE OPTION TO OUTPUT A CSV FILE WITH PERCENT COMPACTION ");
-    unit_write(*iout, " VALUES FOR ALL CELLS.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " COARSE-GRAINED STORAGE PERCENT COMPACTION WAS LESS THAN 1 PERCENT IN ALL CELLS");
   }
+  write_strain_count(*iout, count, nodes, "COARSE-GRAINED STORAGE ", "CELL(S)", "STRAIN_CSV_COARSE", "CELLS");
   if (*istrainsk == 0 || !unit_is_open(*istrainsk)) return;
   table_cr(outputtab, packName, "");
   outputtab->table_df(nodes, 6 + index_columns(), *istrainsk, false, false, ',');
   define_cell_columns();
-  for (const char* h :
-       {"INITIAL_THICKNESS", "FINAL_THICKNESS", "TOTAL_COMPACTION", "TOTAL_STRAIN", "PERCENT_COMPACTION"})
-    outputtab->table_initialize_column(h, 20, kRight);
+  for (const char* h : kStrainCsvHeadings) outputtab->table_initialize_column(h, 20, kRight);
   for (int n = 1; n <= nodes; ++n) {
     add_cell_columns(n);
     add_values(n);

@@ -230,6 +230,13 @@ void GwfNpfType::npf_read_rewet() {
   *irewet = 1;
   unit_write(*iout, "    REWETTING IS ACTIVE.");
   bool found_wetfct = false, found_iwetit = false, found_ihdwet = false;
+  // A flag is read only after the one it follows.
+  const auto require_after = [&](bool found_before, std::string_view flag, std::string_view before) {
+    if (!found_before) {
+      parser.parser_fail("    NPF rewetting flags must be specified in order. Found " + std::string(flag) + " but " +
+                         std::string(before) + " not specified.");
+    }
+  };
   for (;;) {
     std::string word;
     parser.parser_get_string_caps(word);
@@ -239,18 +246,12 @@ void GwfNpfType::npf_read_rewet() {
       unit_write(*iout, "    WETTING FACTOR HAS BEEN SET TO: " + fmt_g(*wetfct, 15, 6));
       found_wetfct = true;
     } else if (word == "IWETIT") {
-      if (!found_wetfct) {
-        parser.parser_fail(
-            "    NPF rewetting flags must be specified in order. Found iwetit but wetfct not specified.");
-      }
+      require_after(found_wetfct, "iwetit", "wetfct");
       *iwetit = std::max(1, parser.parser_get_integer());
       unit_write(*iout, "    IWETIT HAS BEEN SET TO: " + fmt_i(*iwetit, 5));
       found_iwetit = true;
     } else if (word == "IHDWET") {
-      if (!found_iwetit) {
-        parser.parser_fail(
-            "    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified.");
-      }
+      require_after(found_iwetit, "ihdwet", "iwetit");
       *ihdwet = parser.parser_get_integer();
       unit_write(*iout, "    IHDWET HAS BEEN SET TO: " + fmt_i(*ihdwet, 5));
       found_ihdwet = true;

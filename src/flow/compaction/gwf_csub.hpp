@@ -188,18 +188,25 @@ class GwfCsubType : public NumericalPackageType {
   double csub_cg_calc_sske(int n, double h) const;
   void csub_cg_fc(int n, double tled, double area, double h, double hold, double& hcof, double& rhs);
   void csub_cg_fn(int n, double tled, double area, double h, double& hcof, double& rhs) const;
-  void csub_cg_wcomp_fc(int n, double tled, double area, double h, double hold, double& hcof, double& rhs) const;
-  void csub_cg_wcomp_fn(int n, double tled, double area, double h, double hold, double& hcof, double& rhs) const;
   double csub_cg_calc_comp(int n, double h, double hold);
   void csub_cg_update(int n);
   void csub_nodelay_coefs(int ib, double h, double hold, double tled, double& rho1, double& rho2, double& rhs);
   void csub_nodelay_compaction(int ib, double h, double hold, double& c, double& rho1, double& rho2);
   void csub_nodelay_update(int ib);
-  void csub_nodelay_wcomp_fc(int ib, int n, double tled, double area, double h, double hold, double& hcof,
-                             double& rhs) const;
-  void csub_nodelay_wcomp_fn(int ib, int n, double tled, double area, double h, double hold, double& hcof,
-                             double& rhs) const;
   void csub_interbed_fc(int ib, int n, double area, double h, double hold, double& hcof, double& rhs);
+
+  // The water held in the coarse-grained storage of a cell or in a no-delay interbed: its
+  // thickness and porosity now and at the start of the step.
+  struct WaterColumn {
+    double thick, theta, thick0, theta0;
+  };
+  WaterColumn csub_cg_water(int n) const { return {cg_thick(n), cg_theta(n), cg_thick0(n), cg_theta0(n)}; }
+  WaterColumn csub_nodelay_water(int ib) const { return {thick(ib), theta(ib), thick0(ib), theta0(ib)}; }
+  // The water-compressibility terms of cell n for the water w.
+  void csub_wcomp_fc(int n, double tled, double area, double h, double hold, const WaterColumn& w, double& hcof,
+                     double& rhs) const;
+  void csub_wcomp_fn(int n, double tled, double area, double h, double hold, const WaterColumn& w, double& hcof,
+                     double& rhs) const;
 
   // Delay interbeds.
   void csub_delay_calc_sat(int node, int k, int n, double h, double h0_in, double& sn, double& so) const;

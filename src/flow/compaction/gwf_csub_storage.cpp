@@ -45,6 +45,13 @@ void add_cell_term(const Array1<double>& amat, const Array1<double>& rhs, const 
   rhs(n) += r;
 }
 
+// The errors of a bed (named as the messages name it) whose thickness b or porosity t, adjusted
+// for its compaction, is no longer positive.
+void store_adjusted_errors(const std::string& bed, double b, double t) {
+  if (b <= 0.0) sim_store_error("Adjusted thickness for " + bed + " is less than or equal to 0 (" + fmt_g0(b) + ").");
+  if (t <= 0.0) sim_store_error("Adjusted theta for " + bed + " is less than or equal to 0 (" + fmt_g0(t) + ").");
+}
+
 }  // namespace
 
 // ---- small formulas -----------------------------------------------------------------------
@@ -126,21 +133,21 @@ void GwfCsubType::csub_cg_fn(int n, double tled, double area, double h, double& 
   rhs = hcof * h;
 }
 
-void GwfCsubType::csub_cg_wcomp_fc(int n, double tled, double area, double h, double hold, double& hcof,
-                                   double& rhs) const {
+void GwfCsubType::csub_wcomp_fc(int n, double tled, double area, double h, double hold, const WaterColumn& w,
+                                double& hcof, double& rhs) const {
   double sn = 0.0, so = 0.0;
   csub_calc_sat(n, h, hold, sn, so);
-  const double wc = *brg * area * cg_thick(n) * cg_theta(n) * tled;
-  const double wc0 = *brg * area * cg_thick0(n) * cg_theta0(n) * tled;
+  const double wc = *brg * area * w.thick * w.theta * tled;
+  const double wc0 = *brg * area * w.thick0 * w.theta0 * tled;
   hcof = -wc * sn;
   rhs = -wc0 * so * hold;
 }
 
-void GwfCsubType::csub_cg_wcomp_fn(int n, double tled, double area, double h, double hold, double& hcof,
-                                   double& rhs) const {
+void GwfCsubType::csub_wcomp_fn(int n, double tled, double area, double h, double hold, const WaterColumn& w,
+                                double& hcof, double& rhs) const {
   const double ds = csub_calc_sat_derivative(n, h);
-  const double wc = *brg * area * cg_thick(n) * cg_theta(n) * tled;
-  const double wc0 = *brg * area * cg_thick0(n) * cg_theta0(n) * tled;
+  const double wc = *brg * area * w.thick * w.theta * tled;
+  const double wc0 = *brg * area * w.thick0 * w.theta0 * tled;
   hcof = -wc * h * ds;
   if (*ieslag != 0) hcof += wc0 * hold * ds;
   rhs = hcof * h;
@@ -157,13 +164,7 @@ void GwfCsubType::csub_cg_update(int n) {
   if (!(std::abs(c) > 0.0)) return;
   double b = cg_thickini(n), t = cg_thetaini(n);
   csub_calc_theta_from_dz(c, b, t);
-  if (b <= 0.0) {
-    sim_store_error("Adjusted thickness for cell " + cellid_text(n) + " is less than or equal to 0 (" + fmt_g0(b) +
-                    ").");
-  }
-  if (t <= 0.0) {
-    sim_store_error("Adjusted theta for cell " + cellid_text(n) + " is less than or equal to 0 (" + fmt_g0(t) + ").");
-  }
+  if (b <= 0.0 || t <= 0.0) store_adjusted_errors("cell " + cellid_text(n), b, t);
   cg_thick(n) = b;
   cg_theta(n) = t;
 }
@@ -208,36 +209,9 @@ void GwfCsubType::csub_nodelay_update(int ib) {
   if (!(std::abs(c) > 0.0)) return;
   double b = thickini(ib), t = thetaini(ib);
   csub_calc_theta_from_dz(c, b, t);
-  if (b <= 0.0) {
-    sim_store_error("Adjusted thickness for no-delay interbed " + itoa(ib) + " is less than or equal to 0 (" +
-                    fmt_g0(b) + ").");
-  }
-  if (t <= 0.0) {
-    sim_store_error("Adjusted theta for no-delay interbed " + itoa(ib) + " is less than or equal to 0 (" + fmt_g0(t) +
-                    ").");
-  }
+  if (b <= 0.0 || t <= 0.0) store_adjusted_errors("no-delay interbed " + itoa(ib), b, t);
   thick(ib) = b;
   theta(ib) = t;
-}
-
-void GwfCsubType::csub_nodelay_wcomp_fc(int ib, int n, double tled, double area, double h, double hold, double& hcof,
-                                        double& rhs) const {
-  double sn = 0.0, so = 0.0;
-  csub_calc_sat(n, h, hold, sn, so);
-  const double wc = *brg * area * thick(ib) * theta(ib) * tled;
-  const double wc0 = *brg * area * thick0(ib) * theta0(ib) * tled;
-  hcof = -wc * sn;
-  rhs = -wc0 * so * hold;
-}
-
-void GwfCsubType::csub_nodelay_wcomp_fn(int ib, int n, double tled, double area, double h, double hold, double& hcof,
-                                        double& rhs) const {
-  const double ds = csub_calc_sat_derivative(n, h);
-  const double wc = *brg * area * thick(ib) * theta(ib) * tled;
-  const double wc0 = *brg * area * thick0(ib) * theta0(ib) * tled;
-  hcof = -wc * h * ds;
-  if (*ieslag != 0) hcof += wc0 * hold * ds;
-  rhs = hcof * h;
 }
 
 void GwfCsubType::csub_interbed_fc(int ib, int n, double area, double h, double hold, double& hcof, double& rhs) {
@@ -554,13 +528,8 @@ void GwfCsubType::csub_delay_update(int ib) {
       b = dbdzini(n, k);
       t = dbthetaini(n, k);
       csub_calc_theta_from_dz(c, b, t);
-      if (b <= 0.0) {
-        sim_store_error("Adjusted thickness for delay interbed (" + itoa(ib) + ") cell (" + itoa(n) +
-                        ") is less than or equal to 0 (" + fmt_g0(b) + ").");
-      }
-      if (t <= 0.0) {
-        sim_store_error("Adjusted theta for delay interbed (" + itoa(ib) + ") cell (" + itoa(n) +
-                        ") is less than or equal to 0 (" + fmt_g0(t) + ").");
+      if (b <= 0.0 || t <= 0.0) {
+        store_adjusted_errors("delay interbed (" + itoa(ib) + ") cell (" + itoa(n) + ")", b, t);
       }
       dbdz(n, k) = b;
       dbtheta(n, k) = t;
@@ -609,7 +578,7 @@ void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>&
     csub_cg_fc(n, tled, area, hnew(n), hold(n), hcof, r);
     add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     if (*brg != 0.0) {
-      csub_cg_wcomp_fc(n, tled, area, hnew(n), hold(n), hcof, r);
+      csub_wcomp_fc(n, tled, area, hnew(n), hold(n), csub_cg_water(n), hcof, r);
       add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     }
   }
@@ -620,7 +589,7 @@ void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>&
     csub_interbed_fc(ib, n, area, hnew(n), hold(n), hcof, r);
     add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     if (*brg != 0.0 && idelay(ib) == 0) {
-      csub_nodelay_wcomp_fc(ib, n, tled, area, hnew(n), hold(n), hcof, r);
+      csub_wcomp_fc(n, tled, area, hnew(n), hold(n), csub_nodelay_water(ib), hcof, r);
       add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     }
   }
@@ -639,7 +608,7 @@ void GwfCsubType::csub_fn(int, const Array1<double>& hold, const Array1<double>&
     csub_cg_fn(n, tled, area, hnew(n), hcof, r);
     add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     if (*brg != 0.0) {
-      csub_cg_wcomp_fn(n, tled, area, hnew(n), hold(n), hcof, r);
+      csub_wcomp_fn(n, tled, area, hnew(n), hold(n), csub_cg_water(n), hcof, r);
       add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
     }
   }
@@ -649,7 +618,7 @@ void GwfCsubType::csub_fn(int, const Array1<double>& hold, const Array1<double>&
     const int n = nodelist(ib);
     if (ibound(n) < 1 || *brg == 0.0 || idelay(ib) != 0) continue;
     double hcof = 0.0, r = 0.0;
-    csub_nodelay_wcomp_fn(ib, n, tled, dis->get_area(n), hnew(n), hold(n), hcof, r);
+    csub_wcomp_fn(n, tled, dis->get_area(n), hnew(n), hold(n), csub_nodelay_water(ib), hcof, r);
     add_cell_term(amat, rhs, idxglo, con, n, hcof, r);
   }
 }
@@ -725,7 +694,7 @@ void GwfCsubType::csub_cq(int, const Array1<double>& hnew, const Array1<double>&
       csub_cg_fc(n, tled, area, hnew(n), hold(n), hcof, r);
       rate = hcof * hnew(n) - r;
       c = csub_cg_calc_comp(n, hnew(n), hold(n));
-      csub_cg_wcomp_fc(n, tled, area, hnew(n), hold(n), hcof, r);
+      csub_wcomp_fc(n, tled, area, hnew(n), hold(n), csub_cg_water(n), hcof, r);
       wrate = hcof * hnew(n) - r;
     }
     cg_stor(n) = rate;
@@ -778,7 +747,7 @@ void GwfCsubType::csub_cq(int, const Array1<double>& hnew, const Array1<double>&
         tcompi(ib) += cin;
       }
       double hcof = 0.0, r = 0.0;
-      csub_nodelay_wcomp_fc(ib, n, tled, area, h, ho, hcof, r);
+      csub_wcomp_fc(n, tled, area, h, ho, csub_nodelay_water(ib), hcof, r);
       wrate = hcof * h - r;
     } else {
       double stoe = 0.0, stoi = 0.0;

@@ -6,6 +6,7 @@
 
 #include "flow/compaction/csub_fixture.hpp"
 #include "simulation/sim_control.hpp"
+#include "utilities/number_format.hpp"
 
 namespace qv {
 namespace {
@@ -192,5 +193,61 @@ TEST_F(CsubStorage, SingleDelayCellBedBalancesItsExchange) {
   EXPECT_GT(csub->dbh(1, 1), 9.0);
 }
 
+// A compaction beyond what a bed can lose leaves its thickness or its porosity not positive;
+// each is an error naming the bed and the value, and a value still positive is none.
+struct AdjustedCase {
+  const char* bed;  // "cell", "no-delay" or "delay"
+  double fraction;  // the compaction as a fraction of the bed's initial thickness
+  bool thickness_error;
+  bool theta_error;
+};
+
+class CsubAdjusted : public CsubStorage, public ::testing::WithParamInterface<AdjustedCase> {};
+
+TEST_P(CsubAdjusted, NotPositiveThicknessOrPorosityNamesTheBed) {
+  const AdjustedCase& c = GetParam();
+  const std::string bed = c.bed;
+  double b = 0.0, t = 0.0;
+  std::string name;
+  if (bed == "cell") {
+    make(csub_file("  HEAD_BASED\n  GAMMAW 0.0\n", "  NINTERBEDS 0\n", "", "",
+                   "  CG_SKE_CR\n    CONSTANT 1e-4\n  CG_THETA\n    CONSTANT 0.3\n"));
+    csub->cg_tcomp(1) = c.fraction * csub->cg_thickini(1);
+    csub->csub_cg_update(1);
+    b = csub->cg_thick(1);
+    t = csub->cg_theta(1);
+    name = "cell (1,1,1)";
+  } else if (bed == "no-delay") {
+    nodelay_bed();
+    csub->tcomp(1) = c.fraction * csub->thickini(1);
+    csub->csub_nodelay_update(1);
+    b = csub->thick(1);
+    t = csub->theta(1);
+    name = "no-delay interbed 1";
+  } else {
+    make(csub_file("  HEAD_BASED\n  GAMMAW 0.0\n  NDELAYCELLS 5\n", "  NINTERBEDS 1\n",
+                   "  1 1 1 1 DELAY 0.0 2.0 1.0 1e-4 1e-4 0.3 1e-3 0.0\n", "",
+                   "  CG_SKE_CR\n    CONSTANT 0.0\n  CG_THETA\n    CONSTANT 0.3\n"));
+    csub->dbtcomp(2, 1) = c.fraction * csub->dbdzini(2, 1) * csub->rnb(1);
+    csub->csub_delay_update(1);
+    b = csub->dbdz(2, 1);
+    t = csub->dbtheta(2, 1);
+    name = "delay interbed (1) cell (2)";
+  }
+  EXPECT_EQ(b <= 0.0, c.thickness_error);
+  EXPECT_EQ(t <= 0.0, c.theta_error);
+  EXPECT_EQ(has_error("Adjusted thickness for " + name + " is less than or equal to 0 (" + fmt_g0(b) + ")."),
+            c.thickness_error);
+  EXPECT_EQ(has_error("Adjusted theta for " + name + " is less than or equal to 0 (" + fmt_g0(t) + ")."),
+            c.theta_error);
+  EXPECT_EQ(errors().size(), static_cast<std::size_t>(c.thickness_error) + static_cast<std::size_t>(c.theta_error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beds, CsubAdjusted,
+    ::testing::Values(AdjustedCase{"cell", 0.1, false, false}, AdjustedCase{"cell", 0.5, false, true},
+                      AdjustedCase{"cell", 1.5, true, false}, AdjustedCase{"no-delay", 0.5, false, true},
+                      AdjustedCase{"no-delay", 1.5, true, false}, AdjustedCase{"delay", 0.5, false, true},
+                      AdjustedCase{"delay", 1.5, true, false}));
 }  // namespace
 }  // namespace qv

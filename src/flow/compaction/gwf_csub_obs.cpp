@@ -188,7 +188,6 @@ void GwfCsubType::csub_rp_obs() {
 
 double GwfCsubType::csub_obs_value(std::string_view type, int entry, int j) const {
   const bool first = entry == 1;
-  const auto ib_thick = [&](int ib) { return idelay(ib) != 0 ? thick(ib) * rnb(ib) : thick(ib); };
   if (type == "csub") return storagee(j) + storagei(j);
   if (type == "inelastic-csub") return storagei(j);
   if (type == "elastic-csub") return storagee(j);
@@ -208,14 +207,14 @@ double GwfCsubType::csub_obs_value(std::string_view type, int entry, int j) cons
   if (type == "inelastic-compaction-cell") return first ? 0.0 : tcompi(j);
   if (type == "elastic-compaction-cell") return first ? cg_tcomp(j) : tcompe(j);
   if (type == "compaction-cell") return first ? cg_tcomp(j) : tcomp(j);
-  if (type == "thickness") return ib_thick(j);
+  if (type == "thickness") return csub_calc_interbed_thickness(j);
   if (type == "coarse-thickness") return cg_thick(j);
   if (type == "thickness-cell") return cell_thick(j);
   if (type == "theta") return theta(j);
   if (type == "coarse-theta") return cg_theta(j);
   if (type == "theta-cell") {
     if (first) return cg_thick(j) / cell_thick(j) * cg_theta(j);
-    return ib_thick(j) / cell_thick(nodelist(j)) * theta(j);
+    return csub_calc_interbed_thickness(j) / cell_thick(nodelist(j)) * theta(j);
   }
   if (type == "preconstress-cell") return pcs(j);
   if (type == "delay-flowtop" || type == "delay-flowbot") {

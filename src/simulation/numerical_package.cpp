@@ -90,13 +90,7 @@ bool NumericalPackageType::npkg_save_flows_option(std::string_view keyword) {
 }
 
 bool NumericalPackageType::npkg_flag_option(std::string_view keyword, std::initializer_list<FlagOption> options) {
-  for (const FlagOption& o : options) {
-    if (keyword != o.keyword) continue;
-    *o.flag = o.value;
-    unit_write(*iout, o.line);
-    return true;
-  }
-  return false;
+  return BlockParserType::parser_flag_keyword(keyword, std::span(options.begin(), options.size()), *iout);
 }
 
 bool NumericalPackageType::npkg_list_option(std::string_view keyword, std::string_view t, int& naux,

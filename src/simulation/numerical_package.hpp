@@ -30,14 +30,6 @@ namespace qv {
 class DisBaseType;
 
 // How a package looks for its next PERIOD block (npkg_next_period_block).
-// An option keyword that sets an integer flag of its package and says so in the listing.
-struct FlagOption {
-  std::string_view keyword;
-  int* flag;
-  int value;
-  std::string_view line;  // the listing's line
-};
-
 struct PeriodBlockSearch {
   bool supportopenclose = true;  // an OPEN/CLOSE first line takes the block from that file
   bool blockrequired = false;    // another block in its place stops with the parser's message

@@ -5,6 +5,7 @@
 #include "utilities/block_headers.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -222,6 +223,38 @@ void BlockParserType::parser_get_remaining_line(std::string& s) const {
     return;
   }
   s = std::string(t.substr(start)) + " ";
+}
+
+bool BlockParserType::parser_flag_keyword(std::string_view keyword, std::span<const FlagOption> flags, int iout) {
+  for (const FlagOption& f : flags) {
+    if (keyword != f.keyword) continue;
+    if (int* const* i = std::get_if<int*>(&f.flag)) {
+      **i = f.value;
+    } else {
+      *std::get<bool*>(f.flag) = f.value != 0;
+    }
+    if (!f.line.empty()) unit_write(iout, f.line);
+    return true;
+  }
+  return false;
+}
+
+bool BlockParserType::parser_count_keyword(std::string_view keyword, std::span<const CountOption> counts, int iout) {
+  for (const CountOption& c : counts) {
+    if (keyword != c.keyword) continue;
+    *c.target = parser_get_integer();
+    unit_write(iout, std::string(c.label) + (c.width > 0 ? fmt_i(*c.target, c.width) : itoa(*c.target)));
+    return true;
+  }
+  return false;
+}
+
+bool BlockParserType::parser_get_file_after(std::string_view tag, std::string& fname) {
+  std::string word;
+  parser_get_string_caps(word);
+  if (word != tag) return false;
+  parser_get_string(fname);
+  return true;
 }
 
 void BlockParserType::parser_terminate_block() {

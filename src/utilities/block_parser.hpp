@@ -6,10 +6,30 @@
 // block's rows themselves (list and array readers) read from `activeunit` / parser_get_unit().
 // The parser owns the external unit it opens; it closes inunit only in parser_clear.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace qv {
+
+// A keyword (or a word chosen after one) that sets a flag of its reader to a value and says so
+// in the listing; an empty line writes nothing. A flag kept as bool is set when value is not 0.
+struct FlagOption {
+  std::string_view keyword;
+  std::variant<int*, bool*> flag;
+  int value;
+  std::string_view line;  // the listing's line
+};
+
+// A dimension keyword followed by its integer, kept in *target and echoed as label then the
+// value, right-justified in `width` columns (0: in as many as it takes).
+struct CountOption {
+  std::string_view keyword;
+  int* target;
+  std::string_view label;
+  int width = 0;
+};
 
 class BlockParserType {
  public:
@@ -60,6 +80,15 @@ class BlockParserType {
   bool parser_next_numbered_line(int& n, int nmax, const std::function<std::string(int)>& out_of_range);
   // The rest of the line from the current position, with one trailing blank; no advance.
   void parser_get_remaining_line(std::string& s) const;
+  // The entry of `flags` named `keyword`: its flag set to its value, its line written to iout,
+  // and true; false (nothing done) when no entry is named so.
+  static bool parser_flag_keyword(std::string_view keyword, std::span<const FlagOption> flags, int iout);
+  // The entry of `counts` named `keyword`: the line's next integer read into its target, its
+  // label and the value written to iout, and true; false (nothing read) when none is named so.
+  bool parser_count_keyword(std::string_view keyword, std::span<const CountOption> counts, int iout);
+  // The word after an option keyword, which must be `tag` (FILEIN or FILEOUT), then the file
+  // name after it read into fname, and true; false, with no name read, when the word is another.
+  bool parser_get_file_after(std::string_view tag, std::string& fname);
   // Requires the next line to be the block's END line.
   void parser_terminate_block();
   // The next word (upper-cased when asked), kept in lastword; no word gives "".

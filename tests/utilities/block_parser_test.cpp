@@ -457,6 +457,129 @@ INSTANTIATE_TEST_SUITE_P(
                       KeywordCase{"SeparatorsBeforeTheWord", " ,\t aux, b\n", {"AUX"}}),
     [](const auto& info) { return info.param.name; });
 
+// A keyword walk through the two tables: flags and counts found are set and echoed, any other
+// keyword is left to the walk with the rest of its line unread.
+struct TableCase {
+  std::string name;
+  std::string body;  // the lines between "BEGIN OPTIONS" and "END OPTIONS"
+  int iflag, ichoice;
+  bool on;
+  int count, wide;
+  std::vector<std::string> listing;
+  std::vector<std::string> unmatched;  // keyword|next word, for those in neither table
+};
+
+class KeywordTables : public BlockParserTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(KeywordTables, SetAndEchoWhatTheyNameAndLeaveTheRest) {
+  const TableCase& c = GetParam();
+  start("BEGIN OPTIONS\n" + c.body + "END OPTIONS\n");
+  int iflag = 0, ichoice = 0, count = -1, wide = -1;
+  bool on = true;
+  const FlagOption flags[] = {{"PRINT_INPUT", &iflag, 1, "    INPUT WILL BE PRINTED."},
+                              {"QUIET", &ichoice, 2, {}},
+                              {"LOUD", &ichoice, 3, "    LOUD."},
+                              {"OFF", &on, 0, "    OFF."},
+                              {"ON", &on, 1, {}}};
+  const CountOption counts[] = {{"NCOUNT", &count, "    NCOUNT = "}, {"NWIDE", &wide, "    NWIDE = ", 7}};
+  ASSERT_TRUE(p.parser_open_block("OPTIONS"));
+  std::vector<std::string> unmatched;
+  std::string keyword;
+  while (p.parser_next_keyword(keyword)) {
+    if (BlockParserType::parser_flag_keyword(keyword, flags, LST)) continue;
+    if (p.parser_count_keyword(keyword, counts, LST)) continue;
+    unmatched.push_back(keyword + "|" + p.parser_get_string());
+  }
+  EXPECT_EQ(iflag, c.iflag);
+  EXPECT_EQ(ichoice, c.ichoice);
+  EXPECT_EQ(on, c.on);
+  EXPECT_EQ(count, c.count);
+  EXPECT_EQ(wide, c.wide);
+  EXPECT_EQ(listing(), c.listing);
+  EXPECT_EQ(unmatched, c.unmatched);
+  EXPECT_EQ(sim_count_errors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeywordTables,
+    ::testing::Values(
+        TableCase{"NothingGiven", "", 0, 0, true, -1, -1, {}, {}},
+        TableCase{"FlagsSetTheirValueAndWriteTheirLine",
+                  "print_input\nLOUD\nOFF\n",
+                  1,
+                  3,
+                  false,
+                  -1,
+                  -1,
+                  {"    INPUT WILL BE PRINTED.", "    LOUD.", "    OFF."},
+                  {}},
+        TableCase{"EmptyLineWritesNothing", "QUIET\n", 0, 2, true, -1, -1, {}, {}},
+        TableCase{
+            "LastSettingOfOneFlagHolds", "LOUD\nOFF\nQUIET\nON\n", 0, 2, true, -1, -1, {"    LOUD.", "    OFF."}, {}},
+        TableCase{"CountsReadTheirIntegerAndEchoIt",
+                  "NCOUNT 12\nnwide 345\n",
+                  0,
+                  0,
+                  true,
+                  12,
+                  345,
+                  {"    NCOUNT = 12", "    NWIDE =     345"},
+                  {}},
+        TableCase{"NegativeCounts",
+                  "NCOUNT -3\nNWIDE -1234\n",
+                  0,
+                  0,
+                  true,
+                  -3,
+                  -1234,
+                  {"    NCOUNT = -3", "    NWIDE =   -1234"},
+                  {}},
+        // A keyword must be named whole; the rest of its line stays for the walk.
+        TableCase{"OtherKeywordsAreLeftToTheWalk",
+                  "PRINT\nNCOUNTS 4\nPRINT_INPUT_ALL x\nON y\n",
+                  0,
+                  0,
+                  true,
+                  -1,
+                  -1,
+                  {},
+                  {"PRINT|", "NCOUNTS|4", "PRINT_INPUT_ALL|x"}}),
+    [](const auto& info) { return info.param.name; });
+
+// A file option: the word after the keyword must be the tag; only then is the name read.
+struct FileAfterCase {
+  std::string name;
+  std::string line;  // the data line, whose first word is the option's keyword
+  bool found;
+  std::string fname;  // "unchanged" when no name is read
+  std::string next;   // the word read after the call
+};
+
+class FileAfter : public BlockParserTest, public ::testing::WithParamInterface<FileAfterCase> {};
+
+TEST_P(FileAfter, NameReadOnlyAfterTheTag) {
+  const FileAfterCase& c = GetParam();
+  start("BEGIN OPTIONS\n" + c.line + "\nEND OPTIONS\n");
+  ASSERT_TRUE(p.parser_open_block("OPTIONS"));
+  std::string keyword;
+  ASSERT_TRUE(p.parser_next_keyword(keyword));
+  std::string fname = "unchanged";
+  EXPECT_EQ(p.parser_get_file_after("FILEOUT", fname), c.found);
+  EXPECT_EQ(fname, c.fname);
+  EXPECT_EQ(p.parser_get_string(), c.next);
+  EXPECT_EQ(sim_count_errors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileAfter,
+    ::testing::Values(FileAfterCase{"TagAndName", "BUDGET FILEOUT out.bin rest", true, "out.bin", "rest"},
+                      FileAfterCase{"TagInLowerCaseAndQuotedName", "BUDGET fileout 'My File.csv'", true, "My File.csv",
+                                    ""},
+                      FileAfterCase{"OtherTagReadsNoName", "BUDGET FILEIN a.txt", false, "unchanged", "a.txt"},
+                      FileAfterCase{"NoWordAfterTheKeyword", "BUDGET", false, "unchanged", ""},
+                      FileAfterCase{"TagWithoutNameGivesBlank", "BUDGET FILEOUT", true, "", ""}),
+    [](const auto& info) { return info.param.name; });
+
 // Numbered lines: numbers out of 1..nmax (0, negative, too large) store their error and the
 // line is passed over; the rest of an accepted line is left to read.
 TEST_F(BlockParserTest, NumberedLinesPassOverNumbersOutOfRange) {

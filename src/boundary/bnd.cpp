@@ -261,6 +261,19 @@ void BndType::read_obs6_option() {
   openfile(*inobspkg, *iout, fname, "OBS");
 }
 
+void BndType::bnd_read_item_aux(int n, const Array2<double>& itemaux) {
+  std::string name;
+  parser.parser_get_string_caps(name);
+  for (int a = 1; a <= *naux; ++a) {
+    if (trim(name) != trim(auxname(a))) continue;
+    std::string text_in;
+    parser.parser_get_string(text_in);
+    read_value_or_time_series_adv(text_in, n, a, &itemaux(a, n), packName, "AUX", ts_manager.get(), *iprpak,
+                                  auxname(a));
+    break;
+  }
+}
+
 void BndType::bnd_options(const std::string&, bool& found) {
   found = false;
 }

@@ -83,17 +83,7 @@ void LakType::lak_set_stressperiod(int number) {
     return;
   }
   if (keyword == "AUXILIARY") {
-    if (lak_check_period_ids(number, false) != 0) return;
-    std::string name;
-    parser.parser_get_string_caps(name);
-    for (int a = 1; a <= *naux; ++a) {
-      if (trim(name) != trim(auxname(a))) continue;
-      std::string text_in;
-      parser.parser_get_string(text_in);
-      read_value_or_time_series_adv(text_in, number, a, &lauxvar(a, number), packName, "AUX", ts_manager.get(), *iprpak,
-                                    auxname(a));
-      break;
-    }
+    if (lak_check_period_ids(number, false) == 0) bnd_read_item_aux(number, lauxvar);
     return;
   }
   sim_store_error("Unknown " + t + " lak data keyword: " + rtrim(keyword) + ".");

@@ -72,15 +72,7 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     shutoffmin(n) = parser.parser_get_double();
     shutoffmax(n) = parser.parser_get_double();
   } else if (keyword == "AUXILIARY") {
-    std::string name;
-    parser.parser_get_string_caps(name);
-    for (int a = 1; a <= *naux; ++a) {
-      if (trim(name) != trim(auxname(a))) continue;
-      std::string w;
-      parser.parser_get_string(w);
-      read_value_or_time_series_adv(w, n, a, &mauxvar(a, n), packName, "AUX", ts_manager.get(), *iprpak, auxname(a));
-      break;
-    }
+    bnd_read_item_aux(n, mauxvar);
   } else {
     sim_store_error("Unknown " + t + " maw data keyword: '" + keyword + "'.");
   }

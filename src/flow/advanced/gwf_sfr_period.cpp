@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "discretization/dis_base.hpp"
@@ -79,30 +80,23 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
     const std::string word = parser.parser_get_string();
     read_value_or_time_series_adv(word, row, col, elem, packName, kind, tsm, *iprpak, var);
   };
+  // The settings that take one value of the reach: the keyword, its array and its variable name.
+  const std::tuple<std::string_view, const Array1<double>*, std::string_view> reach_values[] = {
+      {"MANNING", &rough, "MANNING"}, {"STAGE", &sstage, "STAGE"},   {"RAINFALL", &rain, "RAIN"},
+      {"EVAPORATION", &evap, "EVAP"}, {"RUNOFF", &runoff, "RUNOFF"}, {"INFLOW", &inflow, "INFLOW"}};
+  for (const auto& [kw, array, var] : reach_values) {
+    if (keyword != kw) continue;
+    value(&(*array)(n), n, 1, "BND", var);
+    return;
+  }
   if (keyword == "STATUS") {
     const std::string word = parser.parser_get_string_caps();
     check_fractions = 1;
-    if (word == "ACTIVE") {
-      iboundpak(n) = 1;
-    } else if (word == "INACTIVE") {
-      iboundpak(n) = 0;
-    } else if (word == "SIMPLE") {
-      iboundpak(n) = -1;
-    } else {
+    const FlagOption statuses[] = {
+        {"ACTIVE", &iboundpak(n), 1, {}}, {"INACTIVE", &iboundpak(n), 0, {}}, {"SIMPLE", &iboundpak(n), -1, {}}};
+    if (!parser.parser_flag_keyword(word, statuses, *iout)) {
       sim_store_error("Unknown " + text + " sfr status keyword: " + trim(word));
     }
-  } else if (keyword == "MANNING") {
-    value(&rough(n), n, 1, "BND", "MANNING");
-  } else if (keyword == "STAGE") {
-    value(&sstage(n), n, 1, "BND", "STAGE");
-  } else if (keyword == "RAINFALL") {
-    value(&rain(n), n, 1, "BND", "RAIN");
-  } else if (keyword == "EVAPORATION") {
-    value(&evap(n), n, 1, "BND", "EVAP");
-  } else if (keyword == "RUNOFF") {
-    value(&runoff(n), n, 1, "BND", "RUNOFF");
-  } else if (keyword == "INFLOW") {
-    value(&inflow(n), n, 1, "BND", "INFLOW");
   } else if (keyword == "DIVERSION") {
     const int i = parser.parser_get_integer();
     if (ndiv(n) < 1) {
@@ -118,12 +112,7 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
     value(&ustrf(n), n, 1, "BND", "USTRF");
     check_fractions = 1;
   } else if (keyword == "AUXILIARY") {
-    const std::string name = trim(parser.parser_get_string_caps());
-    for (int k = 1; k <= *naux; ++k) {
-      if (trim(auxname(k)) != name) continue;
-      value(&rauxvar(k, n), n, k, "AUX", auxname(k));
-      break;
-    }
+    bnd_read_item_aux(n, rauxvar);
   } else {
     sim_store_error("Unknown " + text + " sfr data keyword: " + keyword + ".");
   }

@@ -284,12 +284,10 @@ void BndType::bnd_read_dimensions() {
   if (parser.parser_open_block("DIMENSIONS")) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+    const CountOption counts[] = {{"MAXBOUND", maxbound, "    MAXBOUND = ", 7}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "MAXBOUND") {
-        *maxbound = parser.parser_get_integer();
-        unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
-      } else {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("UNKNOWN " + text + " DIMENSION: " + keyword);
       }
     }

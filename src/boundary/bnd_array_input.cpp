@@ -68,12 +68,10 @@ void BndArrayInputType::read_array_dimensions(const std::function<bool(const std
     parser.parser_require_block("DIMENSIONS", "Required DIMENSIONS block not found.");
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+    const CountOption counts[] = {{"MAXBOUND", maxbound, "    MAXBOUND = ", 7}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "MAXBOUND") {
-        *maxbound = parser.parser_get_integer();
-        unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
-      } else if (!extra(keyword)) {
+      if (!parser.parser_count_keyword(keyword, counts, *iout) && !extra(keyword)) {
         parser.parser_fail("    Unknown " + t + " DIMENSION: " + keyword);
       }
     }

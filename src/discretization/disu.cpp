@@ -138,15 +138,11 @@ void GwfDisuType::disu_read_dimensions() {
   *njausr = -1;
   if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
+    const CountOption counts[] = {{"NODES", nodesuser, "    NODES = "}, {"NJA", njausr, "    NJA   = "}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "NODES") {
-        *nodesuser = parser.parser_get_integer();
-        unit_write(*iout, "    NODES = " + itoa(*nodesuser));
-      } else if (keyword == "NJA") {
-        *njausr = parser.parser_get_integer();
-        unit_write(*iout, "    NJA   = " + itoa(*njausr));
-      } else if (keyword == "NVERT") {
+      if (parser.parser_count_keyword(keyword, counts, *iout)) continue;
+      if (keyword == "NVERT") {
         *nvert = parser.parser_get_integer();
         unit_write(*iout, "   NVERT = " + itoa(*nvert));
         unit_write(*iout, "   VERTICES AND CELL2D BLOCKS WILL BE READ BELOW. ");

@@ -44,16 +44,10 @@ bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   if (keyword == "LENGTH_UNITS") {
     std::string word;
     parser.parser_get_string_caps(word);
-    if (word == "FEET") {
-      *dis.lenuni = 1;
-      unit_write(iout, "    MODEL LENGTH UNIT IS FEET");
-    } else if (word == "METERS") {
-      *dis.lenuni = 2;
-      unit_write(iout, "    MODEL LENGTH UNIT IS METERS");
-    } else if (word == "CENTIMETERS") {
-      *dis.lenuni = 3;
-      unit_write(iout, "    MODEL LENGTH UNIT IS CENTIMETERS");
-    } else {
+    const FlagOption units[] = {{"FEET", dis.lenuni, 1, "    MODEL LENGTH UNIT IS FEET"},
+                                {"METERS", dis.lenuni, 2, "    MODEL LENGTH UNIT IS METERS"},
+                                {"CENTIMETERS", dis.lenuni, 3, "    MODEL LENGTH UNIT IS CENTIMETERS"}};
+    if (!parser.parser_flag_keyword(word, units, iout)) {
       unit_write(iout, "    UNKNOWN UNIT: ");
       unit_write(iout, "    " + trim(word));
       unit_write(iout, "    SETTING TO: ");

@@ -76,10 +76,7 @@ void GwfHfbType::hfb_read_options() {
   unit_write(*iout, " PROCESSING HFB OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "PRINT_INPUT") {
-      *iprpak = 1;
-      unit_write(*iout, "    THE LIST OF HFBS WILL BE PRINTED.");
-    } else {
+    if (!npkg_flag_option(keyword, {{"PRINT_INPUT", iprpak, 1, "    THE LIST OF HFBS WILL BE PRINTED."}})) {
       parser.parser_fail("    Unknown HFB option: " + keyword);
     }
   }
@@ -89,14 +86,11 @@ void GwfHfbType::hfb_read_options() {
 void GwfHfbType::hfb_read_dimensions() {
   parser.parser_require_block("DIMENSIONS", "Required DIMENSIONS block not found.");
   unit_write(*iout, " PROCESSING HFB DIMENSIONS");
+  const CountOption counts[] = {{"MAXHFB", maxhfb, "    MAXHFB = ", 7}};
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "MAXHFB") {
-      *maxhfb = parser.parser_get_integer();
-      unit_write(*iout, "    MAXHFB = " + fmt_i(*maxhfb, 7));
-    } else {
+    if (!parser.parser_count_keyword(keyword, counts, *iout))
       parser.parser_fail("    Unknown HFB dimension: " + keyword);
-    }
   }
   unit_write(*iout, " END OF HFB DIMENSIONS");
   if (*maxhfb <= 0) parser.parser_fail("MAXHFB must be specified with value greater than zero.");

@@ -148,33 +148,33 @@ void GwfNpfType::npf_read_options() {
   if (parser.parser_open_block("OPTIONS")) {
     unit_write(*iout, " PROCESSING NPF OPTIONS");
     auto say = [&](std::string_view text) { unit_write(*iout, "    " + std::string(text)); };
+    const FlagOption flags[] = {
+        {"PRINT_FLOWS", iprflow, 1,
+         "    CELL-BY-CELL FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO."},
+        {"THICKSTRT", ithickstrt, 1, "    THICKSTRT OPTION HAS BEEN ACTIVATED."},
+        {"PERCHED", iperched, 1, "    VERTICAL FLOW WILL BE ADJUSTED FOR PERCHED CONDITIONS."},
+        {"SAVE_SATURATION", isavsat, 1, "    SATURATION WILL BE WRITTEN TO DATA-SAT IN BUDGET FILE WHEN REQUESTED."},
+        {"K22OVERK", ik22overk, 1,
+         "    VALUES SPECIFIED FOR K22 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
+         "CALCULATIONS."},
+        {"K33OVERK", ik33overk, 1,
+         "    VALUES SPECIFIED FOR K33 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
+         "CALCULATIONS."}};
+    const FlagOption averaging[] = {{"LOGARITHMIC", icellavg, CCOND_LMEAN, {}},
+                                    {"AMT-LMK", icellavg, CCOND_AMTLMK, {}},
+                                    {"AMT-HMK", icellavg, CCOND_AMTHMK, {}}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "PRINT_FLOWS") {
-        *iprflow = 1;
-        say("CELL-BY-CELL FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
-      } else if (npkg_save_flows_option(keyword)) {
-        // IPAKCB set and echoed.
+      if (parser.parser_flag_keyword(keyword, flags, *iout) || npkg_save_flows_option(keyword)) {
+        // The flag set and echoed.
       } else if (keyword == "ALTERNATIVE_CELL_AVERAGING") {
         std::string method;
         parser.parser_get_string_caps(method);
-        if (method == "LOGARITHMIC") {
-          *icellavg = CCOND_LMEAN;
-        } else if (method == "AMT-LMK") {
-          *icellavg = CCOND_AMTLMK;
-        } else if (method == "AMT-HMK") {
-          *icellavg = CCOND_AMTHMK;
-        } else {
+        if (!parser.parser_flag_keyword(method, averaging, *iout)) {
           parser.parser_fail("    UNKNOWN CELL AVERAGING METHOD: " + method);
         }
         say("ALTERNATIVE CELL AVERAGING HAS BEEN SET TO " + method);
         say("CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
-      } else if (keyword == "THICKSTRT") {
-        *ithickstrt = 1;
-        say("THICKSTRT OPTION HAS BEEN ACTIVATED.");
-      } else if (keyword == "PERCHED") {
-        *iperched = 1;
-        say("VERTICAL FLOW WILL BE ADJUSTED FOR PERCHED CONDITIONS.");
       } else if (keyword == "VARIABLECV") {
         *ivarcv = 1;
         say("VERTICAL CONDUCTANCE VARIES WITH WATER TABLE.");
@@ -197,17 +197,6 @@ void GwfNpfType::npf_read_options() {
         *isavspdis = 1;
         say("SPECIFIC DISCHARGE WILL BE CALCULATED AT CELL CENTERS AND WRITTEN TO DATA-SPDIS IN BUDGET FILE WHEN "
             "REQUESTED.");
-      } else if (keyword == "SAVE_SATURATION") {
-        *isavsat = 1;
-        say("SATURATION WILL BE WRITTEN TO DATA-SAT IN BUDGET FILE WHEN REQUESTED.");
-      } else if (keyword == "K22OVERK") {
-        *ik22overk = 1;
-        say("VALUES SPECIFIED FOR K22 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
-            "CALCULATIONS.");
-      } else if (keyword == "K33OVERK") {
-        *ik33overk = 1;
-        say("VALUES SPECIFIED FOR K33 ARE ANISOTROPY RATIOS AND WILL BE MULTIPLIED BY K BEFORE BEING USED IN "
-            "CALCULATIONS.");
       } else if (keyword == "DEV_NO_NEWTON" || keyword == "DEV_AQUIVENBRL_UPSTREAM_WEIGHTED_SATURATION" ||
                  keyword == "DEV_AQUIVENCDN_UPSTREAM_WEIGHTING" || keyword == "DEV_MINIMUM_SATURATED_THICKNESS" ||
                  keyword == "DEV_OMEGA") {

@@ -86,23 +86,13 @@ void GhostNodeType::define(NumericalModelType& model1, NumericalModelType& model
 void GhostNodeType::gnc_read_options() {
   if (parser.parser_open_block("OPTIONS")) {
     unit_write(*iout, " PROCESSING GNC OPTIONS");
+    const FlagOption flags[] = {{"PRINT_INPUT", iprpak, 1, "    THE LIST OF GHOST-NODE CORRECTIONS WILL BE PRINTED."},
+                                {"PRINT_FLOWS", iprflow, 1, "    DELTAQGNC VALUES WILL BE PRINTED TO THE LIST FILE."},
+                                {"I2KN", i2kn, 1, "    SECOND ORDER CORRECTION WILL BE APPLIED."},
+                                {"EXPLICIT", implicit, 0, "    GHOST NODE CORRECTION IS EXPLICIT."}};
     std::string kw;
     while (parser.parser_next_keyword(kw)) {
-      if (kw == "PRINT_INPUT") {
-        *iprpak = 1;
-        unit_write(*iout, "    THE LIST OF GHOST-NODE CORRECTIONS WILL BE PRINTED.");
-      } else if (kw == "PRINT_FLOWS") {
-        *iprflow = 1;
-        unit_write(*iout, "    DELTAQGNC VALUES WILL BE PRINTED TO THE LIST FILE.");
-      } else if (kw == "I2KN") {
-        *i2kn = true;
-        unit_write(*iout, "    SECOND ORDER CORRECTION WILL BE APPLIED.");
-      } else if (kw == "EXPLICIT") {
-        *implicit = false;
-        unit_write(*iout, "    GHOST NODE CORRECTION IS EXPLICIT.");
-      } else {
-        fail("****ERROR. UNKNOWN GNC OPTION: " + kw);
-      }
+      if (!parser.parser_flag_keyword(kw, flags, *iout)) fail("****ERROR. UNKNOWN GNC OPTION: " + kw);
     }
     unit_write(*iout, " END OF GNC OPTIONS");
   }
@@ -112,17 +102,10 @@ void GhostNodeType::gnc_read_options() {
 void GhostNodeType::gnc_read_dimensions() {
   parser.parser_require_block("DIMENSIONS", "Required DIMENSIONS block not found.");
   unit_write(*iout, " PROCESSING GNC DIMENSIONS");
+  const CountOption counts[] = {{"NUMGNC", nexg, "    NUMGNC = ", 7}, {"NUMALPHAJ", numjs, "    NUMAPHAJ = ", 7}};
   std::string kw;
   while (parser.parser_next_keyword(kw)) {
-    if (kw == "NUMGNC") {
-      *nexg = parser.parser_get_integer();
-      unit_write(*iout, "    NUMGNC = " + fmt_i(*nexg, 7));
-    } else if (kw == "NUMALPHAJ") {
-      *numjs = parser.parser_get_integer();
-      unit_write(*iout, "    NUMAPHAJ = " + fmt_i(*numjs, 7));
-    } else {
-      fail("****ERROR. UNKNOWN GNC DIMENSION: " + kw);
-    }
+    if (!parser.parser_count_keyword(kw, counts, *iout)) fail("****ERROR. UNKNOWN GNC DIMENSION: " + kw);
   }
   // A negative count would size the correction arrays below zero.
   if (*nexg < 0) fail("****ERROR. NUMGNC MUST NOT BE NEGATIVE: " + itoa(*nexg));

@@ -135,8 +135,15 @@ std::string GwfExchangeType::filein_name(const std::string& keyword, bool check_
 void GwfExchangeType::gwf_gwf_read_options(int iout) {
   if (parser.parser_open_block("OPTIONS", true, false)) {
     unit_write(iout, " PROCESSING GWF EXCHANGE OPTIONS");
+    const FlagOption flags[] = {{"PRINT_INPUT", iprpak, 1, "    THE LIST OF EXCHANGES WILL BE PRINTED."},
+                                {"PRINT_FLOWS", iprflow, 1, "    EXCHANGE FLOWS WILL BE PRINTED TO LIST FILES."},
+                                {"SAVE_FLOWS", ipakcb, -1, "    EXCHANGE FLOWS WILL BE SAVED TO BINARY BUDGET FILES."},
+                                {"NEWTON", inewton, 1, "    NEWTON-RAPHSON method used for unconfined cells"},
+                                {"BOUNDNAMES", inamedbound, 1, "    EXCHANGE BOUNDARIES HAVE NAMES IN LAST COLUMN."}};
+    const FlagOption averaging[] = {{"LOGARITHMIC", icellavg, 1, {}}, {"AMT-LMK", icellavg, 2, {}}};
     std::string kw;
     while (parser.parser_next_keyword(kw)) {
+      if (parser.parser_flag_keyword(kw, flags, iout)) continue;
       if (kw == "AUXILIARY") {
         std::vector<std::string> names;
         int ws = 0, we = 0;
@@ -148,25 +155,11 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
           if (rtrim(auxname(k)) == "ANGLDEGX") *ianglex = k;
           if (rtrim(auxname(k)) == "CDIST") *icdist = k;
         }
-      } else if (kw == "PRINT_INPUT") {
-        *iprpak = 1;
-        unit_write(iout, "    THE LIST OF EXCHANGES WILL BE PRINTED.");
-      } else if (kw == "PRINT_FLOWS") {
-        *iprflow = 1;
-        unit_write(iout, "    EXCHANGE FLOWS WILL BE PRINTED TO LIST FILES.");
-      } else if (kw == "SAVE_FLOWS") {
-        *ipakcb = -1;
-        unit_write(iout, "    EXCHANGE FLOWS WILL BE SAVED TO BINARY BUDGET FILES.");
       } else if (kw == "ALTERNATIVE_CELL_AVERAGING") {
         std::string method;
         parser.parser_get_string_caps(method);
-        if (method == "LOGARITHMIC") {
-          *icellavg = 1;
-        } else if (method == "AMT-LMK") {
-          *icellavg = 2;
-        } else {
+        if (!parser.parser_flag_keyword(method, averaging, iout))
           fail("Unknown cell averaging method '" + method + "'.");
-        }
         unit_write(iout, "    CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
       } else if (kw == "VARIABLECV") {
         *ivarcv = 1;
@@ -177,9 +170,6 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
           *idewatcv = 1;
           unit_write(iout, "    VERTICAL CONDUCTANCE ACCOUNTS FOR DEWATERED PORTION OF   AN UNDERLYING CELL.");
         }
-      } else if (kw == "NEWTON") {
-        *inewton = 1;
-        unit_write(iout, "    NEWTON-RAPHSON method used for unconfined cells");
       } else if (kw == "GNC6") {
         const std::string fname = filein_name("GNC6", true);
         openfile(*ingnc, iout, fname, "GNC");
@@ -188,9 +178,6 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
         const std::string fname = filein_name("MVR6", true);
         openfile(*inmvr, iout, fname, "MVR");
         unit_write(iout, "    WATER MOVER INFORMATION WILL BE READ FROM " + fname);
-      } else if (kw == "BOUNDNAMES") {
-        *inamedbound = 1;
-        unit_write(iout, "    EXCHANGE BOUNDARIES HAVE NAMES IN LAST COLUMN.");
       } else if (kw == "OBS6") {
         // A blank name would open no file for the observations.
         const std::string fname = filein_name("OBS6", true);
@@ -209,14 +196,10 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
 void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
   if (!parser.parser_open_block("DIMENSIONS", true, true)) fail("Required dimensions block not found.");
   unit_write(iout, " PROCESSING EXCHANGE DIMENSIONS");
+  const CountOption counts[] = {{"NEXG", nexg, "    NEXG = "}};
   std::string kw;
   while (parser.parser_next_keyword(kw)) {
-    if (kw == "NEXG") {
-      *nexg = parser.parser_get_integer();
-      unit_write(iout, "    NEXG = " + itoa(*nexg));
-    } else {
-      fail("Unknown dimension '" + kw + "'.");
-    }
+    if (!parser.parser_count_keyword(kw, counts, iout)) fail("Unknown dimension '" + kw + "'.");
   }
   // A negative count would size every connection array below zero.
   if (*nexg < 0) fail("NEXG MUST NOT BE NEGATIVE: " + itoa(*nexg));

@@ -7,6 +7,7 @@
 #include "model/name_file.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/block_parser.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -267,19 +268,14 @@ void NumericalModelType::create_from_namefile(const std::string& filename_in, in
 void NumericalModelType::read_namefile_options(const std::vector<std::string>& opts, const ModelDefinition& def) {
   if (opts.empty()) return;
   unit_write(*iout, " NAMEFILE OPTIONS:");
+  const FlagOption flags[] = {
+      {"PRINT_INPUT", iprpak, 1, "    STRESS PACKAGE INPUT WILL BE PRINTED FOR ALL MODEL STRESS PACKAGES"},
+      {"PRINT_FLOWS", iprflow, 1, "    PACKAGE FLOWS WILL BE PRINTED FOR ALL MODEL PACKAGES"},
+      {"SAVE_FLOWS", ipakcb, -1, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL"}};
   for (const auto& line : opts) {
     const auto w = namefile_words(line);
     const std::string key = w.empty() ? std::string() : upper(w[0]);
-    if (key == "PRINT_INPUT") {
-      *iprpak = 1;
-      unit_write(*iout, "    STRESS PACKAGE INPUT WILL BE PRINTED FOR ALL MODEL STRESS PACKAGES");
-    } else if (key == "PRINT_FLOWS") {
-      *iprflow = 1;
-      unit_write(*iout, "    PACKAGE FLOWS WILL BE PRINTED FOR ALL MODEL PACKAGES");
-    } else if (key == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(*iout, "    FLOWS WILL BE SAVED TO BUDGET FILE SPECIFIED IN OUTPUT CONTROL");
-    } else if (!nummodel_namefile_option(key, w)) {
+    if (!BlockParserType::parser_flag_keyword(key, flags, *iout) && !nummodel_namefile_option(key, w)) {
       sim_store_error(
           std::string(def.unknown_option) + trim(filename) + std::string(def.unknown_option_tail) + trim(line), true);
     }

@@ -122,6 +122,14 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
   if (parser.parser_open_block("LINEAR")) {
     write(iout, "");
     write(iout, " PROCESSING LINEAR DATA");
+    const FlagOption convergence[] = {{"STRICT", ICNVGOPT, CNVG_STRICT, {}},
+                                      {"L2NORM_RCLOSE", ICNVGOPT, CNVG_L2NORM_RCLOSE, {}},
+                                      {"RELATIVE_RCLOSE", ICNVGOPT, CNVG_RELATIVE_RCLOSE, {}},
+                                      {"L2NORM_RELATIVE_RCLOSE", ICNVGOPT, CNVG_L2NORM_RELATIVE_RCLOSE, {}}};
+    const FlagOption accelerations[] = {{"CG", ILINMETH, 1, {}}, {"BICGSTAB", ILINMETH, 2, {}}};
+    const FlagOption scalings[] = {{"NONE", ISCL, 0, {}}, {"DIAGONAL", ISCL, 1, {}}, {"L2NORM", ISCL, 2, {}}};
+    const FlagOption orderings[] = {
+        {"NONE", IORD, IORD_NONE, {}}, {"RCM", IORD, IORD_RCM, {}}, {"MD", IORD, IORD_MD, {}}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       std::string word;
@@ -130,37 +138,19 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
       } else if (keyword == "INNER_RCLOSE") {
         *RCLOSE = parser.parser_get_double();
         parser.parser_get_string_caps(word);
-        if (word == "STRICT") {
-          *ICNVGOPT = CNVG_STRICT;
-        } else if (word == "L2NORM_RCLOSE") {
-          *ICNVGOPT = CNVG_L2NORM_RCLOSE;
-        } else if (word == "RELATIVE_RCLOSE") {
-          *ICNVGOPT = CNVG_RELATIVE_RCLOSE;
-        } else if (word == "L2NORM_RELATIVE_RCLOSE") {
-          *ICNVGOPT = CNVG_L2NORM_RELATIVE_RCLOSE;
-        }
+        parser.parser_flag_keyword(word, convergence, iout);
       } else if (keyword == "INNER_MAXIMUM") {
         *ITER1 = parser.parser_get_integer();
         nitermax = *ITER1;
       } else if (keyword == "LINEAR_ACCELERATION") {
         parser.parser_get_string_caps(word);
-        if (word == "CG") {
-          *ILINMETH = 1;
-        } else if (word == "BICGSTAB") {
-          *ILINMETH = 2;
-        } else {
+        if (!parser.parser_flag_keyword(word, accelerations, iout)) {
           *ILINMETH = 0;
           sim_store_error("UNKNOWN IMSLINEAR LINEAR_ACCELERATION METHOD (" + rtrim(word) + ").");
         }
       } else if (keyword == "SCALING_METHOD") {
         parser.parser_get_string_caps(word);
-        if (word == "NONE") {
-          *ISCL = 0;
-        } else if (word == "DIAGONAL") {
-          *ISCL = 1;
-        } else if (word == "L2NORM") {
-          *ISCL = 2;
-        } else {
+        if (!parser.parser_flag_keyword(word, scalings, iout)) {
           *ISCL = 0;
           sim_store_error("UNKNOWN IMSLINEAR SCALING_METHOD (" + rtrim(word) + ").");
         }
@@ -168,13 +158,7 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
         // accepted and ignored
       } else if (keyword == "REORDERING_METHOD") {
         parser.parser_get_string_caps(word);
-        if (word == "NONE") {
-          *IORD = IORD_NONE;
-        } else if (word == "RCM") {
-          *IORD = IORD_RCM;
-        } else if (word == "MD") {
-          *IORD = IORD_MD;
-        } else {
+        if (!parser.parser_flag_keyword(word, orderings, iout)) {
           *IORD = IORD_NONE;
           sim_store_error("UNKNOWN IMSLINEAR REORDERING_METHOD (" + rtrim(word) + ").");
         }

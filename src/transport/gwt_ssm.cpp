@@ -64,14 +64,12 @@ void GwtSsmType::ssm_allocate_arrays() {
 void GwtSsmType::ssm_read_options() {
   if (!parser.parser_open_block("OPTIONS")) return;
   unit_write(*iout, " PROCESSING SSM OPTIONS");
+  const FlagOption flags[] = {
+      {"PRINT_FLOWS", iprflow, 1,
+       "    SSM FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO."}};
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "PRINT_FLOWS") {
-      *iprflow = 1;
-      unit_write(*iout, "    SSM FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO.");
-    } else if (npkg_save_flows_option(keyword)) {
-      // IPAKCB set and echoed.
-    } else {
+    if (!parser.parser_flag_keyword(keyword, flags, *iout) && !npkg_save_flows_option(keyword)) {
       parser.parser_fail("    UNKNOWN SSM OPTION: " + rtrim(keyword));
     }
   }

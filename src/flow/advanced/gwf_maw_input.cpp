@@ -41,12 +41,10 @@ void MawType::bnd_read_dimensions() {
   }
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+  const CountOption counts[] = {{"NMAWWELLS", nmawwells, "    NMAWWELLS = "}};
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "NMAWWELLS") {
-      *nmawwells = parser.parser_get_integer();
-      unit_write(*iout, "    NMAWWELLS = " + itoa(*nmawwells));
-    } else {
+    if (!parser.parser_count_keyword(keyword, counts, *iout)) {
       sim_store_error("Unknown " + rtrim(text) + " dimension: " + keyword + ".");
     }
   }

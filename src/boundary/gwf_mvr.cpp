@@ -76,25 +76,20 @@ void GwfMvrType::mvr_ar() {
 void GwfMvrType::mvr_read_options() {
   if (!parser.parser_open_block("OPTIONS")) return;
   unit_write(*iout, " PROCESSING MVR OPTIONS");
+  const FlagOption flags[] = {
+      {"PRINT_INPUT", iprpak, 1, "    WATER MOVER INPUT WILL BE PRINTED TO LIST FILE."},
+      {"PRINT_FLOWS", iprflow, 1, "    LISTS OF WATER MOVER FLOWS WILL BE PRINTED TO LIST FILE."}};
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "PRINT_INPUT") {
-      *iprpak = 1;
-      unit_write(*iout, "    WATER MOVER INPUT WILL BE PRINTED TO LIST FILE.");
-    } else if (keyword == "PRINT_FLOWS") {
-      *iprflow = 1;
-      unit_write(*iout, "    LISTS OF WATER MOVER FLOWS WILL BE PRINTED TO LIST FILE.");
-    } else if (keyword == "MODELNAMES") {
+    if (parser.parser_flag_keyword(keyword, flags, *iout)) continue;
+    if (keyword == "MODELNAMES") {
       *imodelnames = 1;
       unit_write(*iout, "    ALL PACKAGE NAMES ARE PRECEDED BY THE NAME OF THE MODEL CONTAINING THE PACKAGE.");
       if (*iexgmvr == 0)
         parser.parser_fail("    MODELNAMES CANNOT BE SPECIFIED UNLESS THE MOVER PACKAGE IS FOR AN EXCHANGE.");
     } else if (keyword == "BUDGET") {
-      std::string word;
-      parser.parser_get_string_caps(word);
-      if (word == "FILEOUT") {
-        std::string fname;
-        parser.parser_get_string(fname);
+      std::string fname;
+      if (parser.parser_get_file_after("FILEOUT", fname)) {
         *ibudgetout = 0;
         openfile(*ibudgetout, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
         unit_write(*iout, "    MVR  BUDGET  WILL BE SAVED TO FILE: " + trim(fname));
@@ -125,17 +120,12 @@ void GwfMvrType::find_required_block(std::string_view name, const std::string& m
 
 void GwfMvrType::mvr_read_dimensions() {
   find_required_block("DIMENSIONS", "Required DIMENSIONS block not found.");
+  const CountOption counts[] = {{"MAXMVR", maxmvr, "    MAXMVR = "},
+                                {"MAXPACKAGES", maxpackages, "    MAXPACKAGES = "}};
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "MAXMVR") {
-      *maxmvr = parser.parser_get_integer();
-      unit_write(*iout, "    MAXMVR = " + itoa(*maxmvr));
-    } else if (keyword == "MAXPACKAGES") {
-      *maxpackages = parser.parser_get_integer();
-      unit_write(*iout, "    MAXPACKAGES = " + itoa(*maxpackages));
-    } else {
+    if (!parser.parser_count_keyword(keyword, counts, *iout))
       parser.parser_fail("    Unknown MVR dimension: " + keyword);
-    }
   }
   unit_write(*iout, " END OF MVR DIMENSIONS");
   *maxcomb = *maxpackages > 0 ? *maxpackages * *maxpackages : 0;

@@ -51,11 +51,8 @@ void WelType::bnd_options(const std::string& option, bool& found) {
     unit_write(*iout, "    AUTOMATIC FLOW REDUCTION OF WELLS IMPLEMENTED.");
     unit_write(*iout, "    AUTOMATIC FLOW REDUCTION FRACTION (" + fmt_g(*flowred, 15, 7) + ").");
   } else if (option == "AUTO_FLOW_REDUCE_CSV") {
-    std::string word;
-    parser.parser_get_string_caps(word);
-    if (word == "FILEOUT") {
-      std::string fname;
-      parser.parser_get_string(fname);
+    std::string fname;
+    if (parser.parser_get_file_after("FILEOUT", fname)) {
       wel_open_afr_csv(fname);
     } else {
       sim_store_error("OPTIONAL AUTO_FLOW_REDUCE_CSV KEYWORD MUST BE FOLLOWED BY FILEOUT");

@@ -115,9 +115,8 @@ void GwfBuyType::buy_read_options() {
     } else if (keyword == "DEV_EFH_FORMULATION") {
       parser.parser_store_invalid_keyword();
     } else if (keyword == "DENSITY") {
-      const std::string word = parser.parser_get_string_caps();
-      if (word == "FILEOUT") {
-        const std::string fname = parser.parser_get_string();
+      std::string fname;
+      if (parser.parser_get_file_after("FILEOUT", fname)) {
         *ioutdense = io_next_free_unit();
         io_open_file(*ioutdense, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
         unit_write(*iout, "    BUY  DENSITY  WILL BE SAVED TO FILE: " + trim(fname));
@@ -136,14 +135,11 @@ void GwfBuyType::buy_read_dimensions() {
   parser.parser_require_block("DIMENSIONS", "REQUIRED BUY DIMENSIONS BLOCK NOT FOUND.", true);
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING BUY DIMENSIONS");
+  const CountOption counts[] = {{"NRHOSPECIES", nrhospecies, "    NRHOSPECIES = "}};
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "NRHOSPECIES") {
-      *nrhospecies = parser.parser_get_integer();
-      unit_write(*iout, "    NRHOSPECIES = " + itoa(*nrhospecies));
-    } else {
+    if (!parser.parser_count_keyword(keyword, counts, *iout))
       parser.parser_fail("    UNKNOWN BUY DIMENSION: " + keyword);
-    }
   }
   unit_write(*iout, " END OF BUY DIMENSIONS");
   if (*nrhospecies < 1) parser.parser_fail("NRHOSPECIES MUST BE GREATER THAN ONE.");

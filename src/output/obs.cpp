@@ -185,14 +185,11 @@ void ObsType::obs_read_blocks() {
     std::string blockname;
     parser.parser_get_block("*", found, ierr, true, false, &blockname);
     if (!found) break;
-    std::string word;
-    parser.parser_get_string_caps(word);
-    if (word != "FILEOUT") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
       sim_store_error("CONTINUOUS keyword must be followed by \"FILEOUT\" then by filename.");
       continue;
     }
-    std::string fname;
-    parser.parser_get_string(fname);
     if (is_blank(fname)) {
       sim_store_error("Error reading OBS input file, likely due to bad block or missing file name.");
       continue;
@@ -202,8 +199,7 @@ void ObsType::obs_read_blocks() {
       continue;
     }
     if (!output_file_claim(fname, "OBS OUTPUT")) continue;
-    parser.parser_get_string_caps(word);
-    const bool binary = word == "BINARY";
+    const bool binary = parser.parser_get_string_caps() == "BINARY";
     int numunit = 0;
     if (binary)
       openfile(numunit, 0, fname, "OBS OUTPUT", "UNFORMATTED", "STREAM", "REPLACE");

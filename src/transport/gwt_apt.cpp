@@ -343,12 +343,11 @@ void GwtAptType::bnd_options(const std::string& option, bool& found) {
     *iprconc = 1;
     unit_write(*iout, "    " + sn + " CONCENTRATIONS WILL BE PRINTED TO LISTING FILE.");
   } else if (option == "CONCENTRATION" || option == "BUDGET") {
-    const std::string word = parser.parser_get_string_caps();
-    if (word != "FILEOUT") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
       sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
       return;
     }
-    const std::string fname = parser.parser_get_string();
     int unit = io_next_free_unit();
     openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
     *(option == "BUDGET" ? ibudgetout : iconcout) = unit;

@@ -68,35 +68,20 @@ void GwtMvtType::mvt_df(DisBaseType& dis_in) {
 void GwtMvtType::mvt_read_options() {
   if (!parser.parser_open_block("OPTIONS")) return;
   const int lst = *iout;
-  struct Flag {
-    const char* keyword;
-    int* flag;
-    int value;
-    const char* echo;
-  };
-  const Flag flags[] = {{"SAVE_FLOWS", ipakcb, -1, "    FLOWS WILL BE SAVED TO BUDGET FILE"},
-                        {"PRINT_INPUT", iprpak, 1, "    MVT INPUT WILL BE PRINTED."},
-                        {"PRINT_FLOWS", iprflow, 1, "    MVT FLOWS WILL BE PRINTED TO LISTING FILE."}};
+  const FlagOption flags[] = {{"SAVE_FLOWS", ipakcb, -1, "    FLOWS WILL BE SAVED TO BUDGET FILE"},
+                              {"PRINT_INPUT", iprpak, 1, "    MVT INPUT WILL BE PRINTED."},
+                              {"PRINT_FLOWS", iprflow, 1, "    MVT FLOWS WILL BE PRINTED TO LISTING FILE."}};
   unit_write(lst, " PROCESSING MVT OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    const auto f =
-        std::find_if(std::begin(flags), std::end(flags), [&](const Flag& x) { return keyword == x.keyword; });
-    if (f != std::end(flags)) {
-      *f->flag = f->value;
-      unit_write(lst, f->echo);
-      continue;
-    }
+    if (parser.parser_flag_keyword(keyword, flags, lst)) continue;
     if (keyword != "BUDGET") parser.parser_fail("    ***ERROR. UNKNOWN MVT OPTION: " + keyword);
-    std::string word;
-    parser.parser_get_string_caps(word);
-    if (word != "FILEOUT") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
       // Stored only: the run ends where the stored errors are next counted.
       sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
       continue;
     }
-    std::string fname;
-    parser.parser_get_string(fname);
     *ibudgetout = 0;
     openfile(*ibudgetout, lst, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
     unit_write(lst, "    MVT BUDGET  WILL BE SAVED TO FILE: " + trim(fname));

@@ -139,14 +139,11 @@ void LakType::lak_allocate_table_arrays(const std::vector<LakeStageTableType>& t
 // ---- options --------------------------------------------------------------------------------
 
 bool LakType::lak_fileout_option(const std::string& option, int& unit, bool binary) {
-  std::string word;
-  parser.parser_get_string_caps(word);
-  if (word != "FILEOUT") {
+  std::string fname;
+  if (!parser.parser_get_file_after("FILEOUT", fname)) {
     sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
     return false;
   }
-  std::string fname;
-  parser.parser_get_string(fname);
   unit = io_next_free_unit();
   if (binary) {
     openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");

@@ -35,18 +35,12 @@ void LakType::bnd_read_dimensions() {
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+    const CountOption counts[] = {{"NLAKES", nlakes, "    NLAKES = ", 7},
+                                  {"NOUTLETS", noutlets, "    NOUTLETS = ", 7},
+                                  {"NTABLES", ntables, "    NTABLES = ", 7}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "NLAKES") {
-        *nlakes = parser.parser_get_integer();
-        unit_write(*iout, "    NLAKES = " + fmt_i(*nlakes, 7));
-      } else if (keyword == "NOUTLETS") {
-        *noutlets = parser.parser_get_integer();
-        unit_write(*iout, "    NOUTLETS = " + fmt_i(*noutlets, 7));
-      } else if (keyword == "NTABLES") {
-        *ntables = parser.parser_get_integer();
-        unit_write(*iout, "    NTABLES = " + fmt_i(*ntables, 7));
-      } else {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("UNKNOWN " + t + " DIMENSION: " + rtrim(keyword));
       }
     }
@@ -191,15 +185,11 @@ void LakType::lak_read_lake_connections() {
     nodesontop(j) = node;
     std::string word;
     parser.parser_get_string_caps(word);
-    if (word == "VERTICAL") {
-      ictype(j) = 0;
-    } else if (word == "HORIZONTAL") {
-      ictype(j) = 1;
-    } else if (word == "EMBEDDEDH") {
-      ictype(j) = 2;
-    } else if (word == "EMBEDDEDV") {
-      ictype(j) = 3;
-    } else {
+    const FlagOption ctypes[] = {{"VERTICAL", &ictype(j), 0, {}},
+                                 {"HORIZONTAL", &ictype(j), 1, {}},
+                                 {"EMBEDDEDH", &ictype(j), 2, {}},
+                                 {"EMBEDDEDV", &ictype(j), 3, {}}};
+    if (!parser.parser_flag_keyword(word, ctypes, *iout)) {
       sim_store_error("UNKNOWN ctype FOR LAKE  " + fmt_i(n, 4) + " connection " + fmt_i(c, 4) + " (" + rtrim(word) +
                       ")");
     }
@@ -334,14 +324,11 @@ void LakType::lak_read_tables() {
       parser.parser_get_string_caps(keyword);
       ++ntab;
       if (keyword == "TAB6") {
-        std::string word;
-        parser.parser_get_string_caps(word);
-        if (word != "FILEIN") {
+        std::string fname;
+        if (!parser.parser_get_file_after("FILEIN", fname)) {
           sim_store_error("TAB6 keyword must be followed by \"FILEIN\" then by filename.");
           continue;
         }
-        std::string fname;
-        parser.parser_get_string(fname);
         // A second table of a lake is reported after the block and not read.
         if (nboundchk[static_cast<std::size_t>(n - 1)] > 1) continue;
         lak_read_table_file(n, fname, laketables[static_cast<std::size_t>(n - 1)]);
@@ -507,13 +494,9 @@ void LakType::lak_read_outlets() {
       lakeout(k) = o;
       std::string word;
       parser.parser_get_string_caps(word);
-      if (word == "SPECIFIED") {
-        iouttype(k) = 0;
-      } else if (word == "MANNING") {
-        iouttype(k) = 1;
-      } else if (word == "WEIR") {
-        iouttype(k) = 2;
-      } else {
+      const FlagOption couttypes[] = {
+          {"SPECIFIED", &iouttype(k), 0, {}}, {"MANNING", &iouttype(k), 1, {}}, {"WEIR", &iouttype(k), 2, {}}};
+      if (!parser.parser_flag_keyword(word, couttypes, *iout)) {
         sim_store_error("UNKNOWN couttype FOR OUTLET  " + fmt_i(k, 4) + " (" + rtrim(word) + ")");
         continue;
       }

@@ -134,14 +134,11 @@ void MawType::maw_allocate_arrays() {
 // ---- options --------------------------------------------------------------------------------
 
 bool MawType::maw_fileout_option(std::string_view label, std::string_view error, int& unit) {
-  std::string word;
-  parser.parser_get_string_caps(word);
-  if (word != "FILEOUT") {
+  std::string fname;
+  if (!parser.parser_get_file_after("FILEOUT", fname)) {
     sim_store_error(error);
     return false;
   }
-  std::string fname;
-  parser.parser_get_string(fname);
   unit = io_next_free_unit();
   openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
   unit_write(*iout, "    MAW  " + std::string(label) + "  WILL BE SAVED TO FILE: " + trim(fname));
@@ -158,7 +155,11 @@ void MawType::maw_open_redflow_csv(const std::string& fname) {
 }
 
 void MawType::bnd_options(const std::string& option, bool& found) {
+  const FlagOption flags[] = {{"FLOWING_WELLS", iflowingwells, 1, "    FLOWING WELLS WILL BE SIMULATED."},
+                              {"MOVER", imover, 1, "    MOVER OPTION ENABLED"},
+                              {"NO_WELL_STORAGE", imawissopt, 1, "    WELL STORAGE WILL NOT BE SIMULATED."}};
   found = true;
+  if (parser.parser_flag_keyword(option, flags, *iout)) return;
   if (option == "PRINT_HEAD") {
     *iprhed = 1;
     unit_write(*iout, "    " + maw_text() + " heads will be printed to listing file.");
@@ -166,33 +167,21 @@ void MawType::bnd_options(const std::string& option, bool& found) {
     maw_fileout_option("HEAD", "Optional maw stage keyword must be followed by fileout.", *iheadout);
   } else if (option == "BUDGET") {
     maw_fileout_option("BUDGET", "Optional maw budget keyword must be followed by fileout.", *ibudgetout);
-  } else if (option == "FLOWING_WELLS") {
-    *iflowingwells = 1;
-    unit_write(*iout, "    FLOWING WELLS WILL BE SIMULATED.");
   } else if (option == "SHUTDOWN_THETA" || option == "SHUTDOWN_KAPPA") {
     const bool th = option == "SHUTDOWN_THETA";
     const double v = parser.parser_get_double();
     *(th ? theta : kappa) = v;
     unit_write(*iout, std::string("    SHUTDOWN ") + (th ? "THETA" : "KAPPA") + " VALUE (" + fmt_g_frac(v, 15, 7) +
                           ") SPECIFIED.");
-  } else if (option == "MOVER") {
-    *imover = 1;
-    unit_write(*iout, "    MOVER OPTION ENABLED");
-  } else if (option == "NO_WELL_STORAGE") {
-    *imawissopt = 1;
-    unit_write(*iout, "    WELL STORAGE WILL NOT BE SIMULATED.");
   } else if (option == "FLOW_CORRECTION") {
     *correct_flow = true;
     unit_write(*iout, "    MAW-GWF FLOW CORRECTIONS WILL BE APPLIED WHEN MAW HEADS ARE BELOW");
     unit_write(*iout, "    OR GWF HEADS IN CONNECTED CELLS ARE BELOW THE CELL BOTTOM.");
   } else if (option == "MAW_FLOW_REDUCE_CSV") {
-    std::string word;
-    parser.parser_get_string_caps(word);
-    if (word != "FILEOUT") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
       sim_store_error("OPTIONAL MAW_FLOW_REDUCE_CSV KEYWORD MUST BE FOLLOWED BY FILEOUT");
     } else {
-      std::string fname;
-      parser.parser_get_string(fname);
       maw_open_redflow_csv(fname);
     }
   } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {

@@ -111,12 +111,11 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
   found = true;
   // A file option: the unit, the opening and its two echo lines.
   auto fileout = [this](int* unit, const std::string& key, const std::string& lower_key, bool binary) {
-    const std::string word = parser.parser_get_string_caps();
-    if (word != "FILEOUT") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
       sim_store_error("Optional " + lower_key + " keyword must be followed by fileout.");
       return;
     }
-    const std::string fname = parser.parser_get_string();
     *unit = io_next_free_unit();
     if (binary) {
       openfile(*unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
@@ -161,12 +160,10 @@ void SfrType::bnd_read_dimensions() {
   if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + trim(text) + " DIMENSIONS");
+    const CountOption counts[] = {{"NREACHES", maxbound, "    NREACHES = "}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "NREACHES") {
-        *maxbound = parser.parser_get_integer();
-        unit_write(*iout, "    NREACHES = " + itoa(*maxbound));
-      } else {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("Unknown " + rtrim(text) + " dimension: " + keyword);
       }
     }

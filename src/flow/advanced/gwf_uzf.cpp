@@ -115,15 +115,21 @@ void UzfType::uzf_allocate_arrays() {
 // ---- options and dimensions -----------------------------------------------------------------
 
 void UzfType::bnd_options(const std::string& option, bool& found) {
+  const FlagOption flags[] = {
+      {"LINEAR_GWET", igwetflag, 1, "    GROUNDWATER ET FUNCTION WILL BE LINEAR."},
+      {"SQUARE_GWET", igwetflag, 2, "    GROUNDWATER ET FUNCTION WILL BE SQUARE WITH SMOOTHING."},
+      {"SIMULATE_GWSEEP", iseepflag, 1, "    GROUNDWATER DISCHARGE TO LAND SURFACE WILL BE SIMULATED."},
+      {"UNSAT_ETWC", ietflag, 1, "    UNSATURATED ET FUNCTION OF WATER CONTENT."},
+      {"UNSAT_ETAE", ietflag, 2, "    UNSATURATED ET FUNCTION OF AIR ENTRY PRESSURE."},
+      {"MOVER", imover, 1, {}}};
   found = true;
+  if (parser.parser_flag_keyword(option, flags, *iout)) return;
   auto file_option = [&](int* unit, std::string_view kind, bool binary) {
-    const std::string word = parser.parser_get_string_caps();
-    if (word != "FILEOUT") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
       sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
       return;
     }
-    std::string fname;
-    parser.parser_get_string(fname);
     *unit = 0;
     if (binary) {
       openfile(*unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
@@ -144,23 +150,6 @@ void UzfType::bnd_options(const std::string& option, bool& found) {
     *igwetflag = 0;
     unit_write(*iout,
                "    ET WILL BE SIMULATED WITHIN UZ AND GW ZONES, WITH LINEAR GWET IF OPTION NOT SPECIFIED OTHERWISE.");
-  } else if (option == "LINEAR_GWET") {
-    *igwetflag = 1;
-    unit_write(*iout, "    GROUNDWATER ET FUNCTION WILL BE LINEAR.");
-  } else if (option == "SQUARE_GWET") {
-    *igwetflag = 2;
-    unit_write(*iout, "    GROUNDWATER ET FUNCTION WILL BE SQUARE WITH SMOOTHING.");
-  } else if (option == "SIMULATE_GWSEEP") {
-    *iseepflag = 1;
-    unit_write(*iout, "    GROUNDWATER DISCHARGE TO LAND SURFACE WILL BE SIMULATED.");
-  } else if (option == "UNSAT_ETWC") {
-    *ietflag = 1;
-    unit_write(*iout, "    UNSATURATED ET FUNCTION OF WATER CONTENT.");
-  } else if (option == "UNSAT_ETAE") {
-    *ietflag = 2;
-    unit_write(*iout, "    UNSATURATED ET FUNCTION OF AIR ENTRY PRESSURE.");
-  } else if (option == "MOVER") {
-    *imover = 1;
   } else if (option == "DEV_NO_FINAL_CHECK") {
     parser.parser_store_invalid_keyword();
   } else {
@@ -175,18 +164,12 @@ void UzfType::bnd_read_dimensions() {
   if (parser.parser_open_block("DIMENSIONS")) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + package_text() + " DIMENSIONS");
+    const CountOption counts[] = {{"NUZFCELLS", nodes, "    NUZFCELLS = "},
+                                  {"NTRAILWAVES", ntrail, "    NTRAILWAVES = "},
+                                  {"NWAVESETS", nsets, "    NTRAILSETS = "}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "NUZFCELLS") {
-        *nodes = parser.parser_get_integer();
-        unit_write(*iout, "    NUZFCELLS = " + itoa(*nodes));
-      } else if (keyword == "NTRAILWAVES") {
-        *ntrail = parser.parser_get_integer();
-        unit_write(*iout, "    NTRAILWAVES = " + itoa(*ntrail));
-      } else if (keyword == "NWAVESETS") {
-        *nsets = parser.parser_get_integer();
-        unit_write(*iout, "    NTRAILSETS = " + itoa(*nsets));
-      } else {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("Unknown " + rtrim(text) + " dimension: " + rtrim(keyword));
       }
     }

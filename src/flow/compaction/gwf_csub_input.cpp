@@ -44,9 +44,18 @@ void GwfCsubType::csub_read_options() {
   const std::string ft = trim(filtyp);
   if (parser.parser_open_block("OPTIONS", true, false)) {
     unit_write(*iout, " PROCESSING " + ft + " OPTIONS");
+    // Settings echoed together after the block.
+    const FlagOption flags[] = {{"INITIAL_PRECONSOLIDATION_HEAD", ipch, 1, {}},
+                                {"COMPRESSION_INDICES", istoragec, 0, {}},
+                                {"UPDATE_MATERIAL_PROPERTIES", iupdatematprop, 1, {}},
+                                {"CELL_FRACTION", icellf, 1, {}},
+                                {"SPECIFIED_INITIAL_PRECONSOLIDATION_STRESS", ispecified_pcs, 1, {}},
+                                {"SPECIFIED_INITIAL_DELAY_HEAD", ispecified_dbh, 1, {}},
+                                {"EFFECTIVE_STRESS_LAG", &lag, 1, {}}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (npkg_list_option(keyword, ft, *naux, auxname, *inamedbound)) continue;
+      if (parser.parser_flag_keyword(keyword, flags, *iout)) continue;
       if (keyword == "TS6") {
         std::string word, fname;
         parser.parser_get_string_caps(word);
@@ -81,25 +90,11 @@ void GwfCsubType::csub_read_options() {
       } else if (keyword == "HEAD_BASED") {
         *lhead_based = true;
         *ipch = 1;
-      } else if (keyword == "INITIAL_PRECONSOLIDATION_HEAD") {
-        *ipch = 1;
       } else if (keyword == "NDELAYCELLS") {
         *ndelaycells = parser.parser_get_integer();
-      } else if (keyword == "COMPRESSION_INDICES") {
-        *istoragec = 0;
-      } else if (keyword == "UPDATE_MATERIAL_PROPERTIES") {
-        *iupdatematprop = 1;
-      } else if (keyword == "CELL_FRACTION") {
-        *icellf = 1;
       } else if (keyword == "SPECIFIED_INITIAL_INTERBED_STATE") {
         *ispecified_pcs = 1;
         *ispecified_dbh = 1;
-      } else if (keyword == "SPECIFIED_INITIAL_PRECONSOLIDATION_STRESS") {
-        *ispecified_pcs = 1;
-      } else if (keyword == "SPECIFIED_INITIAL_DELAY_HEAD") {
-        *ispecified_dbh = 1;
-      } else if (keyword == "EFFECTIVE_STRESS_LAG") {
-        lag = true;
       } else if (std::find(kOutputKeywords.begin(), kOutputKeywords.end(), keyword) != kOutputKeywords.end()) {
         read_output_file(keyword);
       } else if (keyword == "DEV_NO_FINAL_CHECK") {
@@ -154,13 +149,11 @@ void GwfCsubType::read_output_file(const std::string& keyword) {
   }};
   const auto it = std::find_if(files.begin(), files.end(), [&](const OutputFile& f) { return f.keyword == keyword; });
   if (it == files.end()) return;
-  std::string word, fname;
-  parser.parser_get_string_caps(word);
-  if (word != "FILEOUT") {
+  std::string fname;
+  if (!parser.parser_get_file_after("FILEOUT", fname)) {
     sim_store_error(std::string(it->missing));
     return;
   }
-  parser.parser_get_string(fname);
   int& unit = *(this->*(it->unit));
   unit = io_next_free_unit();
   if (it->unit == &GwfCsubType::ipakcsv) pakcsv_started = false;
@@ -238,15 +231,11 @@ void GwfCsubType::csub_read_dimensions() {
   if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + ft + " DIMENSIONS");
+    const CountOption counts[] = {{"NINTERBEDS", ninterbeds, "    NINTERBEDS = "},
+                                  {"MAXSIG0", maxsig0, "    MAXSIG0 = "}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "NINTERBEDS") {
-        *ninterbeds = parser.parser_get_integer();
-        unit_write(*iout, "    NINTERBEDS = " + itoa(*ninterbeds));
-      } else if (keyword == "MAXSIG0") {
-        *maxsig0 = parser.parser_get_integer();
-        unit_write(*iout, "    MAXSIG0 = " + itoa(*maxsig0));
-      } else {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("Unknown " + ft + " dimension ' " + keyword + "'.");
       }
     }

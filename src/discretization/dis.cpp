@@ -95,23 +95,14 @@ void GwfDisType::gwfdis_read_options() {
 void GwfDisType::gwfdis_read_dimensions() {
   if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
+    const CountOption counts[] = {
+        {"NLAY", nlay, "    NLAY = ", 7}, {"NROW", nrow, "    NROW = ", 7}, {"NCOL", ncol, "    NCOL = ", 7}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      int* target = nullptr;
-      if (keyword == "NLAY") {
-        target = nlay;
-      } else if (keyword == "NROW") {
-        target = nrow;
-      } else if (keyword == "NCOL") {
-        target = ncol;
-      }
-      if (target == nullptr) {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("    ****ERROR. UNKNOWN DIS DIMENSION: " + keyword);
         parser.parser_store_error_unit();
-        continue;
       }
-      *target = parser.parser_get_integer();
-      unit_write(*iout, "    " + keyword + " = " + fmt_i(*target, 7));
     }
     unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   } else {

@@ -105,16 +105,14 @@ void GwfDisvType::disv_read_dimensions() {
   if (parser.parser_open_block("DIMENSIONS", true, true)) {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING DISCRETIZATION DIMENSIONS");
+    const CountOption counts[] = {
+        {"NLAY", nlay, "   NLAY = "}, {"NCPL", ncpl, "   NCPL = "}, {"NVERT", nvert, "   NVERT = "}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      int* target = keyword == "NLAY" ? nlay : keyword == "NCPL" ? ncpl : keyword == "NVERT" ? nvert : nullptr;
-      if (target == nullptr) {
+      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("    Unknown DISV dimension: " + trim(keyword));
         parser.parser_store_error_unit();
-        continue;
       }
-      *target = parser.parser_get_integer();
-      unit_write(*iout, "   " + keyword + " = " + itoa(*target));
     }
   } else {
     sim_store_error("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");

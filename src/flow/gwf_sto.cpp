@@ -173,15 +173,11 @@ void GwfStoType::sto_rp() {
     unit_write(*iout, "");
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING STORAGE PERIOD DATA");
+    const FlagOption states[] = {{"STEADY-STATE", iss, 1, {}}, {"TRANSIENT", iss, 0, {}}};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
-      if (keyword == "STEADY-STATE") {
-        *iss = 1;
-      } else if (keyword == "TRANSIENT") {
-        *iss = 0;
-      } else {
+      if (!parser.parser_flag_keyword(keyword, states, *iout))
         parser.parser_fail("    Unknown STORAGE data tag: " + keyword);
-      }
     }
     unit_write(*iout, " END PROCESSING STORAGE PERIOD DATA");
   }

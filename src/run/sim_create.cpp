@@ -49,14 +49,13 @@ void read_options() {
   if (!g.parser.parser_open_block("OPTIONS")) return;
   lst("");
   lst(" READING SIMULATION OPTIONS");
+  const FlagOption flags[] = {
+      {"CONTINUE", &simvars().sim_continue, 1, "    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE."},
+      {"NOCHECK", &simctl().sim_check, 0, "    MODEL DATA WILL NOT BE CHECKED FOR ERRORS."}};
   std::string kw;
   while (g.parser.parser_next_keyword(kw)) {
-    if (kw == "CONTINUE") {
-      simvars().sim_continue = 1;
-      lst("    SIMULATION WILL CONTINUE EVEN IF THERE IS NONCONVERGENCE.");
-    } else if (kw == "NOCHECK") {
-      simctl().sim_check = 0;
-      lst("    MODEL DATA WILL NOT BE CHECKED FOR ERRORS.");
+    if (BlockParserType::parser_flag_keyword(kw, flags, simvars().sim_listing_unit)) {
+      // The setting made and echoed.
     } else if (kw == "MEMORY_PRINT_OPTION") {
       std::string errmsg;
       mem_set_print_option(simvars().sim_listing_unit, g.parser.parser_get_string_caps(), errmsg);

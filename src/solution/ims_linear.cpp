@@ -138,7 +138,7 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
       } else if (keyword == "INNER_RCLOSE") {
         *RCLOSE = parser.parser_get_double();
         parser.parser_get_string_caps(word);
-        parser.parser_flag_keyword(word, convergence, iout);
+        parser.parser_flag_keyword(word, convergence, iout);  // another word leaves the option as it was
       } else if (keyword == "INNER_MAXIMUM") {
         *ITER1 = parser.parser_get_integer();
         nitermax = *ITER1;

@@ -70,13 +70,12 @@ void GwtFmiType::fmi_read_options() {
   unit_write(*iout, " PROCESSING FMI OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
-    if (keyword == "SAVE_FLOWS") {
-      *ipakcb = -1;
-      unit_write(*iout,
-                 "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS NOT ZERO AND FLOW "
-                 "IMBALANCE CORRECTION ACTIVE.");
-    } else if (!npkg_flag_option(keyword, {{"FLOW_IMBALANCE_CORRECTION", iflowerr, 1,
-                                            "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE."}})) {
+    if (!npkg_flag_option(keyword,
+                          {{"SAVE_FLOWS", ipakcb, -1,
+                            "    CELL-BY-CELL FLOW INFORMATION WILL BE SAVED TO BINARY FILE WHENEVER ICBCFL IS "
+                            "NOT ZERO AND FLOW IMBALANCE CORRECTION ACTIVE."},
+                           {"FLOW_IMBALANCE_CORRECTION", iflowerr, 1,
+                            "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE."}})) {
       parser.parser_fail("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword));
     }
   }

@@ -93,13 +93,9 @@ void GwtSsmType::ssm_read_sources() {
     parser.parser_get_string_caps(srctype);
     srctype = rtrim(srctype.substr(0, 20));
     int sign = 0;
-    if (srctype == "AUX") {
-      sign = 1;
-      unit_write(*iout, " AUX SOURCE DETECTED.");
-    } else if (srctype == "AUXMIXED") {
-      sign = -1;
-      unit_write(*iout, " AUXMIXED SOURCE DETECTED.");
-    } else {
+    const FlagOption srctypes[] = {{"AUX", &sign, 1, " AUX SOURCE DETECTED."},
+                                   {"AUXMIXED", &sign, -1, " AUXMIXED SOURCE DETECTED."}};
+    if (!parser.parser_flag_keyword(srctype, srctypes, *iout)) {
       sim_store_error(" SRCTYPE MUST BE AUX OR AUXMIXED.  FOUND: " + srctype);
       continue;
     }

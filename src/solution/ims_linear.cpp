@@ -410,14 +410,43 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     icnvg = 1;
   }
 
+  const ImsLinearSystem sys{.neq = neq,
+                            .nja = nja,
+                            .ia = IA0,
+                            .ja = JA0,
+                            .a = A0,
+                            .ipc = *IPC,
+                            .iapc = IAPC,
+                            .japc = JAPC,
+                            .apc = APC,
+                            .iw = IW,
+                            .jlu = JLU,
+                            .x = X,
+                            .rhs = RHS,
+                            .d = D,
+                            .p = P,
+                            .q = Q,
+                            .z = Z,
+                            .t = T,
+                            .v = V,
+                            .dhat = DHAT,
+                            .phat = PHAT,
+                            .qhat = QHAT,
+                            .iscl = *ISCL,
+                            .dscale = DSCALE,
+                            .dscale2 = DSCALE2};
+  const ImsInnerSettings set{.itmax = itmax,
+                             .icnvgopt = *ICNVGOPT,
+                             .north = *NORTH,
+                             .dvclose = *DVCLOSE,
+                             .rclose = *RCLOSE,
+                             .l2norm0 = *L2NORM0,
+                             .epfact = *EPFACT};
   int innerit = 0;
   if (*ILINMETH == 1) {
-    ims_cg(icnvg, itmax, innerit, neq, nja, *NIAPC, *NJAPC, *IPC, *NITERC, *ICNVGOPT, *NORTH, *DVCLOSE, *RCLOSE,
-           *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, Z, *NJLU, IW, JLU, track, LU);
+    ims_cg(icnvg, innerit, *NITERC, sys, set, track, LU);
   } else if (*ILINMETH == 2) {
-    ims_bicgstab(icnvg, itmax, innerit, neq, nja, *NIAPC, *NJAPC, *IPC, *NITERC, *ICNVGOPT, *NORTH, *ISCL, DSCALE,
-                 DSCALE2, *DVCLOSE, *RCLOSE, *L2NORM0, *EPFACT, IA0, JA0, A0, IAPC, JAPC, APC, X, RHS, D, P, Q, T, V,
-                 DHAT, PHAT, QHAT, *NJLU, IW, JLU, track, LU);
+    ims_bicgstab(icnvg, innerit, *NITERC, sys, set, track, LU);
   }
 
   if (*IORD != 0) {

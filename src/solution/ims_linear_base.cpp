@@ -186,15 +186,26 @@ inline double convergence_norm(int icnvgopt, const IterationFigures& f) {
              : f.rmax;
 }
 
+// The inner convergence test on the figures of iteration innerit (a zero residual converges);
+// true when the iterations stop.
+inline bool inner_stop(const ImsInnerSettings& set, const IterationFigures& f, int innerit, int& icnvg) {
+  const double rnorm = convergence_norm(set.icnvgopt, f);
+  ims_test_cnvg(set.icnvgopt, icnvg, innerit, f.dxmax, rnorm, set.l2norm0, set.epfact, set.dvclose, set.rclose);
+  if (rnorm == 0.0) icnvg = 1;
+  return icnvg != 0;
+}
+
 }  // namespace
 
 namespace {
 
-// A preconditioner applied whole: precondition(r, z) gives z = M^-1 r.
-template <class Precondition>
+// The preconditioner IPC of the system applied whole: apply(r, z) gives z = M^-1 r.
 struct WholePreconditioner {
-  Precondition apply;
+  const ImsLinearSystem& sys;
   static constexpr bool fused = false;
+  void apply(const Array1<double>& r, const Array1<double>& z) const {
+    ims_pc_apply(sys.ipc, sys.nja, sys.neq, sys.apc, sys.iapc, sys.japc, sys.jlu, sys.iw, r, z);
+  }
   void back(const Array1<double>&) const {}
   double forward_row(int, double t, const double*, double) const { return t; }
 };
@@ -218,30 +229,28 @@ struct FusedSplitIlu0 {
 
 // The iterations with the preconditioner pc (WholePreconditioner or FusedSplitIlu0).
 template <class Pc>
-void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, double dvclose,
-                   double rclose, double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
-                   const Array1<double>& a_, const Array1<double>& x_, const Array1<double>& rhs_,
-                   const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
-                   const Array1<double>& z_, const ImsConvergenceTrack& track, const Pc& pc) {
+void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+                   const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
-  const int* ia = ia_.data();
-  const int* ja = ja_.data();
-  const double* a = a_.data();
-  double* x = x_.data();
-  const double* rhs = rhs_.data();
-  double* d = d_.data();
-  double* p = p_.data();
-  double* q = q_.data();
-  double* z = z_.data();
+  const int neq = sys.neq;
+  const int* ia = sys.ia.data();
+  const int* ja = sys.ja.data();
+  const double* a = sys.a.data();
+  double* x = sys.x.data();
+  const double* rhs = sys.rhs.data();
+  double* d = sys.d.data();
+  double* p = sys.p.data();
+  double* q = sys.q.data();
+  double* z = sys.z.data();
   double rho0 = 0.0;
   bool forward_done = false;  // z holds L^-1 d from the last update (fused only)
-  for (int iiter = 1; iiter <= itmax; ++iiter) {
+  for (int iiter = 1; iiter <= set.itmax; ++iiter) {
     ++innerit;
     ++niterc;
     if (forward_done) {
-      pc.back(z_);
+      pc.back(sys.z);
     } else {
-      pc.apply(d_, z_);
+      pc.apply(sys.d, sys.z);
     }
     const double rho = dot(neq, d, z);
     if (iiter == 1) {
@@ -278,12 +287,9 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
     }
     write_record(track, niterc, iiter, alpha, nullptr);
 
-    const double rnorm = convergence_norm(icnvgopt, f);
-    ims_test_cnvg(icnvgopt, icnvg, innerit, f.dxmax, rnorm, l2norm0, epfact, dvclose, rclose);
-    if (rnorm == 0.0) icnvg = 1;
-    if (icnvg != 0) break;
+    if (inner_stop(set, f, innerit, icnvg)) break;
     if (util_is_same(rho, rho0)) break;
-    if (north > 0 && (iiter + 1) % north == 0) {
+    if (set.north > 0 && (iiter + 1) % set.north == 0) {
       residual(neq, ia, ja, a, x, rhs, d);
       forward_done = false;  // the residual changed: substitute it whole
     }
@@ -294,37 +300,32 @@ void cg_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, in
 }
 
 template <class Pc>
-void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& niterc, int icnvgopt, int north, int iscl,
-                         const Array1<double>& dscale_, const Array1<double>& dscale2_, double dvclose, double rclose,
-                         double l2norm0, double epfact, const Array1<int>& ia_, const Array1<int>& ja_,
-                         const Array1<double>& a_, const Array1<double>& x_, const Array1<double>& rhs_,
-                         const Array1<double>& d_, const Array1<double>& p_, const Array1<double>& q_,
-                         const Array1<double>& t_, const Array1<double>& v_, const Array1<double>& dhat_,
-                         const Array1<double>& phat_, const Array1<double>& qhat_, const ImsConvergenceTrack& track,
-                         const Pc& pc) {
+void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+                         const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
-  if (itmax < 1) {
+  if (set.itmax < 1) {
     if (icnvg < 0) icnvg = 0;
     return;
   }
-  const int* ia = ia_.data();
-  const int* ja = ja_.data();
-  const double* a = a_.data();
-  double* x = x_.data();
-  const double* rhs = rhs_.data();
-  double* d = d_.data();
-  double* p = p_.data();
-  double* q = q_.data();
-  double* t = t_.data();
-  double* v = v_.data();
-  double* dhat = dhat_.data();
-  double* phat = phat_.data();
-  double* qhat = qhat_.data();
-  const double* dsc = dscale_.data();
-  const double* dsc2 = dscale2_.data();
+  const int neq = sys.neq;
+  const int* ia = sys.ia.data();
+  const int* ja = sys.ja.data();
+  const double* a = sys.a.data();
+  double* x = sys.x.data();
+  const double* rhs = sys.rhs.data();
+  double* d = sys.d.data();
+  double* p = sys.p.data();
+  double* q = sys.q.data();
+  double* t = sys.t.data();
+  double* v = sys.v.data();
+  double* dhat = sys.dhat.data();
+  double* phat = sys.phat.data();
+  double* qhat = sys.qhat.data();
+  const double* dsc = sys.dscale.data();
+  const double* dsc2 = sys.dscale2.data();
   for (int i = 0; i < neq; ++i) dhat[i] = d[i];
   double rho0 = 0.0, alpha0 = 0.0, omega0 = 0.0;
-  for (int iiter = 1; iiter <= itmax; ++iiter) {
+  for (int iiter = 1; iiter <= set.itmax; ++iiter) {
     ++innerit;
     ++niterc;
     const double rho = dot(neq, dhat, d);
@@ -339,14 +340,14 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
         prev = pc.forward_row(i, pi, phat, prev);
         phat[i] = prev;
       }
-      pc.back(phat_);
+      pc.back(sys.phat);
     } else {
       if (iiter == 1) {
         for (int i = 0; i < neq; ++i) p[i] = d[i];
       } else {
         for (int i = 0; i < neq; ++i) p[i] = d[i] + beta * (p[i] - omega0 * v[i]);
       }
-      pc.apply(p_, phat_);
+      pc.apply(sys.p, sys.phat);
     }
     const double dhatv = matvec_dot(neq, ia, ja, a, phat, v, dhat);
     const double alpha = rho / guarded(dhatv);
@@ -358,10 +359,10 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
         prev = pc.forward_row(i, qi, qhat, prev);
         qhat[i] = prev;
       }
-      pc.back(qhat_);
+      pc.back(sys.qhat);
     } else {
       for (int i = 0; i < neq; ++i) q[i] = d[i] - alpha * v[i];
-      pc.apply(q_, qhat_);
+      pc.apply(sys.q, sys.qhat);
     }
     // t = A qhat with t.q and t.t, each summed in row order.
     double tq = 0.0, tt = 0.0;
@@ -374,7 +375,7 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
     const double omega = tq / guarded(tt);
 
     IterationFigures f;
-    if (iscl == 0) {
+    if (sys.iscl == 0) {
       f = update_rows(neq, track, [=](int i) {
         const double dx = alpha * phat[i] + omega * qhat[i];
         x[i] += dx;
@@ -393,12 +394,9 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
     }
     write_record(track, niterc, iiter, alpha, &omega);
 
-    const double rnorm = convergence_norm(icnvgopt, f);
-    ims_test_cnvg(icnvgopt, icnvg, innerit, f.dxmax, rnorm, l2norm0, epfact, dvclose, rclose);
-    if (rnorm == 0.0) icnvg = 1;
-    if (icnvg != 0) break;
+    if (inner_stop(set, f, innerit, icnvg)) break;
     if (util_is_same(rho, rho0) || util_is_same(alpha, alpha0) || util_is_same(omega, omega0)) break;
-    if (north > 0 && (iiter + 1) % north == 0) residual(neq, ia, ja, a, x, rhs, d);
+    if (set.north > 0 && (iiter + 1) % set.north == 0) residual(neq, ia, ja, a, x, rhs, d);
     if (rho * omega == 0.0) break;
     rho0 = rho;
     alpha0 = alpha;
@@ -407,72 +405,49 @@ void bicgstab_iterations(int& icnvg, int itmax, int& innerit, int neq, int& nite
   if (icnvg < 0) icnvg = 0;
 }
 
+enum class Method { cg, bicgstab };
+
+// The iterations of method with the preconditioner pc.
+template <class Pc>
+void iterate(Method method, int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys,
+             const ImsInnerSettings& set, const ImsConvergenceTrack& track, const Pc& pc) {
+  if (method == Method::cg) {
+    cg_iterations(icnvg, innerit, niterc, sys, set, track, pc);
+  } else {
+    bicgstab_iterations(icnvg, innerit, niterc, sys, set, track, pc);
+  }
+}
+
+// ILU0/MILU0 through the factors in solve order lu, any other preconditioner whole.
+void iterate_split(Method method, int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys,
+                   const ImsInnerSettings& set, const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
+  if (sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) {
+    iterate(method, icnvg, innerit, niterc, sys, set, track, FusedSplitIlu0{sys.neq, sys.apc, lu});
+  } else {
+    iterate(method, icnvg, innerit, niterc, sys, set, track, WholePreconditioner{sys});
+  }
+}
+
 }  // namespace
 
-void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc, int& niterc,
-            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
-            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
-            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
-            int /*njlu*/, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track) {
-  auto whole = [&](const Array1<double>& r, const Array1<double>& zz) {
-    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
-  };
-  cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
-                rhs, d, p, q, z, track, WholePreconditioner<decltype(whole)>{whole});
+void ims_cg(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+            const ImsConvergenceTrack& track) {
+  iterate(Method::cg, icnvg, innerit, niterc, sys, set, track, WholePreconditioner{sys});
 }
 
-void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
-            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
-            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
-            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
-            int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track,
-            const ImsIlu0Split& lu) {
-  if (ipc != IPC_ILU0 && ipc != IPC_MILU0) {
-    ims_cg(icnvg, itmax, innerit, neq, nja, niapc, njapc, ipc, niterc, icnvgopt, north, dvclose, rclose, l2norm0,
-           epfact, ia, ja, a, iapc, japc, apc, x, rhs, d, p, q, z, njlu, iw, jlu, track);
-    return;
-  }
-  cg_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, dvclose, rclose, l2norm0, epfact, ia, ja, a, x,
-                rhs, d, p, q, z, track, FusedSplitIlu0{neq, apc, lu});
+void ims_cg(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+            const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
+  iterate_split(Method::cg, icnvg, innerit, niterc, sys, set, track, lu);
 }
 
-void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int /*niapc*/, int /*njapc*/, int ipc,
-                  int& niterc, int icnvgopt, int north, int iscl, const Array1<double>& dscale,
-                  const Array1<double>& dscale2, double dvclose, double rclose, double l2norm0, double epfact,
-                  const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
-                  const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x,
-                  const Array1<double>& rhs, const Array1<double>& d, const Array1<double>& p, const Array1<double>& q,
-                  const Array1<double>& t, const Array1<double>& v, const Array1<double>& dhat,
-                  const Array1<double>& phat, const Array1<double>& qhat, int /*njlu*/, const Array1<int>& iw,
-                  const Array1<int>& jlu, const ImsConvergenceTrack& track) {
-  auto whole = [&](const Array1<double>& r, const Array1<double>& zz) {
-    ims_pc_apply(ipc, nja, neq, apc, iapc, japc, jlu, iw, r, zz);
-  };
-  bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
-                      l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
-                      WholePreconditioner<decltype(whole)>{whole});
+void ims_bicgstab(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+                  const ImsConvergenceTrack& track) {
+  iterate(Method::bicgstab, icnvg, innerit, niterc, sys, set, track, WholePreconditioner{sys});
 }
 
-void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
-                  int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
-                  double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,
-                  const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc, const Array1<int>& japc,
-                  const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-                  const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& t,
-                  const Array1<double>& v, const Array1<double>& dhat, const Array1<double>& phat,
-                  const Array1<double>& qhat, int njlu, const Array1<int>& iw, const Array1<int>& jlu,
+void ims_bicgstab(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
                   const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
-  if (ipc != IPC_ILU0 && ipc != IPC_MILU0) {
-    ims_bicgstab(icnvg, itmax, innerit, neq, nja, niapc, njapc, ipc, niterc, icnvgopt, north, iscl, dscale, dscale2,
-                 dvclose, rclose, l2norm0, epfact, ia, ja, a, iapc, japc, apc, x, rhs, d, p, q, t, v, dhat, phat, qhat,
-                 njlu, iw, jlu, track);
-    return;
-  }
-  bicgstab_iterations(icnvg, itmax, innerit, neq, niterc, icnvgopt, north, iscl, dscale, dscale2, dvclose, rclose,
-                      l2norm0, epfact, ia, ja, a, x, rhs, d, p, q, t, v, dhat, phat, qhat, track,
-                      FusedSplitIlu0{neq, apc, lu});
+  iterate_split(Method::bicgstab, icnvg, innerit, niterc, sys, set, track, lu);
 }
 
 void ims_scale(int option, int iscl, int neq, int /*nja*/, const Array1<int>& ia_, const Array1<int>& ja_,

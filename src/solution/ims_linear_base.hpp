@@ -44,47 +44,55 @@ struct ImsConvergenceTrack {
 void ims_test_cnvg(int icnvgopt, int& icnvg, int iiter, double dvmax, double rnorm, double l2norm0, double epfact,
                    double dvclose, double rclose);
 
+// The system one solve iterates on and the arrays lent to it, gathered once by the caller: the
+// matrix in compressed rows, the preconditioner IPC with its factors and work arrays, the
+// unknowns and the right-hand side, the work vectors (CG uses d, p, q, z; BiCGSTAB d, p, q, t, v,
+// dhat, phat, qhat) and the scaling ISCL with its row (dscale) and column (dscale2) factors.
+struct ImsLinearSystem {
+  int neq = 0;
+  int nja = 0;
+  Array1<int> ia, ja;
+  Array1<double> a;
+  int ipc = 0;
+  Array1<int> iapc, japc;
+  Array1<double> apc;
+  Array1<int> iw, jlu;
+  Array1<double> x, rhs;
+  Array1<double> d, p, q, z, t, v, dhat, phat, qhat;
+  int iscl = 0;
+  Array1<double> dscale, dscale2;
+};
+
+// The settings of the inner iterations of one solve: the iteration limit, the convergence option
+// with its criteria and the starting residual norm l2norm0, and the residual refresh NORTH.
+struct ImsInnerSettings {
+  int itmax = 0;
+  int icnvgopt = 0;
+  int north = 0;
+  double dvclose = 0.0;
+  double rclose = 0.0;
+  double l2norm0 = 0.0;
+  double epfact = 0.0;
+};
+
 // Preconditioned conjugate gradient. On entry d = rhs - A x and icnvg is 0 (or 1 with an
 // iteration limit of 0); on return x is updated, d holds the last residual, icnvg is 1 or 0,
 // innerit the iterations of this call, niterc advanced by as many.
-void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
-            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
-            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
-            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
-            int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track);
+void ims_cg(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+            const ImsConvergenceTrack& track);
 
 // The same iterations with ILU0/MILU0 factors also held in solve order (lu, refreshed from APC
 // after the factorization): the substitutions stream only the part they read, with the same
 // numbers. Other preconditioners ignore lu.
-void ims_cg(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
-            int icnvgopt, int north, double dvclose, double rclose, double l2norm0, double epfact,
-            const Array1<int>& ia, const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc,
-            const Array1<int>& japc, const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-            const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& z,
-            int njlu, const Array1<int>& iw, const Array1<int>& jlu, const ImsConvergenceTrack& track,
-            const ImsIlu0Split& lu);
+void ims_cg(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+            const ImsConvergenceTrack& track, const ImsIlu0Split& lu);
 
 // Preconditioned BiCGSTAB, as ims_cg. With iscl not 0 the convergence figures are those of the
 // unscaled system: changes times the column factors dscale2, residuals over the row factors
 // dscale.
-void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
-                  int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
-                  double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,
-                  const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc, const Array1<int>& japc,
-                  const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-                  const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& t,
-                  const Array1<double>& v, const Array1<double>& dhat, const Array1<double>& phat,
-                  const Array1<double>& qhat, int njlu, const Array1<int>& iw, const Array1<int>& jlu,
+void ims_bicgstab(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
                   const ImsConvergenceTrack& track);
-void ims_bicgstab(int& icnvg, int itmax, int& innerit, int neq, int nja, int niapc, int njapc, int ipc, int& niterc,
-                  int icnvgopt, int north, int iscl, const Array1<double>& dscale, const Array1<double>& dscale2,
-                  double dvclose, double rclose, double l2norm0, double epfact, const Array1<int>& ia,
-                  const Array1<int>& ja, const Array1<double>& a, const Array1<int>& iapc, const Array1<int>& japc,
-                  const Array1<double>& apc, const Array1<double>& x, const Array1<double>& rhs,
-                  const Array1<double>& d, const Array1<double>& p, const Array1<double>& q, const Array1<double>& t,
-                  const Array1<double>& v, const Array1<double>& dhat, const Array1<double>& phat,
-                  const Array1<double>& qhat, int njlu, const Array1<int>& iw, const Array1<int>& jlu,
+void ims_bicgstab(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
                   const ImsConvergenceTrack& track, const ImsIlu0Split& lu);
 
 // Scales (option 0) or unscales (option 1) the system in place: iscl 1 symmetric diagonal

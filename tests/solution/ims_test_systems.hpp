@@ -227,8 +227,19 @@ struct KernelRun {
                      view(iw), view(w), level, droptol, njapc, 2 * n, n + 1, view(jlu), view(jw), view(wlu));
   }
 
+  // The system and settings of one solve over the run's vectors.
+  ImsLinearSystem system(Csr& m, std::vector<double>& x, std::vector<double>& rhs) {
+    return ImsLinearSystem{m.neq,      m.nja(),   m.IA(),       m.JA(),       m.A(),   ipc,        view(iapc),
+                           view(japc), view(apc), view(iw),     view(jlu),    view(x), view(rhs),  view(d),
+                           view(p),    view(q),   view(z),      view(t),      view(v), view(dhat), view(phat),
+                           view(qhat), iscl,      view(dscale), view(dscale2)};
+  }
+  ImsInnerSettings settings(int budget) const {
+    return ImsInnerSettings{budget, icnvgopt, north, dvclose, rclose, l2norm0, epfact};
+  }
+
   void run(Csr& m, std::vector<double>& x, std::vector<double>& rhs, Track& tr) {
-    const int n = m.neq, nja = m.nja();
+    const int n = m.neq;
     factor(m);
     for (auto* vec : {&d, &p, &q, &z, &t, &v, &dhat, &phat, &qhat}) vec->assign(n, 0.0);
     if (dscale.empty()) dscale.assign(n, 1.0);
@@ -253,14 +264,9 @@ struct KernelRun {
       return;
     }
     if (method == 1) {
-      ims_cg(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, dvclose,
-             rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc), view(japc), view(apc), view(x), view(rhs),
-             view(d), view(p), view(q), view(z), static_cast<int>(jlu.size()), view(iw), view(jlu), track);
+      ims_cg(icnvg, innerit, niterc, system(m, x, rhs), settings(budget), track);
     } else {
-      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, iscl,
-                   view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc),
-                   view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t), view(v), view(dhat),
-                   view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu), track);
+      ims_bicgstab(icnvg, innerit, niterc, system(m, x, rhs), settings(budget), track);
     }
   }
 
@@ -284,17 +290,11 @@ struct KernelRun {
 
   void run_split(Csr& m, std::vector<double>& x, std::vector<double>& rhs, const ImsConvergenceTrack& track,
                  int budget) {
-    const int n = m.neq, nja = m.nja();
-    const ImsIlu0Split lu = make_split(n);
+    const ImsIlu0Split lu = make_split(m.neq);
     if (method == 1) {
-      ims_cg(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, dvclose,
-             rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc), view(japc), view(apc), view(x), view(rhs),
-             view(d), view(p), view(q), view(z), static_cast<int>(jlu.size()), view(iw), view(jlu), track, lu);
+      ims_cg(icnvg, innerit, niterc, system(m, x, rhs), settings(budget), track, lu);
     } else {
-      ims_bicgstab(icnvg, budget, innerit, n, nja, n, static_cast<int>(apc.size()), ipc, niterc, icnvgopt, north, iscl,
-                   view(dscale), view(dscale2), dvclose, rclose, l2norm0, epfact, m.IA(), m.JA(), m.A(), view(iapc),
-                   view(japc), view(apc), view(x), view(rhs), view(d), view(p), view(q), view(t), view(v), view(dhat),
-                   view(phat), view(qhat), static_cast<int>(jlu.size()), view(iw), view(jlu), track, lu);
+      ims_bicgstab(icnvg, innerit, niterc, system(m, x, rhs), settings(budget), track, lu);
     }
   }
 };

@@ -19,16 +19,8 @@ void ta_da(TimeArrayType& ta) {
   ta.values = {};
 }
 
-void add_time_array_to_list(ListType& list, TimeArrayType* ta) {
-  list.list_add(ta);
-}
-
 TimeArrayType* cast_as_time_array(const ListItem& item) {
   return item.as<TimeArrayType>();
-}
-
-TimeArrayType* get_time_array_from_list(ListType& list, int i) {
-  return cast_as_time_array(list.list_get_item(i));
 }
 
 }  // namespace qv

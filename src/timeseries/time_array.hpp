@@ -42,8 +42,6 @@ struct TimeArrayType {
 // A time array sized for one layer of the grid; a grid without layers ends the run.
 TimeArrayType* ta_cr(LayerGrid& dis);
 void ta_da(TimeArrayType& ta);
-void add_time_array_to_list(ListType& list, TimeArrayType* ta);
-TimeArrayType* get_time_array_from_list(ListType& list, int i);
 TimeArrayType* cast_as_time_array(const ListItem& item);
 
 }  // namespace qv

@@ -26,14 +26,6 @@ TimeArrayType* arr_of(const ListNodeType* n) {
 double time_of(const ListNodeType* n) {
   return arr_of(n)->time;
 }
-bool same(double t, double u) {
-  return util_is_same(t, u);
-}
-
-ListNodeType* back_to_not_later(ListNodeType* n, double t) {
-  return ts_back_to_not_later(n, t, time_of);
-}
-
 // values(i) = a(i) for the positions both have.
 void copy_values(int nvals, const DoubleSlice& values, const TimeArrayType& a) {
   const int n = std::min(nvals, static_cast<int>(a.values.size()));
@@ -49,14 +41,6 @@ std::unique_ptr<TimeArraySeriesType> tas_cr(std::string_view fname) {
   if (!std::filesystem::exists(tas->datafile, ec))
     sim_store_error("Error: Time-array-series file " + ts_quoted(fname) + " does not exist.", true);
   return tas;
-}
-
-TimeArraySeriesType* cast_as_tas(const ListItem& item) {
-  return item.as<TimeArraySeriesType>();
-}
-
-TimeArraySeriesType* get_tas_from_list(ListType& list, int i) {
-  return cast_as_tas(list.list_get_item(i));
 }
 
 TimeArraySeriesType::~TimeArraySeriesType() {
@@ -139,7 +123,7 @@ bool TimeArraySeriesType::tas_read_array_block() {
   read_array_dbl_layered(parser.parser_get_unit(), view, name, dis->layer_grid_ndim(), ncol, nrow, 1, nodesperlayer,
                          iout, 0, 0);
   for (double& v : ta->values) v *= sfac;
-  add_time_array_to_list(arrays, ta.release());
+  arrays.list_add(ta.release());
   parser.parser_terminate_block();
   return true;
 }
@@ -170,7 +154,7 @@ void TimeArraySeriesType::tas_get_surrounding_records(double t, TimeArrayType*& 
     if (time_of(c) <= t && tas_read_array_block()) continue;
     break;
   }
-  ListNodeType* e = time_of(c) > t ? back_to_not_later(c, t) : c;
+  ListNodeType* e = time_of(c) > t ? ts_back_to_not_later(c, t, time_of) : c;
   if (e) earlier = arr_of(e);
   ListNodeType* l = c;
   while (time_of(l) < t) {
@@ -199,9 +183,9 @@ void TimeArraySeriesType::tas_get_values_at_time(int nvals, const DoubleSlice& v
       return;
     }
   } else if (e) {
-    if (same(e->time, t) || method == TAS_METHOD_STEPWISE) return copy_values(nvals, values, *e);
+    if (util_is_same(e->time, t) || method == TAS_METHOD_STEPWISE) return copy_values(nvals, values, *e);
   } else if (l) {
-    if (same(l->time, t)) return copy_values(nvals, values, *l);
+    if (util_is_same(l->time, t)) return copy_values(nvals, values, *l);
   }
   sim_store_error("Error getting array at time " + fmt_g(t, 10, 3) + " for time-array series " + ts_quoted(name));
   sim_store_error_unit(inunit);

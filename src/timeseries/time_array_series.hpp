@@ -66,7 +66,5 @@ class TimeArraySeriesType : private NoCopy {
 
 // A series for the file; a file that does not exist ends the run.
 std::unique_ptr<TimeArraySeriesType> tas_cr(std::string_view fname);
-TimeArraySeriesType* get_tas_from_list(ListType& list, int i);
-TimeArraySeriesType* cast_as_tas(const ListItem& item);
 
 }  // namespace qv

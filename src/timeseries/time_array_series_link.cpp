@@ -22,16 +22,4 @@ void taslink_da(TimeArraySeriesLinkType& link) {
   link.time_array_series = nullptr;
 }
 
-void add_taslink_to_list(ListType& list, TimeArraySeriesLinkType* link) {
-  list.list_add(link);
-}
-
-TimeArraySeriesLinkType* cast_as_taslink(const ListItem& item) {
-  return item.as<TimeArraySeriesLinkType>();
-}
-
-TimeArraySeriesLinkType* get_taslink_from_list(ListType& list, int i) {
-  return cast_as_taslink(list.list_get_item(i));
-}
-
 }  // namespace qv

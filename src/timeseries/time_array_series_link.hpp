@@ -35,8 +35,5 @@ TimeArraySeriesLinkType* taslink_cr(TimeArraySeriesType* tas, std::string_view p
                                     int iprpak, std::string_view text);
 // Drops the link's pointers; the arrays belong to the package.
 void taslink_da(TimeArraySeriesLinkType& link);
-void add_taslink_to_list(ListType& list, TimeArraySeriesLinkType* link);
-TimeArraySeriesLinkType* get_taslink_from_list(ListType& list, int i);
-TimeArraySeriesLinkType* cast_as_taslink(const ListItem& item);
 
 }  // namespace qv

@@ -32,11 +32,11 @@ void TimeArraySeriesManagerType::tasmgr_df() {
 }
 
 TimeArraySeriesLinkType* TimeArraySeriesManagerType::tasmgr_get_link(int i) {
-  return get_taslink_from_list(bound_tas_links, i);
+  return bound_tas_links.list_get_item<TimeArraySeriesLinkType>(i);
 }
 
 void TimeArraySeriesManagerType::tasmgr_add_link(TimeArraySeriesLinkType* link) {
-  add_taslink_to_list(bound_tas_links, link);
+  bound_tas_links.list_add(link);
 }
 
 void TimeArraySeriesManagerType::tasmgr_make_link(std::string_view pkgName, const DoubleSlice& bndArray, int iprpak,

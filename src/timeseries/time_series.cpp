@@ -18,23 +18,10 @@ double time_of(const ListNodeType* n) {
   return rec_of(n)->time;
 }
 
-// t equals u within the default relative tolerance.
-bool same(double t, double u) {
-  return util_is_same(t, u);
-}
-
-ListNodeType* back_to_not_later(ListNodeType* n, double t) {
-  return ts_back_to_not_later(n, t, time_of);
-}
-
 }  // namespace
 
 TimeSeriesRecordType* tsrec_cr(double time, double value) {
   return new TimeSeriesRecordType{time, value};
-}
-
-void add_ts_record_to_list(ListType& list, TimeSeriesRecordType* rec) {
-  list.list_add(rec);
 }
 
 TimeSeriesRecordType* cast_as_ts_record(const ListItem& item) {
@@ -46,7 +33,7 @@ TimeSeriesType::~TimeSeriesType() {
 }
 
 void TimeSeriesType::ts_add_record_to_list(TimeSeriesRecordType* rec) {
-  add_ts_record_to_list(records, rec);
+  records.list_add(rec);
 }
 
 void TimeSeriesType::ts_clear(bool destroy) {
@@ -82,7 +69,7 @@ ListNodeType* TimeSeriesType::get_latest_preceding_node(double t) {
     return nullptr;
   }
   ListNodeType* c = ts_latest_preceding(records.first, t, time_of, [this] { return ts_read_next_line(); });
-  if (c && (t > time_of(c) || same(time_of(c), t))) return c;
+  if (c && (t > time_of(c) || util_is_same(time_of(c), t))) return c;
   return nullptr;
 }
 
@@ -93,7 +80,7 @@ void TimeSeriesType::ts_get_surrounding_records(double t, TimeSeriesRecordType*&
   read_first_record();
   ListNodeType* c = records.first;
   if (!c) return;
-  auto before_t = [t](double u) { return u < t && !same(u, t); };
+  auto before_t = [t](double u) { return u < t && !util_is_same(u, t); };
   for (;;) {
     if (c->next) {
       if (before_t(time_of(c->next))) {
@@ -105,8 +92,8 @@ void TimeSeriesType::ts_get_surrounding_records(double t, TimeSeriesRecordType*&
     if (before_t(time_of(c)) && ts_read_next_line()) continue;
     break;
   }
-  ListNodeType* e = time_of(c) > t ? back_to_not_later(c, t) : c;
-  if (e && (t > time_of(e) || same(time_of(e), t))) earlier = rec_of(e);
+  ListNodeType* e = time_of(c) > t ? ts_back_to_not_later(c, t, time_of) : c;
+  if (e && (t > time_of(e) || util_is_same(time_of(e), t))) earlier = rec_of(e);
   ListNodeType* l = c;
   while (before_t(time_of(l))) {
     if (l->next)
@@ -114,7 +101,7 @@ void TimeSeriesType::ts_get_surrounding_records(double t, TimeSeriesRecordType*&
     else if (!ts_read_next_line())
       break;
   }
-  if (time_of(l) > t || same(time_of(l), t)) later = rec_of(l);
+  if (time_of(l) > t || util_is_same(time_of(l), t)) later = rec_of(l);
 }
 
 void TimeSeriesType::ts_get_surrounding_nodes(double t, ListNodeType*& earlier, ListNodeType*& later) {
@@ -122,13 +109,13 @@ void TimeSeriesType::ts_get_surrounding_nodes(double t, ListNodeType*& earlier, 
   later = nullptr;
   ListNodeType* c = records.first;
   if (!c) return;
-  auto before_t = [t](double u) { return u < t && !same(u, t); };
+  auto before_t = [t](double u) { return u < t && !util_is_same(u, t); };
   while (c->next && before_t(time_of(c->next))) c = c->next;
-  ListNodeType* e = time_of(c) > t ? back_to_not_later(c, t) : c;
-  if (e && (t > time_of(e) || same(time_of(e), t))) earlier = e;
+  ListNodeType* e = time_of(c) > t ? ts_back_to_not_later(c, t, time_of) : c;
+  if (e && (t > time_of(e) || util_is_same(time_of(e), t))) earlier = e;
   ListNodeType* l = c;
   while (before_t(time_of(l)) && l->next) l = l->next;
-  if (time_of(l) > t || same(time_of(l), t)) later = l;
+  if (time_of(l) > t || util_is_same(time_of(l), t)) later = l;
 }
 
 TimeSeriesRecordType* TimeSeriesType::ts_get_current_record() const {
@@ -148,7 +135,7 @@ TimeSeriesRecordType* TimeSeriesType::ts_find_record_at_time(double t) {
   for (;;) {
     TimeSeriesRecordType* r = ts_get_next_record();
     if (!r) return nullptr;
-    if (same(r->time, t)) return r;
+    if (util_is_same(r->time, t)) return r;
     if (r->time > t) return nullptr;
   }
 }
@@ -248,7 +235,7 @@ double TimeSeriesType::ts_get_integral(double t0, double t1, bool extend) {
   ListNodeType* c = p;
   for (;;) {
     const TimeSeriesRecordType* cr = rec_of(c);
-    if (same(cr->time, t1)) break;
+    if (util_is_same(cr->time, t1)) break;
     if (t1 > cr->time) {
       // A row may carry no value for this series: read until the series has a next record.
       while (!c->next && ts_read_next_line()) {
@@ -260,8 +247,8 @@ double TimeSeriesType::ts_get_integral(double t0, double t1, bool extend) {
         next_time = time_of(c->next);
         next_value = rec_of(c->next)->value;
       }
-      const double a = (cr->time > t0 || same(cr->time, t0)) ? cr->time : t0;
-      const double b = (t1 > next_time || same(next_time, t1)) ? next_time : t1;
+      const double a = (cr->time > t0 || util_is_same(cr->time, t0)) ? cr->time : t0;
+      const double b = (t1 > next_time || util_is_same(next_time, t1)) ? next_time : t1;
       piece_end = b;
       auto v = [&](double x) { return cr->value + (x - cr->time) / (next_time - cr->time) * (next_value - cr->value); };
       switch (method) {
@@ -278,7 +265,7 @@ double TimeSeriesType::ts_get_integral(double t0, double t1, bool extend) {
           break;
       }
     }
-    if (piece_end > t1 || same(piece_end, t1)) break;
+    if (piece_end > t1 || util_is_same(piece_end, t1)) break;
     if (c->next) {
       c = c->next;
     } else if (!ts_read_next_line()) {
@@ -304,9 +291,9 @@ double TimeSeriesType::ts_get_value_at_time(double t, bool extend) {
       return e->value + r * (l->value - e->value);
     }
   } else if (e) {
-    if (extend || same(e->time, t) || method == TS_METHOD_STEPWISE) return e->value;
+    if (extend || util_is_same(e->time, t) || method == TS_METHOD_STEPWISE) return e->value;
   } else if (l) {
-    if (same(l->time, t)) return l->value;
+    if (util_is_same(l->time, t)) return l->value;
   }
   stop_with_file_error("Error getting value at time " + fmt_g(t, 10, 3) + " for time series " + ts_quoted(name));
 }

@@ -37,7 +37,6 @@ struct TimeSeriesRecordType {
 };
 
 TimeSeriesRecordType* tsrec_cr(double time, double value);
-void add_ts_record_to_list(ListType& list, TimeSeriesRecordType* rec);
 // The item as a record when it is one, else nullptr.
 TimeSeriesRecordType* cast_as_ts_record(const ListItem& item);
 

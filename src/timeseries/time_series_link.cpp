@@ -37,16 +37,4 @@ TimeSeriesLinkType* tslink_cr(TimeSeriesType* timeseries, std::string_view pkgNa
   return link;
 }
 
-void add_ts_link_to_list(ListType& list, TimeSeriesLinkType* link) {
-  list.list_add(link);
-}
-
-TimeSeriesLinkType* cast_as_ts_link(const ListItem& item) {
-  return item.as<TimeSeriesLinkType>();
-}
-
-TimeSeriesLinkType* get_ts_link_from_list(ListType& list, int i) {
-  return cast_as_ts_link(list.list_get_item(i));
-}
-
 }  // namespace qv

@@ -39,10 +39,6 @@ class TimeSeriesLinkType {
 TimeSeriesLinkType* tslink_cr(TimeSeriesType* timeseries, std::string_view pkgName, std::string_view auxOrBnd,
                               double* bndElem, int irow, int jcol, int iprpak,
                               std::optional<std::string_view> text = std::nullopt);
-void add_ts_link_to_list(ListType& list, TimeSeriesLinkType* link);
-// Entry i when it is a link, else nullptr.
-TimeSeriesLinkType* get_ts_link_from_list(ListType& list, int i);
-TimeSeriesLinkType* cast_as_ts_link(const ListItem& item);
 
 // Names as links keep them: a package name upper case in 16 characters, a variable name in 16,
 // a boundary name in 40 (trailing blanks dropped).

@@ -29,7 +29,7 @@ int find_link(ListType& list, Pred pred) {
 // Removes, last to first, every link of the package from the list.
 void remove_package_links(ListType& list, const std::string& key) {
   for (int i = list.list_count(); i >= 1; --i) {
-    const TimeSeriesLinkType* link = get_ts_link_from_list(list, i);
+    const TimeSeriesLinkType* link = list.list_get_item<TimeSeriesLinkType>(i);
     if (link && link->package_name == key) list.list_remove_by_index(i, true);
   }
 }
@@ -98,7 +98,7 @@ int TimeSeriesManagerType::tsmgr_count_links(std::string_view auxOrBnd) {
 
 TimeSeriesLinkType* TimeSeriesManagerType::tsmgr_get_link(std::string_view auxOrBnd, int i) {
   ListType* list = links_of(auxOrBnd);
-  return list ? get_ts_link_from_list(*list, i) : nullptr;
+  return list ? list->list_get_item<TimeSeriesLinkType>(i) : nullptr;
 }
 
 void TimeSeriesManagerType::tsmgr_reset(std::string_view pkgName) {
@@ -144,7 +144,7 @@ TimeSeriesLinkType* TimeSeriesManagerType::make_link(TimeSeriesType* timeSeries,
     return nullptr;
   }
   TimeSeriesLinkType* link = tslink_cr(timeSeries, pkgName, auxOrBnd, bndElem, irow, jcol, iprpak);
-  add_ts_link_to_list(*list, link);
+  list->list_add(link);
   link->text = ts_text16(text);
   link->bnd_name = ts_bound_name(bndName);
   return link;
@@ -172,7 +172,7 @@ void TimeSeriesManagerType::write_link_line(const TimeSeriesLinkType& link) cons
 
 bool TimeSeriesManagerType::remove_if_completed(ListType& list, int i, double t0) {
   if (!remove_links_on_completion) return false;
-  TimeSeriesLinkType* link = get_ts_link_from_list(list, i);
+  TimeSeriesLinkType* link = list.list_get_item<TimeSeriesLinkType>(i);
   if (!link || link->time_series->ts_get_latest_time(true) >= t0) return false;
   list.list_remove_by_index(i, true);
   return true;
@@ -186,7 +186,7 @@ void TimeSeriesManagerType::tsmgr_ad() {
 
   for (int i = 1; i <= aux_links.list_count();) {
     if (remove_if_completed(aux_links, i, t0)) continue;
-    TimeSeriesLinkType* link = get_ts_link_from_list(aux_links, i);
+    TimeSeriesLinkType* link = aux_links.list_get_item<TimeSeriesLinkType>(i);
     if (i == 1 && link->iprpak == 1) write_header();
     *link->bnd_element = link->time_series->ts_get_value_for_method(t0, t1, extend_to_end_of_simulation);
     if (link->iprpak == 1) write_link_line(*link);
@@ -196,7 +196,7 @@ void TimeSeriesManagerType::tsmgr_ad() {
 
   for (int i = 1; i <= bound_links.list_count();) {
     if (remove_if_completed(bound_links, i, t0)) continue;
-    TimeSeriesLinkType* link = get_ts_link_from_list(bound_links, i);
+    TimeSeriesLinkType* link = bound_links.list_get_item<TimeSeriesLinkType>(i);
     if (i == 1 && aux_links.list_count() == 0 && link->iprpak == 1) write_header();
     if (link->use_default_proc) {
       double v = link->time_series->ts_get_value_for_method(t0, t1, extend_to_end_of_simulation);
@@ -243,7 +243,7 @@ void read_value_or_time_series(std::string_view textInput, int irow, int jcol, d
   const int found = find_link(
       *list, [&](const TimeSeriesLinkType& l) { return l.package_name == key && l.irow == irow && l.jcol == jcol; });
   if (found > 0) {
-    tsLink = get_ts_link_from_list(*list, found);
+    tsLink = list->list_get_item<TimeSeriesLinkType>(found);
     return;
   }
   tsLink = tsManager->make_link(ts, pkgName, auxOrBnd, bndElem, irow, jcol, iprpak, "", "");

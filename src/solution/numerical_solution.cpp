@@ -157,15 +157,27 @@ void NumericalSolutionType::sln_ca(int& isgcnvg, int isuppress_output) {
   sln_finalize_timestep(kiter, isgcnvg, isuppress_output);
 }
 
-void NumericalSolutionType::sln_prepare_step() {
-  for (int i = 1; i <= exchangelist.list_count(); ++i) {
-    ActivityScope a(phase::advancing, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_ad();
-  }
+template <class F>
+void NumericalSolutionType::each_model(const char* p, F&& f) {
   for (int i = 1; i <= modellist.list_count(); ++i) {
-    ActivityScope a(phase::advancing, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_ad();
+    NumericalModelType* m = model(i);
+    ActivityScope a(p, owner::model, m->name.c_str());
+    f(*m);
   }
+}
+
+template <class F>
+void NumericalSolutionType::each_exchange(const char* p, F&& f) {
+  for (int i = 1; i <= exchangelist.list_count(); ++i) {
+    NumericalExchangeType* e = exchange(i);
+    ActivityScope a(p, owner::exchange, e->name.c_str());
+    f(*e);
+  }
+}
+
+void NumericalSolutionType::sln_prepare_step() {
+  each_exchange(phase::advancing, [](NumericalExchangeType& e) { e.numexg_ad(); });
+  each_model(phase::advancing, [](NumericalModelType& m) { m.nummodel_ad(); });
   sln_ad();
 }
 
@@ -208,10 +220,7 @@ void NumericalSolutionType::sln_solve(int kiter) {
   assemble(kiter, iptc, ptcf);
   const int inner = solve_linear_timed(kiter, kstp, kper, iptc, ptcf);
   test_largest_change(kiter, inner, iptc, iend);
-  for (int i = 1; i <= exchangelist.list_count(); ++i) {
-    ActivityScope a(phase::convergence, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_cc(*ICNVG);
-  }
+  each_exchange(phase::convergence, [&](NumericalExchangeType& e) { e.numexg_cc(*ICNVG); });
   const PackageChange pkg = test_package_convergence(kiter, iend);
   if (*ICNVG != 1) under_relax_step(kiter, inner, pkg.dpak);
   if (*ICSVOUTEROUT > 0) write_outer_csv_row(kiter, inner, pkg);
@@ -239,43 +248,21 @@ void NumericalSolutionType::create_outer_table() {
 }
 
 void NumericalSolutionType::calculate_and_fill(int kiter, int inwtflag) {
-  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::calculating, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_cf(kiter);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::calculating, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_cf(kiter);
-  }
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::filling, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_fc(kiter, IA, AMAT, RHS, inwtflag);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_fc(kiter, AMAT, *NJA, inwtflag);
-  }
+  each_exchange(phase::calculating, [&](NumericalExchangeType& e) { e.numexg_cf(kiter); });
+  each_model(phase::calculating, [&](NumericalModelType& m) { m.nummodel_cf(kiter); });
+  each_exchange(phase::filling, [&](NumericalExchangeType& e) { e.numexg_fc(kiter, IA, AMAT, RHS, inwtflag); });
+  each_model(phase::filling, [&](NumericalModelType& m) { m.nummodel_fc(kiter, AMAT, *NJA, inwtflag); });
 }
 
 void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
-  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
   sln_reset();
   double tstart = 0.0;
   timer_cpu_stamp(0, tstart, *TTFORM);
   calculate_and_fill(kiter, 1);
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::newton, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_fn(kiter, IA, AMAT);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::filling, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::newton, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_fn(kiter, AMAT, *NJA, 1);
-  }
+  each_exchange(phase::newton, [&](NumericalExchangeType& e) { e.numexg_fn(kiter, IA, AMAT); });
+  each_model(phase::filling,
+             [&](NumericalModelType& m) { m.nummodel_ptc(kiter, *NEQ, *NJA, IA, JA, X, RHS, AMAT, iptc, ptcf); });
+  each_model(phase::newton, [&](NumericalModelType& m) { m.nummodel_fn(kiter, AMAT, *NJA, 1); });
   timer_cpu_stamp(1, tstart, *TTFORM);
 }
 
@@ -413,28 +400,16 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
     lst(" " + itoa(kiter) + " CALLS TO NUMERICAL SOLUTION IN TIME STEP " + itoa(kstp) + " STRESS PERIOD " + itoa(kper));
     lst(" " + itoa(*ITERTOT_TIMESTEP) + " TOTAL ITERATIONS");
   }
-  const int nmod = modellist.list_count(), nexg = exchangelist.list_count();
+  const int nmod = modellist.list_count();
   if (*IPRIMS == 2) {
     for (int i = 1; i <= nmod; ++i) sln_write_inner_table(*model(i)->iout, i, *ITERTOT_TIMESTEP);
     sln_write_inner_table(sim_iout(), *CONVNMOD + 1, *ITERTOT_TIMESTEP);
   }
   if (*ICNVG == 0) isgcnvg = 0;
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::flows, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_cq(*ICNVG, isuppress_output);
-  }
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::flows, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_cq(isgcnvg, isuppress_output, *ID);
-  }
-  for (int i = 1; i <= nmod; ++i) {
-    ActivityScope a(phase::budget, owner::model, model(i)->name.c_str());
-    model(i)->nummodel_bd(*ICNVG, isuppress_output);
-  }
-  for (int i = 1; i <= nexg; ++i) {
-    ActivityScope a(phase::budget, owner::exchange, exchange(i)->name.c_str());
-    exchange(i)->numexg_bd(isgcnvg, isuppress_output, *ID);
-  }
+  each_model(phase::flows, [&](NumericalModelType& m) { m.nummodel_cq(*ICNVG, isuppress_output); });
+  each_exchange(phase::flows, [&](NumericalExchangeType& e) { e.numexg_cq(isgcnvg, isuppress_output, *ID); });
+  each_model(phase::budget, [&](NumericalModelType& m) { m.nummodel_bd(*ICNVG, isuppress_output); });
+  each_exchange(phase::budget, [&](NumericalExchangeType& e) { e.numexg_bd(isgcnvg, isuppress_output, *ID); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -236,6 +236,12 @@ class NumericalSolutionType : public BaseSolutionType {
   void add_outer_row(std::string_view step, int kiter, int inner, double change, std::string_view marker,
                      std::string_view location);
   NumericalModelType* model(int i);
+  // Calls f(model) for every model (f(exchange) for every exchange) in list order, each inside
+  // the activity scope of phase p (one of the texts of namespace phase).
+  template <class F>
+  void each_model(const char* p, F&& f);
+  template <class F>
+  void each_exchange(const char* p, F&& f);
   // The position in the model list of the model that holds the row (0 when none) and the row
   // within that model.
   int row_model(int irow, int& local);

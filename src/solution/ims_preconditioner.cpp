@@ -77,15 +77,32 @@ inline void ilu0_gather(int k0, int k1, Raw1<int> cols, Raw1<double> vals, Raw1<
   }
 }
 
-// The pivot of an ILU0 row from its eliminated diagonal wj and the sum of its dropped terms. A
-// pivot that is zero or of the other sign than wj fails (false) unless ipcflag (2 and above)
-// lets a small one of wj's sign stand in.
-inline bool ilu0_pivot(double wj, double dropped, double relax, double delta, int ipcflag, double& f) {
-  f = (1.0 + delta) * wj - relax * dropped;
+// Eliminates v g at column m of the work row: from the entry where m is in the row's pattern,
+// into the sum of dropped terms where it is not.
+inline void ilu0_eliminate(int m, double v, double g, Raw1<int> iw, Raw1<double> w, double& dropped) {
+  if (iw(m) == 1) {
+    w(m) -= v * g;
+  } else {
+    dropped += v * g;
+  }
+}
+
+// The pivot of ILU0 row j from its eliminated diagonal wj = w(j) and the sum of its dropped
+// terms, stored as its reciprocal in piv(j), the diagonal then cleared from the work row. A
+// pivot that is zero or of the other sign than wj fails (false, nothing stored) unless ipcflag
+// (2 and above) lets a small one of wj's sign stand in.
+inline bool ilu0_take_pivot(int j, double dropped, double relax, double delta, int ipcflag, Raw1<double> piv,
+                            Raw1<int> iw, Raw1<double> w) {
+  const double wj = w(j);
+  double f = (1.0 + delta) * wj - relax * dropped;
   const bool bad = f == 0.0 || (f < 0.0 && wj > 0.0) || (f >= 0.0 && wj < 0.0);
-  if (!bad) return true;
-  if (ipcflag < 2) return false;
-  f = wj < 0.0 ? -1.0e-6 : 1.0e-6;
+  if (bad) {
+    if (ipcflag < 2) return false;
+    f = wj < 0.0 ? -1.0e-6 : 1.0e-6;
+  }
+  piv(j) = 1.0 / f;
+  iw(j) = 0;
+  w(j) = 0.0;
   return true;
 }
 
@@ -104,20 +121,9 @@ void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<in
       const int r = japc(k);
       const double g = w(r) * apc(r);
       w(r) = g;
-      for (int l = japc(r); l < iapc(r + 1); ++l) {
-        const int m = japc(l);
-        if (iw(m) == 1) {
-          w(m) -= apc(l) * g;
-        } else {
-          dropped += apc(l) * g;
-        }
-      }
+      for (int l = japc(r); l < iapc(r + 1); ++l) ilu0_eliminate(japc(l), apc(l), g, iw, w, dropped);
     }
-    double f = 0.0;
-    if (!ilu0_pivot(w(j), dropped, relax, delta, ipcflag, f)) break;
-    apc(j) = 1.0 / f;
-    iw(j) = 0;
-    w(j) = 0.0;
+    if (!ilu0_take_pivot(j, dropped, relax, delta, ipcflag, apc, iw, w)) break;
     ilu0_gather(iapc(j), iapc(j + 1), japc, apc, iw, w);
   }
   ipcflag = 0;
@@ -299,24 +305,13 @@ void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>&
       w(r) = g;
       // Row r's upper entries in ascending column order: the next row's entry, stored last,
       // comes first (the order of the sum of dropped terms).
-      auto eliminate = [&](int l) {
-        const int m = ju(l);
-        if (iw(m) == 1) {
-          w(m) -= au(l) * g;
-        } else {
-          dropped += au(l) * g;
-        }
-      };
+      auto eliminate = [&](int l) { ilu0_eliminate(ju(l), au(l), g, iw, w, dropped); };
       const int k0 = iu(r), k1 = iu(r + 1);
       const bool next_last = k1 > k0 && ju(k1 - 1) == r + 1;
       if (next_last) eliminate(k1 - 1);
       for (int l = k0; l < (next_last ? k1 - 1 : k1); ++l) eliminate(l);
     }
-    double f = 0.0;
-    if (!ilu0_pivot(w(j), dropped, relax, delta, ipcflag, f)) break;
-    piv(j) = 1.0 / f;
-    iw(j) = 0;
-    w(j) = 0.0;
+    if (!ilu0_take_pivot(j, dropped, relax, delta, ipcflag, piv, iw, w)) break;
     ilu0_gather(il(j), il(j + 1), jl, al, iw, w);
     ilu0_gather(iu(j), iu(j + 1), ju, au, iw, w);
   }

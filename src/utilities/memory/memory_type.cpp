@@ -1,5 +1,7 @@
 #include "utilities/memory/memory_type.hpp"
 
+#include <type_traits>
+
 namespace qv {
 
 bool MemoryType::memtype_mt_associated() const {
@@ -7,79 +9,58 @@ bool MemoryType::memtype_mt_associated() const {
          dbl1d.data() || dbl2d.data() || dbl3d.data();
 }
 
-const void* MemoryType::storage() const {
-  switch (kind) {
+namespace {
+
+// Calls f with the storage reference of the record's kind (a scalar pointer or an array view);
+// not at all for a record of no kind.
+template <class Record, class F>
+void visit_storage(Record& m, F&& f) {
+  switch (m.kind) {
     case MemKind::logical:
-      return logical_scalar;
+      return f(m.logical_scalar);
     case MemKind::int32:
-      return int_scalar;
+      return f(m.int_scalar);
     case MemKind::int64:
-      return long_scalar;
+      return f(m.long_scalar);
     case MemKind::dbl:
-      return dbl_scalar;
+      return f(m.dbl_scalar);
     case MemKind::str:
-      return str_scalar;
+      return f(m.str_scalar);
     case MemKind::str1d:
-      return str1d.data();
+      return f(m.str1d);
     case MemKind::int1d:
-      return int1d.data();
+      return f(m.int1d);
     case MemKind::int2d:
-      return int2d.data();
+      return f(m.int2d);
     case MemKind::int3d:
-      return int3d.data();
+      return f(m.int3d);
     case MemKind::dbl1d:
-      return dbl1d.data();
+      return f(m.dbl1d);
     case MemKind::dbl2d:
-      return dbl2d.data();
+      return f(m.dbl2d);
     case MemKind::dbl3d:
-      return dbl3d.data();
+      return f(m.dbl3d);
     case MemKind::none:
       break;
   }
-  return nullptr;
+}
+
+}  // namespace
+
+const void* MemoryType::storage() const {
+  const void* p = nullptr;
+  visit_storage(*this, [&p](const auto& ref) {
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(ref)>>) {
+      p = ref;
+    } else {
+      p = ref.data();
+    }
+  });
+  return p;
 }
 
 void MemoryType::clear_storage() {
-  switch (kind) {
-    case MemKind::logical:
-      logical_scalar = nullptr;
-      break;
-    case MemKind::int32:
-      int_scalar = nullptr;
-      break;
-    case MemKind::int64:
-      long_scalar = nullptr;
-      break;
-    case MemKind::dbl:
-      dbl_scalar = nullptr;
-      break;
-    case MemKind::str:
-      str_scalar = nullptr;
-      break;
-    case MemKind::str1d:
-      str1d = {};
-      break;
-    case MemKind::int1d:
-      int1d = {};
-      break;
-    case MemKind::int2d:
-      int2d = {};
-      break;
-    case MemKind::int3d:
-      int3d = {};
-      break;
-    case MemKind::dbl1d:
-      dbl1d = {};
-      break;
-    case MemKind::dbl2d:
-      dbl2d = {};
-      break;
-    case MemKind::dbl3d:
-      dbl3d = {};
-      break;
-    case MemKind::none:
-      break;
-  }
+  visit_storage(*this, [](auto& ref) { ref = {}; });
 }
 
 std::string MemoryType::data_type() const {

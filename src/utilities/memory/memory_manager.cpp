@@ -842,28 +842,20 @@ void mem_reallocate(Array2<double>& a, int ncol, int nrow, std::string_view name
 
 // ---- copies -------------------------------------------------------------------------------
 
-void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view path) {
-  copyptr_array(a, name, path, std::nullopt);
-}
-void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view path,
+                 std::optional<std::string_view> copy_path) {
   copyptr_array(a, name, path, copy_path);
 }
-void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view path) {
-  copyptr_array(a, name, path, std::nullopt);
-}
-void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view path,
+                 std::optional<std::string_view> copy_path) {
   copyptr_array(a, name, path, copy_path);
 }
-void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view path) {
-  copyptr_array(a, name, path, std::nullopt);
-}
-void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view path,
+                 std::optional<std::string_view> copy_path) {
   copyptr_array(a, name, path, copy_path);
 }
-void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view path) {
-  copyptr_array(a, name, path, std::nullopt);
-}
-void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view path, std::string_view copy_path) {
+void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view path,
+                 std::optional<std::string_view> copy_path) {
   copyptr_array(a, name, path, copy_path);
 }
 

@@ -100,14 +100,14 @@ void mem_reallocate(Array2<double>& a, int ncol, int nrow, std::string_view name
 // Copies. With a copy path the copy is registered under the source's name and that path, owned
 // by the manager; without it the copy belongs to the caller, who releases it with the
 // mem_deallocate form that takes the array alone.
-void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view mem_path);
-void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
-void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view mem_path);
-void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
-void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view mem_path);
-void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
-void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_path);
-void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_path, std::string_view copy_path);
+void mem_copyptr(Array1<int>& a, std::string_view name, std::string_view mem_path,
+                 std::optional<std::string_view> copy_path = std::nullopt);
+void mem_copyptr(Array2<int>& a, std::string_view name, std::string_view mem_path,
+                 std::optional<std::string_view> copy_path = std::nullopt);
+void mem_copyptr(Array1<double>& a, std::string_view name, std::string_view mem_path,
+                 std::optional<std::string_view> copy_path = std::nullopt);
+void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_path,
+                 std::optional<std::string_view> copy_path = std::nullopt);
 // Copies the stored values into the caller's array, which must hold them all.
 void mem_copy_dbl1d(Array1<double>& a, std::string_view name, std::string_view mem_path);
 

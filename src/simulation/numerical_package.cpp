@@ -183,27 +183,27 @@ bool NumericalPackageType::npkg_next_period_block(const PeriodBlockSearch& searc
 }
 
 int NumericalPackageType::npkg_kper() {
-  return tdis().KPER ? *tdis().KPER : 0;
+  return tdis_value(tdis().KPER);
 }
 
 int NumericalPackageType::npkg_kstp() {
-  return tdis().KSTP ? *tdis().KSTP : 0;
+  return tdis_value(tdis().KSTP);
 }
 
 int NumericalPackageType::npkg_nper() {
-  return tdis().NPER ? *tdis().NPER : 0;
+  return tdis_value(tdis().NPER);
 }
 
 double NumericalPackageType::npkg_delt() {
-  return tdis().DELT ? *tdis().DELT : 0.0;
+  return tdis_value(tdis().DELT);
 }
 
 double NumericalPackageType::npkg_pertim() {
-  return tdis().PERTIM ? *tdis().PERTIM : 0.0;
+  return tdis_value(tdis().PERTIM);
 }
 
 double NumericalPackageType::npkg_totim() {
-  return tdis().TOTIM ? *tdis().TOTIM : 0.0;
+  return tdis_value(tdis().TOTIM);
 }
 
 void NumericalPackageType::npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,

@@ -42,6 +42,14 @@ struct TdisState {
 
 TdisState& tdis();
 
+// The value of a time scalar of tdis(), 0 while the time discretization has not allocated it.
+inline int tdis_value(const int* p) {
+  return p ? *p : 0;
+}
+inline double tdis_value(const double* p) {
+  return p ? *p : 0.0;
+}
+
 void tdis_cr(std::string_view fname);
 void tdis_set_counters();
 void tdis_set_timestep();

@@ -62,15 +62,13 @@ struct TsStepTimes {
 };
 inline TsStepTimes ts_step_times() {
   const TdisState& t = tdis();
-  auto d = [](const double* p) { return p ? *p : 0.0; };
-  auto i = [](const int* p) { return p ? *p : 0; };
   TsStepTimes s;
-  s.t0 = d(t.TOTIMC);
-  s.t1 = s.t0 + d(t.DELT);
-  s.kper = i(t.KPER);
-  s.kstp = i(t.KSTP);
-  s.totimsav = d(t.TOTIMSAV);
-  s.totim = d(t.TOTIM);
+  s.t0 = tdis_value(t.TOTIMC);
+  s.t1 = s.t0 + tdis_value(t.DELT);
+  s.kper = tdis_value(t.KPER);
+  s.kstp = tdis_value(t.KSTP);
+  s.totimsav = tdis_value(t.TOTIMSAV);
+  s.totim = tdis_value(t.TOTIM);
   return s;
 }
 

@@ -111,6 +111,15 @@ TEST_F(Tdis, SteepSeriesOfManyStepsStaysFinite) {
   EXPECT_LT(d, 1e-300);
 }
 
+TEST(TdisValue, ZeroUntilAllocatedThenTheValue) {
+  EXPECT_EQ(tdis_value(static_cast<const int*>(nullptr)), 0);
+  EXPECT_EQ(tdis_value(static_cast<const double*>(nullptr)), 0.0);
+  const int kper = -3;
+  const double delt = 2.5e-7;
+  EXPECT_EQ(tdis_value(&kper), -3);
+  EXPECT_EQ(tdis_value(&delt), 2.5e-7);
+}
+
 struct CheckCase {
   const char* name;
   std::vector<Period> periods;

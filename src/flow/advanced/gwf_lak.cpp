@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -230,21 +231,14 @@ void LakType::bnd_da() {
     for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     tables_allocated_ = false;
   }
-  if (budobj) {
-    budobj->budobj_da();
-    budobj.reset();
-  }
+  adv_release(budobj);
   if (outlets_allocated_) {
     for (const auto& [a, name] : lak_outlet_int_arrays()) mem_deallocate(*a, name, p);
     for (const auto& [a, name] : lak_outlet_arrays()) mem_deallocate(*a, name, p);
     outlets_allocated_ = false;
   }
-  for (auto* t : {&stagetab, &pakcsvtab}) {
-    if (*t) {
-      (*t)->table_da();
-      t->reset();
-    }
-  }
+  adv_release(stagetab);
+  adv_release(pakcsvtab);
   for (int** s : {&iprhed, &istageout, &ibudgetout, &ipakcsv, &nlakes, &noutlets, &ntables}) mem_deallocate(*s);
   for (double** s : {&convlength, &convtime, &outdmax}) mem_deallocate(*s);
   for (int** s : {&igwhcopt, &iconvchk, &iconvresidchk}) mem_deallocate(*s);

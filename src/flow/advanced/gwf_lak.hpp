@@ -233,6 +233,8 @@ class LakType : public BndType, public BuyDensityTermsUser {
   double lak_outlet_sum(int ilak, int which, bool mover) const;
   // Observation ID reader.
   static void lak_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
+  // The step's value of an observation of the upper-case type at lake, outlet or connection jj.
+  double lak_obs_value(const std::string& type, int jj);
   // Opens the file of a FILEOUT option; false (error stored) when FILEOUT is missing.
   bool lak_fileout_option(const std::string& option, int& unit, bool binary);
   bool lakes_allocated_ = false;

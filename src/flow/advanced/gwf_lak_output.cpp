@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "output/obs.hpp"
 #include "utilities/binary_records.hpp"
@@ -197,11 +198,7 @@ void LakType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
 }
 
 void LakType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  if (icbcfl != 0 && *ibudgetout > 0) {
-    budobj->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(),
-                              *iout);
-  }
-  if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
 }
 
 void LakType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
@@ -257,11 +254,7 @@ void LakType::bnd_ot_dv(int idvsave, int idvprint) {
 
 namespace {
 
-struct LakObsType {
-  const char* name;
-  bool cumulative;
-};
-constexpr LakObsType kObsTypes[] = {
+constexpr AdvObsType kObsTypes[] = {
     {"stage", false},      {"ext-inflow", true},   {"outlet-inflow", true}, {"inflow", true},      {"from-mvr", true},
     {"rainfall", true},    {"runoff", true},       {"lak", true},           {"evaporation", true}, {"withdrawal", true},
     {"ext-outflow", true}, {"to-mvr", true},       {"storage", true},       {"constant", true},    {"outlet", true},
@@ -277,11 +270,7 @@ bool is_outlet_type(std::string_view t) {
 }  // namespace
 
 void LakType::bnd_df_obs() {
-  for (const LakObsType& t : kObsTypes) {
-    int indx = 0;
-    obs->store_obs_type(t.name, t.cumulative, indx);
-    obs->obs_data(indx).process_id = lak_process_obs_id;
-  }
+  adv_store_obs_types(*obs, kObsTypes, lak_process_obs_id);
 }
 
 void LakType::lak_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
@@ -369,67 +358,63 @@ void LakType::bnd_rp_obs() {
 
 void LakType::bnd_bd_obs() {
   if (!obs || obs->npakobs == 0) return;
-  obs->obs_reset_output_lines();
-  for (int i = 1; i <= obs->npakobs; ++i) {
-    ObserveType* o = obs->obs_get_item(i);
-    const std::string type = trim(o->type_id);
-    if (o->index_count == 0) obs->obs_store_value(*o, 3.0e30);
-    for (int k = 1; k <= o->index_count; ++k) {
-      const int jj = o->index_list[static_cast<std::size_t>(k - 1)];
-      double v = 3.0e30;
-      // The lake of the index: a lake, an outlet's draining lake or a connection's lake.
-      const int n = is_outlet_type(type) ? lakein(jj) : is_conn_type(type) ? imap(jj) : jj;
-      const bool active = iboundpak(n) != 0;
-      const bool mover = *imover == 1;
-      auto head_of = [&](int j) { return xnew(cellid(j)); };
-      if (type == "STAGE") {
-        if (active) v = xnewpak(n);
-      } else if (type == "EXT-INFLOW") {
-        if (active) v = lak_calc_inflow(n);
-      } else if (type == "OUTLET-INFLOW") {
-        if (active) v = lak_calc_outlet_inflow(n);
-      } else if (type == "INFLOW") {
-        if (active) v = lak_calc_inflow(n) + lak_calc_outlet_inflow(n);
-      } else if (type == "FROM-MVR") {
-        if (active && mover) v = mover_buffers->pakmvr_get_qfrommvr(n);
-      } else if (type == "RAINFALL") {
-        if (active) v = precip(n);
-      } else if (type == "RUNOFF") {
-        if (active) v = runoff(n);
-      } else if (type == "LAK") {
-        if (active) v = hcof(jj) != 0.0 ? -(xnewpak(n) - head_of(jj)) * hcof(jj) : -rhs(jj);
-      } else if (type == "EVAPORATION") {
-        if (active) v = evap(n);
-      } else if (type == "WITHDRAWAL") {
-        if (active) v = withr(n);
-      } else if (type == "EXT-OUTFLOW") {
-        if (active && lakeout(jj) == 0) {
-          v = simoutrate(jj);
-          if (v < 0.0 && mover) v += mover_buffers->pakmvr_get_qtomvr(jj);
-        }
-      } else if (type == "TO-MVR") {
-        if (active && mover) v = -std::abs(mover_buffers->pakmvr_get_qtomvr(jj));
-      } else if (type == "STORAGE") {
-        if (active) v = qsto(n);
-      } else if (type == "CONSTANT") {
-        if (active) v = chterm(n);
-      } else if (type == "OUTLET") {
-        if (active) v = simoutrate(jj);
-      } else if (type == "VOLUME") {
-        if (active) v = lak_calc_volume(n, xnewpak(n));
-      } else if (type == "SURFACE-AREA") {
-        if (active) v = lak_calc_surface_area(n, xnewpak(n));
-      } else if (type == "WETTED-AREA") {
-        if (active) v = lak_calc_conn_wetted_area(n, jj, xnewpak(n), head_of(jj));
-      } else if (type == "CONDUCTANCE") {
-        if (active) v = lak_calc_conn_conductance(n, jj, xnewpak(n), head_of(jj));
-      } else {
-        sim_store_error("Unrecognized observation type: " + type);
-      }
-      obs->obs_store_value(*o, v);
-    }
-  }
+  adv_store_obs_values(
+      *obs, [this](const ObserveType&, const std::string& type, int jj) { return lak_obs_value(type, jj); }, true);
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+double LakType::lak_obs_value(const std::string& type, int jj) {
+  double v = 3.0e30;
+  // The lake of the index: a lake, an outlet's draining lake or a connection's lake.
+  const int n = is_outlet_type(type) ? lakein(jj) : is_conn_type(type) ? imap(jj) : jj;
+  const bool active = iboundpak(n) != 0;
+  const bool mover = *imover == 1;
+  auto head_of = [&](int j) { return xnew(cellid(j)); };
+  if (type == "STAGE") {
+    if (active) v = xnewpak(n);
+  } else if (type == "EXT-INFLOW") {
+    if (active) v = lak_calc_inflow(n);
+  } else if (type == "OUTLET-INFLOW") {
+    if (active) v = lak_calc_outlet_inflow(n);
+  } else if (type == "INFLOW") {
+    if (active) v = lak_calc_inflow(n) + lak_calc_outlet_inflow(n);
+  } else if (type == "FROM-MVR") {
+    if (active && mover) v = mover_buffers->pakmvr_get_qfrommvr(n);
+  } else if (type == "RAINFALL") {
+    if (active) v = precip(n);
+  } else if (type == "RUNOFF") {
+    if (active) v = runoff(n);
+  } else if (type == "LAK") {
+    if (active) v = hcof(jj) != 0.0 ? -(xnewpak(n) - head_of(jj)) * hcof(jj) : -rhs(jj);
+  } else if (type == "EVAPORATION") {
+    if (active) v = evap(n);
+  } else if (type == "WITHDRAWAL") {
+    if (active) v = withr(n);
+  } else if (type == "EXT-OUTFLOW") {
+    if (active && lakeout(jj) == 0) {
+      v = simoutrate(jj);
+      if (v < 0.0 && mover) v += mover_buffers->pakmvr_get_qtomvr(jj);
+    }
+  } else if (type == "TO-MVR") {
+    if (active && mover) v = -std::abs(mover_buffers->pakmvr_get_qtomvr(jj));
+  } else if (type == "STORAGE") {
+    if (active) v = qsto(n);
+  } else if (type == "CONSTANT") {
+    if (active) v = chterm(n);
+  } else if (type == "OUTLET") {
+    if (active) v = simoutrate(jj);
+  } else if (type == "VOLUME") {
+    if (active) v = lak_calc_volume(n, xnewpak(n));
+  } else if (type == "SURFACE-AREA") {
+    if (active) v = lak_calc_surface_area(n, xnewpak(n));
+  } else if (type == "WETTED-AREA") {
+    if (active) v = lak_calc_conn_wetted_area(n, jj, xnewpak(n), head_of(jj));
+  } else if (type == "CONDUCTANCE") {
+    if (active) v = lak_calc_conn_conductance(n, jj, xnewpak(n), head_of(jj));
+  } else {
+    sim_store_error("Unrecognized observation type: " + type);
+  }
+  return v;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -14,10 +15,8 @@ namespace qv {
 
 void maw_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
-  auto p = std::make_unique<MawType>();
-  p->bnd_create(id, ibcnum, inunit, iout, namemodel, pakname, "MAW", "MAW", 4, 0);
-  *p->isadvpak = 1;
-  packobj = std::move(p);
+  bnd_make<MawType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "MAW", 4, 0);
+  *packobj->isadvpak = 1;
 }
 
 std::string MawType::maw_text() const {
@@ -241,14 +240,8 @@ void MawType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", p);
     wells_allocated_ = false;
   }
-  if (budobj) {
-    budobj->budobj_da();
-    budobj.reset();
-  }
-  if (head_table) {
-    head_table->table_da();
-    head_table.reset();
-  }
+  adv_release(budobj);
+  adv_release(head_table);
   if (positions_allocated_) {
     for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
     positions_allocated_ = false;

@@ -1,6 +1,7 @@
 // Observations of the multi-aquifer well package: types, identifiers resolved to wells or
 // connections in the first stress period, and the values of every step.
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_maw.hpp"
 #include "output/obs.hpp"
 #include "utilities/input_output.hpp"
@@ -11,11 +12,7 @@ namespace qv {
 
 namespace {
 
-struct MawObsType {
-  const char* name;
-  bool cumulative;
-};
-constexpr MawObsType kObsTypes[] = {{"head", false},       {"from-mvr", false},     {"maw", true},
+constexpr AdvObsType kObsTypes[] = {{"head", false},       {"from-mvr", false},     {"maw", true},
                                     {"rate", true},        {"rate-to-mvr", true},   {"fw-rate", true},
                                     {"fw-to-mvr", true},   {"storage", true},       {"constant", true},
                                     {"conductance", true}, {"fw-conductance", true}};
@@ -27,11 +24,7 @@ bool is_conn_type(std::string_view t) {
 }  // namespace
 
 void MawType::bnd_df_obs() {
-  for (const MawObsType& t : kObsTypes) {
-    int indx = 0;
-    obs->store_obs_type(t.name, t.cumulative, indx);
-    obs->obs_data(indx).process_id = maw_process_obs_id;
-  }
+  adv_store_obs_types(*obs, kObsTypes, maw_process_obs_id);
 }
 
 void MawType::maw_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
@@ -142,14 +135,8 @@ double MawType::maw_obs_value(const std::string& type, int jj) {
 
 void MawType::bnd_bd_obs() {
   if (obs && obs->npakobs > 0) {
-    obs->obs_reset_output_lines();
-    for (int i = 1; i <= obs->npakobs; ++i) {
-      ObserveType* o = obs->obs_get_item(i);
-      const std::string type = trim(o->type_id);
-      for (int k = 1; k <= o->index_count; ++k) {
-        obs->obs_store_value(*o, maw_obs_value(type, o->index_list[static_cast<std::size_t>(k - 1)]));
-      }
-    }
+    adv_store_obs_values(
+        *obs, [this](const ObserveType&, const std::string& type, int jj) { return maw_obs_value(type, jj); }, false);
     if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   }
   if (*ioutredflowcsv > 0) maw_write_redflow_csv();

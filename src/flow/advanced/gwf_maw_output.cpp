@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_maw.hpp"
 #include "utilities/binary_records.hpp"
 #include "utilities/number_format.hpp"
@@ -200,11 +201,7 @@ void MawType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
 }
 
 void MawType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  if (*ibudgetout != 0 && icbcfl != 0) {
-    budobj->budobj_save_flows(dis, *ibudgetout, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(),
-                              *iout);
-  }
-  if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
 }
 
 void MawType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -221,16 +222,9 @@ void SfrType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", memoryPath);
   }
   diversion_priority.clear();
-  if (budobj) {
-    budobj->budobj_da();
-    budobj.reset();
-  }
-  for (auto* t : {&stage_table, &convergence_table}) {
-    if (*t) {
-      (*t)->table_da();
-      t->reset();
-    }
-  }
+  adv_release(budobj);
+  adv_release(stage_table);
+  adv_release(convergence_table);
   for (int** p : {&iprhed, &istageout, &ibudgetout, &ipakcsv, &idiversions, &maxsfrpicard, &maxsfrit, &bditems,
                   &cbcauxitems, &nconn, &icheck, &iconvchk, &idense, &ianynone}) {
     mem_deallocate(*p);

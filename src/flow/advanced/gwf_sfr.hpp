@@ -150,6 +150,8 @@ class SfrType : public BndType, public BuyDensityTermsUser {
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
   void bnd_bd_obs() override;
+  // The step's value of an observation of the upper-case type at reach n.
+  double sfr_obs_value(const std::string& type, int n);
 
   // The reach solution and routing.
   virtual void sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update = true);

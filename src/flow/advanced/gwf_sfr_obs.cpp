@@ -2,6 +2,7 @@
 // boundary name, resolved in the first stress period and valued after every time step.
 #include <cmath>
 
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/input_output.hpp"
@@ -20,15 +21,11 @@ void sfr_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
 }
 
 void SfrType::bnd_df_obs() {
-  const std::pair<const char*, bool> types[] = {
+  constexpr AdvObsType types[] = {
       {"stage", false},      {"inflow", true},        {"ext-inflow", true},     {"rainfall", true}, {"runoff", true},
       {"evaporation", true}, {"outflow", true},       {"ext-outflow", true},    {"to-mvr", true},   {"from-mvr", true},
       {"sfr", true},         {"upstream-flow", true}, {"downstream-flow", true}};
-  for (const auto& [type, cumulative] : types) {
-    int indx = 0;
-    obs->store_obs_type(type, cumulative, indx);
-    obs->obs_data(indx).process_id = sfr_process_obs_id;
-  }
+  adv_store_obs_types(*obs, types, sfr_process_obs_id);
 }
 
 void SfrType::bnd_rp_obs() {
@@ -81,47 +78,44 @@ void SfrType::bnd_rp_obs() {
 
 void SfrType::bnd_bd_obs() {
   if (!obs || obs->npakobs == 0) return;
-  obs->obs_reset_output_lines();
-  const bool mover = *imover == 1 && mover_buffers;
-  for (int i = 1; i <= obs->npakobs; ++i) {
-    ObserveType* o = obs->obs_get_item(i);
-    const std::string type = trim(o->type_id);
-    for (int k = 1; k <= o->index_count; ++k) {
-      const int n = o->index_list[static_cast<std::size_t>(k - 1)];
-      double v = 0.0;
-      if (type == "STAGE") {
-        v = stage(n);
-      } else if (type == "TO-MVR") {
-        v = mover ? -std::abs(mover_buffers->pakmvr_get_qtomvr(n)) : DNODATA;
-      } else if (type == "FROM-MVR") {
-        v = mover ? mover_buffers->pakmvr_get_qfrommvr(n) : DNODATA;
-      } else if (type == "EXT-INFLOW") {
-        v = inflow(n);
-      } else if (type == "INFLOW") {
-        v = usflow(n);
-      } else if (type == "OUTFLOW") {
-        v = qoutflow(n);
-      } else if (type == "EXT-OUTFLOW") {
-        v = qextoutflow(n);
-      } else if (type == "RAINFALL") {
-        v = rain(n);
-      } else if (type == "RUNOFF") {
-        v = simrunoff(n);
-      } else if (type == "EVAPORATION") {
-        v = simevap(n);
-      } else if (type == "SFR") {
-        v = gwflow(n);
-      } else if (type == "UPSTREAM-FLOW") {
-        v = usflow(n) + (mover ? mover_buffers->pakmvr_get_qfrommvr(n) : 0.0);
-      } else if (type == "DOWNSTREAM-FLOW") {
-        v = -std::abs(dsflow(n));
-      } else {
-        sim_store_error(fixed_len("Unrecognized observation type: " + type, 100));
-      }
-      obs->obs_store_value(*o, v);
-    }
-  }
+  adv_store_obs_values(
+      *obs, [this](const ObserveType&, const std::string& type, int n) { return sfr_obs_value(type, n); }, false);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+double SfrType::sfr_obs_value(const std::string& type, int n) {
+  const bool mover = *imover == 1 && mover_buffers;
+  double v = 0.0;
+  if (type == "STAGE") {
+    v = stage(n);
+  } else if (type == "TO-MVR") {
+    v = mover ? -std::abs(mover_buffers->pakmvr_get_qtomvr(n)) : DNODATA;
+  } else if (type == "FROM-MVR") {
+    v = mover ? mover_buffers->pakmvr_get_qfrommvr(n) : DNODATA;
+  } else if (type == "EXT-INFLOW") {
+    v = inflow(n);
+  } else if (type == "INFLOW") {
+    v = usflow(n);
+  } else if (type == "OUTFLOW") {
+    v = qoutflow(n);
+  } else if (type == "EXT-OUTFLOW") {
+    v = qextoutflow(n);
+  } else if (type == "RAINFALL") {
+    v = rain(n);
+  } else if (type == "RUNOFF") {
+    v = simrunoff(n);
+  } else if (type == "EVAPORATION") {
+    v = simevap(n);
+  } else if (type == "SFR") {
+    v = gwflow(n);
+  } else if (type == "UPSTREAM-FLOW") {
+    v = usflow(n) + (mover ? mover_buffers->pakmvr_get_qfrommvr(n) : 0.0);
+  } else if (type == "DOWNSTREAM-FLOW") {
+    v = -std::abs(dsflow(n));
+  } else {
+    sim_store_error(fixed_len("Unrecognized observation type: " + type, 100));
+  }
+  return v;
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "output/budget_object.hpp"
 #include "utilities/binary_records.hpp"
@@ -331,23 +332,18 @@ void SfrType::sfr_fill_budobj() {
 }
 
 void SfrType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  const int ibinun = *ibudgetout != 0 && icbcfl != 0 ? *ibudgetout : 0;
-  if (ibinun > 0) {
-    budobj->budobj_save_flows(dis, ibinun, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(), *iout);
-  }
-  if (ibudfl != 0 && *iprflow != 0) {
-    if (*ianynone > 0) {
-      std::vector<std::string> cellids(static_cast<std::size_t>(*maxbound));
-      for (int n = 1; n <= *maxbound; ++n) {
-        std::string s = "NONE";
-        if (igwfnode(n) > 0) dis->noder_to_string(igwfnode(n), s);
-        cellids[static_cast<std::size_t>(n - 1)] = fixed_len(s, 20);
-      }
-      budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper(), cellids);
-    } else {
-      budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+  const bool print = ibudfl != 0 && *iprflow != 0;
+  // A reach without a cell is named NONE in the flow table.
+  std::vector<std::string> cellids;
+  if (print && *ianynone > 0) {
+    cellids.resize(static_cast<std::size_t>(*maxbound));
+    for (int n = 1; n <= *maxbound; ++n) {
+      std::string s = "NONE";
+      if (igwfnode(n) > 0) dis->noder_to_string(igwfnode(n), s);
+      cellids[static_cast<std::size_t>(n - 1)] = fixed_len(s, 20);
     }
   }
+  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, print, cellids);
 }
 
 void SfrType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {

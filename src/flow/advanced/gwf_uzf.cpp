@@ -7,6 +7,7 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_adv_convergence.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "output/budget.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
@@ -29,9 +30,10 @@ std::span<const double> span_of(const Array1<double>& a) {
 }
 
 // The observation types in their registration order; all but the last are cumulative.
-constexpr std::string_view kObsTypes[] = {"uzf-gwrch",    "uzf-gwd",  "uzf-gwd-to-mvr",   "uzf-gwet",
-                                          "infiltration", "from-mvr", "rej-inf",          "rej-inf-to-mvr",
-                                          "uzet",         "storage",  "net-infiltration", "water-content"};
+constexpr AdvObsType kObsTypes[] = {{"uzf-gwrch", true}, {"uzf-gwd", true},          {"uzf-gwd-to-mvr", true},
+                                    {"uzf-gwet", true},  {"infiltration", true},     {"from-mvr", true},
+                                    {"rej-inf", true},   {"rej-inf-to-mvr", true},   {"uzet", true},
+                                    {"storage", true},   {"net-infiltration", true}, {"water-content", false}};
 
 }  // namespace
 
@@ -813,11 +815,7 @@ void UzfType::uzf_fill_budobj() {
 }
 
 void UzfType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  const int ibinun = icbcfl != 0 ? *ibudgetout : 0;
-  if (ibinun > 0) {
-    budobj->budobj_save_flows(dis, ibinun, npkg_kstp(), npkg_kper(), npkg_delt(), npkg_pertim(), npkg_totim(), *iout);
-  }
-  if (ibudfl != 0 && *iprflow != 0) budobj->budobj_write_flowtable(dis, npkg_kstp(), npkg_kper());
+  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
 }
 
 void UzfType::bnd_ot_dv(int idvsave, int) {
@@ -835,13 +833,9 @@ void UzfType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 // ---- observations ---------------------------------------------------------------------------
 
 void UzfType::bnd_df_obs() {
-  for (std::string_view t : kObsTypes) {
-    int indx = 0;
-    obs->store_obs_type(t, t != "water-content", indx);
-    obs->obs_data(indx).process_id = [this](ObserveType& o, DisBaseType* grid, int inunitobs, int iout_obs) {
-      uzf_process_obs_id(o, grid, inunitobs, iout_obs);
-    };
-  }
+  adv_store_obs_types(*obs, kObsTypes, [this](ObserveType& o, DisBaseType* grid, int inunitobs, int iout_obs) {
+    uzf_process_obs_id(o, grid, inunitobs, iout_obs);
+  });
 }
 
 void UzfType::uzf_process_obs_id(ObserveType& obsrv, DisBaseType*, int inunitobs, int) {
@@ -932,45 +926,42 @@ void UzfType::bnd_bd_obs() {
   // observations.
   uzf_solve(false);
   if (!obs || obs->npakobs == 0) return;
-  obs->obs_reset_output_lines();
-  for (int i = 1; i <= obs->npakobs; ++i) {
-    ObserveType* o = obs->obs_get_item(i);
-    for (int k = 1; k <= o->index_count; ++k) {
-      const int n = o->index_list[static_cast<std::size_t>(k - 1)];
-      const auto c = static_cast<std::size_t>(n - 1);
-      const std::string& t = o->type_id;
-      double v = DNODATA;
-      if (t == "UZF-GWRCH") {
-        v = rch(n);
-      } else if (t == "UZF-GWD") {
-        v = -std::fabs(gwd_net[c]);
-      } else if (t == "UZF-GWD-TO-MVR") {
-        if (*imover == 1) v = -std::fabs(gwdtomvr(n));
-      } else if (t == "UZF-GWET") {
-        if (*igwetflag > 0) v = -std::fabs(gwet(n));
-      } else if (t == "INFILTRATION") {
-        v = appliedinf(n);
-      } else if (t == "FROM-MVR") {
-        if (*imover == 1) v = mover_buffers->pakmvr_get_qfrommvr(n);
-      } else if (t == "REJ-INF") {
-        v = -std::fabs(rejinf_net[c]);
-      } else if (t == "REJ-INF-TO-MVR") {
-        if (*imover == 1) v = -std::fabs(rejinftomvr(n));
-      } else if (t == "UZET") {
-        if (*ietflag != 0) v = -std::fabs(uzet(n));
-      } else if (t == "STORAGE") {
-        v = -qsto(n);
-      } else if (t == "NET-INFILTRATION") {
-        v = infiltration(n);
-      } else if (t == "WATER-CONTENT") {
-        v = cellgroup.uzc_get_water_content_at_depth(n, obs_depth_[o]);
-      } else {
-        sim_store_error("Unrecognized observation type: " + trim(t));
-      }
-      obs->obs_store_value(*o, v);
-    }
-  }
+  adv_store_obs_values(
+      *obs, [this](const ObserveType& o, const std::string& t, int n) { return uzf_obs_value(o, t, n); }, false);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+double UzfType::uzf_obs_value(const ObserveType& o, const std::string& t, int n) {
+  const auto c = static_cast<std::size_t>(n - 1);
+  double v = DNODATA;
+  if (t == "UZF-GWRCH") {
+    v = rch(n);
+  } else if (t == "UZF-GWD") {
+    v = -std::fabs(gwd_net[c]);
+  } else if (t == "UZF-GWD-TO-MVR") {
+    if (*imover == 1) v = -std::fabs(gwdtomvr(n));
+  } else if (t == "UZF-GWET") {
+    if (*igwetflag > 0) v = -std::fabs(gwet(n));
+  } else if (t == "INFILTRATION") {
+    v = appliedinf(n);
+  } else if (t == "FROM-MVR") {
+    if (*imover == 1) v = mover_buffers->pakmvr_get_qfrommvr(n);
+  } else if (t == "REJ-INF") {
+    v = -std::fabs(rejinf_net[c]);
+  } else if (t == "REJ-INF-TO-MVR") {
+    if (*imover == 1) v = -std::fabs(rejinftomvr(n));
+  } else if (t == "UZET") {
+    if (*ietflag != 0) v = -std::fabs(uzet(n));
+  } else if (t == "STORAGE") {
+    v = -qsto(n);
+  } else if (t == "NET-INFILTRATION") {
+    v = infiltration(n);
+  } else if (t == "WATER-CONTENT") {
+    v = cellgroup.uzc_get_water_content_at_depth(n, obs_depth_[&o]);
+  } else {
+    sim_store_error("Unrecognized observation type: " + trim(t));
+  }
+  return v;
 }
 
 // ---- release --------------------------------------------------------------------------------
@@ -978,16 +969,10 @@ void UzfType::bnd_bd_obs() {
 void UzfType::bnd_da() {
   cellgroup.uzc_da();
   workgroup.uzc_da();
-  if (budobj) {
-    budobj->budobj_da();
-    budobj.reset();
-  }
+  adv_release(budobj);
   bdtxt.clear();
   cellboundname.clear();
-  if (csvtable) {
-    csvtable->table_da();
-    csvtable.reset();
-  }
+  adv_release(csvtable);
   if (arrays_allocated_) {
     arrays_allocated_ = false;
     mem_deallocate(igwfnode);

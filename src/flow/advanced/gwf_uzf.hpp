@@ -119,6 +119,8 @@ class UzfType : public BndType {
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
   void bnd_bd_obs() override;
+  // The step's value of observation o of the upper-case type t at cell n.
+  double uzf_obs_value(const ObserveType& o, const std::string& t, int n);
   void uzf_process_obs_id(ObserveType& obsrv, DisBaseType* grid, int inunitobs, int iout_obs);
 
   // Seepage and rejected infiltration net of the mover, as the flow phase left them (the

@@ -1,0 +1,50 @@
+#include "flow/advanced/gwf_adv_shared.hpp"
+
+#include "simulation/numerical_package.hpp"
+#include "utilities/strings.hpp"
+
+namespace qv {
+
+void adv_store_obs_types(ObsType& obs, std::span<const AdvObsType> types, const ObsIdReader& process_id) {
+  for (const AdvObsType& t : types) {
+    int indx = 0;
+    obs.store_obs_type(t.name, t.cumulative, indx);
+    obs.obs_data(indx).process_id = process_id;
+  }
+}
+
+void adv_store_obs_values(ObsType& obs, const AdvObsValue& value_of, bool nodata_without_index) {
+  obs.obs_reset_output_lines();
+  for (int i = 1; i <= obs.npakobs; ++i) {
+    ObserveType* o = obs.obs_get_item(i);
+    const std::string type = trim(o->type_id);
+    if (nodata_without_index && o->index_count == 0) obs.obs_store_value(*o, 3.0e30);
+    for (int k = 1; k <= o->index_count; ++k) {
+      obs.obs_store_value(*o, value_of(*o, type, o->index_list[static_cast<std::size_t>(k - 1)]));
+    }
+  }
+}
+
+void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudgetout, int iout, bool save, bool print,
+                          std::span<const std::string> cellids) {
+  using P = NumericalPackageType;
+  if (save && ibudgetout > 0) {
+    budobj.budobj_save_flows(dis, ibudgetout, P::npkg_kstp(), P::npkg_kper(), P::npkg_delt(), P::npkg_pertim(),
+                             P::npkg_totim(), iout);
+  }
+  if (print) budobj.budobj_write_flowtable(dis, P::npkg_kstp(), P::npkg_kper(), cellids);
+}
+
+void adv_release(std::unique_ptr<BudgetObjectType>& budobj) {
+  if (!budobj) return;
+  budobj->budobj_da();
+  budobj.reset();
+}
+
+void adv_release(std::unique_ptr<TableType>& table) {
+  if (!table) return;
+  table->table_da();
+  table.reset();
+}
+
+}  // namespace qv

@@ -1,0 +1,47 @@
+#pragma once
+// What the lake, well, stream and unsaturated-zone packages do alike with their observations
+// and their own output objects: the observation types registered from one table, the values
+// of a step stored index by index, the package's budget object saved and printed, and the
+// output objects released.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "output/budget_object.hpp"
+#include "output/obs.hpp"
+#include "output/observe.hpp"
+#include "utilities/table.hpp"
+
+namespace qv {
+
+class DisBaseType;
+
+// One observation type of a package: its name and whether values stored within a step add up.
+struct AdvObsType {
+  const char* name;
+  bool cumulative;
+};
+
+// Registers every type of the table, each read by the package's ID reader.
+void adv_store_obs_types(ObsType& obs, std::span<const AdvObsType> types, const ObsIdReader& process_id);
+
+// The value of an observation (with its upper-case type) at the package's index j.
+using AdvObsValue = std::function<double(const ObserveType& o, const std::string& type, int j)>;
+
+// The values of a step: the output lines reset, then each index of each observation stores
+// value_of(o, type, j) in turn. An observation without an index stores the no-data value when
+// nodata_without_index is set and nothing otherwise.
+void adv_store_obs_values(ObsType& obs, const AdvObsValue& value_of, bool nodata_without_index);
+
+// The package's own flows of a step: saved to the budget file ibudgetout (when there is one
+// and the model saves budgets this step), then printed as a flow table when asked; cellids
+// names the cells of the table's rows where the default names do not fit.
+void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudgetout, int iout, bool save, bool print,
+                          std::span<const std::string> cellids = {});
+
+// Releases an output object of the package, if it has one.
+void adv_release(std::unique_ptr<BudgetObjectType>& budobj);
+void adv_release(std::unique_ptr<TableType>& table);
+
+}  // namespace qv

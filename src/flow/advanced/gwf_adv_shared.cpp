@@ -35,6 +35,11 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
   if (print) budobj.budobj_write_flowtable(dis, P::npkg_kstp(), P::npkg_kper(), cellids);
 }
 
+void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux) {
+  for (int i = 1; i <= n; ++i)
+    term.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(naux)));
+}
+
 void adv_release(std::unique_ptr<BudgetObjectType>& budobj) {
   if (!budobj) return;
   budobj->budobj_da();

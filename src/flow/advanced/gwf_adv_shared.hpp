@@ -9,8 +9,10 @@
 #include <string>
 
 #include "output/budget_object.hpp"
+#include "output/budget_term.hpp"
 #include "output/obs.hpp"
 #include "output/observe.hpp"
+#include "utilities/memory/array_views.hpp"
 #include "utilities/table.hpp"
 
 namespace qv {
@@ -39,6 +41,10 @@ void adv_store_obs_values(ObsType& obs, const AdvObsValue& value_of, bool nodata
 // names the cells of the table's rows where the default names do not fit.
 void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudgetout, int iout, bool save, bool print,
                           std::span<const std::string> cellids = {});
+
+// The AUXILIARY term of the budget object: for each of the first n entries, the naux
+// auxiliary values of its column of auxvar.
+void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux);
 
 // Releases an output object of the package, if it has one.
 void adv_release(std::unique_ptr<BudgetObjectType>& budobj);

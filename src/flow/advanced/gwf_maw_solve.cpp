@@ -370,29 +370,28 @@ void MawType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& /*ia*/,
       double cmaw = 0.0, cterm = 0.0, term = 0.0, flow = 0.0, term2 = 0.0;
       maw_calc_conn_exchange(n, j, icflow, cmaw, cterm, term, flow, &term2);
       const bool active = well_ibound(n) > 0;
+      // Where both heads drive the flow, tw is the term of the well head and tc that of the
+      // cell head: term and term2 with the well above the cell, the other way round below it.
+      auto both_heads = [&](double tw, double tc) {
+        if (active) {
+          a(d) += tw;
+          a(o) += tc;
+        }
+        a(sd) -= tc;
+        a(so) -= tw;
+        return tw * hmaw + tc * hgwf;
+      };
       double rterm = 0.0;
       if (hmaw > hgwf) {
         if (icflow == 1) {
-          rterm = term * hmaw + term2 * hgwf;
-          if (active) {
-            a(d) += term;
-            a(o) += term2;
-          }
-          a(sd) -= term2;
-          a(so) -= term;
+          rterm = both_heads(term, term2);
         } else {
           rterm = term * hmaw;
           a(d) += term;
           if (ibound(node) > 0) a(so) -= term;
         }
       } else if (icflow == 1) {
-        rterm = term2 * hmaw + term * hgwf;
-        if (active) {
-          a(d) += term2;
-          a(o) += term;
-        }
-        a(sd) -= term;
-        a(so) -= term2;
+        rterm = both_heads(term2, term);
       } else {
         rterm = term * hgwf;
         if (active) a(o) += term;

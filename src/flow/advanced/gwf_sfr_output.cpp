@@ -324,9 +324,7 @@ void SfrType::sfr_fill_budobj() {
     for (int n = 1; n <= nr; ++n) tomvr.budterm_update_term(n, n, -std::abs(mover_outflow(n)));
   }
   if (*naux > 0) {
-    BudgetTermType& aux = next(nr);
-    for (int n = 1; n <= nr; ++n)
-      aux.budterm_update_term(n, n, 0.0, std::span<const double>(&auxvar(1, n), static_cast<std::size_t>(*naux)));
+    adv_fill_aux_term(next(nr), auxvar, nr, *naux);
   }
   budobj->budobj_accumulate_terms();
 }

@@ -807,9 +807,7 @@ void UzfType::uzf_fill_budobj() {
     for (int i = 1; i <= n; ++i) t2.budterm_update_term(i, i, -std::fabs(rejinftomvr(i)));
   }
   if (*naux > 0) {
-    BudgetTermType& t = term(n);
-    for (int i = 1; i <= n; ++i)
-      t.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(*naux)));
+    adv_fill_aux_term(term(n), auxvar, n, *naux);
   }
   budobj->budobj_accumulate_terms();
 }

@@ -84,5 +84,30 @@ TEST_F(AdvSharedTest, ValuesAreStoredIndexByIndex) {
   }
 }
 
+TEST_F(AdvSharedTest, AuxiliaryTermTakesEachEntrysColumn) {
+  struct Case {
+    int n;
+    int naux;
+    std::vector<double> aux_values;  // naux values of each of the first n entries in turn
+  };
+  // Three entries of two auxiliary values each, column by column.
+  std::vector<double> data = {1.0, -1.0, 2.0, -2.0, 3.0, -3.0};
+  const Array2<double> auxvar(data.data(), 2, 3);
+  for (const Case& c : {Case{3, 2, {1.0, -1.0, 2.0, -2.0, 3.0, -3.0}}, Case{2, 2, {1.0, -1.0, 2.0, -2.0}},
+                        Case{3, 1, {1.0, 2.0, 3.0}}}) {
+    BudgetTermType t;
+    t.budterm_initialize("       AUXILIARY", "M", "P", "M", "P", 3, false, false, c.naux);
+    t.budterm_reset(c.n);
+    adv_fill_aux_term(t, auxvar, c.n, c.naux);
+    ASSERT_EQ(t.budterm_get_nlist(), c.n);
+    for (int i = 1; i <= c.n; ++i) {
+      EXPECT_EQ(t.budterm_get_id1(i), i);
+      EXPECT_EQ(t.budterm_get_id2(i), i);
+      EXPECT_EQ(t.budterm_get_flow(i), 0.0);
+    }
+    EXPECT_EQ(std::vector<double>(t.aux_values.begin(), t.aux_values.begin() + c.n * c.naux), c.aux_values) << c.n;
+  }
+}
+
 }  // namespace
 }  // namespace qv

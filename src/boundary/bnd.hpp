@@ -56,6 +56,10 @@ struct BndLabels {
 
 class BndType : public NumericalPackageType {
  public:
+  // The AUXILIARY setting of item n in an advanced package's PERIOD block: the value or time
+  // series after the auxiliary name goes to itemaux(k, n) of the variable of that name; another
+  // name reads nothing more.
+  void bnd_read_item_aux(int n, const Array2<double>& itemaux);
   std::string* listlabel = nullptr;  // LISTLABEL: heading of the list echo (500 characters)
   std::string text;                  // budget text, 16 characters, right-justified
   Array1<std::string> auxname;       // AUXNAME (NAUX)
@@ -224,10 +228,6 @@ class BndType : public NumericalPackageType {
   // first(n) to first(n + 1) - 1 (to entry n alone without first), except the variables marked
   // NOUPDATEAUXVAR.
   void bnd_copy_item_aux(const Array2<double>& itemaux, int nitems, const Array1<int>* first = nullptr);
-  // The AUXILIARY setting of item n in an advanced package's PERIOD block: the value or time
-  // series after the auxiliary name goes to itemaux(k, n) of the variable of that name; another
-  // name reads nothing more.
-  void bnd_read_item_aux(int n, const Array2<double>& itemaux);
   // Start of a child's coefficient phase: false when there are no entries; otherwise the
   // mover's iteration starts (pakmvr_cf) when asked.
   bool bnd_cf_begin(bool reset_mover);

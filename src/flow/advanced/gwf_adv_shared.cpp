@@ -1,6 +1,8 @@
 #include "flow/advanced/gwf_adv_shared.hpp"
 
+#include "boundary/bnd.hpp"
 #include "simulation/numerical_package.hpp"
+#include "timeseries/time_series_manager.hpp"
 #include "utilities/strings.hpp"
 
 namespace qv {
@@ -38,6 +40,11 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux) {
   for (int i = 1; i <= n; ++i)
     term.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(naux)));
+}
+
+void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var) {
+  const std::string word = pkg.parser.parser_get_string();
+  read_value_or_time_series_adv(word, row, col, elem, pkg.packName, kind, pkg.ts_manager.get(), *pkg.iprpak, var);
 }
 
 void adv_release(std::unique_ptr<BudgetObjectType>& budobj) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "output/budget_object.hpp"
 #include "output/budget_term.hpp"
@@ -17,6 +18,7 @@
 
 namespace qv {
 
+class BndType;
 class DisBaseType;
 
 // One observation type of a package: its name and whether values stored within a step add up.
@@ -45,6 +47,10 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 // The AUXILIARY term of the budget object: for each of the first n entries, the naux
 // auxiliary values of its column of auxvar.
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux);
+
+// The next word of a row the package's parser reads: a number for the element elem (row, col
+// of its kind, BND or AUX), or the name of a time series it then follows under the name var.
+void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var);
 
 // Releases an output object of the package, if it has one.
 void adv_release(std::unique_ptr<BudgetObjectType>& budobj);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/constants.hpp"
@@ -503,9 +504,7 @@ void LakType::lak_read_outlets() {
       const std::pair<Array1<double>*, const char*> cols[] = {
           {&outinvert, "INVERT"}, {&outwidth, "WIDTH"}, {&outrough, "ROUGH"}, {&outslope, "SLOPE"}};
       for (const auto& [a, label] : cols) {
-        std::string text_in;
-        parser.parser_get_string(text_in);
-        read_value_or_time_series_adv(text_in, k, 1, &(*a)(k), packName, "BND", ts_manager.get(), *iprpak, label);
+        adv_read_row_value(*this, &(*a)(k), k, 1, "BND", label);
       }
     }
     unit_write(*iout, " END OF " + t + " OUTLETS");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "flow/advanced/gwf_adv_convergence.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
@@ -61,10 +62,8 @@ void LakType::lak_set_stressperiod(int number) {
   for (const LakeValue& v : lake_values) {
     if (keyword != v.keyword) continue;
     if (lak_check_period_ids(number, false) != 0) return;
-    std::string text_in;
-    parser.parser_get_string(text_in);
     double* elem = &(*v.member)(number);
-    read_value_or_time_series_adv(text_in, number, 1, elem, packName, "BND", ts_manager.get(), *iprpak, v.tsname);
+    adv_read_row_value(*this, elem, number, 1, "BND", v.tsname);
     if (v.check && *elem < 0.0) {
       std::string rate = v.check;
       rate[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rate[0])));
@@ -76,10 +75,7 @@ void LakType::lak_set_stressperiod(int number) {
   for (const auto& [kw, member] : outlet_values) {
     if (keyword != kw) continue;
     if (lak_check_period_ids(number, true) != 0) return;
-    std::string text_in;
-    parser.parser_get_string(text_in);
-    read_value_or_time_series_adv(text_in, number, 1, &(*member)(number), packName, "BND", ts_manager.get(), *iprpak,
-                                  kw);
+    adv_read_row_value(*this, &(*member)(number), number, 1, "BND", kw);
     return;
   }
   if (keyword == "AUXILIARY") {

@@ -2,6 +2,7 @@
 // the list of connections the well equations start from.
 #include <algorithm>
 
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_maw.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/input_output.hpp"
@@ -23,13 +24,9 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     if (!bnd_status_ibound(word, well_ibound(n)))
       sim_store_error("Unknown " + t + " maw status keyword: '" + word + "'.");
   } else if (keyword == "RATE") {
-    std::string w;
-    parser.parser_get_string(w);
-    read_value_or_time_series_adv(w, n, 1, &rate(n), packName, "BND", ts_manager.get(), *iprpak, "RATE");
+    adv_read_row_value(*this, &rate(n), n, 1, "BND", "RATE");
   } else if (keyword == "WELL_HEAD") {
-    std::string w;
-    parser.parser_get_string(w);
-    read_value_or_time_series_adv(w, n, 1, &well_head(n), packName, "BND", ts_manager.get(), *iprpak, "WELL_HEAD");
+    adv_read_row_value(*this, &well_head(n), n, 1, "BND", "WELL_HEAD");
     head(n) = well_head(n);
     if (bot(n) > well_head(n)) {
       maw_check_duplicate_value(

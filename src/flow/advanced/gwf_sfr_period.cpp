@@ -9,6 +9,7 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_adv_convergence.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -73,12 +74,10 @@ void SfrType::check_fraction_value(int j) {
 }
 
 void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
-  TimeSeriesManagerType* tsm = ts_manager.get();
   const std::string keyword = parser.parser_get_string_caps();
   // A value of the line: a number, or the name of a series that the element then follows.
-  auto value = [&](double* elem, int row, int col, std::string_view kind, std::string_view var) {
-    const std::string word = parser.parser_get_string();
-    read_value_or_time_series_adv(word, row, col, elem, packName, kind, tsm, *iprpak, var);
+  auto value = [this](double* elem, int row, std::string_view var) {
+    adv_read_row_value(*this, elem, row, 1, "BND", var);
   };
   // The settings that take one value of the reach: the keyword, its array and its variable name.
   const std::tuple<std::string_view, const Array1<double>*, std::string_view> reach_values[] = {
@@ -86,7 +85,7 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
       {"EVAPORATION", &evap, "EVAP"}, {"RUNOFF", &runoff, "RUNOFF"}, {"INFLOW", &inflow, "INFLOW"}};
   for (const auto& [kw, array, var] : reach_values) {
     if (keyword != kw) continue;
-    value(&(*array)(n), n, 1, "BND", var);
+    value(&(*array)(n), n, var);
     return;
   }
   if (keyword == "STATUS") {
@@ -105,11 +104,11 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
       sim_store_error("Reach  " + itoa(n) + " diversion number should be between 1 " + "and " + itoa(ndiv(n)) + ".");
     } else {
       const int j = iadiv(n) + i - 1;
-      value(&divflow(j), j, 1, "BND", "DIVFLOW");
+      value(&divflow(j), j, "DIVFLOW");
       check_fraction_value(j);
     }
   } else if (keyword == "UPSTREAM_FRACTION") {
-    value(&ustrf(n), n, 1, "BND", "USTRF");
+    value(&ustrf(n), n, "USTRF");
     check_fractions = 1;
   } else if (keyword == "AUXILIARY") {
     bnd_read_item_aux(n, rauxvar);

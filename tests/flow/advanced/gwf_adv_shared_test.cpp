@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "boundary/bnd_fixture.hpp"
+#include "boundary/wel.hpp"
 #include "output/fake_grid.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
@@ -107,6 +109,55 @@ TEST_F(AdvSharedTest, AuxiliaryTermTakesEachEntrysColumn) {
     }
     EXPECT_EQ(std::vector<double>(t.aux_values.begin(), t.aux_values.begin() + c.n * c.naux), c.aux_values) << c.n;
   }
+}
+
+// The row readers on a package with the auxiliaries CONC and TEMP, each row set as the
+// parser's current line.
+class AdvRowTest : public test::BndFixture {
+ protected:
+  void SetUp() override {
+    BndFixture::SetUp();
+    grid(2);
+    make(wel_cr, test::bnd_opts("  AUXILIARY conc temp\n") + test::bnd_dims(1) + test::bnd_period(1, "1 1 1 0.0\n"));
+  }
+  void row(const std::string& text) {
+    pkg->parser.line = text + " ";
+    pkg->parser.linepos = 1;
+  }
+};
+
+TEST_F(AdvRowTest, RowValueReadsTheNextWord) {
+  double v = 0.0;
+  row("  4.25 7.5");
+  adv_read_row_value(*pkg, &v, 1, 1, "BND", "RATE");
+  EXPECT_EQ(v, 4.25);
+  adv_read_row_value(*pkg, &v, 1, 1, "BND", "RATE");
+  EXPECT_EQ(v, 7.5);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AdvRowTest, AuxiliaryEntryGoesToItsColumn) {
+  struct Case {
+    const char* line;
+    std::vector<double> expect;  // aux of feature 2 after the entry: CONC, TEMP
+    const char* rest;            // the next word of the line after the entry
+  };
+  const Case cases[] = {
+      {"CONC 2.5 x", {2.5, -1.0}, "x"},
+      {"temp 7 y", {-1.0, 7.0}, "y"},
+      {"SALT 1.0", {-1.0, -1.0}, "1.0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> data(6, -1.0);
+    const Array2<double> aux(data.data(), 2, 3);
+    row(c.line);
+    pkg->bnd_read_item_aux(2, aux);
+    EXPECT_EQ((std::vector<double>{aux(1, 2), aux(2, 2)}), c.expect) << c.line;
+    EXPECT_EQ(data[0], -1.0) << c.line;
+    EXPECT_EQ(data[4], -1.0) << c.line;
+    EXPECT_EQ(pkg->parser.parser_get_string(), c.rest) << c.line;
+  }
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace

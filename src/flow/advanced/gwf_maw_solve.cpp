@@ -186,6 +186,13 @@ void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& j
   for (auto* a : {&idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) {
     for (int& v : *a) v = 0;
   }
+  // The position of column col in row r of the solution's matrix; 0 where the row has none.
+  auto position = [&](int r, int col) {
+    for (int k = iasln(r); k < iasln(r + 1); ++k) {
+      if (jasln(k) == col) return k;
+    }
+    return 0;
+  };
   const int base = *dis->nodes + *ioffset;
   int ipos = 0;
   for (int n = 1; n <= *nmawwells; ++n) {
@@ -193,29 +200,11 @@ void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& j
     const int r = moffset + idxlocnode(n);
     for (int j = 1; j <= ngwfnodes(n); ++j) {
       ++ipos;
-      const int col = moffset + maw_get_conn_node(n, j);
-      idxdglo(ipos) = iasln(r);
-      for (int k = iasln(r); k < iasln(r + 1); ++k) {
-        if (jasln(k) == col) {
-          idxoffdglo(ipos) = k;
-          break;
-        }
-      }
-    }
-  }
-  ipos = 0;
-  for (int n = 1; n <= *nmawwells; ++n) {
-    const int col = moffset + base + n;
-    for (int j = 1; j <= ngwfnodes(n); ++j) {
-      ++ipos;
       const int rc = moffset + maw_get_conn_node(n, j);
+      idxdglo(ipos) = iasln(r);
+      idxoffdglo(ipos) = position(r, rc);
       idxsymdglo(ipos) = iasln(rc);
-      for (int k = iasln(rc); k < iasln(rc + 1); ++k) {
-        if (jasln(k) == col) {
-          idxsymoffdglo(ipos) = k;
-          break;
-        }
-      }
+      idxsymoffdglo(ipos) = position(rc, r);
     }
   }
 }

@@ -3,7 +3,9 @@
 #include "boundary/bnd.hpp"
 #include "simulation/numerical_package.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
+#include "utilities/unit_table.hpp"
 
 namespace qv {
 
@@ -40,6 +42,16 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux) {
   for (int i = 1; i <= n; ++i)
     term.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(naux)));
+}
+
+bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing) {
+  if (!pkg.parser.parser_open_block(name, true, true)) {
+    sim_store_error(missing);
+    return false;
+  }
+  unit_write(*pkg.iout, "");
+  unit_write(*pkg.iout, " PROCESSING " + heading);
+  return true;
 }
 
 void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var) {

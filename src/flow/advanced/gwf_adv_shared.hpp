@@ -48,6 +48,10 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 // auxiliary values of its column of auxvar.
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux);
 
+// Opens the required block `name` of the package's file. Found, the listing gets a blank line
+// and " PROCESSING " + heading; not found, `missing` is stored as an error.
+bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing);
+
 // The next word of a row the package's parser reads: a number for the element elem (row, col
 // of its kind, BND or AUX), or the name of a time series it then follows under the name var.
 void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var);

@@ -107,11 +107,7 @@ void LakType::lak_read_lakes() {
 
   std::vector<int> nboundchk(static_cast<std::size_t>(std::max(nl, 0)), 0);
   int s = 0;
-  if (!parser.parser_open_block("PACKAGEDATA", true, true)) {
-    sim_store_error("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " PROCESSING " + t + " PACKAGEDATA");
+  if (adv_open_data_block(*this, "PACKAGEDATA", t + " PACKAGEDATA", "REQUIRED PACKAGEDATA BLOCK NOT FOUND.")) {
     std::vector<std::string> auxwords(static_cast<std::size_t>(*naux));
     for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
       nboundchk[static_cast<std::size_t>(n - 1)] += 1;
@@ -313,11 +309,7 @@ void LakType::lak_read_tables() {
   const int nl = *nlakes;
   std::vector<int> nboundchk(static_cast<std::size_t>(nl), 0);
   std::vector<LakeStageTableType> laketables(static_cast<std::size_t>(nl));
-  if (!parser.parser_open_block("TABLES", true, true)) {
-    sim_store_error("REQUIRED TABLES BLOCK NOT FOUND.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " PROCESSING " + t + " LAKE_TABLES");
+  if (adv_open_data_block(*this, "TABLES", t + " LAKE_TABLES", "REQUIRED TABLES BLOCK NOT FOUND.")) {
     int ntab = 0;
     for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
       nboundchk[static_cast<std::size_t>(n - 1)] += 1;

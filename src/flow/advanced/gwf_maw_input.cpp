@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_maw.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/constants.hpp"
@@ -71,11 +72,7 @@ void MawType::maw_read_wells() {
   std::vector<double> rad(nws, 1.0e20), bottom(nws, 1.0e20);
   std::vector<int> eqn(nws, 0), nconn(nws, 0);
   int ntotal = 0;
-  if (!parser.parser_open_block("PACKAGEDATA", true, true)) {
-    sim_store_error("Required packagedata block not found.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " PROCESSING " + t + " PACKAGEDATA");
+  if (adv_open_data_block(*this, "PACKAGEDATA", t + " PACKAGEDATA", "Required packagedata block not found.")) {
     for (int n = 0; parser.parser_next_numbered_line(n, nw, [&](int) { return range_message(nw); });) {
       const auto k = static_cast<std::size_t>(n - 1);
       nboundchk[k] += 1;
@@ -174,11 +171,7 @@ void MawType::maw_read_well_connections() {
   int ntop = 0;
   int nbot = 0;
   int nwbot = 0;
-  if (!parser.parser_open_block("CONNECTIONDATA", true, true)) {
-    sim_store_error("Required connectiondata block not found.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " PROCESSING " + t + " CONNECTIONDATA");
+  if (adv_open_data_block(*this, "CONNECTIONDATA", t + " CONNECTIONDATA", "Required connectiondata block not found.")) {
     for (int n = 0; parser.parser_next_numbered_line(n, nw, [&](int) { return range_message(nw); });) {
       const int j = parser.parser_get_integer();
       if (j < 1 || j > ngwfnodes(n)) {

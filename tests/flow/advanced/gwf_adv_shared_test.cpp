@@ -160,5 +160,20 @@ TEST_F(AdvRowTest, AuxiliaryEntryGoesToItsColumn) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(AdvRowTest, DataBlockIsEchoedOrItsAbsenceStored) {
+  ASSERT_TRUE(adv_open_data_block(*pkg, "PERIOD", "WEL PERIODS", "Required period block not found."));
+  std::vector<std::string> lst = listing();
+  ASSERT_GE(lst.size(), 2u);
+  EXPECT_EQ(lst[lst.size() - 2], "");
+  EXPECT_EQ(lst.back(), " PROCESSING WEL PERIODS");
+  ASSERT_TRUE(pkg->parser.parser_next_line());
+  EXPECT_FALSE(pkg->parser.parser_next_line());
+  EXPECT_TRUE(errors().empty());
+  // At the end of the file the block is not found: the error only, no echo.
+  EXPECT_FALSE(adv_open_data_block(*pkg, "PERIOD", "WEL PERIODS", "Required period block not found."));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Required period block not found."}));
+  EXPECT_EQ(listing().size(), lst.size());
+}
+
 }  // namespace
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "boundary/bnd.hpp"
 #include "simulation/numerical_package.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/binary_records.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -42,6 +43,22 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux) {
   for (int i = 1; i <= n; ++i)
     term.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(naux)));
+}
+
+void adv_setup_feature_table(std::unique_ptr<TableType>& table, std::string_view pakname, const std::string& title,
+                             int nfeatures, int iout, int name_width, std::span<const AdvColumn> columns) {
+  const int ncol = (name_width > 0 ? 1 : 0) + 1 + static_cast<int>(columns.size());
+  table_cr(table, pakname, title);
+  table->table_df(nfeatures, ncol, iout, true);
+  if (name_width > 0) table->table_initialize_column("NAME", name_width, 0);
+  table->table_initialize_column("NUMBER", 10, 1);
+  for (const AdvColumn& c : columns) table->table_initialize_column(c.heading, c.width, c.alignment);
+}
+
+void adv_save_feature_values(const Array1<double>& values, std::string_view text, int nfeatures, int unit) {
+  using P = NumericalPackageType;
+  io_write_binary_array(std::span<const double>(values.data(), static_cast<std::size_t>(values.size())), text,
+                        P::npkg_kstp(), P::npkg_kper(), P::npkg_pertim(), P::npkg_totim(), nfeatures, 1, 1, unit);
 }
 
 bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing) {

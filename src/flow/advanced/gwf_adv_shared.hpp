@@ -48,6 +48,22 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 // auxiliary values of its column of auxvar.
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux);
 
+// A value column of a package's table: heading, width and alignment as
+// TableType::table_initialize_column takes them.
+struct AdvColumn {
+  const char* heading;
+  int width;
+  int alignment;
+};
+
+// The table of the package's features printed after a step: a NAME column name_width wide
+// where the features have names (name_width > 0), the feature NUMBER, then the value columns.
+void adv_setup_feature_table(std::unique_ptr<TableType>& table, std::string_view pakname, const std::string& title,
+                             int nfeatures, int iout, int name_width, std::span<const AdvColumn> columns);
+
+// One value of each feature saved to the binary file `unit` as one array record named text.
+void adv_save_feature_values(const Array1<double>& values, std::string_view text, int nfeatures, int unit);
+
 // Opens the required block `name` of the package's file. Found, the listing gets a blank line
 // and " PROCESSING " + heading; not found, `missing` is stored as an error.
 bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing);

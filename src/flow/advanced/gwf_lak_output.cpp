@@ -209,16 +209,10 @@ void LakType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 
 void LakType::lak_setup_stage_table() {
   if (*iprhed <= 0) return;
-  const int ntabcol = *inamedbound == 1 ? 6 : 5;
   const std::string title = lak_text() + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
-  table_cr(stagetab, packName, title);
-  stagetab->table_df(*nlakes, ntabcol, *iout, true);
-  if (*inamedbound == 1) stagetab->table_initialize_column("NAME", 20, 0);
-  stagetab->table_initialize_column("NUMBER", 10, 1);
-  stagetab->table_initialize_column("STAGE", 12, 1);
-  stagetab->table_initialize_column("SURFACE AREA", 12, 1);
-  stagetab->table_initialize_column("WETTED AREA", 12, 1);
-  stagetab->table_initialize_column("VOLUME", 12, 1);
+  constexpr AdvColumn columns[] = {
+      {"STAGE", 12, 1}, {"SURFACE AREA", 12, 1}, {"WETTED AREA", 12, 1}, {"VOLUME", 12, 1}};
+  adv_setup_feature_table(stagetab, packName, title, *nlakes, *iout, *inamedbound == 1 ? 20 : 0, columns);
 }
 
 void LakType::bnd_ot_dv(int idvsave, int idvprint) {
@@ -232,9 +226,7 @@ void LakType::bnd_ot_dv(int idvsave, int idvprint) {
       }
       dbuff(n) = v;
     }
-    io_write_binary_array(std::span<const double>(dbuff.data(), static_cast<std::size_t>(dbuff.size())),
-                          "           STAGE", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(), *nlakes, 1, 1,
-                          *istageout);
+    adv_save_feature_values(dbuff, "           STAGE", *nlakes, *istageout);
   }
   if (idvprint != 0 && *iprhed != 0) {
     stagetab->table_set_kstpkper(npkg_kstp(), npkg_kper());

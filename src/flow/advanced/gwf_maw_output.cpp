@@ -210,13 +210,9 @@ void MawType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 
 void MawType::maw_setup_head_table() {
   if (*iprhed <= 0) return;
-  const bool names = *inamedbound != 0;
   const std::string title = maw_text() + " PACKAGE (" + trim(packName) + ") HEADS FOR EACH CONTROL VOLUME";
-  table_cr(head_table, packName, title);
-  head_table->table_df(*nmawwells, names ? 3 : 2, *iout, true);
-  if (names) head_table->table_initialize_column("NAME", 20, 0);
-  head_table->table_initialize_column("NUMBER", 10, 1);
-  head_table->table_initialize_column("HEAD", 12, 1);
+  constexpr AdvColumn columns[] = {{"HEAD", 12, 1}};
+  adv_setup_feature_table(head_table, packName, title, *nmawwells, *iout, *inamedbound != 0 ? 20 : 0, columns);
 }
 
 void MawType::bnd_ot_dv(int idvsave, int idvprint) {
@@ -230,9 +226,7 @@ void MawType::bnd_ot_dv(int idvsave, int idvprint) {
       }
       dbuff(n) = v;
     }
-    io_write_binary_array(std::span<const double>(dbuff.data(), static_cast<std::size_t>(dbuff.size())),
-                          "            HEAD", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(), *nmawwells, 1, 1,
-                          *iheadout);
+    adv_save_feature_values(dbuff, "            HEAD", *nmawwells, *iheadout);
   }
   if (idvprint != 0 && *iprhed != 0) {
     head_table->table_set_kstpkper(npkg_kstp(), npkg_kper());

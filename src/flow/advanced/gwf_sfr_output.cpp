@@ -352,15 +352,16 @@ void SfrType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 
 void SfrType::sfr_setup_stage_table() {
   if (*iprhed <= 0) return;
-  const int ntabcol = *inamedbound == 1 ? 9 : 8;
   const std::string title = trim(text) + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
-  table_cr(stage_table, packName, title);
-  stage_table->table_df(*maxbound, ntabcol, *iout, true);
-  if (*inamedbound == 1) stage_table->table_initialize_column("NAME", LENBOUNDNAME, 0);
-  stage_table->table_initialize_column("NUMBER", 10, 1);
-  stage_table->table_initialize_column("CELLID", 20, 0);
-  for (const char* h : {"STAGE", "DEPTH", "WIDTH", "GWF HEAD", "STREAMBED CONDUCTANCE", "STREAMBED GRADIENT"})
-    stage_table->table_initialize_column(h, 12, 1);
+  constexpr AdvColumn columns[] = {{"CELLID", 20, 0},
+                                   {"STAGE", 12, 1},
+                                   {"DEPTH", 12, 1},
+                                   {"WIDTH", 12, 1},
+                                   {"GWF HEAD", 12, 1},
+                                   {"STREAMBED CONDUCTANCE", 12, 1},
+                                   {"STREAMBED GRADIENT", 12, 1}};
+  adv_setup_feature_table(stage_table, packName, title, *maxbound, *iout, *inamedbound == 1 ? LENBOUNDNAME : 0,
+                          columns);
 }
 
 void SfrType::bnd_ot_dv(int idvsave, int idvprint) {
@@ -375,9 +376,7 @@ void SfrType::bnd_ot_dv(int idvsave, int idvprint) {
         dbuff(n) = DHDRY;
       }
     }
-    io_write_binary_array(std::span<const double>(dbuff.data(), static_cast<std::size_t>(dbuff.size())),
-                          "           STAGE", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(), *maxbound, 1, 1,
-                          ibinun);
+    adv_save_feature_values(dbuff, "           STAGE", *maxbound, ibinun);
   }
   if (idvprint == 0 || *iprhed == 0 || !stage_table) return;
   stage_table->table_set_kstpkper(npkg_kstp(), npkg_kper());

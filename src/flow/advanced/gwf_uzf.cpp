@@ -25,10 +25,6 @@ namespace qv {
 
 namespace {
 
-std::span<const double> span_of(const Array1<double>& a) {
-  return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The observation types in their registration order; all but the last are cumulative.
 constexpr AdvObsType kObsTypes[] = {{"uzf-gwrch", true}, {"uzf-gwd", true},          {"uzf-gwd-to-mvr", true},
                                     {"uzf-gwet", true},  {"infiltration", true},     {"from-mvr", true},
@@ -819,8 +815,7 @@ void UzfType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
 void UzfType::bnd_ot_dv(int idvsave, int) {
   const int ibinun = idvsave != 0 ? *iwcontout : 0;
   if (ibinun > 0) {
-    io_write_binary_array(span_of(wcnew), "   WATER-CONTENT", npkg_kstp(), npkg_kper(), npkg_pertim(), npkg_totim(),
-                          *nodes, 1, 1, ibinun);
+    adv_save_feature_values(wcnew, "   WATER-CONTENT", *nodes, ibinun);
   }
 }
 

@@ -111,6 +111,34 @@ TEST_F(AdvSharedTest, AuxiliaryTermTakesEachEntrysColumn) {
   }
 }
 
+TEST_F(AdvSharedTest, FeatureTableHasNameNumberThenValueColumns) {
+  struct Case {
+    int name_width;
+    std::vector<AdvColumn> columns;
+    int ncol;
+  };
+  const Case cases[] = {{0, {{"HEAD", 12, 1}}, 2},
+                        {20, {{"HEAD", 12, 1}}, 3},
+                        {40, {{"CELLID", 20, 0}, {"STAGE", 12, 1}, {"DEPTH", 12, 1}}, 5}};
+  for (const Case& c : cases) {
+    std::unique_ptr<TableType> t;
+    adv_setup_feature_table(t, "PKG-1", "PKG STAGES", 2, LST, c.name_width, c.columns);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->column_count(), c.ncol);
+    EXPECT_EQ(t->title, "PKG STAGES");
+    // The same columns defined one by one.
+    TableType same;
+    same.table_df(2, c.ncol, LST, true);
+    if (c.name_width > 0) same.table_initialize_column("NAME", c.name_width, 0);
+    same.table_initialize_column("NUMBER", 10, 1);
+    for (const AdvColumn& col : c.columns) same.table_initialize_column(col.heading, col.width, col.alignment);
+    EXPECT_EQ(t->line_width(), same.line_width()) << c.ncol;
+    same.table_da();
+    adv_release(t);
+    EXPECT_FALSE(t);
+  }
+}
+
 // The row readers on a package with the auxiliaries CONC and TEMP, each row set as the
 // parser's current line.
 class AdvRowTest : public test::BndFixture {

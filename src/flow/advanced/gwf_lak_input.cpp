@@ -25,6 +25,8 @@ std::string range_message(std::string_view what, int limit) {
   return std::string(what) + " MUST BE > 0 and <= " + " " + fmt_i(limit, 6);
 }
 
+// The connection types (ICTYPE) and outlet types (IOUTTYPE) by their codes.
+
 }  // namespace
 
 void LakType::bnd_read_dimensions() {

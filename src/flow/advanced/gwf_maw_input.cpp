@@ -82,17 +82,11 @@ void MawType::maw_read_wells() {
       parser.parser_get_string(strttext[k]);
       std::string word;
       parser.parser_get_string_caps(word);
-      if (word == "SPECIFIED") {
-        eqn[k] = 0;
-      } else if (word == "THIEM" || word == "THEIM") {
-        eqn[k] = 1;
-      } else if (word == "SKIN") {
-        eqn[k] = 2;
-      } else if (word == "CUMULATIVE") {
-        eqn[k] = 3;
-      } else if (word == "MEAN") {
-        eqn[k] = 4;
-      } else {
+      // THEIM is taken for THIEM.
+      const FlagOption condeqns[] = {{"SPECIFIED", &eqn[k], 0, {}},  {"THIEM", &eqn[k], 1, {}},
+                                     {"THEIM", &eqn[k], 1, {}},      {"SKIN", &eqn[k], 2, {}},
+                                     {"CUMULATIVE", &eqn[k], 3, {}}, {"MEAN", &eqn[k], 4, {}}};
+      if (!parser.parser_flag_keyword(word, condeqns, *iout)) {
         sim_store_error("CONDEQN for well " + itoa(n) + " must be 'CONDUCTANCE', 'THIEM', 'MEAN', or 'SKIN'.");
       }
       const int c = parser.parser_get_integer();

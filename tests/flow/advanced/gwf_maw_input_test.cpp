@@ -47,6 +47,27 @@ TEST_F(MawInput, ThiemConductanceOfAConfinedCell) {
   EXPECT_EQ(*maw().listlabel, "MAW NO.  LAYER    ROW    COL     STRESS RATE");
 }
 
+struct CondeqnWord {
+  const char* word;
+  int code;  // IEQN
+};
+
+class MawCondeqn : public test::MawFixture, public ::testing::WithParamInterface<CondeqnWord> {};
+
+// Each CONDEQN keyword keeps its code; THEIM is read as THIEM.
+TEST_P(MawCondeqn, WordKeepsItsCode) {
+  const CondeqnWord& c = GetParam();
+  maw_grid(2);
+  make_maw(one_well(c.word, 1, "  1 1 1 1 1 8.0 2.0 1.0 0.5\n"));
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+  EXPECT_EQ(maw().ieqn(1), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, MawCondeqn,
+                         ::testing::Values(CondeqnWord{"SPECIFIED", 0}, CondeqnWord{"THIEM", 1},
+                                           CondeqnWord{"THEIM", 1}, CondeqnWord{"skin", 2},
+                                           CondeqnWord{"CUMULATIVE", 3}, CondeqnWord{"MEAN", 4}));
+
 TEST_F(MawInput, MeanWellKeepsItsScreenAndResetsOnlyWhatLeavesTheCell) {
   make_maw(one_well("MEAN", 2, "  1 1 1 1 1 8.0 2.0 1.0 0.5\n  1 2 1 1 2 12.0 1.0 1.0 0.5\n"));
   EXPECT_EQ(maw().topscrn(1), 8.0);

@@ -40,6 +40,27 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
   if (print) budobj.budobj_write_flowtable(dis, P::npkg_kstp(), P::npkg_kper(), cellids);
 }
 
+void adv_setup_gwf_term(BudgetTermType& term, const BndType& pkg, int nfeatures, const Array1<int>& ia,
+                        const Array1<int>& cells) {
+  const std::string aux[] = {"       FLOW-AREA"};
+  const std::string& mdl = pkg.name_model;
+  term.budterm_initialize("             GWF", mdl, pkg.packName, mdl, mdl, *pkg.maxbound, false, true, 1, aux);
+  term.budterm_reset(*pkg.maxbound);
+  for (int n = 1; n <= nfeatures; ++n) {
+    for (int j = ia(n); j < ia(n + 1); ++j) {
+      const double a[] = {0.0};
+      term.budterm_update_term(n, cells(j), 0.0, a);
+    }
+  }
+}
+
+void adv_init_aux_term(BudgetTermType& term, const BndType& pkg, int maxlist) {
+  std::vector<std::string> names(pkg.auxname.begin(), pkg.auxname.end());
+  const std::string& mdl = pkg.name_model;
+  term.budterm_initialize("       AUXILIARY", mdl, pkg.packName, mdl, pkg.packName, maxlist, false, false, *pkg.naux,
+                          names);
+}
+
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux) {
   for (int i = 1; i <= n; ++i)
     term.budterm_update_term(i, i, 0.0, std::span<const double>(&auxvar(1, i), static_cast<std::size_t>(naux)));

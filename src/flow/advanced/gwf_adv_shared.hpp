@@ -44,6 +44,16 @@ void adv_store_obs_values(ObsType& obs, const AdvObsValue& value_of, bool nodata
 void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudgetout, int iout, bool save, bool print,
                           std::span<const std::string> cellids = {});
 
+// The GWF term of the budget object of a package whose features connect to cells: one entry a
+// connection (maxbound of them), feature n's connections from ia(n) to ia(n + 1) - 1 joining
+// it to cells(j), each with a FLOW-AREA value.
+void adv_setup_gwf_term(BudgetTermType& term, const BndType& pkg, int nfeatures, const Array1<int>& ia,
+                        const Array1<int>& cells);
+
+// Defines the AUXILIARY term of the budget object: maxlist entries, one value a package
+// auxiliary.
+void adv_init_aux_term(BudgetTermType& term, const BndType& pkg, int maxlist);
+
 // The AUXILIARY term of the budget object: for each of the first n entries, the naux
 // auxiliary values of its column of auxvar.
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux);

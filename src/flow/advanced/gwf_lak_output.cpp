@@ -87,18 +87,7 @@ void LakType::lak_setup_budobj() {
       }
     }
   }
-  {
-    const std::string aux[] = {"       FLOW-AREA"};
-    BudgetTermType& t = term();
-    t.budterm_initialize("             GWF", mdl, pkg, mdl, mdl, *maxbound, false, true, 1, aux);
-    t.budterm_reset(*maxbound);
-    for (int n = 1; n <= *nlakes; ++n) {
-      for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
-        const double a[] = {0.0};
-        t.budterm_update_term(n, cellid(j), 0.0, a);
-      }
-    }
-  }
+  adv_setup_gwf_term(term(), *this, *nlakes, idxlakeconn, cellid);
   const int nl = *nlakes;
   for (const char* text_in : {"        RAINFALL", "     EVAPORATION", "          RUNOFF", "      EXT-INFLOW",
                               "      WITHDRAWAL", "     EXT-OUTFLOW"}) {
@@ -113,10 +102,7 @@ void LakType::lak_setup_budobj() {
     term().budterm_initialize("        FROM-MVR", mdl, pkg, mdl, pkg, nl, false, false, 0);
     term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, *noutlets, false, false, 0, {}, false);
   }
-  if (*naux > 0) {
-    std::vector<std::string> names(auxname.begin(), auxname.end());
-    term().budterm_initialize("       AUXILIARY", mdl, pkg, mdl, pkg, nl, false, false, *naux, names);
-  }
+  if (*naux > 0) adv_init_aux_term(term(), *this, nl);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
 }
 

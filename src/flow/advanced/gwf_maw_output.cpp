@@ -75,18 +75,7 @@ void MawType::maw_setup_budobj() {
   const int nw = *nmawwells;
   int idx = 0;
   auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
-  {
-    const std::string aux[] = {"       FLOW-AREA"};
-    BudgetTermType& t = term();
-    t.budterm_initialize("             GWF", mdl, pkg, mdl, mdl, *maxbound, false, true, 1, aux);
-    t.budterm_reset(*maxbound);
-    for (int n = 1; n <= nw; ++n) {
-      for (int j = iaconn(n); j < iaconn(n + 1); ++j) {
-        const double a[] = {0.0};
-        t.budterm_update_term(n, gwfnodes(j), 0.0, a);
-      }
-    }
-  }
+  adv_setup_gwf_term(term(), *this, nw, iaconn, gwfnodes);
   term().budterm_initialize("            RATE", mdl, pkg, mdl, pkg, nw, false, false, 0);
   if (fw) term().budterm_initialize("         FW-RATE", mdl, pkg, mdl, pkg, nw, false, false, 0);
   {
@@ -100,10 +89,7 @@ void MawType::maw_setup_budobj() {
     term().budterm_initialize(" CONSTANT-TO-MVR", mdl, pkg, mdl, pkg, nw, false, false, 0);
     if (fw) term().budterm_initialize("  FW-RATE-TO-MVR", mdl, pkg, mdl, pkg, nw, false, false, 0);
   }
-  if (*naux > 0) {
-    std::vector<std::string> names(auxname.begin(), auxname.end());
-    term().budterm_initialize("       AUXILIARY", mdl, pkg, mdl, pkg, *maxbound, false, false, *naux, names);
-  }
+  if (*naux > 0) adv_init_aux_term(term(), *this, *maxbound);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
 }
 

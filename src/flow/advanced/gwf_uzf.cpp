@@ -737,10 +737,7 @@ void UzfType::uzf_setup_budobj() {
     term().budterm_initialize("        FROM-MVR", m, p, m, p, *nodes, false, false, 0);
     term().budterm_initialize("  REJ-INF-TO-MVR", m, p, m, p, *nodes, false, false, 0);
   }
-  if (*naux > 0) {
-    const std::vector<std::string> names(auxname.begin(), auxname.end());
-    term().budterm_initialize("       AUXILIARY", m, p, m, p, *maxbound, false, false, *naux, names);
-  }
+  if (*naux > 0) adv_init_aux_term(term(), *this, *maxbound);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout, "GWF");
 }
 

@@ -203,5 +203,38 @@ TEST_F(AdvRowTest, DataBlockIsEchoedOrItsAbsenceStored) {
   EXPECT_EQ(listing().size(), lst.size());
 }
 
+TEST_F(AdvRowTest, GwfTermHasOneEntryAConnectionToItsCell) {
+  // Two features on the package's one connection: feature 1 has none, feature 2 the cell 2.
+  std::vector<int> ia_data = {1, 1, 2};
+  std::vector<int> cell_data = {2};
+  const Array1<int> ia(ia_data.data(), 3);
+  const Array1<int> cells(cell_data.data(), 1);
+  BudgetTermType t;
+  adv_setup_gwf_term(t, *pkg, 2, ia, cells);
+  EXPECT_EQ(t.term_text, "             GWF");
+  EXPECT_EQ(t.target_model, t.source_model);
+  EXPECT_EQ(t.target_package, t.source_model);
+  EXPECT_FALSE(t.convert_id1);
+  EXPECT_TRUE(t.convert_id2);
+  EXPECT_EQ(t.aux_names, (std::vector<std::string>{"       FLOW-AREA"}));
+  ASSERT_EQ(t.budterm_get_nlist(), 1);
+  EXPECT_EQ(t.budterm_get_id1(1), 2);
+  EXPECT_EQ(t.budterm_get_id2(1), 2);
+  EXPECT_EQ(t.budterm_get_flow(1), 0.0);
+  EXPECT_EQ(t.aux_values.at(0), 0.0);
+}
+
+TEST_F(AdvRowTest, AuxiliaryTermNamesThePackagesAuxiliaries) {
+  BudgetTermType t;
+  adv_init_aux_term(t, *pkg, 3);
+  EXPECT_EQ(t.term_text, "       AUXILIARY");
+  EXPECT_EQ(t.source_package, t.target_package);
+  EXPECT_EQ(t.aux_count, 2);
+  ASSERT_EQ(t.aux_names.size(), 2u);
+  EXPECT_EQ(trim(t.aux_names[0]), "CONC");
+  EXPECT_EQ(trim(t.aux_names[1]), "TEMP");
+  EXPECT_GE(t.capacity, 3);
+}
+
 }  // namespace
 }  // namespace qv

@@ -292,16 +292,6 @@ void UzfCellGroupType::uzc_copy_wave_range(const UzfCellGroupType& source, int i
   nwavst(icell) = source.nwavst(source_cell);
 }
 
-void UzfCellGroupType::uzc_copy_waves(const UzfCellGroupType& source, int icell, int source_cell, int shift, int n) {
-  for (int k = 1; k <= n; ++k) {
-    uzthst(k, icell) = source.uzthst(k + shift, source_cell);
-    uzdpst(k, icell) = source.uzdpst(k + shift, source_cell);
-    uzflst(k, icell) = source.uzflst(k + shift, source_cell);
-    uzspst(k, icell) = source.uzspst(k + shift, source_cell);
-  }
-  nwavst(icell) = source.nwavst(source_cell);
-}
-
 // ---- kinematic-wave routing ---------------------------------------------------------------
 
 double UzfCellGroupType::bc_flux(int icell, double theta) const {

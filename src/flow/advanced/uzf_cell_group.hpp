@@ -105,7 +105,10 @@ class UzfCellGroupType {
   // Copies of wave entries between (or within) groups; see the definitions for the order.
   void uzc_copy_wave_range(const UzfCellGroupType& source, int icell, int source_cell, int shift, int first, int last,
                            int step);
-  void uzc_copy_waves(const UzfCellGroupType& source, int icell, int source_cell, int shift, int n);
+  // Entries 1 to n in order.
+  void uzc_copy_waves(const UzfCellGroupType& source, int icell, int source_cell, int shift, int n) {
+    uzc_copy_wave_range(source, icell, source_cell, shift, 1, n, 1);
+  }
 
   // Kinematic-wave routing.
   void uzc_init_waves(int icell);

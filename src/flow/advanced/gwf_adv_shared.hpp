@@ -1,8 +1,10 @@
 #pragma once
-// What the lake, well, stream and unsaturated-zone packages do alike with their observations
-// and their own output objects: the observation types registered from one table, the values
-// of a step stored index by index, the package's budget object saved and printed, and the
-// output objects released.
+// What the lake, well, stream and unsaturated-zone packages do alike: observation types
+// registered from one table and the values of a step stored index by index; the package's own
+// budget object (its GWF and AUXILIARY terms, saved and printed) and feature table and binary
+// records; its input (required data blocks and a row's values); and the release of its output
+// objects. Each package keeps what is its own: the value of an observation type, the terms only
+// it has, the meaning of its keywords.
 #include <functional>
 #include <memory>
 #include <span>

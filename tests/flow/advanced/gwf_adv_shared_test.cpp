@@ -9,6 +9,7 @@
 #include "output/fake_grid.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/input_fixture.hpp"
 
 namespace qv {
@@ -136,6 +137,42 @@ TEST_F(AdvSharedTest, FeatureTableHasNameNumberThenValueColumns) {
     same.table_da();
     adv_release(t);
     EXPECT_FALSE(t);
+  }
+}
+
+TEST_F(AdvSharedTest, PackageFlowsAreSavedAndPrintedWhenAsked) {
+  struct Case {
+    bool save;
+    bool with_file;
+    bool print;
+  };
+  for (const Case& c : {Case{true, true, false}, Case{true, false, true}, Case{false, true, true},
+                        Case{false, false, false}, Case{true, true, true}}) {
+    auto b = budobj_cr("PKG-1");
+    b->budobj_df(2, 1, 0, 0);
+    b->terms[0].budterm_initialize("            RATE", "GWF", "PKG-1", "GWF", "PKG-1", 2, false, false, 0);
+    b->terms[0].budterm_reset(2);
+    b->terms[0].budterm_update_term(1, 1, 2.5);
+    b->terms[0].budterm_update_term(2, 2, -1.5);
+    b->budobj_accumulate_terms();
+    b->budobj_flowtable_df(LST);
+    int u = 0;
+    openfile(u, 0, "pkg.cbc", "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+    const std::size_t before = listing().size();
+    adv_ot_package_flows(*b, grid.get(), c.with_file ? u : 0, LST, c.save, c.print);
+    unit_close(u);
+    const std::string label = std::to_string(c.save) + std::to_string(c.with_file) + std::to_string(c.print);
+    EXPECT_EQ(dir.read("pkg.cbc").empty(), !(c.save && c.with_file)) << label;
+    bool saved = false, printed = false;
+    const std::vector<std::string> l = listing();
+    for (std::size_t i = before; i < l.size(); ++i) {
+      saved = saved || l[i].rfind(" UBDSV06 SAVING             RATE", 0) == 0;
+      printed = printed || l[i] == "     1       2.5000       2.5000       200.00     ";
+    }
+    EXPECT_EQ(saved, c.save && c.with_file) << label;
+    EXPECT_EQ(printed, c.print) << label;
+    adv_release(b);
+    EXPECT_FALSE(b);
   }
 }
 

@@ -18,6 +18,13 @@ void adv_store_obs_types(ObsType& obs, std::span<const AdvObsType> types, const 
   }
 }
 
+void adv_check_obs_indices(const ObserveType& o, int limit, const std::function<std::string(int)>& out_of_range) {
+  for (int k = 1; k <= o.index_count; ++k) {
+    const int j = o.index_list[static_cast<std::size_t>(k - 1)];
+    if (j < 1 || j > limit) sim_store_error(out_of_range(j));
+  }
+}
+
 void adv_store_obs_values(ObsType& obs, const AdvObsValue& value_of, bool nodata_without_index) {
   obs.obs_reset_output_lines();
   for (int i = 1; i <= obs.npakobs; ++i) {

@@ -35,6 +35,9 @@ void adv_store_obs_types(ObsType& obs, std::span<const AdvObsType> types, const 
 // The value of an observation (with its upper-case type) at the package's index j.
 using AdvObsValue = std::function<double(const ObserveType& o, const std::string& type, int j)>;
 
+// Stores out_of_range(j) as an error for each index j of the observation outside 1..limit.
+void adv_check_obs_indices(const ObserveType& o, int limit, const std::function<std::string(int)>& out_of_range);
+
 // The values of a step: the output lines reset, then each index of each observation stores
 // value_of(o, type, j) in turn. An observation without an index stores the no-data value when
 // nodata_without_index is set and nothing otherwise.

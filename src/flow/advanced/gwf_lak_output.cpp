@@ -324,12 +324,9 @@ void LakType::bnd_rp_obs() {
       limit = *maxbound;
       range = "lake connection number must be > 0 and <=";
     }
-    for (int k = 1; k <= o->index_count; ++k) {
-      const int j = o->index_list[static_cast<std::size_t>(k - 1)];
-      if (j < 1 || j > limit) {
-        sim_store_error(type + " " + range + " " + itoa(limit) + " (specified value is  " + itoa(j) + ")");
-      }
-    }
+    adv_check_obs_indices(*o, limit, [&](int j) {
+      return type + " " + range + " " + itoa(limit) + " (specified value is  " + itoa(j) + ")";
+    });
   }
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
 }

@@ -36,6 +36,10 @@ void MawType::maw_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
 void MawType::bnd_rp_obs() {
   if (npkg_kper() != 1 || !obs) return;
   const int nw = *nmawwells;
+  auto well_range = [nw](const std::string& type, int value) {
+    return type + " multi-aquifer well must be greater than 0  and less than or equal to " + itoa(nw) +
+           " (specified value is " + itoa(value) + ").";
+  };
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     const std::string type = trim(o->type_id);
@@ -68,8 +72,7 @@ void MawType::bnd_rp_obs() {
       const int c = o->node_number2;
       // A well outside the package has no connections to look up.
       if (w < 1 || w > nw) {
-        sim_store_error(type + " multi-aquifer well must be greater than 0  and less than or equal to " + itoa(nw) +
-                        " (specified value is " + itoa(w) + ").");
+        sim_store_error(well_range(type, w));
         continue;
       }
       if (c < 1 || c > ngwfnodes(w)) {
@@ -85,15 +88,7 @@ void MawType::bnd_rp_obs() {
       sim_store_error(type + " for observation " + trim(o->name) +
                       " must be assigned to a multi-aquifer well with a unique boundname.");
     }
-    if (!conn) {
-      for (int k = 1; k <= o->index_count; ++k) {
-        const int j = o->index_list[static_cast<std::size_t>(k - 1)];
-        if (j < 1 || j > nw) {
-          sim_store_error(type + " multi-aquifer well must be greater than 0  and less than or equal to " + itoa(nw) +
-                          " (specified value is " + itoa(j) + ").");
-        }
-      }
-    }
+    if (!conn) adv_check_obs_indices(*o, nw, [&](int j) { return well_range(type, j); });
   }
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
 }

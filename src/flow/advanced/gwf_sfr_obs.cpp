@@ -31,9 +31,9 @@ void SfrType::bnd_df_obs() {
 void SfrType::bnd_rp_obs() {
   if (npkg_kper() != 1 || !obs) return;
   const int nr = *maxbound;
-  auto range_error = [&](const ObserveType& o, int value) {
-    sim_store_error(trim(o.type_id) + " reach must be greater than 0 and less than or equal to " + itoa(nr) +
-                    " (specified value is " + itoa(value) + ")");
+  auto range_message = [nr](const ObserveType& o, int value) {
+    return trim(o.type_id) + " reach must be greater than 0 and less than or equal to " + itoa(nr) +
+           " (specified value is " + itoa(value) + ")";
   };
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
@@ -58,7 +58,7 @@ void SfrType::bnd_rp_obs() {
                         trim(packName) + "\"");
       }
     } else if (o->node_number < 1 || o->node_number > nr) {
-      range_error(*o, o->node_number);
+      sim_store_error(range_message(*o, o->node_number));
     } else if (o->index_count > 0) {
       sim_store_error("Programming error in sfr_rp_obs");
     } else {
@@ -68,10 +68,7 @@ void SfrType::bnd_rp_obs() {
       sim_store_error(trim(o->type_id) + " for observation " + trim(o->name) +
                       "  must be assigned to a reach with a unique boundname.");
     }
-    for (int k = 1; k <= o->index_count; ++k) {
-      const int j = o->index_list[static_cast<std::size_t>(k - 1)];
-      if (j < 1 || j > nr) range_error(*o, j);
-    }
+    adv_check_obs_indices(*o, nr, [&](int j) { return range_message(*o, j); });
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }

@@ -899,13 +899,10 @@ void UzfType::bnd_rp_obs() {
         }
       }
     } else {
-      for (int k = 1; k <= o->index_count; ++k) {
-        const int u = o->index_list[static_cast<std::size_t>(k - 1)];
-        if (u < 1 || u > *maxbound) {
-          sim_store_error(trim(o->type_id) + " uzfno must be greater than 0  and less than or equal to " +
-                          itoa(*maxbound) + " (specified value is  " + itoa(u) + ").");
-        }
-      }
+      adv_check_obs_indices(*o, *maxbound, [&](int u) {
+        return trim(o->type_id) + " uzfno must be greater than 0  and less than or equal to " + itoa(*maxbound) +
+               " (specified value is  " + itoa(u) + ").";
+      });
     }
   }
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);

@@ -176,6 +176,28 @@ TEST_F(AdvSharedTest, PackageFlowsAreSavedAndPrintedWhenAsked) {
   }
 }
 
+TEST_F(AdvSharedTest, IndicesOutsideTheLimitAreEachReported) {
+  struct Case {
+    std::vector<int> indices;
+    int limit;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {{1, 3}, 3, {}},
+      {{0, 2, 4, -1}, 3, {"bad 0 of 3", "bad 4 of 3", "bad -1 of 3"}},
+      {{}, 0, {}},
+      {{1}, 0, {"bad 1 of 0"}},
+  };
+  for (const Case& c : cases) {
+    run_state_reset();
+    ObserveType o;
+    for (int j : c.indices) o.observe_add_index(j);
+    adv_check_obs_indices(o, c.limit,
+                          [&](int j) { return "bad " + std::to_string(j) + " of " + std::to_string(c.limit); });
+    EXPECT_EQ(errors(), c.errors) << c.indices.size();
+  }
+}
+
 // The row readers on a package with the auxiliaries CONC and TEMP, each row set as the
 // parser's current line.
 class AdvRowTest : public test::BndFixture {

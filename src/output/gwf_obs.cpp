@@ -8,33 +8,22 @@ namespace qv {
 
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs) {
   auto obs = std::make_unique<GwfObsType>();
-  obs->obs_allocate_scalars();
-  obs->inUnitObs = inunitobs;
+  obs_init(*obs, inunitobs);
   return obs;
 }
 
 void GwfObsType::obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) {
   ObsType::obs_df(iout_in, pkgname, filtyp_in, dis_in);
-  int indx = 0;
-  store_obs_type("head", false, indx);
-  obs_data(indx).process_id = gwf_process_head_drawdown_obs_id;
-  store_obs_type("drawdown", false, indx);
-  obs_data(indx).process_id = gwf_process_head_drawdown_obs_id;
-  store_obs_type("flow-ja-face", true, indx);
-  obs_data(indx).process_id = gwf_process_intercell_obs_id;
+  static const ObsTypeSpec types[] = {{"head", false, gwf_process_head_drawdown_obs_id},
+                                      {"drawdown", false, gwf_process_head_drawdown_obs_id},
+                                      {"flow-ja-face", true, gwf_process_intercell_obs_id}};
+  store_obs_types(types);
 }
 
 void GwfObsType::gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>* x_in,
                             const Array1<double>* flowja_in) {
-  obs_ar();
-  gwf_obs_set_pointers(strt_in, x_in, flowja_in);
-}
-
-void GwfObsType::gwf_obs_set_pointers(const Array1<double>* strt_in, const Array1<double>* x_in,
-                                      const Array1<double>* flowja_in) {
+  model_obs_ar(x_in, flowja_in);
   strt = strt_in;
-  x = x_in;
-  flowja = flowja_in;
 }
 
 void GwfObsType::gwf_obs_bd() {
@@ -56,8 +45,8 @@ void GwfObsType::gwf_obs_bd() {
 }
 
 void GwfObsType::obs_da() {
-  strt = x = flowja = nullptr;
-  ObsType::obs_da();
+  strt = nullptr;
+  ModelObsType::obs_da();
 }
 
 void gwf_process_head_drawdown_obs_id(ObserveType& obsrv, DisBaseType* dis, int inunitobs, int iout) {

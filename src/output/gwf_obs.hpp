@@ -8,16 +8,13 @@
 // initial-conditions package, the model's heads and its intercell flows FLOWJA.
 #include <memory>
 
-#include "output/obs.hpp"
-#include "utilities/memory/array_views.hpp"
+#include "output/model_obs.hpp"
 
 namespace qv {
 
-class GwfObsType : public ObsType {
+class GwfObsType : public ModelObsType {
  public:
   const Array1<double>* strt = nullptr;
-  const Array1<double>* x = nullptr;
-  const Array1<double>* flowja = nullptr;
 
   // The manager's definition, then the three types and their ID readers.
   void obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) override;
@@ -27,7 +24,6 @@ class GwfObsType : public ObsType {
   // Stores this step's value of every observation; called after the model's flows.
   void gwf_obs_bd();
   void gwf_obs_rp() {}
-  void gwf_obs_set_pointers(const Array1<double>* strt_in, const Array1<double>* x_in, const Array1<double>* flowja_in);
 };
 
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs);

@@ -33,10 +33,14 @@ void write_le32(int unit, std::int32_t v) {
 
 }  // namespace
 
+void obs_init(ObsType& obs, int* inunitobs) {
+  obs.obs_allocate_scalars();
+  obs.inUnitObs = inunitobs;
+}
+
 std::unique_ptr<ObsType> obs_cr(int* inunitobs) {
   auto obs = std::make_unique<ObsType>();
-  obs->obs_allocate_scalars();
-  obs->inUnitObs = inunitobs;
+  obs_init(*obs, inunitobs);
   return obs;
 }
 
@@ -83,6 +87,14 @@ void ObsType::store_obs_type(std::string_view obsrvType, bool cumulative, int& i
   ObsDataType& e = obs_data(indx);
   e.obs_type_id = cut(upper(trim(obsrvType)), 30);
   e.cumulative = cumulative;
+}
+
+void ObsType::store_obs_types(std::span<const ObsTypeSpec> types) {
+  for (const ObsTypeSpec& t : types) {
+    int indx = 0;
+    store_obs_type(t.name, t.cumulative, indx);
+    if (t.process_id) obs_data(indx).process_id = t.process_id;
+  }
 }
 
 void ObsType::obs_ar() {

@@ -12,6 +12,7 @@
 // obs_reset_output_lines, obs_store_value, obs_ot; obs_da at the end.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,14 @@ namespace qv {
 class DisBaseType;
 
 inline constexpr int MAXOBSTYPES = 100;
+
+// One observation type an owner supports: its name, whether the values stored within a step add
+// up, and its ID reader (nullptr: the manager's default reader).
+struct ObsTypeSpec {
+  std::string_view name;
+  bool cumulative = false;
+  void (*process_id)(ObserveType&, DisBaseType*, int, int) = nullptr;
+};
 
 class ObsType : private NoCopy {
  public:
@@ -68,6 +77,8 @@ class ObsType : private NoCopy {
   // Registers a type; returns its registry index (1-based), whose entry the owner may give an
   // ID reader through obs_data().
   virtual void store_obs_type(std::string_view obsrvType, bool cumulative, int& indx);
+  // Registers each type of the table in turn, with its ID reader.
+  void store_obs_types(std::span<const ObsTypeSpec> types);
   virtual void obs_allocate_scalars();
   virtual void obs_write_file_headers();
   virtual void obs_set_value_format();
@@ -90,6 +101,8 @@ class ObsType : private NoCopy {
   [[noreturn]] void stop_with_unit_error();
 };
 
+// The creators' common part: scalars allocated, the input unit referring to the owner's variable.
+void obs_init(ObsType& obs, int* inunitobs);
 // Creates a manager whose input unit refers to the owner's variable.
 std::unique_ptr<ObsType> obs_cr(int* inunitobs);
 // The default ID reader: one cell id (a boundary name allowed, giving node number -9).

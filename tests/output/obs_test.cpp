@@ -312,5 +312,44 @@ TEST_F(ObsTest, OwnerIdReaderIsCalledForItsType) {
   EXPECT_TRUE(obs->obs_get_item(2)->type_entry->cumulative);
 }
 
+// An ID reader of the table below: it marks the observation so the test sees which reader ran.
+void reader_seven(ObserveType& o, DisBaseType*, int, int) {
+  o.node_number = 7;
+}
+void reader_nine(ObserveType& o, DisBaseType*, int, int) {
+  o.node_number = 9;
+}
+
+TEST_F(ObsTest, TableOfTypesRegistersEachWithItsReader) {
+  start(
+      "BEGIN CONTINUOUS FILEOUT a.csv\n a CONC 1\n b Face-Flow 2 4\n c LEVEL 5\n d conc 2\n e plain 4\n"
+      "END CONTINUOUS\n");
+  static const ObsTypeSpec types[] = {{"conc", false, reader_seven},
+                                      {" face-flow ", true, reader_nine},
+                                      {"Level", true, reader_seven},
+                                      {"plain", false, nullptr}};
+  obs->store_obs_types(types);
+  struct Case {
+    int indx;
+    const char* type_id;
+    bool cumulative;
+    bool has_reader;
+  };
+  // After HEAD and FLOW of the fixture, in the table's order, upper case and trimmed.
+  const Case cases[] = {
+      {3, "CONC", false, true}, {4, "FACE-FLOW", true, true}, {5, "LEVEL", true, true}, {6, "PLAIN", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type_id);
+    EXPECT_EQ(obs->obs_data(c.indx).obs_type_id, c.type_id);
+    EXPECT_EQ(obs->obs_data(c.indx).cumulative, c.cumulative);
+    EXPECT_EQ(static_cast<bool>(obs->obs_data(c.indx).process_id), c.has_reader);
+  }
+  EXPECT_TRUE(obs->obs_data(7).obs_type_id.empty());
+  obs->obs_ar();
+  // Each observation was read by the reader of its own type; PLAIN by the default reader (user cell 4 is reduced 3).
+  const int expect_node[] = {7, 9, 7, 7, 3};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(obs->obs_get_item(i)->node_number, expect_node[i - 1]) << i;
+}
+
 }  // namespace
 }  // namespace qv

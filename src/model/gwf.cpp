@@ -507,20 +507,12 @@ void GwfModelType::nummodel_bdentry(double ratin, double ratout, std::string_vie
 }
 
 void GwfModelType::model_ot() {
-  int idvsave = 0, idvprint = 0, icbcfl = 0, icbcun = 0, ibudfl = 0, ipflag = 0;
-  const auto& t = tdis();
-  if (oc) {
-    const bool endofperiod = t.ENDOFPERIOD && *t.ENDOFPERIOD;
-    if (oc->oc_save("HEAD")) idvsave = 1;
-    if (oc->oc_save("BUDGET")) icbcfl = 1;
-    icbcun = oc->oc_save_unit("BUDGET");
-    ibudfl = oc->oc_set_print_flag("BUDGET", *icnvg, endofperiod) ? 1 : 0;
-    idvprint = oc->oc_set_print_flag("HEAD", *icnvg, endofperiod) ? 1 : 0;
-  }
+  const OcStepFlags f = oc ? oc->oc_step_flags("HEAD", *icnvg) : OcStepFlags{};
+  int ipflag = 0;
   gwf_bd_obs();
-  gwf_ot_flow(icbcfl, ibudfl, icbcun);
-  gwf_ot_dv(idvsave, idvprint, ipflag);
-  gwf_ot_bdsummary(ibudfl, ipflag);
+  gwf_ot_flow(f.icbcfl, f.ibudfl, f.icbcun);
+  gwf_ot_dv(f.idvsave, f.idvprint, ipflag);
+  gwf_ot_bdsummary(f.ibudfl, ipflag);
   if (*incsub > 0 && csub) csub->csub_ot_chk_stress();
   nummodel_ot_end(ipflag);
 }

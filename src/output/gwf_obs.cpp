@@ -6,18 +6,20 @@
 
 namespace qv {
 
+namespace {
+
+const ObsTypeSpec kGwfObsTypes[] = {{"head", false, gwf_process_head_drawdown_obs_id},
+                                    {"drawdown", false, gwf_process_head_drawdown_obs_id},
+                                    {"flow-ja-face", true, gwf_process_intercell_obs_id}};
+
+}  // namespace
+
+GwfObsType::GwfObsType() : ModelObsType(kGwfObsTypes) {}
+
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs) {
   auto obs = std::make_unique<GwfObsType>();
   obs_init(*obs, inunitobs);
   return obs;
-}
-
-void GwfObsType::obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) {
-  ObsType::obs_df(iout_in, pkgname, filtyp_in, dis_in);
-  static const ObsTypeSpec types[] = {{"head", false, gwf_process_head_drawdown_obs_id},
-                                      {"drawdown", false, gwf_process_head_drawdown_obs_id},
-                                      {"flow-ja-face", true, gwf_process_intercell_obs_id}};
-  store_obs_types(types);
 }
 
 void GwfObsType::gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>* x_in,

@@ -14,10 +14,11 @@ namespace qv {
 
 class GwfObsType : public ModelObsType {
  public:
+  // The three types and their ID readers.
+  GwfObsType();
+
   const Array1<double>* strt = nullptr;
 
-  // The manager's definition, then the three types and their ID readers.
-  void obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) override;
   void obs_da() override;
   // Reads the OBS6 file and resolves every ID, then keeps the three views.
   void gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>* x_in, const Array1<double>* flowja_in);

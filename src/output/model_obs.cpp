@@ -2,6 +2,11 @@
 
 namespace qv {
 
+void ModelObsType::obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) {
+  ObsType::obs_df(iout_in, pkgname, filtyp_in, dis_in);
+  store_obs_types(types_);
+}
+
 void ModelObsType::model_obs_ar(const Array1<double>* x_in, const Array1<double>* flowja_in) {
   obs_ar();
   x = x_in;

@@ -15,6 +15,17 @@ int current(int* p) {
   return p ? *p : 0;
 }
 
+// The current time step and the number of steps of the current period (0 outside the periods).
+struct StepOfPeriod {
+  int kstp = 0;
+  int nstp = 0;
+};
+StepOfPeriod current_step() {
+  const TdisState& t = tdis();
+  const int kper = current(t.KPER);
+  return {current(t.KSTP), kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0};
+}
+
 }  // namespace
 
 void oc_init(OutputControlType& oc, std::string_view name_model, int inunit, int iout) {
@@ -135,28 +146,23 @@ void OutputControlType::oc_rp() {
 }
 
 void OutputControlType::oc_ot(int& ipflg) {
-  const TdisState& t = tdis();
-  const int kstp = current(t.KSTP);
-  const int kper = current(t.KPER);
-  const int nstp = kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0;
+  const StepOfPeriod s = current_step();
   ipflg = 0;
-  for (auto& item : items) item->ocd_ot(ipflg, kstp, nstp, *iout);
+  for (auto& item : items) item->ocd_ot(ipflg, s.kstp, s.nstp, *iout);
 }
 
 bool OutputControlType::oc_save(std::string_view cname) {
-  const TdisState& t = tdis();
-  const int kper = current(t.KPER);
   OutputControlDataType* item = oc_find_item(cname);
   if (!item) return false;
-  return item->schedule.psm_kstp_to_save(current(t.KSTP), kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0);
+  const StepOfPeriod s = current_step();
+  return item->schedule.psm_kstp_to_save(s.kstp, s.nstp);
 }
 
 bool OutputControlType::oc_print(std::string_view cname) {
-  const TdisState& t = tdis();
-  const int kper = current(t.KPER);
   OutputControlDataType* item = oc_find_item(cname);
   if (!item) return false;
-  return item->schedule.psm_kstp_to_print(current(t.KSTP), kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0);
+  const StepOfPeriod s = current_step();
+  return item->schedule.psm_kstp_to_print(s.kstp, s.nstp);
 }
 
 int OutputControlType::oc_save_unit(std::string_view cname) {
@@ -169,6 +175,29 @@ bool OutputControlType::oc_set_print_flag(std::string_view cname, int icnvg, boo
   if (simvars().sim_continue == 0 && icnvg == 0) flag = true;
   if (endofperiod) flag = true;
   return flag;
+}
+
+OcStepFlags OutputControlType::oc_step_flags(std::string_view dv_name, int icnvg) {
+  const TdisState& t = tdis();
+  const bool endofperiod = t.ENDOFPERIOD && *t.ENDOFPERIOD;
+  OcStepFlags f;
+  f.idvsave = oc_save(dv_name) ? 1 : 0;
+  f.icbcfl = oc_save("BUDGET") ? 1 : 0;
+  f.icbcun = oc_save_unit("BUDGET");
+  f.ibudfl = oc_set_print_flag("BUDGET", icnvg, endofperiod) ? 1 : 0;
+  f.idvprint = oc_set_print_flag(dv_name, icnvg, endofperiod) ? 1 : 0;
+  return f;
+}
+
+void OutputControlType::oc_ar_items(std::string_view dv_name, const Array1<double>* dv, DisBaseType* dis,
+                                    double dnodata) {
+  for (const std::string_view name : {std::string_view("BUDGET"), dv_name}) {
+    auto item = ocd_cr();
+    item->ocd_init_dbl(name, name == dv_name ? dv : nullptr, dis, "PRINT LAST ",
+                       "COLUMNS 10 WIDTH 11 DIGITS 4 GENERAL ", *iout, dnodata);
+    items.push_back(std::move(item));
+  }
+  if (*inunit > 0) oc_read_options();
 }
 
 void OutputControlType::oc_da() {

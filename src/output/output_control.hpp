@@ -20,6 +20,17 @@
 
 namespace qv {
 
+// What a model's output phase takes from its output control at the end of a step: whether it
+// saves and prints its dependent variable, and whether (and on which unit) it saves and prints
+// its budget.
+struct OcStepFlags {
+  int idvsave = 0;
+  int icbcfl = 0;
+  int icbcun = 0;
+  int ibudfl = 0;
+  int idvprint = 0;
+};
+
 class OutputControlType {
  public:
   virtual ~OutputControlType() = default;
@@ -45,6 +56,13 @@ class OutputControlType {
   virtual int oc_save_unit(std::string_view cname);
   // oc_print, or a step that did not converge (unless CONTINUE was given), or a period's end.
   virtual bool oc_set_print_flag(std::string_view cname, int icnvg, bool endofperiod);
+  // The flags of the current step for the dependent variable's item dv_name and BUDGET; icnvg:
+  // the step converged.
+  OcStepFlags oc_step_flags(std::string_view dv_name, int icnvg);
+  // A model's two items: BUDGET (no array) and its dependent variable dv_name over the model's
+  // view dv, kept by reference ("PRINT LAST", 10 columns of G11.4); then OPTIONS when the model
+  // has an OC6 file.
+  void oc_ar_items(std::string_view dv_name, const Array1<double>* dv, DisBaseType* dis, double dnodata);
 
   // The item of that name (trailing blanks ignored), or nullptr.
   OutputControlDataType* oc_find_item(std::string_view cname);

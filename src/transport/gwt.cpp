@@ -307,18 +307,12 @@ int GwtModelType::nummodel_get_iasym() {
 // ---- output ---------------------------------------------------------------------------------
 
 void GwtModelType::model_ot() {
-  const auto& t = tdis();
-  const bool endofperiod = t.ENDOFPERIOD && *t.ENDOFPERIOD;
-  const int idvsave = oc->oc_save("CONCENTRATION") ? 1 : 0;
-  const int icbcfl = oc->oc_save("BUDGET") ? 1 : 0;
-  const int icbcun = oc->oc_save_unit("BUDGET");
-  const int ibudfl = oc->oc_set_print_flag("BUDGET", *icnvg, endofperiod) ? 1 : 0;
-  const int idvprint = oc->oc_set_print_flag("CONCENTRATION", *icnvg, endofperiod) ? 1 : 0;
+  const OcStepFlags f = oc->oc_step_flags("CONCENTRATION", *icnvg);
   int ipflag = 0;
   gwt_bd_obs();
-  gwt_ot_flow(icbcfl, ibudfl, icbcun);
-  gwt_ot_dv(idvsave, idvprint, ipflag);
-  gwt_ot_bdsummary(ibudfl, ipflag);
+  gwt_ot_flow(f.icbcfl, f.ibudfl, f.icbcun);
+  gwt_ot_dv(f.idvsave, f.idvprint, ipflag);
+  gwt_ot_bdsummary(f.ibudfl, ipflag);
   nummodel_ot_end(ipflag);
 }
 

@@ -6,19 +6,21 @@
 
 namespace qv {
 
+namespace {
+
+// A cell id, and two cell ids of connected cells, read as the flow model's observations read
+// them.
+const ObsTypeSpec kGwtObsTypes[] = {{"concentration", false, gwf_process_head_drawdown_obs_id},
+                                    {"flow-ja-face", true, gwf_process_intercell_obs_id}};
+
+}  // namespace
+
+GwtObsType::GwtObsType() : ModelObsType(kGwtObsTypes) {}
+
 std::unique_ptr<GwtObsType> gwt_obs_cr(int* inobs) {
   auto obs = std::make_unique<GwtObsType>();
   obs_init(*obs, inobs);
   return obs;
-}
-
-void GwtObsType::obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) {
-  ObsType::obs_df(iout_in, pkgname, filtyp_in, dis_in);
-  // A cell id, and two cell ids of connected cells, read as the flow model's observations read
-  // them.
-  static const ObsTypeSpec types[] = {{"concentration", false, gwf_process_head_drawdown_obs_id},
-                                      {"flow-ja-face", true, gwf_process_intercell_obs_id}};
-  store_obs_types(types);
 }
 
 void GwtObsType::gwt_obs_bd() {

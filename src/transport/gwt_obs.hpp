@@ -15,8 +15,9 @@ namespace qv {
 
 class GwtObsType : public ModelObsType {
  public:
-  // gwt_obs_df: the manager's definition, then the two types and their ID readers.
-  void obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in) override;
+  // The two types and their ID readers.
+  GwtObsType();
+
   // Reads the OBS6 file and resolves every ID, then keeps the two views.
   void gwt_obs_ar(const Array1<double>* x_in, const Array1<double>* flowja_in) { model_obs_ar(x_in, flowja_in); }
   // Stores this step's value of every observation; called after the model's flows.

@@ -209,6 +209,48 @@ TEST_F(OutputControlTest, PrintFlagIsForcedByNonConvergenceAndPeriodEnd) {
   EXPECT_TRUE(oc->oc_set_print_flag("BUDGET", 1, false));
 }
 
+TEST_F(OutputControlTest, StepFlagsOfTheDependentVariableAndTheBudget) {
+  periods({3});
+  start(
+      "BEGIN OPTIONS\n BUDGET FILEOUT model.cbc\n HEAD FILEOUT model.hds\nEND OPTIONS\n"
+      "BEGIN PERIOD 1\n SAVE HEAD STEPS 2\n SAVE BUDGET FIRST\n PRINT HEAD FIRST\n PRINT BUDGET STEPS 2\nEND PERIOD\n");
+  const int cbc = oc->oc_save_unit("BUDGET");
+  EXPECT_GE(cbc, 1000);
+  *tdis().KPER = 1;
+  oc->oc_rp();
+  struct Case {
+    int kstp;
+    int icnvg;
+    bool endofperiod;
+    OcStepFlags want;
+  };
+  // {idvsave, icbcfl, icbcun, ibudfl, idvprint}; a step that did not converge or ends the period
+  // prints both.
+  const Case cases[] = {{1, 1, false, {0, 1, cbc, 0, 1}},
+                        {2, 1, false, {1, 0, cbc, 1, 0}},
+                        {2, 0, false, {1, 0, cbc, 1, 1}},
+                        {3, 1, true, {0, 0, cbc, 1, 1}},
+                        {3, 1, false, {0, 0, cbc, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kstp * 10 + c.icnvg);
+    *tdis().KSTP = c.kstp;
+    *tdis().ENDOFPERIOD = c.endofperiod;
+    const OcStepFlags f = oc->oc_step_flags("HEAD", c.icnvg);
+    EXPECT_EQ(f.idvsave, c.want.idvsave);
+    EXPECT_EQ(f.icbcfl, c.want.icbcfl);
+    EXPECT_EQ(f.icbcun, c.want.icbcun);
+    EXPECT_EQ(f.ibudfl, c.want.ibudfl);
+    EXPECT_EQ(f.idvprint, c.want.idvprint);
+  }
+  // An item the output control does not have is neither saved nor printed (but still forced).
+  *tdis().KSTP = 1;
+  *tdis().ENDOFPERIOD = false;
+  const OcStepFlags other = oc->oc_step_flags("CONCENTRATION", 1);
+  EXPECT_EQ(other.idvsave, 0);
+  EXPECT_EQ(other.idvprint, 0);
+  EXPECT_EQ(other.icbcfl, 1);
+}
+
 TEST_F(OutputControlTest, OtReturnsTheLastItemsDecision) {
   periods({2});
   start("BEGIN PERIOD 1\n PRINT BUDGET ALL\nEND PERIOD\n");

@@ -312,10 +312,7 @@ void GwfModelType::nummodel_ad() {
   if (*incsub > 0 && csub) csub->csub_ad(n, x);
   if (*inbuy > 0 && buy) buy->buy_ad();
   if (*inmvr > 0 && mvr) mvr->mvr_ad();
-  for (auto& p : packages) {
-    p->bnd_ad();
-    if (simctl().sim_check > 0) p->bnd_ck();
-  }
+  nummodel_packages_ad();
   if (obs) obs->obs_ad();
 }
 
@@ -526,10 +523,7 @@ void GwfModelType::gwf_bd_obs() {
     csub->csub_bd_obs();
     csub->csub_ot_obs();
   }
-  for (auto& p : packages) {
-    p->bnd_bd_obs();
-    p->bnd_ot_obs();
-  }
+  nummodel_packages_bd_obs();
 }
 
 void GwfModelType::gwf_ot_flow(int icbcfl, int ibudfl, int icbcun) {
@@ -538,14 +532,12 @@ void GwfModelType::gwf_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   if (*insto > 0 && sto) sto->sto_save_model_flows(icbcfl, icbcun);
   if (*innpf > 0 && npf) npf->npf_save_model_flows(flowja, icbcfl, icbcun);
   if (*incsub > 0 && csub) csub->csub_save_model_flows(icbcfl, icbcun);
-  for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, 0, icbcun);
-  for (auto& p : packages) p->bnd_ot_package_flows(icbcfl, 0);
+  nummodel_save_package_flows(icbcfl, icbcun);
   if (*inmvr > 0 && mvr) mvr->mvr_ot_save_flows(icbcfl, ibudfl);
   // Printing.
   if (*innpf > 0 && npf) npf->npf_print_model_flows(ibudfl, flowja);
   if (*ingnc > 0 && gnc) gnc->gnc_ot(ibudfl);
-  for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, ibudfl, 0);
-  for (auto& p : packages) p->bnd_ot_package_flows(0, ibudfl);
+  nummodel_print_package_flows(icbcfl, ibudfl);
   if (*inmvr > 0 && mvr) mvr->mvr_ot_print_flows(icbcfl, ibudfl);
 }
 
@@ -557,12 +549,9 @@ void GwfModelType::gwf_ot_dv(int idvsave, int idvprint, int& ipflag) {
 }
 
 void GwfModelType::gwf_ot_bdsummary(int ibudfl, int& ipflag) {
-  if (ibudfl == 0) return;
-  ipflag = 1;
-  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
-  for (auto& p : packages) p->bnd_ot_bdsummary(kstp, kper, *iout);
-  if (*inmvr > 0 && mvr) mvr->mvr_ot_bdsummary();
-  budget.budget_ot(kstp, kper, *iout);
+  nummodel_ot_bdsummary(ibudfl, ipflag, [this] {
+    if (*inmvr > 0 && mvr) mvr->mvr_ot_bdsummary();
+  });
 }
 
 void GwfModelType::model_fp() {

@@ -6,6 +6,7 @@
 #include "discretization/dis_base.hpp"
 #include "model/name_file.hpp"
 #include "simulation/lists.hpp"
+#include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/general.hpp"
@@ -111,6 +112,39 @@ void NumericalModelType::nummodel_df_rows() {
   ja = dis->con->ja;
   nummodel_allocate_arrays();
   for (auto& p : packages) p->bnd_df(*neq, dis);
+}
+
+void NumericalModelType::nummodel_packages_ad() {
+  for (auto& p : packages) {
+    p->bnd_ad();
+    if (simctl().sim_check > 0) p->bnd_ck();
+  }
+}
+
+void NumericalModelType::nummodel_packages_bd_obs() {
+  for (auto& p : packages) {
+    p->bnd_bd_obs();
+    p->bnd_ot_obs();
+  }
+}
+
+void NumericalModelType::nummodel_save_package_flows(int icbcfl, int icbcun) {
+  for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, 0, icbcun);
+  for (auto& p : packages) p->bnd_ot_package_flows(icbcfl, 0);
+}
+
+void NumericalModelType::nummodel_print_package_flows(int icbcfl, int ibudfl) {
+  for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, ibudfl, 0);
+  for (auto& p : packages) p->bnd_ot_package_flows(0, ibudfl);
+}
+
+void NumericalModelType::nummodel_ot_bdsummary(int ibudfl, int& ipflag, const std::function<void()>& mover_bdsummary) {
+  if (ibudfl == 0) return;
+  ipflag = 1;
+  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  for (auto& p : packages) p->bnd_ot_bdsummary(kstp, kper, *iout);
+  mover_bdsummary();
+  budget.budget_ot(kstp, kper, *iout);
 }
 
 void NumericalModelType::nummodel_ot_end(int ipflag) {

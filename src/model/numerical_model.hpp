@@ -217,6 +217,18 @@ class NumericalModelType : public BaseModelType {
   // The define phase's rows: NEQ, NJA and the views IA, JA from the grid, the model's arrays,
   // then the equations each stress package adds after the cells.
   void nummodel_df_rows();
+  // The stress packages' share of a new time step: each advances, then checks its data when the
+  // run asks for checks.
+  void nummodel_packages_ad();
+  // The stress packages' observations of the step: each stores its values, then writes them.
+  void nummodel_packages_bd_obs();
+  // The stress packages' flows of the step: saved to the model's budget file (every package's
+  // flows to the model, then its own), and printed in the same order.
+  void nummodel_save_package_flows(int icbcfl, int icbcun);
+  void nummodel_print_package_flows(int icbcfl, int ibudfl);
+  // The budget tables of a step whose budget is printed (ibudfl != 0, then ipflag := 1): every
+  // stress package's, the mover's (mover_bdsummary), then the model's.
+  void nummodel_ot_bdsummary(int ibudfl, int& ipflag, const std::function<void()>& mover_bdsummary);
   // The end of a time step's output: the time summary after a budget table (ipflag 1), then
   // the line of a step that did not converge.
   void nummodel_ot_end(int ipflag);

@@ -236,10 +236,7 @@ void GwtModelType::nummodel_ad() {
   if (*inadv > 0) adv->adv_ad();
   if (*indsp > 0) dsp->dsp_ad();
   if (*inssm > 0) ssm->ssm_ad();
-  for (auto& p : packages) {
-    p->bnd_ad();
-    if (simctl().sim_check > 0) p->bnd_ck();
-  }
+  nummodel_packages_ad();
   if (obs) obs->obs_ad();
 }
 
@@ -321,10 +318,7 @@ void GwtModelType::gwt_bd_obs() {
     obs->gwt_obs_bd();
     obs->obs_ot();
   }
-  for (auto& p : packages) {
-    p->bnd_bd_obs();
-    p->bnd_ot_obs();
-  }
+  nummodel_packages_bd_obs();
 }
 
 void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
@@ -334,13 +328,11 @@ void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   if (*inmst > 0) mst->mst_ot_flow(icbcfl, icbcun);
   if (*infmi > 0) fmi->fmi_ot_flow(icbcfl, icbcun);
   if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, 0, icbcun);
-  for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, 0, icbcun);
-  for (auto& p : packages) p->bnd_ot_package_flows(icbcfl, 0);
+  nummodel_save_package_flows(icbcfl, icbcun);
   if (*inmvt > 0) mvt->mvt_ot_saveflow(icbcfl, ibudfl);
   // Printing.
   if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, ibudfl, 0);
-  for (auto& p : packages) p->bnd_ot_model_flows(icbcfl, ibudfl, 0);
-  for (auto& p : packages) p->bnd_ot_package_flows(0, ibudfl);
+  nummodel_print_package_flows(icbcfl, ibudfl);
   if (*inmvt > 0) mvt->mvt_ot_printflow(icbcfl, ibudfl);
 }
 
@@ -356,12 +348,9 @@ void GwtModelType::gwt_ot_dv(int idvsave, int idvprint, int& ipflag) {
 }
 
 void GwtModelType::gwt_ot_bdsummary(int ibudfl, int& ipflag) {
-  if (ibudfl == 0) return;
-  ipflag = 1;
-  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
-  for (auto& p : packages) p->bnd_ot_bdsummary(kstp, kper, *iout);
-  if (*inmvt > 0) mvt->mvt_ot_bdsummary();
-  budget.budget_ot(kstp, kper, *iout);
+  nummodel_ot_bdsummary(ibudfl, ipflag, [this] {
+    if (*inmvt > 0) mvt->mvt_ot_bdsummary();
+  });
 }
 
 // ---- deallocation ---------------------------------------------------------------------------

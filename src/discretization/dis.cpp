@@ -201,17 +201,7 @@ void GwfDisType::gwfdis_read_griddata() {
 
 void GwfDisType::gwfdis_grid_finalize() {
   const int nl = *nlay, nr = *nrow, nc = *ncol;
-  int count = 0;
-  for (int k = 1; k <= nl; ++k)
-    for (int i = 1; i <= nr; ++i)
-      for (int j = 1; j <= nc; ++j)
-        if (idomain(j, i, k) > 0) ++count;
-  *nodes = count;
-  if (count == 0) {
-    sim_store_error("ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
-    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
-    grid_stop_input(*this);
-  }
+  grid_count_active(*this, grid_span(idomain), "ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
 
   // Widths must be positive: lengths, areas and cell centres are all built from them.
   for (int j = 1; j <= nc; ++j) {
@@ -235,19 +225,7 @@ void GwfDisType::gwfdis_grid_finalize() {
   }
   if (sim_count_errors() > 0) grid_stop_input(*this);
 
-  const bool reduced = *nodes < *nodesuser;
-  if (reduced) {
-    unit_write(*iout, "");
-    unit_write(*iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
-    unit_write(*iout, " NUMBER OF USER NODES: " + itoa(*nodesuser));
-    unit_write(*iout, " NUMBER OF NODES IN SOLUTION: " + itoa(*nodes));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
-  }
-
-  dis_allocate_arrays();
-
-  grid_number_nodes(*this, grid_span(idomain));
+  const bool reduced = grid_allocate_reduced(*this, grid_span(idomain), 0);
 
   for (int k = 1; k <= nl; ++k) {
     for (int i = 1; i <= nr; ++i) {

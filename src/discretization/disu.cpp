@@ -352,26 +352,8 @@ void GwfDisuType::disu_check_grid() {
 
 void GwfDisuType::disu_finalize_grid() {
   const int nu = *nodesuser;
-  int count = 0;
-  for (int n = 1; n <= nu; ++n)
-    if (idomain(n) > 0) ++count;
-  *nodes = count;
-  if (nu < 1 || count == 0) {
-    sim_store_error("ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
-    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
-    grid_stop_input(*this);
-  }
-  const bool reduced = *nodes < nu;
-  if (reduced) {
-    unit_write(*iout, "");
-    unit_write(*iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
-    unit_write(*iout, " NUMBER OF USER NODES: " + itoa(nu));
-    unit_write(*iout, " NUMBER OF NODES IN SOLUTION: " + itoa(*nodes));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
-  }
-  dis_allocate_arrays();
-  grid_number_nodes(*this, grid_span(idomain));
+  grid_count_active(*this, grid_span(idomain), "ERROR.  MODEL DOES NOT HAVE ANY ACTIVE NODES.");
+  const bool reduced = grid_allocate_reduced(*this, grid_span(idomain), 0);
   for (int n = 1; n <= nu; ++n) {
     const int r = reduced ? nodereduced(n) : n;
     if (r <= 0) continue;

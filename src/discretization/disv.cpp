@@ -200,16 +200,7 @@ void GwfDisvType::disv_read_cell2d() {
 
 void GwfDisvType::disv_finalize_grid() {
   const int nl = *nlay, nc = *ncpl;
-  int count = 0;
-  for (int k = 1; k <= nl; ++k)
-    for (int j = 1; j <= nc; ++j)
-      if (idomain(j, 1, k) > 0) ++count;
-  *nodes = count;
-  if (count == 0) {
-    sim_store_error("MODEL DOES NOT HAVE ANY ACTIVE NODES.");
-    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
-    grid_stop_input(*this);
-  }
+  grid_count_active(*this, grid_span(idomain), "MODEL DOES NOT HAVE ANY ACTIVE NODES.");
   for (int k = 1; k <= nl; ++k) {
     for (int j = 1; j <= nc; ++j) {
       if (idomain(j, 1, k) < 1) continue;
@@ -223,19 +214,7 @@ void GwfDisvType::disv_finalize_grid() {
   }
   if (sim_count_errors() > 0) grid_stop_input(*this);
 
-  const bool reduced = *nodes < *nodesuser;
-  if (reduced) {
-    unit_write(*iout, "");
-    unit_write(*iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
-    unit_write(*iout, " NUMBER OF USER NODES: " + fmt_i(*nodesuser, 7));
-    unit_write(*iout, " NUMBER OF NODES IN SOLUTION: " + fmt_i(*nodes, 7));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
-  }
-
-  dis_allocate_arrays();
-
-  grid_number_nodes(*this, grid_span(idomain));
+  const bool reduced = grid_allocate_reduced(*this, grid_span(idomain), 7);
   for (int k = 1; k <= nl; ++k) {
     for (int j = 1; j <= nc; ++j) {
       const int nodeu = node_of(k, j);

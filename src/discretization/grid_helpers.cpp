@@ -38,6 +38,32 @@ void grid_number_nodes(DisBaseType& dis, std::span<const int> idomain) {
   }
 }
 
+void grid_count_active(DisBaseType& dis, std::span<const int> idomain, std::string_view no_active) {
+  *dis.nodes = static_cast<int>(std::count_if(idomain.begin(), idomain.end(), [](int id) { return id > 0; }));
+  if (*dis.nodes == 0) {
+    sim_store_error(no_active);
+    sim_store_error("MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO.");
+    grid_stop_input(dis);
+  }
+}
+
+bool grid_allocate_reduced(DisBaseType& dis, std::span<const int> idomain, int width) {
+  const bool reduced = *dis.nodes < *dis.nodesuser;
+  if (reduced) {
+    auto count = [width](int n) { return width > 0 ? fmt_i(n, width) : itoa(n); };
+    const int iout = *dis.iout;
+    unit_write(iout, "");
+    unit_write(iout, " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.");
+    unit_write(iout, " NUMBER OF USER NODES: " + count(*dis.nodesuser));
+    unit_write(iout, " NUMBER OF NODES IN SOLUTION: " + count(*dis.nodes));
+    unit_write(iout, "");
+    unit_write(iout, "");
+  }
+  dis.dis_allocate_arrays();
+  grid_number_nodes(dis, idomain);
+  return reduced;
+}
+
 bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   const int iout = *dis.iout;
   BlockParserType& parser = dis.parser;

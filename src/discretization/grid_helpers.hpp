@@ -31,6 +31,14 @@ void grid_write_header(DisBaseType& dis, std::string_view title);
 // With removed cells, numbers the cells of IDOMAIN > 0 (idomain over user nodes) in user order:
 // NODEREDUCED 0 for IDOMAIN 0, -1 for IDOMAIN < 0, and NODEUSER of every reduced node.
 void grid_number_nodes(DisBaseType& dis, std::span<const int> idomain);
+// NODES := the cells of IDOMAIN > 0 (idomain over user nodes). A grid without one is an input
+// error, no_active and the advice to give IDOMAIN values above zero, that ends the run.
+void grid_count_active(DisBaseType& dis, std::span<const int> idomain, std::string_view no_active);
+// The finalising step of every grid once NODES is counted and the cells checked: with removed
+// cells, the listing's note of the user and the solution's node counts (each in `width`
+// columns; 0: the number alone); the grid's arrays registered (dis_allocate_arrays); the active
+// cells numbered (grid_number_nodes). True when cells are removed.
+bool grid_allocate_reduced(DisBaseType& dis, std::span<const int> idomain, int width);
 
 // A real of an echo line or a message: G(24, 15), the exponent form with one digit before the
 // point.

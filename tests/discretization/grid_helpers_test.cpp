@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.hpp"
+#include "utilities/input_fixture.hpp"
 
 namespace {
 
@@ -47,5 +48,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridReadCellId,
                                            CellIdCase{"7 ", true, true, {7}, ""},
                                            CellIdCase{" Well-1 2 3 ", true, false, {}, "Well-1"},
                                            CellIdCase{"'my well' 4 ", true, false, {}, "my well"}));
+
+struct ReduceCase {
+  const char* name;
+  std::vector<int> idomain;
+  int width;
+  int nodes;
+  std::vector<int> nodereduced;   // with removed cells
+  std::vector<std::string> note;  // the listing, empty without removed cells
+};
+
+class GridReduce : public qv::test::InputFixture, public ::testing::WithParamInterface<ReduceCase> {};
+
+TEST_P(GridReduce, CountsNumbersAndNotesRemovedCells) {
+  const ReduceCase& c = GetParam();
+  qv::DisBaseType d;
+  d.dis_allocate_scalars("GRID");
+  *d.iout = LST;
+  *d.nodesuser = static_cast<int>(c.idomain.size());
+  qv::grid_count_active(d, c.idomain, "NONE ACTIVE");
+  EXPECT_EQ(*d.nodes, c.nodes);
+  const bool reduced = qv::grid_allocate_reduced(d, c.idomain, c.width);
+  EXPECT_EQ(reduced, !c.nodereduced.empty());
+  EXPECT_EQ(d.top.size(), c.nodes);
+  if (reduced) {
+    EXPECT_EQ(std::vector<int>(d.nodereduced.begin(), d.nodereduced.end()), c.nodereduced);
+  }
+  EXPECT_EQ(listing(), c.note);
+  d.dis_da();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridReduce,
+    ::testing::Values(ReduceCase{"AllActive", {1, 1, 1}, 0, 3, {}, {}},
+                      ReduceCase{"RemovedAndPassThrough",
+                                 {1, 0, -1, 2},
+                                 0,
+                                 2,
+                                 {1, 0, -1, 2},
+                                 {"", " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.",
+                                  " NUMBER OF USER NODES: 4", " NUMBER OF NODES IN SOLUTION: 2", "", ""}},
+                      ReduceCase{"CountsInSevenColumns",
+                                 {0, 3, 0},
+                                 7,
+                                 1,
+                                 {0, 1, 0},
+                                 {"", " THE SPECIFIED IDOMAIN RESULTS IN A REDUCED NUMBER OF CELLS.",
+                                  " NUMBER OF USER NODES:       3", " NUMBER OF NODES IN SOLUTION:       1", "", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class GridCountActive : public qv::test::InputFixture {};
+
+TEST_F(GridCountActive, NoActiveCellEndsTheRunWithBothMessages) {
+  qv::DisBaseType d;
+  d.dis_allocate_scalars("GRID");
+  *d.iout = LST;
+  *d.nodesuser = 3;
+  const std::vector<int> idomain{0, -1, 0};
+  EXPECT_EQ(stop_status([&] { qv::grid_count_active(d, idomain, "NONE ACTIVE"); }), 2);
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"NONE ACTIVE", "MAKE SURE IDOMAIN ARRAY HAS SOME VALUES GREATER THAN ZERO."}));
+  d.dis_da();
+}
 
 }  // namespace

@@ -257,12 +257,7 @@ void GwfDisType::gwfdis_grid_finalize() {
 
 void GwfDisType::dis_allocate_scalars(std::string_view model_name) {
   DisBaseType::dis_allocate_scalars(model_name);
-  mem_allocate(nlay, "NLAY", mem_path);
-  mem_allocate(nrow, "NROW", mem_path);
-  mem_allocate(ncol, "NCOL", mem_path);
-  *nlay = 0;
-  *nrow = 0;
-  *ncol = 0;
+  dis_add_scalars({{&nlay, "NLAY"}, {&nrow, "NROW"}, {&ncol, "NCOL"}});
   *ndim = 3;
 }
 
@@ -277,9 +272,6 @@ void GwfDisType::dis_da() {
   if (nlay == nullptr) return;  // already released
   const std::string path = mem_path;
   DisBaseType::dis_da();
-  mem_deallocate(nlay);
-  mem_deallocate(nrow);
-  mem_deallocate(ncol);
   grid_release(delr, "DELR", path);
   grid_release(delc, "DELC", path);
   grid_release(cellx, "CELLX", path);

@@ -126,6 +126,8 @@ void DisBaseType::dis_ar(const Array1<int>& icelltype) {
 
 void DisBaseType::dis_da() {
   if (mem_path.empty()) return;  // never allocated
+  for (int** p : own_scalars_) mem_deallocate(*p);
+  own_scalars_.clear();
   mem_deallocate(inunit);
   mem_deallocate(iout);
   mem_deallocate(nodes);
@@ -326,6 +328,14 @@ void DisBaseType::dis_allocate_scalars(std::string_view model_name) {
   *nja = 0;
   *njas = 0;
   *lenuni = 0;
+}
+
+void DisBaseType::dis_add_scalars(std::initializer_list<std::pair<int**, const char*>> scalars) {
+  for (const auto& [p, name] : scalars) {
+    mem_allocate(*p, name, mem_path);
+    **p = 0;
+    own_scalars_.push_back(p);
+  }
 }
 
 void DisBaseType::dis_allocate_arrays() {

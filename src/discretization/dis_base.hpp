@@ -18,11 +18,14 @@
 // records, cells per layer) take the layout from grid_shape(); with no layout, and in the members
 // that only a concrete grid can answer, the base stops the run with a program error. Each grid
 // overrides in the order below.
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "discretization/connections.hpp"
 #include "timeseries/layer_grid.hpp"
@@ -93,7 +96,8 @@ class DisBaseType : public LayerGrid {
   virtual void dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln);
   // icelltype over reduced nodes; writes the binary grid file unless NOGRB.
   virtual void dis_ar(const Array1<int>& icelltype);
-  // Releases the base's scalars and arrays, NODEREDUCED and NODEUSER, and the connections.
+  // Releases the grid's own scalars (dis_add_scalars), the base's scalars and arrays,
+  // NODEREDUCED and NODEUSER, and the connections.
   virtual void dis_da();
 
   // Node numbers. The reduced node of user node nodeu: the NODEREDUCED value when cells are
@@ -195,6 +199,9 @@ class DisBaseType : public LayerGrid {
   double get_area(int node) override;
 
  protected:
+  // Registers the concrete grid's own integer scalars (its dimensions) under the grid's path,
+  // each 0, in the order given; dis_da releases them.
+  void dis_add_scalars(std::initializer_list<std::pair<int**, const char*>> scalars);
   // The grid's layout of its user nodes; the base has none.
   virtual std::optional<GridShape> grid_shape();
   // The user node of the NDIM integers of a cell id (not all zero when zero is allowed), each
@@ -212,6 +219,7 @@ class DisBaseType : public LayerGrid {
 
  private:
   std::optional<GridKind> kind_;
+  std::vector<int**> own_scalars_;  // those of dis_add_scalars
   // The cell id reader of nodeu_from_string and nodeu_from_cellid; `source` opens the message
   // that quotes line when the cell is outside the grid.
   int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,

@@ -377,11 +377,8 @@ void GwfDisuType::disu_finalize_grid() {
 
 void GwfDisuType::dis_allocate_scalars(std::string_view model_name) {
   DisBaseType::dis_allocate_scalars(model_name);
-  mem_allocate(njausr, "NJAUSR", mem_path);
-  mem_allocate(nvert, "NVERT", mem_path);
+  dis_add_scalars({{&njausr, "NJAUSR"}, {&nvert, "NVERT"}});
   mem_allocate(voffsettol, "VOFFSETTOL", mem_path);
-  *njausr = 0;
-  *nvert = 0;
   *voffsettol = 0.0;
   *ndim = 1;
 }
@@ -394,11 +391,7 @@ void GwfDisuType::dis_allocate_arrays() {
 void GwfDisuType::dis_da() {
   if (njausr == nullptr) return;  // already released
   const std::string path = mem_path;
-  mem_deallocate(njausr);
-  mem_deallocate(nvert);
   mem_deallocate(voffsettol);
-  njausr = nvert = nullptr;
-  voffsettol = nullptr;
   grid_release(top1d, "TOP1D", path);
   grid_release(bot1d, "BOT1D", path);
   grid_release(area1d, "AREA1D", path);

@@ -272,12 +272,7 @@ void GwfDisvType::disv_build_connections() {
 
 void GwfDisvType::dis_allocate_scalars(std::string_view model_name) {
   DisBaseType::dis_allocate_scalars(model_name);
-  mem_allocate(nlay, "NLAY", mem_path);
-  mem_allocate(ncpl, "NCPL", mem_path);
-  mem_allocate(nvert, "NVERT", mem_path);
-  *nlay = 0;
-  *ncpl = 0;
-  *nvert = 0;
+  dis_add_scalars({{&nlay, "NLAY"}, {&ncpl, "NCPL"}, {&nvert, "NVERT"}});
   *ndim = 2;
 }
 
@@ -291,10 +286,6 @@ void GwfDisvType::dis_da() {
   if (nlay == nullptr) return;  // already released
   const std::string path = mem_path;
   DisBaseType::dis_da();
-  mem_deallocate(nlay);
-  mem_deallocate(ncpl);
-  mem_deallocate(nvert);
-  nlay = ncpl = nvert = nullptr;
   grid_release(vertices, "VERTICES", path);
   grid_release(cellxy, "CELLXY", path);
   grid_release(iavert, "IAVERT", path);

@@ -24,6 +24,39 @@ class DisBaseTest : public test::DisFixture {
   void grid(const std::string& idomain = "") { read_dis(dis_file(2, 2, 2, test::constant_griddata(2, idomain))); }
 };
 
+// A grid that registers two dimensions of its own, as the concrete grids do.
+class TwoScalarGrid : public DisBaseType {
+ public:
+  int* na = nullptr;
+  int* nb = nullptr;
+  void dis_allocate_scalars(std::string_view model_name) override {
+    DisBaseType::dis_allocate_scalars(model_name);
+    dis_add_scalars({{&na, "NA"}, {&nb, "NB"}});
+  }
+};
+
+TEST_F(DisBaseTest, OwnScalarsAreRegisteredAsZeroAndReleasedWithTheGrid) {
+  TwoScalarGrid g;
+  g.dis_allocate_scalars("GRIDM");
+  ASSERT_NE(g.na, nullptr);
+  ASSERT_NE(g.nb, nullptr);
+  EXPECT_NE(g.na, g.nb);
+  EXPECT_EQ(*g.na, 0);
+  EXPECT_EQ(*g.nb, 0);
+  *g.na = 4;
+  for (const auto& [name, want] : {std::pair<const char*, int>{"NA", 4}, {"NB", 0}}) {
+    int* p = nullptr;
+    mem_setptr(p, name, "GRIDM/DIS");
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_EQ(*p, want) << name;
+  }
+  g.dis_da();
+  EXPECT_EQ(g.na, nullptr);
+  EXPECT_EQ(g.nb, nullptr);
+  g.dis_da();  // a second release finds nothing left to release
+  EXPECT_EQ(g.na, nullptr);
+}
+
 TEST_F(DisBaseTest, ConnectionsGoIntoTheSolutionRowsAtTheModelOffset) {
   grid();
   const int n = *dis->nodes, off = 100;

@@ -441,17 +441,22 @@ void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int ina
   ListReaderType reader;
   reader.lstrd_read_list(in, iout_in, nlist, inamedbound, mshape, nodelist, rlist, auxvar, auxname, boundname, label);
 
-  // Values given as text: numbers, or time-series names whose links get this list's multiplier,
-  // boundary name and flux conversion.
+  // Values given as text: numbers, or time-series names whose links get the row's boundary name
+  // and, for the list's values, this list's multiplier and flux conversion. A text of row i and
+  // column j goes to values(j, i); the link of a time series is returned, nullptr for a number.
+  auto read_text = [&](const std::string& text, int i, int j, const Array2<double>& values, std::string_view kind) {
+    TimeSeriesLinkType* link = nullptr;
+    read_value_or_time_series(text, i, j, &values(j, i), pkgname, kind, tsmanager, iprpak, link);
+    if (link != nullptr && reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
+    return link;
+  };
   for (int k = 1; k <= reader.ntextvalues; ++k) {
     const auto idx = static_cast<std::size_t>(k - 1);
     const int i = reader.textrow[idx];
     const int j = reader.textcol[idx];
-    TimeSeriesLinkType* link = nullptr;
-    read_value_or_time_series(reader.textvalues[idx], i, j, &rlist(j, i), pkgname, "BND", tsmanager, iprpak, link);
+    TimeSeriesLinkType* link = read_text(reader.textvalues[idx], i, j, rlist, "BND");
     if (link == nullptr) continue;
     if (iauxmultcol > 0 && j == iscloc) link->r_multiplier = &auxvar(iauxmultcol, i);
-    if (reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
     if (indxconvertflux && *indxconvertflux == j) {
       link->convert_flux = true;
       // A removed cell has no area; its row ends the run below.
@@ -461,11 +466,7 @@ void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int ina
   }
   for (int k = 1; k <= reader.ntextaux; ++k) {
     const auto idx = static_cast<std::size_t>(k - 1);
-    const int i = reader.textauxrow[idx];
-    const int j = reader.textauxcol[idx];
-    TimeSeriesLinkType* link = nullptr;
-    read_value_or_time_series(reader.textauxvalues[idx], i, j, &auxvar(j, i), pkgname, "AUX", tsmanager, iprpak, link);
-    if (link != nullptr && reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
+    read_text(reader.textauxvalues[idx], reader.textauxrow[idx], reader.textauxcol[idx], auxvar, "AUX");
   }
 
   if (iauxmultcol > 0) {

@@ -22,9 +22,6 @@ namespace {
 
 const char* const ALABEL_DELR = "                    DELR";
 const char* const ALABEL_DELC = "                    DELC";
-const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
-const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
-const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
 
 }  // namespace
 
@@ -161,25 +158,26 @@ void GwfDisType::gwfdis_read_griddata() {
         read_array_dbl1d(in, delc, ALABEL_DELC, *ndim, *nrow, *iout, 0);
         given_delc = true;
       } else if (keyword == "TOP") {
-        read_array_dbl2d(in, top2d, ALABEL_TOP, *ndim, *ncol, *nrow, *iout, 0);
+        read_array_dbl2d(in, top2d, GRID_LABEL_TOP, *ndim, *ncol, *nrow, *iout, 0);
         given_top = true;
       } else if (keyword == "BOTM") {
         std::string word;
         parser.parser_get_string_caps(word);
         if (word == "LAYERED") {
-          read_array_dbl3d(in, bot3d, ALABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
+          read_array_dbl3d(in, bot3d, GRID_LABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
         } else {
-          read_array_dbl1d_layer(in, Array1<double>(bot3d.data(), *nodesuser), ALABEL_BOTM, *ndim, *nodesuser, *iout);
+          read_array_dbl1d_layer(in, Array1<double>(bot3d.data(), *nodesuser), GRID_LABEL_BOTM, *ndim, *nodesuser,
+                                 *iout);
         }
         given_botm = true;
       } else if (keyword == "IDOMAIN") {
         std::string word;
         parser.parser_get_string_caps(word);
         if (word == "LAYERED") {
-          read_array_int3d(in, idomain, ALABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
+          read_array_int3d(in, idomain, GRID_LABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
         } else {
-          read_array_int3d(in, Array3<int>(idomain.data(), *nodesuser, 1, 1), ALABEL_IDOMAIN, *ndim, *nodesuser, 1, 1,
-                           *iout, 0, 0);
+          read_array_int3d(in, Array3<int>(idomain.data(), *nodesuser, 1, 1), GRID_LABEL_IDOMAIN, *ndim, *nodesuser, 1,
+                           1, *iout, 0, 0);
         }
       } else {
         sim_store_error("    ERROR. UNKNOWN GRIDDATA TAG: " + keyword);
@@ -192,7 +190,7 @@ void GwfDisType::gwfdis_read_griddata() {
     parser.parser_store_error_unit();
   }
   const std::pair<bool, const char*> required[] = {
-      {given_delr, ALABEL_DELR}, {given_delc, ALABEL_DELC}, {given_top, ALABEL_TOP}, {given_botm, ALABEL_BOTM}};
+      {given_delr, ALABEL_DELR}, {given_delc, ALABEL_DELC}, {given_top, GRID_LABEL_TOP}, {given_botm, GRID_LABEL_BOTM}};
   for (const auto& [given, label] : required) {
     if (!given) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + label);
   }

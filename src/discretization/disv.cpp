@@ -18,14 +18,6 @@
 
 namespace qv {
 
-namespace {
-
-const char* const ALABEL_TOP = "TOP ELEVATION OF LAYER 1";
-const char* const ALABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
-const char* const ALABEL_IDOMAIN = "                 IDOMAIN";
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Creation.
 
@@ -158,7 +150,7 @@ void GwfDisvType::disv_read_griddata() {
   while (parser.parser_next_keyword(keyword)) {
     const int in = parser.parser_get_unit();
     if (keyword == "TOP") {
-      read_array_dbl2d(in, top2d, ALABEL_TOP, *ndim, *ncpl, 1, *iout, 0);
+      read_array_dbl2d(in, top2d, GRID_LABEL_TOP, *ndim, *ncpl, 1, *iout, 0);
       given_top = true;
     } else if (keyword == "BOTM" || keyword == "IDOMAIN") {
       std::string word;
@@ -166,15 +158,15 @@ void GwfDisvType::disv_read_griddata() {
       const bool layered = word == "LAYERED";
       if (keyword == "BOTM") {
         if (layered) {
-          read_array_dbl3d(in, bot3d, ALABEL_BOTM, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
+          read_array_dbl3d(in, bot3d, GRID_LABEL_BOTM, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
         } else {
-          read_array_dbl3d(in, Array3<double>(bot3d.data(), nu, 1, 1), ALABEL_BOTM, *ndim, nu, 1, 1, *iout, 0, 0);
+          read_array_dbl3d(in, Array3<double>(bot3d.data(), nu, 1, 1), GRID_LABEL_BOTM, *ndim, nu, 1, 1, *iout, 0, 0);
         }
         given_botm = true;
       } else if (layered) {
-        read_array_int3d(in, idomain, ALABEL_IDOMAIN, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
+        read_array_int3d(in, idomain, GRID_LABEL_IDOMAIN, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
       } else {
-        read_array_int3d(in, Array3<int>(idomain.data(), nu, 1, 1), ALABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0, 0);
+        read_array_int3d(in, Array3<int>(idomain.data(), nu, 1, 1), GRID_LABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0, 0);
       }
     } else {
       sim_store_error("    Unknown GRIDDATA tag: " + trim(keyword));
@@ -182,8 +174,8 @@ void GwfDisvType::disv_read_griddata() {
     }
   }
   unit_write(*iout, " END PROCESSING GRIDDATA");
-  if (!given_top) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + ALABEL_TOP);
-  if (!given_botm) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + ALABEL_BOTM);
+  if (!given_top) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + GRID_LABEL_TOP);
+  if (!given_botm) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + GRID_LABEL_BOTM);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

@@ -26,6 +26,11 @@ T& grid_create(std::unique_ptr<DisBaseType>& dis, std::string_view name_model, i
   return g;
 }
 
+// The echo labels of the arrays the layered grids share (24 characters).
+inline constexpr const char* GRID_LABEL_TOP = "TOP ELEVATION OF LAYER 1";
+inline constexpr const char* GRID_LABEL_BOTM = "  MODEL LAYER BOTTOM EL.";
+inline constexpr const char* GRID_LABEL_IDOMAIN = "                 IDOMAIN";
+
 // The grid file's header in the listing: a blank line, the title and the unit, two empty lines.
 void grid_write_header(DisBaseType& dis, std::string_view title);
 // With removed cells, numbers the cells of IDOMAIN > 0 (idomain over user nodes) in user order:

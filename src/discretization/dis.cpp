@@ -386,16 +386,12 @@ void GwfDisType::write_grb(const Array1<int>& icelltype) {
   grb.scalar("NLAY", *nlay);
   grb.scalar("NROW", *nrow);
   grb.scalar("NCOL", *ncol);
-  grb.scalar("NJA", *nja);
-  grb.scalar("XORIGIN", *xorigin);
-  grb.scalar("YORIGIN", *yorigin);
-  grb.scalar("ANGROT", *angrot);
+  grid_grb_placement(grb, *this);
   grb.array("DELR", grid_span(delr));
   grb.array("DELC", grid_span(delc));
   grb.array("TOP", grid_span(top2d));
   grb.array("BOTM", grid_span(bot3d));
-  grb.array("IA", grid_span(con->iausr));
-  grb.array("JA", grid_span(con->jausr));
+  grid_grb_connections(grb, *this);
   grb.array("IDOMAIN", grid_span(idomain));
   grb.array("ICELLTYPE", grid_span(icelltype));
   grb.write(*inunit, *iout, "GRID DIS");

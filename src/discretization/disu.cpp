@@ -463,14 +463,10 @@ std::optional<GridShape> GwfDisuType::grid_shape() {
 void GwfDisuType::write_grb(const Array1<int>& icelltype) {
   GrbWriter grb;
   grb.scalar("NODES", *nodesuser);
-  grb.scalar("NJA", *nja);
-  grb.scalar("XORIGIN", *xorigin);
-  grb.scalar("YORIGIN", *yorigin);
-  grb.scalar("ANGROT", *angrot);
+  grid_grb_placement(grb, *this);
   grb.array("TOP", grid_span(top1d));
   grb.array("BOT", grid_span(bot1d));
-  grb.array("IA", grid_span(con->iausr));
-  grb.array("JA", grid_span(con->jausr));
+  grid_grb_connections(grb, *this);
   grb.array("ICELLTYPE", grid_span(icelltype));
   std::vector<double> cellx, celly;
   if (*nvert > 0) {

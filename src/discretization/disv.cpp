@@ -354,10 +354,7 @@ void GwfDisvType::write_grb(const Array1<int>& icelltype) {
   grb.scalar("NCPL", *ncpl);
   grb.scalar("NVERT", *nvert);
   grb.scalar("NJAVERT", javert.size());
-  grb.scalar("NJA", *nja);
-  grb.scalar("XORIGIN", *xorigin);
-  grb.scalar("YORIGIN", *yorigin);
-  grb.scalar("ANGROT", *angrot);
+  grid_grb_placement(grb, *this);
   grb.array("TOP", grid_span(top2d));
   grb.array("BOTM", grid_span(bot3d));
   grb.vertices("VERTICES", grid_span(vertices), *nvert);
@@ -365,8 +362,7 @@ void GwfDisvType::write_grb(const Array1<int>& icelltype) {
   grb.array("CELLY", std::span<const double>(celly));
   grb.array("IAVERT", grid_span(iavert));
   grb.array("JAVERT", grid_span(javert));
-  grb.array("IA", grid_span(con->iausr));
-  grb.array("JA", grid_span(con->jausr));
+  grid_grb_connections(grb, *this);
   grb.array("IDOMAIN", grid_span(idomain));
   grb.array("ICELLTYPE", grid_span(icelltype));
   grb.write(*inunit, *iout, "GRID DISV");

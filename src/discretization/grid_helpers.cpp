@@ -64,6 +64,18 @@ bool grid_allocate_reduced(DisBaseType& dis, std::span<const int> idomain, int w
   return reduced;
 }
 
+void grid_grb_placement(GrbWriter& grb, const DisBaseType& dis) {
+  grb.scalar("NJA", *dis.nja);
+  grb.scalar("XORIGIN", *dis.xorigin);
+  grb.scalar("YORIGIN", *dis.yorigin);
+  grb.scalar("ANGROT", *dis.angrot);
+}
+
+void grid_grb_connections(GrbWriter& grb, const DisBaseType& dis) {
+  grb.array("IA", grid_span(dis.con->iausr));
+  grb.array("JA", grid_span(dis.con->jausr));
+}
+
 bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   const int iout = *dis.iout;
   BlockParserType& parser = dis.parser;

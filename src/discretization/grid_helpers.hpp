@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "discretization/dis_base.hpp"
+#include "discretization/grb_writer.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
 namespace qv {
@@ -80,6 +81,11 @@ void grid_read_cell2d(DisBaseType& dis, int ncells, int nvert, const Array2<doub
 // outside 1..nvert is stored as an error naming the cell.
 void grid_build_rings(DisBaseType& dis, int ncells, int nvert, std::span<const int> starts,
                       std::span<const int> numbers, Array1<int>& iavert, Array1<int>& javert);
+
+// The binary grid file's records that every grid writes alike: NJA with the grid's placement
+// (XORIGIN, YORIGIN, ANGROT), and the user-numbered connection rows (IA, JA).
+void grid_grb_placement(GrbWriter& grb, const DisBaseType& dis);
+void grid_grb_connections(GrbWriter& grb, const DisBaseType& dis);
 
 // Ends the run after stored input errors, naming the grid file when there is one.
 [[noreturn]] void grid_stop_input(DisBaseType& dis);

@@ -403,46 +403,14 @@ void GwfDisType::write_grb(const Array1<int>& icelltype) {
 void GwfDisType::read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int /*ncolbnd*/,
                                   int maxbnd, int icolbnd, std::string_view aname, int inunit_in, int iout_in) {
   read_array_dbl_layered(inunit_in, dbuff, aname, *ndim, *ncol, *nrow, *nlay, *nrow * *ncol, iout_in, 0, 0);
-  int p = 1;
-  for (int i = 1; i <= *nrow && p <= maxbnd; ++i) {
-    for (int j = 1; j <= *ncol && p <= maxbnd; ++j) {
-      for (int k = 1; k <= *nlay; ++k) {
-        const int r = get_nodenumber_idx1(node_of(k, i, j), 0);
-        if (r != 0 && r == nodelist(p)) {
-          darray(icolbnd, p) = dbuff(node_of(1, i, j));
-          ++p;
-          break;
-        }
-      }
-    }
-  }
+  layer_values_to_list(nodelist, darray, maxbnd, icolbnd);
 }
 
 void GwfDisType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
                                      int inunit_in, int iout_in) {
   read_array_int2d(inunit_in, ibuff, aname, *ndim, *ncol, *nrow, *nlay, *nrow * *ncol, iout_in, 0, 0);
-  nbound = 0;
-  for (int i = 1; i <= *nrow; ++i) {
-    for (int j = 1; j <= *ncol; ++j) {
-      const int il = ibuff(node_of(1, i, j));
-      // The layer numbers are input of the package file being read: its name ends the report.
-      if (il < 1 || il > *nlay) {
-        sim_store_error("INVALID LAYER NUMBER: " + itoa(il));
-        sim_store_error_unit(inunit_in);
-      }
-      const int r = get_nodenumber_idx1(node_of(il, i, j), 0);
-      if (r > 0) {
-        ++nbound;
-        if (nbound <= maxbnd) nodelist(nbound) = r;
-      }
-    }
-  }
-  if (nbound > maxbnd) {
-    sim_store_error("MAXBOUND DIMENSION IS TOO SMALL.");
-    sim_store_error("INCREASE MAXBOUND TO: " + itoa(nbound));
-    sim_store_error_unit(inunit_in);
-  }
-  for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
+  layer_numbers_to_nodelist(nodelist, maxbnd, nbound, inunit_in,
+                            "INVALID LAYER NUMBER: ", "MAXBOUND DIMENSION IS TOO SMALL.");
 }
 
 }  // namespace qv

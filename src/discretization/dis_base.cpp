@@ -568,6 +568,47 @@ void DisBaseType::nlarray_to_nodelist(const Array1<int>&, int, int&, std::string
   stub_override("nlarray_to_nodelist");
 }
 
+void DisBaseType::layer_values_to_list(const Array1<int>& nodelist, const Array2<double>& darray, int maxbnd,
+                                       int icolbnd) {
+  const int ncpl = get_ncpl(), nlay = grid_shape()->nlay;
+  int p = 1;
+  for (int c = 1; c <= ncpl && p <= maxbnd; ++c) {
+    for (int k = 1; k <= nlay; ++k) {
+      const int r = get_nodenumber_idx1((k - 1) * ncpl + c, 0);
+      if (r != 0 && r == nodelist(p)) {
+        darray(icolbnd, p) = dbuff(c);
+        ++p;
+        break;
+      }
+    }
+  }
+}
+
+void DisBaseType::layer_numbers_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, int inunit_in,
+                                            std::string_view invalid_layer, std::string_view too_small) {
+  const int ncpl = get_ncpl(), nlay = grid_shape()->nlay;
+  nbound = 0;
+  for (int c = 1; c <= ncpl; ++c) {
+    const int il = ibuff(c);
+    // The layer numbers are input of the package file being read: its name ends the report.
+    if (il < 1 || il > nlay) {
+      sim_store_error(std::string(invalid_layer) + itoa(il));
+      sim_store_error_unit(inunit_in);
+    }
+    const int r = get_nodenumber_idx1((il - 1) * ncpl + c, 0);
+    if (r > 0) {
+      ++nbound;
+      if (nbound <= maxbnd) nodelist(nbound) = r;
+    }
+  }
+  if (nbound > maxbnd) {
+    sim_store_error(too_small);
+    sim_store_error("INCREASE MAXBOUND TO: " + itoa(nbound));
+    sim_store_error_unit(inunit_in);
+  }
+  for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
+}
+
 void DisBaseType::dis_first_active_below(int& node, const Array1<int>& ibound) {
   const Array1<int>& ia = con->ia;
   const Array1<int>& ja = con->ja;

@@ -208,6 +208,17 @@ class DisBaseType : public LayerGrid {
   // integer outside the grid stored as an error; a result outside 1..NODESUSER ends the read
   // with the messages of a cell outside the grid. The base stops with a program error.
   virtual int cellid_to_nodeu(std::span<const int> ids);
+  // The steps of read_layer_array and nlarray_to_nodelist that follow the read of one layer's
+  // NCPL values (of cell c at c, DBUFF or IBUFF), on a grid of layers. Column icolbnd of darray
+  // takes, for each node of nodelist in turn, the value of its column: the node is the first cell
+  // of its column, from the top, that is not removed.
+  void layer_values_to_list(const Array1<int>& nodelist, const Array2<double>& darray, int maxbnd, int icolbnd);
+  // nodelist := the reduced node of the layer IBUFF gives each column (none where that cell is
+  // removed), then zeros; nbound := their number. A layer outside 1..NLAY (invalid_layer with
+  // the number) or more nodes than maxbnd (too_small, then the number needed) is an input error
+  // of the file on inunit_in that ends the run.
+  void layer_numbers_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, int inunit_in,
+                                 std::string_view invalid_layer, std::string_view too_small);
   // Writes " Cell is outside active grid domain: " and the cell id as an error (not stopping).
   void store_outside_domain(int nodeu);
   // Height of the middle of the saturated part of reduced cell n (sat 1: of the whole cell).

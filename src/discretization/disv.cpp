@@ -374,43 +374,14 @@ void GwfDisvType::write_grb(const Array1<int>& icelltype) {
 void GwfDisvType::read_layer_array(const Array1<int>& nodelist, const Array2<double>& darray, int /*ncolbnd*/,
                                    int maxbnd, int icolbnd, std::string_view aname, int inunit_in, int iout_in) {
   read_array_dbl1d(inunit_in, dbuff, aname, *ndim, *ncpl, iout_in, 0);
-  int p = 1;
-  for (int j = 1; j <= *ncpl && p <= maxbnd; ++j) {
-    for (int k = 1; k <= *nlay; ++k) {
-      const int r = get_nodenumber_idx1(node_of(k, j), 0);
-      if (r != 0 && r == nodelist(p)) {
-        darray(icolbnd, p) = dbuff(j);
-        ++p;
-        break;
-      }
-    }
-  }
+  layer_values_to_list(nodelist, darray, maxbnd, icolbnd);
 }
 
 void GwfDisvType::nlarray_to_nodelist(const Array1<int>& nodelist, int maxbnd, int& nbound, std::string_view aname,
                                       int inunit_in, int iout_in) {
   read_array_int1d(inunit_in, ibuff, aname, *ndim, *ncpl, iout_in, 0);
-  int found = 0;
-  for (int j = 1; j <= *ncpl; ++j) {
-    const int il = ibuff(j);
-    // The layer numbers are input of the package file being read: its name ends the report.
-    if (il < 1 || il > *nlay) {
-      sim_store_error("ERROR.  INVALID LAYER NUMBER: " + itoa(il));
-      sim_store_error_unit(inunit_in);
-    }
-    const int r = get_nodenumber_idx1(node_of(il, j), 0);
-    if (r > 0) {
-      ++found;
-      if (found <= maxbnd) nodelist(found) = r;
-    }
-  }
-  nbound = std::min(found, maxbnd);
-  for (int p = nbound + 1; p <= maxbnd; ++p) nodelist(p) = 0;
-  if (found > maxbnd) {
-    sim_store_error("ERROR. MAXBOUND DIMENSION IS TOO SMALL.");
-    sim_store_error("INCREASE MAXBOUND TO: " + itoa(found));
-    sim_store_error_unit(inunit_in);
-  }
+  layer_numbers_to_nodelist(nodelist, maxbnd, nbound, inunit_in,
+                            "ERROR.  INVALID LAYER NUMBER: ", "ERROR. MAXBOUND DIMENSION IS TOO SMALL.");
 }
 
 }  // namespace qv

@@ -17,9 +17,7 @@ const ObsTypeSpec kGwfObsTypes[] = {{"head", false, gwf_process_head_drawdown_ob
 GwfObsType::GwfObsType() : ModelObsType(kGwfObsTypes) {}
 
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs) {
-  auto obs = std::make_unique<GwfObsType>();
-  obs_init(*obs, inunitobs);
-  return obs;
+  return obs_make<GwfObsType>(inunitobs);
 }
 
 void GwfObsType::gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>* x_in,

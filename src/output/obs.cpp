@@ -39,9 +39,7 @@ void obs_init(ObsType& obs, int* inunitobs) {
 }
 
 std::unique_ptr<ObsType> obs_cr(int* inunitobs) {
-  auto obs = std::make_unique<ObsType>();
-  obs_init(*obs, inunitobs);
-  return obs;
+  return obs_make<ObsType>(inunitobs);
 }
 
 ObsType::~ObsType() {

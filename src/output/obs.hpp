@@ -103,6 +103,13 @@ class ObsType : private NoCopy {
 
 // The creators' common part: scalars allocated, the input unit referring to the owner's variable.
 void obs_init(ObsType& obs, int* inunitobs);
+// A manager of type T given the creators' common part.
+template <class T>
+std::unique_ptr<T> obs_make(int* inunitobs) {
+  auto obs = std::make_unique<T>();
+  obs_init(*obs, inunitobs);
+  return obs;
+}
 // Creates a manager whose input unit refers to the owner's variable.
 std::unique_ptr<ObsType> obs_cr(int* inunitobs);
 // The default ID reader: one cell id (a boundary name allowed, giving node number -9).

@@ -36,9 +36,7 @@ void oc_init(OutputControlType& oc, std::string_view name_model, int inunit, int
 }
 
 std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout) {
-  auto oc = std::make_unique<OutputControlType>();
-  oc_init(*oc, name_model, inunit, iout);
-  return oc;
+  return oc_make<OutputControlType>(name_model, inunit, iout);
 }
 
 void OutputControlType::oc_allocate_scalars(std::string_view name_model_in) {

@@ -70,6 +70,13 @@ class OutputControlType {
 
 // The creators' common part: scalars allocated, units set, the parser on the OC6 file.
 void oc_init(OutputControlType& oc, std::string_view name_model, int inunit, int iout);
+// An output control of type T given the creators' common part.
+template <class T>
+std::unique_ptr<T> oc_make(std::string_view name_model, int inunit, int iout) {
+  auto oc = std::make_unique<T>();
+  oc_init(*oc, name_model, inunit, iout);
+  return oc;
+}
 std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout);
 
 }  // namespace qv

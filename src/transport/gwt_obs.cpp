@@ -18,9 +18,7 @@ const ObsTypeSpec kGwtObsTypes[] = {{"concentration", false, gwf_process_head_dr
 GwtObsType::GwtObsType() : ModelObsType(kGwtObsTypes) {}
 
 std::unique_ptr<GwtObsType> gwt_obs_cr(int* inobs) {
-  auto obs = std::make_unique<GwtObsType>();
-  obs_init(*obs, inobs);
-  return obs;
+  return obs_make<GwtObsType>(inobs);
 }
 
 void GwtObsType::gwt_obs_bd() {

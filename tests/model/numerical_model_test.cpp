@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "boundary/bnd.hpp"
+#include "simulation/sim_control.hpp"
 #include "test_support.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -74,6 +79,83 @@ TEST_F(NumericalModel, ScalarsOfTheModelTypeAreRegisteredAtZeroAndReleased) {
   m.model_da();
   EXPECT_EQ(m.inaaa, nullptr);
   EXPECT_EQ(m.inbbb, nullptr);
+}
+
+// A stress package that records, in a log shared by the model's packages, which of its phases the
+// model base called and with what.
+class RecordingPackage : public BndType {
+ public:
+  RecordingPackage(std::string tag, std::vector<std::string>& log) : tag_(std::move(tag)), log_(log) {}
+  void bnd_ad() override { log_.push_back(tag_ + " ad"); }
+  void bnd_ck() override { log_.push_back(tag_ + " ck"); }
+  void bnd_bd_obs() override { log_.push_back(tag_ + " bd_obs"); }
+  void bnd_ot_obs() override { log_.push_back(tag_ + " ot_obs"); }
+  void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override {
+    log_.push_back(tag_ + " model_flows " + std::to_string(icbcfl) + std::to_string(ibudfl) + std::to_string(icbcun));
+  }
+  void bnd_ot_package_flows(int icbcfl, int ibudfl) override {
+    log_.push_back(tag_ + " package_flows " + std::to_string(icbcfl) + std::to_string(ibudfl));
+  }
+
+ private:
+  std::string tag_;
+  std::vector<std::string>& log_;
+};
+
+// The model base's stress-package loops, opened to the test.
+class LoopModel : public NumericalModelType {
+ public:
+  using NumericalModelType::nummodel_ot_bdsummary;
+  using NumericalModelType::nummodel_packages_ad;
+  using NumericalModelType::nummodel_packages_bd_obs;
+  using NumericalModelType::nummodel_print_package_flows;
+  using NumericalModelType::nummodel_save_package_flows;
+};
+
+TEST_F(NumericalModel, StressPackageLoopsCallEveryPackageInOrder) {
+  LoopModel m;
+  make(m, "M5");
+  std::vector<std::string> log;
+  m.packages.push_back(std::make_unique<RecordingPackage>("A", log));
+  m.packages.push_back(std::make_unique<RecordingPackage>("B", log));
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"AdvanceWithChecks", [&] { m.nummodel_packages_ad(); }, {"A ad", "A ck", "B ad", "B ck"}},
+      {"AdvanceWithoutChecks",
+       [&] {
+         simctl().sim_check = 0;
+         m.nummodel_packages_ad();
+         simctl().sim_check = 1;
+       },
+       {"A ad", "B ad"}},
+      {"Observations", [&] { m.nummodel_packages_bd_obs(); }, {"A bd_obs", "A ot_obs", "B bd_obs", "B ot_obs"}},
+      // Saving passes no print flag, printing no unit; each package's flows to the model first.
+      {"SaveFlows",
+       [&] { m.nummodel_save_package_flows(1, 7); },
+       {"A model_flows 107", "B model_flows 107", "A package_flows 10", "B package_flows 10"}},
+      {"PrintFlows",
+       [&] { m.nummodel_print_package_flows(1, 1); },
+       {"A model_flows 110", "B model_flows 110", "A package_flows 01", "B package_flows 01"}},
+      {"NoBudgetTableWithoutPrint",
+       [&] {
+         int ipflag = 0;
+         m.nummodel_ot_bdsummary(0, ipflag, [&] { log.push_back("mover"); });
+         EXPECT_EQ(ipflag, 0);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    c.call();
+    EXPECT_EQ(log, c.want);
+  }
+  m.packages.clear();
+  m.model_da();
 }
 
 TEST_F(NumericalModel, RowTextWithoutGridCellsIsTheModelPrefixOrAnError) {

@@ -8,9 +8,9 @@ namespace qv {
 
 namespace {
 
-const ObsTypeSpec kGwfObsTypes[] = {{"head", false, gwf_process_head_drawdown_obs_id},
-                                    {"drawdown", false, gwf_process_head_drawdown_obs_id},
-                                    {"flow-ja-face", true, gwf_process_intercell_obs_id}};
+const ObsTypeEntry kGwfObsTypes[] = {{"head", false, gwf_process_head_drawdown_obs_id},
+                                     {"drawdown", false, gwf_process_head_drawdown_obs_id},
+                                     {"flow-ja-face", true, gwf_process_intercell_obs_id}};
 
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace qv {
 class ModelObsType : public ObsType {
  public:
   // types: the model's table, kept by reference (a static table of the model type).
-  explicit ModelObsType(std::span<const ObsTypeSpec> types) : types_(types) {}
+  explicit ModelObsType(std::span<const ObsTypeEntry> types) : types_(types) {}
 
   const Array1<double>* x = nullptr;
   const Array1<double>* flowja = nullptr;
@@ -29,7 +29,7 @@ class ModelObsType : public ObsType {
   void model_obs_ar(const Array1<double>* x_in, const Array1<double>* flowja_in);
 
  private:
-  std::span<const ObsTypeSpec> types_;
+  std::span<const ObsTypeEntry> types_;
 };
 
 }  // namespace qv

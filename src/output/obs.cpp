@@ -87,8 +87,8 @@ void ObsType::store_obs_type(std::string_view obsrvType, bool cumulative, int& i
   e.cumulative = cumulative;
 }
 
-void ObsType::store_obs_types(std::span<const ObsTypeSpec> types) {
-  for (const ObsTypeSpec& t : types) {
+void ObsType::store_obs_types(std::span<const ObsTypeEntry> types) {
+  for (const ObsTypeEntry& t : types) {
     int indx = 0;
     store_obs_type(t.name, t.cumulative, indx);
     if (t.process_id) obs_data(indx).process_id = t.process_id;

@@ -32,7 +32,7 @@ inline constexpr int MAXOBSTYPES = 100;
 
 // One observation type an owner supports: its name, whether the values stored within a step add
 // up, and its ID reader (nullptr: the manager's default reader).
-struct ObsTypeSpec {
+struct ObsTypeEntry {
   std::string_view name;
   bool cumulative = false;
   void (*process_id)(ObserveType&, DisBaseType*, int, int) = nullptr;
@@ -78,7 +78,7 @@ class ObsType : private NoCopy {
   // ID reader through obs_data().
   virtual void store_obs_type(std::string_view obsrvType, bool cumulative, int& indx);
   // Registers each type of the table in turn, with its ID reader.
-  void store_obs_types(std::span<const ObsTypeSpec> types);
+  void store_obs_types(std::span<const ObsTypeEntry> types);
   virtual void obs_allocate_scalars();
   virtual void obs_write_file_headers();
   virtual void obs_set_value_format();

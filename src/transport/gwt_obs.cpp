@@ -10,8 +10,8 @@ namespace {
 
 // A cell id, and two cell ids of connected cells, read as the flow model's observations read
 // them.
-const ObsTypeSpec kGwtObsTypes[] = {{"concentration", false, gwf_process_head_drawdown_obs_id},
-                                    {"flow-ja-face", true, gwf_process_intercell_obs_id}};
+const ObsTypeEntry kGwtObsTypes[] = {{"concentration", false, gwf_process_head_drawdown_obs_id},
+                                     {"flow-ja-face", true, gwf_process_intercell_obs_id}};
 
 }  // namespace
 

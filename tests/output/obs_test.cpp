@@ -324,10 +324,10 @@ TEST_F(ObsTest, TableOfTypesRegistersEachWithItsReader) {
   start(
       "BEGIN CONTINUOUS FILEOUT a.csv\n a CONC 1\n b Face-Flow 2 4\n c LEVEL 5\n d conc 2\n e plain 4\n"
       "END CONTINUOUS\n");
-  static const ObsTypeSpec types[] = {{"conc", false, reader_seven},
-                                      {" face-flow ", true, reader_nine},
-                                      {"Level", true, reader_seven},
-                                      {"plain", false, nullptr}};
+  static const ObsTypeEntry types[] = {{"conc", false, reader_seven},
+                                       {" face-flow ", true, reader_nine},
+                                       {"Level", true, reader_seven},
+                                       {"plain", false, nullptr}};
   obs->store_obs_types(types);
   struct Case {
     int indx;

@@ -1,5 +1,7 @@
 #include "output/output_control.hpp"
 
+#include <utility>
+
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -189,10 +191,10 @@ OcStepFlags OutputControlType::oc_step_flags(std::string_view dv_name, int icnvg
 
 void OutputControlType::oc_ar_items(std::string_view dv_name, const Array1<double>* dv, DisBaseType* dis,
                                     double dnodata) {
-  for (const std::string_view name : {std::string_view("BUDGET"), dv_name}) {
+  const std::pair<std::string_view, const Array1<double>*> named[] = {{"BUDGET", nullptr}, {dv_name, dv}};
+  for (const auto& [name, values] : named) {
     auto item = ocd_cr();
-    item->ocd_init_dbl(name, name == dv_name ? dv : nullptr, dis, "PRINT LAST ",
-                       "COLUMNS 10 WIDTH 11 DIGITS 4 GENERAL ", *iout, dnodata);
+    item->ocd_init_dbl(name, values, dis, "PRINT LAST ", "COLUMNS 10 WIDTH 11 DIGITS 4 GENERAL ", *iout, dnodata);
     items.push_back(std::move(item));
   }
   if (*inunit > 0) oc_read_options();

@@ -14,7 +14,7 @@ const ObsTypeEntry kGwfObsTypes[] = {{"head", false, gwf_process_head_drawdown_o
 
 }  // namespace
 
-GwfObsType::GwfObsType() : ModelObsType(kGwfObsTypes) {}
+GwfObsType::GwfObsType() : ModelObsType(kGwfObsTypes, "HEAD") {}
 
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs) {
   return obs_make<GwfObsType>(inunitobs);
@@ -28,18 +28,13 @@ void GwfObsType::gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>*
 
 void GwfObsType::gwf_obs_bd() {
   obs_store_each([this](const ObserveType& o, double& value) {
-    const std::string& type = o.type_id;
-    if (type == "HEAD") {
-      value = (*x)(o.node_number);
-    } else if (type == "DRAWDOWN") {
+    if (model_obs_value(o, value)) return true;
+    if (o.type_id == "DRAWDOWN") {
       value = (*strt)(o.node_number) - (*x)(o.node_number);
-    } else if (type == "FLOW-JA-FACE") {
-      value = (*flowja)(o.ja_index);
-    } else {
-      sim_store_error("Error: Unrecognized observation type: " + rtrim(type));
-      return false;
+      return true;
     }
-    return true;
+    sim_store_error("Error: Unrecognized observation type: " + rtrim(o.type_id));
+    return false;
   });
   if (sim_count_errors() > 0) stop_with_unit_error();
 }

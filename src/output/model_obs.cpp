@@ -13,6 +13,17 @@ void ModelObsType::model_obs_ar(const Array1<double>* x_in, const Array1<double>
   flowja = flowja_in;
 }
 
+bool ModelObsType::model_obs_value(const ObserveType& o, double& value) const {
+  if (o.type_id == cell_type_) {
+    value = (*x)(o.node_number);
+  } else if (o.type_id == "FLOW-JA-FACE") {
+    value = (*flowja)(o.ja_index);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void ModelObsType::obs_da() {
   x = flowja = nullptr;
   ObsType::obs_da();

@@ -13,8 +13,10 @@ namespace qv {
 
 class ModelObsType : public ObsType {
  public:
-  // types: the model's table, kept by reference (a static table of the model type).
-  explicit ModelObsType(std::span<const ObsTypeEntry> types) : types_(types) {}
+  // types: the model's table, kept by reference (a static table of the model type); cell_type:
+  // the upper-case type of its dependent variable in one cell ("HEAD").
+  ModelObsType(std::span<const ObsTypeEntry> types, std::string_view cell_type)
+      : types_(types), cell_type_(cell_type) {}
 
   const Array1<double>* x = nullptr;
   const Array1<double>* flowja = nullptr;
@@ -27,9 +29,13 @@ class ModelObsType : public ObsType {
  protected:
   // Reads the OBS6 file and resolves every ID, then keeps the two views.
   void model_obs_ar(const Array1<double>* x_in, const Array1<double>* flowja_in);
+  // This step's value of an observation of the dependent variable in one cell or of the flow
+  // across a face (FLOW-JA-FACE); false for any other type.
+  bool model_obs_value(const ObserveType& o, double& value) const;
 
  private:
   std::span<const ObsTypeEntry> types_;
+  std::string_view cell_type_;
 };
 
 }  // namespace qv

@@ -15,7 +15,7 @@ const ObsTypeEntry kGwtObsTypes[] = {{"concentration", false, gwf_process_head_d
 
 }  // namespace
 
-GwtObsType::GwtObsType() : ModelObsType(kGwtObsTypes) {}
+GwtObsType::GwtObsType() : ModelObsType(kGwtObsTypes, "CONCENTRATION") {}
 
 std::unique_ptr<GwtObsType> gwt_obs_cr(int* inobs) {
   return obs_make<GwtObsType>(inobs);
@@ -23,17 +23,9 @@ std::unique_ptr<GwtObsType> gwt_obs_cr(int* inobs) {
 
 void GwtObsType::gwt_obs_bd() {
   obs_store_each([this](const ObserveType& o, double& value) {
-    const std::string& type = o.type_id;
-    if (type == "CONCENTRATION") {
-      value = (*x)(o.node_number);
-    } else if (type == "FLOW-JA-FACE") {
-      value = (*flowja)(o.ja_index);
-    } else {
-      sim_store_error("Error: Unrecognized observation type: " + rtrim(type));
-      stop_with_unit_error();
-      return false;
-    }
-    return true;
+    if (model_obs_value(o, value)) return true;
+    sim_store_error("Error: Unrecognized observation type: " + rtrim(o.type_id));
+    stop_with_unit_error();
   });
 }
 

@@ -42,16 +42,4 @@ void DisConnExchangeType::dcx_da() {
   mem_deallocate(icdist);
 }
 
-DisConnExchangeType* dcx_cast(BaseExchangeType* obj) {
-  return dynamic_cast<DisConnExchangeType*>(obj);
-}
-
-void dcx_add_to_list(ListType& list, DisConnExchangeType* exchange) {
-  list.list_add(static_cast<BaseExchangeType*>(exchange));
-}
-
-DisConnExchangeType* dcx_get_from_list(ListType& list, int idx) {
-  return dcx_cast(list.list_get_item<BaseExchangeType>(idx));
-}
-
 }  // namespace qv

@@ -46,9 +46,4 @@ class DisConnExchangeType : public NumericalExchangeType {
   std::array<std::pair<Array1<double>*, const char*>, 3> dcx_real_arrays();
 };
 
-// The exchange when it is a DisConnExchangeType (or extends it), else nullptr.
-DisConnExchangeType* dcx_cast(BaseExchangeType* obj);
-void dcx_add_to_list(ListType& list, DisConnExchangeType* exchange);
-DisConnExchangeType* dcx_get_from_list(ListType& list, int idx);
-
 }  // namespace qv

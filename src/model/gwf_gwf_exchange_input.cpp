@@ -40,7 +40,7 @@ std::string user_cell_text(NumericalModelType& m, int nodeu) {
 void gwf_gwf_cr(const std::string& filename, int id, int m1, int m2) {
   auto owned = std::make_unique<GwfExchangeType>();
   GwfExchangeType* exg = owned.get();
-  exg_add_to_list(exchange_list(), std::move(owned));
+  exchange_list().list_add(std::move(owned));
   exg->id = id;
   exg->name = fixed_len(("GWF-GWF_" + itoa(id)).substr(0, 16), 16);
   exg->memoryPath = create_mem_path(rtrim(exg->name));
@@ -49,7 +49,7 @@ void gwf_gwf_cr(const std::string& filename, int id, int m1, int m2) {
   exg->filename = trim(filename);
   exg->typeName = "GWF-GWF";
   for (int k : {m1, m2}) {
-    BaseModelType* mb = model_get_from_list(model_list(), k);
+    BaseModelType* mb = model_list().list_get_item(k);
     auto* gwf = dynamic_cast<GwfModelType*>(mb);
     // The exchange reads a flow model's grid, heads and flow package: any other model has none.
     if (!gwf) {

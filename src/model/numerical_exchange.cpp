@@ -15,16 +15,4 @@ int NumericalExchangeType::numexg_get_iasym() {
   return 0;
 }
 
-NumericalExchangeType* numexg_cast(BaseExchangeType* obj) {
-  return dynamic_cast<NumericalExchangeType*>(obj);
-}
-
-void numexg_add_to_list(ListType& list, NumericalExchangeType* exchange) {
-  list.list_add(static_cast<BaseExchangeType*>(exchange));
-}
-
-NumericalExchangeType* numexg_get_from_list(ListType& list, int idx) {
-  return numexg_cast(list.list_get_item<BaseExchangeType>(idx));
-}
-
 }  // namespace qv

@@ -10,7 +10,6 @@
 // after the iterations; numexg_get_iasym when the solution chooses its linear method. The run
 // driver's phases (define, allocate and read, ...) are those of BaseExchangeType.
 #include "simulation/base_exchange.hpp"
-#include "utilities/list.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
@@ -51,11 +50,5 @@ class NumericalExchangeType : public BaseExchangeType {
   // 1 when the exchange's terms make the matrix asymmetric.
   virtual int numexg_get_iasym();
 };
-
-// The exchange when it is a NumericalExchangeType (or extends it), else nullptr.
-NumericalExchangeType* numexg_cast(BaseExchangeType* obj);
-// Lists of exchanges hold BaseExchangeType pointers; the get casts them.
-void numexg_add_to_list(ListType& list, NumericalExchangeType* exchange);
-NumericalExchangeType* numexg_get_from_list(ListType& list, int idx);
 
 }  // namespace qv

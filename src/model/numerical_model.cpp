@@ -244,7 +244,7 @@ std::vector<std::string> package_type_codes(std::initializer_list<std::pair<int,
 void nummodel_add(std::unique_ptr<NumericalModelType> model, std::string_view modelname) {
   model->memoryPath = create_mem_path(modelname);
   model->model_allocate_scalars(modelname);
-  model_add_to_list(model_list(), std::move(model));
+  model_list().list_add(std::move(model));
 }
 
 void NumericalModelType::create_from_namefile(const std::string& filename_in, int id_in, const std::string& modelname,
@@ -386,20 +386,6 @@ bool NumericalModelType::nummodel_namefile_option(const std::string&, const std:
 void NumericalModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
   bnd_add_to_list(bndlist, package.get());
   packages.push_back(std::move(package));
-}
-
-// ---- casts and lists ------------------------------------------------------------------------
-
-NumericalModelType* nummodel_cast(BaseModelType* obj) {
-  return dynamic_cast<NumericalModelType*>(obj);
-}
-
-void nummodel_add_to_list(ListType& list, NumericalModelType* model) {
-  list.list_add(static_cast<BaseModelType*>(model));
-}
-
-NumericalModelType* nummodel_get_from_list(ListType& list, int idx) {
-  return nummodel_cast(list.list_get_item<BaseModelType>(idx));
 }
 
 }  // namespace qv

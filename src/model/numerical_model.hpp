@@ -292,10 +292,4 @@ Model& nummodel_add(std::string_view modelname) {
   return m;
 }
 
-// The model when it is a NumericalModelType (or extends it), else nullptr.
-NumericalModelType* nummodel_cast(BaseModelType* obj);
-// Lists of models hold BaseModelType pointers; the get casts them.
-void nummodel_add_to_list(ListType& list, NumericalModelType* model);
-NumericalModelType* nummodel_get_from_list(ListType& list, int idx);
-
 }  // namespace qv

@@ -136,7 +136,7 @@ void read_models() {
     const std::string fname = g.parser.parser_get_string();
     check_model_name(im, mtype);
     it->second(fname, im, g.model_names.back());
-    if (model_list().list_count() != im || !model_get_from_list(model_list(), im)) {
+    if (model_list().list_count() != im || !model_list().list_get_item(im)) {
       sim_store_error("Programming error: the creator of " + mtype + " did not add model " + itoa(im) + ".", true);
     }
   }
@@ -184,7 +184,7 @@ void read_exchanges() {
     lst("    " + etype + " exchange " + itoa(id) + " will be created to connect model " + itoa(m1) + " with model " +
         itoa(m2));
     it->second(fname, id, m1, m2);
-    if (exchange_list().list_count() != id || !exg_get_from_list(exchange_list(), id)) {
+    if (exchange_list().list_count() != id || !exchange_list().list_get_item(id)) {
       sim_store_error("Programming error: the creator of " + etype + " did not add exchange " + itoa(id) + ".", true);
     }
   }
@@ -196,7 +196,7 @@ void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator
   const std::string fname = g.parser.parser_get_string();
   if (is_blank(fname)) g.parser.parser_fail("Missing file name in SOLUTIONGROUP block entry: " + stype);
   create(fname, isoln);
-  BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln);
+  BaseSolutionType* sp = solution_list().list_get_item(isoln);
   if (solution_list().list_count() != isoln || !sp) {
     sim_store_error("Programming error: the creator of " + stype + " did not add solution " + itoa(isoln) + ".", true);
   }
@@ -206,7 +206,7 @@ void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator
     if (mname.empty()) break;
     const int im = model_index(mname);
     if (im < 1) g.parser.parser_fail("Error.  Invalid modelname: " + mname);
-    BaseModelType* mp = model_get_from_list(model_list(), im);
+    BaseModelType* mp = model_list().list_get_item(im);
     // A model belongs to one solution only: its rows live in that solution's matrix.
     if (*mp->idsoln != 0) {
       g.parser.parser_fail("    ERROR. MODEL " + mname + " IS ALREADY IN SOLUTION " + itoa(*mp->idsoln) +
@@ -265,9 +265,9 @@ void read_solutiongroups() {
 
 void link_exchanges() {
   for (int is = 1; is <= solution_list().list_count(); ++is) {
-    BaseSolutionType* sp = solution_get_from_list(solution_list(), is);
+    BaseSolutionType* sp = solution_list().list_get_item(is);
     for (int ie = 1; ie <= exchange_list().list_count(); ++ie) {
-      BaseExchangeType* ep = exg_get_from_list(exchange_list(), ie);
+      BaseExchangeType* ep = exchange_list().list_get_item(ie);
       for (int im = 1; im <= sp->sln_model_count(); ++im) {
         BaseModelType* mp = sp->sln_get_model(im);
         if (mp && ep->exg_connects_model(*mp)) {
@@ -291,7 +291,7 @@ void create_from(const std::string& namfile, const std::string& shown) {
   read_exchanges();
   read_solutiongroups();
   for (int im = 1; im <= model_list().list_count(); ++im) {
-    BaseModelType* mp = model_get_from_list(model_list(), im);
+    BaseModelType* mp = model_list().list_get_item(im);
     if (*mp->idsoln == 0) sim_store_error("****ERROR.  Model was not assigned to a solution: " + mp->name);
   }
   if (sim_count_errors() > 0) sim_store_error_unit(g.inunit, true);

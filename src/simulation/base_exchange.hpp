@@ -36,7 +36,4 @@ class BaseExchangeType : private NoCopy {
 
 using ExchangeList = SimList<BaseExchangeType>;
 
-void exg_add_to_list(ExchangeList& list, std::unique_ptr<BaseExchangeType> exchange);
-BaseExchangeType* exg_get_from_list(const ExchangeList& list, int idx);
-
 }  // namespace qv

@@ -38,12 +38,4 @@ void BaseModelType::model_message(std::string_view line, std::optional<std::stri
   write_framed_line(*iout, line, fmt.value_or("(1x,a)"));
 }
 
-void model_add_to_list(ModelList& list, std::unique_ptr<BaseModelType> model) {
-  list.list_add(std::move(model));
-}
-
-BaseModelType* model_get_from_list(const ModelList& list, int idx) {
-  return list.list_get_item(idx);
-}
-
 }  // namespace qv

@@ -47,7 +47,4 @@ class BaseModelType : private NoCopy {
 
 using ModelList = SimList<BaseModelType>;
 
-void model_add_to_list(ModelList& list, std::unique_ptr<BaseModelType> model);
-BaseModelType* model_get_from_list(const ModelList& list, int idx);
-
 }  // namespace qv

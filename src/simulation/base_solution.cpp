@@ -11,12 +11,4 @@ BaseModelType* BaseSolutionType::sln_get_model(int) const {
   return nullptr;
 }
 
-void solution_add_to_list(SolutionList& list, std::unique_ptr<BaseSolutionType> solution) {
-  list.list_add(std::move(solution));
-}
-
-BaseSolutionType* solution_get_from_list(const SolutionList& list, int idx) {
-  return list.list_get_item(idx);
-}
-
 }  // namespace qv

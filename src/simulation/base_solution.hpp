@@ -44,7 +44,4 @@ class BaseSolutionType : private NoCopy {
 
 using SolutionList = SimList<BaseSolutionType>;
 
-void solution_add_to_list(SolutionList& list, std::unique_ptr<BaseSolutionType> solution);
-BaseSolutionType* solution_get_from_list(const SolutionList& list, int idx);
-
 }  // namespace qv

@@ -44,8 +44,7 @@ void SolutionGroupType::sgp_ca() {
     }
     group_converged = 1;
     for (int isoln : idsolutions) {
-      if (BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln))
-        sp->sln_ca(group_converged, picard_pass);
+      if (BaseSolutionType* sp = solution_list().list_get_item(isoln)) sp->sln_ca(group_converged, picard_pass);
     }
     if (group_converged == 1) break;
   }
@@ -59,8 +58,7 @@ void SolutionGroupType::sgp_ca() {
   if (mxiter > 1) {
     picard_pass = 0;
     for (int isoln : idsolutions) {
-      if (BaseSolutionType* sp = solution_get_from_list(solution_list(), isoln))
-        sp->sln_ca(group_converged, picard_pass);
+      if (BaseSolutionType* sp = solution_list().list_get_item(isoln)) sp->sln_ca(group_converged, picard_pass);
     }
   }
 }

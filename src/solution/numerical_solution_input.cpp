@@ -60,7 +60,7 @@ NumericalSolutionType* sln_cr(std::string_view filename, int id) {
   s->name = "SLN_" + itoa(id);
   s->memoryPath = create_mem_path(s->name);
   s->sln_allocate_scalars();
-  solution_add_to_list(solution_list(), std::move(owned));
+  solution_list().list_add(std::move(owned));
   *s->ID = id;
   const std::string fname = trim(filename);
   int iu = unit_find_by_name(fname);

@@ -118,11 +118,11 @@ void scale_change(int neq, const int* active, double f, double* x, const double*
 // The solution's lists, pattern and row services.
 
 void NumericalSolutionType::sln_add_model(BaseModelType& model) {
-  if (NumericalModelType* m = nummodel_cast(&model)) nummodel_add_to_list(modellist, m);
+  if (auto* m = dynamic_cast<NumericalModelType*>(&model)) modellist.list_add(m);
 }
 
 void NumericalSolutionType::sln_add_exchange(BaseExchangeType& exchange) {
-  if (NumericalExchangeType* e = numexg_cast(&exchange)) numexg_add_to_list(exchangelist, e);
+  if (auto* e = dynamic_cast<NumericalExchangeType*>(&exchange)) exchangelist.list_add(e);
 }
 
 ListType& NumericalSolutionType::sln_get_models() {
@@ -136,15 +136,15 @@ int NumericalSolutionType::sln_model_count() const {
 BaseModelType* NumericalSolutionType::sln_get_model(int idx) const {
   if (idx < 1 || idx > modellist.list_count()) return nullptr;
   // The cursor of the list moves on a lookup; the list itself is not changed.
-  return nummodel_get_from_list(const_cast<ListType&>(modellist), idx);
+  return const_cast<ListType&>(modellist).list_get_item<NumericalModelType>(idx);
 }
 
 NumericalModelType* NumericalSolutionType::model(int i) {
-  return nummodel_get_from_list(modellist, i);
+  return modellist.list_get_item<NumericalModelType>(i);
 }
 
 NumericalExchangeType* NumericalSolutionType::exchange(int i) {
-  return numexg_get_from_list(exchangelist, i);
+  return exchangelist.list_get_item<NumericalExchangeType>(i);
 }
 
 namespace {

@@ -32,7 +32,7 @@ std::span<const std::string> names_of(const Array1<std::string>& a) {
 void gwf_gwt_cr(const std::string&, int id, int m1, int m2) {
   auto owned = std::make_unique<GwfGwtExchangeType>();
   GwfGwtExchangeType* exg = owned.get();
-  exg_add_to_list(exchange_list(), std::move(owned));
+  exchange_list().list_add(std::move(owned));
   exg->id = id;
   exg->name = fixed_len(("GWF-GWT_" + itoa(id)).substr(0, 16), 16);
   exg->memoryPath = create_mem_path(rtrim(exg->name));
@@ -51,13 +51,13 @@ void GwfGwtExchangeType::gwf_gwt_allocate_scalars() {
 
 GwfModelType& GwfGwtExchangeType::flow_model() const {
   // Simulation creation gives the exchange a flow model first and a transport model second.
-  auto* m = dynamic_cast<GwfModelType*>(model_get_from_list(model_list(), *m1id));
+  auto* m = dynamic_cast<GwfModelType*>(model_list().list_get_item(*m1id));
   if (!m) sim_store_error("Programming error: exchange " + rtrim(name) + " has no flow model.", true);
   return *m;
 }
 
 GwtModelType& GwfGwtExchangeType::transport_model() const {
-  auto* m = dynamic_cast<GwtModelType*>(model_get_from_list(model_list(), *m2id));
+  auto* m = dynamic_cast<GwtModelType*>(model_list().list_get_item(*m2id));
   if (!m) sim_store_error("Programming error: exchange " + rtrim(name) + " has no transport model.", true);
   return *m;
 }

@@ -73,14 +73,14 @@ TEST_F(DisConnExchange, ListsCastTheirItems) {
   OtherExchange other;
   NumericalExchangeType num;
   ListType list;
-  dcx_add_to_list(list, &exg);
-  numexg_add_to_list(list, &num);
+  list.list_add<BaseExchangeType>(&exg);
+  list.list_add<BaseExchangeType>(&num);
   list.list_add(static_cast<BaseExchangeType*>(&other));
-  EXPECT_EQ(numexg_get_from_list(list, 1), &exg);
-  EXPECT_EQ(dcx_get_from_list(list, 1), &exg);
-  EXPECT_EQ(numexg_get_from_list(list, 2), &num);
-  EXPECT_EQ(dcx_get_from_list(list, 2), nullptr);
-  EXPECT_EQ(numexg_get_from_list(list, 3), nullptr);
+  EXPECT_EQ(dynamic_cast<NumericalExchangeType*>(list.list_get_item<BaseExchangeType>(1)), &exg);
+  EXPECT_EQ(dynamic_cast<DisConnExchangeType*>(list.list_get_item<BaseExchangeType>(1)), &exg);
+  EXPECT_EQ(dynamic_cast<NumericalExchangeType*>(list.list_get_item<BaseExchangeType>(2)), &num);
+  EXPECT_EQ(dynamic_cast<DisConnExchangeType*>(list.list_get_item<BaseExchangeType>(2)), nullptr);
+  EXPECT_EQ(dynamic_cast<NumericalExchangeType*>(list.list_get_item<BaseExchangeType>(3)), nullptr);
 }
 
 }  // namespace

@@ -132,10 +132,10 @@ class GwfFixture : public InputFixture {
   static constexpr const char* kRequired = "  IC6 gwf.ic\n  NPF6 gwf.npf\n";
   GwfModelType& create(const std::string& nam = "gwf.nam", const std::string& name = "GWF_1") {
     gwf_cr(nam, model_list().list_count() + 1, name);
-    return static_cast<GwfModelType&>(*model_get_from_list(model_list(), model_list().list_count()));
+    return static_cast<GwfModelType&>(*model_list().list_get_item(model_list().list_count()));
   }
   std::vector<std::string> model_listing(const std::string& name = "gwf.lst") {
-    for (int i = 1; i <= model_list().list_count(); ++i) unit_flush(*model_get_from_list(model_list(), i)->iout);
+    for (int i = 1; i <= model_list().list_count(); ++i) unit_flush(*model_list().list_get_item(i)->iout);
     return split_lines(dir.read(name));
   }
 

@@ -73,7 +73,7 @@ class GwfExchange : public test::SolutionFixture {
   GwfExchangeType& create_exchange(const std::string& text) {
     dir.write("ex.exg", text);
     gwf_gwf_cr("ex.exg", exchange_list().list_count() + 1, 1, 2);
-    return *static_cast<GwfExchangeType*>(exg_get_from_list(exchange_list(), exchange_list().list_count()));
+    return *static_cast<GwfExchangeType*>(exchange_list().list_get_item(exchange_list().list_count()));
   }
 
   // Models A and B joined by the exchange, defined, connected and read.
@@ -214,7 +214,7 @@ TEST_F(GwfExchange, NameMemoryPathAndDefaultsWithoutOptions) {
   place();
   dir.write("ex.exg", exchange_file("", kRows, 2));
   for (int id = 1; id <= 12; ++id) gwf_gwf_cr("ex.exg", id, 1, 2);
-  auto& e = *static_cast<GwfExchangeType*>(exg_get_from_list(exchange_list(), 12));
+  auto& e = *static_cast<GwfExchangeType*>(exchange_list().list_get_item(12));
   EXPECT_EQ(rtrim(e.name), "GWF-GWF_12");
   EXPECT_EQ(e.memoryPath, "GWF-GWF_12");
   EXPECT_EQ(e.typeName, "GWF-GWF");
@@ -489,7 +489,7 @@ TEST_F(GwfExchange, AModelThatIsNoFlowModelIsRejectedAtCreation) {
   other->memoryPath = create_mem_path("T");
   other->model_allocate_scalars("T");
   other->name = fixed_len("T", 16);
-  model_add_to_list(model_list(), std::move(other));
+  model_list().list_add(std::move(other));
   dir.write("ex.exg", exchange_file("", kRows, 2));
   EXPECT_EQ(stop_status([&] { gwf_gwf_cr("ex.exg", 1, 1, 2); }), 2);
   EXPECT_EQ(errors().back(), "ERROR.  GWF-GWF EXCHANGE GWF-GWF_1 JOINS MODEL 2 (T), WHICH IS NOT A GWF MODEL.");

@@ -178,12 +178,12 @@ TEST_F(NumericalModel, ListsCastTheirItems) {
   NumericalModelType num;
   PlainModel plain;
   ListType list;
-  nummodel_add_to_list(list, &num);
+  list.list_add<BaseModelType>(&num);
   list.list_add(static_cast<BaseModelType*>(&plain));
-  EXPECT_EQ(nummodel_get_from_list(list, 1), &num);
-  EXPECT_EQ(nummodel_get_from_list(list, 2), nullptr);
-  EXPECT_EQ(nummodel_get_from_list(list, 3), nullptr);
-  EXPECT_EQ(nummodel_cast(nullptr), nullptr);
+  EXPECT_EQ(dynamic_cast<NumericalModelType*>(list.list_get_item<BaseModelType>(1)), &num);
+  EXPECT_EQ(dynamic_cast<NumericalModelType*>(list.list_get_item<BaseModelType>(2)), nullptr);
+  EXPECT_EQ(dynamic_cast<NumericalModelType*>(list.list_get_item<BaseModelType>(3)), nullptr);
+  EXPECT_EQ(dynamic_cast<NumericalModelType*>(static_cast<BaseModelType*>(nullptr)), nullptr);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class BuoyancyCase : public gwt_test::TransportCase {
   std::vector<double> run_heads(test::RunResult& r) {
     std::vector<double> h;
     r = run_stepwise({}, [&](GwtModelType&) {
-      auto* gwf = dynamic_cast<GwfModelType*>(model_get_from_list(model_list(), 1));
+      auto* gwf = dynamic_cast<GwfModelType*>(model_list().list_get_item(1));
       if (!gwf) return;
       h.assign(gwf->x.begin(), gwf->x.end());
       flows.assign(gwf->flowja.begin(), gwf->flowja.end());

@@ -69,8 +69,7 @@ class TestModel : public BaseModelType {
 
 class TestExchange : public BaseExchangeType {
  public:
-  TestExchange(int id, int m1, int m2)
-      : m1_(model_get_from_list(model_list(), m1)), m2_(model_get_from_list(model_list(), m2)) {
+  TestExchange(int id, int m1, int m2) : m1_(model_list().list_get_item(m1)), m2_(model_list().list_get_item(m2)) {
     this->id = id;
     name = "GWF-GWF_" + itoa(id);
     memoryPath = name;
@@ -149,22 +148,22 @@ class SimDoubles {
     dlog() = DoubleLog{};
     auto& f = sim_factories();
     f.models["GWF6"] = [](const std::string& nf, int id, const std::string& nm) {
-      model_add_to_list(model_list(), std::make_unique<TestModel>(nf, id, nm, "GWF"));
+      model_list().list_add(std::make_unique<TestModel>(nf, id, nm, "GWF"));
     };
     if (with_transport_double) {
       f.models["GWT6"] = [](const std::string& nf, int id, const std::string& nm) {
-        model_add_to_list(model_list(), std::make_unique<TestModel>(nf, id, nm, "GWT"));
+        model_list().list_add(std::make_unique<TestModel>(nf, id, nm, "GWT"));
       };
     }
     f.exchanges["GWF6-GWF6"] = [](const std::string&, int id, int m1, int m2) {
-      exg_add_to_list(exchange_list(), std::make_unique<TestExchange>(id, m1, m2));
+      exchange_list().list_add(std::make_unique<TestExchange>(id, m1, m2));
     };
     // The doubles offer no flow-to-transport exchange: a GWF6-GWT6 line is an unknown exchange.
     f.exchanges.erase("GWF6-GWT6");
     f.solutions["IMS6"] = [](const std::string& file, int id) {
       int u = 0;
       openfile(u, simvars().sim_listing_unit, file, "IMS");
-      solution_add_to_list(solution_list(), std::make_unique<TestSolution>(id));
+      solution_list().list_add(std::make_unique<TestSolution>(id));
     };
   }
   ~SimDoubles() { sim_factories() = saved_; }

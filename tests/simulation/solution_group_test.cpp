@@ -54,13 +54,13 @@ class SolutionGroup : public test::CleanRun {
   CountingSolution* add_solution(int converge_from) {
     auto s = std::make_unique<CountingSolution>(converge_from);
     auto* p = s.get();
-    solution_add_to_list(solution_list(), std::move(s));
+    solution_list().list_add(std::move(s));
     return p;
   }
   SolutionGroupType* add_group(int mxiter, std::vector<int> ids) {
     auto g = sgp_cr(solution_group_list().list_count() + 1);
     g->mxiter = mxiter;
-    for (int id : ids) g->sgp_add_solution(id, solution_get_from_list(solution_list(), id));
+    for (int id : ids) g->sgp_add_solution(id, solution_list().list_get_item(id));
     auto* p = g.get();
     sgp_add_to_list(solution_group_list(), std::move(g));
     return p;
@@ -120,8 +120,8 @@ TEST_F(SolutionGroup, ListsAnswerNullOutsideTheirItems) {
   add_group(1, {1});
   EXPECT_EQ(sgp_get_from_list(solution_group_list(), 0), nullptr);
   EXPECT_EQ(sgp_get_from_list(solution_group_list(), 2), nullptr);
-  EXPECT_EQ(solution_get_from_list(solution_list(), 2), nullptr);
-  EXPECT_EQ(model_get_from_list(model_list(), 1), nullptr);
+  EXPECT_EQ(solution_list().list_get_item(2), nullptr);
+  EXPECT_EQ(model_list().list_get_item(1), nullptr);
   EXPECT_NE(sgp_get_from_list(solution_group_list(), 1), nullptr);
 }
 

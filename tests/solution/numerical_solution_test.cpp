@@ -981,7 +981,7 @@ class NumericalSolutionRun : public test::CleanRun {
       openfile(u, 0, lower(trim(mname)) + ".lst", "LIST", std::nullopt, std::nullopt, "REPLACE");
       auto m = std::make_unique<SlnChainModel>(trim(mname), id, 3, nullptr, u);
       m->b = {1.0, 0.0, 0.5};
-      model_add_to_list(model_list(), std::move(m));
+      model_list().list_add(std::move(m));
     };
     dir.write("qvsim.nam",
               "BEGIN TIMING\n TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n GWF6 a.nam GWF_1\nEND MODELS\n"

@@ -235,14 +235,14 @@ class SlnFixture : public InputFixture {
     const int mid = model_list().list_count() + 1;
     auto m = std::make_unique<SlnChainModel>(mname, mid, ncell, &calls, u);
     SlnChainModel* p = m.get();
-    model_add_to_list(model_list(), std::move(m));
+    model_list().list_add(std::move(m));
     models.push_back(p);
     return *p;
   }
   SlnLinkExchange& add_exchange(SlnChainModel& m1, int a, SlnChainModel& m2, int b, double ce) {
     auto e = std::make_unique<SlnLinkExchange>(&m1, a, &m2, b, ce, &calls);
     SlnLinkExchange* p = e.get();
-    exg_add_to_list(exchange_list(), std::move(e));
+    exchange_list().list_add(std::move(e));
     exchanges.push_back(p);
     return *p;
   }

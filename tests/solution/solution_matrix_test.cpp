@@ -159,7 +159,7 @@ TEST_F(SolutionMatrix, CastsGiveOnlyNumericalSolutions) {
   };
   add_model("GWF_1", 2);
   define("");
-  solution_add_to_list(solution_list(), std::make_unique<OtherSolution>());
+  solution_list().list_add(std::make_unique<OtherSolution>());
   EXPECT_EQ(sln_get_from_list(solution_list(), 1), sln);
   EXPECT_EQ(sln_get_from_list(solution_list(), 2), nullptr);
   EXPECT_EQ(sln_get_from_list(solution_list(), 3), nullptr);

@@ -304,7 +304,7 @@ TEST_F(TransportCase, UniformConcentrationStaysUniformUnderTransientFlowWithStor
   bool linked = false;
   const auto r = run_stepwise(
       [&](GwtModelType& m) {
-        auto* gwf = dynamic_cast<GwfModelType*>(model_get_from_list(model_list(), 1));
+        auto* gwf = dynamic_cast<GwfModelType*>(model_list().list_get_item(1));
         ASSERT_NE(gwf, nullptr);
         // No copies: the interface reads the flow model's own arrays.
         linked = m.fmi->gwfflowja.data() == gwf->flowja.data() && m.fmi->gwfhead.data() == gwf->x.data() &&

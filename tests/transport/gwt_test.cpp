@@ -66,10 +66,10 @@ class GwtCreate : public test::InputFixture {
   }
   GwtModelType& create() {
     gwt_cr("tran.nam", model_list().list_count() + 1, "TRAN");
-    return static_cast<GwtModelType&>(*model_get_from_list(model_list(), model_list().list_count()));
+    return static_cast<GwtModelType&>(*model_list().list_get_item(model_list().list_count()));
   }
   std::vector<std::string> model_listing(const std::string& file = "tran.lst") {
-    for (int i = 1; i <= model_list().list_count(); ++i) unit_flush(*model_get_from_list(model_list(), i)->iout);
+    for (int i = 1; i <= model_list().list_count(); ++i) unit_flush(*model_list().list_get_item(i)->iout);
     return test::split_lines(dir.read(file));
   }
   static std::vector<std::string> names(GwtModelType& m) {

@@ -94,7 +94,7 @@ void TransportCase::write_coupled(const Row& row, const std::string& flow_more_p
 
 GwtModelType* first_transport_model() {
   for (int i = 1; i <= model_list().list_count(); ++i)
-    if (auto* m = dynamic_cast<GwtModelType*>(model_get_from_list(model_list(), i))) return m;
+    if (auto* m = dynamic_cast<GwtModelType*>(model_list().list_get_item(i))) return m;
   return nullptr;
 }
 

@@ -64,6 +64,18 @@ double face_thickness(int ibdn, int ibdm, int ictn, int ictm, int iupw, int ihc,
   return 0.5 * (bn + bm);
 }
 
+// Both models' flow packages and grids, which the loops over the connections read.
+struct Sides {
+  GwfNpfType& npf1;
+  GwfNpfType& npf2;
+  DisBaseType& d1;
+  DisBaseType& d2;
+};
+
+Sides sides_of(const GwfExchangeType& e) {
+  return {*e.gwfmodel1->npf, *e.gwfmodel2->npf, *e.model1->dis, *e.model2->dis};
+}
+
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------------------------
@@ -207,10 +219,7 @@ void GwfExchangeType::gwf_gwf_rewet(int kiter) {
 }
 
 void GwfExchangeType::gwf_gwf_calc_cond() {
-  GwfNpfType& npf1 = *gwfmodel1->npf;
-  GwfNpfType& npf2 = *gwfmodel2->npf;
-  DisBaseType& d1 = *model1->dis;
-  DisBaseType& d2 = *model2->dis;
+  auto [npf1, npf2, d1, d2] = sides_of(*this);
   for (int i = 1; i <= *nexg; ++i) {
     const int n = nodem1(i), m = nodem2(i);
     const int ibdn = model1->ibound(n), ibdm = model2->ibound(m);
@@ -321,10 +330,7 @@ void GwfExchangeType::numexg_cq(int&, int, int) {
 }
 
 void GwfExchangeType::store_spdis_edges() {
-  GwfNpfType& npf1 = *gwfmodel1->npf;
-  GwfNpfType& npf2 = *gwfmodel2->npf;
-  DisBaseType& d1 = *model1->dis;
-  DisBaseType& d2 = *model2->dis;
+  auto [npf1, npf2, d1, d2] = sides_of(*this);
   for (int i = 1; i <= *nexg; ++i) {
     const int n = nodem1(i), m = nodem2(i);
     if ((ihc(i) != 0 && *ianglex == 0) || *icdist == 0) {

@@ -45,6 +45,21 @@ int model_index(const std::string& name) {
   return ifind_str(g.model_names, name);
 }
 
+// Opens block `block` of the simulation file, which must be there, and heads its echo.
+void require_section(const std::string& block) {
+  g.parser.parser_require_block(block, "****ERROR.  Did not find " + block + " block in simulation control file.");
+  lst("");
+  lst(" READING SIMULATION " + block);
+}
+
+// A creator must add its object at the position it was given: `what` (model, exchange,
+// solution) `id` of type `type`.
+void check_added(bool added, const std::string& type, const std::string& what, int id) {
+  if (!added) {
+    sim_store_error("Programming error: the creator of " + type + " did not add " + what + " " + itoa(id) + ".", true);
+  }
+}
+
 void read_options() {
   if (!g.parser.parser_open_block("OPTIONS")) return;
   lst("");
@@ -75,9 +90,7 @@ void read_options() {
 
 void read_timing() {
   bool found_tdis = false;
-  g.parser.parser_require_block("TIMING", "****ERROR.  Did not find TIMING block in simulation control file.");
-  lst("");
-  lst(" READING SIMULATION TIMING");
+  require_section("TIMING");
   std::string kw;
   while (g.parser.parser_next_keyword(kw)) {
     if (kw == "TDIS6") {
@@ -124,9 +137,7 @@ void check_model_name(int& im, const std::string& mtype) {
 }
 
 void read_models() {
-  g.parser.parser_require_block("MODELS", "****ERROR.  Did not find MODELS block in simulation control file.");
-  lst("");
-  lst(" READING SIMULATION MODELS");
+  require_section("MODELS");
   int im = 0;
   const auto& creators = sim_factories().models;
   std::string mtype;
@@ -136,9 +147,7 @@ void read_models() {
     const std::string fname = g.parser.parser_get_string();
     check_model_name(im, mtype);
     it->second(fname, im, g.model_names.back());
-    if (model_list().list_count() != im || !model_list().list_get_item(im)) {
-      sim_store_error("Programming error: the creator of " + mtype + " did not add model " + itoa(im) + ".", true);
-    }
+    check_added(model_list().list_count() == im && model_list().list_get_item(im), mtype, "model", im);
   }
   lst(" END OF SIMULATION MODELS");
 }
@@ -151,9 +160,7 @@ std::pair<std::string, std::string> exchange_sides(const std::string& etype) {
 }
 
 void read_exchanges() {
-  g.parser.parser_require_block("EXCHANGES", "****ERROR.  Did not find EXCHANGES block in simulation control file.");
-  lst("");
-  lst(" READING SIMULATION EXCHANGES");
+  require_section("EXCHANGES");
   int id = 0;
   const auto& creators = sim_factories().exchanges;
   std::string etype;
@@ -184,9 +191,7 @@ void read_exchanges() {
     lst("    " + etype + " exchange " + itoa(id) + " will be created to connect model " + itoa(m1) + " with model " +
         itoa(m2));
     it->second(fname, id, m1, m2);
-    if (exchange_list().list_count() != id || !exchange_list().list_get_item(id)) {
-      sim_store_error("Programming error: the creator of " + etype + " did not add exchange " + itoa(id) + ".", true);
-    }
+    check_added(exchange_list().list_count() == id && exchange_list().list_get_item(id), etype, "exchange", id);
   }
   lst(" END OF SIMULATION EXCHANGES");
 }
@@ -197,9 +202,7 @@ void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator
   if (is_blank(fname)) g.parser.parser_fail("Missing file name in SOLUTIONGROUP block entry: " + stype);
   create(fname, isoln);
   BaseSolutionType* sp = solution_list().list_get_item(isoln);
-  if (solution_list().list_count() != isoln || !sp) {
-    sim_store_error("Programming error: the creator of " + stype + " did not add solution " + itoa(isoln) + ".", true);
-  }
+  check_added(solution_list().list_count() == isoln && sp, stype, "solution", isoln);
   sgp.sgp_add_solution(isoln, sp);
   while (true) {
     const std::string mname = rtrim(g.parser.parser_get_string_caps());
@@ -231,8 +234,8 @@ void read_solutiongroups() {
       sim_store_error("Solution groups are not listed consecutively.");
       g.parser.parser_fail("Found " + itoa(number) + " when looking for " + itoa(igp));
     }
-    sgp_add_to_list(solution_group_list(), sgp_cr(number));
-    SolutionGroupType& sgp = *sgp_get_from_list(solution_group_list(), igp);
+    solution_group_list().list_add(sgp_cr(number));
+    SolutionGroupType& sgp = *solution_group_list().list_get_item(igp);
     lst("");
     lst(" READING SOLUTIONGROUP");
     int nsol = 0;

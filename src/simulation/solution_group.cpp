@@ -68,12 +68,4 @@ void SolutionGroupType::sgp_da() {
   nsolutions = 0;
 }
 
-void sgp_add_to_list(SolutionGroupList& list, std::unique_ptr<SolutionGroupType> group) {
-  list.list_add(std::move(group));
-}
-
-SolutionGroupType* sgp_get_from_list(const SolutionGroupList& list, int idx) {
-  return list.list_get_item(idx);
-}
-
 }  // namespace qv

@@ -30,7 +30,5 @@ class SolutionGroupType {
 using SolutionGroupList = SimList<SolutionGroupType>;
 
 std::unique_ptr<SolutionGroupType> sgp_cr(int id);
-void sgp_add_to_list(SolutionGroupList& list, std::unique_ptr<SolutionGroupType> group);
-SolutionGroupType* sgp_get_from_list(const SolutionGroupList& list, int idx);
 
 }  // namespace qv

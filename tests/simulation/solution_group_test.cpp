@@ -62,7 +62,7 @@ class SolutionGroup : public test::CleanRun {
     g->mxiter = mxiter;
     for (int id : ids) g->sgp_add_solution(id, solution_list().list_get_item(id));
     auto* p = g.get();
-    sgp_add_to_list(solution_group_list(), std::move(g));
+    solution_group_list().list_add(std::move(g));
     return p;
   }
   std::vector<std::string> listing() {
@@ -118,11 +118,11 @@ TEST_F(SolutionGroup, LaterGroupClearsTheFailureFlagOnly) {
 TEST_F(SolutionGroup, ListsAnswerNullOutsideTheirItems) {
   add_solution(1);
   add_group(1, {1});
-  EXPECT_EQ(sgp_get_from_list(solution_group_list(), 0), nullptr);
-  EXPECT_EQ(sgp_get_from_list(solution_group_list(), 2), nullptr);
+  EXPECT_EQ(solution_group_list().list_get_item(0), nullptr);
+  EXPECT_EQ(solution_group_list().list_get_item(2), nullptr);
   EXPECT_EQ(solution_list().list_get_item(2), nullptr);
   EXPECT_EQ(model_list().list_get_item(1), nullptr);
-  EXPECT_NE(sgp_get_from_list(solution_group_list(), 1), nullptr);
+  EXPECT_NE(solution_group_list().list_get_item(1), nullptr);
 }
 
 }  // namespace

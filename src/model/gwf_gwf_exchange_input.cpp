@@ -38,12 +38,7 @@ std::string user_cell_text(NumericalModelType& m, int nodeu) {
 // ---- creation ---------------------------------------------------------------------------------
 
 void gwf_gwf_cr(const std::string& filename, int id, int m1, int m2) {
-  auto owned = std::make_unique<GwfExchangeType>();
-  GwfExchangeType* exg = owned.get();
-  exchange_list().list_add(std::move(owned));
-  exg->id = id;
-  exg->name = fixed_len(("GWF-GWF_" + itoa(id)).substr(0, 16), 16);
-  exg->memoryPath = create_mem_path(rtrim(exg->name));
+  GwfExchangeType* exg = exg_add<GwfExchangeType>("GWF-GWF", id);
   exg->filename.clear();
   exg->dcx_allocate_scalars();
   exg->filename = trim(filename);

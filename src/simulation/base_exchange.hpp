@@ -8,6 +8,7 @@
 // to no solution).
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "simulation/sim_list.hpp"
 #include "utilities/no_copy.hpp"
@@ -35,5 +36,17 @@ class BaseExchangeType : private NoCopy {
 };
 
 using ExchangeList = SimList<BaseExchangeType>;
+
+// Appends the exchange to the simulation's exchange list as number id, named "<kind>_<id>" (cut
+// to 16 characters, blank-filled) with the memory path of that name.
+void exg_add(std::unique_ptr<BaseExchangeType> exchange, std::string_view kind, int id);
+// The same for a new exchange of type Exchange, which it returns for the rest of its creation.
+template <class Exchange>
+Exchange* exg_add(std::string_view kind, int id) {
+  auto exchange = std::make_unique<Exchange>();
+  Exchange* e = exchange.get();
+  exg_add(std::move(exchange), kind, id);
+  return e;
+}
 
 }  // namespace qv

@@ -30,12 +30,7 @@ std::span<const std::string> names_of(const Array1<std::string>& a) {
 }  // namespace
 
 void gwf_gwt_cr(const std::string&, int id, int m1, int m2) {
-  auto owned = std::make_unique<GwfGwtExchangeType>();
-  GwfGwtExchangeType* exg = owned.get();
-  exchange_list().list_add(std::move(owned));
-  exg->id = id;
-  exg->name = fixed_len(("GWF-GWT_" + itoa(id)).substr(0, 16), 16);
-  exg->memoryPath = create_mem_path(rtrim(exg->name));
+  GwfGwtExchangeType* exg = exg_add<GwfGwtExchangeType>("GWF-GWT", id);
   exg->gwf_gwt_allocate_scalars();
   *exg->m1id = m1;
   *exg->m2id = m2;

@@ -36,22 +36,23 @@ bool bnd_status_ibound(std::string_view word, int& ibound_value) {
 // ---- creation and release -------------------------------------------------------------------
 
 void BndType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
+  npkg_add_base_scalars();
   mem_allocate(listlabel, 500, "LISTLABEL", memoryPath);
-  npkg_add_scalar(isadvpak, "ISADVPAK");
-  npkg_add_scalar(ibcnum, "IBCNUM");
-  npkg_add_scalar(maxbound, "MAXBOUND");
-  npkg_add_scalar(nbound, "NBOUND");
-  npkg_add_scalar(ncolbnd, "NCOLBND");
-  npkg_add_scalar(iscloc, "ISCLOC");
-  npkg_add_scalar(naux, "NAUX");
-  npkg_add_scalar(inamedbound, "INAMEDBOUND");
-  npkg_add_scalar(iauxmultcol, "IAUXMULTCOL");
-  npkg_add_scalar(inobspkg, "INOBSPKG");
-  npkg_add_scalar(imover, "IMOVER");
-  npkg_add_scalar(npakeq, "NPAKEQ");
-  npkg_add_scalar(ioffset, "IOFFSET");
+  npkg_add_scalars({{isadvpak, "ISADVPAK"},
+                    {ibcnum, "IBCNUM"},
+                    {maxbound, "MAXBOUND"},
+                    {nbound, "NBOUND"},
+                    {ncolbnd, "NCOLBND"},
+                    {iscloc, "ISCLOC"},
+                    {naux, "NAUX"},
+                    {inamedbound, "INAMEDBOUND"},
+                    {iauxmultcol, "IAUXMULTCOL"},
+                    {inobspkg, "INOBSPKG"},
+                    {imover, "IMOVER"},
+                    {npakeq, "NPAKEQ"},
+                    {ioffset, "IOFFSET"}});
   mem_allocate(auxname, LENAUXNAME, 0, "AUXNAME", memoryPath);
+  npkg_add_scalars(npkg_scalars());
 }
 
 void BndType::bnd_init_hook() {}
@@ -134,10 +135,6 @@ void BndType::bnd_da() {
   if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
   mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
-  for (int** p : {&isadvpak, &ibcnum, &maxbound, &nbound, &ncolbnd, &iscloc, &naux, &inamedbound, &iauxmultcol,
-                  &inobspkg, &imover, &npakeq, &ioffset}) {
-    mem_deallocate(*p);
-  }
   if (obs) obs->obs_da();
   if (ts_manager) ts_manager->tsmgr_da();
   if (tas_manager) tas_manager->tasmgr_da();

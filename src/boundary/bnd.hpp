@@ -105,8 +105,8 @@ class BndType : public NumericalPackageType {
   std::string auxmultname;  // AUXMULTNAME as read (16 characters)
   BndLabels labels;         // set by the creator
 
-  // Registers the base scalars, then the boundary scalars (all 0), the
-  // time-series managers and an empty AUXNAME.
+  // Registers the base scalars, LISTLABEL, the boundary scalars (all 0), an empty AUXNAME, then
+  // the package's own (npkg_scalars).
   void npkg_allocate_scalars() override;
 
   // Define: reads OPTIONS and DIMENSIONS. A package with NPAKEQ > 0 records IOFFSET

@@ -25,13 +25,15 @@ std::string BndArrayInputType::pkg_text() const {
 
 void BndArrayInputType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  npkg_add_scalar(ini_flag, texts_->flag_name);
   fixed_cell = false;
+}
+
+PackageScalars BndArrayInputType::npkg_scalars() {
+  return {{ini_flag, texts_->flag_name}};
 }
 
 void BndArrayInputType::bnd_da() {
   BndType::bnd_da();
-  if (ini_flag) mem_deallocate(ini_flag);
   nodes_on_top.clear();
   nodes_on_top.shrink_to_fit();
   tas_links_.clear();

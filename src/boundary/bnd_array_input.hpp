@@ -78,6 +78,7 @@ class BndArrayInputType : public BndType {
 
   // Registers the base's scalars, then the node-list flag (0) and fixed_cell false.
   void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
   // Read and prepare a stress period: the list or the array form.
   void bnd_rp() override;
   // Advance: the base's, then the columns linked to time-array series take their step's values.

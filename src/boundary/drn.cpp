@@ -21,16 +21,8 @@ void drn_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<DrnType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "DRN", 2, 2, kLabels);
 }
 
-void DrnType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
-  npkg_add_scalar(iauxddrncol, "IAUXDDRNCOL");
-  npkg_add_scalar(icubic_scaling, "ICUBIC_SCALING", *inewton != 0 ? 1 : 0);
-}
-
-void DrnType::bnd_da() {
-  BndType::bnd_da();
-  mem_deallocate(iauxddrncol);
-  mem_deallocate(icubic_scaling);
+PackageScalars DrnType::npkg_scalars() {
+  return {{iauxddrncol, "IAUXDDRNCOL"}, {icubic_scaling, "ICUBIC_SCALING", *inewton != 0 ? 1 : 0}};
 }
 
 void DrnType::bnd_options(const std::string& option, bool& found) {

@@ -23,7 +23,7 @@ class DrnType : public BndType {
   int* icubic_scaling = nullptr;  // ICUBIC_SCALING: 1 cubic ramp, 0 linear ramp
   std::string auxdepthname;       // the name given by AUXDEPTHNAME (16 characters)
 
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_ck() override;
   void bnd_cf(bool reset_mover) override;
@@ -31,7 +31,6 @@ class DrnType : public BndType {
               const Array1<double>& amatsln) override;
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
-  void bnd_da() override;
   // Depth, top and bottom of the drain of entry i.
   virtual void drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot);
   // The conductance factor of entry i at its cell's current head, and the drain bottom.

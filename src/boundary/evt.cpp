@@ -48,14 +48,8 @@ void evt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_array_create<EvtType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "EVT", 3, 2, 2, kLabels);
 }
 
-void EvtType::npkg_allocate_scalars() {
-  BndArrayInputType::npkg_allocate_scalars();
-  npkg_add_scalar(nseg, "NSEG", 1);
-}
-
-void EvtType::bnd_da() {
-  BndArrayInputType::bnd_da();
-  if (nseg) mem_deallocate(nseg);
+PackageScalars EvtType::npkg_scalars() {
+  return package_scalars_then(BndArrayInputType::npkg_scalars(), {{nseg, "NSEG", 1}});
 }
 
 void EvtType::bnd_options(const std::string& option, bool& found) {

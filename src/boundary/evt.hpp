@@ -23,11 +23,10 @@ class EvtType : public BndArrayInputType {
   bool surf_rate_specified = false;  // "SURF_RATE_SPECIFIED": each entry carries PETM0
   int* nseg = nullptr;               // NSEG: segments of the rate curve
 
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_read_dimensions() override;
   void bnd_cf(bool reset_mover) override;
-  void bnd_da() override;
   void bnd_define_listlabel() override;
 };
 

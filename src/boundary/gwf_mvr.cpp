@@ -42,15 +42,10 @@ void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, i
   mvrobj = std::move(p);
 }
 
-void GwfMvrType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
-  npkg_add_scalar(maxmvr, "MAXMVR", -1);
-  npkg_add_scalar(maxpackages, "MAXPACKAGES", -1);
-  npkg_add_scalar(maxcomb, "MAXCOMB");
-  npkg_add_scalar(nmvr, "NMVR");
-  npkg_add_scalar(iexgmvr, "IEXGMVR");
-  npkg_add_scalar(imodelnames, "IMODELNAMES");
+PackageScalars GwfMvrType::npkg_scalars() {
+  return {{ibudgetout, "IBUDGETOUT"},  {maxmvr, "MAXMVR", -1}, {maxpackages, "MAXPACKAGES", -1},
+          {maxcomb, "MAXCOMB"},        {nmvr, "NMVR"},         {iexgmvr, "IEXGMVR"},
+          {imodelnames, "IMODELNAMES"}};
 }
 
 int GwfMvrType::package_index(const std::string& path) const {
@@ -388,7 +383,6 @@ void GwfMvrType::mvr_da() {
       flow_table.reset();
     }
   }
-  for (int** p : {&ibudgetout, &maxmvr, &maxpackages, &maxcomb, &nmvr, &iexgmvr, &imodelnames}) mem_deallocate(*p);
   npkg_da();
 }
 

@@ -52,7 +52,7 @@ class GwfMvrType : public NumericalPackageType {
   std::unique_ptr<TableType> flow_table;         // only with IPRFLOW
 
   // mvr_allocate_scalars: the base scalars, then the mover's own.
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void mvr_ar();
   virtual void mvr_rp();

@@ -23,18 +23,8 @@ void wel_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<WelType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "WEL", 1, 1, kLabels);
 }
 
-void WelType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
-  npkg_add_scalar(iflowred, "IFLOWRED");
-  npkg_add_scalar(flowred, "FLOWRED");
-  npkg_add_scalar(ioutafrcsv, "IOUTAFRCSV");
-}
-
-void WelType::bnd_da() {
-  BndType::bnd_da();
-  mem_deallocate(iflowred);
-  mem_deallocate(flowred);
-  mem_deallocate(ioutafrcsv);
+PackageScalars WelType::npkg_scalars() {
+  return {{iflowred, "IFLOWRED"}, {flowred, "FLOWRED"}, {ioutafrcsv, "IOUTAFRCSV"}};
 }
 
 void WelType::bnd_options(const std::string& option, bool& found) {

@@ -23,14 +23,13 @@ class WelType : public BndType {
   double* flowred = nullptr;  // FLOWRED: fraction of the cell thickness of the reduction
   int* ioutafrcsv = nullptr;  // IOUTAFRCSV: unit of the reduction report, 0 when none
 
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
-  void bnd_da() override;
   void bnd_bd_obs() override;
   virtual void wel_open_afr_csv(std::string_view fname);
   virtual void wel_write_afr_csv();

@@ -68,22 +68,14 @@ void buy_cr(std::unique_ptr<GwfBuyType>& buy, std::string_view name_model, int i
 
 void GwfBuyType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  mem_allocate(ioutdense, "IOUTDENSE", memoryPath);
-  mem_allocate(iform, "IFORM", memoryPath);
-  mem_allocate(ireadelev, "IREADELEV", memoryPath);
-  mem_allocate(ireadconcbuy, "IREADCONCBUY", memoryPath);
-  mem_allocate(iconcset, "ICONCSET", memoryPath);
-  mem_allocate(denseref, "DENSEREF", memoryPath);
-  mem_allocate(nrhospecies, "NRHOSPECIES", memoryPath);
-  *ioutdense = 0;
-  *iform = 2;
-  *ireadelev = 0;
-  *ireadconcbuy = 0;
-  *iconcset = 0;
-  *denseref = 1000.0;
-  *nrhospecies = 0;
   // The default terms of a connection differ for its two cells.
   *iasym = 1;
+}
+
+PackageScalars GwfBuyType::npkg_scalars() {
+  return {{ioutdense, "IOUTDENSE"},       {iform, "IFORM", 2},    {ireadelev, "IREADELEV"},
+          {ireadconcbuy, "IREADCONCBUY"}, {iconcset, "ICONCSET"}, {denseref, "DENSEREF", 1000.0},
+          {nrhospecies, "NRHOSPECIES"}};
 }
 
 void GwfBuyType::buy_df(DisBaseType& dis_in) {
@@ -481,9 +473,6 @@ void GwfBuyType::buy_da() {
     cauxspeciesname.clear();
     modelconc.clear();
   }
-  for (int** p : {&ioutdense, &iform, &ireadelev, &ireadconcbuy, &iconcset, &nrhospecies})
-    if (*p) mem_deallocate(*p);
-  if (denseref) mem_deallocate(denseref);
   if (id) npkg_da();
   npf = nullptr;
   ibound = {};

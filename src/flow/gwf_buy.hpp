@@ -78,6 +78,7 @@ class GwfBuyType : public NumericalPackageType {
 
   // The base scalars, then the package's own; IASYM 1.
   void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void buy_df(DisBaseType& dis_in);
   virtual void buy_ar(GwfNpfType* npf_in, const Array1<int>& ibound_in);

@@ -27,10 +27,8 @@ void hfb_cr(std::unique_ptr<GwfHfbType>& hfb, std::string_view name_model, int i
   npkg_make(hfb, name_model, "HFB", inunit, iout);
 }
 
-void GwfHfbType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(maxhfb, "MAXHFB");
-  npkg_add_scalar(nhfb, "NHFB");
+PackageScalars GwfHfbType::npkg_scalars() {
+  return {{maxhfb, "MAXHFB"}, {nhfb, "NHFB"}};
 }
 
 void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in, GwfNpfType* npf_in) {
@@ -311,8 +309,6 @@ void GwfHfbType::hfb_da() {
     mem_deallocate(csatsav);
     mem_deallocate(condsav);
   }
-  if (maxhfb) mem_deallocate(maxhfb);
-  if (nhfb) mem_deallocate(nhfb);
   if (id) npkg_da();
   xt3d = nullptr;
   for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};

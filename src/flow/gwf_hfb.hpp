@@ -60,7 +60,7 @@ class GwfHfbType : public NumericalPackageType {
   Array1<double> hwva;
 
   // Registers the base scalars, then MAXHFB and NHFB (0).
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in,
                       GwfNpfType* npf_in = nullptr);

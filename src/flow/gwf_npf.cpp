@@ -50,48 +50,19 @@ void npf_cr(std::unique_ptr<GwfNpfType>& npf, std::string_view name_model, int i
 
 void GwfNpfType::npf_allocate_scalars() {
   npkg_allocate_scalars();
-  const std::string& p = memoryPath;
-  auto int_scalar = [&](int*& v, const char* name, int value) {
-    mem_allocate(v, name, p);
-    *v = value;
-  };
-  auto dbl_scalar = [&](double*& v, const char* name, double value) {
-    mem_allocate(v, name, p);
-    *v = value;
-  };
-  int_scalar(iname, "INAME", 8);
-  int_scalar(ixt3d, "IXT3D", 0);
-  dbl_scalar(satomega, "SATOMEGA", 0.0);
-  dbl_scalar(hnoflo, "HNOFLO", 1.0e30);
-  dbl_scalar(hdry, "HDRY", -1.0e30);
-  int_scalar(icellavg, "ICELLAVG", 0);
-  int_scalar(iavgkeff, "IAVGKEFF", 0);
-  int_scalar(ik22, "IK22", 0);
-  int_scalar(ik33, "IK33", 0);
-  int_scalar(ik22overk, "IK22OVERK", 0);
-  int_scalar(ik33overk, "IK33OVERK", 0);
-  int_scalar(iperched, "IPERCHED", 0);
-  int_scalar(ivarcv, "IVARCV", 0);
-  int_scalar(idewatcv, "IDEWATCV", 0);
-  int_scalar(ithickstrt, "ITHICKSTRT", 0);
-  int_scalar(ibrlnrhc, "IBRLNRHC", 0);
-  int_scalar(icdnupw, "ICDNUPW", 0);
-  int_scalar(icalcspdis, "ICALCSPDIS", 0);
-  int_scalar(isavspdis, "ISAVSPDIS", 0);
-  int_scalar(isavsat, "ISAVSAT", 0);
-  int_scalar(irewet, "IREWET", 0);
-  dbl_scalar(wetfct, "WETFCT", 1.0);
-  int_scalar(iwetit, "IWETIT", 1);
-  int_scalar(ihdwet, "IHDWET", 0);
-  dbl_scalar(satmin, "SATMIN", 0.0);
-  int_scalar(iangle1, "IANGLE1", 0);
-  int_scalar(iangle2, "IANGLE2", 0);
-  int_scalar(iangle3, "IANGLE3", 0);
-  int_scalar(iwetdry, "IWETDRY", 0);
-  int_scalar(nedges, "NEDGES", 0);
-  int_scalar(lastedge, "LASTEDGE", 0);
   mem_setptr(inewtonur, "INEWTONUR", memoryPathModel);
   *iasym = *inewton;
+}
+
+PackageScalars GwfNpfType::npkg_scalars() {
+  return {{iname, "INAME", 8},     {ixt3d, "IXT3D"},           {satomega, "SATOMEGA"},     {hnoflo, "HNOFLO", 1.0e30},
+          {hdry, "HDRY", -1.0e30}, {icellavg, "ICELLAVG"},     {iavgkeff, "IAVGKEFF"},     {ik22, "IK22"},
+          {ik33, "IK33"},          {ik22overk, "IK22OVERK"},   {ik33overk, "IK33OVERK"},   {iperched, "IPERCHED"},
+          {ivarcv, "IVARCV"},      {idewatcv, "IDEWATCV"},     {ithickstrt, "ITHICKSTRT"}, {ibrlnrhc, "IBRLNRHC"},
+          {icdnupw, "ICDNUPW"},    {icalcspdis, "ICALCSPDIS"}, {isavspdis, "ISAVSPDIS"},   {isavsat, "ISAVSAT"},
+          {irewet, "IREWET"},      {wetfct, "WETFCT", 1.0},    {iwetit, "IWETIT", 1},      {ihdwet, "IHDWET"},
+          {satmin, "SATMIN"},      {iangle1, "IANGLE1"},       {iangle2, "IANGLE2"},       {iangle3, "IANGLE3"},
+          {iwetdry, "IWETDRY"},    {nedges, "NEDGES"},         {lastedge, "LASTEDGE"}};
 }
 
 // ---- define -----------------------------------------------------------------------------------
@@ -865,11 +836,6 @@ void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja)
 // ---- release ----------------------------------------------------------------------------------
 
 void GwfNpfType::npf_da() {
-  for (int** p : {&iname,     &ixt3d,     &iperched, &ivarcv,  &idewatcv, &ithickstrt, &ibrlnrhc, &icdnupw, &icalcspdis,
-                  &isavspdis, &isavsat,   &irewet,   &iwetit,  &ihdwet,   &icellavg,   &iavgkeff, &ik22,    &ik33,
-                  &ik22overk, &ik33overk, &iangle1,  &iangle2, &iangle3,  &iwetdry,    &nedges,   &lastedge})
-    mem_deallocate(*p);
-  for (double** p : {&satomega, &hnoflo, &hdry, &wetfct, &satmin}) mem_deallocate(*p);
   inewtonur = nullptr;
   if (arrays_allocated_) {
     mem_deallocate(icelltype);

@@ -121,9 +121,10 @@ class GwfNpfType : public NumericalPackageType {
   Array1<int> ihcedge;             // IHCEDGE
   Array2<double> propsedge;        // PROPSEDGE (5, NEDGES)
 
-  // Scalars of the package base, then the package's own with their initial values; INEWTONUR
-  // points at the model's; IASYM = INEWTON.
+  // Scalars of the package base, then the package's own (npkg_scalars) with their initial
+  // values; INEWTONUR points at the model's; IASYM = INEWTON.
   virtual void npf_allocate_scalars();
+  PackageScalars npkg_scalars() override;
 
   // Define phase: options from the file (or the option set), their checks, the XT3D link.
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc);

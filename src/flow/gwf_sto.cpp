@@ -43,18 +43,16 @@ void sto_cr(std::unique_ptr<GwfStoType>& sto, std::string_view name_model, int i
   npkg_make(sto, name_model, "STO", inunit, iout);
 }
 
-std::array<std::pair<int**, const char*>, 4> GwfStoType::sto_int_scalars() {
-  return {{{&istor_coef, "ISTOR_COEF"}, {&iconf_ss, "ICONF_SS"}, {&iorig_ss, "IORIG_SS"}, {&iusesy, "IUSESY"}}};
+PackageScalars GwfStoType::npkg_scalars() {
+  return {{istor_coef, "ISTOR_COEF"},
+          {iconf_ss, "ICONF_SS"},
+          {iorig_ss, "IORIG_SS"},
+          {iusesy, "IUSESY"},
+          {satomega, "SATOMEGA"}};
 }
 
 std::array<std::pair<Array1<double>*, const char*>, 4> GwfStoType::sto_real_arrays() {
   return {{{&ss, "SS"}, {&sy, "SY"}, {&strgss, "STRGSS"}, {&strgsy, "STRGSY"}}};
-}
-
-void GwfStoType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  for (const auto& [p, name] : sto_int_scalars()) npkg_add_scalar(*p, name);
-  npkg_add_scalar(satomega, "SATOMEGA");
 }
 
 void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
@@ -345,10 +343,6 @@ void GwfStoType::sto_da() {
     mem_deallocate(iconvert);
     for (const auto& [a, name] : sto_real_arrays()) mem_deallocate(*a);
   }
-  for (const auto& [p, name] : sto_int_scalars()) {
-    if (*p) mem_deallocate(*p);
-  }
-  if (satomega) mem_deallocate(satomega);
   iss = nullptr;  // the model's
   ibound = {};
   if (id) npkg_da();

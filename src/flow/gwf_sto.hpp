@@ -42,7 +42,7 @@ class GwfStoType : public NumericalPackageType {
   double* satomega = nullptr;  // SATOMEGA: 0, or 1e-6 with Newton
 
   // Registers the base scalars, then ISTOR_COEF, ICONF_SS, IORIG_SS, IUSESY and SATOMEGA (0).
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
   virtual void sto_rp();
@@ -61,9 +61,8 @@ class GwfStoType : public NumericalPackageType {
   virtual void sto_read_data();
 
  private:
-  // The integer option scalars and the real cell arrays with their names, in the order they are
-  // registered; allocation and release walk the same lists.
-  std::array<std::pair<int**, const char*>, 4> sto_int_scalars();
+  // The real cell arrays with their names, in the order they are registered; allocation and
+  // release walk the same list.
   std::array<std::pair<Array1<double>*, const char*>, 4> sto_real_arrays();
   // Common quantities of one active cell for a step.
   struct Cell;

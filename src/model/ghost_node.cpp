@@ -41,13 +41,9 @@ void gnc_cr(std::unique_ptr<GhostNodeType>& gnc, std::string_view name_model, in
   npkg_make(gnc, name_model, "GNC", inunit, iout);
 }
 
-void GhostNodeType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(smgnc, "SMGNC", true);
-  npkg_add_scalar(implicit, "IMPLICIT", true);
-  npkg_add_scalar(i2kn, "I2KN", false);
-  npkg_add_scalar(nexg, "NEXG");
-  npkg_add_scalar(numjs, "NUMJS");
+PackageScalars GhostNodeType::npkg_scalars() {
+  return {
+      {smgnc, "SMGNC", true}, {implicit, "IMPLICIT", true}, {i2kn, "I2KN", false}, {nexg, "NEXG"}, {numjs, "NUMJS"}};
 }
 
 void GhostNodeType::fail(std::string_view msg) {
@@ -418,11 +414,6 @@ void GhostNodeType::gnc_ot(int ibudfl) {
 }
 
 void GhostNodeType::gnc_da() {
-  mem_deallocate(smgnc);
-  mem_deallocate(implicit);
-  mem_deallocate(i2kn);
-  mem_deallocate(nexg);
-  mem_deallocate(numjs);
   if (arrays_) {
     const std::pair<Array1<int>*, const char*> ints[] = {{&nodem1, "NODEM1"}, {&nodem2, "NODEM2"},
                                                          {&idxglo, "IDXGLO"}, {&idiagn, "IDIAGN"},

@@ -52,7 +52,7 @@ class GhostNodeType : public NumericalPackageType {
   Array2<int> jposinrowm;            // JPOSINROWM (NUMJS, NEXG): position of (m, j); empty when explicit
 
   // Registers the common scalars, then SMGNC, IMPLICIT, I2KN, NEXG, NUMJS.
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   // Defines a single-model correction (model 2 is model 1) or an exchange correction.
   virtual void gnc_df(NumericalModelType& model1);

@@ -34,6 +34,11 @@ void NumericalPackageType::npkg_set_names(int ibcnum, std::string_view name_mode
 }
 
 void NumericalPackageType::npkg_allocate_scalars() {
+  npkg_add_base_scalars();
+  npkg_add_scalars(npkg_scalars());
+}
+
+void NumericalPackageType::npkg_add_base_scalars() {
   // The model's value of a flag the package starts with.
   const auto model_flag = [this](std::string_view name) {
     int* p = nullptr;
@@ -50,6 +55,24 @@ void NumericalPackageType::npkg_allocate_scalars() {
   npkg_add_scalar(ipakcb, "IPAKCB", model_flag("IPAKCB"));
   npkg_add_scalar(ionper, "IONPER");
   npkg_add_scalar(lastonper, "LASTONPER");
+}
+
+void NumericalPackageType::npkg_add_scalars(const PackageScalars& scalars) {
+  for (const PackageScalar& s : scalars) {
+    if (s.int_target) npkg_add_scalar(*s.int_target, s.name, s.int_value);
+    if (s.bool_target) npkg_add_scalar(*s.bool_target, s.name, s.bool_value);
+    if (s.double_target) npkg_add_scalar(*s.double_target, s.name, s.double_value);
+    own_scalars_.push_back(s);
+  }
+}
+
+PackageScalars NumericalPackageType::npkg_scalars() {
+  return {};
+}
+
+PackageScalars package_scalars_then(PackageScalars first, std::initializer_list<PackageScalar> then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
 void NumericalPackageType::npkg_add_scalar(int*& p, std::string_view name, int value) {
@@ -133,6 +156,12 @@ void NumericalPackageType::npkg_da() {
   mem_deallocate(ipakcb);
   mem_deallocate(ionper);
   mem_deallocate(lastonper);
+  for (const PackageScalar& s : own_scalars_) {
+    if (s.int_target) mem_deallocate(*s.int_target);
+    if (s.bool_target) mem_deallocate(*s.bool_target);
+    if (s.double_target) mem_deallocate(*s.double_target);
+  }
+  own_scalars_.clear();
 }
 
 void NumericalPackageType::npkg_read_check_ionper() {

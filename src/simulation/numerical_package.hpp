@@ -6,7 +6,8 @@
 // the model's grid.
 //
 // Owns (memory manager, under the package's memory path): the integer scalars ID, INUNIT, IOUT,
-// INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER. Borrows the model's grid.
+// INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER, then the scalars the package names
+// in npkg_scalars (or hands to npkg_add_scalars). Borrows the model's grid.
 //
 // Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
@@ -20,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -36,6 +38,27 @@ struct PeriodBlockSearch {
   bool error_label = true;       // the message for another line in its place begins "Error.  "
   std::string_view hint = {};    // stored after that message when not empty
 };
+
+// One scalar a package owns beside the base's ten: its member pointer, its name and its
+// starting value. The base registers it and releases it with its own, so that registration and
+// release are written once.
+struct PackageScalar {
+  PackageScalar(int*& p, std::string_view name_in, int value = 0) : name(name_in), int_target(&p), int_value(value) {}
+  PackageScalar(bool*& p, std::string_view name_in, bool value) : name(name_in), bool_target(&p), bool_value(value) {}
+  PackageScalar(double*& p, std::string_view name_in, double value = 0.0)
+      : name(name_in), double_target(&p), double_value(value) {}
+  std::string_view name;
+  int** int_target = nullptr;  // exactly one of the three targets is set
+  bool** bool_target = nullptr;
+  double** double_target = nullptr;
+  int int_value = 0;
+  bool bool_value = false;
+  double double_value = 0.0;
+};
+using PackageScalars = std::vector<PackageScalar>;
+
+// The scalars of a derived package: those of its base class, then its own, in that order.
+PackageScalars package_scalars_then(PackageScalars first, std::initializer_list<PackageScalar> then);
 
 class NumericalPackageType : private NoCopy {
  public:
@@ -63,10 +86,13 @@ class NumericalPackageType : private NoCopy {
   // name holding a blank stops the run.
   virtual void npkg_set_names(int ibcnum, std::string_view name_model_in, std::string_view pakname,
                               std::string_view ftype);
-  // Registers the ten scalars; INEWTON, IPRPAK, IPRFLOW and IPAKCB start as the model's (looked
-  // up under the model's memory path).
+  // Registers the ten scalars (npkg_add_base_scalars), then those of npkg_scalars in its order
+  // (npkg_add_scalars).
   virtual void npkg_allocate_scalars();
-  // Releases the ten scalars.
+  // The package's own scalars, asked for once the ten are registered (a starting value may
+  // read one of them, not one of the list). None in the base.
+  virtual PackageScalars npkg_scalars();
+  // Releases the ten scalars and every scalar registered through npkg_add_scalars.
   virtual void npkg_da();
   // Reads the period number of the "BEGIN PERIOD" line just found; a number that does not
   // increase stops the run naming the file.
@@ -120,14 +146,24 @@ class NumericalPackageType : private NoCopy {
   static double npkg_totim();
 
  protected:
-  // Registers one scalar of the package under its memory path and gives it its starting value,
-  // the step a package's npkg_allocate_scalars takes for each scalar of its own.
+  // Registers the ten scalars; INEWTON, IPRPAK, IPRFLOW and IPAKCB start as the model's (looked
+  // up under the model's memory path). For a package whose own registration puts other records
+  // between the ten and its scalars.
+  void npkg_add_base_scalars();
+  // Registers the scalars in their order, each with its starting value, and keeps them for
+  // npkg_da to release.
+  void npkg_add_scalars(const PackageScalars& scalars);
+  // Registers one scalar of the package under its memory path and gives it its starting value;
+  // npkg_da does not release it.
   void npkg_add_scalar(int*& p, std::string_view name, int value = 0);
   void npkg_add_scalar(bool*& p, std::string_view name, bool value);
   void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
   // Registers one array of n values under the package's memory path, every value set to value.
   void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
   void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
+
+ private:
+  PackageScalars own_scalars_;  // registered by npkg_allocate_scalars, released by npkg_da
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

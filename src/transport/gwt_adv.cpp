@@ -22,8 +22,11 @@ void adv_cr(std::unique_ptr<GwtAdvType>& adv, std::string_view name_model, int i
 
 void GwtAdvType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(iadvwt, "IADVWT");
   *iasym = 1;
+}
+
+PackageScalars GwtAdvType::npkg_scalars() {
+  return {{iadvwt, "IADVWT"}};
 }
 
 void GwtAdvType::adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
@@ -297,7 +300,6 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
 }
 
 void GwtAdvType::adv_da() {
-  if (iadvwt) mem_deallocate(iadvwt);
   ibound = {};
   fmi = nullptr;
   std::vector<int>().swap(feeders_);

@@ -32,6 +32,7 @@ class GwtAdvType : public NumericalPackageType {
 
   // Registers the base scalars, then IADVWT = 0 and IASYM = 1.
   void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
   virtual void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,

@@ -37,26 +37,21 @@ void program_error(std::string_view hook) {
 
 // ---- allocation -----------------------------------------------------------------------------
 
-void GwtAptType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
-  for (auto [p, name] : {std::pair{&iauxfpconc, "IAUXFPCONC"},
-                         {&imatrows, "IMATROWS"},
-                         {&iprconc, "IPRCONC"},
-                         {&iconcout, "ICONCOUT"},
-                         {&ibudgetout, "IBUDGETOUT"},
-                         {&igwfaptpak, "IGWFAPTPAK"},
-                         {&ncv, "NCV"},
-                         {&idxbudfjf, "IDXBUDFJF"},
-                         {&idxbudgwf, "IDXBUDGWF"},
-                         {&idxbudsto, "IDXBUDSTO"},
-                         {&idxbudtmvr, "IDXBUDTMVR"},
-                         {&idxbudfmvr, "IDXBUDFMVR"},
-                         {&idxbudaux, "IDXBUDAUX"},
-                         {&nconcbudssm, "NCONCBUDSSM"}}) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0;
-  }
-  *imatrows = 1;
+PackageScalars GwtAptType::npkg_scalars() {
+  return {{iauxfpconc, "IAUXFPCONC"},
+          {imatrows, "IMATROWS", 1},
+          {iprconc, "IPRCONC"},
+          {iconcout, "ICONCOUT"},
+          {ibudgetout, "IBUDGETOUT"},
+          {igwfaptpak, "IGWFAPTPAK"},
+          {ncv, "NCV"},
+          {idxbudfjf, "IDXBUDFJF"},
+          {idxbudgwf, "IDXBUDGWF"},
+          {idxbudsto, "IDXBUDSTO"},
+          {idxbudtmvr, "IDXBUDTMVR"},
+          {idxbudfmvr, "IDXBUDFMVR"},
+          {idxbudaux, "IDXBUDAUX"},
+          {nconcbudssm, "NCONCBUDSSM"}};
 }
 
 void GwtAptType::apt_allocate_arrays() {
@@ -133,9 +128,6 @@ void GwtAptType::bnd_da() {
   budobj.reset();
   if (conctab) conctab->table_da();
   conctab.reset();
-  for (int** p : {&iauxfpconc, &imatrows, &iprconc, &iconcout, &ibudgetout, &igwfaptpak, &ncv, &idxbudfjf, &idxbudgwf,
-                  &idxbudsto, &idxbudtmvr, &idxbudfmvr, &idxbudaux, &nconcbudssm})
-    mem_deallocate(*p);
   BndType::bnd_da();
 }
 

@@ -72,8 +72,8 @@ class GwtAptType : public BndType {
   std::unique_ptr<TableType> conctab;
   BudgetObjectType* flowbudobj = nullptr;
 
-  // apt_allocate_scalars.
-  void npkg_allocate_scalars() override;
+  // The package's scalars, all 0 but IMATROWS 1.
+  PackageScalars npkg_scalars() override;
   // apt_allocate_arrays: the boundary arrays, then the package's own.
   virtual void apt_allocate_arrays();
   void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,

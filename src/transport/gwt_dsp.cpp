@@ -20,16 +20,9 @@ void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int i
   npkg_make(dsp, name_model, "DSP", inunit, iout).fmi = fmi;
 }
 
-void GwtDspType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(idiffc, "IDIFFC");
-  npkg_add_scalar(idisp, "IDISP");
-  npkg_add_scalar(ixt3d, "IXT3D");
-  npkg_add_scalar(id22, "ID22", 1);
-  npkg_add_scalar(id33, "ID33", 1);
-  npkg_add_scalar(iangle1, "IANGLE1", 1);
-  npkg_add_scalar(iangle2, "IANGLE2", 1);
-  npkg_add_scalar(iangle3, "IANGLE3", 1);
+PackageScalars GwtDspType::npkg_scalars() {
+  return {{idiffc, "IDIFFC"}, {idisp, "IDISP"},        {ixt3d, "IXT3D"},        {id22, "ID22", 1},
+          {id33, "ID33", 1},  {iangle1, "IANGLE1", 1}, {iangle2, "IANGLE2", 1}, {iangle3, "IANGLE3", 1}};
 }
 
 void GwtDspType::dsp_df(DisBaseType& dis_in) {
@@ -294,7 +287,6 @@ void GwtDspType::dsp_da() {
     xt3d->xt3d_da();
     xt3d.reset();
   }
-  for (int** p : {&idiffc, &idisp, &ixt3d, &id22, &id33, &iangle1, &iangle2, &iangle3}) mem_deallocate(*p);
   npkg_da();
 }
 

@@ -44,7 +44,7 @@ class GwtDspType : public NumericalPackageType {
   std::unique_ptr<Xt3dType> xt3d;                        // the full-tensor object (IXT3D > 0)
 
   // Registers the base scalars and the package's own, with their values at creation.
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void dsp_df(DisBaseType& dis_in);
   virtual void dsp_ac(int moffset, SparseMatrix& sparse);

@@ -30,16 +30,19 @@ void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int i
 
 void GwtFmiType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(flows_from_file, "FLOWS_FROM_FILE", true);
-  npkg_add_scalar(iflowsupdated, "IFLOWSUPDATED", 1);
-  npkg_add_scalar(iflowerr, "IFLOWERR");
-  npkg_add_scalar(igwfstrgss, "IGWFSTRGSS");
-  npkg_add_scalar(igwfstrgsy, "IGWFSTRGSY");
-  npkg_add_scalar(iubud, "IUBUD");
-  npkg_add_scalar(iuhds, "IUHDS");
-  npkg_add_scalar(iumvr, "IUMVR");
-  npkg_add_scalar(nflowpack, "NFLOWPACK");
   advanced_budgets.clear();
+}
+
+PackageScalars GwtFmiType::npkg_scalars() {
+  return {{flows_from_file, "FLOWS_FROM_FILE", true},
+          {iflowsupdated, "IFLOWSUPDATED", 1},
+          {iflowerr, "IFLOWERR"},
+          {igwfstrgss, "IGWFSTRGSS"},
+          {igwfstrgsy, "IGWFSTRGSY"},
+          {iubud, "IUBUD"},
+          {iuhds, "IUHDS"},
+          {iumvr, "IUMVR"},
+          {nflowpack, "NFLOWPACK"}};
 }
 
 // ---- define ---------------------------------------------------------------------------------
@@ -344,9 +347,6 @@ void GwtFmiType::fmi_da() {
   flow_package_list = nullptr;
   mover_budget = nullptr;
   ibound = {};
-  for (bool** p : {&flows_from_file}) mem_deallocate(*p);
-  for (int** p : {&iflowsupdated, &iflowerr, &igwfstrgss, &igwfstrgsy, &iubud, &iuhds, &iumvr, &nflowpack})
-    mem_deallocate(*p);
   npkg_da();
 }
 

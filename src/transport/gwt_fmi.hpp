@@ -82,6 +82,7 @@ class GwtFmiType : public NumericalPackageType {
 
   // Registers the base scalars, then the nine of this package with their starting values.
   void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void fmi_df(DisBaseType& dis_in, int inssm);
   virtual void fmi_ar(const Array1<int>& ibound_in);

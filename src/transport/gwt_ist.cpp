@@ -83,11 +83,12 @@ void ist_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void GwtIstType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  npkg_add_scalar(idcy, "IDCY");
-  npkg_add_scalar(isrb, "ISRB");
-  npkg_add_scalar(kiter, "KITER");
   ocd = ocd_cr();
   ocd->item_name = "CIM";
+}
+
+PackageScalars GwtIstType::npkg_scalars() {
+  return {{idcy, "IDCY"}, {isrb, "ISRB"}, {kiter, "KITER"}};
 }
 
 // ---- define: options ------------------------------------------------------------------------
@@ -369,11 +370,6 @@ void GwtIstType::bnd_da() {
       mem_deallocate(*a, name, memoryPath);
     }
     ist_arrays_ = false;
-  }
-  if (idcy) {
-    mem_deallocate(idcy);
-    mem_deallocate(isrb);
-    mem_deallocate(kiter);
   }
   fmi = nullptr;
   mst = nullptr;

@@ -60,6 +60,7 @@ class GwtIstType : public BndType {
   std::unique_ptr<OutputControlDataType> ocd;  // "CIM"
 
   void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
   void bnd_read_options() override;
   void bnd_read_dimensions() override {}
   void bnd_ar() override;

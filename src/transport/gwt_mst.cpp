@@ -112,10 +112,8 @@ void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int i
   npkg_make(mst, name_model, "MST", inunit, iout).fmi = fmi;
 }
 
-void GwtMstType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(isrb, "ISRB");
-  npkg_add_scalar(idcy, "IDCY");
+PackageScalars GwtMstType::npkg_scalars() {
+  return {{isrb, "ISRB"}, {idcy, "IDCY"}};
 }
 
 void GwtMstType::mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
@@ -485,8 +483,6 @@ void GwtMstType::mst_da() {
                             &bulk_density, &distcoef, &sp2, &ratesrb, &ratedcys}) {
     if (a->data()) mem_deallocate(*a);
   }
-  if (isrb) mem_deallocate(isrb);
-  if (idcy) mem_deallocate(idcy);
   ibound = {};
   fmi = nullptr;
   npkg_da();

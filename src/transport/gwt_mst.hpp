@@ -64,7 +64,7 @@ class GwtMstType : public NumericalPackageType {
   GwtFmiType* fmi = nullptr;    // the model's flow-model interface
 
   // Registers the base scalars, then ISRB and IDCY (0).
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
   virtual void mst_fc(int nodes, const Array1<double>& cold, int nja, int njasln, const Array1<double>& amatsln,

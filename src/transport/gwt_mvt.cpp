@@ -46,10 +46,8 @@ void mvt_cr(std::unique_ptr<GwtMvtType>& mvt, std::string_view name_model, int i
   npkg_make(mvt, name_model, "MVT", inunit, iout).fmi = fmi;
 }
 
-void GwtMvtType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(maxpackages, "MAXPACKAGES");
-  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
+PackageScalars GwtMvtType::npkg_scalars() {
+  return {{maxpackages, "MAXPACKAGES"}, {ibudgetout, "IBUDGETOUT"}};
 }
 
 // ---- define, allocate and read, read and prepare -------------------------------------------
@@ -335,7 +333,6 @@ void GwtMvtType::mvt_da() {
     }
   }
   fmi = nullptr;
-  for (int** p : {&maxpackages, &ibudgetout}) mem_deallocate(*p);
   npkg_da();
 }
 

@@ -45,7 +45,7 @@ class GwtMvtType : public NumericalPackageType {
   std::unique_ptr<TableType> outputtab;      // only with PRINT_FLOWS
 
   // mvt_allocate_scalars: the base scalars, then MAXPACKAGES and IBUDGETOUT (0).
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void mvt_df(DisBaseType& dis_in);
   virtual void mvt_ar();

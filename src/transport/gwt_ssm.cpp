@@ -22,9 +22,8 @@ void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int i
   npkg_make(ssm, name_model, "SSM", inunit, iout).fmi = fmi;
 }
 
-void GwtSsmType::npkg_allocate_scalars() {
-  NumericalPackageType::npkg_allocate_scalars();
-  npkg_add_scalar(nbound, "NBOUND");
+PackageScalars GwtSsmType::npkg_scalars() {
+  return {{nbound, "NBOUND"}};
 }
 
 void GwtSsmType::ssm_df() {}
@@ -267,7 +266,6 @@ void GwtSsmType::ssm_da() {
     outputtab->table_da();
     outputtab.reset();
   }
-  if (nbound) mem_deallocate(nbound);
   npkg_da();
 }
 

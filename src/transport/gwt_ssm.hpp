@@ -32,7 +32,7 @@ class GwtSsmType : public NumericalPackageType {
   GwtFmiType* fmi = nullptr;
 
   // Registers the base scalars, then NBOUND = 0.
-  void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
 
   virtual void ssm_df();
   virtual void ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const Array1<double>& cnew_in);

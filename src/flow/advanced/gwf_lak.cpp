@@ -26,32 +26,27 @@ std::string LakType::lak_text() const {
 
 // ---- scalars and arrays ---------------------------------------------------------------------
 
-void LakType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
-  lak_allocate_scalars();
-}
-
-void LakType::lak_allocate_scalars() {
-  npkg_add_scalar(iprhed, "IPRHED");
-  npkg_add_scalar(istageout, "ISTAGEOUT");
-  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
-  npkg_add_scalar(ipakcsv, "IPAKCSV");
-  npkg_add_scalar(nlakes, "NLAKES");
-  npkg_add_scalar(noutlets, "NOUTLETS");
-  npkg_add_scalar(ntables, "NTABLES");
-  npkg_add_scalar(convlength, "CONVLENGTH", 1.0);
-  npkg_add_scalar(convtime, "CONVTIME", 1.0);
-  npkg_add_scalar(outdmax, "OUTDMAX");
-  npkg_add_scalar(igwhcopt, "IGWHCOPT");
-  npkg_add_scalar(iconvchk, "ICONVCHK", 1);
-  npkg_add_scalar(iconvresidchk, "ICONVRESIDCHK", 1);
-  npkg_add_scalar(surfdep, "SURFDEP");
-  npkg_add_scalar(delh, "DELH", 1.0e-5);
-  npkg_add_scalar(pdmax, "PDMAX", 0.1);
-  npkg_add_scalar(check_attr, "CHECK_ATTR");
-  npkg_add_scalar(bditems, "BDITEMS", 11);
-  npkg_add_scalar(cbcauxitems, "CBCAUXITEMS", 1);
-  npkg_add_scalar(idense, "IDENSE");
+PackageScalars LakType::npkg_scalars() {
+  return {{iprhed, "IPRHED"},
+          {istageout, "ISTAGEOUT"},
+          {ibudgetout, "IBUDGETOUT"},
+          {ipakcsv, "IPAKCSV"},
+          {nlakes, "NLAKES"},
+          {noutlets, "NOUTLETS"},
+          {ntables, "NTABLES"},
+          {convlength, "CONVLENGTH", 1.0},
+          {convtime, "CONVTIME", 1.0},
+          {outdmax, "OUTDMAX"},
+          {igwhcopt, "IGWHCOPT"},
+          {iconvchk, "ICONVCHK", 1},
+          {iconvresidchk, "ICONVRESIDCHK", 1},
+          {surfdep, "SURFDEP"},
+          {delh, "DELH", 1.0e-5},
+          {pdmax, "PDMAX", 0.1},
+          {check_attr, "CHECK_ATTR"},
+          {bditems, "BDITEMS", 11},
+          {cbcauxitems, "CBCAUXITEMS", 1},
+          {idense, "IDENSE"}};
 }
 
 // The per-lake work values of the stage solution, by name: what lak_read_lakes makes and
@@ -239,11 +234,6 @@ void LakType::bnd_da() {
   }
   adv_release(stagetab);
   adv_release(pakcsvtab);
-  for (int** s : {&iprhed, &istageout, &ibudgetout, &ipakcsv, &nlakes, &noutlets, &ntables}) mem_deallocate(*s);
-  for (double** s : {&convlength, &convtime, &outdmax}) mem_deallocate(*s);
-  for (int** s : {&igwhcopt, &iconvchk, &iconvresidchk}) mem_deallocate(*s);
-  for (double** s : {&surfdep, &delh, &pdmax}) mem_deallocate(*s);
-  for (int** s : {&check_attr, &bditems, &cbcauxitems, &idense}) mem_deallocate(*s);
   if (lakes_allocated_) {
     const std::pair<Array1<int>*, const char*> ints[] = {
         {&nlakeconn, "NLAKECONN"}, {&idxlakeconn, "IDXLAKECONN"}, {&ntabrow, "NTABROW"}, {&ncncvr, "NCNCVR"},

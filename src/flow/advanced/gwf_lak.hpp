@@ -123,7 +123,7 @@ class LakType : public BndType, public BuyDensityTermsUser {
   int* ik33 = nullptr;
 
   // ---- phases replaced ----
-  void npkg_allocate_scalars() override;  // the base scalars, then lak_allocate_scalars
+  PackageScalars npkg_scalars() override;
   void bnd_ar() override;
   void bnd_da() override;
   void bnd_read_dimensions() override;
@@ -150,7 +150,6 @@ class LakType : public BndType, public BuyDensityTermsUser {
   void bnd_rp_obs() override;
 
   // ---- own operations ----
-  void lak_allocate_scalars();
   void lak_allocate_arrays();
   std::array<std::pair<Array1<double>*, const char*>, 18> lak_work_arrays();
   std::array<std::pair<Array1<double>*, const char*>, 7> lak_state_arrays();

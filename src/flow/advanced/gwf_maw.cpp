@@ -25,32 +25,24 @@ std::string MawType::maw_text() const {
 
 // ---- scalars and arrays ---------------------------------------------------------------------
 
-void MawType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
-  maw_allocate_scalars();
-}
-
-void MawType::maw_allocate_scalars() {
-  const std::string& p = memoryPath;
-  const std::pair<int**, const char*> ints[] = {
-      {&iprhed, "IPRHED"},           {&iheadout, "IHEADOUT"},           {&ibudgetout, "IBUDGETOUT"},
-      {&cbcauxitems, "CBCAUXITEMS"}, {&iflowingwells, "IFLOWINGWELLS"}, {&imawiss, "IMAWISS"},
-      {&imawissopt, "IMAWISSOPT"},   {&nmawwells, "NMAWWELLS"},         {&check_attr, "CHECK_ATTR"},
-      {&ishutoffcnt, "ISHUTOFFCNT"}, {&ieffradopt, "IEFFRADOPT"},       {&ioutredflowcsv, "IOUTREDFLOWCSV"}};
-  const std::pair<double**, const char*> reals[] = {{&satomega, "SATOMEGA"}, {&theta, "THETA"}, {&kappa, "KAPPA"}};
-  mem_allocate(correct_flow, "CORRECT_FLOW", p);
-  for (const auto& [s, name] : ints) mem_allocate(*s, name, p);
-  for (const auto& [s, name] : reals) mem_allocate(*s, name, p);
-  mem_allocate(idense, "IDENSE", p);
-  *correct_flow = false;
-  for (int* s : {iprhed, iheadout, ibudgetout, iflowingwells, imawiss, imawissopt, nmawwells, check_attr, ishutoffcnt,
-                 ieffradopt, ioutredflowcsv, idense}) {
-    *s = 0;
-  }
-  *cbcauxitems = 1;
-  *satomega = 0.0;
-  *theta = 0.7;
-  *kappa = 1.0e-4;
+PackageScalars MawType::npkg_scalars() {
+  return {{correct_flow, "CORRECT_FLOW", false},
+          {iprhed, "IPRHED"},
+          {iheadout, "IHEADOUT"},
+          {ibudgetout, "IBUDGETOUT"},
+          {cbcauxitems, "CBCAUXITEMS", 1},
+          {iflowingwells, "IFLOWINGWELLS"},
+          {imawiss, "IMAWISS"},
+          {imawissopt, "IMAWISSOPT"},
+          {nmawwells, "NMAWWELLS"},
+          {check_attr, "CHECK_ATTR"},
+          {ishutoffcnt, "ISHUTOFFCNT"},
+          {ieffradopt, "IEFFRADOPT"},
+          {ioutredflowcsv, "IOUTREDFLOWCSV"},
+          {satomega, "SATOMEGA"},
+          {theta, "THETA", 0.7},
+          {kappa, "KAPPA", 1.0e-4},
+          {idense, "IDENSE"}};
 }
 
 void MawType::maw_allocate_well_arrays() {
@@ -246,12 +238,6 @@ void MawType::bnd_da() {
     for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
     positions_allocated_ = false;
   }
-  mem_deallocate(correct_flow);
-  for (int** s : {&iprhed, &iheadout, &ibudgetout, &cbcauxitems, &iflowingwells, &imawiss, &imawissopt, &nmawwells,
-                  &check_attr, &ishutoffcnt, &ieffradopt, &ioutredflowcsv, &idense}) {
-    mem_deallocate(*s);
-  }
-  for (double** s : {&satomega, &theta, &kappa}) mem_deallocate(*s);
   iss = nullptr;
   well_ibound = Array1<int>();
   head = Array1<double>();

@@ -85,7 +85,7 @@ class MawType : public BndType, public BuyDensityTermsUser {
   int* ik22 = nullptr;
 
   // ---- phases replaced ----
-  void npkg_allocate_scalars() override;  // the base scalars, then maw_allocate_scalars
+  PackageScalars npkg_scalars() override;
   void bnd_ar() override;
   void bnd_rp() override;
   void bnd_da() override;
@@ -120,7 +120,6 @@ class MawType : public BndType, public BuyDensityTermsUser {
                int& inewtonur, double& dxmax, int& locmax) override;
 
   // ---- own operations ----
-  void maw_allocate_scalars();
   void maw_allocate_well_arrays();
   void maw_allocate_arrays();
   void maw_read_wells();

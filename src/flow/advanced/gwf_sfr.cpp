@@ -13,6 +13,10 @@
 
 namespace qv {
 
+namespace {
+constexpr double kDmaxchg = 1.0e-5;  // DMAXCHG's starting value; DEPS starts just below it
+}  // namespace
+
 // ---- creation and allocation ----------------------------------------------------------------
 
 void sfr_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
@@ -24,24 +28,27 @@ void sfr_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void SfrType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  npkg_add_scalar(iprhed, "IPRHED");
-  npkg_add_scalar(istageout, "ISTAGEOUT");
-  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
-  npkg_add_scalar(ipakcsv, "IPAKCSV");
-  npkg_add_scalar(idiversions, "IDIVERSIONS");
-  npkg_add_scalar(maxsfrpicard, "MAXSFRPICARD", 100);
-  npkg_add_scalar(maxsfrit, "MAXSFRIT", 100);
-  npkg_add_scalar(bditems, "BDITEMS", 8);
-  npkg_add_scalar(cbcauxitems, "CBCAUXITEMS", 1);
-  npkg_add_scalar(unitconv, "UNITCONV", 1.0);
-  npkg_add_scalar(dmaxchg, "DMAXCHG", 1.0e-5);
-  npkg_add_scalar(deps, "DEPS", 0.999 * *dmaxchg);
-  npkg_add_scalar(nconn, "NCONN");
-  npkg_add_scalar(icheck, "ICHECK", 1);
-  npkg_add_scalar(iconvchk, "ICONVCHK", 1);
-  npkg_add_scalar(idense, "IDENSE");
-  npkg_add_scalar(ianynone, "IANYNONE");
   mem_setptr(iss, "ISS", memoryPathModel);
+}
+
+PackageScalars SfrType::npkg_scalars() {
+  return {{iprhed, "IPRHED"},
+          {istageout, "ISTAGEOUT"},
+          {ibudgetout, "IBUDGETOUT"},
+          {ipakcsv, "IPAKCSV"},
+          {idiversions, "IDIVERSIONS"},
+          {maxsfrpicard, "MAXSFRPICARD", 100},
+          {maxsfrit, "MAXSFRIT", 100},
+          {bditems, "BDITEMS", 8},
+          {cbcauxitems, "CBCAUXITEMS", 1},
+          {unitconv, "UNITCONV", 1.0},
+          {dmaxchg, "DMAXCHG", kDmaxchg},
+          {deps, "DEPS", 0.999 * kDmaxchg},
+          {nconn, "NCONN"},
+          {icheck, "ICHECK", 1},
+          {iconvchk, "ICONVCHK", 1},
+          {idense, "IDENSE"},
+          {ianynone, "IANYNONE"}};
 }
 
 void SfrType::sfr_add_array(Array1<int>& a, int n, const char* name, int value) {
@@ -225,11 +232,6 @@ void SfrType::bnd_da() {
   adv_release(budobj);
   adv_release(stage_table);
   adv_release(convergence_table);
-  for (int** p : {&iprhed, &istageout, &ibudgetout, &ipakcsv, &idiversions, &maxsfrpicard, &maxsfrit, &bditems,
-                  &cbcauxitems, &nconn, &icheck, &iconvchk, &idense, &ianynone}) {
-    mem_deallocate(*p);
-  }
-  for (double** p : {&unitconv, &dmaxchg, &deps}) mem_deallocate(*p);
   iss = nullptr;
   BndType::bnd_da();
 }

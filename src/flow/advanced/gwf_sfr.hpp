@@ -109,6 +109,7 @@ class SfrType : public BndType, public BuyDensityTermsUser {
 
   // Creation and allocation.
   void npkg_allocate_scalars() override;
+  PackageScalars npkg_scalars() override;
   virtual void sfr_allocate_arrays();
   // Define-phase input.
   void bnd_options(const std::string& option, bool& found) override;

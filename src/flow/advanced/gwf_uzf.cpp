@@ -50,25 +50,28 @@ std::string UzfType::package_text() const {
 
 void UzfType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
-  npkg_add_scalar(iwcontout, "IWCONTOUT");
-  npkg_add_scalar(ibudgetout, "IBUDGETOUT");
-  npkg_add_scalar(ipakcsv, "IPAKCSV");
-  npkg_add_scalar(ntrail, "NTRAIL");
-  npkg_add_scalar(nsets, "NSETS");
-  npkg_add_scalar(nodes, "NODES");
-  npkg_add_scalar(nwav, "NWAV");
-  npkg_add_scalar(totfluxtot, "TOTFLUXTOT");
-  npkg_add_scalar(nbdtxt, "NBDTXT", 5);
-  npkg_add_scalar(issflag, "ISSFLAG");
-  npkg_add_scalar(issflagold, "ISSFLAGOLD");
-  npkg_add_scalar(iseepflag, "ISEEPFLAG");
-  npkg_add_scalar(imaxcellcnt, "IMAXCELLCNT");
-  npkg_add_scalar(ietflag, "IETFLAG");
-  npkg_add_scalar(igwetflag, "IGWETFLAG");
-  npkg_add_scalar(iuzf2uzf, "IUZF2UZF");
-  npkg_add_scalar(cbcauxitems, "CBCAUXITEMS", 1);
-  npkg_add_scalar(iconvchk, "ICONVCHK", 1);
   *imover = 0;
+}
+
+PackageScalars UzfType::npkg_scalars() {
+  return {{iwcontout, "IWCONTOUT"},
+          {ibudgetout, "IBUDGETOUT"},
+          {ipakcsv, "IPAKCSV"},
+          {ntrail, "NTRAIL"},
+          {nsets, "NSETS"},
+          {nodes, "NODES"},
+          {nwav, "NWAV"},
+          {totfluxtot, "TOTFLUXTOT"},
+          {nbdtxt, "NBDTXT", 5},
+          {issflag, "ISSFLAG"},
+          {issflagold, "ISSFLAGOLD"},
+          {iseepflag, "ISEEPFLAG"},
+          {imaxcellcnt, "IMAXCELLCNT"},
+          {ietflag, "IETFLAG"},
+          {igwetflag, "IGWETFLAG"},
+          {iuzf2uzf, "IUZF2UZF"},
+          {cbcauxitems, "CBCAUXITEMS", 1},
+          {iconvchk, "ICONVCHK", 1}};
 }
 
 void UzfType::uzf_allocate_arrays() {
@@ -971,10 +974,6 @@ void UzfType::bnd_da() {
     mem_deallocate(ja);
     mem_deallocate(uauxvar);
   }
-  for (int** p : {&iwcontout, &ibudgetout, &ipakcsv, &nbdtxt, &ntrail, &nsets, &nwav, &nodes, &ietflag, &igwetflag,
-                  &iseepflag, &imaxcellcnt, &iuzf2uzf, &iconvchk, &issflag, &issflagold, &cbcauxitems})
-    mem_deallocate(*p);
-  mem_deallocate(totfluxtot);
   iss = nullptr;
   BndType::bnd_da();
 }

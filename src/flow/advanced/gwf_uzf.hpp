@@ -86,7 +86,8 @@ class UzfType : public BndType {
   std::unique_ptr<TableType> csvtable;
 
   // Creation and input.
-  void npkg_allocate_scalars() override;  // uzf_allocate_scalars
+  void npkg_allocate_scalars() override;  // the base's, then IMOVER 0
+  PackageScalars npkg_scalars() override;
   void uzf_allocate_arrays();
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_read_dimensions() override;

@@ -45,47 +45,46 @@ void GwfCsubType::npkg_allocate_scalars() {
   NumericalPackageType::npkg_allocate_scalars();
   mem_allocate(listlabel, 500, "LISTLABEL", memoryPath);
   mem_allocate(stoname, 33, "STONAME", memoryPath);
-  for (auto [p, name] :
-       {std::pair{&istounit, "ISTOUNIT"}, std::pair{&inobspkg, "INOBSPKG"}, std::pair{&ninterbeds, "NINTERBEDS"},
-        std::pair{&maxsig0, "MAXSIG0"}, std::pair{&nbound, "NBOUND"}, std::pair{&iscloc, "ISCLOC"},
-        std::pair{&iauxmultcol, "IAUXMULTCOL"}, std::pair{&ndelaycells, "NDELAYCELLS"},
-        std::pair{&ndelaybeds, "NDELAYBEDS"}, std::pair{&initialized, "INITIALIZED"}, std::pair{&ieslag, "IESLAG"},
-        std::pair{&ipch, "IPCH"}}) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0;
-  }
-  mem_allocate(lhead_based, "LHEAD_BASED", memoryPath);
-  for (auto [p, name] :
-       {std::pair{&iupdatestress, "IUPDATESTRESS"}, std::pair{&ispecified_pcs, "ISPECIFIED_PCS"},
-        std::pair{&ispecified_dbh, "ISPECIFIED_DBH"}, std::pair{&inamedbound, "INAMEDBOUND"},
-        std::pair{&iconvchk, "ICONVCHK"}, std::pair{&naux, "NAUX"}, std::pair{&istoragec, "ISTORAGEC"},
-        std::pair{&istrainib, "ISTRAINIB"}, std::pair{&istrainsk, "ISTRAINSK"}, std::pair{&ioutcomp, "IOUTCOMP"},
-        std::pair{&ioutcompi, "IOUTCOMPI"}, std::pair{&ioutcompe, "IOUTCOMPE"}, std::pair{&ioutcompib, "IOUTCOMPIB"},
-        std::pair{&ioutcomps, "IOUTCOMPS"}, std::pair{&ioutzdisp, "IOUTZDISP"}, std::pair{&ipakcsv, "IPAKCSV"},
-        std::pair{&iupdatematprop, "IUPDATEMATPROP"}}) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0;
-  }
-  for (auto [p, name] : {std::pair{&epsilon, "EPSILON"}, std::pair{&cc_crit, "CC_CRIT"}, std::pair{&gammaw, "GAMMAW"},
-                         std::pair{&beta, "BETA"}, std::pair{&brg, "BRG"}, std::pair{&satomega, "SATOMEGA"}}) {
-    mem_allocate(*p, name, memoryPath);
-    **p = 0.0;
-  }
-  mem_allocate(icellf, "ICELLF", memoryPath);
-  mem_allocate(gwfiss0, "GWFISS0", memoryPath);
-  *icellf = 0;
-  *gwfiss0 = 0;
+  npkg_add_scalars({{istounit, "ISTOUNIT"},
+                    {inobspkg, "INOBSPKG"},
+                    {ninterbeds, "NINTERBEDS"},
+                    {maxsig0, "MAXSIG0"},
+                    {nbound, "NBOUND"},
+                    {iscloc, "ISCLOC"},
+                    {iauxmultcol, "IAUXMULTCOL"},
+                    {ndelaycells, "NDELAYCELLS", 19},
+                    {ndelaybeds, "NDELAYBEDS"},
+                    {initialized, "INITIALIZED"},
+                    {ieslag, "IESLAG"},
+                    {ipch, "IPCH"},
+                    {lhead_based, "LHEAD_BASED", false},
+                    {iupdatestress, "IUPDATESTRESS", 1},
+                    {ispecified_pcs, "ISPECIFIED_PCS"},
+                    {ispecified_dbh, "ISPECIFIED_DBH"},
+                    {inamedbound, "INAMEDBOUND"},
+                    {iconvchk, "ICONVCHK", 1},
+                    {naux, "NAUX"},
+                    {istoragec, "ISTORAGEC", 1},
+                    {istrainib, "ISTRAINIB"},
+                    {istrainsk, "ISTRAINSK"},
+                    {ioutcomp, "IOUTCOMP"},
+                    {ioutcompi, "IOUTCOMPI"},
+                    {ioutcompe, "IOUTCOMPE"},
+                    {ioutcompib, "IOUTCOMPIB"},
+                    {ioutcomps, "IOUTCOMPS"},
+                    {ioutzdisp, "IOUTZDISP"},
+                    {ipakcsv, "IPAKCSV"},
+                    {iupdatematprop, "IUPDATEMATPROP"},
+                    {epsilon, "EPSILON"},
+                    {cc_crit, "CC_CRIT", 1.0e-7},
+                    {gammaw, "GAMMAW", 9806.65},
+                    {beta, "BETA", 4.6512e-10},
+                    {brg, "BRG"},
+                    {satomega, "SATOMEGA"},
+                    {icellf, "ICELLF"},
+                    {gwfiss0, "GWFISS0"}});
   mem_allocate(auxname, 16, 0, "AUXNAME", memoryPath);
   tsmgr_cr(tsmanager, *iout);
-
-  *ndelaycells = 19;
-  *iupdatestress = 1;
-  *iconvchk = 1;
-  *istoragec = 1;
-  *lhead_based = false;
-  *cc_crit = 1.0e-7;
-  *gammaw = 9806.65;
-  *beta = 4.6512e-10;
   *brg = *gammaw * *beta;
   if (*inewton != 0) {
     *satomega = 1.0e-6;
@@ -617,15 +616,6 @@ void GwfCsubType::csub_da() {
   mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   mem_deallocate(stoname, "STONAME", memoryPath);
-  for (int** p : {&istounit,       &inobspkg,    &ninterbeds,  &maxsig0,    &nbound,    &iscloc,        &iauxmultcol,
-                  &ndelaycells,    &ndelaybeds,  &initialized, &ieslag,     &ipch,      &iupdatestress, &ispecified_pcs,
-                  &ispecified_dbh, &inamedbound, &iconvchk,    &naux,       &istoragec, &istrainib,     &istrainsk,
-                  &ioutcomp,       &ioutcompi,   &ioutcompe,   &ioutcompib, &ioutcomps, &ioutzdisp,     &ipakcsv,
-                  &iupdatematprop, &icellf,      &gwfiss0}) {
-    mem_deallocate(*p);
-  }
-  mem_deallocate(lhead_based);
-  for (double** p : {&epsilon, &cc_crit, &gammaw, &beta, &brg, &satomega}) mem_deallocate(*p);
   if (tsmanager) {
     tsmanager->tsmgr_da();
     tsmanager.reset();

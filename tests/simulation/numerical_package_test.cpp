@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +190,153 @@ TEST_F(NumericalPackage, CreateNamesRegistersAndPutsTheParserOnTheFile) {
   EXPECT_EQ(own.parser.parser_get_unit(), in);
   EXPECT_EQ(own.parser.iout, LST);
   EXPECT_TRUE(own.parser.parser_open_block("OPTIONS"));
+}
+
+// ---- the package's own scalars ------------------------------------------------------------------
+
+// A package naming one scalar of each type, one of them starting from a base scalar.
+class ListedScalarsPackage : public NumericalPackageType {
+ public:
+  PackageScalars npkg_scalars() override {
+    return {{count, "COUNT"},
+            {limit, "LIMIT", 7},
+            {flag, "FLAG", true},
+            {weight, "WEIGHT", 2.5},
+            {newton_copy, "NEWTON_COPY", *inewton + 10}};
+  }
+  int* count = nullptr;
+  int* limit = nullptr;
+  bool* flag = nullptr;
+  double* weight = nullptr;
+  int* newton_copy = nullptr;
+};
+
+// A package derived from it: the base class's scalars come first, then its own.
+class DerivedScalarsPackage : public ListedScalarsPackage {
+ public:
+  PackageScalars npkg_scalars() override {
+    return package_scalars_then(ListedScalarsPackage::npkg_scalars(), {{level, "LEVEL", -1.0}});
+  }
+  double* level = nullptr;
+};
+
+// A package that puts an array between the ten and its scalars, as the boundary packages do.
+class PlacedScalarsPackage : public NumericalPackageType {
+ public:
+  void npkg_allocate_scalars() override {
+    npkg_add_base_scalars();
+    mem_allocate(label, 4, "LABEL", memoryPath);
+    npkg_add_scalars({{first, "FIRST", 3}, {second, "SECOND"}});
+  }
+  Array1<int> label;
+  int* first = nullptr;
+  int* second = nullptr;
+};
+
+// The names of the records registered since record `before`, in order.
+std::vector<std::string> names_since(int before) {
+  std::vector<std::string> names;
+  MemoryListType& list = mem_state().memory_list;
+  for (int i = before + 1; i <= list.memlist_count(); ++i) names.push_back(list.memlist_get(i)->name);
+  return names;
+}
+
+const std::vector<std::string> kBaseScalars = {"ID",     "INUNIT",  "IOUT",   "INEWTON", "IASYM",
+                                               "IPRPAK", "IPRFLOW", "IPAKCB", "IONPER",  "LASTONPER"};
+
+std::vector<std::string> base_then(std::vector<std::string> more) {
+  std::vector<std::string> names = kBaseScalars;
+  names.insert(names.end(), more.begin(), more.end());
+  return names;
+}
+
+TEST_F(NumericalPackage, ListedScalarsFollowTheTenInTheirOrderWithTheirStartingValues) {
+  register_model("GWF_1", 1, 0, 0, 0);
+  ListedScalarsPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  const int before = mem_state().memory_list.memlist_count();
+  own.npkg_allocate_scalars();
+  EXPECT_EQ(names_since(before), base_then({"COUNT", "LIMIT", "FLAG", "WEIGHT", "NEWTON_COPY"}));
+  EXPECT_EQ(*own.count, 0);
+  EXPECT_EQ(*own.limit, 7);
+  EXPECT_TRUE(*own.flag);
+  EXPECT_EQ(*own.weight, 2.5);
+  EXPECT_EQ(*own.newton_copy, 11);  // read from INEWTON, registered before the list
+  EXPECT_EQ(mem_get_type_text("COUNT", "GWF_1/OWN"), "INTEGER");
+  EXPECT_EQ(mem_get_type_text("FLAG", "GWF_1/OWN"), "LOGICAL");
+  EXPECT_EQ(mem_get_type_text("WEIGHT", "GWF_1/OWN"), "DOUBLE");
+  // Others find them by name under the package's path.
+  double* weight = nullptr;
+  mem_setptr(weight, "WEIGHT", "GWF_1/OWN");
+  EXPECT_EQ(weight, own.weight);
+}
+
+TEST_F(NumericalPackage, ReleaseFreesTheListedScalarsWithTheTen) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  DerivedScalarsPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  own.npkg_allocate_scalars();
+  ASSERT_NE(own.level, nullptr);
+  own.npkg_da();
+  for (int* p : {own.id, own.lastonper, own.count, own.limit, own.newton_copy}) EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(own.flag, nullptr);
+  EXPECT_EQ(own.weight, nullptr);
+  EXPECT_EQ(own.level, nullptr);
+  // Each record stays, its storage gone.
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record("LEVEL", "GWF_1/OWN", mt, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(mt->storage(), nullptr);
+}
+
+struct PlacementCase {
+  const char* name;
+  std::function<std::unique_ptr<NumericalPackageType>()> make;
+  std::vector<std::string> registered;  // after the ten
+};
+
+class ScalarPlacement : public NumericalPackage, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(ScalarPlacement, RegisteredInOrderAndAllReleased) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  std::unique_ptr<NumericalPackageType> own = GetParam().make();
+  own->npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  const int before = mem_state().memory_list.memlist_count();
+  own->npkg_allocate_scalars();
+  EXPECT_EQ(names_since(before), base_then(GetParam().registered));
+  own->npkg_da();
+  for (const std::string& name : GetParam().registered) {
+    MemoryType* mt = nullptr;
+    bool found = false;
+    mem_get_record(name, "GWF_1/OWN", mt, found);
+    ASSERT_TRUE(found) << name;
+    // Only the array the package registered itself is still held.
+    EXPECT_EQ(mt->storage() != nullptr, name == "LABEL") << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScalarPlacement,
+    ::testing::Values(
+        PlacementCase{"none", [] { return std::make_unique<NumericalPackageType>(); }, {}},
+        PlacementCase{"derived",
+                      [] { return std::make_unique<DerivedScalarsPackage>(); },
+                      {"COUNT", "LIMIT", "FLAG", "WEIGHT", "NEWTON_COPY", "LEVEL"}},
+        PlacementCase{"placed", [] { return std::make_unique<PlacedScalarsPackage>(); }, {"LABEL", "FIRST", "SECOND"}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NumericalPackage, PlacedScalarsTakeTheirStartingValues) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  PlacedScalarsPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  own.npkg_allocate_scalars();
+  EXPECT_EQ(*own.first, 3);
+  EXPECT_EQ(*own.second, 0);
+  own.npkg_da();
+  EXPECT_EQ(own.first, nullptr);
+  EXPECT_EQ(own.second, nullptr);
+  mem_deallocate(own.label);
 }
 
 struct GriddataCase {

@@ -139,12 +139,7 @@ void BndType::bnd_da() {
   if (ts_manager) ts_manager->tsmgr_da();
   if (tas_manager) tas_manager->tasmgr_da();
   npkg_da();
-  for (auto* t : {&input_table, &flow_table, &error_table}) {
-    if (*t) {
-      (*t)->table_da();
-      t->reset();
-    }
-  }
+  for (auto* t : {&input_table, &flow_table, &error_table}) table_release(*t);
   if (mover_buffers) {
     mover_buffers->pakmvr_da();
     mover_buffers.reset();
@@ -397,8 +392,7 @@ void BndType::bnd_read_feature_period(std::string_view text, int nvalues, const 
   }
   if (*iprpak != 0) {
     input_table->table_finalize();
-    input_table->table_da();
-    input_table.reset();
+    table_release(input_table);
   }
 }
 

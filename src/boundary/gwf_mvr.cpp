@@ -374,14 +374,8 @@ void GwfMvrType::mvr_da() {
     package_names.clear();
     package_movers.clear();
     budget.budget_da();
-    if (budget_object) {
-      budget_object->budobj_da();
-      budget_object.reset();
-    }
-    if (flow_table) {
-      flow_table->table_da();
-      flow_table.reset();
-    }
+    budobj_release(budget_object);
+    table_release(flow_table);
   }
   npkg_da();
 }

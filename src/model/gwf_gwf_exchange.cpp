@@ -505,12 +505,8 @@ void GwfExchangeType::exg_da() {
     mem_deallocate(simvals, "SIMVALS", memoryPath);
   }
   boundname.clear();
-  for (auto* tab : {&outputtab1, &outputtab2}) {
-    if (*tab) {
-      (*tab)->table_da();
-      tab->reset();
-    }
-  }
+  table_release(outputtab1);
+  table_release(outputtab2);
   filename.clear();
   for (int** p :
        {&iprpak, &iprflow, &ipakcb, &icellavg, &ivarcv, &idewatcv, &inewton, &ingnc, &inmvr, &inobs, &inamedbound})

@@ -156,12 +156,15 @@ void BudgetObjectType::budobj_da() {
   terms.clear();
   resume_positions.clear();
   flow_term_index.clear();
-  if (flow_table) {
-    flow_table->table_da();
-    flow_table.reset();
-  }
+  table_release(flow_table);
   if (file_reader) file_reader.reset();
   budget.budget_da();
+}
+
+void budobj_release(std::unique_ptr<BudgetObjectType>& budobj) {
+  if (!budobj) return;
+  budobj->budobj_da();
+  budobj.reset();
 }
 
 void BudgetObjectType::budobj_bfr_init(int ibinun, int iout, int& ncv, int& nbudterm) {

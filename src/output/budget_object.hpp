@@ -56,6 +56,8 @@ class BudgetObjectType {
 };
 
 std::unique_ptr<BudgetObjectType> budobj_cr(std::string_view name);
+// Releases the object and empties the pointer; nothing when there is none.
+void budobj_release(std::unique_ptr<BudgetObjectType>& budobj);
 // An object that reads the budget file open on ibinun; terms whose record text is one of colconv1
 // (colconv2) convert their first (second) ids between user and reduced nodes.
 std::unique_ptr<BudgetObjectType> budobj_cr_bfr(std::string_view name, int ibinun, int iout,

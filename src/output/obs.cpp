@@ -339,10 +339,7 @@ void ObsType::obs_da() {
   active = false;
   inputFilename.clear();
   obsData.clear();
-  if (obstab) {
-    obstab->table_da();
-    obstab.reset();
-  }
+  table_release(obstab);
   for (int i = 1; i <= obs_count(); ++i) obs_get_item(i)->observe_reset_index();
   obsArray.clear();
   obsOutputList.obsoutlist_da();

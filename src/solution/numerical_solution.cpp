@@ -51,13 +51,6 @@ int ptc_allowed(int iallowptc, int kper) {
   return iallowptc;
 }
 
-// Releases the table when there is one.
-void release_table(std::unique_ptr<TableType>& table) {
-  if (!table) return;
-  table->table_da();
-  table.reset();
-}
-
 // x := xtemp + f * (x - xtemp) on the active rows, keeping the change x - xtemp in dxold.
 void relax_rows(int neq, const int* active, double f, double* x, const double* xtemp, double* dxold) {
   for (int n = 0; n < neq; ++n) {
@@ -86,8 +79,8 @@ void NumericalSolutionType::sln_da() {
   modellist.list_clear();
   exchangelist.list_clear();
   caccel.clear();
-  release_table(outertab);
-  release_table(innertab);
+  table_release(outertab);
+  table_release(innertab);
   sparse.reset();
 
   // IA and JA may be the grid's own rows: by name, only the solution's own storage is freed.

@@ -124,10 +124,8 @@ void GwtAptType::bnd_da() {
        {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm})
     *a = {};
   for (auto& store : int_store_) store.clear();
-  if (budobj) budobj->budobj_da();
-  budobj.reset();
-  if (conctab) conctab->table_da();
-  conctab.reset();
+  budobj_release(budobj);
+  table_release(conctab);
   BndType::bnd_da();
 }
 

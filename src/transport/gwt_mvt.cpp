@@ -323,14 +323,8 @@ void GwtMvtType::mvt_da() {
   if (*inunit > 0) {
     paknames.clear();
     budget.budget_da();
-    if (budobj) {
-      budobj->budobj_da();
-      budobj.reset();
-    }
-    if (outputtab) {
-      outputtab->table_da();
-      outputtab.reset();
-    }
+    budobj_release(budobj);
+    table_release(outputtab);
   }
   fmi = nullptr;
   npkg_da();

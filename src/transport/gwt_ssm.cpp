@@ -262,10 +262,7 @@ void GwtSsmType::ssm_da() {
   ibound = {};
   cnew = {};
   fmi = nullptr;
-  if (outputtab) {
-    outputtab->table_da();
-    outputtab.reset();
-  }
+  table_release(outputtab);
   npkg_da();
 }
 

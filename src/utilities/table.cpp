@@ -13,13 +13,16 @@
 namespace qv {
 
 void table_cr(std::unique_ptr<TableType>& table, std::string_view name, std::string_view title) {
-  if (table) {
-    table->table_da();
-    table.reset();
-  }
+  table_release(table);
   table = std::make_unique<TableType>();
   table->name = std::string(name.substr(0, std::min<std::size_t>(name.size(), LENVARNAME)));
   table->title = std::string(title.substr(0, std::min<std::size_t>(title.size(), LINELENGTH)));
+}
+
+void table_release(std::unique_ptr<TableType>& table) {
+  if (!table) return;
+  table->table_da();
+  table.reset();
 }
 
 void TableType::table_df(int maxbound, int ncolumns, int iout, bool transient, bool lineseparator, char separator,

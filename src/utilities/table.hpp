@@ -89,5 +89,7 @@ class TableType {
 
 // Releases an existing table, then creates a new one with the name (16 characters) and title.
 void table_cr(std::unique_ptr<TableType>& table, std::string_view name, std::string_view title);
+// Releases the table and empties the pointer; nothing when there is none.
+void table_release(std::unique_ptr<TableType>& table);
 
 }  // namespace qv

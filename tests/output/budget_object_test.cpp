@@ -49,6 +49,21 @@ class BudgetObjectTest : public test::FileReaderFixture {
   std::unique_ptr<test::FakeGrid> grid;
 };
 
+TEST_F(BudgetObjectTest, ReleaseEmptiesThePointerAndIsSafeWithoutAnObject) {
+  for (const bool created : {false, true}) {
+    std::unique_ptr<BudgetObjectType> b;
+    if (created) {
+      b = make();
+      fill(*b);
+      b->budobj_flowtable_df(LST);
+    }
+    budobj_release(b);
+    EXPECT_FALSE(b) << created;
+    budobj_release(b);  // a second release finds none
+    EXPECT_FALSE(b) << created;
+  }
+}
+
 TEST_F(BudgetObjectTest, BudgetTableTakesEveryTermButTheFaceFlows) {
   auto b = make();
   fill(*b);

@@ -225,5 +225,20 @@ TEST_F(TableTest, CreatingAgainReplacesTheTable) {
   EXPECT_EQ(t->column_count(), 0);
 }
 
+TEST_F(TableTest, ReleaseEmptiesThePointerAndIsSafeWithoutATable) {
+  for (const bool created : {false, true}) {
+    std::unique_ptr<TableType> t;
+    if (created) {
+      table_cr(t, "RATES", "RATES");
+      t->table_df(2, 1, LST);
+      t->table_initialize_column("RATE", 10, 1);
+    }
+    table_release(t);
+    EXPECT_FALSE(t) << created;
+    table_release(t);  // a second release finds none
+    EXPECT_FALSE(t) << created;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -104,16 +104,4 @@ void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::strin
   read_value_or_time_series_adv(word, row, col, elem, pkg.packName, kind, pkg.ts_manager.get(), *pkg.iprpak, var);
 }
 
-void adv_release(std::unique_ptr<BudgetObjectType>& budobj) {
-  if (!budobj) return;
-  budobj->budobj_da();
-  budobj.reset();
-}
-
-void adv_release(std::unique_ptr<TableType>& table) {
-  if (!table) return;
-  table->table_da();
-  table.reset();
-}
-
 }  // namespace qv

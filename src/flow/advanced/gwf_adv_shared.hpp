@@ -87,8 +87,4 @@ bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string&
 // of its kind, BND or AUX), or the name of a time series it then follows under the name var.
 void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var);
 
-// Releases an output object of the package, if it has one.
-void adv_release(std::unique_ptr<BudgetObjectType>& budobj);
-void adv_release(std::unique_ptr<TableType>& table);
-
 }  // namespace qv

@@ -226,14 +226,14 @@ void LakType::bnd_da() {
     for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     tables_allocated_ = false;
   }
-  adv_release(budobj);
+  budobj_release(budobj);
   if (outlets_allocated_) {
     for (const auto& [a, name] : lak_outlet_int_arrays()) mem_deallocate(*a, name, p);
     for (const auto& [a, name] : lak_outlet_arrays()) mem_deallocate(*a, name, p);
     outlets_allocated_ = false;
   }
-  adv_release(stagetab);
-  adv_release(pakcsvtab);
+  table_release(stagetab);
+  table_release(pakcsvtab);
   if (lakes_allocated_) {
     const std::pair<Array1<int>*, const char*> ints[] = {
         {&nlakeconn, "NLAKECONN"}, {&idxlakeconn, "IDXLAKECONN"}, {&ntabrow, "NTABROW"}, {&ncncvr, "NCNCVR"},

@@ -232,8 +232,8 @@ void MawType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", p);
     wells_allocated_ = false;
   }
-  adv_release(budobj);
-  adv_release(head_table);
+  budobj_release(budobj);
+  table_release(head_table);
   if (positions_allocated_) {
     for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
     positions_allocated_ = false;

@@ -229,9 +229,9 @@ void SfrType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", memoryPath);
   }
   diversion_priority.clear();
-  adv_release(budobj);
-  adv_release(stage_table);
-  adv_release(convergence_table);
+  budobj_release(budobj);
+  table_release(stage_table);
+  table_release(convergence_table);
   iss = nullptr;
   BndType::bnd_da();
 }

@@ -959,10 +959,10 @@ double UzfType::uzf_obs_value(const ObserveType& o, const std::string& t, int n)
 void UzfType::bnd_da() {
   cellgroup.uzc_da();
   workgroup.uzc_da();
-  adv_release(budobj);
+  budobj_release(budobj);
   bdtxt.clear();
   cellboundname.clear();
-  adv_release(csvtable);
+  table_release(csvtable);
   if (arrays_allocated_) {
     arrays_allocated_ = false;
     mem_deallocate(igwfnode);

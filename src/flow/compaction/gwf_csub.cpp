@@ -607,12 +607,8 @@ void GwfCsubType::csub_da() {
     iss = nullptr;
   }
   if (obs) obs->obs_da();
-  for (auto* t : {&inputtab, &outputtab}) {
-    if (*t) {
-      (*t)->table_da();
-      t->reset();
-    }
-  }
+  table_release(inputtab);
+  table_release(outputtab);
   mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   mem_deallocate(stoname, "STONAME", memoryPath);

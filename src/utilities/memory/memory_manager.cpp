@@ -1040,8 +1040,7 @@ void MemoryType::memtype_table_entry(TableType& table) const {
 }
 
 void mem_cleanup_table() {
-  if (reg().table) reg().table->table_da();
-  reg().table.reset();
+  table_release(reg().table);
 }
 
 void mem_total_table(int iout, double bytes) {

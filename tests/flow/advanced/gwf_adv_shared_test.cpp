@@ -135,7 +135,7 @@ TEST_F(AdvSharedTest, FeatureTableHasNameNumberThenValueColumns) {
     for (const AdvColumn& col : c.columns) same.table_initialize_column(col.heading, col.width, col.alignment);
     EXPECT_EQ(t->line_width(), same.line_width()) << c.ncol;
     same.table_da();
-    adv_release(t);
+    table_release(t);
     EXPECT_FALSE(t);
   }
 }
@@ -171,7 +171,7 @@ TEST_F(AdvSharedTest, PackageFlowsAreSavedAndPrintedWhenAsked) {
     }
     EXPECT_EQ(saved, c.save && c.with_file) << label;
     EXPECT_EQ(printed, c.print) << label;
-    adv_release(b);
+    budobj_release(b);
     EXPECT_FALSE(b);
   }
 }

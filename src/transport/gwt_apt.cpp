@@ -90,7 +90,7 @@ Array1<int> GwtAptType::owned_ints(IntStore slot, int n) {
 
 void GwtAptType::apt_add_variant_term(int*& idx, std::string_view memname, std::string_view text,
                                       std::string_view budtext) {
-  npkg_add_scalar(idx, memname);
+  npkg_add_scalars({{idx, memname}});
   variant_terms_.push_back({&idx, text, budtext});
 }
 
@@ -102,8 +102,6 @@ void GwtAptType::apt_add_variant_conc(Array1<double>& conc, std::string_view mem
 void GwtAptType::bnd_da() {
   for (const VariantConc& c : variant_concs_) mem_deallocate(*c.conc);
   variant_concs_.clear();
-  for (const VariantTerm& t : variant_terms_)
-    if (*t.idx) mem_deallocate(*t.idx);
   variant_terms_.clear();
   if (arrays_allocated_) {
     for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);

@@ -153,17 +153,17 @@ class NumericalPackageType : private NoCopy {
   // Registers the scalars in their order, each with its starting value, and keeps them for
   // npkg_da to release.
   void npkg_add_scalars(const PackageScalars& scalars);
-  // Registers one scalar of the package under its memory path and gives it its starting value;
-  // npkg_da does not release it.
-  void npkg_add_scalar(int*& p, std::string_view name, int value = 0);
-  void npkg_add_scalar(bool*& p, std::string_view name, bool value);
-  void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
   // Registers one array of n values under the package's memory path, every value set to value.
   void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
   void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
 
  private:
-  PackageScalars own_scalars_;  // registered by npkg_allocate_scalars, released by npkg_da
+  // Registers one scalar under the package's memory path and gives it its starting value.
+  void npkg_add_scalar(int*& p, std::string_view name, int value = 0);
+  void npkg_add_scalar(bool*& p, std::string_view name, bool value);
+  void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
+
+  PackageScalars own_scalars_;  // registered by npkg_add_scalars, released by npkg_da
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

@@ -6,9 +6,8 @@
 // interval (cubic under the Newton formulation, else linear). Columns of BOUND: 1 elevation,
 // 2 conductance (scaled by the auxiliary multiplier).
 //
-// Owns IAUXDDRNCOL and ICUBIC_SCALING (registered). With MOVER it offers the outflow to the water
-// mover. Phases replaced: scalars, options, check, coefficients, fill, Newton terms,
-// release.
+// Owns IAUXDDRNCOL and ICUBIC_SCALING (its scalar list). With MOVER it offers the outflow to the
+// water mover. Phases replaced: options, check, coefficients, fill, Newton terms.
 #include <memory>
 #include <string>
 #include <string_view>

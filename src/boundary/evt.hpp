@@ -8,7 +8,7 @@
 // with "SURF_RATE_SPECIFIED", PETM0.
 //
 // Owns INIEVT, NSEG and the top cells (BndArrayInputType). Phases replaced beyond the array
-// input: options, dimensions, coefficients, list label (the segment columns), release.
+// input: options, dimensions, coefficients, list label (the segment columns).
 #include <memory>
 #include <string>
 #include <string_view>

@@ -7,8 +7,8 @@
 // auxiliary multiplier).
 //
 // Owns IFLOWRED, FLOWRED, IOUTAFRCSV (registered) and the report unit. With MOVER it offers the
-// actual extraction to the water mover. Phases replaced: scalars, options, coefficients, fill,
-// Newton terms, release, observation values (with the report).
+// actual extraction to the water mover. Phases replaced: options, coefficients, fill, Newton
+// terms, observation values (with the report).
 #include <memory>
 #include <string>
 #include <string_view>

@@ -107,15 +107,8 @@ void GwfBuyType::buy_read_options() {
     } else if (keyword == "DEV_EFH_FORMULATION") {
       parser.parser_store_invalid_keyword();
     } else if (keyword == "DENSITY") {
-      std::string fname;
-      if (parser.parser_get_file_after("FILEOUT", fname)) {
-        *ioutdense = io_next_free_unit();
-        io_open_file(*ioutdense, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
-        unit_write(*iout, "    BUY  DENSITY  WILL BE SAVED TO FILE: " + trim(fname));
-        unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(*ioutdense, 7));
-      } else {
-        sim_store_error("OPTIONAL DENSITY KEYWORD MUST BE FOLLOWED BY FILEOUT");
-      }
+      parser.parser_open_fileout(*iout, *ioutdense, true, "BUY  DENSITY",
+                                 "OPTIONAL DENSITY KEYWORD MUST BE FOLLOWED BY FILEOUT");
     } else {
       parser.parser_fail("    ****ERROR. UNKNOWN BUY OPTION: " + keyword);
     }

@@ -331,16 +331,8 @@ void GwtAptType::bnd_options(const std::string& option, bool& found) {
     *iprconc = 1;
     unit_write(*iout, "    " + sn + " CONCENTRATIONS WILL BE PRINTED TO LISTING FILE.");
   } else if (option == "CONCENTRATION" || option == "BUDGET") {
-    std::string fname;
-    if (!parser.parser_get_file_after("FILEOUT", fname)) {
-      sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
-      return;
-    }
-    int unit = io_next_free_unit();
-    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
-    *(option == "BUDGET" ? ibudgetout : iconcout) = unit;
-    unit_write(*iout, "    " + sn + " " + option + "  WILL BE SAVED TO FILE: " + trim(fname));
-    unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
+    parser.parser_open_fileout(*iout, *(option == "BUDGET" ? ibudgetout : iconcout), true, sn + " " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
   } else {
     found = false;
   }

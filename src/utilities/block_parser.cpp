@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "utilities/block_headers.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
@@ -254,6 +255,24 @@ bool BlockParserType::parser_get_file_after(std::string_view tag, std::string& f
   parser_get_string_caps(word);
   if (word != tag) return false;
   parser_get_string(fname);
+  return true;
+}
+
+bool BlockParserType::parser_open_fileout(int iout, int& unit, bool binary, std::string_view head,
+                                          std::string_view missing) {
+  std::string fname;
+  if (!parser_get_file_after("FILEOUT", fname)) {
+    sim_store_error(std::string(missing));
+    return false;
+  }
+  unit = io_next_free_unit();
+  if (binary) {
+    openfile(unit, iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
+  } else {
+    openfile(unit, iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
+  }
+  unit_write(iout, "    " + std::string(head) + "  WILL BE SAVED TO FILE: " + trim(fname));
+  unit_write(iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
   return true;
 }
 

@@ -89,6 +89,11 @@ class BlockParserType {
   // The word after an option keyword, which must be `tag` (FILEIN or FILEOUT), then the file
   // name after it read into fname, and true; false, with no name read, when the word is another.
   bool parser_get_file_after(std::string_view tag, std::string& fname);
+  // A file option's output file: the name after FILEOUT opened on a unit of its own (binary: a
+  // stream of records; otherwise a CSV text file), echoed to iout as "    " + head + "  WILL BE
+  // SAVED TO FILE: " + name and the unit; true. Without FILEOUT, `missing` is stored as an error,
+  // unit is left as it was, and false.
+  bool parser_open_fileout(int iout, int& unit, bool binary, std::string_view head, std::string_view missing);
   // Requires the next line to be the block's END line.
   void parser_terminate_block();
   // The next word (upper-cased when asked), kept in lastword; no word gives "".

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utilities/input_fixture.hpp"
+#include "utilities/number_format.hpp"
 
 namespace qv {
 namespace {
@@ -579,6 +580,43 @@ INSTANTIATE_TEST_SUITE_P(
                       FileAfterCase{"NoWordAfterTheKeyword", "BUDGET", false, "unchanged", ""},
                       FileAfterCase{"TagWithoutNameGivesBlank", "BUDGET FILEOUT", true, "", ""}),
     [](const auto& info) { return info.param.name; });
+
+// An output-file option: opened after FILEOUT with its two echo lines; without FILEOUT only the
+// caller's message is stored and the unit stays as it was.
+TEST_F(BlockParserTest, FileoutOptionOpensAndEchoesOrStoresTheMessage) {
+  struct Case {
+    std::string line;
+    bool binary;
+    bool opened;
+  };
+  int k = 0;
+  for (const Case& c : {Case{"BUDGET FILEOUT out.bin", true, true}, Case{"BUDGET fileout 'a b.csv'", false, true},
+                        Case{"BUDGET FILEIN out.bin", true, false}, Case{"BUDGET", false, false}}) {
+    start("BEGIN OPTIONS\n" + c.line + "\nEND OPTIONS\n", "options" + std::to_string(++k) + ".txt");
+    ASSERT_TRUE(p.parser_open_block("OPTIONS"));
+    std::string keyword;
+    ASSERT_TRUE(p.parser_next_keyword(keyword));
+    const std::size_t before = listing().size();
+    const std::size_t errors_before = errors().size();
+    int unit = -7;
+    EXPECT_EQ(p.parser_open_fileout(LST, unit, c.binary, "PKG  BUDGET", "NEEDS FILEOUT"), c.opened) << c.line;
+    const std::vector<std::string> l = listing();
+    if (!c.opened) {
+      EXPECT_EQ(unit, -7) << c.line;
+      ASSERT_EQ(errors().size(), errors_before + 1) << c.line;
+      EXPECT_EQ(errors().back(), "NEEDS FILEOUT") << c.line;
+      EXPECT_EQ(l.size(), before) << c.line;
+      continue;
+    }
+    const std::string name = c.binary ? "out.bin" : "a b.csv";
+    EXPECT_TRUE(unit_is_open(unit)) << c.line;
+    EXPECT_EQ(errors().size(), errors_before) << c.line;
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], "    PKG  BUDGET  WILL BE SAVED TO FILE: " + name);
+    EXPECT_EQ(l.back(), "    OPENED ON UNIT: " + fmt_i(unit, 7));
+    unit_close(unit);
+  }
+}
 
 // Numbered lines: numbers out of 1..nmax (0, negative, too large) store their error and the
 // line is passed over; the rest of an accepted line is left to read.

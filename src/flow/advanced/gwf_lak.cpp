@@ -134,34 +134,20 @@ void LakType::lak_allocate_table_arrays(const std::vector<LakeStageTableType>& t
 
 // ---- options --------------------------------------------------------------------------------
 
-bool LakType::lak_fileout_option(const std::string& option, int& unit, bool binary) {
-  std::string fname;
-  if (!parser.parser_get_file_after("FILEOUT", fname)) {
-    sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
-    return false;
-  }
-  unit = io_next_free_unit();
-  if (binary) {
-    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
-  } else {
-    openfile(unit, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
-  }
-  unit_write(*iout, "    LAK  " + option + "  WILL BE SAVED TO FILE: " + trim(fname));
-  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
-  return true;
-}
-
 void LakType::bnd_options(const std::string& option, bool& found) {
   found = true;
   if (option == "PRINT_STAGE") {
     *iprhed = 1;
     unit_write(*iout, "    " + lak_text() + " STAGES WILL BE PRINTED TO LISTING FILE.");
   } else if (option == "STAGE") {
-    lak_fileout_option(option, *istageout, true);
+    parser.parser_open_fileout(*iout, *istageout, true, "LAK  " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
   } else if (option == "BUDGET") {
-    lak_fileout_option(option, *ibudgetout, true);
+    parser.parser_open_fileout(*iout, *ibudgetout, true, "LAK  " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
   } else if (option == "PACKAGE_CONVERGENCE") {
-    lak_fileout_option(option, *ipakcsv, false);
+    parser.parser_open_fileout(*iout, *ipakcsv, false, "LAK  " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
   } else if (bnd_mover_option(option)) {
   } else if (option == "LENGTH_CONVERSION" || option == "TIME_CONVERSION") {
     // A factor of 0 stops every outlet, a negative one makes a weir's discharge undefined and

@@ -234,8 +234,6 @@ class LakType : public BndType, public BuyDensityTermsUser {
   static void lak_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
   // The step's value of an observation of the upper-case type at lake, outlet or connection jj.
   double lak_obs_value(const std::string& type, int jj);
-  // Opens the file of a FILEOUT option; false (error stored) when FILEOUT is missing.
-  bool lak_fileout_option(const std::string& option, int& unit, bool binary);
   bool lakes_allocated_ = false;
   bool conns_allocated_ = false;
   bool tables_allocated_ = false;

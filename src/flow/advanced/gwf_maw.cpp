@@ -124,19 +124,6 @@ void MawType::maw_allocate_arrays() {
 
 // ---- options --------------------------------------------------------------------------------
 
-bool MawType::maw_fileout_option(std::string_view label, std::string_view error, int& unit) {
-  std::string fname;
-  if (!parser.parser_get_file_after("FILEOUT", fname)) {
-    sim_store_error(error);
-    return false;
-  }
-  unit = io_next_free_unit();
-  openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
-  unit_write(*iout, "    MAW  " + std::string(label) + "  WILL BE SAVED TO FILE: " + trim(fname));
-  unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(unit, 7));
-  return true;
-}
-
 void MawType::maw_open_redflow_csv(const std::string& fname) {
   *ioutredflowcsv = io_next_free_unit();
   openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
@@ -155,9 +142,11 @@ void MawType::bnd_options(const std::string& option, bool& found) {
     *iprhed = 1;
     unit_write(*iout, "    " + maw_text() + " heads will be printed to listing file.");
   } else if (option == "HEAD") {
-    maw_fileout_option("HEAD", "Optional maw stage keyword must be followed by fileout.", *iheadout);
+    parser.parser_open_fileout(*iout, *iheadout, true, "MAW  HEAD",
+                               "Optional maw stage keyword must be followed by fileout.");
   } else if (option == "BUDGET") {
-    maw_fileout_option("BUDGET", "Optional maw budget keyword must be followed by fileout.", *ibudgetout);
+    parser.parser_open_fileout(*iout, *ibudgetout, true, "MAW  BUDGET",
+                               "Optional maw budget keyword must be followed by fileout.");
   } else if (option == "SHUTDOWN_THETA" || option == "SHUTDOWN_KAPPA") {
     const bool th = option == "SHUTDOWN_THETA";
     const double v = parser.parser_get_double();

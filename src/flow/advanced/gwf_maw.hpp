@@ -153,8 +153,6 @@ class MawType : public BndType, public BuyDensityTermsUser {
   std::string maw_text() const;
 
  private:
-  // Opens the file of a FILEOUT option; false (error stored) when FILEOUT is missing.
-  bool maw_fileout_option(std::string_view label, std::string_view error, int& unit);
   void maw_open_redflow_csv(const std::string& fname);
   void maw_print_static_tables();
   void maw_print_period_tables();

@@ -9,6 +9,7 @@
 #include "simulation/tdis.hpp"
 #include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
+#include "transport/gwt_griddata.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -84,35 +85,15 @@ void GwtDspType::dsp_allocate_arrays(int nodes) {
 }
 
 void GwtDspType::dsp_read_data() {
-  struct Tag {
-    const char* keyword;
-    Array1<double>* target;
-    const char* label;
-    bool read;
-  };
-  Tag tags[] = {
-      {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", false}, {"ALH", &alh, "                     ALH", false},
-      {"ALV", &alv, "                     ALV", false},     {"ATH1", &ath1, "                    ATH1", false},
-      {"ATH2", &ath2, "                    ATH2", false},   {"ATV", &atv, "                     ATV", false}};
+  // Every array starts as a placeholder until the block gives it.
+  GriddataTag tags[] = {
+      {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", true}, {"ALH", &alh, "                     ALH", true},
+      {"ALV", &alv, "                     ALV", true},     {"ATH1", &ath1, "                    ATH1", true},
+      {"ATH2", &ath2, "                    ATH2", true},   {"ATV", &atv, "                     ATV", true}};
   npkg_require_griddata(" Required GRIDDATA block not found.");
   const int lst = *iout;
   const int nodes = *dis->nodes;
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    Tag* tag = nullptr;
-    for (Tag& t : tags)
-      if (keyword == t.keyword) tag = &t;
-    if (!tag) parser.parser_fail("    Unknown GRIDDATA tag: " + rtrim(keyword));
-    if (tag->target->size() != nodes) {
-      mem_reallocate(*tag->target, nodes, tag->keyword, memoryPath);
-      for (double& v : *tag->target) v = 0.0;
-    }
-    int lloc = 1, istart = 0, istop = 0;
-    dis->read_dbl_array(line, lloc, istart, istop, lst, parser.parser_get_unit(), *tag->target, tag->label);
-    tag->read = true;
-  }
+  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
   unit_write(lst, " END PROCESSING GRIDDATA");
   *idiffc = tags[0].read ? 1 : 0;
   *idisp = 0;

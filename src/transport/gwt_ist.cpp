@@ -184,34 +184,17 @@ void GwtIstType::bnd_ar() {
 }
 
 void GwtIstType::ist_read_data() {
-  struct Tag {
-    const char* keyword;
-    Array1<double>* target;
-    const char* label;
-    bool read = false;
-  };
-  Tag tags[] = {{"BULK_DENSITY", &bulk_density, "            BULK DENSITY"},
-                {"DISTCOEF", &distcoef, "DISTRIBUTION COEFFICIENT"},
-                {"DECAY", &decay, "              DECAY RATE"},
-                {"DECAY_SORBED", &decay_sorbed, "       DECAY SORBED RATE"},
-                {"CIM", &cim, "   INITIAL IMMOBILE CONC"},
-                {"ZETAIM", &zetaim, "  FIRST ORDER TRANS RATE"},
-                {"THETAIM", &thetaim, "IMMOBILE DOMAIN POROSITY"}};
+  GriddataTag tags[] = {{"BULK_DENSITY", &bulk_density, "            BULK DENSITY"},
+                        {"DISTCOEF", &distcoef, "DISTRIBUTION COEFFICIENT"},
+                        {"DECAY", &decay, "              DECAY RATE"},
+                        {"DECAY_SORBED", &decay_sorbed, "       DECAY SORBED RATE"},
+                        {"CIM", &cim, "   INITIAL IMMOBILE CONC"},
+                        {"ZETAIM", &zetaim, "  FIRST ORDER TRANS RATE"},
+                        {"THETAIM", &thetaim, "IMMOBILE DOMAIN POROSITY"}};
   const int lst = *iout;
   if (!parser.parser_open_block("GRIDDATA", false, true)) parser.parser_fail(" Required GRIDDATA block not found.");
   unit_write(lst, " PROCESSING GRIDDATA");
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    Tag* tag = nullptr;
-    for (Tag& t : tags)
-      if (keyword == t.keyword) tag = &t;
-    if (!tag) parser.parser_fail("    Unknown GRIDDATA tag: " + rtrim(keyword));
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    int lloc = 1, istart = 0, istop = 0;
-    dis->read_dbl_array(line, lloc, istart, istop, lst, parser.parser_get_unit(), *tag->target, tag->label);
-    tag->read = true;
-  }
+  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
   unit_write(lst, " END PROCESSING GRIDDATA");
 
   const bool lbulk = tags[0].read, ldist = tags[1].read, ldecay = tags[2].read, ldecays = tags[3].read,

@@ -100,14 +100,6 @@ double mst_zero_order_decay_limit(double rate_user, double rate_last, int kiter,
 
 // ---- creation and input ---------------------------------------------------------------------
 
-void check_griddata_options(std::span<const GriddataOptionCheck> checks,
-                            const std::function<void(const std::string&)>& warn) {
-  for (const GriddataOptionCheck& c : checks) {
-    if (c.unused) warn(std::string(c.warning));
-    if (c.missing) sim_store_error(std::string(c.error));
-  }
-}
-
 void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi) {
   npkg_make(mst, name_model, "MST", inunit, iout).fmi = fmi;
 }
@@ -177,38 +169,16 @@ void GwtMstType::mst_read_options() {
 }
 
 void GwtMstType::mst_read_data() {
-  struct Tag {
-    const char* keyword;
-    Array1<double>* target;
-    bool reallocate;  // the array is a placeholder of size 1 while its option is off
-    const char* label;
-    bool read = false;
-  };
-  const int nodes = *dis->nodes;
-  Tag tags[] = {{"POROSITY", &porosity, false, "  MOBILE DOMAIN POROSITY"},
-                {"BULK_DENSITY", &bulk_density, *isrb == 0, "            BULK DENSITY"},
-                {"DISTCOEF", &distcoef, *isrb == 0, "DISTRIBUTION COEFFICIENT"},
-                {"DECAY", &decay, *idcy == 0, "              DECAY RATE"},
-                {"DECAY_SORBED", &decay_sorbed, true, "       DECAY SORBED RATE"},
-                {"SP2", &sp2, *isrb < 2, "   SECOND SORPTION PARAM"}};
+  // An array whose option is off is a placeholder of size 1 until the block gives it.
+  GriddataTag tags[] = {{"POROSITY", &porosity, "  MOBILE DOMAIN POROSITY", false},
+                        {"BULK_DENSITY", &bulk_density, "            BULK DENSITY", *isrb == 0},
+                        {"DISTCOEF", &distcoef, "DISTRIBUTION COEFFICIENT", *isrb == 0},
+                        {"DECAY", &decay, "              DECAY RATE", *idcy == 0},
+                        {"DECAY_SORBED", &decay_sorbed, "       DECAY SORBED RATE", true},
+                        {"SP2", &sp2, "   SECOND SORPTION PARAM", *isrb < 2}};
   npkg_require_griddata("REQUIRED GRIDDATA BLOCK NOT FOUND.");
   const int lst = *iout;
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    Tag* tag = nullptr;
-    for (Tag& t : tags)
-      if (keyword == t.keyword) tag = &t;
-    if (!tag) parser.parser_fail("UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-    if (tag->reallocate && tag->target->size() != nodes) {
-      mem_reallocate(*tag->target, nodes, tag->keyword, memoryPath);
-      for (double& v : *tag->target) v = 0.0;
-    }
-    int lloc = 1, istart = 0, istop = 0;
-    dis->read_dbl_array(line, lloc, istart, istop, lst, parser.parser_get_unit(), *tag->target, tag->label);
-    tag->read = true;
-  }
+  read_griddata_tags(*this, tags, "UNKNOWN GRIDDATA TAG: ");
   unit_write(lst, " END PROCESSING GRIDDATA");
 
   const bool lporosity = tags[0].read, lbulk = tags[1].read, ldist = tags[2].read, ldecay = tags[3].read,

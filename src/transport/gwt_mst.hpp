@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "simulation/numerical_package.hpp"
+#include "transport/gwt_griddata.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
@@ -102,18 +103,6 @@ class GwtMstType : public NumericalPackageType {
   void srb_term(int n, const Array1<double>& cold, const Array1<double>& cnew, double& h, double& r) const;
   void dcy_srb_term(int n, const Array1<double>& cold, const Array1<double>& cnew, int kiter, double& h, double& r);
 };
-
-// A GRIDDATA array whose use hangs on an option of its package: read although the option is
-// off, its warning goes to warn; the option on but the array not read, its error is stored.
-struct GriddataOptionCheck {
-  bool unused;   // read, but its option is off
-  bool missing;  // its option is on, but it was not read
-  std::string_view warning;
-  std::string_view error;
-};
-// The checks in their order, so that the messages keep the order of the rows.
-void check_griddata_options(std::span<const GriddataOptionCheck> checks,
-                            const std::function<void(const std::string&)>& warn);
 
 void mst_cr(std::unique_ptr<GwtMstType>& mst, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);
 

@@ -212,7 +212,6 @@ void LakType::bnd_da() {
     for (const auto& [a, name] : reals) mem_deallocate(*a, name, p);
     tables_allocated_ = false;
   }
-  budobj_release(budobj);
   if (outlets_allocated_) {
     for (const auto& [a, name] : lak_outlet_int_arrays()) mem_deallocate(*a, name, p);
     for (const auto& [a, name] : lak_outlet_arrays()) mem_deallocate(*a, name, p);
@@ -242,8 +241,7 @@ void LakType::bnd_da() {
     for (const auto& [a, name] : lak_conn_arrays()) mem_deallocate(*a, name, p);
     conns_allocated_ = false;
   }
-  iss = nullptr;
-  BndType::bnd_da();
+  AdvancedPackageType::bnd_da();
 }
 
 }  // namespace qv

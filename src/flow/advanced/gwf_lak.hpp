@@ -37,9 +37,8 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/bnd.hpp"
+#include "flow/advanced/gwf_adv_package.hpp"
 #include "flow/buy_density_terms.hpp"
-#include "output/budget_object.hpp"
 
 namespace qv {
 
@@ -51,12 +50,11 @@ struct LakeStageTableType {
   std::vector<double> tabwarea;  // only for a lake whose first connection is embedded
 };
 
-class LakType : public BndType, public BuyDensityTermsUser {
+class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
  public:
   // Scalars.
   int* iprhed = nullptr;         // IPRHED: print the stage table
   int* istageout = nullptr;      // ISTAGEOUT: unit of the binary stage file
-  int* ibudgetout = nullptr;     // IBUDGETOUT: unit of the binary lake budget file
   int* ipakcsv = nullptr;        // IPAKCSV: unit of the package-convergence file
   int* nlakes = nullptr;         // NLAKES
   int* noutlets = nullptr;       // NOUTLETS
@@ -72,7 +70,6 @@ class LakType : public BndType, public BuyDensityTermsUser {
   double* pdmax = nullptr;       // PDMAX
   int* check_attr = nullptr;     // CHECK_ATTR
   int* bditems = nullptr;        // BDITEMS
-  int* cbcauxitems = nullptr;    // CBCAUXITEMS
   int* idense = nullptr;         // IDENSE: 1 when the density terms are active
 
   // Per lake (NLAKES, IDXLAKECONN NLAKES + 1).
@@ -109,16 +106,14 @@ class LakType : public BndType, public BuyDensityTermsUser {
   Array1<double> outrate, outinvert, outwidth, outrough, outslope, simoutrate;
 
   // Package work arrays.
-  Array1<double> qauxcbc, dbuff, qleak, qsto;
+  Array1<double> dbuff, qleak, qsto;
   Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
 
   // Output objects.
-  std::unique_ptr<BudgetObjectType> budobj;
   std::unique_ptr<TableType> stagetab;
   std::unique_ptr<TableType> pakcsvtab;
 
   // Pointers into the flow model.
-  int* iss = nullptr;
   Array1<double> k11, k33, sat;
   int* ik33 = nullptr;
 
@@ -141,10 +136,7 @@ class LakType : public BndType, public BuyDensityTermsUser {
   void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override;
-  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
-  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
-  bool bnd_obs_supported() override { return true; }
   void bnd_df_obs() override;
   void bnd_bd_obs() override;
   void bnd_rp_obs() override;

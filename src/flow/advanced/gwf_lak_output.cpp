@@ -183,14 +183,6 @@ void LakType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
   bnd_write_model_flows(simvals, title, text, icbcfl, ibudfl, icbcun, &imap);
 }
 
-void LakType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
-}
-
-void LakType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
-  budobj->budobj_write_budtable(kstp, kper, iout_model);
-}
-
 // ---- stage output ---------------------------------------------------------------------------
 
 void LakType::lak_setup_stage_table() {

@@ -221,17 +221,15 @@ void MawType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", p);
     wells_allocated_ = false;
   }
-  budobj_release(budobj);
   table_release(head_table);
   if (positions_allocated_) {
     for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
     positions_allocated_ = false;
   }
-  iss = nullptr;
   well_ibound = Array1<int>();
   head = Array1<double>();
   arrays_allocated_ = false;
-  BndType::bnd_da();
+  AdvancedPackageType::bnd_da();
 }
 
 }  // namespace qv

@@ -24,20 +24,17 @@
 #include <string_view>
 #include <vector>
 
-#include "boundary/bnd.hpp"
+#include "flow/advanced/gwf_adv_package.hpp"
 #include "flow/buy_density_terms.hpp"
-#include "output/budget_object.hpp"
 
 namespace qv {
 
-class MawType : public BndType, public BuyDensityTermsUser {
+class MawType : public AdvancedPackageType, public BuyDensityTermsUser {
  public:
   // Scalars.
   bool* correct_flow = nullptr;   // CORRECT_FLOW: FLOW_CORRECTION
   int* iprhed = nullptr;          // IPRHED: PRINT_HEAD
   int* iheadout = nullptr;        // IHEADOUT: unit of the binary head file
-  int* ibudgetout = nullptr;      // IBUDGETOUT: unit of the binary budget file
-  int* cbcauxitems = nullptr;     // CBCAUXITEMS
   int* iflowingwells = nullptr;   // IFLOWINGWELLS: 1 simulated, -1 data without the option
   int* imawiss = nullptr;         // IMAWISS: 1 while well storage is not simulated
   int* imawissopt = nullptr;      // IMAWISSOPT: NO_WELL_STORAGE
@@ -64,11 +61,9 @@ class MawType : public BndType, public BuyDensityTermsUser {
   Array1<int> imap, gwfnodes;
   Array1<double> sradius, hk, satcond, simcond, topscrn, botscrn, qleak;
 
-  Array1<double> qauxcbc;
   Array2<double> denseterms;  // DENSETERMS (3 x MAXBOUND once active)
 
   // Output objects.
-  std::unique_ptr<BudgetObjectType> budobj;
   std::unique_ptr<TableType> head_table;
 
   // Matrix positions (bnd_mc): the well's row, and per connection the well row's diagonal and
@@ -80,7 +75,6 @@ class MawType : public BndType, public BuyDensityTermsUser {
   Array1<double> head;
 
   // Pointers into the flow model.
-  int* iss = nullptr;
   Array1<double> k11, k22, sat;
   int* ik22 = nullptr;
 
@@ -105,11 +99,8 @@ class MawType : public BndType, public BuyDensityTermsUser {
               const Array1<double>& amatsln) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override;
-  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
-  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
-  // Observations; the observation step also writes the rate-reduction file's rows.
-  bool bnd_obs_supported() override { return true; }
+  // The observation step also writes the rate-reduction file's rows.
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
   void bnd_bd_obs() override;

@@ -186,14 +186,6 @@ void MawType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
   bnd_write_model_flows(simvals, title, text, icbcfl, ibudfl, icbcun, &imap);
 }
 
-void MawType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
-}
-
-void MawType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
-  budobj->budobj_write_budtable(kstp, kper, iout_model);
-}
-
 void MawType::maw_setup_head_table() {
   if (*iprhed <= 0) return;
   const std::string title = maw_text() + " PACKAGE (" + trim(packName) + ") HEADS FOR EACH CONTROL VOLUME";

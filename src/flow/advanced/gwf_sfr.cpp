@@ -229,11 +229,9 @@ void SfrType::bnd_da() {
     mem_deallocate(denseterms, "DENSETERMS", memoryPath);
   }
   diversion_priority.clear();
-  budobj_release(budobj);
   table_release(stage_table);
   table_release(convergence_table);
-  iss = nullptr;
-  BndType::bnd_da();
+  AdvancedPackageType::bnd_da();
 }
 
 }  // namespace qv

@@ -25,24 +25,21 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/bnd.hpp"
+#include "flow/advanced/gwf_adv_package.hpp"
 #include "flow/buy_density_terms.hpp"
-#include "output/budget_object.hpp"
 
 namespace qv {
 
-class SfrType : public BndType, public BuyDensityTermsUser {
+class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
  public:
   // Package scalars.
   int* iprhed = nullptr;        // IPRHED: 1 with PRINT_STAGE
   int* istageout = nullptr;     // ISTAGEOUT: unit of the binary stage file, 0 none
-  int* ibudgetout = nullptr;    // IBUDGETOUT: unit of the binary budget file, 0 none
   int* ipakcsv = nullptr;       // IPAKCSV: unit of the package-convergence file, 0 none
   int* idiversions = nullptr;   // IDIVERSIONS: 1 once a reach has diversions
   int* maxsfrpicard = nullptr;  // MAXSFRPICARD: Picard sweeps per fill
   int* maxsfrit = nullptr;      // MAXSFRIT: iterations of one reach solution
   int* bditems = nullptr;       // BDITEMS
-  int* cbcauxitems = nullptr;   // CBCAUXITEMS: auxiliary values of the reach-cell budget term
   double* unitconv = nullptr;   // UNITCONV: constant of Manning's equation
   double* dmaxchg = nullptr;    // DMAXCHG: depth closure, L
   double* deps = nullptr;       // DEPS: 0.999 * DMAXCHG
@@ -51,7 +48,6 @@ class SfrType : public BndType, public BuyDensityTermsUser {
   int* iconvchk = nullptr;      // ICONVCHK: 0 skips the final convergence check
   int* idense = nullptr;        // IDENSE: 1 once density terms are on
   int* ianynone = nullptr;      // IANYNONE: reaches read without an active cell
-  int* iss = nullptr;           // the model's ISS (borrowed)
 
   // Per reach (NREACHES).
   Array1<std::string> sfrname;  // SFRNAME (40 characters)
@@ -100,10 +96,8 @@ class SfrType : public BndType, public BuyDensityTermsUser {
   Array1<double> divflow;                       // DIVFLOW: rate or fraction of the period
   Array1<double> divq;                          // DIVQ: flow diverted
   // Budget and density.
-  Array1<double> qauxcbc;     // QAUXCBC (CBCAUXITEMS)
   Array2<double> denseterms;  // DENSETERMS (3 x NREACHES once activated)
 
-  std::unique_ptr<BudgetObjectType> budobj;
   std::unique_ptr<TableType> stage_table;
   std::unique_ptr<TableType> convergence_table;
 
@@ -145,9 +139,7 @@ class SfrType : public BndType, public BuyDensityTermsUser {
   virtual void sfr_fill_budobj();
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
-  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   // Observations.
-  bool bnd_obs_supported() override { return true; }
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
   void bnd_bd_obs() override;

@@ -344,10 +344,6 @@ void SfrType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
   adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, print, cellids);
 }
 
-void SfrType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
-  budobj->budobj_write_budtable(kstp, kper, iout_model);
-}
-
 // ---- stage output ---------------------------------------------------------------------------
 
 void SfrType::sfr_setup_stage_table() {

@@ -808,19 +808,11 @@ void UzfType::uzf_fill_budobj() {
   budobj->budobj_accumulate_terms();
 }
 
-void UzfType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
-  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
-}
-
 void UzfType::bnd_ot_dv(int idvsave, int) {
   const int ibinun = idvsave != 0 ? *iwcontout : 0;
   if (ibinun > 0) {
     adv_save_feature_values(wcnew, "   WATER-CONTENT", *nodes, ibinun);
   }
-}
-
-void UzfType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
-  budobj->budobj_write_budtable(kstp, kper, iout_model);
 }
 
 // ---- observations ---------------------------------------------------------------------------
@@ -959,7 +951,6 @@ double UzfType::uzf_obs_value(const ObserveType& o, const std::string& t, int n)
 void UzfType::bnd_da() {
   cellgroup.uzc_da();
   workgroup.uzc_da();
-  budobj_release(budobj);
   bdtxt.clear();
   cellboundname.clear();
   table_release(csvtable);
@@ -974,8 +965,7 @@ void UzfType::bnd_da() {
     mem_deallocate(ja);
     mem_deallocate(uauxvar);
   }
-  iss = nullptr;
-  BndType::bnd_da();
+  AdvancedPackageType::bnd_da();
 }
 
 }  // namespace qv

@@ -24,18 +24,16 @@
 #include <string_view>
 #include <vector>
 
-#include "boundary/bnd.hpp"
+#include "flow/advanced/gwf_adv_package.hpp"
 #include "flow/advanced/uzf_cell_group.hpp"
-#include "output/budget_object.hpp"
 #include "utilities/table.hpp"
 
 namespace qv {
 
-class UzfType : public BndType {
+class UzfType : public AdvancedPackageType {
  public:
   // Scalars.
   int* iwcontout = nullptr;      // IWCONTOUT: unit of the water-content file, 0 none
-  int* ibudgetout = nullptr;     // IBUDGETOUT: unit of the package budget file, 0 none
   int* ipakcsv = nullptr;        // IPAKCSV: unit of the package-convergence file, 0 none
   int* nbdtxt = nullptr;         // NBDTXT: model-budget texts
   int* ntrail = nullptr;         // NTRAIL: trailing waves per wave set
@@ -50,7 +48,6 @@ class UzfType : public BndType {
   int* iconvchk = nullptr;       // ICONVCHK
   int* issflag = nullptr;        // ISSFLAG: the current period is steady
   int* issflagold = nullptr;     // ISSFLAGOLD: ISSFLAG of the previous period
-  int* cbcauxitems = nullptr;    // CBCAUXITEMS
   double* totfluxtot = nullptr;  // TOTFLUXTOT: recharge depth of the cell last solved
 
   // Per UZF cell (NODES).
@@ -75,14 +72,11 @@ class UzfType : public BndType {
   Array1<double> wcnew;                                       // WCNEW: mean water content at the end of the step
   Array1<double> wcold;                                       // WCOLD: WCNEW of the previous step
   Array2<double> uauxvar;                                     // UAUXVAR (NAUX x NODES)
-  Array1<double> qauxcbc;                                     // QAUXCBC (CBCAUXITEMS)
   std::vector<std::string> bdtxt;                             // the five model-budget texts (16 characters)
   std::vector<std::string> cellboundname;                     // boundary name of each cell (40 characters)
-  int* iss = nullptr;                                         // the model's ISS
 
   UzfCellGroupType cellgroup;  // every cell, memory-managed
   UzfCellGroupType workgroup;  // one cell of scratch, plain storage
-  std::unique_ptr<BudgetObjectType> budobj;
   std::unique_ptr<TableType> csvtable;
 
   // Creation and input.
@@ -107,16 +101,13 @@ class UzfType : public BndType {
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override;
-  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
-  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   void bnd_da() override;
   // Solves every UZF cell; a trial leaves the waves as they were.
   void uzf_solve(bool trial_solve);
   void uzf_setup_budobj();
   void uzf_fill_budobj();
   // Observations.
-  bool bnd_obs_supported() override { return true; }
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
   void bnd_bd_obs() override;

@@ -1,0 +1,21 @@
+#include "flow/advanced/gwf_adv_package.hpp"
+
+#include "flow/advanced/gwf_adv_shared.hpp"
+
+namespace qv {
+
+void AdvancedPackageType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
+  adv_ot_package_flows(*budobj, dis, *ibudgetout, *iout, icbcfl != 0, ibudfl != 0 && *iprflow != 0);
+}
+
+void AdvancedPackageType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
+  budobj->budobj_write_budtable(kstp, kper, iout_model);
+}
+
+void AdvancedPackageType::bnd_da() {
+  budobj_release(budobj);
+  iss = nullptr;
+  BndType::bnd_da();
+}
+
+}  // namespace qv

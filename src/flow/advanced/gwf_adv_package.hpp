@@ -1,0 +1,33 @@
+#pragma once
+// AdvancedPackageType: the base of the lake, well, stream and unsaturated-zone packages, between
+// them and BndType. It holds what each of the four has with one meaning: the package's own budget
+// object with its binary file unit IBUDGETOUT, its auxiliary budget items CBCAUXITEMS and their
+// values QAUXCBC, and the model's ISS it borrows. It writes the package's flows and budget summary
+// from that budget object, answers observations and releases the budget object.
+//
+// The scalars stay registered by each package's npkg_scalars, at their place in the package's own
+// order: this class only declares them.
+#include <memory>
+
+#include "boundary/bnd.hpp"
+#include "output/budget_object.hpp"
+
+namespace qv {
+
+class AdvancedPackageType : public BndType {
+ public:
+  int* ibudgetout = nullptr;   // IBUDGETOUT: unit of the binary package budget file, 0 none
+  int* cbcauxitems = nullptr;  // CBCAUXITEMS: auxiliary values of the package's budget terms
+  int* iss = nullptr;          // the model's ISS (borrowed)
+  Array1<double> qauxcbc;      // QAUXCBC (CBCAUXITEMS)
+  std::unique_ptr<BudgetObjectType> budobj;
+
+  // The budget object's flows: saved to IBUDGETOUT, printed with PRINT_FLOWS.
+  void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
+  void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
+  bool bnd_obs_supported() override { return true; }
+  // Releases the budget object and lets go of ISS; a package releases its own first.
+  void bnd_da() override;
+};
+
+}  // namespace qv

@@ -99,6 +99,15 @@ bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string&
   return true;
 }
 
+void adv_read_counts(BndType& pkg, std::span<const CountOption> counts, const std::string& heading,
+                     const std::function<std::string(const std::string&)>& unknown) {
+  std::string keyword;
+  while (pkg.parser.parser_next_keyword(keyword)) {
+    if (!pkg.parser.parser_count_keyword(keyword, counts, *pkg.iout)) sim_store_error(unknown(keyword));
+  }
+  unit_write(*pkg.iout, " END OF " + heading);
+}
+
 void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var) {
   const std::string word = pkg.parser.parser_get_string();
   read_value_or_time_series_adv(word, row, col, elem, pkg.packName, kind, pkg.ts_manager.get(), *pkg.iprpak, var);

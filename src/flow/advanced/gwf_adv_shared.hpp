@@ -15,6 +15,7 @@
 #include "output/budget_term.hpp"
 #include "output/obs.hpp"
 #include "output/observe.hpp"
+#include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
 #include "utilities/table.hpp"
 
@@ -82,6 +83,12 @@ void adv_save_feature_values(const Array1<double>& values, std::string_view text
 // Opens the required block `name` of the package's file. Found, the listing gets a blank line
 // and " PROCESSING " + heading; not found, `missing` is stored as an error.
 bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing);
+
+// The keywords of the block just opened on the package's parser, each a count of counts (echoed
+// as parser_count_keyword does), then " END OF " + heading; a keyword that is none of them
+// stores unknown(keyword) as an error.
+void adv_read_counts(BndType& pkg, std::span<const CountOption> counts, const std::string& heading,
+                     const std::function<std::string(const std::string&)>& unknown);
 
 // The next word of a row the package's parser reads: a number for the element elem (row, col
 // of its kind, BND or AUX), or the name of a time series it then follows under the name var.

@@ -33,21 +33,12 @@ void LakType::bnd_read_dimensions() {
   const std::string t = lak_text();
   *nlakes = -1;
   *maxbound = -1;
-  if (!parser.parser_open_block("DIMENSIONS", true, true)) {
-    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
-  } else {
-    unit_write(*iout, "");
-    unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
+  if (adv_open_data_block(*this, "DIMENSIONS", t + " DIMENSIONS", "REQUIRED DIMENSIONS BLOCK NOT FOUND.")) {
     const CountOption counts[] = {{"NLAKES", nlakes, "    NLAKES = ", 7},
                                   {"NOUTLETS", noutlets, "    NOUTLETS = ", 7},
                                   {"NTABLES", ntables, "    NTABLES = ", 7}};
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        sim_store_error("UNKNOWN " + t + " DIMENSION: " + rtrim(keyword));
-      }
-    }
-    unit_write(*iout, " END OF " + t + " DIMENSIONS");
+    adv_read_counts(*this, counts, t + " DIMENSIONS",
+                    [&t](const std::string& keyword) { return "UNKNOWN " + t + " DIMENSION: " + rtrim(keyword); });
   }
   if (*nlakes < 0) sim_store_error("NLAKES WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();

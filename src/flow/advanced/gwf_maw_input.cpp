@@ -43,13 +43,9 @@ void MawType::bnd_read_dimensions() {
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING " + t + " DIMENSIONS");
   const CountOption counts[] = {{"NMAWWELLS", nmawwells, "    NMAWWELLS = "}};
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-      sim_store_error("Unknown " + rtrim(text) + " dimension: " + keyword + ".");
-    }
-  }
-  unit_write(*iout, " END OF " + t + " DIMENSIONS");
+  adv_read_counts(*this, counts, t + " DIMENSIONS", [this](const std::string& keyword) {
+    return "Unknown " + rtrim(text) + " dimension: " + keyword + ".";
+  });
   if (*nmawwells < 0) sim_store_error("NMAWWELLS was not specified or was specified incorrectly.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 

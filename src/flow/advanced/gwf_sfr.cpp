@@ -165,19 +165,11 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
 
 void SfrType::bnd_read_dimensions() {
   *maxbound = 0;
-  if (parser.parser_open_block("DIMENSIONS", true, true)) {
-    unit_write(*iout, "");
-    unit_write(*iout, " PROCESSING " + trim(text) + " DIMENSIONS");
+  const std::string heading = trim(text) + " DIMENSIONS";
+  if (adv_open_data_block(*this, "DIMENSIONS", heading, "Required dimensions block not found.")) {
     const CountOption counts[] = {{"NREACHES", maxbound, "    NREACHES = "}};
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        sim_store_error("Unknown " + rtrim(text) + " dimension: " + keyword);
-      }
-    }
-    unit_write(*iout, " END OF " + trim(text) + " DIMENSIONS");
-  } else {
-    sim_store_error("Required dimensions block not found.");
+    adv_read_counts(*this, counts, heading,
+                    [this](const std::string& keyword) { return "Unknown " + rtrim(text) + " dimension: " + keyword; });
   }
   if (*maxbound < 1) sim_store_error("NREACHES was not specified or was specified incorrectly.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();

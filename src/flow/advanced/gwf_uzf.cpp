@@ -168,13 +168,9 @@ void UzfType::bnd_read_dimensions() {
     const CountOption counts[] = {{"NUZFCELLS", nodes, "    NUZFCELLS = "},
                                   {"NTRAILWAVES", ntrail, "    NTRAILWAVES = "},
                                   {"NWAVESETS", nsets, "    NTRAILSETS = "}};
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        sim_store_error("Unknown " + rtrim(text) + " dimension: " + rtrim(keyword));
-      }
-    }
-    unit_write(*iout, " END OF " + package_text() + " DIMENSIONS");
+    adv_read_counts(*this, counts, package_text() + " DIMENSIONS", [this](const std::string& keyword) {
+      return "Unknown " + rtrim(text) + " dimension: " + rtrim(keyword);
+    });
   } else {
     sim_store_error("Required dimensions block not found.");
   }

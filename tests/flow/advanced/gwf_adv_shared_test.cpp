@@ -262,6 +262,42 @@ TEST_F(AdvRowTest, DataBlockIsEchoedOrItsAbsenceStored) {
   EXPECT_EQ(listing().size(), lst.size());
 }
 
+// The counts of a block: each PERIOD block of the file is one case, opened in turn.
+class AdvCountsTest : public test::BndFixture {};
+
+TEST_F(AdvCountsTest, CountsAreEchoedAndUnknownKeywordsStored) {
+  struct Case {
+    const char* rows;
+    int a, b;
+    std::vector<std::string> echo;  // the listing after the PROCESSING line
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"  NA 3\n  nb 4\n", 3, 4, {"    NA = 3", "    NB =     4", " END OF WEL COUNTS"}, {}},
+      {"  bogus 1\n  NA 7\n", 7, -1, {"    NA = 7", " END OF WEL COUNTS"}, {"unknown BOGUS"}},
+      {"", -1, -1, {" END OF WEL COUNTS"}, {}},
+  };
+  std::string periods;
+  for (int i = 0; i < 3; ++i) periods += test::bnd_period(i + 1, cases[i].rows);
+  grid(2);
+  make(wel_cr, test::bnd_opts("") + test::bnd_dims(1) + periods);
+  for (const Case& c : cases) {
+    int a = -1, b = -1;
+    const CountOption counts[] = {{"NA", &a, "    NA = "}, {"NB", &b, "    NB = ", 5}};
+    ASSERT_TRUE(adv_open_data_block(*pkg, "PERIOD", "WEL COUNTS", "missing")) << c.rows;
+    const std::size_t before = listing().size();
+    const std::size_t errors_before = errors().size();
+    adv_read_counts(*pkg, counts, "WEL COUNTS", [](const std::string& k) { return "unknown " + k; });
+    const std::vector<std::string> lst = listing();
+    EXPECT_EQ(std::vector<std::string>(lst.begin() + static_cast<std::ptrdiff_t>(before), lst.end()), c.echo) << c.rows;
+    EXPECT_EQ(a, c.a) << c.rows;
+    EXPECT_EQ(b, c.b) << c.rows;
+    const std::vector<std::string> errs = errors();
+    EXPECT_EQ(std::vector<std::string>(errs.begin() + static_cast<std::ptrdiff_t>(errors_before), errs.end()), c.errors)
+        << c.rows;
+  }
+}
+
 TEST_F(AdvRowTest, GwfTermHasOneEntryAConnectionToItsCell) {
   // Two features on the package's one connection: feature 1 has none, feature 2 the cell 2.
   std::vector<int> ia_data = {1, 1, 2};

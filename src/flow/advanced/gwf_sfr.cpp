@@ -4,7 +4,6 @@
 
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/constants.hpp"
-#include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -119,19 +118,8 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
   found = true;
   // A file option: the unit, the opening and its two echo lines.
   auto fileout = [this](int* unit, const std::string& key, const std::string& lower_key, bool binary) {
-    std::string fname;
-    if (!parser.parser_get_file_after("FILEOUT", fname)) {
-      sim_store_error("Optional " + lower_key + " keyword must be followed by fileout.");
-      return;
-    }
-    *unit = io_next_free_unit();
-    if (binary) {
-      openfile(*unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
-    } else {
-      openfile(*unit, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
-    }
-    unit_write(*iout, "    SFR  " + key + "  WILL BE SAVED TO FILE: " + fname);
-    unit_write(*iout, "    OPENED ON UNIT: " + fmt_i(*unit, 7));
+    parser.parser_open_fileout(*iout, *unit, binary, "SFR  " + key,
+                               "Optional " + lower_key + " keyword must be followed by fileout.");
   };
   if (option == "PRINT_STAGE") {
     *iprhed = 1;

@@ -1,6 +1,7 @@
 #include "flow/advanced/gwf_adv_package.hpp"
 
 #include "flow/advanced/gwf_adv_shared.hpp"
+#include "utilities/strings.hpp"
 
 namespace qv {
 
@@ -10,6 +11,10 @@ void AdvancedPackageType::bnd_ot_package_flows(int icbcfl, int ibudfl) {
 
 void AdvancedPackageType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
   budobj->budobj_write_budtable(kstp, kper, iout_model);
+}
+
+std::string AdvancedPackageType::package_text() const {
+  return ltrim(text);
 }
 
 void AdvancedPackageType::bnd_da() {

@@ -8,6 +8,7 @@
 // The scalars stay registered by each package's npkg_scalars, at their place in the package's own
 // order: this class only declares them.
 #include <memory>
+#include <string>
 
 #include "boundary/bnd.hpp"
 #include "output/budget_object.hpp"
@@ -26,6 +27,9 @@ class AdvancedPackageType : public BndType {
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   bool bnd_obs_supported() override { return true; }
+  // The package text of the listing echo ("LAK", "UZF CELLS"): the budget text without the
+  // blanks that right-justify it.
+  std::string package_text() const;
   // Releases the budget object and lets go of ISS; a package releases its own first.
   void bnd_da() override;
 };

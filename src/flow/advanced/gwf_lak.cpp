@@ -20,10 +20,6 @@ void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   *packobj->isadvpak = 1;
 }
 
-std::string LakType::lak_text() const {
-  return ltrim(text);
-}
-
 // ---- scalars and arrays ---------------------------------------------------------------------
 
 PackageScalars LakType::npkg_scalars() {
@@ -138,7 +134,7 @@ void LakType::bnd_options(const std::string& option, bool& found) {
   found = true;
   if (option == "PRINT_STAGE") {
     *iprhed = 1;
-    unit_write(*iout, "    " + lak_text() + " STAGES WILL BE PRINTED TO LISTING FILE.");
+    unit_write(*iout, "    " + package_text() + " STAGES WILL BE PRINTED TO LISTING FILE.");
   } else if (option == "STAGE") {
     parser.parser_open_fileout(*iout, *istageout, true, "LAK  " + option,
                                "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");

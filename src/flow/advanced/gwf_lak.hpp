@@ -210,8 +210,6 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   void lak_calc_density_exchange(int iconn, double stage_in, double head, double cond, double botl, double& flow,
                                  double& gwfhcof, double& gwfrhs) const;
 
-  // The package text of the listing echo: the budget text without its leading blanks.
-  std::string lak_text() const;
   // Rows f..l of lake n's table (l < f when it has none).
   int tab_first(int n) const { return ntabrow(n) > 0 ? ialaktab(n) : 1; }
   int tab_last(int n) const { return ntabrow(n) > 0 ? ialaktab(n + 1) - 1 : 0; }

@@ -30,7 +30,7 @@ std::string range_message(std::string_view what, int limit) {
 }  // namespace
 
 void LakType::bnd_read_dimensions() {
-  const std::string t = lak_text();
+  const std::string t = package_text();
   *nlakes = -1;
   *maxbound = -1;
   if (adv_open_data_block(*this, "DIMENSIONS", t + " DIMENSIONS", "REQUIRED DIMENSIONS BLOCK NOT FOUND.")) {
@@ -55,7 +55,7 @@ void LakType::bnd_read_dimensions() {
 // ---- PACKAGEDATA ----------------------------------------------------------------------------
 
 void LakType::lak_read_lakes() {
-  const std::string t = lak_text();
+  const std::string t = package_text();
   const std::string& p = memoryPath;
   const int nl = *nlakes;
   npkg_add_array(nlakeconn, nl, "NLAKECONN");
@@ -144,7 +144,7 @@ void LakType::lak_read_lakes() {
 // ---- CONNECTIONDATA -------------------------------------------------------------------------
 
 void LakType::lak_read_lake_connections() {
-  const std::string t = lak_text();
+  const std::string t = package_text();
   const int nl = *nlakes;
   const int mb = *maxbound;
   if (!parser.parser_open_block("CONNECTIONDATA", true, true)) {
@@ -298,7 +298,7 @@ void LakType::lak_read_lake_connections() {
 
 void LakType::lak_read_tables() {
   if (*ntables <= 0) return;
-  const std::string t = lak_text();
+  const std::string t = package_text();
   const int nl = *nlakes;
   std::vector<int> nboundchk(static_cast<std::size_t>(nl), 0);
   std::vector<LakeStageTableType> laketables(static_cast<std::size_t>(nl));
@@ -338,7 +338,7 @@ void LakType::lak_read_tables() {
 }
 
 void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageTableType& laketable) {
-  const std::string t = lak_text();
+  const std::string t = package_text();
   const bool embedded = nlakeconn(n) > 0 && ictype(idxlakeconn(n)) >= 2;
   const bool echo = *iprpak != 0;
   int unit = 0;
@@ -450,7 +450,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
 // ---- OUTLETS --------------------------------------------------------------------------------
 
 void LakType::lak_read_outlets() {
-  const std::string t = lak_text();
+  const std::string t = package_text();
   const int nl = *nlakes;
   const int no = *noutlets;
   if (!parser.parser_open_block("OUTLETS", true, false)) {

@@ -187,7 +187,7 @@ void LakType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
 
 void LakType::lak_setup_stage_table() {
   if (*iprhed <= 0) return;
-  const std::string title = lak_text() + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
+  const std::string title = package_text() + " PACKAGE (" + trim(packName) + ") STAGES FOR EACH CONTROL VOLUME";
   constexpr AdvColumn columns[] = {
       {"STAGE", 12, 1}, {"SURFACE AREA", 12, 1}, {"WETTED AREA", 12, 1}, {"VOLUME", 12, 1}};
   adv_setup_feature_table(stagetab, packName, title, *nlakes, *iout, *inamedbound == 1 ? 20 : 0, columns);

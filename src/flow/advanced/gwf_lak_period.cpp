@@ -34,7 +34,7 @@ void LakType::lak_check_duplicate_value(int number, std::string_view keyword, st
 void LakType::lak_set_stressperiod(int number) {
   std::string keyword;
   parser.parser_get_string_caps(keyword);
-  const std::string t = rtrim(lak_text());
+  const std::string t = rtrim(package_text());
   struct LakeValue {
     const char* keyword;
     Array1<double>* member;
@@ -92,7 +92,7 @@ void LakType::bnd_rp() {
   npkg_next_period_block({.error_label = false});
   if (*ionper == kper) {
     *check_attr = 1;
-    bnd_read_feature_period(trim(lak_text()), 2, [this](int number) {
+    bnd_read_feature_period(trim(package_text()), 2, [this](int number) {
       lak_set_stressperiod(number);
       return true;
     });

@@ -19,10 +19,6 @@ void maw_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   *packobj->isadvpak = 1;
 }
 
-std::string MawType::maw_text() const {
-  return trim(text);
-}
-
 // ---- scalars and arrays ---------------------------------------------------------------------
 
 PackageScalars MawType::npkg_scalars() {
@@ -140,7 +136,7 @@ void MawType::bnd_options(const std::string& option, bool& found) {
   if (parser.parser_flag_keyword(option, flags, *iout)) return;
   if (option == "PRINT_HEAD") {
     *iprhed = 1;
-    unit_write(*iout, "    " + maw_text() + " heads will be printed to listing file.");
+    unit_write(*iout, "    " + package_text() + " heads will be printed to listing file.");
   } else if (option == "HEAD") {
     parser.parser_open_fileout(*iout, *iheadout, true, "MAW  HEAD",
                                "Optional maw stage keyword must be followed by fileout.");

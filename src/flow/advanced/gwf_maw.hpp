@@ -140,9 +140,6 @@ class MawType : public AdvancedPackageType, public BuyDensityTermsUser {
   int maw_get_conn_index(int n, int j) const { return iaconn(n) + j - 1; }
   int maw_get_conn_node(int n, int j) const { return gwfnodes(maw_get_conn_index(n, j)); }
 
-  // The package text of the listing echo: the budget text without its blanks.
-  std::string maw_text() const;
-
  private:
   void maw_open_redflow_csv(const std::string& fname);
   void maw_print_static_tables();

@@ -33,7 +33,7 @@ std::string range_message(int nw) {
 // ---- DIMENSIONS -----------------------------------------------------------------------------
 
 void MawType::bnd_read_dimensions() {
-  const std::string t = maw_text();
+  const std::string t = package_text();
   *nmawwells = -1;
   *maxbound = -1;
   if (!parser.parser_open_block("DIMENSIONS", true, true)) {
@@ -59,7 +59,7 @@ void MawType::bnd_read_dimensions() {
 // ---- PACKAGEDATA ----------------------------------------------------------------------------
 
 void MawType::maw_read_wells() {
-  const std::string t = maw_text();
+  const std::string t = package_text();
   const int nw = *nmawwells;
   *npakeq = nw;
   const auto nws = static_cast<std::size_t>(std::max(nw, 0));
@@ -154,7 +154,7 @@ void MawType::maw_read_wells() {
 // ---- CONNECTIONDATA -------------------------------------------------------------------------
 
 void MawType::maw_read_well_connections() {
-  const std::string t = maw_text();
+  const std::string t = package_text();
   const int nw = *nmawwells;
   const int mb = *maxbound;
   std::vector<int> nboundchk(static_cast<std::size_t>(std::max(mb, 0)), 0);
@@ -408,7 +408,7 @@ double MawType::maw_calc_conn_saturation(int n, int j, int node) const {
 }
 
 void MawType::maw_print_static_tables() {
-  const std::string t = maw_text();
+  const std::string t = package_text();
   const int nw = *nmawwells;
   const bool names = *inamedbound != 0;
   std::unique_ptr<TableType> wtp;

@@ -188,7 +188,7 @@ void MawType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
 
 void MawType::maw_setup_head_table() {
   if (*iprhed <= 0) return;
-  const std::string title = maw_text() + " PACKAGE (" + trim(packName) + ") HEADS FOR EACH CONTROL VOLUME";
+  const std::string title = package_text() + " PACKAGE (" + trim(packName) + ") HEADS FOR EACH CONTROL VOLUME";
   constexpr AdvColumn columns[] = {{"HEAD", 12, 1}};
   adv_setup_feature_table(head_table, packName, title, *nmawwells, *iout, *inamedbound != 0 ? 20 : 0, columns);
 }

@@ -85,7 +85,7 @@ void MawType::bnd_rp() {
     npkg_next_period_block({.error_label = false});
     if (*ionper == kper) {
       *check_attr = 1;
-      bnd_read_feature_period(maw_text(), 3, [&](int n) {
+      bnd_read_feature_period(package_text(), 3, [&](int n) {
         if (n < 1 || n > *nmawwells) {
           sim_store_error("IMAW must be greater than 0 and less than or equal to  " + itoa(*nmawwells) + ".");
           return false;
@@ -130,7 +130,7 @@ void MawType::maw_print_period_tables() {
   const int nw = *nmawwells;
   const int kper = npkg_kper();
   const std::string head_title =
-      maw_text() + " PACKAGE (" + trim(packName) + ") " + (*imawiss != 0 ? "STEADY-STATE" : "TRANSIENT");
+      package_text() + " PACKAGE (" + trim(packName) + ") " + (*imawiss != 0 ? "STEADY-STATE" : "TRANSIENT");
   std::unique_ptr<TableType> tab;
   table_cr(tab, packName, head_title + " RATE DATA FOR PERIOD " + fmt_i(kper, 6));
   tab->table_df(nw, 6, *iout);

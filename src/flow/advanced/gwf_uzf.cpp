@@ -44,10 +44,6 @@ void uzf_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   packobj = std::move(p);
 }
 
-std::string UzfType::package_text() const {
-  return ltrim(text);
-}
-
 void UzfType::npkg_allocate_scalars() {
   BndType::npkg_allocate_scalars();
   *imover = 0;

@@ -123,8 +123,6 @@ class UzfType : public AdvancedPackageType {
  private:
   // Number of cells whose drainage goes to another UZF cell.
   int count_vertical_connections() const;
-  // The listing text of the package ("UZF CELLS").
-  std::string package_text() const;
   std::map<const ObserveType*, double> obs_depth_;
   bool arrays_allocated_ = false;
 };

@@ -2,7 +2,7 @@
 // AdvancedPackageType: the base of the lake, well, stream and unsaturated-zone packages, between
 // them and BndType. It holds what each of the four has with one meaning: the package's own budget
 // object with its binary file unit IBUDGETOUT, its auxiliary budget items CBCAUXITEMS and their
-// values QAUXCBC, and the model's ISS it borrows. It writes the package's flows and budget summary
+// values QAUXCBC, and the model's ISS it borrows at creation. It writes the package's flows and budget summary
 // from that budget object, answers observations and releases the budget object.
 //
 // The scalars stay registered by each package's npkg_scalars, at their place in the package's own
@@ -23,6 +23,8 @@ class AdvancedPackageType : public BndType {
   Array1<double> qauxcbc;      // QAUXCBC (CBCAUXITEMS)
   std::unique_ptr<BudgetObjectType> budobj;
 
+  // The base's scalars, then ISS borrowed from the model.
+  void npkg_allocate_scalars() override;
   // The budget object's flows: saved to IBUDGETOUT, printed with PRINT_FLOWS.
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;

@@ -257,7 +257,6 @@ void LakType::bnd_read_initial_attr() {
       }
     }
   }
-  mem_setptr(iss, "ISS", memoryPathModel);
   mem_setptr(k11, "K11", npf_path);
   mem_setptr(k33, "K33", npf_path);
   mem_setptr(sat, "SAT", npf_path);

@@ -322,7 +322,6 @@ void MawType::bnd_read_initial_attr() {
   } else {
     for (auto& s : cmawname) s.clear();
   }
-  mem_setptr(iss, "ISS", memoryPathModel);
   mem_setptr(k11, "K11", npf_path);
   mem_setptr(k22, "K22", npf_path);
   mem_setptr(ik22, "IK22", npf_path);

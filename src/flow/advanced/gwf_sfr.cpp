@@ -25,11 +25,6 @@ void sfr_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   *packobj->isadvpak = 1;
 }
 
-void SfrType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
-  mem_setptr(iss, "ISS", memoryPathModel);
-}
-
 PackageScalars SfrType::npkg_scalars() {
   return {{iprhed, "IPRHED"},
           {istageout, "ISTAGEOUT"},

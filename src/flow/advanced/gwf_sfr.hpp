@@ -102,7 +102,6 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   std::unique_ptr<TableType> convergence_table;
 
   // Creation and allocation.
-  void npkg_allocate_scalars() override;
   PackageScalars npkg_scalars() override;
   virtual void sfr_allocate_arrays();
   // Define-phase input.

@@ -45,7 +45,7 @@ void uzf_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 }
 
 void UzfType::npkg_allocate_scalars() {
-  BndType::npkg_allocate_scalars();
+  AdvancedPackageType::npkg_allocate_scalars();
   *imover = 0;
 }
 
@@ -359,7 +359,6 @@ void UzfType::uzf_print_cell_data() {
 void UzfType::bnd_ar() {
   obs->obs_ar();
   bnd_allocate_arrays(std::nullopt, std::nullopt);
-  mem_setptr(iss, "ISS", memoryPathModel);
   if (*inamedbound != 0) {
     for (int i = 1; i <= *nodes; ++i) boundname(i) = cellboundname[static_cast<std::size_t>(i - 1)];
   }

@@ -169,11 +169,7 @@ void LakType::lak_fill_budobj() {
   if (*naux > 0) {
     BudgetTermType& t = term();
     t.budterm_reset(nl);
-    for (int n = 1; n <= nl; ++n) {
-      std::vector<double> a(static_cast<std::size_t>(*naux));
-      for (int k = 1; k <= *naux; ++k) a[static_cast<std::size_t>(k - 1)] = lauxvar(k, n);
-      t.budterm_update_term(n, n, 0.0, a);
-    }
+    adv_fill_aux_term(t, lauxvar, nl, *naux);
   }
   budobj->budobj_accumulate_terms();
 }

@@ -248,6 +248,16 @@ TEST_F(LakSolve, MoverAndAuxiliariesAddTheirTerms) {
   EXPECT_FALSE(t[11].id1_sorted);
   EXPECT_EQ(t[12].term_text, "       AUXILIARY");
   EXPECT_EQ(t[12].aux_names.size(), 2u);
+  // Each lake's entry of the AUXILIARY term carries that lake's values, in auxiliary order.
+  period(1);
+  step(1.0);
+  solve_step();
+  const double values[] = {4.0, 5.0, 6.0, 7.0};
+  for (int k = 0; k < 4; ++k) lak().lauxvar(k % 2 + 1, k / 2 + 1) = values[k];
+  lak().lak_fill_budobj();
+  EXPECT_EQ(t[12].entry_count, 2);
+  EXPECT_EQ(t[12].source_ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(t[12].aux_values, (std::vector<double>{4.0, 5.0, 6.0, 7.0}));
 }
 
 TEST_F(LakSolve, PeriodInputErrors) {

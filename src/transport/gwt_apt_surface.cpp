@@ -28,11 +28,6 @@ const TermInfo& info(Term t) {
 
 }  // namespace
 
-int*& GwtAptSurfaceType::position(Term t) {
-  int** slot[] = {&idxbudrain, &idxbudevap, &idxbudroff, &idxbudiflw, &idxbudwdrl, &idxbudoutf};
-  return *slot[static_cast<int>(t)];
-}
-
 // ---- allocation -----------------------------------------------------------------------------
 
 void GwtAptSurfaceType::npkg_allocate_scalars() {

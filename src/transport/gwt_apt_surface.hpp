@@ -17,6 +17,7 @@
 // operation; the base walks the terms in the fill of the feature rows, the PERIOD keywords, the
 // package budget and the observations. The lake and stream types only choose their flow package
 // type, their terms and the inflow keyword.
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,13 +32,10 @@ class GwtAptSurfaceType : public GwtAptType {
   // One term of the flow package that the variant turns into solute.
   enum class Term { rain, evap, roff, iflw, wdrl, outf };
 
-  // Positions of the terms in the flow budget (0 when absent).
-  int* idxbudrain = nullptr;
-  int* idxbudevap = nullptr;
-  int* idxbudroff = nullptr;
-  int* idxbudiflw = nullptr;
-  int* idxbudwdrl = nullptr;
-  int* idxbudoutf = nullptr;
+  // Position of each term in the flow budget (0 when absent), by Term; only the variant's
+  // terms are registered.
+  std::array<int*, 6> idxbud{};
+  int*& position(Term t) { return idxbud[static_cast<std::size_t>(t)]; }
   Array1<double> concrain;
   Array1<double> concevap;
   Array1<double> concroff;
@@ -68,7 +66,6 @@ class GwtAptSurfaceType : public GwtAptType {
   void surface_term(Term t, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
 
  private:
-  int*& position(Term t);
   Variant variant_;
 };
 

@@ -313,9 +313,9 @@ TEST_F(GwtSurface, LakeListsEveryFlowTermAndNumbersTheUnreadOnes) {
   EXPECT_TRUE(listed("DONE PROCESSING LKT INFORMATION"));
   ASSERT_EQ(p->idxbudssm.size(), 9);
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(p->idxbudssm(i), i == 9 ? 1 : 0) << i;
-  EXPECT_EQ(*p->idxbudrain, 2);
-  EXPECT_EQ(*p->idxbudwdrl, 6);
-  EXPECT_EQ(*p->idxbudoutf, 7);
+  EXPECT_EQ(*p->position(GwtAptSurfaceType::Term::rain), 2);
+  EXPECT_EQ(*p->position(GwtAptSurfaceType::Term::wdrl), 6);
+  EXPECT_EQ(*p->position(GwtAptSurfaceType::Term::outf), 7);
   // The package budget: GWF, the six lake terms, STORAGE, CONSTANT.
   std::vector<std::string> own;
   for (const auto& t : p->budobj->terms) own.push_back(trim(t.budterm_get_flowtype()));

@@ -853,14 +853,20 @@ void UzfType::bnd_rp_obs() {
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     if (o->node_number == -9) {
+      const std::string want = rtrim(o->feature_name);
       if (*inamedbound != 0) {
-        const std::string want = rtrim(o->feature_name);
         for (int j = 1; j <= *nodes; ++j) {
           if (rtrim(boundname(j)) == want) {
             o->step_value = 0.0;
             o->observe_add_index(j);
           }
         }
+      }
+      // A name that matches no cell (a misspelt one, or any name without BOUNDNAMES) would give
+      // an observation of no cell, written as 0 every step; the other packages refuse it too.
+      if (o->index_count == 0) {
+        sim_store_error("Boundary \"" + want + "\" for observation \"" + trim(o->name) + "\" is invalid in package \"" +
+                        trim(packName) + "\"");
       }
     } else {
       if (o->node_number < 1 || o->node_number > *nodes) {

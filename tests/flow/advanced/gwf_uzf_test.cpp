@@ -634,6 +634,15 @@ TEST_F(UzfObs, CumulativeTypesSumOverABoundaryName) {
   }
 }
 
+// A boundary name that names no cell is an input error, not a column of zeros.
+TEST_F(UzfObs, BoundaryNameOfNoCellIsAnError) {
+  const RunResult r = run_obs("  rall uzf-gwrch feild\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(reports(r, "Boundary \"FEILD\" for observation \"RALL\" is invalid in package \"UZF-1\""))
+      << tail(r.listing);
+  EXPECT_TRUE(reports(r, "flow.uzf")) << tail(r.listing);
+}
+
 TEST_F(UzfObs, WaterContentChecksItsCellAndDepth) {
   // A depth equal to the cell thickness (10 - SURFDEP / 2 - 0) is accepted.
   EXPECT_EQ(run_obs("  wc water-content 1 9.5\n").status, 0);

@@ -195,25 +195,6 @@ inline bool inner_stop(const ImsInnerSettings& set, const IterationFigures& f, i
   return icnvg != 0;
 }
 
-// What both iterations read through raw pointers: the matrix, x, the right-hand side, the
-// residual d and the search vectors p and q.
-struct SystemPointers {
-  int neq;
-  const int* ia;
-  const int* ja;
-  const double* a;
-  double* x;
-  const double* rhs;
-  double* d;
-  double* p;
-  double* q;
-};
-
-SystemPointers system_pointers(const ImsLinearSystem& sys) {
-  return {sys.neq,        sys.ia.data(), sys.ja.data(), sys.a.data(), sys.x.data(),
-          sys.rhs.data(), sys.d.data(),  sys.p.data(),  sys.q.data()};
-}
-
 }  // namespace
 
 namespace {
@@ -251,7 +232,15 @@ template <class Pc>
 void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
                    const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
-  const auto [neq, ia, ja, a, x, rhs, d, p, q] = system_pointers(sys);
+  const int neq = sys.neq;
+  const int* ia = sys.ia.data();
+  const int* ja = sys.ja.data();
+  const double* a = sys.a.data();
+  double* x = sys.x.data();
+  const double* rhs = sys.rhs.data();
+  double* d = sys.d.data();
+  double* p = sys.p.data();
+  double* q = sys.q.data();
   double* z = sys.z.data();
   double rho0 = 0.0;
   bool forward_done = false;  // z holds L^-1 d from the last update (fused only)
@@ -318,7 +307,15 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
     if (icnvg < 0) icnvg = 0;
     return;
   }
-  const auto [neq, ia, ja, a, x, rhs, d, p, q] = system_pointers(sys);
+  const int neq = sys.neq;
+  const int* ia = sys.ia.data();
+  const int* ja = sys.ja.data();
+  const double* a = sys.a.data();
+  double* x = sys.x.data();
+  const double* rhs = sys.rhs.data();
+  double* d = sys.d.data();
+  double* p = sys.p.data();
+  double* q = sys.q.data();
   double* t = sys.t.data();
   double* v = sys.v.data();
   double* dhat = sys.dhat.data();

@@ -7,6 +7,7 @@
 #include "flow/buy_density_terms.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/npf_conductance.hpp"
+#include "flow/package_heading.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -79,10 +80,7 @@ PackageScalars GwfBuyType::npkg_scalars() {
 }
 
 void GwfBuyType::buy_df(DisBaseType& dis_in) {
-  unit_write(*iout, " ");
-  unit_write(*iout, " BUY -- BUOYANCY PACKAGE, VERSION 1, 5/16/2018 INPUT READ FROM UNIT " + itoa(*inunit));
-  unit_write(*iout, "");
-  unit_write(*iout, "");
+  write_package_heading(*iout, " BUY -- BUOYANCY PACKAGE, VERSION 1, 5/16/2018 INPUT READ FROM UNIT " + itoa(*inunit));
   dis = &dis_in;
   buy_read_options();
   buy_read_dimensions();

@@ -5,6 +5,7 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/gwf_npf.hpp"
+#include "flow/package_heading.hpp"
 #include "flow/xt3d.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -32,11 +33,8 @@ PackageScalars GwfHfbType::npkg_scalars() {
 }
 
 void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in, GwfNpfType* npf_in) {
-  unit_write(*iout, " ");
-  unit_write(*iout,
-             " HFB -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 8, 4/24/2015 INPUT READ FROM UNIT " + fmt_i(*inunit, 4));
-  unit_write(*iout, "");
-  unit_write(*iout, "");
+  write_package_heading(
+      *iout, " HFB -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 8, 4/24/2015 INPUT READ FROM UNIT " + fmt_i(*inunit, 4));
   dis = &dis_in;
   ibound = ibound_in;
   xt3d = xt3d_in;

@@ -9,6 +9,7 @@
 #include "discretization/dis_base.hpp"
 #include "flow/gwf_ic.hpp"
 #include "flow/npf_conductance.hpp"
+#include "flow/package_heading.hpp"
 #include "flow/xt3d.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -80,10 +81,8 @@ void GwfNpfType::define(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const
   if (options) {
     npf_copy_options(*options);
   } else {
-    unit_write(*iout, " ");
-    unit_write(*iout, " NPF -- NODE PROPERTY FLOW PACKAGE, VERSION 1, 3/30/2015 INPUT READ FROM UNIT " + itoa(*inunit));
-    unit_write(*iout, "");
-    unit_write(*iout, "");
+    write_package_heading(
+        *iout, " NPF -- NODE PROPERTY FLOW PACKAGE, VERSION 1, 3/30/2015 INPUT READ FROM UNIT " + itoa(*inunit));
     parser.parser_initialize(*inunit, *iout);
     npf_read_options();
   }

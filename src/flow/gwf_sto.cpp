@@ -5,6 +5,7 @@
 #include <string>
 
 #include "discretization/dis_base.hpp"
+#include "flow/package_heading.hpp"
 #include "output/budget.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -56,10 +57,7 @@ std::array<std::pair<Array1<double>*, const char*>, 4> GwfStoType::sto_real_arra
 }
 
 void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
-  unit_write(*iout, " ");
-  unit_write(*iout, " STO -- STORAGE PACKAGE, VERSION 1, 5/19/2014 INPUT READ FROM UNIT " + itoa(*inunit));
-  unit_write(*iout, "");
-  unit_write(*iout, "");
+  write_package_heading(*iout, " STO -- STORAGE PACKAGE, VERSION 1, 5/19/2014 INPUT READ FROM UNIT " + itoa(*inunit));
   dis = &dis_in;
   ibound = ibound_in;
   mem_setptr(iss, "ISS", memoryPathModel);

@@ -6,6 +6,7 @@
 #include "discretization/connections.hpp"
 #include "discretization/dis_base.hpp"
 #include "flow/compaction/csub_storage.hpp"
+#include "flow/package_heading.hpp"
 #include "output/obs.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
@@ -177,10 +178,8 @@ void GwfCsubType::csub_allocate_arrays() {
 }
 
 void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
-  unit_write(*iout, " ");
-  unit_write(*iout, " CSUB -- COMPACTION PACKAGE, VERSION 1, 12/15/2019 INPUT READ FROM UNIT " + itoa(*inunit));
-  unit_write(*iout, "");
-  unit_write(*iout, "");
+  write_package_heading(*iout,
+                        " CSUB -- COMPACTION PACKAGE, VERSION 1, 12/15/2019 INPUT READ FROM UNIT " + itoa(*inunit));
   dis = &dis_in;
   ibound = ibound_in;
   csub_read_options();

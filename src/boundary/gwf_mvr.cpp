@@ -69,8 +69,7 @@ void GwfMvrType::mvr_ar() {
 }
 
 void GwfMvrType::mvr_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
-  unit_write(*iout, " PROCESSING MVR OPTIONS");
+  if (!npkg_open_options("MVR")) return;
   const FlagOption flags[] = {
       {"PRINT_INPUT", iprpak, 1, "    WATER MOVER INPUT WILL BE PRINTED TO LIST FILE."},
       {"PRINT_FLOWS", iprflow, 1, "    LISTS OF WATER MOVER FLOWS WILL BE PRINTED TO LIST FILE."}};

@@ -68,8 +68,7 @@ void GwfHfbType::hfb_allocate_arrays() {
 }
 
 void GwfHfbType::hfb_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
-  unit_write(*iout, " PROCESSING HFB OPTIONS");
+  if (!npkg_open_options("HFB")) return;
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!npkg_flag_option(keyword, {{"PRINT_INPUT", iprpak, 1, "    THE LIST OF HFBS WILL BE PRINTED."}})) {

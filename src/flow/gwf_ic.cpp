@@ -28,8 +28,7 @@ void GwfIcType::ic_allocate_arrays(int nodes) {
 }
 
 void GwfIcType::ic_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
-  unit_write(*iout, " PROCESSING IC OPTIONS");
+  if (!npkg_open_options("IC")) return;
   // The package has no options.
   std::string keyword;
   if (parser.parser_next_keyword(keyword)) parser.parser_fail("    Unknown IC option: " + keyword);

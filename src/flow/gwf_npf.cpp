@@ -115,8 +115,7 @@ void GwfNpfType::npf_copy_options(const GwfNpfOptionSetType& options) {
 }
 
 void GwfNpfType::npf_read_options() {
-  if (parser.parser_open_block("OPTIONS")) {
-    unit_write(*iout, " PROCESSING NPF OPTIONS");
+  if (npkg_open_options("NPF")) {
     auto say = [&](std::string_view text) { unit_write(*iout, "    " + std::string(text)); };
     const FlagOption flags[] = {
         {"PRINT_FLOWS", iprflow, 1,

@@ -74,8 +74,7 @@ void GwfStoType::sto_allocate_arrays(int nodes) {
 }
 
 void GwfStoType::sto_read_options() {
-  if (parser.parser_open_block("OPTIONS")) {
-    unit_write(*iout, " PROCESSING STORAGE OPTIONS");
+  if (npkg_open_options("STORAGE")) {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (npkg_save_flows_option(keyword)) continue;

@@ -80,8 +80,7 @@ void GhostNodeType::define(NumericalModelType& model1, NumericalModelType& model
 }
 
 void GhostNodeType::gnc_read_options() {
-  if (parser.parser_open_block("OPTIONS")) {
-    unit_write(*iout, " PROCESSING GNC OPTIONS");
+  if (npkg_open_options("GNC")) {
     const FlagOption flags[] = {{"PRINT_INPUT", iprpak, 1, "    THE LIST OF GHOST-NODE CORRECTIONS WILL BE PRINTED."},
                                 {"PRINT_FLOWS", iprflow, 1, "    DELTAQGNC VALUES WILL BE PRINTED TO THE LIST FILE."},
                                 {"I2KN", i2kn, 1, "    SECOND ORDER CORRECTION WILL BE APPLIED."},

@@ -189,6 +189,12 @@ void NumericalPackageType::npkg_require_griddata(std::string_view missing) {
   unit_write(*iout, " PROCESSING GRIDDATA");
 }
 
+bool NumericalPackageType::npkg_open_options(std::string_view name) {
+  if (!parser.parser_open_block("OPTIONS")) return false;
+  unit_write(*iout, " PROCESSING " + std::string(name) + " OPTIONS");
+  return true;
+}
+
 bool NumericalPackageType::npkg_next_period_block(const PeriodBlockSearch& search) {
   if (*ionper >= npkg_kper()) return false;
   bool isfound = false;

@@ -11,10 +11,11 @@
 //
 // Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
-// finds its "BEGIN PERIOD" line), npkg_require_griddata and npkg_read_griddata (a package's
-// allocate-and-read step, GRIDDATA). A creator calls npkg_create (npkg_set_names, its own or the
-// base npkg_allocate_scalars, INUNIT, IOUT, the parser on INUNIT; npkg_make also makes the
-// object), or those steps itself when it needs more, then sets the grid.
+// finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
+// npkg_require_griddata and npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
+// A creator calls npkg_create (npkg_set_names, its own or the base npkg_allocate_scalars,
+// INUNIT, IOUT, the parser on INUNIT; npkg_make also makes the object), or those steps itself
+// when it needs more, then sets the grid.
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -113,6 +114,9 @@ class NumericalPackageType : private NoCopy {
   // it the run ends with `missing` naming the file. Its first line is read as a tag, even an
   // OPEN/CLOSE line (the array readers follow those).
   void npkg_require_griddata(std::string_view missing = "Required GRIDDATA block not found.");
+  // Opens the optional OPTIONS block when it comes next and writes " PROCESSING <name> OPTIONS"
+  // (name as given, "ADVECTION" or "IC"). False, with nothing written, when there is none.
+  bool npkg_open_options(std::string_view name);
   // When IONPER is below the current period, finds the next "BEGIN PERIOD" line and reads its
   // period number (npkg_read_check_ionper); at the end of the file IONPER becomes NPER + 1, so
   // the last block read holds for the rest of the run; another line in its place ends the run

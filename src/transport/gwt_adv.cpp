@@ -39,9 +39,8 @@ void GwtAdvType::adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 }
 
 void GwtAdvType::adv_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
+  if (!npkg_open_options("ADVECTION")) return;
   const int lst = *iout;
-  unit_write(lst, " PROCESSING ADVECTION OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (keyword == "SCHEME") {

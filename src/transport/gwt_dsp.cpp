@@ -46,9 +46,8 @@ void GwtDspType::dsp_mc(int moffset, const Array1<int>& iasln, const Array1<int>
 }
 
 void GwtDspType::dsp_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
+  if (!npkg_open_options("DISPERSION")) return;
   const int lst = *iout;
-  unit_write(lst, " PROCESSING DISPERSION OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (npkg_flag_option(keyword, {{"XT3D_OFF", ixt3d, 0, "    XT3D FORMULATION HAS BEEN SHUT OFF."},

@@ -69,8 +69,7 @@ void GwtFmiType::fmi_df(DisBaseType& dis_in, int inssm) {
 }
 
 void GwtFmiType::fmi_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
-  unit_write(*iout, " PROCESSING FMI OPTIONS");
+  if (!npkg_open_options("FMI")) return;
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!npkg_flag_option(keyword,

@@ -94,9 +94,8 @@ PackageScalars GwtIstType::npkg_scalars() {
 // ---- define: options ------------------------------------------------------------------------
 
 void GwtIstType::bnd_read_options() {
+  if (!npkg_open_options("IMMOBILE STORAGE AND TRANSFER")) return;
   const int lst = *iout;
-  if (!parser.parser_open_block("OPTIONS")) return;
-  unit_write(lst, " PROCESSING IMMOBILE STORAGE AND TRANSFER OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (npkg_save_flows_option(keyword)) {

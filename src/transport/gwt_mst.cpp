@@ -145,9 +145,8 @@ void GwtMstType::mst_allocate_arrays(int nodes) {
 }
 
 void GwtMstType::mst_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
+  if (!npkg_open_options("MOBILE STORAGE AND TRANSFER")) return;
   const int lst = *iout;
-  unit_write(lst, " PROCESSING MOBILE STORAGE AND TRANSFER OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (npkg_save_flows_option(keyword)) continue;

@@ -64,12 +64,11 @@ void GwtMvtType::mvt_df(DisBaseType& dis_in) {
 }
 
 void GwtMvtType::mvt_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
+  if (!npkg_open_options("MVT")) return;
   const int lst = *iout;
   const FlagOption flags[] = {{"SAVE_FLOWS", ipakcb, -1, "    FLOWS WILL BE SAVED TO BUDGET FILE"},
                               {"PRINT_INPUT", iprpak, 1, "    MVT INPUT WILL BE PRINTED."},
                               {"PRINT_FLOWS", iprflow, 1, "    MVT FLOWS WILL BE PRINTED TO LISTING FILE."}};
-  unit_write(lst, " PROCESSING MVT OPTIONS");
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (parser.parser_flag_keyword(keyword, flags, lst)) continue;

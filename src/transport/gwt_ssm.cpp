@@ -61,8 +61,7 @@ void GwtSsmType::ssm_allocate_arrays() {
 }
 
 void GwtSsmType::ssm_read_options() {
-  if (!parser.parser_open_block("OPTIONS")) return;
-  unit_write(*iout, " PROCESSING SSM OPTIONS");
+  if (!npkg_open_options("SSM")) return;
   const FlagOption flags[] = {
       {"PRINT_FLOWS", iprflow, 1,
        "    SSM FLOW INFORMATION WILL BE PRINTED TO LISTING FILE WHENEVER ICBCFL IS NOT ZERO."}};

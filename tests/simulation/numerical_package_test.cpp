@@ -393,6 +393,45 @@ INSTANTIATE_TEST_SUITE_P(
                      "OPEN/CLOSE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OptionsCase {
+  const char* name;
+  std::string text;
+  bool found;
+  std::string next_block;  // the block that opens after the options, or none when empty
+};
+
+class OptionalOptions : public NumericalPackage, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(OptionalOptions, OpenedWithItsHeadingOrNothingWritten) {
+  const OptionsCase& c = GetParam();
+  register_model("GWT_1", 0, 0, 0, 0);
+  pkg.npkg_create("GWT_1", "ADV", open_input("f.adv", c.text), LST);
+  const std::vector<std::string> before = listing();
+  EXPECT_EQ(pkg.npkg_open_options("ADVECTION"), c.found);
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  if (c.found) {
+    // After the comment lines the parser echoes, the heading is the one line written.
+    EXPECT_EQ(listing().back(), " PROCESSING ADVECTION OPTIONS");
+    std::string keyword;
+    ASSERT_TRUE(pkg.parser.parser_next_keyword(keyword));
+    EXPECT_EQ(keyword, "SCHEME");
+  } else {
+    EXPECT_EQ(listing(), before);
+  }
+  if (!c.next_block.empty()) {
+    EXPECT_TRUE(pkg.parser.parser_open_block(c.next_block));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionalOptions,
+    ::testing::Values(OptionsCase{"found", "# c\nBEGIN OPTIONS\n scheme upstream\nEND OPTIONS\n", true, ""},
+                      OptionsCase{"empty_file", "", false, ""},
+                      // Another block in its place is left for the reader that comes next.
+                      OptionsCase{"other_block_left_in_place", "BEGIN DIMENSIONS\n n 1\nEND DIMENSIONS\n", false,
+                                  "DIMENSIONS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PeriodSearchCase {
   const char* name;
   std::string text;

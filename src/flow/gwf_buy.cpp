@@ -89,8 +89,7 @@ void GwfBuyType::buy_df(DisBaseType& dis_in) {
 }
 
 void GwfBuyType::buy_read_options() {
-  if (!parser.parser_open_block("OPTIONS", true, false)) return;
-  unit_write(*iout, " PROCESSING BUY OPTIONS");
+  if (!npkg_open_options("BUY")) return;
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (keyword == "HHFORMULATION_RHS") {

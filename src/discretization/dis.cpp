@@ -72,21 +72,10 @@ void GwfDisType::dis_df() {
 }
 
 void GwfDisType::gwfdis_read_options() {
-  *lenuni = 0;
-  if (parser.parser_open_block("OPTIONS", true, false)) {
-    unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      if (!grid_read_common_option(*this, keyword)) {
-        sim_store_error("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
-        parser.parser_store_error_unit();
-      }
-    }
-    unit_write(*iout, " END OF DISCRETIZATION OPTIONS");
-  } else {
-    unit_write(*iout, " NO OPTION BLOCK DETECTED.");
-  }
-  if (*lenuni == 0) unit_write(*iout, " MODEL LENGTH UNIT IS UNDEFINED");
+  grid_read_options(*this, [this](const std::string& keyword) {
+    sim_store_error("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
+    parser.parser_store_error_unit();
+  });
 }
 
 void GwfDisType::gwfdis_read_dimensions() {

@@ -112,24 +112,14 @@ void GwfDisuType::dis_df() {
 }
 
 void GwfDisuType::disu_read_options() {
-  *lenuni = 0;
-  if (parser.parser_open_block("OPTIONS", true, false)) {
-    unit_write(*iout, " PROCESSING DISCRETIZATION OPTIONS");
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      if (grid_read_common_option(*this, keyword)) continue;
-      if (keyword == "VERTICAL_OFFSET_TOLERANCE") {
-        *voffsettol = parser.parser_get_double();
-        unit_write(*iout, "    VERTICAL OFFSET TOLERANCE SPECIFIED AS " + grid_g24(*voffsettol));
-      } else {
-        sim_store_error("Unknown DISU option: " + trim(keyword));
-      }
+  grid_read_options(*this, [this](const std::string& keyword) {
+    if (keyword == "VERTICAL_OFFSET_TOLERANCE") {
+      *voffsettol = parser.parser_get_double();
+      unit_write(*iout, "    VERTICAL OFFSET TOLERANCE SPECIFIED AS " + grid_g24(*voffsettol));
+    } else {
+      sim_store_error("Unknown DISU option: " + trim(keyword));
     }
-    unit_write(*iout, " END OF DISCRETIZATION OPTIONS");
-  } else {
-    unit_write(*iout, " NO OPTION BLOCK DETECTED.");
-  }
-  if (*lenuni == 0) unit_write(*iout, " MODEL LENGTH UNIT IS UNDEFINED");
+  });
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

@@ -108,6 +108,22 @@ bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   return true;
 }
 
+void grid_read_options(DisBaseType& dis, const std::function<void(const std::string&)>& other) {
+  const int iout = *dis.iout;
+  *dis.lenuni = 0;
+  if (dis.parser.parser_open_block("OPTIONS", true, false)) {
+    unit_write(iout, " PROCESSING DISCRETIZATION OPTIONS");
+    std::string keyword;
+    while (dis.parser.parser_next_keyword(keyword)) {
+      if (!grid_read_common_option(dis, keyword)) other(keyword);
+    }
+    unit_write(iout, " END OF DISCRETIZATION OPTIONS");
+  } else {
+    unit_write(iout, " NO OPTION BLOCK DETECTED.");
+  }
+  if (*dis.lenuni == 0) unit_write(iout, " MODEL LENGTH UNIT IS UNDEFINED");
+}
+
 void grid_check_cellid_size(DisBaseType& dis, std::size_t size) {
   if (static_cast<int>(size) != *dis.ndim) {
     sim_store_error("Program error: nodeu_to_array size of array (" + itoa(static_cast<long long>(size)) +

@@ -3,6 +3,7 @@
 // the active cells, the common OPTIONS keywords, reading the integers of a cell id and the
 // messages of a cell id outside the grid, the VERTICES and CELL2D blocks, the release of
 // registered arrays that may not exist yet, and the stop after stored input errors.
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +55,9 @@ std::string grid_g24(double v);
 // "YORIGIN", "ANGROT"), reading its value from the grid's parser and echoing it; false for any
 // other keyword.
 bool grid_read_common_option(DisBaseType& dis, std::string_view keyword);
+// Reads the grid's OPTIONS block (LENUNI 0 first; the listing's heading, end line or note of no
+// block, and of an undefined length unit): the common keywords here, every other one by other.
+void grid_read_options(DisBaseType& dis, const std::function<void(const std::string&)>& other);
 
 // Stops with a program error unless an array for a cell id has NDIM elements.
 void grid_check_cellid_size(DisBaseType& dis, std::size_t size);

@@ -111,4 +111,50 @@ TEST_F(GridCountActive, NoActiveCellEndsTheRunWithBothMessages) {
   d.dis_da();
 }
 
+struct OptionsCase {
+  const char* name;
+  std::string text;                  // the grid file
+  int lenuni;                        // LENUNI after the block
+  std::vector<std::string> others;   // the keywords handed to `other`, in order
+  std::vector<std::string> listing;  // the listing written
+};
+
+class GridReadOptions : public qv::test::InputFixture, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(GridReadOptions, ReadsCommonKeywordsAndHandsOnTheRest) {
+  const OptionsCase& c = GetParam();
+  qv::DisBaseType d;
+  d.dis_allocate_scalars("GRID");
+  *d.iout = LST;
+  *d.lenuni = 9;  // the reader starts from an undefined unit
+  d.parser.parser_initialize(open_input("grid.txt", c.text), LST);
+  std::vector<std::string> others;
+  qv::grid_read_options(d, [&](const std::string& keyword) { others.push_back(keyword); });
+  EXPECT_EQ(*d.lenuni, c.lenuni);
+  EXPECT_EQ(others, c.others);
+  EXPECT_EQ(listing(), c.listing);
+  d.dis_da();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridReadOptions,
+    ::testing::Values(OptionsCase{"NoBlock",
+                                  "BEGIN DIMENSIONS\nEND DIMENSIONS\n",
+                                  0,
+                                  {},
+                                  {" NO OPTION BLOCK DETECTED.", " MODEL LENGTH UNIT IS UNDEFINED"}},
+                      OptionsCase{"EmptyBlock",
+                                  "BEGIN OPTIONS\nEND OPTIONS\n",
+                                  0,
+                                  {},
+                                  {" PROCESSING DISCRETIZATION OPTIONS", " END OF DISCRETIZATION OPTIONS",
+                                   " MODEL LENGTH UNIT IS UNDEFINED"}},
+                      OptionsCase{"UnitAndOthersInOrder",
+                                  "BEGIN OPTIONS\n  FIRST_ONE\n  LENGTH_UNITS meters\n  SECOND\nEND OPTIONS\n",
+                                  2,
+                                  {"FIRST_ONE", "SECOND"},
+                                  {" PROCESSING DISCRETIZATION OPTIONS", "    MODEL LENGTH UNIT IS METERS",
+                                   " END OF DISCRETIZATION OPTIONS"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

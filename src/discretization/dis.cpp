@@ -73,8 +73,7 @@ void GwfDisType::dis_df() {
 
 void GwfDisType::gwfdis_read_options() {
   grid_read_options(*this, [this](const std::string& keyword) {
-    sim_store_error("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
-    parser.parser_store_error_unit();
+    parser.parser_fail("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
   });
 }
 
@@ -86,26 +85,21 @@ void GwfDisType::gwfdis_read_dimensions() {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        sim_store_error("    ****ERROR. UNKNOWN DIS DIMENSION: " + keyword);
-        parser.parser_store_error_unit();
+        parser.parser_fail("    ****ERROR. UNKNOWN DIS DIMENSION: " + keyword);
       }
     }
     unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   } else {
-    sim_store_error("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   if (*nlay < 1) {
-    sim_store_error("ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
   }
   if (*nrow < 1) {
-    sim_store_error("ERROR.  NROW WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  NROW WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
   }
   if (*ncol < 1) {
-    sim_store_error("ERROR.  NCOL WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  NCOL WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
   }
   if (!set_nodesuser_checked()) parser.parser_store_error_unit();
   allocate_grid_arrays();
@@ -169,14 +163,12 @@ void GwfDisType::gwfdis_read_griddata() {
                            1, *iout, 0, 0);
         }
       } else {
-        sim_store_error("    ERROR. UNKNOWN GRIDDATA TAG: " + keyword);
-        parser.parser_store_error_unit();
+        parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + keyword);
       }
     }
     unit_write(*iout, " END PROCESSING GRIDDATA");
   } else {
-    sim_store_error("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
   }
   const std::pair<bool, const char*> required[] = {
       {given_delr, ALABEL_DELR}, {given_delc, ALABEL_DELC}, {given_top, GRID_LABEL_TOP}, {given_botm, GRID_LABEL_BOTM}};

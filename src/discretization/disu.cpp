@@ -230,8 +230,7 @@ bool GwfDisuType::set_row_starts() {
 
 void GwfDisuType::disu_read_connectivity() {
   if (!parser.parser_open_block("CONNECTIONDATA", false, true)) {
-    sim_store_error("Required CONNECTIONDATA block not found.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("Required CONNECTIONDATA block not found.");
   }
   unit_write(*iout, " PROCESSING CONNECTIONDATA");
   bool given_iac = false, given_ja = false, given_ihc = false, given_cl12 = false, given_hwva = false;
@@ -260,8 +259,7 @@ void GwfDisuType::disu_read_connectivity() {
       read_array_dbl1d(in, angldegxinp, label, *ndim, *njausr, *iout, 0);
       angldegx_given = true;
     } else {
-      sim_store_error("    Unknown CONNECTIONDATA tag: " + trim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown CONNECTIONDATA tag: " + trim(keyword));
     }
   }
   unit_write(*iout, " END PROCESSING CONNECTIONDATA");

@@ -85,8 +85,7 @@ void GwfDisvType::disv_read_options() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!grid_read_common_option(*this, keyword)) {
-      sim_store_error("    Unknown DIS option: " + trim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown DIS option: " + trim(keyword));
     }
   }
   if (*lenuni == 0) unit_write(*iout, "   MODEL LENGTH UNIT IS UNDEFINED");
@@ -102,19 +101,16 @@ void GwfDisvType::disv_read_dimensions() {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        sim_store_error("    Unknown DISV dimension: " + trim(keyword));
-        parser.parser_store_error_unit();
+        parser.parser_fail("    Unknown DISV dimension: " + trim(keyword));
       }
     }
   } else {
-    sim_store_error("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   const std::pair<int*, const char*> dims[] = {{nlay, "NLAY"}, {ncpl, "NCPL"}, {nvert, "NVERT"}};
   for (const auto& [value, name] : dims) {
     if (*value < 1) {
-      sim_store_error(std::string(name) + " WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
-      parser.parser_store_error_unit();
+      parser.parser_fail(std::string(name) + " WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
     }
   }
   unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
@@ -140,8 +136,7 @@ void GwfDisvType::allocate_grid_arrays() {
 void GwfDisvType::disv_read_griddata() {
   bool given_top = false, given_botm = false;
   if (!parser.parser_open_block("GRIDDATA", false, true)) {
-    sim_store_error("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
-    parser.parser_store_error_unit();
+    parser.parser_fail("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
   }
   unit_write(*iout, "");
   unit_write(*iout, " PROCESSING GRIDDATA");
@@ -169,8 +164,7 @@ void GwfDisvType::disv_read_griddata() {
         read_array_int3d(in, Array3<int>(idomain.data(), nu, 1, 1), GRID_LABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0, 0);
       }
     } else {
-      sim_store_error("    Unknown GRIDDATA tag: " + trim(keyword));
-      parser.parser_store_error_unit();
+      parser.parser_fail("    Unknown GRIDDATA tag: " + trim(keyword));
     }
   }
   unit_write(*iout, " END PROCESSING GRIDDATA");

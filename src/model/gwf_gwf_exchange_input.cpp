@@ -81,8 +81,7 @@ void GwfExchangeType::dcx_allocate_scalars() {
 }
 
 void GwfExchangeType::fail(const std::string& msg) {
-  sim_store_error(msg);
-  parser.parser_store_error_unit();
+  parser.parser_fail(msg);
   util_stop_with_code(2);  // not reached: the terminating store ends the run
 }
 

@@ -127,8 +127,7 @@ void OutputControlType::oc_rp() {
         parser.parser_get_current_line(line);
         sim_store_error(" ERROR READING OUTPUT CONTROL PERIOD BLOCK: ");
         sim_store_error("UNRECOGNIZED KEYWORD: " + rtrim(name));
-        sim_store_error(trim(line));
-        parser.parser_store_error_unit();
+        parser.parser_fail(trim(line));
         return;
       }
       std::string rest;

@@ -195,6 +195,25 @@ inline bool inner_stop(const ImsInnerSettings& set, const IterationFigures& f, i
   return icnvg != 0;
 }
 
+// What both iterations read through raw pointers: the matrix, x, the right-hand side, the
+// residual d and the search vectors p and q.
+struct SystemPointers {
+  int neq;
+  const int* ia;
+  const int* ja;
+  const double* a;
+  double* x;
+  const double* rhs;
+  double* d;
+  double* p;
+  double* q;
+};
+
+SystemPointers system_pointers(const ImsLinearSystem& sys) {
+  return {sys.neq,        sys.ia.data(), sys.ja.data(), sys.a.data(), sys.x.data(),
+          sys.rhs.data(), sys.d.data(),  sys.p.data(),  sys.q.data()};
+}
+
 }  // namespace
 
 namespace {
@@ -232,15 +251,7 @@ template <class Pc>
 void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
                    const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
-  const int neq = sys.neq;
-  const int* ia = sys.ia.data();
-  const int* ja = sys.ja.data();
-  const double* a = sys.a.data();
-  double* x = sys.x.data();
-  const double* rhs = sys.rhs.data();
-  double* d = sys.d.data();
-  double* p = sys.p.data();
-  double* q = sys.q.data();
+  const auto [neq, ia, ja, a, x, rhs, d, p, q] = system_pointers(sys);
   double* z = sys.z.data();
   double rho0 = 0.0;
   bool forward_done = false;  // z holds L^-1 d from the last update (fused only)
@@ -265,7 +276,8 @@ void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem&
     IterationFigures f;
     if constexpr (Pc::fused) {
       double prev = 0.0;
-      f = update_rows(neq, track, [&](int i) {
+      // The pointers are init-captures: clang 14 does not capture a structured binding itself.
+      f = update_rows(neq, track, [&, p = p, x = x, d = d, q = q](int i) {
         const double dx = alpha * p[i];
         x[i] += dx;
         const double r = d[i] - alpha * q[i];
@@ -277,7 +289,7 @@ void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem&
       });
       forward_done = true;
     } else {
-      f = update_rows(neq, track, [=](int i) {
+      f = update_rows(neq, track, [=, p = p, x = x, d = d, q = q](int i) {
         const double dx = alpha * p[i];
         x[i] += dx;
         const double r = d[i] - alpha * q[i];
@@ -307,15 +319,7 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
     if (icnvg < 0) icnvg = 0;
     return;
   }
-  const int neq = sys.neq;
-  const int* ia = sys.ia.data();
-  const int* ja = sys.ja.data();
-  const double* a = sys.a.data();
-  double* x = sys.x.data();
-  const double* rhs = sys.rhs.data();
-  double* d = sys.d.data();
-  double* p = sys.p.data();
-  double* q = sys.q.data();
+  const auto [neq, ia, ja, a, x, rhs, d, p, q] = system_pointers(sys);
   double* t = sys.t.data();
   double* v = sys.v.data();
   double* dhat = sys.dhat.data();
@@ -376,7 +380,8 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
 
     IterationFigures f;
     if (sys.iscl == 0) {
-      f = update_rows(neq, track, [=](int i) {
+      // The pointers are init-captures: clang 14 does not capture a structured binding itself.
+      f = update_rows(neq, track, [=, x = x, d = d, q = q](int i) {
         const double dx = alpha * phat[i] + omega * qhat[i];
         x[i] += dx;
         const double r = q[i] - omega * t[i];
@@ -384,7 +389,7 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
         return std::pair<double, double>(dx, r);
       });
     } else {
-      f = update_rows(neq, track, [=](int i) {
+      f = update_rows(neq, track, [=, x = x, d = d, q = q](int i) {
         const double dx = alpha * phat[i] + omega * qhat[i];
         x[i] += dx;
         const double r = q[i] - omega * t[i];

@@ -146,9 +146,7 @@ void with_column(CaseFolder& t) {
 
 // The transport model alone on the files the column's flow model saved.
 void with_file_mode(CaseFolder& t) {
-  t.put("qvsim.nam",
-        "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
-        "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  t.put("qvsim.nam", kTransportAloneSim);
   t.change("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  FMI6  tran.fmi\n");
   t.put("tran.fmi",
         "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD    FILEIN  flow.hds\nEND PACKAGEDATA\n");

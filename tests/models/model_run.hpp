@@ -112,6 +112,12 @@ std::vector<double> read_input_array(const std::filesystem::path& file, const st
 // The integer after a keyword of an input file (a grid dimension such as NCOL); 0 when absent.
 int read_input_dimension(const std::filesystem::path& file, const std::string& keyword);
 
+// The simulation name file of the transport model "tran" (tran.nam, tran.ims) run alone, as on the
+// files an earlier flow run saved.
+inline constexpr const char* kTransportAloneSim =
+    "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
+    "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n";
+
 // Cell-centre coordinates (from 0 at the first edge) of a row of widths.
 std::vector<double> cell_centres(const std::vector<double>& widths);
 

@@ -155,9 +155,7 @@ TEST_F(Column, FileModeEqualsTheCoupledRun) {
   ASSERT_EQ(coupled.status, 0) << coupled.screen;
   const auto expect = read_heads("tran.ucn");
   ASSERT_EQ(expect.size(), 600u);
-  dir.write("qvsim.nam",
-            "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
-            "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  dir.write("qvsim.nam", test::kTransportAloneSim);
   edit("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  FMI6  tran.fmi\n");
   dir.write("tran.fmi",
             "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD    FILEIN  flow.hds\nEND PACKAGEDATA\n");

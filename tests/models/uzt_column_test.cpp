@@ -98,9 +98,7 @@ TEST_F(UztColumn, FromTheFlowFilesTheCellsFollowTheCoupledRun) {
   const auto coupled = run();
   ASSERT_EQ(coupled.status, 0) << coupled.screen;
   const std::vector<HeadRecord> expect = read_heads("tran.uzt.ucn");
-  dir.write("qvsim.nam",
-            "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n\n"
-            "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
+  dir.write("qvsim.nam", test::kTransportAloneSim);
   edit("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
   const auto files = run();
   ASSERT_EQ(files.status, 0) << files.screen;

@@ -30,7 +30,17 @@ void write(int unit, const std::string& text) {
   if (unit > 0) unit_write(unit, text);
 }
 
+ImsLayout layout_choice = ImsLayout::automatic;
+
 }  // namespace
+
+void ims_set_layout(ImsLayout layout) {
+  layout_choice = layout;
+}
+
+ImsLayout ims_layout() {
+  return layout_choice;
+}
 
 void ImsLinearDataType::imslinear_allocate_scalars() {
   const std::string& p = memory_path;
@@ -232,12 +242,15 @@ void ImsLinearDataType::allocate_work_arrays() {
     *NWLU = neq + 1;
     if (sim_count_errors() > 0) sim_store_error_unit(iu_, true);
   }
-  // ILU0/MILU0 keep their factors in solve order only (LU) with the pivots in APC; the
-  // compressed-row pattern IAPC/JAPC and the factors in that layout serve ILUT/MILUT alone.
-  const bool split = *IPC == IPC_ILU0 || *IPC == IPC_MILU0;
+  // ILU0/MILU0 keep their factors in stencil layout or in solve order (LU), with the pivots in
+  // APC; the compressed-row pattern IAPC/JAPC and the factors in that layout serve ILUT/MILUT
+  // alone.
+  stencil_ = allocate_stencil();
+  const bool split = (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) && !stencil_;
+  const bool ilu0 = *IPC == IPC_ILU0 || *IPC == IPC_MILU0;
   mem_allocate(IAPC, split ? 1 : *NIAPC + 1, "IAPC", path);
   mem_allocate(JAPC, split ? 1 : *NJAPC, "JAPC", path);
-  mem_allocate(APC, split ? neq : *NJAPC, "APC", path);
+  mem_allocate(APC, ilu0 ? neq : *NJAPC, "APC", path);
   mem_allocate(IW, *NIAPC, "IW", path);
   mem_allocate(W, *NIAPC, "W", path);
   mem_allocate(JLU, *NJLU, "JLU", path);
@@ -270,7 +283,7 @@ void ImsLinearDataType::allocate_work_arrays() {
   if (*IORD != 0) imslinearsub_calc_order(*IORD, neq, nja, IA, JA, LORDER, IORDER);
   // The factors' pattern is the matrix's, or the reordered one when reordering is on (the
   // factors are then those of the reordered matrix).
-  if (split && *IORD != 0) ims_permute_matrix(neq, nja, AMAT, JA, IA, ARO, JARO, IARO, IORDER, ID, 2);
+  if (ilu0 && *IORD != 0) ims_permute_matrix(neq, nja, AMAT, JA, IA, ARO, JARO, IARO, IORDER, ID, 2);
   const Array1<int>& pia = *IORD != 0 ? IARO : IA;
   const Array1<int>& pja = *IORD != 0 ? JARO : JA;
   int nl = 0, nu = 0;
@@ -280,6 +293,85 @@ void ImsLinearDataType::allocate_work_arrays() {
   mem_allocate(LU.ju, std::max(nu, 1), "JPCU", path);
   mem_allocate(LU.au, std::max(nu, 1), "APCU", path);
   if (split) ims_ilu0_matrix_split_pattern(neq, pia, pja, LU);
+}
+
+bool ImsLinearDataType::allocate_stencil() {
+  const std::string& path = memory_path;
+  const int neq = *NEQ;
+  // Reordering keeps its own copy of the matrix; the stencil stands for the system's own order.
+  const bool candidate =
+      (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) && *IORD == 0 && neq > 0 && ims_layout() != ImsLayout::compressed_rows;
+  mem_allocate(ST.flags, candidate ? neq : 1, "STNFLAGS", path);
+  const bool fit = candidate && ims_stencil_detect(neq, IA, JA, ST);
+  if (candidate && !fit) {
+    mem_deallocate(ST.flags);
+    mem_allocate(ST.flags, 1, "STNFLAGS", path);
+  }
+  mem_allocate(ST.diag, fit ? neq : 1, "STNDIAG", path);
+  mem_allocate(ST.upper, fit ? 3 * neq : 1, "STNUPPER", path);
+  // BiCGSTAB's matrices and scaled ones are not symmetric bit for bit: they keep their lower
+  // entries from the start. Other matrices get them at the first solve that needs them.
+  const bool lower = fit && (*ILINMETH == 2 || *ISCL != 0);
+  mem_allocate(ST.lower, lower ? 3 * neq : 1, "STNLOWER", path);
+  return fit;
+}
+
+bool ImsLinearDataType::refresh_stencil() {
+  const int neq = *NEQ;
+  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST);
+  const bool new_lower = !check.symmetric && !ST.keeps_lower();
+  if (new_lower) {
+    // The first matrix that is not symmetric: the lower entries are kept from now on, starting
+    // from those of the matrix held (the transposed upper ones).
+    mem_deallocate(ST.lower);
+    mem_allocate(ST.lower, 3 * neq, "STNLOWER", memory_path);
+    const int o[3] = {ST.o1, ST.o2, ST.o3};
+    for (int i = 0; i < neq; ++i)
+      for (int k = 0; k < 3; ++k)
+        if (ST.flags(i + 1) & (STENCIL_LO1 >> k)) ST.lower(3 * i + 3 - k) = ST.upper(3 * (i - o[k]) + k + 1);
+  }
+  if (check.changed || !factored_ || new_lower) {
+    const int bad = ims_stencil_factor(neq, A0, IA0, ST, APC, *RELAX);
+    if (bad != 0) {
+      leave_stencil(bad);
+      return check.symmetric;
+    }
+    ims_stencil_copy(neq, A0, IA0, ST);
+    factored_ = true;
+    ++factorizations_;
+  }
+  return check.symmetric;
+}
+
+void ImsLinearDataType::leave_stencil(int bad) {
+  const std::string& path = memory_path;
+  const int neq = *NEQ;
+  int nl = 0, nu = 0;
+  ims_ilu0_matrix_split_sizes(neq, IA0, JA0, nl, nu);
+  for (Array1<int>* a : {&LU.il, &LU.iu, &LU.jl, &LU.ju}) mem_deallocate(*a);
+  for (Array1<double>* a : {&LU.al, &LU.au}) mem_deallocate(*a);
+  mem_allocate(LU.il, neq + 1, "IPCL", path);
+  mem_allocate(LU.iu, neq + 1, "IPCU", path);
+  mem_allocate(LU.jl, std::max(nl, 1), "JPCL", path);
+  mem_allocate(LU.al, std::max(nl, 1), "APCL", path);
+  mem_allocate(LU.ju, std::max(nu, 1), "JPCU", path);
+  mem_allocate(LU.au, std::max(nu, 1), "APCU", path);
+  ims_ilu0_matrix_split_pattern(neq, IA0, JA0, LU);
+  // The rows from `bad` on keep the factors of the last factorization that went through (none
+  // before the first: zeros); the pivots of the rows before it are recomputed into W, the work
+  // row of the compressed-row factorization, which clears it before use.
+  if (factored_) ims_stencil_refactor_held(bad - 1, ST, W, *RELAX);
+  ims_stencil_to_split(neq, A0, IA0, ST, APC, W, bad, LU);
+  stencil_ = false;
+  factored_ = true;
+  factored_fingerprint_ = ims_fingerprint(*NJA, A0.data());
+  ++factorizations_;
+  for (Array1<double>* a : {&ST.diag, &ST.upper, &ST.lower}) {
+    mem_deallocate(*a);
+    mem_allocate(*a, 1, a == &ST.diag ? "STNDIAG" : a == &ST.upper ? "STNUPPER" : "STNLOWER", path);
+  }
+  mem_deallocate(ST.flags);
+  mem_allocate(ST.flags, 1, "STNFLAGS", path);
 }
 
 void ImsLinearDataType::imslinear_summary(int mxiter) {
@@ -369,7 +461,15 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     A0 = AMAT;
   }
 
-  if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
+  StencilRows stencil{};
+  bool fused_cg = false;
+  // A matrix unchanged bit for bit since the last factorization keeps its factors. A bad pivot
+  // in the stencil layout hands this solve and the later ones to the compressed rows.
+  const bool symmetric = stencil_ && refresh_stencil();
+  if (stencil_) {
+    stencil = ims_stencil_rows(ST, APC, symmetric);
+    fused_cg = ims_layout() == ImsLayout::automatic && ((*ISCL == 0 && symmetric) || *ISCL == 1);
+  } else if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
     // The factors are a function of the matrix alone (the pattern and RELAX are fixed): a
     // matrix unchanged since the last factorization (a steady model solved again, transport
     // under unchanging flows) keeps its factors.
@@ -388,8 +488,7 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 
   if (kiter == 1) *NITERC = 0;
   icnvg = 0;
-  for (Array1<double>* v : {&D, &P, &Q, &Z})
-    for (double& e : *v) e = 0.0;
+  // D, P, Q and Z need no clearing: the iterations write each before they read it.
 
   // Starting residual.
   ims_matvec(nja, neq, A0, X, D, IA0, JA0);
@@ -434,7 +533,9 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
                             .qhat = QHAT,
                             .iscl = *ISCL,
                             .dscale = DSCALE,
-                            .dscale2 = DSCALE2};
+                            .dscale2 = DSCALE2,
+                            .stencil = stencil_ ? &stencil : nullptr,
+                            .fused_cg = fused_cg};
   const ImsInnerSettings set{.itmax = itmax,
                              .icnvgopt = *ICNVGOPT,
                              .north = *NORTH,
@@ -460,11 +561,12 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 
 void ImsLinearDataType::imslinear_da() {
   factored_ = false;
-  for (Array1<double>* a :
-       {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &W, &WLU, &ARO, &D, &P, &Q, &Z, &T, &V, &DHAT, &PHAT, &QHAT})
+  stencil_ = false;
+  for (Array1<double>* a : {&DSCALE, &DSCALE2, &APC, &LU.al, &LU.au, &ST.diag, &ST.upper, &ST.lower, &W,    &WLU,
+                            &ARO,    &D,       &P,   &Q,     &Z,     &T,       &V,        &DHAT,     &PHAT, &QHAT})
     mem_deallocate(*a);
   for (Array1<int>* a :
-       {&IAPC, &JAPC, &LU.il, &LU.jl, &LU.iu, &LU.ju, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO, &ID})
+       {&IAPC, &JAPC, &LU.il, &LU.jl, &LU.iu, &LU.ju, &ST.flags, &IW, &JLU, &JW, &LORDER, &IORDER, &IARO, &JARO, &ID})
     mem_deallocate(*a);
   for (int** s : {&IOUT, &ILINMETH, &ITER1, &IPC, &ISCL, &IORD, &NORTH, &ICNVGOPT, &NITERC, &NIABCGS, &NIAPC, &NJAPC,
                   &LEVEL, &NJLU, &NJW, &NWLU})

@@ -8,8 +8,8 @@
 // Owns (registered under "<solution>/IMSLinear"): its scalars and the arrays DSCALE, DSCALE2,
 // IAPC, JAPC, APC, IW, W, JLU, JW, WLU, LORDER, IORDER, IARO, JARO, ARO, ID, D, P, Q, Z, T, V,
 // DHAT, PHAT, QHAT, and the ILU0/MILU0 factors in solve order IPCL, JPCL, APCL, IPCU, JPCU,
-// APCU. Borrows (never frees): the solution's NEQ, NJA, IA, JA, AMAT, RHS, X and IPRIMS.
-// Phases: imslinear_ar (allocate and read), imslinear_summary, imslinear_solve (each outer
+// APCU, or in stencil layout STNFLAGS, STNDIAG, STNUPPER, STNLOWER. Borrows (never frees): the solution's NEQ, NJA, IA,
+// JA, AMAT, RHS, X and IPRIMS. Phases: imslinear_ar (allocate and read), imslinear_summary, imslinear_solve (each outer
 // iteration), imslinear_da.
 #include <cstdint>
 #include <string>
@@ -17,9 +17,19 @@
 
 #include "solution/ims_linear_base.hpp"
 #include "solution/ims_preconditioner.hpp"
+#include "solution/ims_stencil.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
+
+// Which layout the ILU0/MILU0 solves take. automatic: the stencil layout where the system
+// allows it (see ims_stencil.hpp), with CG's fused loops where they are valid; compressed_rows:
+// the compressed-row matrix and split factors everywhere; stencil_unfused: the stencil layout
+// where allowed, without the fused loops. The last two give the same numbers to the last bit.
+// A switch for tests and benchmarks that compare the layouts; a run does not reset it.
+enum class ImsLayout { automatic, compressed_rows, stencil_unfused };
+void ims_set_layout(ImsLayout layout);
+ImsLayout ims_layout();
 
 class ImsLinearDataType {
  public:
@@ -61,6 +71,7 @@ class ImsLinearDataType {
   Array1<int> IAPC, JAPC;
   Array1<double> APC;
   ImsIlu0Split LU;  // ILU0/MILU0 factors in solve order (IPCL, JPCL, APCL, IPCU, JPCU, APCU)
+  ImsStencil ST;    // ILU0/MILU0 in stencil layout (STNFLAGS, STNDIAG, STNUPPER, STNLOWER)
   Array1<int> IW;
   Array1<double> W;
   Array1<int> JLU, JW;
@@ -92,6 +103,8 @@ class ImsLinearDataType {
   // ILU0/MILU0 factorizations made so far: a solve whose matrix (as factored, after scaling and
   // reordering) is the one of the last factorization reuses its factors, which are the same.
   long long factorizations() const { return factorizations_; }
+  // Whether the solves take the stencil layout.
+  bool uses_stencil() const { return stencil_; }
 
  private:
   int iu_ = 0;  // the IMS6 file, named by the unit error of a work-array size beyond range
@@ -99,8 +112,17 @@ class ImsLinearDataType {
   bool factored_ = false;
   std::uint64_t factored_fingerprint_ = 0;
   long long factorizations_ = 0;
+  bool stencil_ = false;  // the pattern was found fit for the stencil layout at set-up
   void read_linear_block(int iu, int& nitermax);
   void allocate_work_arrays();
+  // Sets up the stencil layout when the settings and the pattern allow it; true when they do.
+  bool allocate_stencil();
+  // Refactors the stencil's matrix when the solve's matrix differs from it, and copies that in;
+  // returns whether the matrix is symmetric bit for bit. A bad pivot leaves the stencil layout.
+  bool refresh_stencil();
+  // Turns to the compressed rows and the split factors, as the compressed-row factorization would
+  // have left them had it stopped at the bad pivot of row `bad`.
+  void leave_stencil(int bad);
 };
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 
 #include "solution/ims_preconditioner.hpp"
 #include "solution/ims_raw_view.hpp"
+#include "solution/ims_stencil.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
 #include "utilities/number_format.hpp"
@@ -218,9 +219,25 @@ SystemPointers system_pointers(const ImsLinearSystem& sys) {
 
 namespace {
 
+// The matrix of the system in compressed rows: its products.
+struct CompressedRows {
+  int neq;
+  const int* ia;
+  const int* ja;
+  const double* a;
+  explicit CompressedRows(const ImsLinearSystem& sys)
+      : neq(sys.neq), ia(sys.ia.data()), ja(sys.ja.data()), a(sys.a.data()) {}
+  double row(int i, const double* x) const { return row_product(ia, ja, a, x, i); }
+  double matvec_dot(const double* x, double* y, const double* w) const {
+    return qv::matvec_dot(neq, ia, ja, a, x, y, w);
+  }
+  void residual(const double* x, const double* rhs, double* d) const { qv::residual(neq, ia, ja, a, x, rhs, d); }
+};
+
 // The preconditioner IPC of the system applied whole: apply(r, z) gives z = M^-1 r.
-struct WholePreconditioner {
+struct WholePreconditioner : CompressedRows {
   const ImsLinearSystem& sys;
+  explicit WholePreconditioner(const ImsLinearSystem& s) : CompressedRows(s), sys(s) {}
   static constexpr bool fused = false;
   void apply(const Array1<double>& r, const Array1<double>& z) const {
     ims_pc_apply(sys.ipc, sys.nja, sys.neq, sys.apc, sys.iapc, sys.japc, sys.jlu, sys.iw, r, z);
@@ -233,10 +250,10 @@ struct WholePreconditioner {
 // vector it is applied to (row i of L^-1 r needs r(i) and the rows before it): in CG the update
 // of x and the residual, in BiCGSTAB the loops that form p and q. The vector is not streamed
 // again for it, and the loops and the substitution keep their arithmetic.
-struct FusedSplitIlu0 {
-  int neq;
+struct FusedSplitIlu0 : CompressedRows {
   const Array1<double>& apc;
   const ImsIlu0Split& lu;
+  FusedSplitIlu0(const ImsLinearSystem& s, const ImsIlu0Split& l) : CompressedRows(s), apc(s.apc), lu(l) {}
   static constexpr bool fused = true;
   void apply(const Array1<double>& r, const Array1<double>& z) const { ims_ilu0_split_apply(neq, apc, lu, r, z); }
   void back(const Array1<double>& z) const { ims_ilu0_split_back(neq, apc, lu, z); }
@@ -244,6 +261,29 @@ struct FusedSplitIlu0 {
     const int* il = lu.il.data();
     return ims_ilu0_forward_row(i, il, il + 1, lu.al.data(), lu.jl.data(), t, z, prev);
   }
+};
+
+// The same with the matrix and its factors in stencil layout: the same numbers again.
+struct FusedStencilIlu0 {
+  int neq;
+  StencilRows st;
+  static constexpr bool fused = true;
+  double row(int i, const double* x) const { return st.product(i, x); }
+  double matvec_dot(const double* x, double* y, const double* w) const {
+    double dot = 0.0;
+    for (int i = 0; i < neq; ++i) {
+      const double s = st.product(i, x);
+      y[i] = s;
+      dot += w[i] * s;
+    }
+    return dot;
+  }
+  void residual(const double* x, const double* rhs, double* d) const {
+    for (int i = 0; i < neq; ++i) d[i] = rhs[i] - st.product(i, x);
+  }
+  void apply(const Array1<double>& r, const Array1<double>& z) const { ims_stencil_apply(neq, st, r.data(), z.data()); }
+  void back(const Array1<double>& z) const { ims_stencil_back(neq, st, z.data()); }
+  double forward_row(int i, double t, const double* z, double prev) const { return st.forward(i, t, z, prev); }
 };
 
 // The iterations with the preconditioner pc (WholePreconditioner or FusedSplitIlu0).
@@ -270,7 +310,7 @@ void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem&
       const double beta = rho / rho0;
       for (int i = 0; i < neq; ++i) p[i] = z[i] + beta * p[i];
     }
-    const double sigma = matvec_dot(neq, ia, ja, a, p, q, p);
+    const double sigma = pc.matvec_dot(p, q, p);
     const double alpha = rho / guarded(sigma);
 
     IterationFigures f;
@@ -302,7 +342,7 @@ void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem&
     if (inner_stop(set, f, innerit, icnvg)) break;
     if (util_is_same(rho, rho0)) break;
     if (set.north > 0 && (iiter + 1) % set.north == 0) {
-      residual(neq, ia, ja, a, x, rhs, d);
+      pc.residual(x, rhs, d);
       forward_done = false;  // the residual changed: substitute it whole
     }
     if (rho == 0.0) break;
@@ -353,7 +393,7 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
       }
       pc.apply(sys.p, sys.phat);
     }
-    const double dhatv = matvec_dot(neq, ia, ja, a, phat, v, dhat);
+    const double dhatv = pc.matvec_dot(phat, v, dhat);
     const double alpha = rho / guarded(dhatv);
     if constexpr (Pc::fused) {
       double prev = 0.0;
@@ -371,7 +411,7 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
     // t = A qhat with t.q and t.t, each summed in row order.
     double tq = 0.0, tt = 0.0;
     for (int i = 0; i < neq; ++i) {
-      const double s = row_product(ia, ja, a, qhat, i);
+      const double s = pc.row(i, qhat);
       t[i] = s;
       tq += s * q[i];
       tt += s * s;
@@ -401,11 +441,82 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
 
     if (inner_stop(set, f, innerit, icnvg)) break;
     if (util_is_same(rho, rho0) || util_is_same(alpha, alpha0) || util_is_same(omega, omega0)) break;
-    if (set.north > 0 && (iiter + 1) % set.north == 0) residual(neq, ia, ja, a, x, rhs, d);
+    if (set.north > 0 && (iiter + 1) % set.north == 0) pc.residual(x, rhs, d);
     if (rho * omega == 0.0) break;
     rho0 = rho;
     alpha0 = alpha;
     omega0 = omega;
+  }
+  if (icnvg < 0) icnvg = 0;
+}
+
+// CG on the stencil's factors of a symmetric matrix, M = L U with U = F L^T (F the diagonal of
+// the pivots): rho = d.z = w.(F^-1 w) with w = L^-1 d comes out of the forward sweep, which runs
+// inside the update of x and d, and p = z + beta p is formed inside the back sweep. One
+// iteration streams the vectors in three passes instead of five. The method is that of the
+// loops above; the rounding of rho is not, so an iteration count may differ by one.
+void cg_stencil_fused(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
+                      const ImsConvergenceTrack& track, const FusedStencilIlu0& pc) {
+  innerit = 0;
+  const auto [neq, ia, ja, a, x, rhs, d, p, q] = system_pointers(sys);
+  double* z = sys.z.data();
+  const StencilRows& st = pc.st;
+  const double* piv = st.piv;
+  auto forward_all = [&, d = d]() {
+    double prev = 0.0, rho = 0.0;
+    for (int i = 0; i < neq; ++i) {
+      prev = st.forward(i, d[i], z, prev);
+      z[i] = prev;
+      rho += prev * prev * piv[i];
+    }
+    return rho;
+  };
+  double rho = set.itmax >= 1 ? forward_all() : 0.0;
+  double rho0 = 0.0;
+  for (int iiter = 1; iiter <= set.itmax; ++iiter) {
+    ++innerit;
+    ++niterc;
+    double next = 0.0;
+    if (iiter == 1) {
+      for (int i = neq - 1; i >= 0; --i) {
+        next = st.back(i, z, next);
+        z[i] = next;
+        p[i] = next;
+      }
+    } else {
+      const double beta = rho / rho0;
+      for (int i = neq - 1; i >= 0; --i) {
+        next = st.back(i, z, next);
+        z[i] = next;
+        p[i] = next + beta * p[i];
+      }
+    }
+    const double sigma = pc.matvec_dot(p, q, p);
+    const double alpha = rho / guarded(sigma);
+
+    double rho_next = 0.0, prev = 0.0;
+    // The pointers are init-captures: clang 14 does not capture a structured binding itself.
+    const IterationFigures f = update_rows(neq, track, [&, p = p, x = x, d = d, q = q](int i) {
+      const double dx = alpha * p[i];
+      x[i] += dx;
+      const double r = d[i] - alpha * q[i];
+      d[i] = r;
+      prev = st.forward(i, r, z, prev);
+      z[i] = prev;
+      rho_next += prev * prev * piv[i];
+      return std::pair<double, double>(dx, r);
+    });
+    write_record(track, niterc, iiter, alpha, nullptr);
+
+    if (inner_stop(set, f, innerit, icnvg)) break;
+    if (util_is_same(rho, rho0)) break;
+    if (set.north > 0 && (iiter + 1) % set.north == 0) {
+      pc.residual(x, rhs, d);
+      rho_next = forward_all();
+    }
+    if (rho == 0.0) break;
+    rho0 = rho;
+    rho = rho_next;
   }
   if (icnvg < 0) icnvg = 0;
 }
@@ -426,8 +537,15 @@ void iterate(Method method, int& icnvg, int& innerit, int& niterc, const ImsLine
 // ILU0/MILU0 through the factors in solve order lu, any other preconditioner whole.
 void iterate_split(Method method, int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys,
                    const ImsInnerSettings& set, const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
-  if (sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) {
-    iterate(method, icnvg, innerit, niterc, sys, set, track, FusedSplitIlu0{sys.neq, sys.apc, lu});
+  if ((sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) && sys.stencil != nullptr) {
+    const FusedStencilIlu0 pc{sys.neq, *sys.stencil};
+    if (method == Method::cg && sys.fused_cg) {
+      cg_stencil_fused(icnvg, innerit, niterc, sys, set, track, pc);
+    } else {
+      iterate(method, icnvg, innerit, niterc, sys, set, track, pc);
+    }
+  } else if (sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) {
+    iterate(method, icnvg, innerit, niterc, sys, set, track, FusedSplitIlu0{sys, lu});
   } else {
     iterate(method, icnvg, innerit, niterc, sys, set, track, WholePreconditioner{sys});
   }

@@ -15,6 +15,7 @@
 namespace qv {
 
 struct ImsIlu0Split;
+struct StencilRows;
 
 // Inner residual convergence options (ICNVGOPT).
 inline constexpr int CNVG_INFINITY_NORM = 0;
@@ -61,6 +62,11 @@ struct ImsLinearSystem {
   Array1<double> d, p, q, z, t, v, dhat, phat, qhat;
   int iscl = 0;
   Array1<double> dscale, dscale2;
+  // ILU0/MILU0 on the matrix and its factors in stencil layout, in place of the compressed rows
+  // and the split factors (the same numbers); with fused_cg, CG takes rho from the forward sweep
+  // and forms p in the back sweep (a symmetric matrix; other rounding).
+  const StencilRows* stencil = nullptr;
+  bool fused_cg = false;
 };
 
 // The settings of the inner iterations of one solve: the iteration limit, the convergence option

@@ -1,0 +1,160 @@
+#pragma once
+// The ILU0/MILU0 solve of a 7-point system in stencil layout. On a graph of at most three
+// column offsets each way (a structured grid without added connections) whose connections form
+// no triangle, the incomplete factorization changes only the diagonal: the L multipliers are the
+// matrix's lower entries over the pivots of their columns, the U entries the matrix's upper
+// entries. The solve then needs, per row, the diagonal, the three upper entries, the pivot and
+// a mark of the neighbours present; a matrix whose values are not symmetric bit for bit also
+// keeps its three lower entries. No column index is stored or streamed.
+//
+// Every kernel does, row for row, the arithmetic of the compressed-row kernels on the same
+// matrix (the same products, summed in the same order), so both give the same numbers to the
+// last bit; an absent neighbour is skipped, never multiplied by zero.
+//
+// The arrays are the linear solver's (ImsLinearDataType), registered there: flags, diag, upper
+// and (when kept) lower; the reciprocal pivots are APC(1..NEQ).
+#include "solution/ims_preconditioner.hpp"
+#include "solution/ims_raw_view.hpp"
+#include "utilities/memory/array_views.hpp"
+
+namespace qv {
+
+// Bits of a row's flags: its lower neighbours in ascending column order (i-o3, i-o2, i-o1),
+// then its upper ones (i+o1, i+o2, i+o3).
+inline constexpr int STENCIL_LO3 = 1, STENCIL_LO2 = 2, STENCIL_LO1 = 4;
+inline constexpr int STENCIL_UP1 = 8, STENCIL_UP2 = 16, STENCIL_UP3 = 32;
+inline constexpr int STENCIL_ALL = 63;
+
+struct ImsStencil {
+  int o1 = 0, o2 = 0, o3 = 0;  // the column offsets, ascending; an unused one is 0 (never flagged)
+  Array1<int> flags;           // NEQ
+  Array1<double> diag;         // NEQ
+  Array1<double> upper;        // 3 NEQ: row i's entries of columns i+o1, i+o2, i+o3
+  Array1<double> lower;        // 3 NEQ when kept (1 otherwise): columns i-o3, i-o2, i-o1
+  bool keeps_lower() const { return lower.size() == 3 * flags.size() && flags.size() > 0; }
+};
+
+// Whether the pattern IA/JA (1-based, NEQ rows) can be solved in stencil layout: every row has
+// its diagonal first and its other columns ascending, at most three distinct column offsets in
+// all, a symmetric pattern and no triangle of connections. On success the offsets are set and
+// the flags written into flags (NEQ entries); flags may be changed on failure too.
+bool ims_stencil_detect(int neq, const Array1<int>& ia, const Array1<int>& ja, ImsStencil& s);
+
+// What a matrix (laid out as the detected pattern) is against the matrix the stencil holds:
+// whether any value differs bit for bit, and whether every lower entry is its transposed upper
+// one bit for bit. Without lower entries kept, only the diagonal and upper ones are compared.
+struct StencilCheck {
+  bool changed = false;
+  bool symmetric = false;
+};
+StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);
+
+// Copies a matrix into the stencil (its lower entries only when kept: without them the matrix
+// must be symmetric).
+void ims_stencil_copy(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);
+
+// ILU0 (relax 0) or MILU0 factorization of the matrix a (compressed rows laid out as the
+// stencil's pattern): the reciprocal pivots into piv(1..NEQ), operation for operation as the
+// compressed-row factorization. Returns 0, or the row of a bad pivot (zero, or of the other
+// sign than the eliminated diagonal), where it stops: that row and the later ones keep their
+// old pivots.
+int ims_stencil_factor(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
+                       const Array1<double>& piv, double relax);
+
+// The pivots of rows 1..nrows of the matrix the stencil holds, into piv: those it was factored
+// with, when that factorization went through.
+void ims_stencil_refactor_held(int nrows, const ImsStencil& s, const Array1<double>& piv, double relax);
+
+// The split factors (pattern built from the same matrix) that the compressed-row factorization
+// leaves when it stops at row `bad`: rows before it refreshed from a and piv, the others as
+// they were, from the matrix the stencil holds and its pivots held_piv (rows before `bad`) and
+// piv (the others).
+void ims_stencil_to_split(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
+                          const Array1<double>& piv, const Array1<double>& held_piv, int bad, const ImsIlu0Split& lu);
+
+// Raw views of a stencil for the row kernels below (0-based rows).
+struct StencilRows {
+  int o1, o2, o3;
+  const int* flags;
+  const double* diag;
+  const double* up;
+  const double* lo;  // nullptr: the lower entries are the upper ones of the neighbours
+  const double* piv;
+
+  // The entry of row i at column i-o_k (k = 3, 2, 1).
+  double lower3(int i) const { return lo ? lo[3 * i] : up[3 * (i - o3) + 2]; }
+  double lower2(int i) const { return lo ? lo[3 * i + 1] : up[3 * (i - o2) + 1]; }
+  double lower1(int i) const { return lo ? lo[3 * i + 2] : up[3 * (i - o1)]; }
+
+  void prefetch(int i) const {
+    ims_prefetch_ahead(up + 3 * i);
+    ims_prefetch_ahead(flags + i);
+    ims_prefetch_ahead(diag + i);
+    if (lo) ims_prefetch_ahead(lo + 3 * i);
+  }
+
+  // Row i of A x, summed in the row's position order (diagonal, then ascending columns).
+  double product(int i, const double* x) const {
+    prefetch(i);
+    const int f = flags[i];
+    double s = 0.0;
+    s += diag[i] * x[i];
+    if (f == STENCIL_ALL) {
+      s += lower3(i) * x[i - o3];
+      s += lower2(i) * x[i - o2];
+      s += lower1(i) * x[i - o1];
+      s += up[3 * i] * x[i + o1];
+      s += up[3 * i + 1] * x[i + o2];
+      s += up[3 * i + 2] * x[i + o3];
+      return s;
+    }
+    if (f & STENCIL_LO3) s += lower3(i) * x[i - o3];
+    if (f & STENCIL_LO2) s += lower2(i) * x[i - o2];
+    if (f & STENCIL_LO1) s += lower1(i) * x[i - o1];
+    if (f & STENCIL_UP1) s += up[3 * i] * x[i + o1];
+    if (f & STENCIL_UP2) s += up[3 * i + 1] * x[i + o2];
+    if (f & STENCIL_UP3) s += up[3 * i + 2] * x[i + o3];
+    return s;
+  }
+
+  // Row i of the forward substitution z = L^-1 r for r(i) = t; prev is z(i-1). The multiplier
+  // of column c is the lower entry times c's pivot, as the factorization forms it. The factors
+  // hold the entries as added onto zeros (0.0 + a: a negative zero there is a positive one).
+  double forward(int i, double t, const double* z, double prev) const {
+    ims_prefetch_ahead(flags + i);
+    ims_prefetch_ahead(piv + i);
+    ims_prefetch_ahead(lo ? lo + 3 * i : up + 3 * (i - o1));
+    const int f = flags[i];
+    if (f & STENCIL_LO3) t -= ((0.0 + lower3(i)) * piv[i - o3]) * z[i - o3];
+    if (f & STENCIL_LO2) t -= ((0.0 + lower2(i)) * piv[i - o2]) * z[i - o2];
+    if (f & STENCIL_LO1) t -= ((0.0 + lower1(i)) * piv[i - o1]) * (o1 == 1 ? prev : z[i - o1]);
+    return t;
+  }
+
+  // Row i of the back substitution z = U^-1 z; next is z(i+1). The entry of column i+1 is
+  // subtracted last, scaled by the pivot on its own, as the compressed-row kernel does.
+  double back(int i, const double* z, double next) const {
+    ims::prefetch(up + 3 * i, -ims::PREFETCH_AHEAD);
+    ims::prefetch(flags + i, -ims::PREFETCH_AHEAD);
+    ims::prefetch(piv + i, -ims::PREFETCH_AHEAD);
+    const int f = flags[i];
+    double t = z[i];
+    const bool chained = o1 == 1 && (f & STENCIL_UP1);
+    if (!chained && (f & STENCIL_UP1)) t -= (0.0 + up[3 * i]) * z[i + o1];
+    if (f & STENCIL_UP2) t -= (0.0 + up[3 * i + 1]) * z[i + o2];
+    if (f & STENCIL_UP3) t -= (0.0 + up[3 * i + 2]) * z[i + o3];
+    const double pv = piv[i];
+    return chained ? pv * t - (pv * (0.0 + up[3 * i])) * next : pv * t;
+  }
+};
+
+// The row views of s with the pivots piv; the lower entries are read only when s keeps them and
+// the matrix is not symmetric.
+StencilRows ims_stencil_rows(const ImsStencil& s, const Array1<double>& piv, bool symmetric);
+
+// z = (LU)^-1 r and its halves (z = L^-1 r; z = U^-1 z in place).
+void ims_stencil_apply(int neq, const StencilRows& s, const double* r, double* z);
+void ims_stencil_forward(int neq, const StencilRows& s, const double* r, double* z);
+void ims_stencil_back(int neq, const StencilRows& s, double* z);
+
+}  // namespace qv

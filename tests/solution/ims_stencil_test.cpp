@@ -1,0 +1,234 @@
+#include "solution/ims_stencil.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "solution/ims_linear.hpp"
+#include "solution/ims_test_systems.hpp"
+#include "utilities/input_fixture.hpp"
+
+namespace qv {
+namespace {
+
+using test::Csr;
+using test::view;
+
+// A 7-point (or 5-point) grid like laplacian_grid, with conductances that vary from face to face
+// (the same both ways) by a factor up to e^spread, and `shift` off the diagonal.
+Csr varied_grid(int nx, int ny, int nz, double shift, double spread = 2.0) {
+  auto cond = [=](int a, int b) { return std::exp(spread * (std::fmod(0.37 * a + 0.61 * b, 1.7) / 1.7 - 0.5)); };
+  return test::csr_from_rows(nx * ny * nz, [=](int i, std::vector<std::pair<int, double>>& row, double& diag) {
+    const int c = i - 1;
+    const int ix = c % nx, iy = (c / nx) % ny, iz = c / (nx * ny);
+    double sum = 0.0;
+    auto add = [&](int j) {
+      const double v = cond(std::min(c, j), std::max(c, j));
+      row.push_back({j + 1, v});
+      sum += v;
+    };
+    if (iz > 0) add(c - nx * ny);
+    if (iy > 0) add(c - nx);
+    if (ix > 0) add(c - 1);
+    if (ix < nx - 1) add(c + 1);
+    if (iy < ny - 1) add(c + nx);
+    if (iz < nz - 1) add(c + nx * ny);
+    diag = -sum - shift;
+  });
+}
+
+// A 1-D chain of n cells with neighbours at the offsets given (both ways), unit conductances.
+Csr chain(int n, std::vector<int> offsets) {
+  return test::csr_from_rows(n, [=](int i, std::vector<std::pair<int, double>>& row, double& diag) {
+    std::vector<int> cols;
+    for (int o : offsets) {
+      if (i - o >= 1) cols.push_back(i - o);
+      if (i + o <= n) cols.push_back(i + o);
+    }
+    std::sort(cols.begin(), cols.end());
+    for (int c : cols) row.push_back({c, 1.0});
+    diag = -static_cast<double>(cols.size()) - 0.5;
+  });
+}
+
+struct DetectCase {
+  const char* name;
+  Csr m;
+  bool fit;
+  int o1, o2, o3;
+};
+
+std::vector<DetectCase> detect_cases() {
+  std::vector<DetectCase> v;
+  v.push_back({"Grid3d", test::laplacian_grid(5, 4, 3, 0.1), true, 1, 5, 20});
+  v.push_back({"Grid2d", test::laplacian_grid(6, 4, 1, 0.1), true, 1, 6, 0});
+  v.push_back({"Column", chain(9, {1}), true, 1, 0, 0});
+  // Identity rows at the ends: row 2 is connected to row 1, row 1 to nothing.
+  v.push_back({"OneSidedRows", test::laplacian_1d_fixed_ends(9), false, 0, 0, 0});
+  // Two columns: offsets 1 and 2 = 1 + 1, yet no triangle (the end of a row is no neighbour of
+  // the start of the next).
+  v.push_back({"TwoColumns", test::laplacian_grid(2, 5, 1, 0.1), true, 1, 2, 0});
+  // Neighbours at 1 and 2: cells i, i+1, i+2 are a triangle.
+  v.push_back({"Triangle", chain(12, {1, 2}), false, 0, 0, 0});
+  // Odd offsets never close a triangle, but four are too many.
+  v.push_back({"FourOffsets", chain(20, {1, 3, 5, 7}), false, 0, 0, 0});
+  v.push_back({"ThreeOddOffsets", chain(20, {1, 3, 7}), true, 1, 3, 7});
+  Csr unsorted = test::laplacian_grid(4, 3, 2, 0.1);
+  std::swap(unsorted.ja[unsorted.ia[5]], unsorted.ja[unsorted.ia[5] + 1]);  // row 6's first two off-diagonals
+  v.push_back({"UnsortedRow", unsorted, false, 0, 0, 0});
+  Csr diag_second = test::laplacian_grid(4, 3, 2, 0.1);
+  std::swap(diag_second.ja[diag_second.ia[3] - 1], diag_second.ja[diag_second.ia[3]]);
+  v.push_back({"DiagonalNotFirst", diag_second, false, 0, 0, 0});
+  // Row 1 connected to row 3 but not row 3 to row 1.
+  std::vector<std::vector<double>> d(4, std::vector<double>(4, 0.0));
+  for (int i = 0; i < 4; ++i) d[i][i] = -3.0;
+  d[0][1] = d[1][0] = d[1][2] = d[2][1] = d[2][3] = d[3][2] = 1.0;
+  d[0][2] = 1.0;
+  v.push_back({"AsymmetricPattern", test::csr_from_dense(d), false, 0, 0, 0});
+  return v;
+}
+
+class StencilDetect : public ::testing::TestWithParam<DetectCase> {};
+
+TEST_P(StencilDetect, AcceptsTriangleFreeGridsOfThreeOffsetsAtMost) {
+  DetectCase c = GetParam();
+  std::vector<int> flags(static_cast<std::size_t>(c.m.neq), -1);
+  ImsStencil s;
+  s.flags = view(flags);
+  const bool fit = ims_stencil_detect(c.m.neq, c.m.IA(), c.m.JA(), s);
+  EXPECT_EQ(fit, c.fit);
+  if (!fit) return;
+  EXPECT_EQ(s.o1, c.o1);
+  EXPECT_EQ(s.o2, c.o2);
+  EXPECT_EQ(s.o3, c.o3);
+  // The flags are the pattern: one bit per off-diagonal.
+  for (int i = 0; i < c.m.neq; ++i) EXPECT_EQ(__builtin_popcount(flags[i]), c.m.ia[i + 1] - c.m.ia[i] - 1) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, StencilDetect, ::testing::ValuesIn(detect_cases()),
+                         [](const ::testing::TestParamInfo<DetectCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Sets the layout for the scope, then puts the one before back.
+class LayoutScope {
+ public:
+  explicit LayoutScope(ImsLayout l) : old_(ims_layout()) { ims_set_layout(l); }
+  ~LayoutScope() { ims_set_layout(old_); }
+  LayoutScope(const LayoutScope&) = delete;
+  LayoutScope& operator=(const LayoutScope&) = delete;
+
+ private:
+  ImsLayout old_;
+};
+
+// One solver on a system of its own, solved for a sequence of matrices of one pattern.
+struct SolveRun {
+  std::vector<double> x;
+  std::vector<int> inner;
+  std::vector<bool> stencil;  // whether each solve was in stencil layout
+  long long factorizations = 0;
+};
+
+class StencilSolves : public test::InputFixture {
+ protected:
+  SolveRun solve_all(ImsLayout layout, const std::string& linear, std::vector<Csr> matrices) {
+    LayoutScope scope(layout);
+    Csr m = matrices.front();
+    int neq = m.neq;
+    int nja = m.nja(), iprims = 0, imslinear = 0, nitermax = 0;
+    std::vector<double> rhs(neq), x(neq, 0.0);
+    for (int i = 0; i < neq; ++i) rhs[i] = std::sin(0.3 * i) - 0.2;
+    ImsLinearDataType sol;
+    const int iu = open_input("s" + std::to_string(++files_) + ".ims", "BEGIN LINEAR\n" + linear + "END LINEAR\n");
+    sol.imslinear_ar("SLN_" + std::to_string(files_), iu, LST, iprims, 25, 1, imslinear, neq, nja, m.IA(), m.JA(),
+                     m.A(), view(rhs), view(x), nitermax);
+    SolveRun r;
+    int kiter = 0;
+    for (const Csr& next : matrices) {
+      m.a = next.a;
+      int icnvg = 0, in = 0;
+      test::Track tr(neq);
+      sol.imslinear_solve(icnvg, 1, ++kiter, in, tr.get());
+      r.inner.push_back(in);
+      r.stencil.push_back(sol.uses_stencil());
+    }
+    r.x = x;
+    r.factorizations = sol.factorizations();
+    sol.imslinear_da();
+    return r;
+  }
+  // Both layouts give the same numbers; returns the stencil run.
+  SolveRun expect_same(const std::string& linear, const std::vector<Csr>& matrices) {
+    const SolveRun rows = solve_all(ImsLayout::compressed_rows, linear, matrices);
+    const SolveRun st = solve_all(ImsLayout::stencil_unfused, linear, matrices);
+    EXPECT_TRUE(same_bits(rows.x, st.x)) << linear;
+    EXPECT_EQ(rows.inner, st.inner) << linear;
+    EXPECT_EQ(rows.factorizations, st.factorizations) << linear;
+    for (bool b : rows.stencil) EXPECT_FALSE(b);
+    return st;
+  }
+  int files_ = 0;
+};
+
+constexpr const char* kTight = "INNER_DVCLOSE 1e-12\nINNER_RCLOSE 1e-12\nINNER_MAXIMUM 60\n";
+
+TEST_F(StencilSolves, GiveTheNumbersOfTheCompressedRowsForEachSetting) {
+  const std::vector<Csr> ms = {varied_grid(6, 5, 4, 0.01), varied_grid(6, 5, 4, 0.01), varied_grid(6, 5, 4, 0.3)};
+  for (const char* extra :
+       {"", "RELAXATION_FACTOR 0.97\n", "LINEAR_ACCELERATION BICGSTAB\n", "SCALING_METHOD DIAGONAL\n",
+        "SCALING_METHOD L2NORM\nLINEAR_ACCELERATION BICGSTAB\n", "NUMBER_ORTHOGONALIZATIONS 4\n"}) {
+    const SolveRun st = expect_same(std::string(kTight) + extra, ms);
+    for (bool b : st.stencil) EXPECT_TRUE(b) << extra;
+    EXPECT_EQ(st.factorizations, 2) << extra;  // the repeated matrix keeps its factors
+  }
+}
+
+TEST_F(StencilSolves, AsymmetricMatricesKeepTheirLowerEntries) {
+  // Convection-diffusion for BiCGSTAB; for CG a symmetric matrix, then one made asymmetric.
+  expect_same(std::string(kTight) + "LINEAR_ACCELERATION BICGSTAB\n",
+              {test::convection_diffusion(7, 6, 0.8), test::convection_diffusion(7, 6, 0.3)});
+  Csr asym = varied_grid(5, 4, 3, 0.2);
+  asym.a[asym.ia[7] - 1 + 1] *= 1.25;  // a lower entry of row 8
+  const SolveRun st = expect_same(kTight, {varied_grid(5, 4, 3, 0.2), asym, asym});
+  EXPECT_EQ(st.stencil, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(st.factorizations, 2);
+}
+
+// Relaxation under diagonal scaling: the first matrix (diagonally dominant) factors through, the
+// second meets a bad pivot part-way. The rows from there keep the factors of the first, exactly
+// as in the compressed rows, and the solver stays with the compressed rows from then on.
+TEST_F(StencilSolves, ABadPivotLeavesTheFactorsOfTheCompressedRows) {
+  const std::string linear = std::string(kTight) + "RELAXATION_FACTOR 0.97\nSCALING_METHOD DIAGONAL\n";
+  const SolveRun st = expect_same(linear, {varied_grid(6, 5, 4, 5.0, 1.0), varied_grid(6, 5, 4, 0.0, 7.0),
+                                           varied_grid(6, 5, 4, 0.0, 7.0), varied_grid(6, 5, 4, 0.5, 6.0)});
+  EXPECT_EQ(st.stencil, (std::vector<bool>{true, false, false, false}));
+}
+
+// The fused loops (rho from the forward sweep, p formed in the back sweep) solve the same
+// systems to the closure in about as many iterations.
+TEST_F(StencilSolves, FusedLoopsSolveToTheClosure) {
+  const std::vector<Csr> ms = {varied_grid(8, 7, 5, 0.001)};
+  for (const char* extra : {"", "RELAXATION_FACTOR 0.99\n", "SCALING_METHOD DIAGONAL\n"}) {
+    const std::string linear = std::string("INNER_DVCLOSE 1e-11\nINNER_RCLOSE 1e-10\nINNER_MAXIMUM 200\n") + extra;
+    const SolveRun rows = solve_all(ImsLayout::compressed_rows, linear, ms);
+    const SolveRun fused = solve_all(ImsLayout::automatic, linear, ms);
+    ASSERT_EQ(rows.x.size(), fused.x.size());
+    double worst = 0.0;
+    for (std::size_t i = 0; i < rows.x.size(); ++i) worst = std::fmax(worst, std::fabs(rows.x[i] - fused.x[i]));
+    EXPECT_LT(worst, 1e-8) << extra;
+    EXPECT_LT(rows.inner[0], 200) << extra;
+    EXPECT_NEAR(fused.inner[0], rows.inner[0], 1) << extra;
+  }
+}
+
+}  // namespace
+}  // namespace qv

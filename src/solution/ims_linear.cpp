@@ -322,13 +322,10 @@ bool ImsLinearDataType::refresh_stencil() {
   const bool new_lower = !check.symmetric && !ST.keeps_lower();
   if (new_lower) {
     // The first matrix that is not symmetric: the lower entries are kept from now on, starting
-    // from those of the matrix held (the transposed upper ones).
+    // from those of the matrix held.
     mem_deallocate(ST.lower);
     mem_allocate(ST.lower, 3 * neq, "STNLOWER", memory_path);
-    const int o[3] = {ST.o1, ST.o2, ST.o3};
-    for (int i = 0; i < neq; ++i)
-      for (int k = 0; k < 3; ++k)
-        if (ST.flags(i + 1) & (STENCIL_LO1 >> k)) ST.lower(3 * i + 3 - k) = ST.upper(3 * (i - o[k]) + k + 1);
+    ims_stencil_keep_lower(neq, ST);
   }
   if (check.changed || !factored_ || new_lower) {
     const int bad = ims_stencil_factor(neq, A0, IA0, ST, APC, *RELAX);
@@ -461,14 +458,11 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     A0 = AMAT;
   }
 
-  StencilRows stencil{};
-  bool fused_cg = false;
   // A matrix unchanged bit for bit since the last factorization keeps its factors. A bad pivot
   // in the stencil layout hands this solve and the later ones to the compressed rows.
   const bool symmetric = stencil_ && refresh_stencil();
   if (stencil_) {
-    stencil = ims_stencil_rows(ST, APC, symmetric);
-    fused_cg = ims_layout() == ImsLayout::automatic && ((*ISCL == 0 && symmetric) || *ISCL == 1);
+    // Factored, or kept, by refresh_stencil.
   } else if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
     // The factors are a function of the matrix alone (the pattern and RELAX are fixed): a
     // matrix unchanged since the last factorization (a steady model solved again, transport
@@ -509,6 +503,10 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     icnvg = 1;
   }
 
+  // CG's fused loops need M = L F L^T: a symmetric matrix, whose rows of zero off-diagonals
+  // (fixed cells) have no residual; or one symmetric but for the rounding of diagonal scaling.
+  const bool fused_cg = stencil_ && *ILINMETH == 1 && ims_layout() == ImsLayout::automatic &&
+                        ((*ISCL == 0 && symmetric && ims_stencil_zero_rows_at_rest(neq, ST, D.data())) || *ISCL == 1);
   const ImsLinearSystem sys{.neq = neq,
                             .nja = nja,
                             .ia = IA0,
@@ -534,7 +532,7 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
                             .iscl = *ISCL,
                             .dscale = DSCALE,
                             .dscale2 = DSCALE2,
-                            .stencil = stencil_ ? &stencil : nullptr,
+                            .stencil = stencil_ ? &ST : nullptr,
                             .fused_cg = fused_cg};
   const ImsInnerSettings set{.itmax = itmax,
                              .icnvgopt = *ICNVGOPT,

@@ -264,9 +264,10 @@ struct FusedSplitIlu0 : CompressedRows {
 };
 
 // The same with the matrix and its factors in stencil layout: the same numbers again.
+template <bool Lower>
 struct FusedStencilIlu0 {
   int neq;
-  StencilRows st;
+  StencilRows<Lower> st;
   static constexpr bool fused = true;
   double row(int i, const double* x) const { return st.product(i, x); }
   double matvec_dot(const double* x, double* y, const double* w) const {
@@ -455,12 +456,13 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
 // inside the update of x and d, and p = z + beta p is formed inside the back sweep. One
 // iteration streams the vectors in three passes instead of five. The method is that of the
 // loops above; the rounding of rho is not, so an iteration count may differ by one.
+template <class Pc>
 void cg_stencil_fused(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys, const ImsInnerSettings& set,
-                      const ImsConvergenceTrack& track, const FusedStencilIlu0& pc) {
+                      const ImsConvergenceTrack& track, const Pc& pc) {
   innerit = 0;
   const auto [neq, ia, ja, a, x, rhs, d, p, q] = system_pointers(sys);
   double* z = sys.z.data();
-  const StencilRows& st = pc.st;
+  const auto& st = pc.st;
   const double* piv = st.piv;
   auto forward_all = [&, d = d]() {
     double prev = 0.0, rho = 0.0;
@@ -537,12 +539,18 @@ void iterate(Method method, int& icnvg, int& innerit, int& niterc, const ImsLine
 // ILU0/MILU0 through the factors in solve order lu, any other preconditioner whole.
 void iterate_split(Method method, int& icnvg, int& innerit, int& niterc, const ImsLinearSystem& sys,
                    const ImsInnerSettings& set, const ImsConvergenceTrack& track, const ImsIlu0Split& lu) {
-  if ((sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) && sys.stencil != nullptr) {
-    const FusedStencilIlu0 pc{sys.neq, *sys.stencil};
+  auto stencil = [&](const auto& pc) {
     if (method == Method::cg && sys.fused_cg) {
       cg_stencil_fused(icnvg, innerit, niterc, sys, set, track, pc);
     } else {
       iterate(method, icnvg, innerit, niterc, sys, set, track, pc);
+    }
+  };
+  if ((sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) && sys.stencil != nullptr) {
+    if (sys.stencil->keeps_lower()) {
+      stencil(FusedStencilIlu0<true>{sys.neq, ims_stencil_rows<true>(*sys.stencil, sys.apc)});
+    } else {
+      stencil(FusedStencilIlu0<false>{sys.neq, ims_stencil_rows<false>(*sys.stencil, sys.apc)});
     }
   } else if (sys.ipc == IPC_ILU0 || sys.ipc == IPC_MILU0) {
     iterate(method, icnvg, innerit, niterc, sys, set, track, FusedSplitIlu0{sys, lu});

@@ -15,7 +15,7 @@
 namespace qv {
 
 struct ImsIlu0Split;
-struct StencilRows;
+struct ImsStencil;
 
 // Inner residual convergence options (ICNVGOPT).
 inline constexpr int CNVG_INFINITY_NORM = 0;
@@ -65,7 +65,7 @@ struct ImsLinearSystem {
   // ILU0/MILU0 on the matrix and its factors in stencil layout, in place of the compressed rows
   // and the split factors (the same numbers); with fused_cg, CG takes rho from the forward sweep
   // and forms p in the back sweep (a symmetric matrix; other rounding).
-  const StencilRows* stencil = nullptr;
+  const ImsStencil* stencil = nullptr;
   bool fused_cg = false;
 };
 

@@ -25,7 +25,7 @@ inline constexpr std::ptrdiff_t PREFETCH_AHEAD = 1024;
 // A hint to load the cache line `ahead` entries from p (negative: behind it). The address is
 // formed as an integer, so it may lie outside the array: a prefetch never faults.
 template <class T>
-inline void prefetch(const T* p, std::ptrdiff_t ahead) {
+[[gnu::always_inline]] inline void prefetch(const T* p, std::ptrdiff_t ahead) {
   const std::uintptr_t a =
       reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(ahead * static_cast<std::ptrdiff_t>(sizeof(T)));
   __builtin_prefetch(reinterpret_cast<const void*>(a));
@@ -37,7 +37,7 @@ namespace qv {
 
 // ims::prefetch with the streaming loops' distance ahead.
 template <class T>
-inline void ims_prefetch_ahead(const T* p) {
+[[gnu::always_inline]] inline void ims_prefetch_ahead(const T* p) {
   ims::prefetch(p, ims::PREFETCH_AHEAD);
 }
 

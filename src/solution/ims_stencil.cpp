@@ -100,12 +100,17 @@ inline int position(const int* ia, int f, int j, int bit) {
 // (column r + o_k), k = 0, 1, 2 for o1, o2, o3.
 struct HeldValues {
   const int* o;
+  const int* flags;
   const double* dg;
   const double* up;
   const double* lo;
+  bool zero(int j) const { return !lo && (flags[j] & STENCIL_ZERO); }
   double diag(int j) const { return dg[j]; }
-  double lower(int j, int k) const { return lo ? lo[3 * j + 2 - k] : up[3 * (j - o[k]) + k]; }
-  double upper(int r, int k) const { return up[3 * r + k]; }
+  double lower(int j, int k) const {
+    if (lo) return lo[3 * j + 2 - k];
+    return zero(j) ? 0.0 : up[3 * (j - o[k]) + k];
+  }
+  double upper(int r, int k) const { return zero(r) ? 0.0 : up[3 * r + k]; }
 };
 
 // The same values read from the compressed rows.
@@ -119,7 +124,7 @@ struct RowValues {
 };
 
 HeldValues held_values(const ImsStencil& s, const int* o) {
-  return {o, s.diag.data(), s.upper.data(), s.keeps_lower() ? s.lower.data() : nullptr};
+  return {o, s.flags.data(), s.diag.data(), s.upper.data(), s.keeps_lower() ? s.lower.data() : nullptr};
 }
 
 // ILU0/MILU0 of rows 0..nrows-1 into piv; returns 0, or the 1-based row of a bad pivot, where it
@@ -159,32 +164,42 @@ int factor_rows(int nrows, const int* flags, const int* o, const V& v, double* p
 
 }  // namespace
 
+namespace {
+
+// Whether 0-based row i of the compressed rows has only positive zeros off the diagonal.
+inline bool zero_row(const double* a, const int* ia, int i) {
+  std::uint64_t b = 0;
+  for (int k = ia[i]; k < ia[i + 1] - 1; ++k) b |= bits(a[k]);
+  return b == 0;
+}
+
+}  // namespace
+
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s) {
   const double* a = a_.data();
   const int* ia = ia_.data();
   const int* flags = s.flags.data();
-  const double* diag = s.diag.data();
-  const double* up = s.upper.data();
-  const double* lo = s.keeps_lower() ? s.lower.data() : nullptr;
   const int o[3] = {s.o1, s.o2, s.o3};
+  const HeldValues held = held_values(s, o);
   std::uint64_t diff = 0, asym = 0;
   for (int i = 0; i < neq; ++i) {
     ims_prefetch_ahead(a + ia[i]);
-    ims_prefetch_ahead(up + 3 * i);
+    ims_prefetch_ahead(s.upper.data() + 3 * i);
     const int f = flags[i];
     const double* row = a + ia[i] - 1;
-    diff |= bits(*row++) ^ bits(diag[i]);
+    diff |= bits(*row++) ^ bits(held.diag(i));
+    const bool zero = zero_row(a, ia, i);
     // Lower entries in ascending columns: offsets o3, o2, o1; each against the transposed
     // upper entry, which its own row holds at its place in that row.
     for (int k = 2; k >= 0; --k) {
       if (!(f & lo_bit(k))) continue;
       const std::uint64_t v = bits(*row++);
+      diff |= v ^ bits(held.lower(i, k));
       const int r = i - o[k];
-      asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
-      if (lo) diff |= v ^ bits(lo[3 * i + 2 - k]);
+      if (!zero && !zero_row(a, ia, r)) asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
     }
     for (int k = 0; k < 3; ++k) {
-      if (f & up_bit(k)) diff |= bits(*row++) ^ bits(up[3 * i + k]);
+      if (f & up_bit(k)) diff |= bits(*row++) ^ bits(held.upper(i, k));
     }
   }
   return {diff != 0, asym == 0};
@@ -193,24 +208,67 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
 void ims_stencil_copy(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s) {
   const double* a = a_.data();
   const int* ia = ia_.data();
-  const int* flags = s.flags.data();
+  int* flags = s.flags.data();
   double* diag = s.diag.data();
   double* up = s.upper.data();
   double* lo = s.keeps_lower() ? s.lower.data() : nullptr;
+  const int o[3] = {s.o1, s.o2, s.o3};
   for (int i = 0; i < neq; ++i) {
     ims_prefetch_ahead(a + ia[i]);
-    const int f = flags[i];
+    const int f = flags[i] & STENCIL_ALL;
     const double* row = a + ia[i] - 1;
     diag[i] = *row++;
-    for (int k = 2; k >= 0; --k) {
-      if (!(f & lo_bit(k))) continue;
-      const double v = *row++;
-      if (lo) lo[3 * i + 2 - k] = v;
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (f & up_bit(k)) up[3 * i + k] = *row++;
+    if (lo) {
+      flags[i] = f;
+      for (int k = 2; k >= 0; --k) {
+        if (f & lo_bit(k)) lo[3 * i + 2 - k] = *row++;
+      }
+      for (int k = 0; k < 3; ++k) {
+        if (f & up_bit(k)) up[3 * i + k] = *row++;
+      }
+    } else if (zero_row(a, ia, i)) {
+      // Its upper slots hold the neighbours' entries of its column.
+      flags[i] = f | STENCIL_ZERO;
+      for (int k = 0; k < 3; ++k) {
+        if (!(f & up_bit(k))) continue;
+        const int m = i + o[k];
+        up[3 * i + k] = a[position(ia, flags[m], m, lo_bit(k))];
+      }
+    } else {
+      flags[i] = f;
+      for (int k = 2; k >= 0; --k) {
+        if (f & lo_bit(k)) ++row;
+      }
+      for (int k = 0; k < 3; ++k) {
+        if (f & up_bit(k)) up[3 * i + k] = *row++;
+      }
     }
   }
+}
+
+void ims_stencil_keep_lower(int neq, const ImsStencil& s) {
+  const int o[3] = {s.o1, s.o2, s.o3};
+  // The matrix held so far, read as one without lower entries.
+  const HeldValues held{o, s.flags.data(), s.diag.data(), s.upper.data(), nullptr};
+  double* lo = s.lower.data();
+  for (int i = 0; i < neq; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (s.flags(i + 1) & lo_bit(k)) lo[3 * i + 2 - k] = held.lower(i, k);
+  int* flags = s.flags.data();
+  double* up = s.upper.data();
+  for (int i = 0; i < neq; ++i) {
+    if (!(flags[i] & STENCIL_ZERO)) continue;
+    for (int k = 0; k < 3; ++k)
+      if (flags[i] & up_bit(k)) up[3 * i + k] = 0.0;
+    flags[i] &= STENCIL_ALL;
+  }
+}
+
+bool ims_stencil_zero_rows_at_rest(int neq, const ImsStencil& s, const double* d) {
+  const int* flags = s.flags.data();
+  bool rest = true;
+  for (int i = 0; i < neq; ++i) rest &= !(flags[i] & STENCIL_ZERO) || d[i] == 0.0;
+  return rest;
 }
 
 int ims_stencil_factor(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
@@ -252,38 +310,6 @@ void ims_stencil_to_split(int neq, const Array1<double>& a, const Array1<int>& i
       au[ku++] = 0.0 + (refreshed ? fresh.upper(j, k) : held.upper(j, k));
     }
   }
-}
-
-StencilRows ims_stencil_rows(const ImsStencil& s, const Array1<double>& piv, bool symmetric) {
-  return {s.o1,
-          s.o2,
-          s.o3,
-          s.flags.data(),
-          s.diag.data(),
-          s.upper.data(),
-          s.keeps_lower() && !symmetric ? s.lower.data() : nullptr,
-          piv.data()};
-}
-
-void ims_stencil_forward(int neq, const StencilRows& s, const double* r, double* z) {
-  double prev = 0.0;
-  for (int i = 0; i < neq; ++i) {
-    prev = s.forward(i, r[i], z, prev);
-    z[i] = prev;
-  }
-}
-
-void ims_stencil_back(int neq, const StencilRows& s, double* z) {
-  double next = 0.0;
-  for (int i = neq - 1; i >= 0; --i) {
-    next = s.back(i, z, next);
-    z[i] = next;
-  }
-}
-
-void ims_stencil_apply(int neq, const StencilRows& s, const double* r, double* z) {
-  ims_stencil_forward(neq, s, r, z);
-  ims_stencil_back(neq, s, z);
 }
 
 }  // namespace qv

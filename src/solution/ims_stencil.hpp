@@ -4,8 +4,12 @@
 // no triangle, the incomplete factorization changes only the diagonal: the L multipliers are the
 // matrix's lower entries over the pivots of their columns, the U entries the matrix's upper
 // entries. The solve then needs, per row, the diagonal, the three upper entries, the pivot and
-// a mark of the neighbours present; a matrix whose values are not symmetric bit for bit also
-// keeps its three lower entries. No column index is stored or streamed.
+// a mark of the neighbours present. No column index is stored or streamed.
+//
+// A symmetric matrix keeps one value per connection. Rows whose off-diagonal entries are all
+// zero (fixed cells, inactive ones) count as symmetric with any neighbour: such a row keeps in
+// its upper slots its neighbours' entries of its column instead (its own are known to be zero).
+// A matrix that is otherwise not symmetric bit for bit keeps its three lower entries as well.
 //
 // Every kernel does, row for row, the arithmetic of the compressed-row kernels on the same
 // matrix (the same products, summed in the same order), so both give the same numbers to the
@@ -20,16 +24,18 @@
 namespace qv {
 
 // Bits of a row's flags: its lower neighbours in ascending column order (i-o3, i-o2, i-o1),
-// then its upper ones (i+o1, i+o2, i+o3).
+// then its upper ones (i+o1, i+o2, i+o3); and, without lower entries kept, whether the row's
+// off-diagonal entries are all zero (positive zeros).
 inline constexpr int STENCIL_LO3 = 1, STENCIL_LO2 = 2, STENCIL_LO1 = 4;
 inline constexpr int STENCIL_UP1 = 8, STENCIL_UP2 = 16, STENCIL_UP3 = 32;
 inline constexpr int STENCIL_ALL = 63;
+inline constexpr int STENCIL_ZERO = 64;
 
 struct ImsStencil {
   int o1 = 0, o2 = 0, o3 = 0;  // the column offsets, ascending; an unused one is 0 (never flagged)
   Array1<int> flags;           // NEQ
   Array1<double> diag;         // NEQ
-  Array1<double> upper;        // 3 NEQ: row i's entries of columns i+o1, i+o2, i+o3
+  Array1<double> upper;        // 3 NEQ: row i's entries of columns i+o1, i+o2, i+o3 (see above)
   Array1<double> lower;        // 3 NEQ when kept (1 otherwise): columns i-o3, i-o2, i-o1
   bool keeps_lower() const { return lower.size() == 3 * flags.size() && flags.size() > 0; }
 };
@@ -41,17 +47,24 @@ struct ImsStencil {
 bool ims_stencil_detect(int neq, const Array1<int>& ia, const Array1<int>& ja, ImsStencil& s);
 
 // What a matrix (laid out as the detected pattern) is against the matrix the stencil holds:
-// whether any value differs bit for bit, and whether every lower entry is its transposed upper
-// one bit for bit. Without lower entries kept, only the diagonal and upper ones are compared.
+// whether any value differs bit for bit, and whether it is symmetric bit for bit (rows with
+// only zero off-diagonals aside).
 struct StencilCheck {
   bool changed = false;
   bool symmetric = false;
 };
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);
 
-// Copies a matrix into the stencil (its lower entries only when kept: without them the matrix
-// must be symmetric).
+// Copies a matrix into the stencil. Without lower entries kept the matrix must be symmetric.
 void ims_stencil_copy(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);
+
+// Turns a stencil that keeps no lower entries into one that does (s.lower newly sized 3 NEQ,
+// zeros), holding the same matrix.
+void ims_stencil_keep_lower(int neq, const ImsStencil& s);
+
+// Whether every row with only zero off-diagonals has a zero residual d (0-based, NEQ): then the
+// rows' couplings into them do not matter to CG, which sees a symmetric matrix.
+bool ims_stencil_zero_rows_at_rest(int neq, const ImsStencil& s, const double* d);
 
 // ILU0 (relax 0) or MILU0 factorization of the matrix a (compressed rows laid out as the
 // stencil's pattern): the reciprocal pivots into piv(1..NEQ), operation for operation as the
@@ -72,30 +85,33 @@ void ims_stencil_refactor_held(int nrows, const ImsStencil& s, const Array1<doub
 void ims_stencil_to_split(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
                           const Array1<double>& piv, const Array1<double>& held_piv, int bad, const ImsIlu0Split& lu);
 
-// Raw views of a stencil for the row kernels below (0-based rows).
+// Raw views of a stencil for the row kernels below (0-based rows). With Lower the lower
+// entries are read from their own array; without, from the neighbours' upper slots.
+template <bool Lower>
 struct StencilRows {
   int o1, o2, o3;
   const int* flags;
   const double* diag;
   const double* up;
-  const double* lo;  // nullptr: the lower entries are the upper ones of the neighbours
+  const double* lo;  // Lower only
   const double* piv;
 
-  // The entry of row i at column i-o_k (k = 3, 2, 1).
-  double lower3(int i) const { return lo ? lo[3 * i] : up[3 * (i - o3) + 2]; }
-  double lower2(int i) const { return lo ? lo[3 * i + 1] : up[3 * (i - o2) + 1]; }
-  double lower1(int i) const { return lo ? lo[3 * i + 2] : up[3 * (i - o1)]; }
-
-  void prefetch(int i) const {
-    ims_prefetch_ahead(up + 3 * i);
-    ims_prefetch_ahead(flags + i);
-    ims_prefetch_ahead(diag + i);
-    if (lo) ims_prefetch_ahead(lo + 3 * i);
-  }
+  // Row i's entry of column i-o_k (k = 3, 2, 1), for a row that is not a zero row.
+  double lower3(int i) const { return Lower ? lo[3 * i] : up[3 * (i - o3) + 2]; }
+  double lower2(int i) const { return Lower ? lo[3 * i + 1] : up[3 * (i - o2) + 1]; }
+  double lower1(int i) const { return Lower ? lo[3 * i + 2] : up[3 * (i - o1)]; }
+  // The same for any row: zero for a zero row.
+  double l3(int i, int f) const { return (!Lower && (f & STENCIL_ZERO)) ? 0.0 : lower3(i); }
+  double l2(int i, int f) const { return (!Lower && (f & STENCIL_ZERO)) ? 0.0 : lower2(i); }
+  double l1(int i, int f) const { return (!Lower && (f & STENCIL_ZERO)) ? 0.0 : lower1(i); }
+  double u(int i, int f, int k) const { return (!Lower && (f & STENCIL_ZERO)) ? 0.0 : up[3 * i + k]; }
 
   // Row i of A x, summed in the row's position order (diagonal, then ascending columns).
-  double product(int i, const double* x) const {
-    prefetch(i);
+  [[gnu::always_inline]] double product(int i, const double* x) const {
+    ims_prefetch_ahead(up + 3 * i);
+    ims_prefetch_ahead(diag + i);
+    ims_prefetch_ahead(flags + i);
+    if (Lower) ims_prefetch_ahead(lo + 3 * i);
     const int f = flags[i];
     double s = 0.0;
     s += diag[i] * x[i];
@@ -108,53 +124,88 @@ struct StencilRows {
       s += up[3 * i + 2] * x[i + o3];
       return s;
     }
-    if (f & STENCIL_LO3) s += lower3(i) * x[i - o3];
-    if (f & STENCIL_LO2) s += lower2(i) * x[i - o2];
-    if (f & STENCIL_LO1) s += lower1(i) * x[i - o1];
-    if (f & STENCIL_UP1) s += up[3 * i] * x[i + o1];
-    if (f & STENCIL_UP2) s += up[3 * i + 1] * x[i + o2];
-    if (f & STENCIL_UP3) s += up[3 * i + 2] * x[i + o3];
+    if (f & STENCIL_LO3) s += l3(i, f) * x[i - o3];
+    if (f & STENCIL_LO2) s += l2(i, f) * x[i - o2];
+    if (f & STENCIL_LO1) s += l1(i, f) * x[i - o1];
+    if (f & STENCIL_UP1) s += u(i, f, 0) * x[i + o1];
+    if (f & STENCIL_UP2) s += u(i, f, 1) * x[i + o2];
+    if (f & STENCIL_UP3) s += u(i, f, 2) * x[i + o3];
     return s;
   }
 
   // Row i of the forward substitution z = L^-1 r for r(i) = t; prev is z(i-1). The multiplier
   // of column c is the lower entry times c's pivot, as the factorization forms it. The factors
   // hold the entries as added onto zeros (0.0 + a: a negative zero there is a positive one).
-  double forward(int i, double t, const double* z, double prev) const {
+  [[gnu::always_inline]] double forward(int i, double t, const double* z, double prev) const {
     ims_prefetch_ahead(flags + i);
     ims_prefetch_ahead(piv + i);
-    ims_prefetch_ahead(lo ? lo + 3 * i : up + 3 * (i - o1));
+    ims_prefetch_ahead(Lower ? lo + 3 * i : up + 3 * (i - o1));
     const int f = flags[i];
-    if (f & STENCIL_LO3) t -= ((0.0 + lower3(i)) * piv[i - o3]) * z[i - o3];
-    if (f & STENCIL_LO2) t -= ((0.0 + lower2(i)) * piv[i - o2]) * z[i - o2];
-    if (f & STENCIL_LO1) t -= ((0.0 + lower1(i)) * piv[i - o1]) * (o1 == 1 ? prev : z[i - o1]);
+    const double z1 = o1 == 1 ? prev : (f & STENCIL_LO1) ? z[i - o1] : 0.0;
+    if (f == STENCIL_ALL) {
+      t -= ((0.0 + lower3(i)) * piv[i - o3]) * z[i - o3];
+      t -= ((0.0 + lower2(i)) * piv[i - o2]) * z[i - o2];
+      return t - ((0.0 + lower1(i)) * piv[i - o1]) * z1;
+    }
+    if (f & STENCIL_LO3) t -= ((0.0 + l3(i, f)) * piv[i - o3]) * z[i - o3];
+    if (f & STENCIL_LO2) t -= ((0.0 + l2(i, f)) * piv[i - o2]) * z[i - o2];
+    if (f & STENCIL_LO1) t -= ((0.0 + l1(i, f)) * piv[i - o1]) * z1;
     return t;
   }
 
   // Row i of the back substitution z = U^-1 z; next is z(i+1). The entry of column i+1 is
   // subtracted last, scaled by the pivot on its own, as the compressed-row kernel does.
-  double back(int i, const double* z, double next) const {
+  [[gnu::always_inline]] double back(int i, const double* z, double next) const {
     ims::prefetch(up + 3 * i, -ims::PREFETCH_AHEAD);
     ims::prefetch(flags + i, -ims::PREFETCH_AHEAD);
     ims::prefetch(piv + i, -ims::PREFETCH_AHEAD);
     const int f = flags[i];
     double t = z[i];
-    const bool chained = o1 == 1 && (f & STENCIL_UP1);
-    if (!chained && (f & STENCIL_UP1)) t -= (0.0 + up[3 * i]) * z[i + o1];
-    if (f & STENCIL_UP2) t -= (0.0 + up[3 * i + 1]) * z[i + o2];
-    if (f & STENCIL_UP3) t -= (0.0 + up[3 * i + 2]) * z[i + o3];
     const double pv = piv[i];
-    return chained ? pv * t - (pv * (0.0 + up[3 * i])) * next : pv * t;
+    if (o1 == 1 && f == STENCIL_ALL) {
+      t -= (0.0 + up[3 * i + 1]) * z[i + o2];
+      t -= (0.0 + up[3 * i + 2]) * z[i + o3];
+      return pv * t - (pv * (0.0 + up[3 * i])) * next;
+    }
+    const bool chained = o1 == 1 && (f & STENCIL_UP1);
+    if (!chained && (f & STENCIL_UP1)) t -= (0.0 + u(i, f, 0)) * z[i + o1];
+    if (f & STENCIL_UP2) t -= (0.0 + u(i, f, 1)) * z[i + o2];
+    if (f & STENCIL_UP3) t -= (0.0 + u(i, f, 2)) * z[i + o3];
+    return chained ? pv * t - (pv * (0.0 + u(i, f, 0))) * next : pv * t;
   }
 };
 
-// The row views of s with the pivots piv; the lower entries are read only when s keeps them and
-// the matrix is not symmetric.
-StencilRows ims_stencil_rows(const ImsStencil& s, const Array1<double>& piv, bool symmetric);
-
 // z = (LU)^-1 r and its halves (z = L^-1 r; z = U^-1 z in place).
-void ims_stencil_apply(int neq, const StencilRows& s, const double* r, double* z);
-void ims_stencil_forward(int neq, const StencilRows& s, const double* r, double* z);
-void ims_stencil_back(int neq, const StencilRows& s, double* z);
+// The loops work on a local copy of the views, which the compiler keeps in registers.
+template <bool Lower>
+void ims_stencil_forward(int neq, const StencilRows<Lower>& rows, const double* r, double* z) {
+  const StencilRows<Lower> s = rows;
+  double prev = 0.0;
+  for (int i = 0; i < neq; ++i) {
+    prev = s.forward(i, r[i], z, prev);
+    z[i] = prev;
+  }
+}
+template <bool Lower>
+void ims_stencil_back(int neq, const StencilRows<Lower>& rows, double* z) {
+  const StencilRows<Lower> s = rows;
+  double next = 0.0;
+  for (int i = neq - 1; i >= 0; --i) {
+    next = s.back(i, z, next);
+    z[i] = next;
+  }
+}
+template <bool Lower>
+void ims_stencil_apply(int neq, const StencilRows<Lower>& s, const double* r, double* z) {
+  ims_stencil_forward(neq, s, r, z);
+  ims_stencil_back(neq, s, z);
+}
+
+// The row views of s with the pivots piv.
+template <bool Lower>
+StencilRows<Lower> ims_stencil_rows(const ImsStencil& s, const Array1<double>& piv) {
+  return {s.o1,      s.o2, s.o3, s.flags.data(), s.diag.data(), s.upper.data(), Lower ? s.lower.data() : nullptr,
+          piv.data()};
+}
 
 }  // namespace qv

@@ -74,7 +74,11 @@ inline const System& lognormal_system() {
     std::normal_distribution<double> normal(0.0, 1.0);
     std::vector<double> k(static_cast<std::size_t>(n) * n * n);
     for (double& v : k) v = std::exp(normal(rng));
-    return build(n, n, n, [&](int c, int d) { return 2.0 * k[c] * k[d] / (k[c] + k[d]); });
+    // The same value both ways, bit for bit, as a model's conductance of a face.
+    return build(n, n, n, [&](int c, int d) {
+      const double lo = k[std::min(c, d)], hi = k[std::max(c, d)];
+      return 2.0 * lo * hi / (lo + hi);
+    });
   }();
   return s;
 }

@@ -118,10 +118,10 @@ struct IterationFigures {
 }
 
 template <class Step>
-inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step&& step) {
+[[gnu::always_inline]] inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step&& step) {
   IterationFigures f;
   double sumsq = 0.0;
-  auto run = [&](int ibeg, int iend, double& dvm, int& ldv, double& drm, int& ldr) {
+  auto run = [&](int ibeg, int iend, double& dvm, int& ldv, double& drm, int& ldr) __attribute__((always_inline)) {
     for (int i = ibeg; i < iend; ++i) {
       const std::pair<double, double> dr = step(i);
       if (std::fabs(dr.first) > std::fabs(dvm) || std::fabs(dr.second) > std::fabs(drm))
@@ -318,16 +318,17 @@ void cg_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearSystem&
     if constexpr (Pc::fused) {
       double prev = 0.0;
       // The pointers are init-captures: clang 14 does not capture a structured binding itself.
-      f = update_rows(neq, track, [&, p = p, x = x, d = d, q = q](int i) {
-        const double dx = alpha * p[i];
-        x[i] += dx;
-        const double r = d[i] - alpha * q[i];
-        d[i] = r;
-        const double t = pc.forward_row(i, r, z, prev);
-        z[i] = t;
-        prev = t;
-        return std::pair<double, double>(dx, r);
-      });
+      f = update_rows(
+          neq, track, [&, p = p, x = x, d = d, q = q ](int i) __attribute__((always_inline)) {
+            const double dx = alpha * p[i];
+            x[i] += dx;
+            const double r = d[i] - alpha * q[i];
+            d[i] = r;
+            const double t = pc.forward_row(i, r, z, prev);
+            z[i] = t;
+            prev = t;
+            return std::pair<double, double>(dx, r);
+          });
       forward_done = true;
     } else {
       f = update_rows(neq, track, [=, p = p, x = x, d = d, q = q](int i) {
@@ -498,16 +499,17 @@ void cg_stencil_fused(int& icnvg, int& innerit, int& niterc, const ImsLinearSyst
 
     double rho_next = 0.0, prev = 0.0;
     // The pointers are init-captures: clang 14 does not capture a structured binding itself.
-    const IterationFigures f = update_rows(neq, track, [&, p = p, x = x, d = d, q = q](int i) {
-      const double dx = alpha * p[i];
-      x[i] += dx;
-      const double r = d[i] - alpha * q[i];
-      d[i] = r;
-      prev = st.forward(i, r, z, prev);
-      z[i] = prev;
-      rho_next += prev * prev * piv[i];
-      return std::pair<double, double>(dx, r);
-    });
+    const IterationFigures f = update_rows(
+        neq, track, [&, p = p, x = x, d = d, q = q ](int i) __attribute__((always_inline)) {
+          const double dx = alpha * p[i];
+          x[i] += dx;
+          const double r = d[i] - alpha * q[i];
+          d[i] = r;
+          prev = st.forward(i, r, z, prev);
+          z[i] = prev;
+          rho_next += prev * prev * piv[i];
+          return std::pair<double, double>(dx, r);
+        });
     write_record(track, niterc, iiter, alpha, nullptr);
 
     if (inner_stop(set, f, innerit, icnvg)) break;

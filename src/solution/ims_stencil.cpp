@@ -93,7 +93,9 @@ namespace {
 // The 0-based position in the compressed rows of the entry of flag `bit` of 0-based row j: the
 // row's entries stand diagonal first, then in the order of the flags' bits.
 inline int position(const int* ia, int f, int j, int bit) {
-  return ia[j] + __builtin_popcount(static_cast<unsigned>(f) & static_cast<unsigned>(bit - 1));
+  int n = 0;
+  for (unsigned m = static_cast<unsigned>(f) & static_cast<unsigned>(bit - 1); m != 0; m &= m - 1) ++n;
+  return ia[j] + n;
 }
 
 // The matrix as the stencil holds it: diag(j), lower(j, k) (column j - o_k), upper(r, k)

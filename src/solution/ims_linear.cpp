@@ -248,8 +248,8 @@ void ImsLinearDataType::allocate_work_arrays() {
   stencil_ = allocate_stencil();
   const bool split = (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) && !stencil_;
   const bool ilu0 = *IPC == IPC_ILU0 || *IPC == IPC_MILU0;
-  mem_allocate(IAPC, split ? 1 : *NIAPC + 1, "IAPC", path);
-  mem_allocate(JAPC, split ? 1 : *NJAPC, "JAPC", path);
+  mem_allocate(IAPC, ilu0 ? 1 : *NIAPC + 1, "IAPC", path);
+  mem_allocate(JAPC, ilu0 ? 1 : *NJAPC, "JAPC", path);
   mem_allocate(APC, ilu0 ? neq : *NJAPC, "APC", path);
   mem_allocate(IW, *NIAPC, "IW", path);
   mem_allocate(W, *NIAPC, "W", path);

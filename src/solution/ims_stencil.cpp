@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -92,10 +93,11 @@ namespace {
 
 // The 0-based position in the compressed rows of the entry of flag `bit` of 0-based row j: the
 // row's entries stand diagonal first, then in the order of the flags' bits.
+constexpr int kBitsBelow[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3,
+                                3, 4, 2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4,
+                                3, 4, 4, 5, 2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
 inline int position(const int* ia, int f, int j, int bit) {
-  int n = 0;
-  for (unsigned m = static_cast<unsigned>(f) & static_cast<unsigned>(bit - 1); m != 0; m &= m - 1) ++n;
-  return ia[j] + n;
+  return ia[j] + kBitsBelow[f & (bit - 1)];
 }
 
 // The matrix as the stencil holds it: diag(j), lower(j, k) (column j - o_k), upper(r, k)
@@ -183,6 +185,8 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
   const int* flags = s.flags.data();
   const int o[3] = {s.o1, s.o2, s.o3};
   const HeldValues held = held_values(s, o);
+  // Whether each row seen so far has only zeros off the diagonal (lower neighbours come first).
+  std::vector<unsigned char> zeros(static_cast<std::size_t>(neq));
   std::uint64_t diff = 0, asym = 0;
   for (int i = 0; i < neq; ++i) {
     ims_prefetch_ahead(a + ia[i]);
@@ -191,6 +195,7 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     const double* row = a + ia[i] - 1;
     diff |= bits(*row++) ^ bits(held.diag(i));
     const bool zero = zero_row(a, ia, i);
+    zeros[i] = zero;
     // Lower entries in ascending columns: offsets o3, o2, o1; each against the transposed
     // upper entry, which its own row holds at its place in that row.
     for (int k = 2; k >= 0; --k) {
@@ -198,7 +203,7 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
       const std::uint64_t v = bits(*row++);
       diff |= v ^ bits(held.lower(i, k));
       const int r = i - o[k];
-      if (!zero && !zero_row(a, ia, r)) asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
+      if (!zero && !zeros[r]) asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
     }
     for (int k = 0; k < 3; ++k) {
       if (f & up_bit(k)) diff |= bits(*row++) ^ bits(held.upper(i, k));

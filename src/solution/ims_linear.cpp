@@ -318,7 +318,8 @@ bool ImsLinearDataType::allocate_stencil() {
 
 bool ImsLinearDataType::refresh_stencil() {
   const int neq = *NEQ;
-  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST);
+  // Symmetry matters to a solver that keeps no lower entries yet, and to CG's fused loops.
+  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST, !ST.keeps_lower() || *ILINMETH == 1);
   const bool new_lower = !check.symmetric && !ST.keeps_lower();
   if (new_lower) {
     // The first matrix that is not symmetric: the lower entries are kept from now on, starting
@@ -485,9 +486,11 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
   // D, P, Q and Z need no clearing: the iterations write each before they read it.
 
   // Starting residual.
-  ims_matvec(nja, neq, A0, X, D, IA0, JA0);
   double sumsq = 0.0, rmax = 0.0;
-  {
+  if (stencil_) {
+    ims_stencil_residual(neq, ST, X.data(), RHS.data(), D.data(), sumsq, rmax);
+  } else {
+    ims_matvec(nja, neq, A0, X, D, IA0, JA0);
     double* d = D.data();
     const double* b = RHS.data();
     for (int i = 0; i < neq; ++i) {

@@ -269,7 +269,7 @@ struct FusedStencilIlu0 {
   int neq;
   StencilRows<Lower> st;
   static constexpr bool fused = true;
-  double row(int i, const double* x) const { return st.product(i, x); }
+  [[gnu::always_inline]] double row(int i, const double* x) const { return st.product(i, x); }
   double matvec_dot(const double* x, double* y, const double* w) const {
     double dot = 0.0;
     for (int i = 0; i < neq; ++i) {
@@ -284,7 +284,9 @@ struct FusedStencilIlu0 {
   }
   void apply(const Array1<double>& r, const Array1<double>& z) const { ims_stencil_apply(neq, st, r.data(), z.data()); }
   void back(const Array1<double>& z) const { ims_stencil_back(neq, st, z.data()); }
-  double forward_row(int i, double t, const double* z, double prev) const { return st.forward(i, t, z, prev); }
+  [[gnu::always_inline]] double forward_row(int i, double t, const double* z, double prev) const {
+    return st.forward(i, t, z, prev);
+  }
 };
 
 // The iterations with the preconditioner pc (WholePreconditioner or FusedSplitIlu0).

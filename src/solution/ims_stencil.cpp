@@ -1,5 +1,6 @@
 #include "solution/ims_stencil.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -179,7 +180,31 @@ inline bool zero_row(const double* a, const int* ia, int i) {
 
 }  // namespace
 
-StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s) {
+StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s,
+                                 bool symmetry) {
+  if (!symmetry && s.keeps_lower()) {
+    // The held matrix is the compressed rows' values in their order: diagonal, lower, upper.
+    const double* a = a_.data();
+    const int* ia = ia_.data();
+    const int* flags = s.flags.data();
+    const double* dg = s.diag.data();
+    const double* up = s.upper.data();
+    const double* lo = s.lower.data();
+    std::uint64_t diff = 0;
+    for (int i = 0; i < neq; ++i) {
+      ims_prefetch_ahead(a + ia[i]);
+      ims_prefetch_ahead(up + 3 * i);
+      ims_prefetch_ahead(lo + 3 * i);
+      const int f = flags[i];
+      const double* row = a + ia[i] - 1;
+      diff |= bits(*row++) ^ bits(dg[i]);
+      for (int k = 2; k >= 0; --k)
+        if (f & lo_bit(k)) diff |= bits(*row++) ^ bits(lo[3 * i + 2 - k]);
+      for (int k = 0; k < 3; ++k)
+        if (f & up_bit(k)) diff |= bits(*row++) ^ bits(up[3 * i + k]);
+    }
+    return {diff != 0, false};
+  }
   const double* a = a_.data();
   const int* ia = ia_.data();
   const int* flags = s.flags.data();
@@ -250,6 +275,27 @@ void ims_stencil_copy(int neq, const Array1<double>& a_, const Array1<int>& ia_,
         if (f & up_bit(k)) up[3 * i + k] = *row++;
       }
     }
+  }
+}
+
+void ims_stencil_residual(int neq, const ImsStencil& s, const double* x, const double* rhs, double* d, double& sumsq,
+                          double& rmax) {
+  auto run = [&](const auto& rows) {
+    double ss = 0.0, rm = 0.0;
+    for (int i = 0; i < neq; ++i) {
+      const double r = rhs[i] - rows.product(i, x);
+      d[i] = r;
+      ss += r * r;
+      if (std::fabs(r) > rm) rm = std::fabs(r);
+    }
+    sumsq = ss;
+    rmax = rm;
+  };
+  const Array1<double> none;
+  if (s.keeps_lower()) {
+    run(ims_stencil_rows<true>(s, none));
+  } else {
+    run(ims_stencil_rows<false>(s, none));
   }
 }
 

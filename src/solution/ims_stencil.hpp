@@ -53,7 +53,15 @@ struct StencilCheck {
   bool changed = false;
   bool symmetric = false;
 };
-StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);
+// With `symmetry` false (a stencil that keeps its lower entries, whose solver has no use for
+// the answer) symmetric is not worked out and stays false.
+StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
+                                 bool symmetry);
+
+// The starting residual d = rhs - A x, row by row as the compressed-row product forms it;
+// returns the sum of squares and the largest magnitude of d.
+void ims_stencil_residual(int neq, const ImsStencil& s, const double* x, const double* rhs, double* d, double& sumsq,
+                          double& rmax);
 
 // Copies a matrix into the stencil. Without lower entries kept the matrix must be symmetric.
 void ims_stencil_copy(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);

@@ -126,8 +126,14 @@ BENCHMARK(BM_StreamTriad)->Iterations(1)->Unit(benchmark::kMillisecond);
 // bound of that bandwidth; the figures are the median solve's (with the smallest and largest
 // ratio), so that a burst of other work on the machine during one solve or one triad does not
 // decide them. Repetitions (--benchmark_repetitions) give the spread between runs.
+//
+// The argument is the layout of the solve (qv::ImsLayout): 0 the stencil layout with the fused
+// CG loops (what a run takes on this system), 1 the compressed rows, 2 the stencil layout with
+// the loops of the compressed rows (the same numbers as 1).
 void BM_CgIlu0_LogNormal(benchmark::State& state) {
   const System& s = lognormal_system();
+  const qv::ImsLayout before = qv::ims_layout();
+  qv::ims_set_layout(static_cast<qv::ImsLayout>(state.range(0)));
   Host h(s, "LINEAR_ACCELERATION CG\nINNER_MAXIMUM 2000\nINNER_RCLOSE 1e-9 RELATIVE_RCLOSE\nINNER_DVCLOSE 1e-30\n");
   int inner = 0, icnvg = 0;
   long allocs = 0;
@@ -164,8 +170,10 @@ void BM_CgIlu0_LogNormal(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocs);
   state.counters["textbook_pcg_iterations"] = textbook;
   state.counters["icnvg"] = icnvg;
+  state.counters["stencil"] = h.sol.uses_stencil();
+  qv::ims_set_layout(before);
 }
-BENCHMARK(BM_CgIlu0_LogNormal)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CgIlu0_LogNormal)->ArgName("layout")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void laplacian_solve(benchmark::State& state, const std::string& block) {
   const System& s = laplacian_system();

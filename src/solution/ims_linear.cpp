@@ -319,7 +319,8 @@ bool ImsLinearDataType::allocate_stencil() {
 bool ImsLinearDataType::refresh_stencil() {
   const int neq = *NEQ;
   // Symmetry matters to a solver that keeps no lower entries yet, and to CG's fused loops.
-  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST, !ST.keeps_lower() || *ILINMETH == 1);
+  // ID, the work array of reordering, is free: the stencil stands for the system's own order.
+  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST, !ST.keeps_lower() || *ILINMETH == 1, ID);
   const bool new_lower = !check.symmetric && !ST.keeps_lower();
   if (new_lower) {
     // The first matrix that is not symmetric: the lower entries are kept from now on, starting

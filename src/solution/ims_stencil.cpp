@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace qv {
 
@@ -181,7 +180,7 @@ inline bool zero_row(const double* a, const int* ia, int i) {
 }  // namespace
 
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s,
-                                 bool symmetry) {
+                                 bool symmetry, const Array1<int>& work) {
   if (!symmetry && s.keeps_lower()) {
     // The held matrix is the compressed rows' values in their order: diagonal, lower, upper.
     const double* a = a_.data();
@@ -211,7 +210,7 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
   const int o[3] = {s.o1, s.o2, s.o3};
   const HeldValues held = held_values(s, o);
   // Whether each row seen so far has only zeros off the diagonal (lower neighbours come first).
-  std::vector<unsigned char> zeros(static_cast<std::size_t>(neq));
+  int* zeros = work.data();
   std::uint64_t diff = 0, asym = 0;
   for (int i = 0; i < neq; ++i) {
     ims_prefetch_ahead(a + ia[i]);
@@ -220,7 +219,7 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     const double* row = a + ia[i] - 1;
     diff |= bits(*row++) ^ bits(held.diag(i));
     const bool zero = zero_row(a, ia, i);
-    zeros[i] = zero;
+    zeros[i] = zero ? 1 : 0;
     // Lower entries in ascending columns: offsets o3, o2, o1; each against the transposed
     // upper entry, which its own row holds at its place in that row.
     for (int k = 2; k >= 0; --k) {
@@ -228,7 +227,7 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
       const std::uint64_t v = bits(*row++);
       diff |= v ^ bits(held.lower(i, k));
       const int r = i - o[k];
-      if (!zero && !zeros[r]) asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
+      if (!zero && zeros[r] == 0) asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
     }
     for (int k = 0; k < 3; ++k) {
       if (f & up_bit(k)) diff |= bits(*row++) ^ bits(held.upper(i, k));

@@ -54,9 +54,9 @@ struct StencilCheck {
   bool symmetric = false;
 };
 // With `symmetry` false (a stencil that keeps its lower entries, whose solver has no use for
-// the answer) symmetric is not worked out and stays false.
+// the answer) symmetric is not worked out and stays false. work: NEQ integers of scratch.
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
-                                 bool symmetry);
+                                 bool symmetry, const Array1<int>& work);
 
 // The starting residual d = rhs - A x, row by row as the compressed-row product forms it;
 // returns the sum of squares and the largest magnitude of d.

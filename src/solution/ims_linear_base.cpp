@@ -271,16 +271,27 @@ struct FusedStencilIlu0 {
   static constexpr bool fused = true;
   [[gnu::always_inline]] double row(int i, const double* x) const { return st.product(i, x); }
   double matvec_dot(const double* x, double* y, const double* w) const {
+    const StencilRows<Lower> rows = st;
     double dot = 0.0;
-    for (int i = 0; i < neq; ++i) {
-      const double s = st.product(i, x);
+    int i = 0;
+    for (; i + 1 < neq; i += 2) {
+      double s0, s1;
+      rows.product_pair(i, x, s0, s1);
+      y[i] = s0;
+      y[i + 1] = s1;
+      dot += w[i] * s0;
+      dot += w[i + 1] * s1;
+    }
+    for (; i < neq; ++i) {
+      const double s = rows.product(i, x);
       y[i] = s;
       dot += w[i] * s;
     }
     return dot;
   }
   void residual(const double* x, const double* rhs, double* d) const {
-    for (int i = 0; i < neq; ++i) d[i] = rhs[i] - st.product(i, x);
+    const StencilRows<Lower> rows = st;
+    for (int i = 0; i < neq; ++i) d[i] = rhs[i] - rows.product(i, x);
   }
   void apply(const Array1<double>& r, const Array1<double>& z) const { ims_stencil_apply(neq, st, r.data(), z.data()); }
   void back(const Array1<double>& z) const { ims_stencil_back(neq, st, z.data()); }

@@ -17,6 +17,10 @@
 //
 // The arrays are the linear solver's (ImsLinearDataType), registered there: flags, diag, upper
 // and (when kept) lower; the reciprocal pivots are APC(1..NEQ).
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "solution/ims_preconditioner.hpp"
 #include "solution/ims_raw_view.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -139,6 +143,36 @@ struct StencilRows {
     if (f & STENCIL_UP2) s += u(i, f, 1) * x[i + o2];
     if (f & STENCIL_UP3) s += u(i, f, 2) * x[i + o3];
     return s;
+  }
+
+  // Rows i and i+1 of A x into s0 and s1. Two rows with all six neighbours go side by side in
+  // the two halves of SSE2 registers, each half doing the arithmetic of product(); the
+  // neighbours of two consecutive rows are consecutive, so x is read in pairs.
+  [[gnu::always_inline]] void product_pair(int i, const double* x, double& s0, double& s1) const {
+#if defined(__SSE2__)
+    if (flags[i] == STENCIL_ALL && flags[i + 1] == STENCIL_ALL) {
+      ims_prefetch_ahead(up + 3 * i);
+      ims_prefetch_ahead(diag + i);
+      ims_prefetch_ahead(flags + i);
+      if (Lower) ims_prefetch_ahead(lo + 3 * i);
+      __m128d s = _mm_setzero_pd();
+      auto term = [&](__m128d a, const double* xp) __attribute__((always_inline)) {
+        s = _mm_add_pd(s, _mm_mul_pd(a, _mm_loadu_pd(xp)));
+      };
+      term(_mm_loadu_pd(diag + i), x + i);
+      term(_mm_set_pd(lower3(i + 1), lower3(i)), x + i - o3);
+      term(_mm_set_pd(lower2(i + 1), lower2(i)), x + i - o2);
+      term(_mm_set_pd(lower1(i + 1), lower1(i)), x + i - o1);
+      term(_mm_set_pd(up[3 * i + 3], up[3 * i]), x + i + o1);
+      term(_mm_set_pd(up[3 * i + 4], up[3 * i + 1]), x + i + o2);
+      term(_mm_set_pd(up[3 * i + 5], up[3 * i + 2]), x + i + o3);
+      s0 = _mm_cvtsd_f64(s);
+      s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+      return;
+    }
+#endif
+    s0 = product(i, x);
+    s1 = product(i + 1, x);
   }
 
   // Row i of the forward substitution z = L^-1 r for r(i) = t; prev is z(i-1). The multiplier

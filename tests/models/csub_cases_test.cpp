@@ -179,6 +179,92 @@ TEST_F(CsubCases, DelayInterbedUnderNewtonMatchesPicard) {
   for (std::size_t i = 0; i < picard.size(); ++i) EXPECT_TRUE(test::near(picard[i], newton[i], 1e-14, 1e-6)) << i;
 }
 
+// An overlying stress that changes with time, in the effective-stress formulation: the pumped
+// cell of 10 m below land surface, pumped at 0.05, under a load. Given through a time series,
+// the load must act as the same values given period by period: the STEPWISE series holds 0.5,
+// 1.2 and 2 over the three steps of 1, the LINEAR one averages 0.5, 1.5 and 2.5 over them. The
+// initial stresses take the series' value at the start of the run, so both series start at
+// the first period's value.
+class CsubLoad : public test::ModelCase {
+ protected:
+  // The case with one period of three steps when `series` holds a TS6 file's records, else
+  // with three periods of one step whose PERIOD rows give `loads`.
+  void make_case(const std::string& series, const std::vector<double>& loads) {
+    copy_case("csub_pumped");
+    edit("cell.dis", "  TOP\n    CONSTANT  10.0\n  BOTM\n    CONSTANT  0.0\n",
+         "  TOP\n    CONSTANT  0.0\n  BOTM\n    CONSTANT  -10.0\n");
+    edit("cell.ic", "CONSTANT  100.0", "CONSTANT  -5.0");
+    edit("cell.csub", "  HEAD_BASED\n", "");
+    edit("cell.wel", "-0.5", "-0.05");
+    edit("cell.csub", "  NINTERBEDS  0\n", "  NINTERBEDS  0\n  MAXSIG0  1\n");
+    std::string csub = read_text("cell.csub");
+    if (!series.empty()) {
+      edit("cell.csub", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  TS6  FILEIN  cell.ts\n");
+      dir.write("cell.ts", series);
+      csub = read_text("cell.csub") + "\nBEGIN PERIOD 1\n  1 1 1  load\nEND PERIOD\n";
+    } else {
+      for (std::size_t k = 0; k < loads.size(); ++k) {
+        csub += "\nBEGIN PERIOD " + std::to_string(k + 1) + "\n  1 1 1  " + std::to_string(loads[k]) + "\nEND PERIOD\n";
+      }
+      dir.write("sim.tdis",
+                "BEGIN DIMENSIONS\n  NPER  3\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  1.0  1  1.0\n  1.0  1  1.0\n"
+                "  1.0  1  1.0\nEND PERIODDATA\n");
+    }
+    dir.write("cell.csub", csub);
+  }
+  struct Result {
+    std::vector<double> heads, cg;
+  };
+  Result solve() {
+    const test::RunResult r = run();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    Result out;
+    for (const auto& h : read_heads("cell.hds")) out.heads.push_back(h.values.at(0));
+    for (const auto& s : read_budget("cell.cbc")) {
+      EXPECT_LT(s.relative_discrepancy(), 1e-7) << s.kper << " " << s.kstp;
+      const auto* cg = s.find("CSUB-CGELASTIC");
+      out.cg.push_back(cg ? cg->flows.at(0) : 1e30);
+    }
+    return out;
+  }
+};
+
+struct LoadSeries {
+  const char* name;
+  const char* records;
+  std::vector<double> loads;
+};
+
+TEST_F(CsubLoad, TimeSeriesLoadActsAsTheEquivalentPeriodValues) {
+  const LoadSeries cases[] = {
+      {"stepwise", "  0.0  0.5\n  1.0  1.2\n  2.0  2.0\n  3.0  2.0\n", {0.5, 1.2, 2.0}},
+      {"linear", "  0.0  0.5\n  1.0  0.5\n  2.0  2.5\n  3.0  2.5\n", {0.5, 1.5, 2.5}},
+  };
+  make_case("", {0.0, 0.0, 0.0});
+  const Result unloaded = solve();
+  for (const LoadSeries& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string method = std::string(c.name) == "stepwise" ? "STEPWISE" : "LINEAR";
+    make_case("BEGIN ATTRIBUTES\n  NAMES  load\n  METHOD  " + method + "\nEND ATTRIBUTES\n\nBEGIN TIMESERIES\n" +
+                  c.records + "END TIMESERIES\n",
+              {});
+    const Result series = solve();
+    make_case("", c.loads);
+    const Result periods = solve();
+    ASSERT_EQ(series.heads.size(), 3u);
+    ASSERT_EQ(periods.heads.size(), 3u);
+    ASSERT_EQ(series.cg.size(), 3u);
+    ASSERT_EQ(periods.cg.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_TRUE(test::near(periods.heads[i], series.heads[i], 1e-10, 1e-12)) << "step " << i + 1;
+      EXPECT_TRUE(test::near(periods.cg[i], series.cg[i], 1e-10, 1e-10)) << "step " << i + 1;
+    }
+    // The first step's load is part of the initial stresses; each later rise of the load
+    // compacts the skeleton and raises the head above that of the unloaded cell.
+    for (std::size_t i = 1; i < 3; ++i) EXPECT_GT(periods.heads[i] - unloaded.heads[i], 0.1) << i + 1;
+  }
+}
+
 // The coarse-grained compaction of the pumped cell, 5 m of fall per step times Ss b = 1e-3,
 // goes to its file in the head-save step only, and the strain CSV of the end lists the cell
 // although no cell reached 1 percent.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/model_run.hpp"
@@ -264,6 +266,88 @@ TEST_F(CsubLoad, TimeSeriesLoadActsAsTheEquivalentPeriodValues) {
     for (std::size_t i = 1; i < 3; ++i) EXPECT_GT(periods.heads[i] - unloaded.heads[i], 0.1) << i + 1;
   }
 }
+
+// One confined cell 10 m below land surface in the effective-stress formulation, its head
+// raised by an injection of 2 a day. The storage of each outer iteration follows that
+// iteration's effective stress; the first step would take away most of the cell's effective
+// stress, so the first iterate overshoots it to below 0 and the iterations swing apart. The
+// run says so and names the settings that avoid it; each of them lets the run converge. (The
+// inner closure is 1e-6 here: 1e-10 is beyond what the linear solver reaches for the short
+// steps.) A failure that is not this one gets no such warning.
+struct RisingHeadCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> edits;
+  int status;
+  bool warned;
+};
+
+void PrintTo(const RisingHeadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CsubRisingHead : public test::ModelCase, public ::testing::WithParamInterface<RisingHeadCase> {};
+
+std::string collapse_blanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+TEST_P(CsubRisingHead, OvershootIsNamedWithTheSettingsThatAvoidIt) {
+  const RisingHeadCase& c = GetParam();
+  copy_case("csub_pumped");
+  edit("cell.dis", "  TOP\n    CONSTANT  10.0\n  BOTM\n    CONSTANT  0.0\n",
+       "  TOP\n    CONSTANT  0.0\n  BOTM\n    CONSTANT  -10.0\n");
+  edit("cell.ic", "CONSTANT  100.0", "CONSTANT  -5.0");
+  edit("cell.csub", "  HEAD_BASED\n", "");
+  edit("cell.wel", "-0.5", "2.0");
+  edit("sim.ims", "INNER_RCLOSE   1.0e-10", "INNER_RCLOSE   1.0e-6");
+  for (const auto& [file, change] : c.edits) edit(file, change.first, change.second);
+  const test::RunResult r = run();
+  EXPECT_EQ(r.status, c.status) << r.listing;
+  const std::string warning =
+      "The effective stress in cell (1,1,1) fell to 0 or below during the outer iterations of time step 1 of "
+      "stress period 1, which did not converge. In the effective-stress formulation the storage of each outer "
+      "iteration follows that iteration's effective stress, so a time step that takes away much of a cell's "
+      "effective stress makes the iterations overshoot: shorten the time steps (NSTP and TSMULT in TDIS6, or "
+      "ATS6), or give EFFECTIVE_STRESS_LAG or HEAD_BASED in the CSUB6 OPTIONS, or UNDER_RELAXATION in IMS6.";
+  const std::string listing = collapse_blanks(r.listing);
+  EXPECT_EQ(listing.find(warning) != std::string::npos, c.warned) << r.listing;
+  const auto at = listing.find("WARNING REPORT:");
+  if (c.warned) {
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(listing.find("The effective stress in cell", listing.find(warning) + 1), std::string::npos)
+        << "warned once";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsubRisingHead,
+    ::testing::Values(
+        RisingHeadCase{"as_given", {}, 1, true},
+        RisingHeadCase{"thirty_steps", {{"sim.tdis", {"3.0  3  1.0", "3.0  30  1.0"}}}, 0, false},
+        RisingHeadCase{"head_based", {{"cell.csub", {"  SAVE_FLOWS\n", "  SAVE_FLOWS\n  HEAD_BASED\n"}}}, 0, false},
+        RisingHeadCase{"lagged_thirty_steps",
+                       {{"cell.csub", {"  SAVE_FLOWS\n", "  SAVE_FLOWS\n  EFFECTIVE_STRESS_LAG\n"}},
+                        {"sim.tdis", {"3.0  3  1.0", "3.0  30  1.0"}}},
+                       0,
+                       false},
+        RisingHeadCase{"under_relaxed",
+                       {{"sim.ims",
+                         {"  OUTER_MAXIMUM  50\n",
+                          "  OUTER_MAXIMUM  50\n  UNDER_RELAXATION  DBD\n  UNDER_RELAXATION_THETA  0.7\n"}}},
+                       0,
+                       false},
+        // One outer iteration is too few for a small injection that overshoots nothing.
+        RisingHeadCase{"other_failure",
+                       {{"cell.wel", {"2.0", "0.05"}}, {"sim.ims", {"OUTER_MAXIMUM  50", "OUTER_MAXIMUM  1"}}},
+                       1,
+                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The coarse-grained compaction of the pumped cell, 5 m of fall per step times Ss b = 1e-3,
 // goes to its file in the head-save step only, and the strain CSV of the end lists the cell

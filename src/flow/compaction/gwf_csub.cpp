@@ -218,6 +218,7 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 // ---- advance ------------------------------------------------------------------------------
 
 void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
+  overshoot_cell = 0;
   if (obs) obs->obs_ad();
   const int kper = npkg_kper(), nper = npkg_nper();
   if (*ninterbeds > 0 && kper > 1 && kper < nper && *iss != 0) {

@@ -251,8 +251,15 @@ class GwfCsubType : public NumericalPackageType {
   // A repeated time step starts again from the state its first attempt started from.
   void save_step_start();
   void restore_step_start();
+  // The effective-stress formulation's storage factor is 1 / ((1 + e) s) with s the effective
+  // stress at the centre of the saturated part of the cell: notes the first cell of this
+  // attempt whose s is not positive at the head h, and warns when the step then fails.
+  void note_storage_stress(int n, double h);
+  void warn_storage_stress_overshoot();
 
   bool pakcsv_started = false;
+  int overshoot_cell = 0;         // first cell of this attempt with a storage stress <= 0
+  bool overshoot_warned = false;  // the warning is stored once a run
   struct StepStart {
     std::vector<double> cg_tcomp, pcs, tcomp, tcompi, tcompe, dbpcs, dbtcomp;
   } step_start;

@@ -450,6 +450,10 @@ TEST_F(CsubCases, NegativeEffectiveStressStopsAfterTheStepOutput) {
   const std::string sim = read_text("qvsim.lst");
   EXPECT_NE(sim.find("Small to negative effective stress"), std::string::npos);
   EXPECT_NE(sim.find("ERROR OCCURRED WHILE READING FILE 'column.csub'"), std::string::npos);
+  // The step does not converge either, but its stresses stay negative: the input is at fault,
+  // not the iterations, and the warning about their overshoot is not given.
+  EXPECT_NE(sim.find("Solution 1 did not converge for stress period 2 and time step 1"), std::string::npos);
+  EXPECT_EQ(sim.find("fell to 0 or below"), std::string::npos);
   const std::string listing = read_text("column.lst");
   EXPECT_NE(listing.find("HEAD WILL BE SAVED ON UNIT"), std::string::npos);
   EXPECT_NE(listing.find("VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   2"),

@@ -571,9 +571,14 @@ void GwfCsubType::note_storage_stress(int n, double h) {
 // iterate, which still has the small storage of the larger stress, overshoots to a stress of 0
 // or below, the next one comes back with a negative storage, and the iterations swing apart
 // instead of settling. That is the formulation, not a fault of the input's values; the
-// warning names the settings that avoid it.
+// warning names the settings that avoid it. Where the step ends with a stress that is still
+// too small, the stress check that follows reports the input itself, and the warning would
+// point at the wrong remedy.
 void GwfCsubType::warn_storage_stress_overshoot() {
   if (overshoot_warned || overshoot_cell == 0 || simctl().last_step_failed == 0) return;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (ibound(n) > 0 && cg_es(n) < 1.0e-6) return;
+  }
   overshoot_warned = true;
   sim_store_warning("The effective stress in cell " + cellid_text(overshoot_cell) +
                     " fell to 0 or below during the outer iterations of time step " + itoa(npkg_kstp()) +

@@ -78,5 +78,43 @@ TEST_F(MawDensity, ConnectionFlowsFollowTheVariableDensityForm) {
   }
 }
 
+// The well drawn below the bottom of its upper screen, with the flow correction: the upper
+// connection's flow is limited to C (hc - b) at the screen bottom b, and of that correction
+// C (hw - b) the density scales by the cell water's relative density, which is the saline one
+// here (the layers swapped); the lower connection keeps the whole variable-density form.
+TEST_F(MawDensity, CorrectedFlowBelowTheScreenTakesTheCellDensity) {
+  copy_case("maw_density");
+  edit("tran.ic", "    CONSTANT  0.0\n    CONSTANT  35.0\n", "    CONSTANT  35.0\n    CONSTANT  0.0\n");
+  edit("flow.maw", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  FLOW_CORRECTION\n");
+  edit("flow.maw", "RATE  -3.0", "RATE  -60.0");
+  edit("flow.ims", "INNER_RCLOSE   1.0e-11", "INNER_RCLOSE   1.0e-9");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto cells = read_heads("flow.hds");
+  ASSERT_EQ(cells.size(), 2u);
+  const auto well = read_heads("flow.maw.hds");
+  ASSERT_EQ(well.size(), 1u);
+  const double hw = well[0].values.at(0);
+  const double cond = 5.0, rw = 1.01, b = 10.0;
+  const double h1 = cells[0].values.at(1), h2 = cells[1].values.at(1), r1 = 1.0245, r2 = 1.0;
+  ASSERT_LT(hw, b);
+  ASSERT_GT(h1, b);
+  const double want1 = cond * (h1 - hw) + r1 * cond * (hw - b);
+  const double want2 =
+      cond * (h2 - hw) + cond * (0.5 * (rw + r2) - 1.0) * (h2 - hw) + cond * (r2 - rw) * (0.5 * (hw + h2) - 5.0);
+  // Without the density the upper connection would give C (h1 - b).
+  EXPECT_GT(std::fabs(want1 - cond * (h1 - b)), 0.1);
+  const auto wells = read_budget("flow.maw.cbc");
+  ASSERT_EQ(wells.size(), 1u);
+  test::expect_budget_closes(wells, "maw_density_corrected", 1e-10);
+  const test::BudgetTerm* gwf = wells[0].find("GWF");
+  ASSERT_NE(gwf, nullptr);
+  ASSERT_EQ(gwf->flows.size(), 2u);
+  EXPECT_TRUE(test::near(want1, gwf->flows[0], 1e-10, 1e-9));
+  EXPECT_TRUE(test::near(want2, gwf->flows[1], 1e-10, 1e-9));
+  EXPECT_TRUE(test::near(60.0, want1 + want2, 1e-10, 1e-9));
+  test::expect_budget_closes(read_budget("flow.cbc"), "maw_density_corrected_model", 1e-10);
+}
+
 }  // namespace
 }  // namespace qv

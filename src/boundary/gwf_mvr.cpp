@@ -254,6 +254,7 @@ void GwfMvrType::mvr_cc(int, int kiter, int, int& icnvgmod, std::string& cpak, i
 
 void GwfMvrType::mvr_bd() {
   mvr_fill_budobj();
+  mvr_accumulate_budget();
 }
 
 void GwfMvrType::mvr_setup_budobj() {
@@ -314,7 +315,9 @@ void GwfMvrType::mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output) {
   }
 }
 
-void GwfMvrType::mvr_ot_bdsummary() {
+// The budget table's rows of the step. Called in every step, printed or not, so that the
+// CUMULATIVE column adds every step's volume, as the model budget does.
+void GwfMvrType::mvr_accumulate_budget() {
   const int np = *maxpackages;
   budget.budget_reset();
   for (int i = 1; i <= np; ++i) {
@@ -328,6 +331,9 @@ void GwfMvrType::mvr_ot_bdsummary() {
     const std::string& label = *iexgmvr == 1 ? path : package_names[static_cast<std::size_t>(i - 1)];
     budget.budget_add_single(ratin, ratout, npkg_delt(), label);
   }
+}
+
+void GwfMvrType::mvr_ot_bdsummary() {
   budget.budget_ot(npkg_kstp(), npkg_kper(), *iout);
 }
 

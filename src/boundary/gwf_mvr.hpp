@@ -59,10 +59,13 @@ class GwfMvrType : public NumericalPackageType {
   virtual void mvr_ad();
   virtual void mvr_fc();
   virtual void mvr_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
+  // The budget object and the budget table's rows of the step (every step).
   virtual void mvr_bd();
+  void mvr_accumulate_budget();
   virtual void mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output);
   virtual void mvr_ot_save_flows(int icbcfl, int ibudfl);
   virtual void mvr_ot_print_flows(int icbcfl, int ibudfl);
+  // Prints the budget table that mvr_bd filled.
   virtual void mvr_ot_bdsummary();
   virtual void mvr_da();
   virtual void mvr_read_options();

@@ -234,6 +234,7 @@ void GwtMvtType::mvt_cc(int kiter, int, int& icnvgmod, std::string& cpak, double
 
 void GwtMvtType::mvt_bd(const Array1<double>& cnew) {
   mvt_fill_budobj(cnew);
+  mvt_accumulate_budget();
 }
 
 void GwtMvtType::mvt_fill_budobj(const Array1<double>& cnew) {
@@ -296,8 +297,9 @@ void GwtMvtType::mvt_fill_outputtab() {
   }
 }
 
-void GwtMvtType::mvt_ot_bdsummary() {
-  // A flow mover without packages has no rows, and no table is printed.
+// The summary's rows of the step. Called in every step, printed or not, so that the
+// CUMULATIVE column adds every step's mass, as the model budget does.
+void GwtMvtType::mvt_accumulate_budget() {
   if (!budobj || *maxpackages == 0) return;
   budget.budget_reset();
   for (const std::string& name : paknames) {
@@ -313,6 +315,11 @@ void GwtMvtType::mvt_ot_bdsummary() {
     }
     budget.budget_add_single(ratin, ratout, npkg_delt(), name);
   }
+}
+
+void GwtMvtType::mvt_ot_bdsummary() {
+  // A flow mover without packages has no rows, and no table is printed.
+  if (!budobj || *maxpackages == 0) return;
   budget.budget_ot(npkg_kstp(), npkg_kper(), *iout);
 }
 

@@ -54,9 +54,12 @@ class GwtMvtType : public NumericalPackageType {
   virtual void mvt_fc(const Array1<double>& cnew);
   // With a flow mover no step converges in its first outer iteration.
   virtual void mvt_cc(int kiter, int iend, int& icnvgmod, std::string& cpak, double& dpak);
+  // The budget object and the summary's rows of the step (every step).
   virtual void mvt_bd(const Array1<double>& cnew);
+  void mvt_accumulate_budget();
   virtual void mvt_ot_saveflow(int icbcfl, int ibudfl);
   virtual void mvt_ot_printflow(int icbcfl, int ibudfl);
+  // Prints the summary that mvt_bd filled.
   virtual void mvt_ot_bdsummary();
   virtual void mvt_da();
   virtual void mvt_read_options();

@@ -1,5 +1,7 @@
 #include "output/budget_object.hpp"
 
+#include <algorithm>
+
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/strings.hpp"
@@ -55,7 +57,6 @@ void BudgetObjectType::budobj_flowtable_df(int iout, std::optional<std::string_v
     flow_term_index.push_back(i);
     if (with_cellid && text == trim(*cellidstr)) cellid_term = flow_term_count;
   }
-  resume_positions.assign(static_cast<std::size_t>(flow_term_count), 1);
   table_cr(flow_table, object_name, rtrim(object_name) + " PACKAGE - SUMMARY OF FLOWS FOR EACH CONTROL VOLUME");
   flow_table->table_df(cv_count, ncol, iout, true);
   flow_table->table_initialize_column("NUMBER", 10, 1);
@@ -93,9 +94,23 @@ void BudgetObjectType::budobj_write_budtable(int kstp, int kper, int iout) {
 void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kper,
                                               std::span<const std::string> cellids) {
   if (!flow_table) return;
-  std::fill(resume_positions.begin(), resume_positions.end(), 1);
+  // The entries of each shown term by control volume, in entry order. A term's entries need not
+  // come by increasing first id (the two entries of an outlet between lakes are (in, out) then
+  // (out, in)), so every entry is placed by its own first id.
+  const auto ncv = static_cast<std::size_t>(std::max(cv_count, 0));
+  row_entries.resize(static_cast<std::size_t>(flow_term_count));
+  for (int j = 1; j <= flow_term_count; ++j) {
+    const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(j - 1)] - 1)];
+    auto& rows = row_entries[static_cast<std::size_t>(j - 1)];
+    rows.assign(ncv, {});
+    for (int i = 1; i <= t.entry_count; ++i) {
+      const int id1 = t.budterm_get_id1(i);
+      if (id1 >= 1 && id1 <= cv_count) rows[static_cast<std::size_t>(id1 - 1)].push_back(i);
+    }
+  }
   flow_table->table_set_kstpkper(kstp, kper);
   for (int c = 1; c <= cv_count; ++c) {
+    const auto row = static_cast<std::size_t>(c - 1);
     flow_table->table_add_term_int(c);
     if (with_cellid) {
       std::string cellid = "NONE";
@@ -104,8 +119,8 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
       } else if (cellid_term > 0) {
         const BudgetTermType& t =
             terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(cellid_term - 1)] - 1)];
-        const int pos = resume_positions[static_cast<std::size_t>(cellid_term - 1)];
-        const int k = pos <= t.entry_count ? t.budterm_get_id2(pos) : 0;
+        const auto& mine = row_entries[static_cast<std::size_t>(cellid_term - 1)][row];
+        const int k = mine.empty() ? 0 : t.budterm_get_id2(mine.front());
         if (k >= 1 && dis) dis->noder_to_string(k, cellid);
       }
       flow_table->table_add_term_str(cellid);
@@ -113,19 +128,13 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
     double qin = 0.0, qout = 0.0;
     for (int j = 1; j <= flow_term_count; ++j) {
       const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(j - 1)] - 1)];
-      int& resume = resume_positions[static_cast<std::size_t>(j - 1)];
       double inflow = 0.0, outflow = 0.0, net = 0.0;
-      int i = resume;
-      for (; i <= t.entry_count; ++i) {
-        const int id1 = t.budterm_get_id1(i);
-        if (t.id1_sorted && id1 > c) break;
-        if (id1 != c) continue;
+      for (const int i : row_entries[static_cast<std::size_t>(j - 1)][row]) {
         const double q = t.budterm_get_flow(i);
         (q < 0.0 ? outflow : inflow) += q;
         net += q;
         (q < 0.0 ? qout : qin) += q;
       }
-      if (t.id1_sorted) resume = i;
       if (is_flowja(t)) {
         flow_table->table_add_term_real(inflow);
         flow_table->table_add_term_real(outflow);
@@ -154,7 +163,7 @@ void BudgetObjectType::budobj_read_flows(DisBaseType* dis, int ibinun) {
 void BudgetObjectType::budobj_da() {
   for (auto& t : terms) t.budterm_da();
   terms.clear();
-  resume_positions.clear();
+  row_entries.clear();
   flow_term_index.clear();
   table_release(flow_table);
   if (file_reader) file_reader.reset();

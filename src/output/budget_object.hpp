@@ -33,8 +33,9 @@ class BudgetObjectType {
   bool with_cellid = false;
   int cellid_term = 0;  // position among the shown terms of the term giving CELLID (0: none)
   int flow_term_count = 0;
-  std::vector<int> resume_positions;  // per shown term, where the next control volume's walk starts
-  std::vector<int> flow_term_index;   // per shown term, its index in terms
+  // Per shown term and control volume, the term's entries of that control volume (flow table).
+  std::vector<std::vector<std::vector<int>>> row_entries;
+  std::vector<int> flow_term_index;  // per shown term, its index in terms
   std::unique_ptr<TableType> flow_table;
   std::unique_ptr<BudgetFileReaderType> file_reader;
 

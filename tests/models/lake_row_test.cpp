@@ -2,6 +2,7 @@
 // a weir out), the aquifer receives the leakage, recharge skips the cell under the lake, and the
 // lake's budget file, stage file, convergence file and observations report the same values.
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,36 @@ class LakeRow : public test::ModelCase {
       line = line.substr(p + 1);
     }
     return out;
+  }
+  // The rows of the last per-lake flow table of the listing, as numbers (NUMBER first, then the
+  // columns of the heading in `heading`).
+  std::vector<std::vector<double>> flow_table(const std::string& lst, std::string* heading = nullptr) {
+    const auto lines = test::split_lines(lst);
+    std::vector<std::vector<double>> rows;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find("SUMMARY OF FLOWS FOR EACH CONTROL VOLUME") == std::string::npos) continue;
+      rows.clear();
+      if (heading && i + 3 < lines.size()) *heading = lines[i + 3];
+      for (std::size_t k = i + 5; k < lines.size() && lines[k].find("-----") == std::string::npos; ++k) {
+        std::istringstream words(lines[k]);
+        std::vector<double> row;
+        for (double v; words >> v;) row.push_back(v);
+        rows.push_back(row);
+      }
+    }
+    return rows;
+  }
+  // Two lakes side by side over cells 3 and 4; lake 2 spills over its weir at 10.7 into lake 1,
+  // whose weir at 10.5 leaves the package.
+  void two_lake_chain() {
+    copy_case("lake_row");
+    edit("row.lak", "NLAKES    1\n  NOUTLETS  1", "NLAKES    2\n  NOUTLETS  2");
+    edit("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  2  10.8  1  upper\n");
+    edit("row.lak", "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n",
+         "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n  2  1  1 1 4  VERTICAL  0.01  0.0 0.0 0.0 0.0\n");
+    edit("row.lak", "  1  1  0  WEIR  10.5  2.0  0.0  0.0\n",
+         "  1  2  1  WEIR  10.7  2.0  0.0  0.0\n  2  1  0  WEIR  10.5  2.0  0.0  0.0\n");
+    edit("row.lak", "  1  RAINFALL  0.01\n", "  1  RAINFALL  0.01\n  2  RAINFALL  0.03\n");
   }
 };
 
@@ -217,6 +248,44 @@ TEST_F(LakeRow, TransientLakeWithRainfallClosesItsBudgetEveryStep) {
   EXPECT_TRUE(spilled);
   expect_budget_file_closes("row.lak.cbc");
   expect_budget_file_closes("row.cbc");
+}
+
+// The per-lake flow table of a chain whose upper lake is the higher-numbered one: lake 1 shows
+// the inflow from lake 2's weir (the second entry of the outlet's pair in the face-flow term),
+// and every row closes as the lake budget file does.
+TEST_F(LakeRow, FlowTableOfATwoLakeChainClosesPerLake) {
+  two_lake_chain();
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  expect_budget_file_closes("row.lak.cbc");
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 1u);
+  const test::BudgetTerm* ja = lb[0].find("FLOW-JA-FACE");
+  ASSERT_NE(ja, nullptr);
+  ASSERT_EQ(ja->flows.size(), 2u);
+  const double spill = -ja->flows[0];  // lake 2's loss over its weir
+  ASSERT_GT(spill, 1.0);
+  std::string heading;
+  const auto rows = flow_table(read_text("row.lst"), &heading);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(heading.find("INFLOW      OUTFLOW        GWF"), std::string::npos) << heading;
+  for (std::size_t n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n + 1);
+    ASSERT_EQ(rows[n].size(), 14u);
+    EXPECT_EQ(rows[n][0], static_cast<double>(n + 1));
+    // Every flow column adds to the table's IN - OUT, which is nought to its five figures.
+    double sum = 0.0, gross = 0.0;
+    for (std::size_t k = 1; k <= 11; ++k) {
+      sum += rows[n][k];
+      gross += std::fabs(rows[n][k]);
+    }
+    EXPECT_NEAR(sum, rows[n][12], 1e-4 * gross);
+    EXPECT_NEAR(rows[n][12], 0.0, 1e-6 * gross);
+  }
+  EXPECT_TRUE(test::near(spill, rows[0][1], 0.0, 1e-4));   // lake 1's INFLOW
+  EXPECT_TRUE(test::near(-spill, rows[1][2], 0.0, 1e-4));  // lake 2's OUTFLOW
+  EXPECT_EQ(rows[0][2], 0.0);
+  EXPECT_EQ(rows[1][1], 0.0);
 }
 
 }  // namespace

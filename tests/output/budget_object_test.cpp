@@ -133,10 +133,41 @@ TEST_F(BudgetObjectTest, SortedWalkStopsAtTheNextControlVolume) {
   t.budterm_reset(4);
   for (int id : {1, 1, 2, 2}) t.budterm_update_term(id, id, 1.5);
   b->budobj_write_flowtable(grid.get(), 1, 1);
-  EXPECT_EQ(b->resume_positions, std::vector<int>{5});
+  EXPECT_EQ(b->row_entries, (std::vector<std::vector<std::vector<int>>>{{{1, 2}, {3, 4}, {}}}));
   const auto l = listing();
   EXPECT_EQ(l.at(l.size() - 6).substr(0, 26), "     1       3.0000       ");
   EXPECT_EQ(l.at(l.size() - 4).substr(0, 26), "     3       0.0000       ");
+}
+
+// Outlets between control volumes give (in, out) then (out, in) pairs in outlet order: an outlet
+// from 3 to 1 and one from 1 to 2 list 3, 1, 1, 2. Every entry lands on its own row, whatever the
+// term's order flag says, and each row closes.
+TEST_F(BudgetObjectTest, EntriesOutOfFirstIdOrderAreAllShown) {
+  for (const bool ordered : {true, false}) {
+    SCOPED_TRACE(ordered);
+    auto b = budobj_cr("LAK-1");
+    b->budobj_df(3, 2, 0, 0);
+    b->terms[0].budterm_initialize("    FLOW-JA-FACE", "LAK-1", "LAK-1", "LAK-1", "LAK-1", 4, false, false, 0, {},
+                                   ordered);
+    b->terms[1].budterm_initialize("        EXTERNAL", "LAK-1", "LAK-1", "LAK-1", "LAK-1", 3, false, false, 0);
+    b->budobj_flowtable_df(LST);
+    auto& f = b->terms[0];
+    f.budterm_reset(4);
+    f.budterm_update_term(3, 1, -5.0);
+    f.budterm_update_term(1, 3, 5.0);
+    f.budterm_update_term(1, 2, -5.0);
+    f.budterm_update_term(2, 1, 5.0);
+    auto& e = b->terms[1];
+    e.budterm_reset(3);
+    for (const auto& [n, q] : {std::pair{1, 0.0}, {2, -5.0}, {3, 5.0}}) e.budterm_update_term(n, n, q);
+    b->budobj_write_flowtable(grid.get(), 1, 1);
+    const auto l = listing();
+    ASSERT_GE(l.size(), 6u);
+    const std::vector<std::string> rows = {l.at(l.size() - 6), l.at(l.size() - 5), l.at(l.size() - 4)};
+    EXPECT_EQ(rows[0], "     1       5.0000      -5.0000       0.0000       0.0000       0.0000     ");
+    EXPECT_EQ(rows[1], "     2       5.0000       0.0000      -5.0000       0.0000       0.0000     ");
+    EXPECT_EQ(rows[2], "     3       0.0000      -5.0000       5.0000       0.0000       0.0000     ");
+  }
 }
 
 TEST_F(BudgetObjectTest, SavedTermsAreReadBackByAnObjectBuiltFromTheFile) {

@@ -288,5 +288,79 @@ TEST_F(LakeRow, FlowTableOfATwoLakeChainClosesPerLake) {
   EXPECT_EQ(rows[1][1], 0.0);
 }
 
+// Lake 2 of the chain spills into lake 1 over one weir and through the mover over another; in
+// period 2 it is INACTIVE. From then on it passes no water: its outlets, its lakebed and its
+// rainfall are 0 in the lake budget file, the model budget, the mover budget, the flow table
+// and lake 1's observations, and every budget closes. Observations of the inactive lake itself
+// report the no-value 3e30.
+TEST_F(LakeRow, InactiveLakePassesNoWater) {
+  two_lake_chain();
+  edit("row.lak", "NOUTLETS  2", "NOUTLETS  3");
+  edit("row.lak", "  OBS6", "  MOVER\n  OBS6");
+  edit("row.lak", "  2  1  0  WEIR  10.5  2.0  0.0  0.0\n",
+       "  2  1  0  WEIR  10.5  2.0  0.0  0.0\n  3  2  0  WEIR  10.75  1.0  0.0  0.0\n");
+  dir.write("row.lak", read_text("row.lak") + "\nBEGIN PERIOD 2\n  2  STATUS  INACTIVE\nEND PERIOD\n");
+  edit("row.nam", "  LAK6  row.lak  lake\n", "  LAK6  row.lak  lake\n  MVR6  row.mvr\n");
+  dir.write("row.mvr",
+            "BEGIN OPTIONS\n  BUDGET  FILEOUT  row.mvr.cbc\nEND OPTIONS\n"
+            "BEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 1\nEND DIMENSIONS\nBEGIN PACKAGES\n  LAKE\nEND PACKAGES\n"
+            "BEGIN PERIOD 1\n  LAKE 3 LAKE 1 FACTOR 1.0\nEND PERIOD\n");
+  dir.write("sim.tdis",
+            "BEGIN DIMENSIONS\n  NPER  2\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  1.0  1  1.0\n  1.0  1  1.0\n"
+            "END PERIODDATA\n");
+  edit("row.lak.obs", "END CONTINUOUS",
+       "  inflow1  outlet-inflow  1\n  from1  from-mvr  1\n  to3  to-mvr  3\n  leak2  lak  2 1\n"
+       "  stage2  stage  2\nEND CONTINUOUS");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  expect_budget_file_closes("row.lak.cbc");
+  expect_budget_file_closes("row.cbc");
+
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 2u);
+  // Period 1: lake 2 gives water over both its weirs.
+  ASSERT_NE(lb[0].find("FLOW-JA-FACE"), nullptr);
+  EXPECT_LT(lb[0].find("FLOW-JA-FACE")->flows.at(0), -1.0);
+  EXPECT_GT(lb[0].find("FROM-MVR")->flows.at(0), 1.0);
+  // Period 2: every entry of lake 2, and lake 1's inflows from it, are 0.
+  for (const test::BudgetTerm& t : lb[1].terms) {
+    SCOPED_TRACE(t.text);
+    ASSERT_EQ(t.flows.size(), t.nodes.size());
+    for (std::size_t i = 0; i < t.flows.size(); ++i) {
+      if (t.text == "FLOW-JA-FACE" || t.text == "FROM-MVR" || t.nodes[i] == 2) {
+        EXPECT_EQ(t.flows[i], 0.0) << i;
+      }
+    }
+  }
+  const auto model = read_budget("row.cbc");
+  ASSERT_EQ(model.size(), 2u);
+  const test::BudgetTerm* lak = model[1].find("LAK");
+  ASSERT_NE(lak, nullptr);
+  ASSERT_EQ(lak->nodes, (std::vector<int>{3, 4}));
+  EXPECT_EQ(lak->flows[1], 0.0);
+  const auto mover = read_budget("row.mvr.cbc");
+  ASSERT_EQ(mover.size(), 2u);
+  double moved = 0.0;
+  for (const auto& t : mover[1].terms) {
+    for (double q : t.flows) moved += std::fabs(q);
+  }
+  EXPECT_EQ(moved, 0.0);
+
+  // Observations of period 2: lake 1's inflows from lake 2 are 0; lake 2's own have no value.
+  const auto obs = csv_last("row.lak.obs.csv");
+  ASSERT_EQ(obs.size(), 9u);
+  EXPECT_EQ(std::stod(obs[4]), 0.0);  // outlet-inflow of lake 1
+  EXPECT_EQ(std::stod(obs[5]), 0.0);  // from-mvr of lake 1
+  for (std::size_t k : {6u, 7u, 8u}) EXPECT_EQ(std::stod(obs[k]), 3.0e30) << k;
+
+  // The flow table: lake 2's row is all 0 and lake 1's closes.
+  const auto rows = flow_table(read_text("row.lst"));
+  ASSERT_EQ(rows.size(), 2u);
+  for (std::size_t k = 1; k < rows[1].size(); ++k) EXPECT_EQ(rows[1][k], 0.0) << k;
+  double gross = 0.0;
+  for (double v : rows[0]) gross += std::fabs(v);
+  EXPECT_NEAR(rows[0].at(rows[0].size() - 2), 0.0, 1e-6 * gross);
+}
+
 }  // namespace
 }  // namespace qv

@@ -52,9 +52,13 @@ void LakType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
     if (*imover == 1) lak_accumulate_chterm(n, mover_buffers->pakmvr_get_qfrommvr(n), chin, chout);
   }
   for (int n = 1; n <= *nlakes; ++n) {
-    if (iboundpak(n) == 0) continue;
     double chin = 0.0, chout = 0.0;
     for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      // An inactive lake exchanges nothing with the aquifer, as the model's budget shows.
+      if (iboundpak(n) == 0) {
+        qleak(j) = 0.0;
+        continue;
+      }
       qleak(j) = -simvals(j);
       lak_accumulate_chterm(n, qleak(j), chin, chout);
     }
@@ -143,8 +147,9 @@ void LakType::lak_fill_budobj() {
   };
   per_lake([this](int n) { return precip(n); });
   per_lake([this](int n) { return evap(n); });
-  per_lake([this](int n) { return runoff(n); });
-  per_lake([this](int n) { return inflow(n); });
+  // The given runoff and inflow of an inactive lake do not reach it.
+  per_lake([this](int n) { return iboundpak(n) != 0 ? runoff(n) : 0.0; });
+  per_lake([this](int n) { return iboundpak(n) != 0 ? inflow(n) : 0.0; });
   per_lake([this](int n) { return withr(n); });
   per_lake([this](int n) { return lak_get_external_outlet(n) + lak_get_external_mover(n); });
   {

@@ -269,16 +269,24 @@ void LakType::lak_solve(bool update) {
     for (int n = 1; n <= nl; ++n) {
       const double s = xnewpak(n);
       if (iter < 150) stageiter(n) = s;
-      precip(n) = lak_calc_rainfall(n, s);
-      flwiter(n) += precip(n);
-      precip1(n) = lak_calc_rainfall(n, s + dh_inc);
-      flwiter1(n) += precip1(n);
-      withr(n) = lak_calc_withdrawal(n, flwiter(n));
-      withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
-      evap(n) = lak_calc_evaporation(n, s, flwiter(n));
-      evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
-      surfout1(n) = lak_calc_outlet_outflow(n, s + dh_inc, flwiter1(n));
-      surfout(n) = lak_calc_outlet_outflow(n, s, flwiter(n));
+      if (iboundpak(n) == 0) {
+        // An inactive lake passes no water: no rainfall, evaporation or withdrawal, and its
+        // outlets give nothing to the lakes below or to the mover.
+        for (int k = 1; k <= *noutlets; ++k) {
+          if (lakein(k) == n) simoutrate(k) = 0.0;
+        }
+      } else {
+        precip(n) = lak_calc_rainfall(n, s);
+        flwiter(n) += precip(n);
+        precip1(n) = lak_calc_rainfall(n, s + dh_inc);
+        flwiter1(n) += precip1(n);
+        withr(n) = lak_calc_withdrawal(n, flwiter(n));
+        withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
+        evap(n) = lak_calc_evaporation(n, s, flwiter(n));
+        evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
+        surfout1(n) = lak_calc_outlet_outflow(n, s + dh_inc, flwiter1(n));
+        surfout(n) = lak_calc_outlet_outflow(n, s, flwiter(n));
+      }
       surfin(n) = lak_calc_outlet_inflow(n);
       // The water available in the next pass follows the inflow from upstream outlets.
       flwin(n) = flow_in(n);

@@ -1,6 +1,7 @@
 // End-to-end run of a lake: its stage closes its own balance (rainfall in, lakebed leakage and
 // a weir out), the aquifer receives the leakage, recharge skips the cell under the lake, and the
 // lake's budget file, stage file, convergence file and observations report the same values.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -360,6 +361,71 @@ TEST_F(LakeRow, InactiveLakePassesNoWater) {
   double gross = 0.0;
   for (double v : rows[0]) gross += std::fabs(v);
   EXPECT_NEAR(rows[0].at(rows[0].size() - 2), 0.0, 1e-6 * gross);
+}
+
+// A lake of 2000 over its bottom at 10 (10000 of area) drawn by a withdrawal of 500 a day: it is
+// empty after four days. From then on the stage stays at the bottom, the withdrawal takes only
+// what comes in (the rainfall), and the lake's budget closes in every step, the drying one too.
+TEST_F(LakeRow, DryLakeWithdrawsOnlyWhatItHas) {
+  struct Case {
+    const char* leakance;
+    double rainfall;  // per unit area
+  };
+  for (const Case& c : {Case{"0.0", 0.0}, Case{"0.0", 0.001}, Case{"0.001", 0.0}}) {
+    SCOPED_TRACE(std::string(c.leakance) + " " + std::to_string(c.rainfall));
+    copy_case("lake_row");
+    edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
+    dir.write("row.sto",
+              "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT  0\n  SS\n    CONSTANT  1.0e-4\n  SY\n    CONSTANT  0.1\n"
+              "END GRIDDATA\n\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+    dir.write("sim.tdis",
+              "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  7.0  7  1.0\nEND PERIODDATA\n");
+    edit("row.lak", "VERTICAL  0.01", std::string("VERTICAL  ") + c.leakance);
+    edit("row.lak", "  1  10.6  1  pond", "  1  10.2  1  pond");
+    edit("row.lak", "1  RAINFALL  0.01", "1  WITHDRAWAL  500.0\n  1  RAINFALL  " + std::to_string(c.rainfall));
+    const RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+    expect_budget_file_closes("row.lak.cbc");
+    const auto stages = read_heads("row.lak.stg");
+    const auto lb = read_budget("row.lak.cbc");
+    ASSERT_EQ(stages.size(), 7u);
+    ASSERT_EQ(lb.size(), 7u);
+    const double rain_rate = c.rainfall * 10000.0;
+    double volume = 2000.0;  // without leakage: what the step starts with
+    bool dry = false;
+    for (std::size_t k = 0; k < lb.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      const test::BudgetTerm* w = lb[k].find("WITHDRAWAL");
+      const test::BudgetTerm* sto = lb[k].find("STORAGE");
+      const test::BudgetTerm* rain = lb[k].find("RAINFALL");
+      ASSERT_TRUE(w && sto && rain);
+      EXPECT_NEAR(rain->flows.at(0), rain_rate, 1e-9);
+      double sum = 0.0;
+      for (const auto& t : lb[k].terms) {
+        for (double q : t.flows) sum += q;
+      }
+      EXPECT_NEAR(sum, 0.0, 1e-6);
+      if (c.leakance == std::string("0.0")) {
+        // A day's withdrawal is 500 or what the lake holds and receives, whichever is less.
+        const double taken = std::min(500.0, volume + rain_rate);
+        EXPECT_NEAR(w->flows.at(0), -taken, 1e-6);
+        volume += rain_rate - taken;
+        EXPECT_NEAR(sto->aux.at(0), volume, 1e-6);
+      }
+      // Once empty the lake stays at its bottom (marked -1e30 in the stage file), holding 0.
+      if (dry) {
+        EXPECT_EQ(stages[k].values.at(0), -1.0e30);
+      }
+      dry = stages[k].values.at(0) == -1.0e30;
+      if (dry) {
+        EXPECT_EQ(sto->aux.at(0), 0.0);
+        if (k > 0 && stages[k - 1].values.at(0) == -1.0e30) {
+          EXPECT_EQ(sto->flows.at(0), 0.0);
+        }
+      }
+    }
+    EXPECT_TRUE(dry);
+  }
 }
 
 }  // namespace

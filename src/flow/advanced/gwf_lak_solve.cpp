@@ -302,7 +302,14 @@ void LakType::lak_solve(bool update) {
           resid += (vold - lak_calc_volume(n, s)) / delt;
           resid_up += (vold - lak_calc_volume(n, s + dh_inc)) / delt;
         }
-        if (resid_up == resid) {
+        // The outflows took all the water available (the start volume and every inflow), each
+        // cut to what was left: only the empty lake closes its balance. Without this the
+        // secant steps and the bisection approach the bottom without reaching it, and the
+        // residual volume is withdrawn again in every later step while the stage stays.
+        const bool emptied = *iss != 1 && flwiter(n) <= 0.0;
+        if (emptied) {
+          dh = s - lakebot(n);
+        } else if (resid_up == resid) {
           const double sfv = lak_vol2stage(n, std::max(resid, 0.0));
           ncncvr(n) = 1;
           dh = s - sfv;
@@ -315,7 +322,7 @@ void LakType::lak_solve(bool update) {
         bool bisected = false;
         double residb = 0.0;
         // A zero step leaves the stage where its balance closes: nothing to bisect.
-        if (dh != 0.0 && (trial >= en2(n) || trial <= en1(n)) &&
+        if (!emptied && dh != 0.0 && (trial >= en2(n) || trial <= en1(n)) &&
             (std::abs(dh) > std::abs(dh0(n)) || trial - lakebot(n) < kTol)) {
           trial = 0.5 * (en1(n) + en2(n));
           residb = lak_calc_residual(n, trial);

@@ -428,5 +428,48 @@ TEST_F(LakeRow, DryLakeWithdrawsOnlyWhatItHas) {
   }
 }
 
+// PERIOD values given by time-series names: a sealed lake of 10000 area over its bottom at 10
+// gets an INFLOW rising linearly from 0 at day 0 to 400 at day 4 (each day's value the line's
+// average over the day, 50 + 100 k) and a WITHDRAWAL of 50 that steps to 150 at day 2. Its
+// stage is 10.2 plus what came in less what went out, over its area, at the end of every day.
+TEST_F(LakeRow, TimeSeriesValuesDriveTheLake) {
+  copy_case("lake_row");
+  edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
+  dir.write("row.sto",
+            "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT  0\n  SS\n    CONSTANT  1.0e-4\n  SY\n    CONSTANT  0.1\n"
+            "END GRIDDATA\n\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+  dir.write("sim.tdis",
+            "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  4.0  4  1.0\nEND PERIODDATA\n");
+  edit("row.lak", "VERTICAL  0.01", "VERTICAL  0.0");
+  edit("row.lak", "  1  10.6  1  pond", "  1  10.2  1  pond");
+  edit("row.lak", "  OBS6", "  TS6                  FILEIN   row.lak.ts\n  OBS6");
+  edit("row.lak", "1  RAINFALL  0.01", "1  INFLOW  feed\n  1  WITHDRAWAL  draw");
+  dir.write("row.lak.ts",
+            "BEGIN ATTRIBUTES\n  NAMES  feed  draw\n  METHODS  LINEAR  STEPWISE\nEND ATTRIBUTES\n"
+            "BEGIN TIMESERIES\n  0.0  0.0  50.0\n  2.0  200.0  150.0\n  4.0  400.0  150.0\nEND TIMESERIES\n");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  expect_budget_file_closes("row.lak.cbc");
+  const auto stages = read_heads("row.lak.stg");
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(stages.size(), 4u);
+  ASSERT_EQ(lb.size(), 4u);
+  double volume = 2000.0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    const double in = 50.0 + 100.0 * static_cast<double>(k);
+    const double out = k < 2 ? 50.0 : 150.0;
+    const test::BudgetTerm* inflow = lb[k].find("EXT-INFLOW");
+    const test::BudgetTerm* withdrawal = lb[k].find("WITHDRAWAL");
+    const test::BudgetTerm* sto = lb[k].find("STORAGE");
+    ASSERT_TRUE(inflow && withdrawal && sto);
+    EXPECT_TRUE(test::near(in, inflow->flows.at(0), 1e-12, 1e-12));
+    EXPECT_TRUE(test::near(-out, withdrawal->flows.at(0), 1e-12, 1e-12));
+    volume += in - out;
+    EXPECT_TRUE(test::near(volume, sto->aux.at(0), 1e-9, 1e-12));
+    EXPECT_TRUE(test::near(10.0 + volume / 10000.0, stages[k].values.at(0), 1e-12, 1e-12));
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -370,8 +370,11 @@ TEST_F(LakeRow, DryLakeWithdrawsOnlyWhatItHas) {
   struct Case {
     const char* leakance;
     double rainfall;  // per unit area
+    bool dries;
   };
-  for (const Case& c : {Case{"0.0", 0.0}, Case{"0.0", 0.001}, Case{"0.001", 0.0}}) {
+  // The last case loses 500 a day and more through its lakebed, but gains 600 of rainfall.
+  for (const Case& c :
+       {Case{"0.0", 0.0, true}, Case{"0.0", 0.001, true}, Case{"0.001", 0.0, true}, Case{"0.001", 0.06, false}}) {
     SCOPED_TRACE(std::string(c.leakance) + " " + std::to_string(c.rainfall));
     copy_case("lake_row");
     edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
@@ -424,7 +427,7 @@ TEST_F(LakeRow, DryLakeWithdrawsOnlyWhatItHas) {
         }
       }
     }
-    EXPECT_TRUE(dry);
+    EXPECT_EQ(dry, c.dries);
   }
 }
 

@@ -269,6 +269,8 @@ void LakType::lak_solve(bool update) {
     for (int n = 1; n <= nl; ++n) {
       const double s = xnewpak(n);
       if (iter < 150) stageiter(n) = s;
+      // Water left once the withdrawal has been taken; 0 when the withdrawal took all of it.
+      double left_after_withdrawal = 0.0;
       if (iboundpak(n) == 0) {
         // An inactive lake passes no water: no rainfall, evaporation or withdrawal, and its
         // outlets give nothing to the lakes below or to the mover.
@@ -281,6 +283,7 @@ void LakType::lak_solve(bool update) {
         precip1(n) = lak_calc_rainfall(n, s + dh_inc);
         flwiter1(n) += precip1(n);
         withr(n) = lak_calc_withdrawal(n, flwiter(n));
+        left_after_withdrawal = flwiter(n);
         withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
         evap(n) = lak_calc_evaporation(n, s, flwiter(n));
         evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
@@ -302,11 +305,12 @@ void LakType::lak_solve(bool update) {
           resid += (vold - lak_calc_volume(n, s)) / delt;
           resid_up += (vold - lak_calc_volume(n, s + dh_inc)) / delt;
         }
-        // The outflows took all the water available (the start volume and every inflow), each
-        // cut to what was left: only the empty lake closes its balance. Without this the
-        // secant steps and the bisection approach the bottom without reaching it, and the
-        // residual volume is withdrawn again in every later step while the stage stays.
-        const bool emptied = *iss != 1 && flwiter(n) <= 0.0;
+        // The withdrawal, which does not depend on the stage, took all the water the lake had
+        // (its start volume and every inflow) and was cut to it: only the empty lake closes
+        // its balance. Without this the secant steps and the bisection approach the bottom
+        // without reaching it, and the residual volume is withdrawn again in every later step
+        // while the stage stays.
+        const bool emptied = *iss != 1 && withdrawal(n) > 0.0 && left_after_withdrawal <= 0.0;
         if (emptied) {
           dh = s - lakebot(n);
         } else if (resid_up == resid) {

@@ -296,6 +296,7 @@ void LakType::lak_solve(bool update) {
       if (final_pass) continue;
 
       double dh = 0.0;
+      bool emptied = false;
       if (iboundpak(n) > 0 && update) {
         const double ro = lak_calc_runoff(n), qinf = lak_calc_inflow(n), ex = lak_calc_mover_inflow(n);
         const double vold = lak_calc_volume(n, xoldpak(n));
@@ -310,7 +311,7 @@ void LakType::lak_solve(bool update) {
         // its balance. Without this the secant steps and the bisection approach the bottom
         // without reaching it, and the residual volume is withdrawn again in every later step
         // while the stage stays.
-        const bool emptied = *iss != 1 && withdrawal(n) > 0.0 && left_after_withdrawal <= 0.0;
+        emptied = *iss != 1 && withdrawal(n) > 0.0 && left_after_withdrawal <= 0.0;
         if (emptied) {
           dh = s - lakebot(n);
         } else if (resid_up == resid) {
@@ -348,7 +349,7 @@ void LakType::lak_solve(bool update) {
           }
         }
       }
-      const double snew = std::max(lakebot(n), s - dh);
+      const double snew = emptied ? lakebot(n) : std::max(lakebot(n), s - dh);
       if (std::abs(dh) < dh_inc) ncncvr(n) = 1;
       xnewpak(n) = snew;
       seep0(n) = seep(n);

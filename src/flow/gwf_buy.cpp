@@ -8,6 +8,7 @@
 #include "flow/gwf_npf.hpp"
 #include "flow/npf_conductance.hpp"
 #include "flow/package_heading.hpp"
+#include "simulation/sim_control.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -221,6 +222,10 @@ void GwfBuyType::buy_rp() {
 }
 
 void GwfBuyType::buy_ad() {
+  // A repeated attempt of a step keeps the densities of its first attempt: the flow model
+  // advances before the transport models have put back the concentrations of the step's start,
+  // so reading them again would take those the failed attempt ended with.
+  if (simctl().retry_count > 0) return;
   buy_update_density();
 }
 

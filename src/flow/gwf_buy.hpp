@@ -84,6 +84,7 @@ class GwfBuyType : public NumericalPackageType {
   virtual void buy_ar(GwfNpfType* npf_in, const Array1<int>& ibound_in);
   virtual void buy_ar_bnd(BndType& packobj, const Array1<double>& hnew);
   virtual void buy_rp();
+  // Densities from the transport models' concentrations; a repeated attempt of a step keeps them.
   virtual void buy_ad();
   virtual void buy_cf(int kiter);
   virtual void buy_cf_bnd(BndType& packobj, const Array1<double>& hnew);

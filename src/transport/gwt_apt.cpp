@@ -1004,11 +1004,11 @@ void GwtAptType::bnd_rp_obs() {
     for (int m = 1; m <= o->index_count; ++m) {
       const int jj = o->index_list[static_cast<std::size_t>(m - 1)];
       // TO-MVR positions are entries of the flow package's TO-MVR term; without that term they
-      // are never read (the values are no-data). EXT-OUTFLOW positions are features.
+      // are never read (the values are no-data). A running flow package fills the term only in
+      // its own budget, after this: its positions are then checked when they are read.
+      // EXT-OUTFLOW positions are features.
       if (type == "TO-MVR") {
-        if (*idxbudtmvr != 0 && (jj < 1 || jj > ntmvr))
-          sim_store_error(type + " must be > 0 or <= " + std::to_string(ntmvr) + ". (specified value is " +
-                          std::to_string(jj) + ").");
+        if (ntmvr > 0) apt_check_tmvr_position(jj, ntmvr);
       } else if (type == exchange || type == "FLOW-JA-FACE") {
         const int bound = type == exchange ? *maxbound : nfjf;
         if (jj < 1 || jj > bound)
@@ -1021,6 +1021,13 @@ void GwtAptType::bnd_rp_obs() {
     }
   }
   if (sim_count_errors() > 0) sim_store_error_unit(*inobspkg);
+}
+
+bool GwtAptType::apt_check_tmvr_position(int jj, int ntmvr) {
+  if (jj >= 1 && jj <= ntmvr) return true;
+  sim_store_error("TO-MVR must be > 0 or <= " + std::to_string(ntmvr) + ". (specified value is " + std::to_string(jj) +
+                  ").");
+  return false;
 }
 
 void GwtAptType::bnd_bd_obs() {
@@ -1048,7 +1055,8 @@ void GwtAptType::bnd_bd_obs() {
       } else if (type == "FROM-MVR") {
         if (iboundfeat(jj) != 0 && *idxbudfmvr > 0) v = qmfrommvr(jj);
       } else if (type == "TO-MVR") {
-        if (*idxbudtmvr > 0 && iboundfeat(flow_term(*idxbudtmvr).budterm_get_id1(jj)) != 0)
+        if (*idxbudtmvr > 0 && apt_check_tmvr_position(jj, flow_nlist(*idxbudtmvr)) &&
+            iboundfeat(flow_term(*idxbudtmvr).budterm_get_id1(jj)) != 0)
           apt_tmvr_term(jj, n1, n2, &v, nullptr, nullptr);
       } else {
         bool found = false;

@@ -107,6 +107,9 @@ class GwtAptType : public BndType {
   void bnd_df_obs() override;
   void bnd_rp_obs() override;
   void bnd_bd_obs() override;
+  // True when position jj lies among the ntmvr entries of the flow package's TO-MVR term; else
+  // the range error is stored.
+  bool apt_check_tmvr_position(int jj, int ntmvr);
   static void apt_process_obs_id(ObserveType& obsrv, DisBaseType* dis, int inunitobs, int iout);
   virtual void pak_df_obs();
   virtual void pak_bd_obs(const std::string& obstypeid, int jj, double& v, bool& found);

@@ -209,6 +209,8 @@ void GwtFmiType::fmi_read_budget_step() {
                             std::span<const double>(r.flows.data(), n),
                             std::span<const double>(r.aux_values.data(), r.aux_values.size()));
         for (int j = 1; j <= r.list_length; ++j) pb.nodes(j) = reduced_cell(*dis, pb.nodes(j), iu, r.text);
+        // The record leaves out the entries without a cell: each entry keeps its own number.
+        pb.pbud_set_entry_ids(std::span<const int>(r.target_nodes.data(), n));
         break;
       }
     }

@@ -189,9 +189,12 @@ double GwtMvtType::mvt_provider_conc(int ip, int id1, const Array1<double>& cnew
   mvt_check_provider(ip);
   const PackageBudgetType& pb = fmi->package_budgets.at(k);
   const int count = pb.entry_count ? std::min(*pb.entry_count, pb.nodes.size()) : 0;
-  mvt_check_id("PROVIDER", id1, count, ip);
+  // Entries read from a flow file carry their numbers, and the file leaves out the numbers
+  // without a cell: only the lower bound can be checked there.
+  if (!pb.pbud_has_entry_ids() || id1 < 1) mvt_check_id("PROVIDER", id1, count, ip);
   // An entry without a cell (a reach not connected to the aquifer) gives water without solute.
-  const int node = pb.nodes(id1);
+  const int j = pb.pbud_find_entry(id1);
+  const int node = j > 0 ? pb.nodes(j) : 0;
   if (node < 1 || node > cnew.size()) return 0.0;
   return cnew(node);
 }

@@ -179,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"tran.lkt.ucn", 0, "tran.lkt.cbc", "WITHDRAWAL"},
                   10,
                   0,
+                  0.0},
+        // A reach without its transport package, after a reach without a cell, gives its
+        // outflow of 2 to the lake at the concentration of its cell (the second of three).
+        MoverCase{"stream_cells_mover_lake",
+                  "STREAM",
+                  2.0,
+                  {"tran.ucn", 1, "", ""},
+                  {"tran.lkt.ucn", 0, "tran.lkt.cbc", "WITHDRAWAL"},
+                  10,
+                  0,
                   0.0}),
     [](const auto& info) { return std::string(info.param.folder); });
 
@@ -321,6 +331,13 @@ TEST_F(MoverTransportInput, TransportRunOnTheFlowRunsFilesMovesTheSame) {
        "BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n",
        "  lake  FILEIN  flow.lak.cbc\n  stream  FILEIN  flow.sfr.cbc\n",
        {"tran.ucn", "tran.mvt.cbc", "tran.lkt.cbc", "tran.lkt.ucn", "tran.sft.cbc", "tran.sft.ucn"}},
+      // A reach without a cell does not appear in the flow file's stream record: the mover's
+      // reach still finds its own cell.
+      {"stream_cells_mover_lake",
+       "BEGIN DIMENSIONS\n",
+       "BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n",
+       "  lake  FILEIN  flow.lak.cbc\n",
+       {"tran.ucn", "tran.mvt.cbc", "tran.lkt.cbc", "tran.lkt.ucn"}},
   };
   const std::string one_model =
       "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\nBEGIN MODELS\n  {M}6  {F}.nam  {F}\nEND MODELS\n"

@@ -4,6 +4,7 @@
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -202,13 +203,31 @@ std::unique_ptr<BudgetObjectType> budobj_cr_bfr(std::string_view name, int ibinu
 }
 
 void BudgetObjectType::budobj_fill_from_bfr(DisBaseType* dis, int iout) {
-  for (auto& t : terms) {
-    file_reader->bfr_read_record(iout);
-    t.budterm_fill_from_bfr(*file_reader, dis);
+  BudgetFileReaderType& r = *file_reader;
+  int kstp = 0, kper = 0;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    const bool read = r.bfr_read_record(iout);
+    const std::string expected = i < r.step_texts.size() ? trim(r.step_texts[i]) : std::string();
+    if (!read || (i > 0 && (r.kstp != kstp || r.kper != kper))) {
+      sim_store_error("    ***ERROR.  BUDGET FILE ENDS INSIDE TIME STEP " + itoa(kstp) + " OF STRESS PERIOD " +
+                      itoa(kper) + ": THE STEP HOLDS " + itoa(static_cast<long long>(i)) + " OF THE " +
+                      itoa(static_cast<long long>(terms.size())) + " TERMS OF A TIME STEP.");
+      sim_store_error_unit(r.unit, true);
+    }
+    if (trim(r.text) != expected) {
+      sim_store_error("    ***ERROR.  BUDGET FILE TERM " + trim(r.text) + " FOUND WHERE " + expected +
+                      " WAS EXPECTED: THE TERMS OF EVERY TIME STEP MUST BE THOSE OF THE FIRST.");
+      sim_store_error_unit(r.unit, true);
+    }
+    if (i == 0) {
+      kstp = r.kstp;
+      kper = r.kper;
+    }
+    terms[i].budterm_fill_from_bfr(r, dis);
   }
 }
 
-void BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
+bool BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
   const TdisState& td = tdis();
   const int kstp = td.KSTP ? *td.KSTP : 0;
   const int kper = td.KPER ? *td.KPER : 0;
@@ -222,11 +241,14 @@ void BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
       unit_write(iout, " " + object_name + " READING BUDGET TERMS FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
     }
     budobj_fill_from_bfr(dis, iout);
-  } else if (iout > 0) {
+    return false;
+  }
+  if (iout > 0) {
     unit_write(iout, "");
     unit_write(iout, " " + trim(object_name) + " SETTING BUDGET TERMS FOR KSTP " + itoa(kstp) + " AND KPER " +
                          itoa(kper) + " TO BUDGET FILE TERMS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
   }
+  return kstp * kper != 1 && r.at_end;
 }
 
 }  // namespace qv

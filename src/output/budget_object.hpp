@@ -52,7 +52,12 @@ class BudgetObjectType {
   void budobj_read_flows(DisBaseType* dis, int ibinun);
   void budobj_da();
   void budobj_bfr_init(int ibinun, int iout, int& ncv, int& nbudterm);
-  void budobj_bfr_advance(DisBaseType* dis, int iout);
+  // Reads the file's next time step when it is due; true when the terms of the last step read
+  // are kept because the file has ended (its owner says so), false otherwise.
+  bool budobj_bfr_advance(DisBaseType* dis, int iout);
+  // Reads one time step of the file into the terms. A step that stops short of the first step's
+  // terms (the file ends, or the next step begins, inside it) or holds other terms ends the run
+  // naming the file.
   void budobj_fill_from_bfr(DisBaseType* dis, int iout);
 };
 

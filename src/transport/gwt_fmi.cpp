@@ -200,9 +200,13 @@ void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
   *iflowsupdated = 1;
   if (*iubud != 0) fmi_read_budget_step();
   if (*iuhds != 0) fmi_read_head_step();
-  if (*iumvr != 0 && mover_budget) mover_budget->budobj_bfr_advance(dis, *iout);
+  if (*iumvr != 0 && mover_budget && mover_budget->budobj_bfr_advance(dis, *iout))
+    fmi_reuse_past_end(*iumvr, "BUDGET FILE", mover_budget->file_reader->kstp, mover_budget->file_reader->kper);
   if (*flows_from_file && *inunit != 0) {
-    for (auto& b : advanced_budgets) b.budobj->budobj_bfr_advance(dis, *iout);
+    for (auto& b : advanced_budgets) {
+      const BudgetFileReaderType& r = *b.budobj->file_reader;
+      if (b.budobj->budobj_bfr_advance(dis, *iout)) fmi_reuse_past_end(r.unit, "BUDGET FILE", r.kstp, r.kper);
+    }
   }
   const int nodes = *dis->nodes;
   const Array1<int>& ia = dis->con->ia;
@@ -320,6 +324,7 @@ void GwtFmiType::fmi_da() {
   package_budgets.clear();
   package_names.clear();
   advanced_budgets.clear();
+  ended_files_.clear();
   for (auto& b : file_budgets_) b->budobj_da();
   file_budgets_.clear();
   mem_deallocate(flowcorrect);

@@ -20,6 +20,7 @@
 // Phases: fmi_cr, fmi_df (header, options, the check of the source-sink mixing package),
 // fmi_ar (arrays), fmi_rp (mover checks in the first step), fmi_ad (wet flags, dry and rewetted
 // cells), fmi_fc, fmi_cq, fmi_bd, fmi_ot_flow (the flow-imbalance correction), fmi_da.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +134,18 @@ class GwtFmiType : public NumericalPackageType {
   // A record's values in user-cell order put into a cell array; a count other than the grid's
   // user cells ends the run naming the file on unit iu.
   void fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu, std::string_view what);
+
+  // A flow file whose last step the run goes on using after the file's end: the warning that
+  // says so (its number among the warnings held) and the count of steps that reused the step.
+  struct EndedFile {
+    int warning = 0;
+    long long steps = 0;
+    int from_kstp = 0, from_kper = 0;
+  };
+  std::map<int, EndedFile> ended_files_;  // by unit
+  // This step reuses step file_kstp of period file_kper, the last of the file on unit iu
+  // (`kind`: "BUDGET FILE", "HEAD FILE"): the first time stores the warning, every time counts.
+  void fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp, int file_kper);
 
   bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
   bool flow_packages_allocated_ = false;

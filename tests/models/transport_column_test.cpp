@@ -6,7 +6,9 @@
 // storage and reactions.
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "models/model_run.hpp"
 
@@ -179,6 +181,53 @@ TEST_F(Column, FileModeEqualsTheCoupledRun) {
 
 // First-order decay of 0.05 in a long run: the steady profile exp[x (v - sqrt(v^2 + 4 D lambda))
 // / (2 D)] of the semi-infinite line.
+// A transport solution allowed one outer iteration cannot show that its first one changed
+// nothing: the first step fails, the run stops after it with status 1, and the budget that
+// output control would print only at the period's end is printed for the failed step, before
+// the failure line, with the rates the step saved and cumulative amounts of the one step.
+TEST_F(Column, StepThatFailsToConvergePrintsItsBudgetAndEndsTheRun) {
+  copy_case("ogata_banks");
+  edit("tran.ims", "OUTER_MAXIMUM  50", "OUTER_MAXIMUM  1");
+  const test::RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(qv::test::error_report(r.listing).find("Simulation convergence failure occurred 1 time(s)."),
+            std::string::npos)
+      << r.listing;
+  EXPECT_NE(r.listing.find("Premature termination of simulation."), std::string::npos);
+
+  const std::string lst = read_text("tran.lst");
+  const std::string title = "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1";
+  const auto at = lst.find(title);
+  ASSERT_NE(at, std::string::npos) << lst;
+  EXPECT_EQ(lst.find("MASS BUDGET FOR ENTIRE MODEL", at + title.size()), std::string::npos);
+  const auto failed = lst.find("****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 1 OF STRESS PERIOD 1****");
+  ASSERT_NE(failed, std::string::npos);
+  EXPECT_LT(at, failed);
+
+  // Only the failed step was saved; the printed inlet row carries its rate and that rate times
+  // the step length.
+  const auto saved = read_budget("tran.cbc");
+  ASSERT_EQ(saved.size(), 1u);
+  const test::BudgetTerm* cnc = saved[0].find("CNC");
+  ASSERT_TRUE(cnc);
+  const double rate = cnc->in();
+  ASSERT_GT(rate, 0.0);
+  std::istringstream table(lst.substr(at, failed - at));
+  bool found = false;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    // "CNC = cumulative CNC = rate CNC-1", the inflow rows first.
+    if (w.size() != 7 || w[0] != "CNC" || w[6] != "CNC-1") continue;
+    EXPECT_NEAR(std::stod(w[5]), rate, 5e-4 * rate);
+    EXPECT_NEAR(std::stod(w[2]), rate * saved[0].delt, 5e-4 * rate * saved[0].delt);
+    found = true;
+    break;
+  }
+  EXPECT_TRUE(found) << lst.substr(at, failed - at);
+}
+
 TEST_F(Column, FirstOrderDecayReachesItsSteadyProfile) {
   const double lambda = 0.05, v = 1.0, d = 1.0;
   set_up("TVD", 300.0, 300,

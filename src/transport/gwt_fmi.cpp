@@ -6,6 +6,7 @@
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
 #include "output/budget_object.hpp"
+#include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
@@ -196,7 +197,7 @@ void GwtFmiType::fmi_rp(int inmvt, std::string_view model_file) {
   }
 }
 
-void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
+void GwtFmiType::fmi_read_files() {
   *iflowsupdated = 1;
   if (*iubud != 0) fmi_read_budget_step();
   if (*iuhds != 0) fmi_read_head_step();
@@ -208,6 +209,12 @@ void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
       if (b.budobj->budobj_bfr_advance(dis, *iout)) fmi_reuse_past_end(r.unit, "BUDGET FILE", r.kstp, r.kper);
     }
   }
+}
+
+void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
+  // A repeated attempt of a step has the flows its first attempt read: reading again would take
+  // the files' next step.
+  if (simctl().retry_count == 0) fmi_read_files();
   const int nodes = *dis->nodes;
   const Array1<int>& ia = dis->con->ia;
   const Array1<int>& ja = dis->con->ja;

@@ -146,6 +146,8 @@ class GwtFmiType : public NumericalPackageType {
   // This step reuses step file_kstp of period file_kper, the last of the file on unit iu
   // (`kind`: "BUDGET FILE", "HEAD FILE"): the first time stores the warning, every time counts.
   void fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp, int file_kper);
+  // The step's flows from the files (budget, heads, mover, advanced packages), read or reused.
+  void fmi_read_files();
 
   bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
   bool flow_packages_allocated_ = false;

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "discretization/dis_base.hpp"
-#include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "utilities/constants.hpp"
@@ -122,8 +121,6 @@ void GwtFmiType::fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp
   // but a flow run that stopped early gives files that end the same way: the run says so once,
   // and the warning counts the steps that used the last step again.
   EndedFile& e = ended_files_[iu];
-  // A repeated attempt of a step is the same step.
-  if (e.steps > 0 && simctl().retry_count > 0) return;
   if (e.steps == 0) {
     e.from_kstp = *tdis().KSTP;
     e.from_kper = *tdis().KPER;

@@ -463,6 +463,14 @@ void GwtAptType::bnd_ar() {
   }
   if (fmi) {
     *igwfaptpak = fmi->get_package_index(flowpackagename);
+    // One transport package serves a flow package: a second would add the feature's exchange
+    // with the aquifer a second time.
+    if (*igwfaptpak > 0 && fmi->iatp(*igwfaptpak) != 0) {
+      sim_store_error("FLOW PACKAGE " + trim(flowpackagename) + " IS ALREADY FOLLOWED BY ANOTHER TRANSPORT PACKAGE. " +
+                      short_name() + " PACKAGE " + trimmed(packName) + " CANNOT ALSO FOLLOW IT.");
+      parser.parser_store_error_unit();
+      return;
+    }
     const auto i = static_cast<std::size_t>(*igwfaptpak - 1);
     fmi->iatp(*igwfaptpak) = 1;
     if (i < fmi->apt_links.size()) fmi->apt_links[i] = AptLinkType{xnewpak, qmfrommvr};

@@ -112,6 +112,7 @@ class GwtSurface : public GwtPackageFixture, public AptModelRows {
     flow->budobj_da();
     flow.reset();
     fmi->advanced_budgets.clear();
+    fmi->iatp(1) = 0;  // the next case's package is the one transport package of the flow package
     idx_store.clear();
   }
   // Pattern, positions, the model's arrays and the allocate-and-read phase.

@@ -477,6 +477,12 @@ void LakType::lak_read_outlets() {
         sim_store_error("lakeout FOR OUTLET  " + fmt_i(k, 4) + " MUST BE >= 0 and <=  " + fmt_i(nl, 6));
         continue;
       }
+      // An outlet takes water out of its lake: into the same lake it would be counted both out
+      // and in and never settle.
+      if (o == i) {
+        sim_store_error("lakeout FOR OUTLET  " + fmt_i(k, 4) + " CANNOT BE ITS lakein (LAKE " + itoa(i) + ")");
+        continue;
+      }
       lakeout(k) = o;
       std::string word;
       parser.parser_get_string_caps(word);

@@ -115,6 +115,8 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   // Allocate and read, with the static checks.
   void bnd_ar() override;
   virtual void sfr_check_reaches();
+  // Refuses a loop of downstream connections.
+  void sfr_check_loops();
   virtual void sfr_check_connections();
   virtual void sfr_check_diversions();
   // Stress periods and time steps.

@@ -143,9 +143,52 @@ void SfrType::sfr_check_connections() {
       }
     }
   }
+  if (sim_count_errors() == 0) sfr_check_loops();
   if (*iprpak != 0) {
     connection_table(" STATIC UPSTREAM REACH CONNECTION DATA", "UPSTREAM CONN", [&](int p) { return idir(p) > 0; });
     connection_table(" STATIC DOWNSTREAM REACH CONNECTION DATA", "DOWNSTREAM CONN", [&](int p) { return idir(p) < 0; });
+  }
+}
+
+// Water routed downstream has to leave the network: around a loop of downstream connections
+// the reaches' inflows feed on each other and the stages never settle. A depth-first search
+// over the downstream connections reports the first loop met, reach by reach.
+void SfrType::sfr_check_loops() {
+  const int nr = *maxbound;
+  std::vector<int> state(static_cast<std::size_t>(nr) + 1, 0);  // 0 unseen, 1 on the path, 2 done
+  std::vector<int> path, next;  // the reaches of the path, and the next position of each
+  for (int first = 1; first <= nr; ++first) {
+    if (state[static_cast<std::size_t>(first)] != 0) continue;
+    state[static_cast<std::size_t>(first)] = 1;
+    path.assign(1, first);
+    next.assign(1, ia(first) + 1);
+    while (!path.empty()) {
+      const int n = path.back();
+      int p = next.back();
+      while (p < ia(n + 1) && idir(p) >= 0) ++p;
+      if (p >= ia(n + 1)) {
+        state[static_cast<std::size_t>(n)] = 2;
+        path.pop_back();
+        next.pop_back();
+        continue;
+      }
+      next.back() = p + 1;
+      const int m = ja(p);
+      if (state[static_cast<std::size_t>(m)] == 1) {
+        std::string loop;
+        const auto from = std::find(path.begin(), path.end(), m);
+        for (auto it = from; it != path.end(); ++it) loop += itoa(*it) + " -> ";
+        sim_store_error("Reaches " + loop + itoa(m) +
+                        " form a loop of downstream connections: streamflow must leave the network.");
+        parser.parser_store_error_unit();
+        return;
+      }
+      if (state[static_cast<std::size_t>(m)] == 0) {
+        state[static_cast<std::size_t>(m)] = 1;
+        path.push_back(m);
+        next.push_back(ia(m) + 1);
+      }
+    }
   }
 }
 

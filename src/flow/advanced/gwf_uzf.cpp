@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "discretization/connections.hpp"
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_adv_shared.hpp"
@@ -262,6 +263,23 @@ void UzfType::uzf_read_packagedata() {
   sim_store_line_count_errors(
       std::span<const int>(rows).subspan(1), [](int i) { return "No data specified for uzf cell " + itoa(i) + "."; },
       [](int i, int c) { return "Data for uzf cell " + itoa(i) + " specified " + itoa(c) + " times."; });
+  // IVERTCON hands a cell's drainage to the uzf cell of a lower cell of its column: of a layered
+  // grid, the same cell of a lower layer; of a grid without layers, a vertical neighbour whose
+  // top is lower. Drainage handed beside would leave the water budget.
+  const bool layered = *dis->ndim > 1;
+  auto below = [&](int i, int m) {
+    const int ni = igwfnode(i), nm = igwfnode(m);
+    if (ni < 1 || nm < 1) return true;  // the cell id has its own error
+    if (layered) {
+      const int ncpl = dis->get_ncpl();
+      const int ui = dis->get_nodeuser(ni), um = dis->get_nodeuser(nm);
+      return um > ui && (um - ui) % ncpl == 0;
+    }
+    const ConnectionsType& con = *dis->con;
+    for (int p = con.ia(ni) + 1; p < con.ia(ni + 1); ++p)
+      if (con.ja(p) == nm && con.ihc(con.jas(p)) == 0) return dis->top(nm) < dis->top(ni);
+    return false;
+  };
   // A cell that drains into itself, directly or through the cells below it, would hand its
   // own drainage and potential ET back to itself: each such loop is reported once, at its
   // lowest-numbered cell.
@@ -280,8 +298,13 @@ void UzfType::uzf_read_packagedata() {
       k = ivc_read[static_cast<std::size_t>(k)];
       ++steps;
     }
-    if (k == i && lowest) {
-      sim_store_error("IVERTCON of uzf cells " + chain + " leads back to uzf cell " + itoa(i) + ".");
+    if (k == i) {
+      if (lowest) sim_store_error("IVERTCON of uzf cells " + chain + " leads back to uzf cell " + itoa(i) + ".");
+      continue;
+    }
+    if (first > 0 && !below(i, first)) {
+      sim_store_error("IVERTCON for uzf cell " + itoa(i) + " names uzf cell " + itoa(first) +
+                      ", which is not below it in the same column.");
     }
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();

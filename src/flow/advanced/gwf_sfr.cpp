@@ -129,15 +129,22 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
     *unitconv = parser.parser_get_double();
     unit_write(*iout, "    UNIT CONVERSION VALUE (" + fmt_g0(*unitconv) + ") SPECIFIED.");
   } else if (option == "MAXIMUM_PICARD_ITERATIONS") {
+    // Without an iteration the reaches keep no stage; without a positive tolerance the depth
+    // iteration never stops: both are refused here.
     *maxsfrpicard = parser.parser_get_integer();
     unit_write(*iout, "    MAXIMUM SFR PICARD ITERATION VALUE (" + itoa(*maxsfrpicard) + ") SPECIFIED.");
+    if (*maxsfrpicard < 1)
+      sim_store_error("MAXIMUM_PICARD_ITERATIONS MUST BE GREATER THAN ZERO (" + itoa(*maxsfrpicard) + ").");
   } else if (option == "MAXIMUM_ITERATIONS") {
     *maxsfrit = parser.parser_get_integer();
     unit_write(*iout, "    MAXIMUM SFR ITERATION VALUE (" + itoa(*maxsfrit) + ") SPECIFIED.");
+    if (*maxsfrit < 1) sim_store_error("MAXIMUM_ITERATIONS MUST BE GREATER THAN ZERO (" + itoa(*maxsfrit) + ").");
   } else if (option == "MAXIMUM_DEPTH_CHANGE") {
     *dmaxchg = parser.parser_get_double();
     *deps = 0.999 * *dmaxchg;
     unit_write(*iout, "    MAXIMUM DEPTH CHANGE VALUE (" + fmt_g0(*dmaxchg) + ") SPECIFIED.");
+    if (!(*dmaxchg > 0.0))
+      sim_store_error("MAXIMUM_DEPTH_CHANGE MUST BE GREATER THAN ZERO (" + fmt_g0(*dmaxchg) + ").");
   } else if (bnd_mover_option(option)) {
   } else if (option == "DEV_NO_CHECK" || option == "DEV_NO_FINAL_CHECK") {
     parser.parser_store_invalid_keyword();

@@ -83,7 +83,8 @@ void MawType::maw_read_wells() {
                                      {"THEIM", &eqn[k], 1, {}},      {"SKIN", &eqn[k], 2, {}},
                                      {"CUMULATIVE", &eqn[k], 3, {}}, {"MEAN", &eqn[k], 4, {}}};
       if (!parser.parser_flag_keyword(word, condeqns, *iout)) {
-        sim_store_error("CONDEQN for well " + itoa(n) + " must be 'CONDUCTANCE', 'THIEM', 'MEAN', or 'SKIN'.");
+        sim_store_error("CONDEQN for well " + itoa(n) +
+                        " must be 'SPECIFIED', 'THIEM', 'SKIN', 'CUMULATIVE', or 'MEAN'.");
       }
       const int c = parser.parser_get_integer();
       if (c < 1) {

@@ -10,6 +10,7 @@
 #include "flow/advanced/gwf_sfr.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/constants.hpp"
+#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -143,6 +144,19 @@ void SfrType::sfr_read_connectiondata() {
          });) {
       ++nlines[static_cast<std::size_t>(rno - 1)];
       sparse.sparse_addconnection(rno, rno, 1);
+      // The line gives exactly the reach's NCON connections: an extra one would be lost, a
+      // missing one read from nowhere.
+      std::string rest;
+      parser.parser_get_remaining_line(rest);
+      int given = 0;
+      std::vector<std::string> words;
+      io_split_words(rest, given, words);
+      if (given != nconnreach(rno)) {
+        sim_store_error("Reach " + itoa(rno) + " has " + itoa(given) +
+                        " connections in the CONNECTIONDATA block but NCON " + itoa(nconnreach(rno)) +
+                        " in the PACKAGEDATA block.");
+        continue;
+      }
       for (int i = 1; i <= nconnreach(rno); ++i) {
         const int ic = parser.parser_get_integer();
         cell(i, rno) = ic;

@@ -215,8 +215,9 @@ int DisBaseType::read_cellid(int& lloc, int& istart, int& istop, int in, int iou
   const std::span<int> ids(buffer.data(), static_cast<std::size_t>(*ndim));
   if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
   if (allow_zero && std::all_of(ids.begin(), ids.end(), [](int id) { return id == 0; })) return 0;
+  const int errors_before = sim_count_errors();
   const int nodeu = cellid_to_nodeu(ids);
-  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
+  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line, sim_count_errors() > errors_before);
   return nodeu;
 }
 

@@ -68,9 +68,11 @@ void grid_check_cellid_size(DisBaseType& dis, std::size_t size);
 bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std::string& line, bool flag_string,
                       std::span<int> ids);
 
-// A cell id whose user node nodeu lies outside the grid: the node message, the file of unit
-// `in`, `source` with the line or cell id; then the run stops naming that file.
-[[noreturn]] void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line);
+// A cell id whose user node nodeu lies outside the grid: the node message (unless an index of
+// the cell id was reported outside its range already), `source` with the line or cell id; then
+// the run stops naming the file of unit `in`.
+[[noreturn]] void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line,
+                                      bool index_reported);
 
 // Reads a VERTICES block of nvert lines "iv x y" (iv counting from 1) into vertices (2 x nvert)
 // with its echo; a missing block stores not_found and stops.

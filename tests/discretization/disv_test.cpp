@@ -145,7 +145,9 @@ TEST_F(DisvTest, CellIdsAreLayerAndCell) {
   const int u = open_input("list.txt", "3 1\n");
   EXPECT_EQ(stop_status([&] { dis->nodeu_from_cellid("3 1", u, LST, false, false); }), 2);
   EXPECT_TRUE(has_error(" Layer number in list is outside of the grid 3"));
-  EXPECT_TRUE(has_error(" Node number in list is outside of the grid -1"));
+  // The layer is the fault: no second message for the node number it left.
+  EXPECT_FALSE(has_error(" Node number in list is outside of the grid -1"));
+  EXPECT_TRUE(has_error("Cell number cannot be determined in cellid: 3 1"));
 }
 
 TEST_F(DisvTest, BinaryGridFileHasTheVertexItems) {

@@ -1,5 +1,6 @@
 #include "transport/gwt_fmi.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "boundary/bnd.hpp"
@@ -123,6 +124,7 @@ void GwtFmiType::fmi_read_packagedata() {
       file_budgets_.push_back(budobj_cr_bfr(name.substr(0, LENPACKAGENAME), unit, *iout, {}, gwf));
       file_budgets_.back()->budobj_fill_from_bfr(dis, *iout);
       advanced_budgets.push_back(BudObjPtrArray{file_budgets_.back().get()});
+      advanced_files_.push_back(fname);
     }
   }
   unit_write(*iout, " END OF FMI PACKAGEDATA");
@@ -180,6 +182,13 @@ void GwtFmiType::fmi_allocate_flow_packages(int n) {
 void GwtFmiType::fmi_rp(int inmvt, std::string_view model_file) {
   const auto& t = tdis();
   if (*t.KPER * *t.KSTP != 1) return;
+  for (std::size_t i = 0; i < advanced_files_.size() && i < advanced_budgets.size(); ++i) {
+    const BudgetObjectType* b = advanced_budgets[i].budobj;
+    if (std::find(advanced_found_.begin(), advanced_found_.end(), b) != advanced_found_.end()) continue;
+    sim_store_warning("FMI PACKAGEDATA of " + trim(unit_file_name(*inunit)) +
+                      ": no transport package follows flow package " + trim(b->object_name) + ", whose budget file " +
+                      advanced_files_[i] + " is read for nothing.");
+  }
   // Each error names the file to mend: the model's name file that lacks the transport mover,
   // or the transport mover's own file (without a file to name the first ends the run at once).
   if (mover_budget && inmvt == 0) {
@@ -319,6 +328,7 @@ void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType
   for (const auto& b : advanced_budgets) {
     if (b.budobj && fixed_len(b.budobj->object_name, LENPACKAGENAME) == key) {
       obj = b.budobj;
+      advanced_found_.push_back(obj);
       return;
     }
   }
@@ -327,6 +337,8 @@ void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType
 // ---- release --------------------------------------------------------------------------------
 
 void GwtFmiType::fmi_da() {
+  advanced_files_.clear();
+  advanced_found_.clear();
   apt_links.clear();
   package_budgets.clear();
   package_names.clear();

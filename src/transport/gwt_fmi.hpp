@@ -122,6 +122,10 @@ class GwtFmiType : public NumericalPackageType {
  private:
   // The budget objects read from the mover and advanced-package files, owned here.
   std::vector<std::unique_ptr<BudgetObjectType>> file_budgets_;
+  // The file of each advanced budget of PACKAGEDATA (in advanced_budgets order), and the budgets
+  // a transport package has asked for: one that none asks for is read for nothing.
+  std::vector<std::string> advanced_files_;
+  std::vector<const BudgetObjectType*> advanced_found_;
   // Budget-file term of each record of a step: 0 the face flows, 1 specific discharge, 2
   // saturation, 3 and 4 the storage flows, 5 a flow package.
   std::vector<int> term_kinds_;

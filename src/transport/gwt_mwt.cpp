@@ -1,6 +1,7 @@
 #include "transport/gwt_mwt.hpp"
 
 #include "flow/advanced/gwf_maw.hpp"
+#include "output/budget_object.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 
@@ -41,17 +42,24 @@ void GwtMwtType::pak_find_flow_package() {
   if (flowbudobj == nullptr) return;
   apt_identify_flow_terms("MAW");
   // The well terms hold one entry per well (observations take the well number as the entry):
-  // a shorter one is no well budget.
+  // a shorter one is no well budget. The message has the form of the other checks of the flow
+  // budget and names the budget file when the budget was read from one.
+  const std::string head = "Flow package budget of " + trim(flowpackagename) + " read for " + trim(packName) + ": ";
   for (const WellTerm& t : kTerms) {
     const int idx = *(this->*t.idx);
     if (t.idx == &GwtMwtType::idxbudrate && idx == 0) {
-      sim_store_error("Flow package budget of " + trim(packName) + " has no RATE term.");
+      sim_store_error(head + "no RATE term.");
     } else if (idx != 0 && flow_term(idx).capacity < flowbudobj->cv_count) {
-      sim_store_error("Flow package budget of " + trim(packName) + " has a " + std::string(t.text) +
-                      " term with fewer than " + std::to_string(flowbudobj->cv_count) + " entries.");
+      sim_store_error(head + "term " + std::string(t.text) + " has " + std::to_string(flow_term(idx).capacity) +
+                      " entries, fewer than the " + std::to_string(flowbudobj->cv_count) + " wells.");
     }
   }
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (sim_count_errors() == 0) return;
+  if (flowbudobj->file_reader) {
+    sim_store_error_unit(flowbudobj->file_reader->unit);
+  } else {
+    parser.parser_store_error_unit();
+  }
 }
 
 // ---- term operations ------------------------------------------------------------------------

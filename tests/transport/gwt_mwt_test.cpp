@@ -206,9 +206,9 @@ TEST_F(GwtMwt, FaultyFlowBudgetsStopTheRunNamingThePackage) {
   no_rate.erase(no_rate.begin() + 1);
   std::vector<FlowTerm> short_fw = well_terms({{"         FW-RATE", 2, {{1, 1, 0.0}, {2, 2, 0.0}}}});
   const std::vector<Case> cases{
-      {"no RATE term", no_rate, "Flow package budget of MWT-1 has no RATE term."},
+      {"no RATE term", no_rate, "Flow package budget of FLOWPAK read for MWT-1: no RATE term."},
       {"FW-RATE short of a well", short_fw,
-       "Flow package budget of MWT-1 has a FW-RATE term with fewer than 3 entries."},
+       "Flow package budget of FLOWPAK read for MWT-1: term FW-RATE has 2 entries, fewer than the 3 wells."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -129,6 +129,8 @@ std::vector<std::string> line_words(const std::string& line) {
 
 // True when the line holds OPEN/CLOSE or FILEIN in any case (a quick test before splitting).
 bool names_a_file(const std::string& line) {
+  // Lines of numbers, most of a large input, hold neither.
+  if (line.find_first_of("/Ff") == std::string::npos) return false;
   std::string up = line;
   for (char& c : up) c = upper_char(c);
   return up.find("OPEN/CLOSE") != std::string::npos || up.find("FILEIN") != std::string::npos;

@@ -215,31 +215,31 @@ void GwfModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasl
 
 void GwfModelType::model_ar() {
   if (*inic > 0 && ic) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, ic->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, ic->packName.c_str(), ic->input_unit());
     ic->ic_ar(x);
   }
   if (*innpf > 0 && npf) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str(), npf->input_unit());
     npf->npf_ar(ic.get(), ibound, x);
   }
   if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
     buy->buy_ar(npf.get(), ibound);
   }
   if (*inhfb > 0 && hfb) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str(), hfb->input_unit());
     hfb->hfb_ar(ibound, xt3d.get(), *dis, npf.get());
   }
   if (*insto > 0 && sto) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str(), sto->input_unit());
     sto->sto_ar(*dis, ibound);
   }
   if (*incsub > 0 && csub) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str(), csub->input_unit());
     csub->csub_ar(*dis, ibound);
   }
   if (*inmvr > 0 && mvr) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str(), mvr->input_unit());
     mvr->mvr_ar();
   }
   if (*inobs > 0 && obs) obs->gwf_obs_ar(ic ? &ic->strt : nullptr, &x, &flowja);
@@ -255,11 +255,11 @@ void GwfModelType::model_ar() {
   dis->dis_ar(icelltype);
   if (oc) oc->gwf_oc_ar(&x, dis, npf && npf->hnoflo ? *npf->hnoflo : 1.0e30);
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
     if (*inbuy > 0 && buy) {
-      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
       buy->buy_ar_bnd(*p, x);
     }
   }
@@ -268,28 +268,28 @@ void GwfModelType::model_ar() {
 void GwfModelType::model_rp() {
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
   if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
     buy->buy_rp();
   }
   if (*inhfb > 0 && hfb) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str(), hfb->input_unit());
     hfb->hfb_rp();
   }
   if (*inoc > 0 && oc) oc->oc_rp();
   if (*insto > 0 && sto) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str(), sto->input_unit());
     sto->sto_rp();
   }
   if (*incsub > 0 && csub) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str(), csub->input_unit());
     csub->csub_rp();
   }
   if (*inmvr > 0 && mvr) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str(), mvr->input_unit());
     mvr->mvr_rp();
   }
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_rp();
     p->bnd_rp_obs();
   }
@@ -318,18 +318,18 @@ void GwfModelType::nummodel_ad() {
 
 void GwfModelType::nummodel_cf(int kiter) {
   if (*innpf > 0 && npf) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str(), npf->input_unit());
     npf->npf_cf(kiter, nodes(), x);
   }
   if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
     buy->buy_cf(kiter);
   }
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_cf(true);
     if (*inbuy > 0 && buy) {
-      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
       buy->buy_cf_bnd(*p, x);
     }
   }
@@ -343,58 +343,58 @@ void GwfModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
     if (*incsub > 0) inwtcsub = newton_of(csub.get());
   }
   if (*innpf > 0 && npf) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str(), npf->input_unit());
     npf->npf_fc(kiter, njasln, amatsln, idxglo, rhs, x);
   }
   if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
     buy->buy_fc(kiter, njasln, amatsln, idxglo, rhs, x);
   }
   if (*inhfb > 0 && hfb) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str(), hfb->input_unit());
     hfb->hfb_fc(kiter, njasln, amatsln, idxglo, rhs, x);
   }
   if (*ingnc > 0 && gnc) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, gnc->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, gnc->packName.c_str(), gnc->input_unit());
     gnc->gnc_fc(kiter, amatsln);
   }
   if (*insto > 0 && sto) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str(), sto->input_unit());
     sto->sto_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
   }
   if (*incsub > 0 && csub) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str(), csub->input_unit());
     csub->csub_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
   }
   if (*inmvr > 0 && mvr) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str(), mvr->input_unit());
     mvr->mvr_fc();
   }
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_fc(rhs, ia, idxglo, amatsln);
   }
 
   // Newton terms, once every package term is in the matrix.
   if (*innpf > 0 && npf && inwt != 0) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, npf->packName.c_str());
+    ActivityScope in_package(phase::newton, nullptr, nullptr, npf->packName.c_str(), npf->input_unit());
     npf->npf_fn(kiter, njasln, amatsln, idxglo, rhs, x);
   }
   if (*ingnc > 0 && gnc && inwt != 0 && npf) {
     gnc->gnc_fn(kiter, njasln, amatsln, npf->condsat, nullptr, *npf->ivarcv, &npf->icelltype, &npf->icelltype);
   }
   if (*insto > 0 && sto && inwtsto != 0) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, sto->packName.c_str());
+    ActivityScope in_package(phase::newton, nullptr, nullptr, sto->packName.c_str(), sto->input_unit());
 
     sto->sto_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
   }
   if (*incsub > 0 && csub && inwtcsub != 0) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, csub->packName.c_str());
+    ActivityScope in_package(phase::newton, nullptr, nullptr, csub->packName.c_str(), csub->input_unit());
     csub->csub_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
   }
   for (auto& p : packages) {
     const int inwtpak = inwtflag == 1 ? *p->inewton : inwtflag;
-    ActivityScope in_package(phase::newton, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(phase::newton, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     if (inwtpak != 0) p->bnd_fn(rhs, ia, idxglo, amatsln);
   }
 }

@@ -83,6 +83,9 @@ class NumericalPackageType : private NoCopy {
   BlockParserType parser;
   DisBaseType* dis = nullptr;  // the model's grid, set by the creator
 
+  // The unit of the input file, 0 before the scalars exist or when there is none.
+  int input_unit() const { return inunit ? *inunit : 0; }
+
   // Sets the names: a blank pakname gives the file type and the package number ("WEL-2"). A
   // name holding a blank stops the run.
   virtual void npkg_set_names(int ibcnum, std::string_view name_model_in, std::string_view pakname,

@@ -29,6 +29,7 @@
 #include "transport/gwt_uzt.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -186,12 +187,19 @@ void GwtModelType::model_ar() {
   fmi->fmi_ar(ibound);
   if (*inmvt > 0) mvt->mvt_ar();
   if (*inic > 0) ic->ic_ar(x);
-  if (*inmst > 0) mst->mst_ar(*dis, ibound);
+  if (*inmst > 0) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, mst->packName.c_str(), mst->input_unit());
+    mst->mst_ar(*dis, ibound);
+  }
   if (*inadv > 0) adv->adv_ar(*dis, ibound);
-  if (*indsp > 0) dsp->dsp_ar(ibound, mst->porosity);
+  if (*indsp > 0) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, dsp->packName.c_str(), dsp->input_unit());
+    dsp->dsp_ar(ibound, mst->porosity);
+  }
   if (*inssm > 0) ssm->ssm_ar(*dis, ibound, x);
   oc->gwt_oc_ar(&x, dis, DHNOFLO);
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
   }
@@ -210,6 +218,7 @@ void GwtModelType::model_rp() {
     if (auto* cnc = dynamic_cast<GwtCncType*>(p.get())) cnc->cnc_release_marks();
   }
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_rp();
     p->bnd_rp_obs();
   }
@@ -241,7 +250,10 @@ void GwtModelType::nummodel_ad() {
 }
 
 void GwtModelType::nummodel_cf(int) {
-  for (auto& p : packages) p->bnd_cf(false);
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
+    p->bnd_cf(false);
+  }
 }
 
 bool GwtModelType::gwt_fill_keepable() const {
@@ -257,14 +269,23 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
     const bool keep = blank && gwt_fill_keepable();
     fmi->fmi_fc(amatsln, idxglo);
     if (*inmvt > 0) mvt->mvt_fc(x);
-    if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
+    if (*inmst > 0) {
+      ActivityScope in_package(nullptr, nullptr, nullptr, mst->packName.c_str(), mst->input_unit());
+      mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
+    }
     if (keep) kept_fill_.keep_rhs(*dis->nodes, rhs);
     if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
-    if (*indsp > 0) dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
+    if (*indsp > 0) {
+      ActivityScope in_package(nullptr, nullptr, nullptr, dsp->packName.c_str(), dsp->input_unit());
+      dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
+    }
     if (keep) kept_fill_.keep_matrix(*nja, idxglo, amatsln);
   }
   if (*inssm > 0) ssm->ssm_fc(amatsln, idxglo, rhs);
-  for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
+    p->bnd_fc(rhs, ia, idxglo, amatsln);
+  }
 }
 
 void GwtModelType::nummodel_cc(int, int kiter, int iend, int& icnvgmod, std::string& cpak, int&, double& dpak) {
@@ -280,6 +301,7 @@ void GwtModelType::nummodel_cq(int, int) {
   if (*inssm > 0) ssm->ssm_cq(flowja);
   if (*infmi > 0) fmi->fmi_cq(x, flowja);
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_cf(false);
     p->bnd_cq(x, flowja);
   }

@@ -58,6 +58,12 @@ std::set<std::string>& inputs_searched() {
   return s;
 }
 
+// Names of the files once open on units closed since (unit numbers are not given out twice).
+std::map<int, std::string>& closed_names() {
+  static std::map<int, std::string> m;
+  return m;
+}
+
 // The files whose output was lost, in the order the loss was seen.
 std::vector<std::string>& failed_writes() {
   static std::vector<std::string> v;
@@ -283,7 +289,14 @@ void unit_close(int unit) {
   auto it = table().find(unit);
   if (it == table().end()) return;
   close_file(*it->second);
+  closed_names()[unit] = it->second->name;
   table().erase(it);
+}
+
+std::string unit_file_name_kept(int unit) {
+  if (auto* f = unit_file(unit)) return f->name;
+  auto it = closed_names().find(unit);
+  return it == closed_names().end() ? std::string() : it->second;
 }
 
 std::vector<std::string> unit_check_writes() {
@@ -301,6 +314,7 @@ void unit_table_reset() {
   inputs_named().clear();
   input_ids().clear();
   inputs_searched().clear();
+  closed_names().clear();
   failed_writes().clear();
   g_screen_line_open = false;
 }

@@ -41,6 +41,9 @@ bool unit_is_open(int unit);
 UnitFile* unit_file(int unit);
 // The name of the file open on the unit, "" when none.
 std::string unit_file_name(int unit);
+// The name of the file open on the unit, or of the file last open on it when it has been
+// closed since; "" when the run never opened one on it.
+std::string unit_file_name_kept(int unit);
 // The unit on which a file of this name is open, or 0.
 int unit_find_by_name(const std::string& name);
 // Opens the file on the unit with the given (upper-case) properties; returns 0 on success,

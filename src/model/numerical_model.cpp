@@ -11,6 +11,7 @@
 #include "utilities/block_parser.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -111,11 +112,15 @@ void NumericalModelType::nummodel_df_rows() {
   ia = dis->con->ia;
   ja = dis->con->ja;
   nummodel_allocate_arrays();
-  for (auto& p : packages) p->bnd_df(*neq, dis);
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
+    p->bnd_df(*neq, dis);
+  }
 }
 
 void NumericalModelType::nummodel_packages_ad() {
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_ad();
     if (simctl().sim_check > 0) p->bnd_ck();
   }

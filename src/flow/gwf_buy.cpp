@@ -1,6 +1,7 @@
 #include "flow/gwf_buy.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "boundary/bnd.hpp"
 #include "discretization/dis_base.hpp"
@@ -9,6 +10,7 @@
 #include "flow/npf_conductance.hpp"
 #include "flow/package_heading.hpp"
 #include "simulation/sim_control.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -102,6 +104,9 @@ void GwfBuyType::buy_read_options() {
       unit_write(*iout, "    REFERENCE DENSITY HAS BEEN SET TO: " + fmt_g(*denseref, 15, 6));
       // Every density term is relative to the reference density.
       if (!(*denseref > 0.0)) parser.parser_fail("    DENSEREF MUST BE GREATER THAN ZERO.");
+      // Divided into every density, it must leave their ratios within what a solution takes.
+      if (*denseref < 1.0 / DMAXSOLVABLE || *denseref > DMAXSOLVABLE)
+        parser.parser_fail("    DENSEREF MUST BE FROM 1E-150 TO 1E150.");
     } else if (keyword == "DEV_EFH_FORMULATION") {
       parser.parser_store_invalid_keyword();
     } else if (keyword == "DENSITY") {
@@ -163,6 +168,10 @@ void GwfBuyType::buy_read_packagedata() {
       seen[k] = true;
       drhodc(irhospec) = parser.parser_get_double();
       crhoref(irhospec) = parser.parser_get_double();
+      if (std::abs(drhodc(irhospec)) > DMAXSOLVABLE || std::abs(crhoref(irhospec)) > DMAXSOLVABLE) {
+        sim_store_error("DRHODC AND CRHOREF OF SPECIES " + itoa(irhospec) +
+                        " MUST BE WITHIN 1E150 IN MAGNITUDE, WHAT A SOLUTION TAKES.");
+      }
       cmodelname[k] = name16(parser.parser_get_string_caps());
       cauxspeciesname[k] = name16(parser.parser_get_string_caps());
     }

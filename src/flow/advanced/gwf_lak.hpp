@@ -158,6 +158,10 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   // 0 when number is a valid lake (outlet false) or outlet (outlet true), else 1 after an error.
   int lak_check_period_ids(int number, bool outlet);
   void lak_set_stressperiod(int number);
+  // Stores the error of a negative rate of a lake (the rate's word and its article).
+  void lak_store_negative_rate(int number, const char* name, const char* article, double value);
+  // Stores an error when a Manning or weir outlet has a negative width.
+  void lak_check_outlet_width(int k);
   void lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message = {});
   void lak_fill_bound_hcof_rhs();
   void lak_fill_bound_values();

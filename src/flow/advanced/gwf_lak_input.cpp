@@ -41,6 +41,11 @@ void LakType::bnd_read_dimensions() {
                     [&t](const std::string& keyword) { return "UNKNOWN " + t + " DIMENSION: " + rtrim(keyword); });
   }
   if (*nlakes < 0) sim_store_error("NLAKES WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+  // No table is read for a count below 0, as for 0; the count was meant to be 0 or more.
+  if (*ntables < 0) {
+    sim_store_warning(rtrim(t) + " file '" + trim(unit_file_name(*inunit)) + "': NTABLES " + itoa(*ntables) +
+                      " is below 0 and is taken as 0 (no lake tables).");
+  }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
   lak_read_lakes();
@@ -497,6 +502,7 @@ void LakType::lak_read_outlets() {
       for (const auto& [a, label] : cols) {
         adv_read_row_value(*this, &(*a)(k), k, 1, "BND", label);
       }
+      lak_check_outlet_width(k);
     }
     unit_write(*iout, " END OF " + t + " OUTLETS");
     sim_store_line_count_errors(

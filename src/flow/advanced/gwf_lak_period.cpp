@@ -64,18 +64,14 @@ void LakType::lak_set_stressperiod(int number) {
     if (lak_check_period_ids(number, false) != 0) return;
     double* elem = &(*v.member)(number);
     adv_read_row_value(*this, elem, number, 1, "BND", v.tsname);
-    if (v.check && *elem < 0.0) {
-      std::string rate = v.check;
-      rate[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rate[0])));
-      sim_store_error("Lake " + itoa(number) + " was assigned " + v.article + " " + v.check + " value of " +
-                      fmt_g0(*elem) + ". " + rate + " must be positive.");
-    }
+    if (v.check && *elem < 0.0) lak_store_negative_rate(number, v.check, v.article, *elem);
     return;
   }
   for (const auto& [kw, member] : outlet_values) {
     if (keyword != kw) continue;
     if (lak_check_period_ids(number, true) != 0) return;
     adv_read_row_value(*this, &(*member)(number), number, 1, "BND", kw);
+    if (member == &outwidth) lak_check_outlet_width(number);
     return;
   }
   if (keyword == "AUXILIARY") {
@@ -114,10 +110,40 @@ void LakType::bnd_rp() {
   }
 }
 
+void LakType::lak_store_negative_rate(int number, const char* name, const char* article, double value) {
+  std::string rate = name;
+  rate[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rate[0])));
+  sim_store_error("Lake " + itoa(number) + " was assigned " + article + " " + name + " value of " + fmt_g0(value) +
+                  ". " + rate + " must be positive.");
+}
+
+void LakType::lak_check_outlet_width(int k) {
+  // Manning's and the weir's flows are proportional to the width: a negative one would carry
+  // water up into the lake.
+  if (iouttype(k) != 0 && outwidth(k) < 0.0) {
+    sim_store_error("width FOR OUTLET  " + fmt_i(k, 4) + " MUST BE >= 0 (specified value is " + fmt_g0(outwidth(k)) +
+                    ").");
+  }
+}
+
 // ---- advance --------------------------------------------------------------------------------
 
 void LakType::bnd_ad() {
   ts_manager->tsmgr_ad();
+  // A series may take a rate or an outlet width below 0, the input errors of the PERIOD block.
+  const std::pair<Array1<double>*, std::pair<const char*, const char*>> rates[] = {
+      {&rainfall, {"rainfall", "a"}},
+      {&evaporation, {"evaporation", "an"}},
+      {&runoff, {"runoff", "a"}},
+      {&inflow, {"inflow", "an"}},
+      {&withdrawal, {"withdrawal", "a"}}};
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (const auto& [a, word] : rates) {
+      if ((*a)(n) < 0.0) lak_store_negative_rate(n, word.first, word.second, (*a)(n));
+    }
+  }
+  for (int k = 1; k <= *noutlets; ++k) lak_check_outlet_width(k);
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   bnd_copy_item_aux(lauxvar, *nlakes, &idxlakeconn);
   const bool retry = simctl().retry_count > 0;
   for (int n = 1; n <= *nlakes; ++n) {

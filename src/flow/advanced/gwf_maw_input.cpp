@@ -134,7 +134,11 @@ void MawType::maw_read_wells() {
     read_value_or_time_series_adv(strttext[k], n, 1, &well_head(n), packName, "BND", ts_manager.get(), *iprpak,
                                   "WELL_HEAD");
     strt(n) = well_head(n);
-    if (strt(n) < bot(n)) {
+    if (std::abs(strt(n)) > DMAXSOLVABLE) {
+      maw_check_duplicate_value(
+          n, "STRT",
+          "well head (" + fmt_g0(strt(n)) + ") is beyond 1e150 in magnitude, more than the " + "solution can take.");
+    } else if (strt(n) < bot(n)) {
       maw_check_duplicate_value(n, "STRT",
                                 "well head (" + fmt_g0(strt(n)) +
                                     ") must be greater than or equal to the               BOTTOM_ELEVATION (" +
@@ -199,6 +203,12 @@ void MawType::maw_read_well_connections() {
         }
       } else {
         botscrn(p) = bottom;
+        // Only a MEAN well uses its screen; the others take the cell's top and bottom.
+        if (sbot > stop) {
+          sim_store_warning("Screen top (" + fmt_g0(stop) + ") of maw well " + itoa(n) + " connection " + itoa(j) +
+                            " in file '" + trim(unit_file_name(*inunit)) + "' is below its screen bottom (" +
+                            fmt_g0(sbot) + "); the screen is not used, the cell's top and bottom are.");
+        }
       }
       if (valid && botscrn(p) < bot(n)) {
         if (mean) {

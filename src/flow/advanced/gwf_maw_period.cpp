@@ -37,6 +37,12 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     fwelev(n) = parser.parser_get_double();
     fwconds(n) = parser.parser_get_double();
     fwrlen(n) = parser.parser_get_double();
+    // A negative conductance would draw water into the well above its flowing elevation.
+    if (fwconds(n) < 0.0) {
+      maw_check_duplicate_value(
+          n, "FLOWING_WELL",
+          "conductance must be greater than or equal to 0 (specified value is " + fmt_g0(fwconds(n)) + ").");
+    }
     if (*iflowingwells == 0) {
       *iflowingwells = -1;
       if (!warned_flowing_) {
@@ -110,6 +116,18 @@ void MawType::bnd_rp() {
     maw_check_attributes();
     // Invalid settings stop the run before the period is solved with them.
     if (sim_count_errors() > 0) parser.parser_store_error_unit();
+    // A conductance of 0 is allowed, but a well whose every connection has it cannot take or
+    // give a rate: its head has no value that balances.
+    for (int n = 1; n <= *nmawwells; ++n) {
+      if (ieqn(n) != 0 || well_ibound(n) < 1 || rate(n) == 0.0) continue;
+      bool connected = false;
+      for (int j = 1; j <= ngwfnodes(n); ++j) connected = connected || satcond(maw_get_conn_index(n, j)) > 0.0;
+      if (!connected) {
+        sim_store_warning("MAW well " + itoa(n) + " in file '" + trim(unit_file_name(*inunit)) + "' has a rate of " +
+                          fmt_g0(rate(n)) + " but a SPECIFIED conductance of 0 on every connection: no head of the " +
+                          "well can balance the rate.");
+      }
+    }
     if (*iprpak != 0) maw_print_period_tables();
   }
   int i = 0;

@@ -128,6 +128,10 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
   } else if (option == "UNIT_CONVERSION") {
     *unitconv = parser.parser_get_double();
     unit_write(*iout, "    UNIT CONVERSION VALUE (" + fmt_g0(*unitconv) + ") SPECIFIED.");
+    // The factor of Manning's equation, and the depth is found by dividing by it.
+    if (!(*unitconv > 0.0)) {
+      sim_store_error("UNIT_CONVERSION must be greater than 0.0 (specified value is " + fmt_g0(*unitconv) + ").");
+    }
   } else if (option == "MAXIMUM_PICARD_ITERATIONS") {
     // Without an iteration the reaches keep no stage; without a positive tolerance the depth
     // iteration never stops: both are refused here.

@@ -30,6 +30,16 @@ void check_roughness(const Array1<double>& rough, int nreaches) {
   }
 }
 
+// External inflow, rainfall and evaporation name water added to or taken from the reach; below
+// 0 each stands for its opposite. The reach solution takes them as given (a reach whose sources
+// sum below 0 goes dry), so such a value is kept, with a warning, once per reach and keyword.
+void warn_negative_rate(const Array1<double>& rate, int n, std::string_view name, int inunit) {
+  if (rate(n) >= 0.0) return;
+  const std::string head =
+      "Reach " + fmt_i(n, 5) + " " + std::string(name) + " in file '" + trim(unit_file_name(inunit)) + "' is below 0.0";
+  sim_store_warning(head + " (specified value is " + fmt_g0(rate(n)) + "); it is used as given.", head);
+}
+
 }  // namespace
 
 // ---- stress period --------------------------------------------------------------------------
@@ -86,6 +96,7 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
   for (const auto& [kw, array, var] : reach_values) {
     if (keyword != kw) continue;
     value(&(*array)(n), n, var);
+    if (array == &rain || array == &evap || array == &inflow) warn_negative_rate(*array, n, kw, *inunit);
     return;
   }
   if (keyword == "STATUS") {
@@ -212,6 +223,12 @@ void SfrType::bnd_ad() {
   if (tsmgr_has_link(*ts_manager, packName, "USTRF")) sfr_check_ustrf();
   for (int j = 1; j <= divflow.size(); ++j) check_fraction_value(j);
   if (tsmgr_has_link(*ts_manager, packName, "MANNING")) check_roughness(rough, *maxbound);
+  const std::tuple<const Array1<double>*, std::string_view, std::string_view> rates[] = {
+      {&rain, "RAIN", "RAINFALL"}, {&evap, "EVAP", "EVAPORATION"}, {&inflow, "INFLOW", "INFLOW"}};
+  for (const auto& [array, var, kw] : rates) {
+    if (!tsmgr_has_link(*ts_manager, packName, var)) continue;
+    for (int n = 1; n <= *maxbound; ++n) warn_negative_rate(*array, n, kw, *inunit);
+  }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   bnd_copy_item_aux(rauxvar, *maxbound);
   for (int n = 1; n <= *maxbound; ++n) {

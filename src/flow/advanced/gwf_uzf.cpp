@@ -239,6 +239,9 @@ void UzfType::uzf_read_packagedata() {
       const double thts = parser.parser_get_double();
       if (thts <= thtr) {
         sim_store_error("THTS for " + cell + " must be greater than THTR (specified value is " + g(thts) + ").");
+      } else if (thts > 1.0) {
+        // A water content is a fraction of the volume.
+        sim_store_error("THTS for " + cell + " must not be greater than 1 (specified value is " + g(thts) + ").");
       }
       const double thti = parser.parser_get_double();
       if (thti < thtr || thti > thts) {
@@ -435,10 +438,7 @@ void UzfType::bnd_rp() {
                                       auxname(j));
       }
       // A negative infiltration rate would start a wave of water content below residual.
-      if (sinf(i) < 0.0) {
-        sim_store_error("FINF for uzf cell " + itoa(i) + " must be greater than or equal to 0 (specified value is " +
-                        fmt_g0(sinf(i)) + ").");
-      }
+      uzf_check_rates(i);
       if (*iprpak != 0) {
         input_table->table_add_term(i);
         std::string cid = "none";
@@ -469,18 +469,28 @@ void UzfType::bnd_rp() {
   *issflagold = *issflag;
 }
 
+void UzfType::uzf_check_rates(int i) {
+  auto check = [&](double v, const char* name) {
+    if (v < 0.0) {
+      sim_store_error(std::string(name) + " for uzf cell " + itoa(i) +
+                      " must be greater than or equal to 0 (specified value is " + fmt_g0(v) + ").");
+    }
+  };
+  check(sinf(i), "FINF");
+  // A negative potential rate or extinction depth would take water up from nowhere.
+  if (*ietflag != 0) {
+    check(pet(i), "PET");
+    check(exdp(i), "EXTDP");
+  }
+}
+
 // ---- time step ------------------------------------------------------------------------------
 
 void UzfType::bnd_ad() {
   ts_manager->tsmgr_ad();
-  // A series may take the infiltration rate below 0; that is the same input error as a
-  // negative number in a PERIOD row.
-  for (int i = 1; i <= *nodes; ++i) {
-    if (sinf(i) < 0.0) {
-      sim_store_error("FINF for uzf cell " + itoa(i) + " must be greater than or equal to 0 (specified value is " +
-                      fmt_g0(sinf(i)) + ").");
-    }
-  }
+  // A series may take a rate below 0; that is the same input error as a negative number in a
+  // PERIOD row.
+  for (int i = 1; i <= *nodes; ++i) uzf_check_rates(i);
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   bnd_copy_item_aux(uauxvar, *maxbound);
   for (int i = 1; i <= *nodes; ++i) {

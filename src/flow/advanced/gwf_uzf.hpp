@@ -88,6 +88,9 @@ class UzfType : public AdvancedPackageType {
   void uzf_read_packagedata();
   void uzf_check_cell_area();
   void uzf_print_cell_data();
+  // Stores an error for a negative infiltration rate, or, with ET, potential rate or extinction
+  // depth of UZF cell i.
+  void uzf_check_rates(int i);
   // Phases.
   void bnd_ar() override;
   void bnd_rp() override;

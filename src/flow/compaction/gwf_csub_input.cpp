@@ -111,6 +111,19 @@ void GwfCsubType::csub_read_options() {
   } else {
     *ieslag = 0;
   }
+  // Both are properties of water: 0 switches the water-compressibility terms off, and their
+  // product is the part of a volume of water that one length of head compresses, below 1.
+  if (*gammaw < 0.0) {
+    sim_store_error("GAMMAW must be greater than or equal to 0.0 (specified value is " + real_text(*gammaw) + ").");
+  }
+  if (*beta < 0.0) {
+    sim_store_error("BETA must be greater than or equal to 0.0 (specified value is " + real_text(*beta) + ").");
+  }
+  if (*gammaw > 0.0 && *beta > 0.0 && *gammaw >= 1.0 / *beta) {
+    sim_store_error("GAMMAW * BETA must be less than 1.0 (GAMMAW " + real_text(*gammaw) + ", BETA " + real_text(*beta) +
+                    ").");
+    water_props = false;
+  }
   if (water_props) *brg = *gammaw * *beta;
   unit_write(*iout, "    GAMMAW        = " + real_text(*gammaw));
   unit_write(*iout, "    BETA          = " + real_text(*beta));
@@ -244,6 +257,11 @@ void GwfCsubType::csub_read_dimensions() {
     sim_store_error("Required dimensions block not found.");
   }
   if (*ninterbeds < 0) sim_store_error("NINTERBEDS was not specified or was specified incorrectly.");
+  // A count below 0 gives the one stress row that 0 gives, and no row can be read into it.
+  if (*maxsig0 < 0) {
+    sim_store_warning(ft + " file '" + trim(unit_file_name(*inunit)) + "': MAXSIG0 " + itoa(*maxsig0) +
+                      " is below 0 and is taken as 0.");
+  }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   csub_define_listlabel();
 }

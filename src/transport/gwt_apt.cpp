@@ -1,6 +1,7 @@
 #include "transport/gwt_apt.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "discretization/dis_base.hpp"
@@ -415,6 +416,10 @@ void GwtAptType::apt_read_packagedata() {
       }
       ++count[static_cast<std::size_t>(itemno - 1)];
       strt(itemno) = parser.parser_get_double();
+      if (std::abs(strt(itemno)) > DMAXSOLVABLE) {
+        sim_store_error("    ****ERROR. STARTING CONCENTRATION OF FEATURE " + itoa(itemno) + " (" +
+                        fmt_g0(strt(itemno)) + ") IS BEYOND 1E150 IN MAGNITUDE.");
+      }
       std::vector<std::string> words;
       for (int j = 1; j <= *naux; ++j) words.push_back(parser.parser_get_string().substr(0, 50));
       std::string digits = std::to_string(itemno);
@@ -558,6 +563,18 @@ void GwtAptType::bnd_ad() {
     for (int n = 1; n <= *ncv; ++n) xnewpak(n) = xoldpak(n);
   }
   if (ts_manager) ts_manager->tsmgr_ad();
+  // Numbers or series beyond what the solution takes are input errors of this file.
+  auto check = [&](double v, int n, std::string_view what) {
+    if (std::abs(v) > DMAXSOLVABLE) {
+      sim_store_error(trimmed(text) + " " + std::string(what) + " of feature " + itoa(n) + " (" + fmt_g0(v) +
+                      ") is beyond 1e150 in magnitude, more than the solution can take.");
+    }
+  };
+  for (int n = 1; n <= *ncv; ++n) {
+    if (iboundfeat(n) < 0) check(concfeat(n), n, "CONCENTRATION");
+    for (const VariantConc& v : variant_concs_) check((*v.conc)(n), n, v.keyword);
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   for (int n = 1; n <= *ncv; ++n)
     if (iboundfeat(n) < 0) xnewpak(n) = concfeat(n);
   for (int j = 1; j <= flow_nlist(*idxbudgwf); ++j) {
@@ -937,7 +954,9 @@ void GwtAptType::bnd_df_obs() {
 }
 
 void GwtAptType::apt_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
-  observe_read_feature_ids(obsrv, is_pair_type(trim(obsrv.type_id)));
+  const FeatureId2 id2 = observe_read_feature_ids(obsrv, is_pair_type(trim(obsrv.type_id)));
+  // Without its second number the observation would name no entry and never be given a value.
+  if (id2.read && id2.value == -9 && is_blank(id2.name)) observe_store_missing_id2(obsrv, "ID2");
 }
 
 void GwtAptType::bnd_rp_obs() {

@@ -1,9 +1,11 @@
 #include "transport/gwt_cnc.hpp"
 
+#include <cmath>
 #include <span>
 
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -65,6 +67,13 @@ void GwtCncType::bnd_rp() {
 void GwtCncType::bnd_ad() {
   ts_manager->tsmgr_ad();
   tas_manager->tasmgr_ad();
+  for (int i = 1; i <= *nbound; ++i) {
+    if (std::abs(bound(1, i)) > DMAXSOLVABLE) {
+      sim_store_error("CNC BOUNDARY " + itoa(i) + " CONC (" + fmt_g0(bound(1, i)) +
+                      ") IS BEYOND 1E150 IN MAGNITUDE FOR CELL" + cell_id(nodelist(i)));
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   bnd_ad_fixed_value();
   obs->obs_ad();
 }

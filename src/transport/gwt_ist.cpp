@@ -1,5 +1,6 @@
 #include "transport/gwt_ist.hpp"
 
+#include <limits>
 #include <span>
 
 #include "discretization/dis_base.hpp"
@@ -8,6 +9,7 @@
 #include "transport/gwt_mst.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -231,6 +233,23 @@ void GwtIstType::ist_read_data() {
        " DUAL DOMAIN IS ACTIVE BUT IMMOBILE DOMAIN POROSITY (THETAIM) WAS NOT SPECIFIED.  THETAIM MUST BE SPECIFIED "
        "IN GRIDDATA BLOCK."}};
   check_griddata_options(checks, warn);
+  // Porosities beyond 0 to 1 and negative rates are accepted, as they always were, but no
+  // immobile domain has them: say so, naming the file.
+  const std::string file = trim(unit_file_name(*inunit));
+  auto warn_outside = [&](const Array1<double>& a, const char* name, double lo, double hi, const char* range) {
+    int count = 0;
+    double first = 0.0;
+    for (double v : a) {
+      if (v >= lo && v <= hi) continue;
+      if (count++ == 0) first = v;
+    }
+    if (count > 0) {
+      sim_store_warning("IST6 file '" + file + "': " + name + " is " + range + ", but " + itoa(count) +
+                        " cell(s) have a value outside it, the first " + trim(fmt_g0(first)) + ".");
+    }
+  };
+  if (ltheta) warn_outside(thetaim, "THETAIM", 0.0, 1.0, "a porosity from 0 to 1");
+  if (lzeta) warn_outside(zetaim, "ZETAIM", 0.0, std::numeric_limits<double>::max(), "a rate of 0 or more");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

@@ -61,6 +61,15 @@ void GwtMvtType::mvt_df(DisBaseType& dis_in) {
   parser.parser_initialize(*inunit, *iout);
   budget_cr(budget, packName);
   mvt_read_options();
+  // The file has no other block: one given (a PERIOD block, say) would be silently ignored.
+  bool found = false;
+  int ierr = 0;
+  std::string other;
+  parser.parser_get_block("*", found, ierr, true, false, &other);
+  if (found && trim(other) != "OPTIONS") {
+    parser.parser_fail("    ***ERROR. UNKNOWN MVT BLOCK: " + trim(other) +
+                       ". AN MVT6 FILE HOLDS ONLY AN OPTIONS BLOCK.");
+  }
 }
 
 void GwtMvtType::mvt_read_options() {

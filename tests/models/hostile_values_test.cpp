@@ -318,11 +318,12 @@ const HostileValue kCases[] = {
        t.change("row.lak", "RAINFALL  0.01", "RAINFALL  rain");
        t.change("row.lak", "END OPTIONS", "  TS6  FILEIN  row.ts\nEND OPTIONS");
        t.put("row.ts",
-             "BEGIN ATTRIBUTES\n  NAME  rain\n  METHOD  STEPWISE\nEND ATTRIBUTES\n\nBEGIN TIMESERIES\n  0.0  -0.5\n"
-             "  10.0  -0.5\nEND TIMESERIES\n");
+             "BEGIN ATTRIBUTES\n  NAME  rain\n  METHOD  LINEAR\nEND ATTRIBUTES\n\nBEGIN TIMESERIES\n  0.0  0.01\n"
+             "  1.0  -0.5\n  10.0  -0.5\nEND TIMESERIES\n");
      },
+     // The series starts above 0, so the PERIOD block's check passes; the step's mean is below 0.
      2,
-     {"Lake 1 was assigned a rainfall value of -0.5. Rainfall must be positive."},
+     {"Lake 1 was assigned a rainfall value of -0.245. Rainfall must be positive."},
      "row.lak"},
     {"lak_ntables_negative",
      [](Folder& t) {

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <csignal>
 #include <cstring>
+#include <string>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <pmmintrin.h>
 #include <xmmintrin.h>
@@ -52,9 +53,11 @@ extern "C" void on_stop_signal(int sig) {
 
 extern "C" void on_fp_trap(int) {
   // The trap is synchronous (raised by an arithmetic instruction of this thread, never inside
-  // the allocator or a stream), and the handler runs with the traps masked, so the run's
-  // summaries can still be written as for an input error: what the run has written so far is
-  // kept, and the run ends with the input-error status, as most traps come from input values.
+  // the allocator or a stream), so once the traps are masked the run's summaries can still be
+  // written as for an input error: what the run has written so far is kept, and the run ends
+  // with the input-error status, as most traps come from input values. The run never goes on.
+  fedisableexcept(FE_ALL_EXCEPT);
+  feclearexcept(FE_ALL_EXCEPT);
   char text[512];
   std::size_t len = 0;
   text[0] = '\0';
@@ -68,7 +71,10 @@ extern "C" void on_fp_trap(int) {
   [[maybe_unused]] auto n3 = ::write(2, ": the run ends.\n", 16);
   append(text, sizeof text, len, ".");
   sim_store_error(text);
-  if (g_activity.unit > 0) sim_store_error_filename(unit_file_name_kept(g_activity.unit), false);
+  if (g_activity.unit > 0) {
+    const std::string file = unit_file_name_kept(g_activity.unit);
+    if (!file.empty()) sim_store_error_filename(file, false);
+  }
   sim_write_summaries();
   unit_flush(6);
   unit_table_reset();

@@ -92,6 +92,13 @@ bool BndType::bnd_mover_option(const std::string& option) {
 
 void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   const int mb = *maxbound;
+  // The storage of every entry, the text of its name included, is refused as a whole before
+  // any of it is allocated and filled (a package's own arrays of its entries come on top).
+  const long long entry_bytes =
+      static_cast<long long>(sizeof(int)) +
+      static_cast<long long>(sizeof(double)) * (*ncolbnd + *naux + (*imover == 1 ? 4 : 3)) +
+      (*inamedbound != 0 ? static_cast<long long>(sizeof(std::string)) + LENBOUNDNAME + 1 : 0);
+  if (!mem_check_count("MAXBOUND", mb, entry_bytes)) parser.parser_store_error_unit();
   arrays_allocated_ = true;
   if (nodelist_in) {
     nodelist = *nodelist_in;

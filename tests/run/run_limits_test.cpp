@@ -277,9 +277,7 @@ TEST_F(RunLimits, CountsTheMachineCannotHoldEndWithTheAllocationErrorBeforeAnyth
   };
   const std::vector<Case> cases = {
       {"MAXBOUND", "aquifer.wel", "MAXBOUND  1", "MAXBOUND  2000000000",
-       "Error trying to allocate memory. Path 'AQUIFER/WEL-1' variable name 'NODELIST' size '2000000000'. Error "
-       "message is 'the size exceeds the memory available on this machine'. Status code is 1.",
-       true},
+       "MAXBOUND = 2000000000 needs 68664 MB of storage, more than the", true},
       {"grid", "aquifer.dis", "NLAY  1\n  NROW  37\n  NCOL  37", "NLAY  10\n  NROW  30000\n  NCOL  30000",
        "ERROR.  NLAY x NROW x NCOL = 9000000000 EXCEEDS THE LARGEST NUMBER OF CELLS, 2147483647.", false},
   };
@@ -313,10 +311,8 @@ TEST_F(RunLimits, CountsTheMachineCannotHoldEndWithTheAllocationErrorBeforeAnyth
     const std::string flat = std::regex_replace(listing, std::regex("\\s+"), " ");
     EXPECT_NE(flat.find(std::regex_replace(c.error, std::regex("\\s+"), " ")), std::string::npos)
         << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
-    // The allocation error names the variable and its path; a count the grid refuses names the file.
-    if (!c.limit_memory) {
-      EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE '" + c.file + "'"), std::string::npos);
-    }
+    // The count is refused, as a whole, by the file that holds it.
+    EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE '" + c.file + "'"), std::string::npos);
   }
 }
 

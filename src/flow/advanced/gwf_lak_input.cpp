@@ -46,6 +46,11 @@ void LakType::bnd_read_dimensions() {
     sim_store_warning(rtrim(t) + " file '" + trim(unit_file_name(*inunit)) + "': NTABLES " + itoa(*ntables) +
                       " is below 0 and is taken as 0 (no lake tables).");
   }
+  // The lakes' and the outlets' arrays, before any of them is filled (IDXLAKECONN holds one
+  // position more than the lakes).
+  const long long lake_bytes = 8 * sizeof(int) + (39 + *naux) * sizeof(double) + 2 * sizeof(std::string);
+  if (sim_count_errors() == 0) mem_check_count("NLAKES", *nlakes, lake_bytes, kLargestArray - 1);
+  if (sim_count_errors() == 0) mem_check_count("NOUTLETS", *noutlets, 4 * sizeof(int) + 6 * sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
   lak_read_lakes();
@@ -104,7 +109,7 @@ void LakType::lak_read_lakes() {
   }
 
   std::vector<int> nboundchk(static_cast<std::size_t>(std::max(nl, 0)), 0);
-  int s = 0;
+  long long s = 0;  // the lakes' connections, summed beyond the largest count
   if (adv_open_data_block(*this, "PACKAGEDATA", t + " PACKAGEDATA", "REQUIRED PACKAGEDATA BLOCK NOT FOUND.")) {
     std::vector<std::string> auxwords(static_cast<std::size_t>(*naux));
     for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
@@ -136,12 +141,16 @@ void LakType::lak_read_lakes() {
         [](int n, int c) { return "DATA FOR LAKE " + itoa(n) + " SPECIFIED " + itoa(c) + " TIMES"; });
     unit_write(*iout, " END OF " + t + " PACKAGEDATA");
   }
+  // The connections' own arrays and their entries in the package's list; IDXLAKECONN counts up
+  // to one past the last connection.
+  const long long conn_bytes = 5 * sizeof(int) + (10 + *ncolbnd + *naux + 3) * sizeof(double);
+  if (sim_count_errors() == 0) mem_check_count("The sum of nlakeconn over all lakes", s, conn_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
-  *maxbound = s;
+  *maxbound = static_cast<int>(s);
   unit_write(*iout, "");
   unit_write(*iout, "");
-  unit_write(*iout, "    MAXBOUND = " + fmt_i(s, 7));
+  unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
   idxlakeconn(1) = 1;
   for (int n = 1; n <= nl; ++n) idxlakeconn(n + 1) = idxlakeconn(n) + nlakeconn(n);
 }

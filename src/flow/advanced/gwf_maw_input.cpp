@@ -47,6 +47,11 @@ void MawType::bnd_read_dimensions() {
     return "Unknown " + rtrim(text) + " dimension: " + keyword + ".";
   });
   if (*nmawwells < 0) sim_store_error("NMAWWELLS was not specified or was specified incorrectly.");
+  // Every well's arrays and the texts read for it, before any of them is filled (IACONN holds
+  // one position more than the wells).
+  const long long well_bytes = 5 * sizeof(int) + 27 * sizeof(double) + 5 * sizeof(std::string) +
+                               static_cast<long long>(std::max(*naux, 1)) * (sizeof(double) + sizeof(std::string));
+  if (sim_count_errors() == 0) mem_check_count("NMAWWELLS", *nmawwells, well_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
   maw_read_wells();
@@ -67,7 +72,7 @@ void MawType::maw_read_wells() {
   std::vector<std::string> strttext(nws), names(nws), auxtext(nws * static_cast<std::size_t>(*naux));
   std::vector<double> rad(nws, 1.0e20), bottom(nws, 1.0e20);
   std::vector<int> eqn(nws, 0), nconn(nws, 0);
-  int ntotal = 0;
+  long long ntotal = 0;  // the wells' connections, summed beyond the largest count
   if (adv_open_data_block(*this, "PACKAGEDATA", t + " PACKAGEDATA", "Required packagedata block not found.")) {
     for (int n = 0; parser.parser_next_numbered_line(n, nw, [&](int) { return range_message(nw); });) {
       const auto k = static_cast<std::size_t>(n - 1);
@@ -116,9 +121,14 @@ void MawType::maw_read_wells() {
         nboundchk, [](int n) { return "No data specified for maw well " + itoa(n) + "."; },
         [](int n, int c) { return "Data for maw well " + itoa(n) + " specified " + itoa(c) + " times."; });
   }
+  // The connections' own arrays and their entries in the package's list; IACONN counts up to
+  // one past the last connection.
+  const long long conn_bytes = 3 * sizeof(int) + (7 + *ncolbnd + *naux + 3) * sizeof(double);
+  if (sim_count_errors() == 0)
+    mem_check_count("The sum of NGWFNODES over all wells", ntotal, conn_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
-  *maxbound = ntotal;
+  *maxbound = static_cast<int>(ntotal);
   unit_write(*iout, "");
   unit_write(*iout, "");
   unit_write(*iout, "    MAXBOUND = " + fmt_i(ntotal, 7));

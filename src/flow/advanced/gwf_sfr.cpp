@@ -166,6 +166,11 @@ void SfrType::bnd_read_dimensions() {
                     [this](const std::string& keyword) { return "Unknown " + rtrim(text) + " dimension: " + keyword; });
   }
   if (*maxbound < 1) sim_store_error("NREACHES was not specified or was specified incorrectly.");
+  // The reaches' arrays, their names and their entries in the package's list, before any of
+  // them is filled (IA and IADIV hold one position more than the reaches).
+  const long long reach_bytes =
+      9 * sizeof(int) + (26 + 2 * *naux + *ncolbnd + 3) * sizeof(double) + sizeof(std::string) + LENBOUNDNAME + 1;
+  if (sim_count_errors() == 0) mem_check_count("NREACHES", *maxbound, reach_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   bnd_define_listlabel();
   sfr_allocate_arrays();

@@ -63,7 +63,6 @@ void SfrType::sfr_read_packagedata() {
       const std::string manning = fixed_len(parser.parser_get_string_caps(), LENBOUNDNAME);
       const int ncon = parser.parser_get_integer();
       nconnreach(rno) = ncon;
-      *nconn += ncon;
       if (ncon < 0) {
         sim_store_error("NCON for reach " + itoa(rno) + " must be greater than or equal to 0 (" + itoa(ncon) + ").");
       } else if (ncon == 0) {
@@ -99,6 +98,19 @@ void SfrType::sfr_read_packagedata() {
   } else {
     sim_store_error("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
   }
+  // The connections and diversions of all reaches, summed beyond the largest count, against the
+  // storage of their rows (each reach's row holds the reach itself as well) before any is made.
+  long long rows = 0, ndv_total = 0;
+  for (int n = 1; n <= nr; ++n) {
+    rows += 1 + std::max(nconnreach(n), 0);
+    ndv_total += std::max(ndiv(n), 0);
+  }
+  *nconn = static_cast<int>(std::min<long long>(rows - nr, kLargestArray));
+  if (sim_count_errors() == 0) {
+    mem_check_count("The sum of NCON + 1 over all reaches", rows, 5 * sizeof(int) + 2 * sizeof(double));
+    mem_check_count("The sum of NDV over all reaches", ndv_total,
+                    2 * sizeof(int) + 2 * sizeof(double) + sizeof(std::string), kLargestArray - 1);
+  }
   sim_store_line_count_errors(
       nlines, [](int n) { return "Information for reach " + itoa(n) + " not specified in packagedata block."; },
       [](int n, int c) { return "Reach information specified " + itoa(c) + " times for reach " + itoa(n); });
@@ -112,12 +124,14 @@ void SfrType::sfr_read_connectiondata() {
   const int nr = *maxbound;
   const std::string t = trim(text);
   std::vector<int> rowsize(static_cast<std::size_t>(nr));
-  int nja = 0, maxcon = 0;
+  // The rows were checked against the largest array with the reaches' data: their sum fits.
+  int nja = 0;
+  std::vector<std::size_t> first(static_cast<std::size_t>(nr) + 1, 0);
   for (int n = 1; n <= nr; ++n) {
     const int c = std::max(nconnreach(n), 0);
     rowsize[static_cast<std::size_t>(n - 1)] = c + 1;
     nja += c + 1;
-    maxcon = std::max(maxcon, c);
+    first[static_cast<std::size_t>(n)] = first[static_cast<std::size_t>(n - 1)] + static_cast<std::size_t>(c);
   }
   mem_reallocate(ja, nja, "JA", memoryPath);
   mem_reallocate(idir, nja, "IDIR", memoryPath);
@@ -128,10 +142,10 @@ void SfrType::sfr_read_connectiondata() {
     idiv(j) = 0;
     qconn(j) = 0.0;
   }
-  // The signed connections as read, maxcon per reach.
-  std::vector<int> table(static_cast<std::size_t>(maxcon) * static_cast<std::size_t>(nr), 0);
+  // The signed connections as read, reach after reach (NCON of each).
+  std::vector<int> table(first.back(), 0);
   auto cell = [&](int i, int n) -> int& {
-    return table[static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(maxcon) + static_cast<std::size_t>(i - 1)];
+    return table[first[static_cast<std::size_t>(n - 1)] + static_cast<std::size_t>(i - 1)];
   };
   std::vector<int> nlines(static_cast<std::size_t>(nr), 0);
   SparseMatrix sparse;

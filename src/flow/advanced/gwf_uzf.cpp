@@ -176,6 +176,15 @@ void UzfType::bnd_read_dimensions() {
   if (*nodes < 1) sim_store_error("NUZFCELLS was not specified or was specified incorrectly.");
   if (*ntrail < 1) sim_store_error("NTRAILWAVES was not specified or was specified incorrectly.");
   if (*nsets < 1) sim_store_error("NWAVESETS was not specified or was specified incorrectly.");
+  // The waves of a cell and the cells' arrays, before any of them is filled: each of the four
+  // wave arrays holds NTRAILWAVES x NWAVESETS waves for every cell and one more (the work cell).
+  if (sim_count_errors() == 0) {
+    const long long waves = static_cast<long long>(*ntrail) * *nsets;
+    const long long cell_bytes = 36 * sizeof(double) + 34 * sizeof(int) + (*ncolbnd + *naux + 3) * sizeof(double);
+    if (mem_check_count("NTRAILWAVES x NWAVESETS", waves, 4 * sizeof(double)) &&
+        mem_check_count("NUZFCELLS", *nodes, cell_bytes, kLargestArray - 1))
+      mem_check_count("NUZFCELLS x NTRAILWAVES x NWAVESETS", waves * *nodes, 4 * sizeof(double));
+  }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   *nwav = *ntrail * *nsets;
   bnd_define_listlabel();

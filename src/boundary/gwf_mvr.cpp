@@ -122,9 +122,15 @@ void GwfMvrType::mvr_read_dimensions() {
       parser.parser_fail("    Unknown MVR dimension: " + keyword);
   }
   unit_write(*iout, " END OF MVR DIMENSIONS");
-  *maxcomb = *maxpackages > 0 ? *maxpackages * *maxpackages : 0;
   if (*maxmvr < 0) parser.parser_fail(" MAXMVR was not specified or was specified incorrectly.");
   if (*maxpackages < 0) parser.parser_fail(" MAXPACKAGES was not specified or was specified incorrectly.");
+  // The movers, the packages and every pair of packages, before any of them is made.
+  const long long comb = static_cast<long long>(*maxpackages) * *maxpackages;
+  if (!mem_check_count("MAXMVR", *maxmvr, sizeof(MvrType)) ||
+      !mem_check_count("MAXPACKAGES", *maxpackages, sizeof(PackageMoverType) + 2 * sizeof(std::string)) ||
+      !mem_check_count("MAXPACKAGES x MAXPACKAGES", comb, sizeof(int)))
+    parser.parser_store_error_unit();
+  *maxcomb = static_cast<int>(comb);
 }
 
 void GwfMvrType::mvr_allocate_arrays() {

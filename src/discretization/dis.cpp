@@ -102,6 +102,9 @@ void GwfDisType::gwfdis_read_dimensions() {
     parser.parser_fail("ERROR.  NCOL WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
   }
   if (!set_nodesuser_checked()) parser.parser_store_error_unit();
+  // The cells' domain and bottoms, before any of them is filled.
+  if (!mem_check_count("NLAY x NROW x NCOL", *nodesuser, sizeof(int) + sizeof(double)))
+    parser.parser_store_error_unit();
   allocate_grid_arrays();
 }
 

@@ -148,6 +148,10 @@ void GwfDisuType::disu_read_dimensions() {
   if (*nodesuser < 1 || *nodesuser == INT_MAX) sim_store_error("NODES was not specified or was specified incorrectly.");
   if (*njausr < 1) sim_store_error("NJA was not specified or was specified incorrectly.");
   if (*nvert < 0) sim_store_error("NVERT was specified incorrectly.");
+  // The cells' and the connections' input arrays and the vertices, before any is filled.
+  if (sim_count_errors() == 0 && mem_check_count("NODES", *nodesuser, 2 * sizeof(int) + 3 * sizeof(double)) &&
+      mem_check_count("NJA", *njausr, 2 * sizeof(int) + 3 * sizeof(double)))
+    mem_check_count("NVERT", *nvert, 2 * sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   allocate_input_arrays();
 }

@@ -121,6 +121,11 @@ void GwfDisvType::disv_read_dimensions() {
     parser.parser_store_error_unit();
   }
   *nodesuser = static_cast<int>(ncell);
+  // The cells' domain and bottoms, the vertices and the cells' tops and centres, before any of
+  // them is filled.
+  if (!mem_check_count("NLAY x NCPL", ncell, sizeof(int) + sizeof(double)) ||
+      !mem_check_count("NVERT", *nvert, 2 * sizeof(double)) || !mem_check_count("NCPL", *ncpl, 3 * sizeof(double)))
+    parser.parser_store_error_unit();
   allocate_grid_arrays();
 }
 

@@ -170,6 +170,12 @@ const HostileCount kCases[] = {
        t.change("flow.sfr", "NREACHES  2", "NREACHES  2147483647");
      },
      "NREACHES = 2147483647 exceeds the largest array size, 2147483646.", "flow.sfr", 0},
+    {"mvr_package_pairs",
+     [](Folder& t) {
+       t.base("well_mover_stream");
+       t.change("flow.mvr", "MAXPACKAGES  2", "MAXPACKAGES  46341");
+     },
+     "MAXPACKAGES x MAXPACKAGES = 2147488281 exceeds the largest array size, 2147483647.", "flow.mvr", 0},
 
     // Counts whose storage is more than the machine can give: refused against the whole of it.
     {"wel_maxbound",
@@ -216,6 +222,48 @@ const HostileCount kCases[] = {
        t.change("flow.sfr", "NREACHES  2", "NREACHES  2000000000");
      },
      "NREACHES = 2000000000 needs", "flow.sfr", 2.0e9 * 300},
+    {"mvr_movers",
+     [](Folder& t) {
+       t.base("well_mover_stream");
+       t.change("flow.mvr", "MAXMVR       1", "MAXMVR       2000000000");
+     },
+     "MAXMVR = 2000000000 needs", "flow.mvr", 2.0e9 * 64},
+    {"csub_interbeds",
+     [](Folder& t) {
+       t.base("csub_pumped");
+       t.change("cell.csub", "NINTERBEDS  0", "NINTERBEDS  2000000000");
+     },
+     "NINTERBEDS = 2000000000 needs", "cell.csub", 2.0e9 * 192},
+    {"csub_delay_cells",
+     [](Folder& t) {
+       t.base("csub_terzaghi");
+       t.change("cell.csub", "NDELAYCELLS  19", "NDELAYCELLS  2000000001");
+     },
+     "NDELAYCELLS x the delay interbeds = 2000000001 needs", "cell.csub", 2.0e9 * 100},
+    {"tdis_periods",
+     [](Folder& t) {
+       t.base("thiem");
+       t.change("sim.tdis", "NPER  1", "NPER  2000000000");
+     },
+     "NPER = 2000000000 needs", "sim.tdis", 2.0e9 * 20},
+    {"dis_cells",
+     [](Folder& t) {
+       t.base("thiem");
+       t.change("flow.dis", "NLAY  1\n  NROW  101\n  NCOL  101", "NLAY  10\n  NROW  20000\n  NCOL  10000");
+     },
+     "NLAY x NROW x NCOL = 2000000000 needs", "flow.dis", 2.0e9 * 12},
+    {"disv_vertices",
+     [](Folder& t) {
+       t.base("confined_1d_disv");
+       t.change("flow.disv", "NVERT  164", "NVERT  2000000000");
+     },
+     "NVERT = 2000000000 needs", "flow.disv", 2.0e9 * 16},
+    {"disu_connections",
+     [](Folder& t) {
+       t.base("confined_1d_disu");
+       t.change("flow.disu", "NJA  514", "NJA  2000000000");
+     },
+     "NJA = 2000000000 needs", "flow.disu", 2.0e9 * 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Packages, HostileCounts, ::testing::ValuesIn(kCases),

@@ -262,6 +262,8 @@ void GwfCsubType::csub_read_dimensions() {
     sim_store_warning(ft + " file '" + trim(unit_file_name(*inunit)) + "': MAXSIG0 " + itoa(*maxsig0) +
                       " is below 0 and is taken as 0.");
   }
+  // The interbeds' arrays, before any of them is filled.
+  if (sim_count_errors() == 0) mem_check_count("NINTERBEDS", *ninterbeds, 24 * sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   csub_define_listlabel();
 }
@@ -477,6 +479,10 @@ void GwfCsubType::csub_read_packagedata() {
                     ") must be an odd number when using the effective stress formulation.");
   }
   const int ndc = std::max(*ndelaycells, 1);
+  // The cells of every delay interbed, before any of them is made.
+  if (!mem_check_count("NDELAYCELLS x the delay interbeds", static_cast<long long>(ndc) * ndelay,
+                       sizeof(int) + 12 * sizeof(double)))
+    parser.parser_store_error_unit();
   mem_allocate(idb_nconv_count, 2, "IDB_NCONV_COUNT", memoryPath);
   mem_allocate(idbconvert, ndc, ndelay, "IDBCONVERT", memoryPath);
   mem_allocate(dbdhmax, ndelay, "DBDHMAX", memoryPath);

@@ -131,6 +131,9 @@ void GwfBuyType::buy_read_dimensions() {
   }
   unit_write(*iout, " END OF BUY DIMENSIONS");
   if (*nrhospecies < 1) parser.parser_fail("NRHOSPECIES MUST BE GREATER THAN ONE.");
+  // The species' factors, references, models and names, before any of them is made.
+  if (!mem_check_count("NRHOSPECIES", *nrhospecies, 2 * sizeof(double) + 3 * sizeof(std::string)))
+    parser.parser_store_error_unit();
 }
 
 void GwfBuyType::buy_allocate_arrays(int nodes) {

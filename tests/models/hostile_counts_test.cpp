@@ -34,6 +34,7 @@ class Folder : public ModelCase {
  public:
   void base(const char* name) { copy_case(name); }
   void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
+  void put(const char* file, const std::string& text) { dir.write(file, text); }
 };
 
 class HostileCounts : public Folder, public ::testing::WithParamInterface<HostileCount> {};
@@ -246,6 +247,28 @@ const HostileCount kCases[] = {
        t.change("sim.tdis", "NPER  1", "NPER  2000000000");
      },
      "NPER = 2000000000 needs", "sim.tdis", 2.0e9 * 20},
+    {"exchange_connections",
+     [](Folder& t) {
+       t.base("exchange_1d");
+       t.change("left_right.exg", "NEXG  3", "NEXG  2000000000");
+     },
+     "NEXG = 2000000000 needs", "left_right.exg", 2.0e9 * 88},
+    {"buy_species",
+     [](Folder& t) {
+       t.base("confined_1d");
+       t.change("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  BUY6  flow.buy\n");
+       t.put("flow.buy", "BEGIN DIMENSIONS\n  NRHOSPECIES  2000000000\nEND DIMENSIONS\n");
+     },
+     "NRHOSPECIES = 2000000000 needs", "flow.buy", 2.0e9 * 112},
+    {"ats_records",
+     [](Folder& t) {
+       t.base("thiem");
+       t.change("sim.tdis", "BEGIN OPTIONS\n", "BEGIN OPTIONS\n  ATS6  FILEIN  sim.ats\n");
+       t.put("sim.ats",
+             "BEGIN DIMENSIONS\n  MAXATS  2000000000\nEND DIMENSIONS\n\n"
+             "BEGIN PERIODDATA\n  1  1.0  0.1  2.0  2.0  5.0\nEND PERIODDATA\n");
+     },
+     "MAXATS = 2000000000 needs", "sim.ats", 2.0e9 * 44},
     {"dis_cells",
      [](Folder& t) {
        t.base("thiem");

@@ -265,8 +265,7 @@ void BndType::bnd_read_item_aux(int n, const Array2<double>& itemaux) {
   parser.parser_get_string_caps(name);
   for (int a = 1; a <= *naux; ++a) {
     if (trim(name) != trim(auxname(a))) continue;
-    std::string text_in;
-    parser.parser_get_string(text_in);
+    const std::string text_in = parser.parser_get_value_word();
     read_value_or_time_series_adv(text_in, n, a, &itemaux(a, n), packName, "AUX", ts_manager.get(), *iprpak,
                                   auxname(a));
     break;

@@ -421,7 +421,7 @@ void GwtAptType::apt_read_packagedata() {
                         fmt_g0(strt(itemno)) + ") IS BEYOND 1E150 IN MAGNITUDE.");
       }
       std::vector<std::string> words;
-      for (int j = 1; j <= *naux; ++j) words.push_back(parser.parser_get_string().substr(0, 50));
+      for (int j = 1; j <= *naux; ++j) words.push_back(parser.parser_get_value_word().substr(0, 50));
       std::string digits = std::to_string(itemno);
       std::string name = "Feature" + std::string(digits.size() < 9 ? 9 - digits.size() : 0, '0') + digits;
       if (*inamedbound == 1) {
@@ -913,7 +913,7 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
         element = col > 0 ? &lauxvar(col, itemno) : nullptr;
       }
       if (element) {
-        const std::string word = parser.parser_get_string();
+        const std::string word = parser.parser_get_value_word();
         read_value_or_time_series_adv(word, itemno, col, element, packName,
                                       col > 0 && keyword == "AUXILIARY" ? "AUX" : "BND", ts_manager.get(), *iprpak,
                                       keyword == "AUXILIARY" ? trimmed(auxname(col)) : keyword);
@@ -1148,7 +1148,7 @@ void GwtAptType::pak_set_stressperiod(int itemno, const std::string& keyword, bo
     if (keyword == v.keyword) c = &v;
   found = c != nullptr;
   if (!found || apt_check_valid(itemno) != 0) return;
-  const std::string word = parser.parser_get_string();
+  const std::string word = parser.parser_get_value_word();
   read_value_or_time_series_adv(word, itemno, 1, &(*c->conc)(itemno), packName, "BND", ts_manager.get(), *iprpak,
                                 keyword);
 }

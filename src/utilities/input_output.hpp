@@ -66,8 +66,8 @@ void io_read_aux_names(int& naux, int inunit, int iout, int& pos, int& wstart, i
 // from unit2) the line is read from unit2 instead.
 void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, int& pos, int& wstart, int& wend);
 
-// Strict number conversion of a whole word (surrounding blanks allowed; blank gives 0): true on
-// success.
+// Strict number conversion of a whole word (surrounding blanks allowed): true on success. An
+// empty or blank word is no number (false, value 0).
 bool io_convert_integer(std::string_view word, int& value);
 bool io_convert_real(std::string_view word, double& value);
 

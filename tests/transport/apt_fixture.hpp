@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,7 +144,13 @@ class AptRowsFixture : public GwtPackageFixture, public AptModelRows {
   static std::string apt_file(const BudgetObjectType& flow, const std::string& options = "",
                               const std::string& more = "") {
     std::string s = "BEGIN OPTIONS\n" + options + "END OPTIONS\nBEGIN PACKAGEDATA\n";
-    for (int n = 1; n <= flow.cv_count; ++n) s += "  " + std::to_string(n) + " 0.0\n";
+    // Each row gives every auxiliary variable of the options a value of 0.
+    std::string auxvalues;
+    if (const auto at = options.find("AUXILIARY"); at != std::string::npos) {
+      std::istringstream names(options.substr(at + 9, options.find('\n', at) - at - 9));
+      for (std::string name; names >> name;) auxvalues += " 0.0";
+    }
+    for (int n = 1; n <= flow.cv_count; ++n) s += "  " + std::to_string(n) + " 0.0" + auxvalues + "\n";
     return s + "END PACKAGEDATA\n" + more;
   }
   // The model's arrays over neq rows, the pattern (cells' diagonals then each package's

@@ -109,7 +109,7 @@ void adv_read_counts(BndType& pkg, std::span<const CountOption> counts, const st
 }
 
 void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var) {
-  const std::string word = pkg.parser.parser_get_string();
+  const std::string word = pkg.parser.parser_get_value_word();
   read_value_or_time_series_adv(word, row, col, elem, pkg.packName, kind, pkg.ts_manager.get(), *pkg.iprpak, var);
 }
 

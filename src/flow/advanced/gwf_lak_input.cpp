@@ -119,10 +119,7 @@ void LakType::lak_read_lakes() {
       if (k < 0) sim_store_error("nlakeconn MUST BE >= 0 for lake  " + fmt_i(n, 6));
       nlakeconn(n) = k;
       s += k;
-      for (auto& w : auxwords) {
-        parser.parser_get_string(w);
-        w = w.substr(0, 50);
-      }
+      for (auto& w : auxwords) w = parser.parser_get_value_word().substr(0, 50);
       std::string name = "Lake" + std::string(9 - std::min<std::size_t>(9, itoa(n).size()), '0') + itoa(n);
       if (*inamedbound == 1) {
         std::string bname;

@@ -80,7 +80,7 @@ void MawType::maw_read_wells() {
       rad[k] = parser.parser_get_double();
       if (rad[k] <= 0.0) sim_store_error("Radius for well " + itoa(n) + " must be greater than zero.");
       bottom[k] = parser.parser_get_double();
-      parser.parser_get_string(strttext[k]);
+      strttext[k] = parser.parser_get_value_word();
       std::string word;
       parser.parser_get_string_caps(word);
       // THEIM is taken for THIEM.
@@ -102,8 +102,7 @@ void MawType::maw_read_wells() {
         nconn[k] = c;
       }
       for (int a = 1; a <= *naux; ++a) {
-        std::string w;
-        parser.parser_get_string(w);
+        const std::string w = parser.parser_get_value_word();
         auxtext[k * static_cast<std::size_t>(*naux) + static_cast<std::size_t>(a - 1)] = w.substr(0, 50);
       }
       const std::string digits = itoa(n);

@@ -60,7 +60,7 @@ void SfrType::sfr_read_packagedata() {
       strtop(rno) = parser.parser_get_double();
       bthick(rno) = parser.parser_get_double();
       hk(rno) = parser.parser_get_double();
-      const std::string manning = fixed_len(parser.parser_get_string_caps(), LENBOUNDNAME);
+      const std::string manning = fixed_len(parser.parser_get_value_word(), LENBOUNDNAME);
       const int ncon = parser.parser_get_integer();
       nconnreach(rno) = ncon;
       if (ncon < 0) {
@@ -68,7 +68,7 @@ void SfrType::sfr_read_packagedata() {
       } else if (ncon == 0) {
         ++nozero;
       }
-      const std::string ustrf_word = fixed_len(parser.parser_get_string(), LENBOUNDNAME);
+      const std::string ustrf_word = fixed_len(parser.parser_get_value_word(), LENBOUNDNAME);
       const int ndv = parser.parser_get_integer();
       ndiv(rno) = ndv;
       if (ndv > 0) *idiversions = 1;
@@ -77,7 +77,7 @@ void SfrType::sfr_read_packagedata() {
         sim_store_error("NDV for reach " + itoa(rno) + " must be greater than or equal to 0 (" + itoa(ndv) + ").");
       }
       std::vector<std::string> auxwords;
-      for (int j = 1; j <= *naux; ++j) auxwords.push_back(fixed_len(parser.parser_get_string(), 50));
+      for (int j = 1; j <= *naux; ++j) auxwords.push_back(fixed_len(parser.parser_get_value_word(), 50));
       std::string name = default_reach_name(rno);
       if (*inamedbound != 0) {
         const std::string given = parser.parser_get_string_caps();

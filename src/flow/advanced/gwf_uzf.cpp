@@ -438,11 +438,11 @@ void UzfType::bnd_rp() {
                                                                 {&extwc, "EXTWC"},    {&ha, "HA"},   {&hroot, "HROOT"},
                                                                 {&rootact, "ROOTACT"}};
       for (const auto& [arr, link] : fields) {
-        const std::string word = parser.parser_get_string_caps();
+        const std::string word = parser.parser_get_value_word();
         read_value_or_time_series_adv(word, i, 1, &(*arr)(i), packName, "BND", ts_manager.get(), *iprpak, link);
       }
       for (int j = 1; j <= *naux; ++j) {
-        const std::string word = parser.parser_get_string_caps();
+        const std::string word = parser.parser_get_value_word();
         read_value_or_time_series_adv(word, i, j, &uauxvar(j, i), packName, "AUX", ts_manager.get(), *iprpak,
                                       auxname(j));
       }

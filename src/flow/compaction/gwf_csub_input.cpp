@@ -600,8 +600,7 @@ void GwfCsubType::read_period_block() {
       continue;
     }
     nodelistsig0(i) = node;
-    std::string word;
-    parser.parser_get_string(word);
+    const std::string word = parser.parser_get_value_word();
     read_value_or_time_series_adv(word, i, 1, &sig0(i), packName, "BND", tsmanager.get(), *iprpak, "SIG0");
     if (echo) {
       inputtab->table_add_term(cellid_text(node));

@@ -368,20 +368,28 @@ void NumericalModelType::create_stress_package(const EntryLookup& entry, const P
     return;
   }
   if (!e.create) not_available(spec.ftype);
-  // Checked before the package registers anything under its memory path.
-  if (!is_blank(spec.pakname)) {
-    for (int i = 1; i <= bndlist.list_count(); ++i) {
+  // Two packages of one name would share one memory path: the later one is refused, naming the
+  // name file, whether its name was given or is the default name of its type and number.
+  const auto refuse_taken = [&](const std::string& pakname, int count) {
+    for (int i = 1; i <= count; ++i) {
       const BndType* p = bnd_get_from_list(bndlist, i);
-      if (p && rtrim(p->packName) == rtrim(spec.pakname)) {
-        sim_store_error("Cannot create package.  Package name  already exists: " + rtrim(spec.pakname), true);
+      if (p && rtrim(p->packName) == pakname) {
+        sim_store_error("Cannot create package.  Package name  already exists: " + pakname);
+        sim_store_error_filename(filename, true);
       }
     }
-  }
+  };
+  // A given name is checked before the package registers anything under its memory path.
   const int before = bndlist.list_count();
+  if (!is_blank(spec.pakname)) refuse_taken(rtrim(spec.pakname), before);
   e.create(spec);
   if (bndlist.list_count() != before + 1) {
     sim_store_error("Programming error: the creator of " + spec.ftype + " did not add one package.", true);
   }
+  // A default name is known once the package has made it; the run stops before anything uses
+  // the memory the two share.
+  const BndType* created = bnd_get_from_list(bndlist, before + 1);
+  if (created && is_blank(spec.pakname)) refuse_taken(rtrim(created->packName), before);
 }
 
 bool NumericalModelType::nummodel_namefile_option(const std::string&, const std::vector<std::string>&) {

@@ -676,18 +676,27 @@ void BndType::bnd_store_obs_types(const std::vector<std::string_view>& types) {
 
 void BndType::bnd_rp_obs() {
   if (!bnd_obs_supported() || !obs) return;
+  obs_name_matched_.resize(static_cast<std::size_t>(std::max(obs->npakobs, 0)), false);
+  const bool last_period = npkg_kper() == npkg_nper();
+  int unmatched = 0;
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     o->observe_reset_index();
     if (!is_blank(o->feature_name)) {
-      // Without BOUNDNAMES the entries have no names, so a name matches none of them.
-      if (*inamedbound == 0) continue;
       const std::string want = rtrim(o->feature_name);
-      for (int j = 1; j <= *nbound; ++j) {
+      // A name may match no entry in some periods (3.0E30 there), but one that matches none in
+      // any period, or that names an entry of a package without BOUNDNAMES, is an input error.
+      for (int j = 1; *inamedbound != 0 && j <= *nbound; ++j) {
         if (rtrim(boundname(j)) == want) {
           o->step_value = 0.0;
           o->observe_add_index(j);
+          obs_name_matched_[static_cast<std::size_t>(i - 1)] = true;
         }
+      }
+      if ((*inamedbound == 0 || last_period) && !obs_name_matched_[static_cast<std::size_t>(i - 1)]) {
+        sim_store_error("Boundary \"" + want + "\" for observation \"" + trim(o->name) + "\" is invalid in package \"" +
+                        trim(packName) + "\"");
+        ++unmatched;
       }
     } else {
       for (int j = 1; j <= *nbound; ++j) {
@@ -698,6 +707,8 @@ void BndType::bnd_rp_obs() {
       }
     }
   }
+  // The observation file holds the names.
+  if (unmatched > 0) sim_store_error_unit(*inobspkg);
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
 }
 

@@ -91,6 +91,8 @@ class BndType : public NumericalPackageType {
   bool tas_allowed = false;  // the package accepts TAS6 files
   int* inobspkg = nullptr;   // INOBSPKG: unit of the OBS6 file, 0 when none
   std::unique_ptr<ObsType> obs;
+  // Per observation: its boundary name has matched an entry in some stress period.
+  std::vector<bool> obs_name_matched_;
   // The model's arrays, set by bnd_set_pointers.
   int* neq = nullptr;
   Array1<int> ibound;

@@ -676,9 +676,11 @@ void BndType::bnd_store_obs_types(const std::vector<std::string_view>& types) {
 
 void BndType::bnd_rp_obs() {
   if (!bnd_obs_supported() || !obs) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   obs_name_matched_.resize(static_cast<std::size_t>(std::max(obs->npakobs, 0)), false);
   const bool last_period = npkg_kper() == npkg_nper();
-  int unmatched = 0;
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     o->observe_reset_index();
@@ -696,7 +698,6 @@ void BndType::bnd_rp_obs() {
       if ((*inamedbound == 0 || last_period) && !obs_name_matched_[static_cast<std::size_t>(i - 1)]) {
         sim_store_error("Boundary \"" + want + "\" for observation \"" + trim(o->name) + "\" is invalid in package \"" +
                         trim(packName) + "\"");
-        ++unmatched;
       }
     } else {
       for (int j = 1; j <= *nbound; ++j) {
@@ -707,9 +708,7 @@ void BndType::bnd_rp_obs() {
       }
     }
   }
-  // The observation file holds the names.
-  if (unmatched > 0) sim_store_error_unit(*inobspkg);
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 double BndType::bnd_obs_value(std::string_view type, int j) {

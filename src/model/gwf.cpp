@@ -38,6 +38,7 @@
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/run_limits.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -164,6 +165,11 @@ void GwfModelType::gwf_create(const std::string& filename_in, int id_in, const s
                             "    Unknown GWF namefile (",
                             ") option: "};
   nummodel_create(filename_in, id_in, modelname, def, gwf_package_factory());
+  // Compaction works on the storage package's arrays: without STO6 it has none to refer to.
+  if (*incsub > 0 && *insto == 0) {
+    sim_store_error(" ERROR. STORAGE (STO6) PACKAGE NOT SPECIFIED. THE COMPACTION (CSUB6) PACKAGE REQUIRES IT.");
+    sim_store_error_filename(filename, true);
+  }
 }
 
 bool GwfModelType::nummodel_namefile_option(const std::string& key, const std::vector<std::string>& words) {

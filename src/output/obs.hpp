@@ -96,8 +96,9 @@ class ObsType : private NoCopy {
 
   ObsDataType& obs_data(int indx) { return obsData.at(static_cast<std::size_t>(indx - 1)); }
 
- protected:
-  // Stops the run through the unit error of the OBS6 file.
+  // Stops the run through the unit error of the OBS6 file: also for the errors an owner finds
+  // resolving the observations against its entries (a well 0, an unknown boundary name), whose
+  // lines the OBS6 file holds.
   [[noreturn]] void stop_with_unit_error();
 };
 

@@ -30,6 +30,7 @@
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/run_limits.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -162,6 +163,8 @@ void GwtModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
 void GwtModelType::model_df() {
   dis->dis_df();
   fmi->fmi_df(*dis, *inssm);
+  // What the flow information asks of the name file (an SSM6 package) is that file's fault.
+  if (sim_count_errors() > 0) sim_store_error_filename(filename, true);
   if (*inmvt > 0) mvt->mvt_df(*dis);
   if (*indsp > 0) dsp->dsp_df(*dis);
   if (*inssm > 0) ssm->ssm_df();

@@ -64,9 +64,10 @@ void GwtFmiType::fmi_df(DisBaseType& dis_in, int inssm) {
   dis = &dis_in;
   if (*inunit != 0) fmi_read_options();
   if (*inunit != 0 && *flows_from_file) fmi_read_packagedata();
+  // The model's name file lacks the SSM6 line: the model ends the run naming it.
   if (inssm == 0 && *nflowpack > 0) {
     sim_store_error(
-        "FLOW MODEL HAS BOUNDARY PACKAGES, BUT THERE IS NO SSM PACKAGE.  THE SSM PACKAGE MUST BE ACTIVATED.", true);
+        "FLOW MODEL HAS BOUNDARY PACKAGES, BUT THERE IS NO SSM PACKAGE.  THE SSM PACKAGE MUST BE ACTIVATED.");
   }
 }
 

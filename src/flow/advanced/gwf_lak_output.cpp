@@ -251,6 +251,9 @@ void LakType::lak_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
 
 void LakType::bnd_rp_obs() {
   if (npkg_kper() != 1 || !obs) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     const std::string type = trim(o->type_id);
@@ -321,7 +324,7 @@ void LakType::bnd_rp_obs() {
       return type + " " + range + " " + itoa(limit) + " (specified value is  " + itoa(j) + ")";
     });
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 void LakType::bnd_bd_obs() {

@@ -892,6 +892,9 @@ void UzfType::uzf_process_obs_id(ObserveType& obsrv, DisBaseType*, int inunitobs
 
 void UzfType::bnd_rp_obs() {
   if (npkg_kper() != 1 || !obs) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     if (o->node_number == -9) {
@@ -939,7 +942,7 @@ void UzfType::bnd_rp_obs() {
       });
     }
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 void UzfType::bnd_bd_obs() {

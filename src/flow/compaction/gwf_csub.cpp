@@ -189,6 +189,8 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   csub_allocate_arrays();
   read_griddata();
   if (*ninterbeds > 0) csub_read_packagedata();
+  // The package's errors are reported before the observation file is read.
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
   obs->obs_df(*iout, packName, filtyp, dis);
   csub_df_obs();
   obs->obs_ar();

@@ -341,10 +341,14 @@ void GwfCsubType::read_griddata() {
     }
   }
   if (sto_has_ss) {
+    const bool alone = sim_count_errors() == 0;
     sim_store_error(
         "Specific storage values in the storage (STO) package must be zero in all active cells when "
         "using the " +
         trim(packName) + " package.");
+    // The storage package's file holds the values: alone, it is the file named; beside errors of
+    // this package's own input, both files are.
+    sim_store_error_unit(*istounit, alone);
   }
 }
 

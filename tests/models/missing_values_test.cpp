@@ -170,6 +170,14 @@ const MissingValue kCases[] = {
      "1 INFILTRATION",
      "DOUBLE PRECISION",
      "tran.uzt"},
+    // An output-control frequency without its number (the quoted line lacks the BUDGET word).
+    {"oc_frequency",
+     "confined_1d",
+     "",
+     {"flow.oc", "  PRINT  BUDGET  ALL\n", "  PRINT  BUDGET  FREQUENCY\n"},
+     "PRINT FREQUENCY",
+     "INTEGER",
+     "flow.oc"},
     // A constant array without its value.
     {"npf_constant",
      "confined_1d",

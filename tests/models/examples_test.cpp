@@ -528,6 +528,7 @@ void expect_package_file(const std::vector<BudgetStep>& steps, const std::vector
       seen.insert(r.text);
       const TermRow& row = rows[k];
       EXPECT_EQ(r.imeth, row.imeth) << where;
+      EXPECT_EQ(r.ndim1, static_cast<int>(r.entries.size())) << where;
       EXPECT_EQ(r.ndim2, 1) << where;
       EXPECT_EQ(r.ndim3, -1) << where;
       if (!row.any_aux) {

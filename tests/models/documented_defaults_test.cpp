@@ -57,6 +57,14 @@ const Default kDefaults[] = {
     {"sft.md", "FLOW_PACKAGE_NAME", "default the package's own name"},
     {"mwt.md", "FLOW_PACKAGE_NAME", "default: the MWT6 package's own name"},
     {"uzt.md", "FLOW_PACKAGE_NAME", "the UZT6 package's own name"},
+    {"simulation.md", "MAXERRORS", "| 1000 |"},
+    {"simulation.md", "MEMORY_PRINT_OPTION", "| `NONE` |"},
+    {"adv.md", "SCHEME", "| `UPSTREAM` |"},
+    {"dsp.md", "ALV", "| ALH |"},
+    {"dsp.md", "ATH2", "| ATH1 |"},
+    {"dsp.md", "ATV", "| ATH2 |"},
+    {"mst.md", "SORPTION", "`LINEAR` (or no word)"},
+    {"gnc.md", "EXPLICIT", "default: implicit"},
 };
 
 void PrintTo(const Default& d, std::ostream* os) {

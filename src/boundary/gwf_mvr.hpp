@@ -51,7 +51,7 @@ class GwfMvrType : public NumericalPackageType {
   std::vector<PackageMoverType> package_movers;  // MAXPACKAGES records pointing at the buffers
   std::unique_ptr<TableType> flow_table;         // only with IPRFLOW
 
-  // mvr_allocate_scalars: the base scalars, then the mover's own.
+  // The base scalars, then the mover's own.
   PackageScalars npkg_scalars() override;
 
   virtual void mvr_ar();

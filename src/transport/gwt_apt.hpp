@@ -78,16 +78,16 @@ class GwtAptType : public BndType {
   virtual void apt_allocate_arrays();
   void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                         const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
-  // apt_read_dimensions: the flow package (pak_find_flow_package), its budget terms, NCV and
+  // The flow package (pak_find_flow_package), its budget terms, NCV and
   // MAXBOUND; NPAKEQ = NCV so that the define phase appends the feature rows; the package's
   // budget object.
   void bnd_read_dimensions() override;
-  // apt_options: the package's own OPTIONS keywords.
+  // The package's own OPTIONS keywords.
   void bnd_options(const std::string& option, bool& found) override;
   void apt_read_packagedata();
-  // apt_rp: the PERIOD block of the period, or the REUSING line; the feature-cell entries' cells.
+  // The PERIOD block of the period, or the REUSING line; the feature-cell entries' cells.
   void bnd_rp() override;
-  // apt_ar: arrays, the starting concentrations and flags, the cells of the feature-cell entries.
+  // Arrays, the starting concentrations and flags, the cells of the feature-cell entries.
   void bnd_ar() override;
   void bnd_ad() override;
   void bnd_ac(int moffset, SparseMatrix& sparse) override;
@@ -97,7 +97,7 @@ class GwtAptType : public BndType {
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_da() override;
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
-  // apt_ot_dv: the concentration file (1.0e30 for an inactive feature).
+  // The concentration file (1.0e30 for an inactive feature).
   void bnd_ot_dv(int idvsave, int idvprint) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   // Observations: the base's types, then the variant's (pak_df_obs: one per variant term);
@@ -157,7 +157,7 @@ class GwtAptType : public BndType {
   void apt_fjf_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
   void apt_setup_budobj();
   void apt_setup_tableobj();
-  // apt_define_listlabel: the file type and " NO.", the grid's cell columns, "STRESS RATE" and,
+  // The file type and " NO.", the grid's cell columns, "STRESS RATE" and,
   // with BOUNDNAMES, "BOUNDARY NAME".
   void bnd_define_listlabel() override;
   void apt_fill_budobj(const Array1<double>& x);

@@ -44,7 +44,7 @@ class GwtMvtType : public NumericalPackageType {
   std::vector<std::string> paknames;         // MAXPACKAGES names, in their first order as providers
   std::unique_ptr<TableType> outputtab;      // only with PRINT_FLOWS
 
-  // mvt_allocate_scalars: the base scalars, then MAXPACKAGES and IBUDGETOUT (0).
+  // The base scalars, then MAXPACKAGES and IBUDGETOUT (0).
   PackageScalars npkg_scalars() override;
 
   virtual void mvt_df(DisBaseType& dis_in);

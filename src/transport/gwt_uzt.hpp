@@ -31,12 +31,12 @@ class GwtUztType : public GwtAptType {
   Array1<double> concuzet;
 
   GwtUztType();
-  // uzt_allocate_scalars: the positions of the four terms, registered with the base.
+  // The positions of the four terms, registered with the base.
   void npkg_allocate_scalars() override;
-  // uzt_allocate_arrays: CONCINFL and CONCUZET (PERIOD keywords INFILTRATION and UZET), then the
+  // CONCINFL and CONCUZET (PERIOD keywords INFILTRATION and UZET), then the
   // base's arrays.
   void apt_allocate_arrays() override;
-  // uzt_find_flow_package: the UZF package of the flow package name, then uzt_identify_terms.
+  // The UZF package of the flow package name, then uzt_identify_terms.
   void pak_find_flow_package() override;
   // The listing of the flow budget's terms, their indices and IDXBUDSSM. A flow budget without
   // INFILTRATION is an error naming the package; the run stops.

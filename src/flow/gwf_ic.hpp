@@ -28,11 +28,6 @@ class GwfIcType : public NumericalPackageType {
   virtual void ic_allocate_arrays(int nodes);
   virtual void ic_read_options();
   virtual void ic_read_data();
-
- protected:
-  // For the GRIDDATA tag STRT (keyword, just read): reads the rest of its line and the array it
-  // opens into STRT, echoed under aname, and returns true; false for any other tag.
-  bool ic_read_strt(const std::string& keyword, std::string_view aname);
 };
 
 // Creates the package of model name_model on the IC6 file open on inunit, its listing on iout.

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "simulation/griddata.hpp"
 #include "simulation/numerical_package.hpp"
-#include "transport/gwt_griddata.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {

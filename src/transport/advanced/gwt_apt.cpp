@@ -1,4 +1,4 @@
-#include "transport/gwt_apt.hpp"
+#include "transport/advanced/gwt_apt.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // the fill, the PERIOD keywords of each variant, the mover terms, the listing of the flow terms
 // with IDXBUDSSM, flow budgets that cannot be followed, and the warning on the water of a term
 // that carries no solute.
-#include "transport/gwt_apt_surface.hpp"
+#include "transport/advanced/gwt_apt_surface.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
-#include "transport/apt_fixture.hpp"
-#include "transport/gwt_lkt.hpp"
-#include "transport/gwt_sft.hpp"
+#include "transport/advanced/apt_fixture.hpp"
+#include "transport/advanced/gwt_lkt.hpp"
+#include "transport/advanced/gwt_sft.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/sim_messages.hpp"

@@ -1,4 +1,4 @@
-#include "transport/gwt_lkt.hpp"
+#include "transport/advanced/gwt_lkt.hpp"
 
 #include "flow/advanced/gwf_lak.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "output/budget_object.hpp"
-#include "transport/apt_fixture.hpp"
-#include "transport/gwt_apt.hpp"
+#include "transport/advanced/apt_fixture.hpp"
+#include "transport/advanced/gwt_apt.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
 

@@ -1,4 +1,4 @@
-#include "transport/gwt_sft.hpp"
+#include "transport/advanced/gwt_sft.hpp"
 
 #include "flow/advanced/gwf_sfr.hpp"
 

@@ -2,7 +2,7 @@
 // variant double that adds no terms of its own: the feature rows in the matrix, the step
 // recurrence of a mixed feature, the package budget, the offsets of a second package, retried
 // steps and the common period keywords.
-#include "transport/gwt_apt.hpp"
+#include "transport/advanced/gwt_apt.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
-#include "transport/apt_fixture.hpp"
+#include "transport/advanced/apt_fixture.hpp"
 #include "transport/gwt_mvt.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/number_format.hpp"

@@ -1,4 +1,4 @@
-#include "transport/gwt_uzt.hpp"
+#include "transport/advanced/gwt_uzt.hpp"
 
 #include "flow/advanced/gwf_uzf.hpp"
 #include "utilities/sim_messages.hpp"

@@ -1,4 +1,4 @@
-#include "transport/gwt_mwt.hpp"
+#include "transport/advanced/gwt_mwt.hpp"
 
 #include "flow/advanced/gwf_maw.hpp"
 #include "output/budget_object.hpp"

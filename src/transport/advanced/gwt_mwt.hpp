@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "transport/gwt_apt.hpp"
+#include "transport/advanced/gwt_apt.hpp"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "transport/gwt_apt_surface.hpp"
+#include "transport/advanced/gwt_apt_surface.hpp"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "transport/gwt_apt_surface.hpp"
+#include "transport/advanced/gwt_apt_surface.hpp"
 
 #include <string_view>
 #include <tuple>

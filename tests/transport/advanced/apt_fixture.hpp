@@ -15,7 +15,7 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
-#include "transport/gwt_apt.hpp"
+#include "transport/advanced/gwt_apt.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/sparse.hpp"
 

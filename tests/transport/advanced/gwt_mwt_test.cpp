@@ -4,7 +4,7 @@
 // package budget's terms; a flow budget without RATE, a well term short of one entry per well,
 // or a followed package of another type stop the run; the water of a constant-head well is
 // reported once.
-#include "transport/gwt_mwt.hpp"
+#include "transport/advanced/gwt_mwt.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "boundary/bnd.hpp"
-#include "transport/apt_fixture.hpp"
+#include "transport/advanced/apt_fixture.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/list.hpp"
 #include "utilities/sim_messages.hpp"

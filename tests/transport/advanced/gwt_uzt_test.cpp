@@ -2,7 +2,7 @@
 // with and without evapotranspiration and the mover, each term's matrix entries, budget rate and
 // observation for the branches of its concentration, the PERIOD keywords, and the flow packages
 // it refuses to follow.
-#include "transport/gwt_uzt.hpp"
+#include "transport/advanced/gwt_uzt.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "output/budget_object.hpp"
 #include "simulation/sim_control.hpp"
-#include "transport/apt_fixture.hpp"
+#include "transport/advanced/apt_fixture.hpp"
 #include "transport/package_fixture.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"

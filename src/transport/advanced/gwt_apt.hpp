@@ -19,6 +19,10 @@
 // the period input of the common keywords. A variant registers its own terms and
 // concentrations (VariantTerm, VariantConc), which the base walks in its default pak_* hooks
 // and releases, and supplies the search for its flow package and the term operation.
+//
+// Files: gwt_apt.cpp (core), gwt_apt_input.cpp (non-period blocks and the flow package's budget
+// terms), gwt_apt_period.cpp (PERIOD blocks, advance), gwt_apt_solve.cpp (connections, fill),
+// gwt_apt_budget.cpp (flows, budget object, tables, binary output), gwt_apt_obs.cpp.
 #include <array>
 #include <initializer_list>
 #include <memory>

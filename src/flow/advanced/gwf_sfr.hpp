@@ -19,6 +19,9 @@
 // blocks and the upstream-fraction check), ad, cf (each reach's cell), fc (Picard sweeps of
 // the reach solution, then the matrix), fn (numerical derivative of each reach's loss), cc (stage
 // and inflow changes), da. sfr_activate_density is called by the buoyancy package.
+//
+// Files: gwf_sfr.cpp (core), gwf_sfr_input.cpp, gwf_sfr_period.cpp, gwf_sfr_solve.cpp,
+// gwf_sfr_budget.cpp, gwf_sfr_obs.cpp.
 #include <memory>
 #include <string>
 #include <string_view>

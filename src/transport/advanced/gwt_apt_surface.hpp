@@ -17,6 +17,8 @@
 // operation; the base walks the terms in the fill of the feature rows, the PERIOD keywords, the
 // package budget and the observations. The lake and stream types only choose their flow package
 // type, their terms and the inflow keyword.
+//
+// Files: gwt_apt_surface.cpp alone: its term table serves input, solve and budget alike.
 #include <array>
 #include <memory>
 #include <span>

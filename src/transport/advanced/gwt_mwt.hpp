@@ -16,6 +16,8 @@
 // variant registers with it in the fill, the period input, the package budget and the
 // observations; the variant's hooks find the MAW package and its terms and give the term
 // operation.
+//
+// Files: gwt_mwt.cpp alone: its terms, period keyword and budget rows are too small to part.
 #include <memory>
 #include <string>
 #include <string_view>

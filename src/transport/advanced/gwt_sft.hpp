@@ -9,6 +9,8 @@
 //
 // Owns nothing of its own; its flow package is found by name among the flow model's
 // packages of type SFR (or the budget objects of a flow run's files).
+//
+// Files: gwt_sft.cpp alone: its creation, with the terms and flow package it uses, is all it adds.
 #include <memory>
 #include <string_view>
 

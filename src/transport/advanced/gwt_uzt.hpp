@@ -13,6 +13,8 @@
 //
 // Phases: the base's, with the flow package found and its terms identified in the define phase,
 // the variant's terms in the fill, the package budget and the observations.
+//
+// Files: gwt_uzt.cpp alone: its terms, period keywords and budget rows are too small to part.
 #include <memory>
 #include <string>
 #include <string_view>

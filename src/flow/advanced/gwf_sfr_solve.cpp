@@ -155,10 +155,48 @@ void SfrType::warn_not_converged(int n) {
                     "; its last depth is used without a loss to the aquifer.");
 }
 
-void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update) {
-  hcof_out = 0.0;
-  rhs_out = 0.0;
-  // Inflow from the upstream reaches, as they routed it to this reach.
+namespace {
+
+// The depth search keeps its root between a lower depth 0 and an upper depth guessed from the
+// Manning depth d0 of the mid-reach flow without any loss. With the head below the streambed
+// top the reach loses water, and a loss only lowers the depth, so the guess starts a tenth below
+// d0 (at depth 1 when d0 is 0). With the head above the top the reach may gain water and rise
+// towards the head, so the guess starts a tenth above d0 plus the head's rise above the top
+// (just under the rise when d0 is 0). The factors only place the first bracket, which the
+// search then narrows; they carry no further meaning.
+constexpr double kLosingHighFactor = 0.9;
+constexpr double kGainingHighFactor = 1.1;
+constexpr double kDryLosingHigh = 1.0;
+constexpr double kDryGainingHighFactor = 0.99;
+// Secant steps that keep jumping are replaced by a bisection of the bracket: after more than
+// kMaxLossFlips passes in a row whose loss changed sign against the pass before (or was 0), or
+// after more than kMaxStepReversals passes in the whole search whose step turned back or grew.
+// The limits are rules of thumb: a few flips mean the secant is circling the root, not
+// approaching it.
+constexpr int kMaxLossFlips = 7;
+constexpr int kMaxStepReversals = 12;
+
+// The first upper depth of the search.
+double first_high_depth(double d0, double h, double tp) {
+  if (d0 > 1.0e-30) return tp - h > 1.0e-30 ? kLosingHighFactor * d0 : kGainingHighFactor * d0 + h - tp;
+  return tp - h > 1.0e-30 ? kDryLosingHigh : kDryGainingHighFactor * (h - tp);
+}
+
+// Whether the reach's depth is searched for: not for a simple reach, a streambed that does not
+// conduct, nor a reach without water whose cell cannot feed it; a reach whose estimated stage is
+// not above its streambed is searched only when the head is above the streambed.
+bool reach_iterates(bool simple, double d0, double tp, double h, double qc, double cstr) {
+  bool iterate = true;
+  if (d0 + tp <= tp) iterate = h > tp;
+  if (h <= tp && qc < 1.0e-30) iterate = false;
+  if (cstr < 1.0e-30) iterate = false;
+  if (simple) iterate = false;
+  return iterate;
+}
+
+}  // namespace
+
+double SfrType::sfr_upstream_inflow(int n) const {
   double qu = 0.0;
   for (int i = ia(n) + 1; i < ia(n + 1); ++i) {
     if (idir(i) < 0) continue;
@@ -168,39 +206,39 @@ void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out
       if (ja(j) == n) qu += qconn(j);
     }
   }
-  usflow(n) = qu;
+  return qu;
+}
 
+double SfrType::sfr_mid_reach_flow(int n, double qu, double& qc) {
   const double qi = inflow(n);
   const double area = width(n) * length(n);
   const double qr = rain(n) * area;
   double qe = evap(n) * area;
   double qro = runoff(n);
   const double qmvr = mover_inflow(n);
-  double qc = qu + qi + qr - qe + qro + qmvr;
+  qc = qu + qi + qr - qe + qro + qmvr;
   if (limit_reach_losses(qc, qu, qi, qr, qmvr, qro, qe)) qc = qu + qi + qr - qe + qro + qmvr;
   // Half of the distributed gains and losses count at mid-reach.
   const double qmp = qu + qi + qmvr + 0.5 * (qr - qe + qro);
   simevap(n) = qe;
   simrunoff(n) = qro;
+  return qmp;
+}
 
-  const bool simple = iboundpak(n) < 0;
+double SfrType::sfr_start_depth(int n, double qmp) {
   double d0 = 0.0;
-  if (simple) {
+  if (iboundpak(n) < 0) {
     stage(n) = sstage(n);
     d0 = std::max(0.0, sstage(n) - strtop(n));
   } else {
     sfr_calc_manning_depth(n, qmp, d0);
   }
-  double qsrc = 0.0;
-  sfr_calc_sources(n, d0, qsrc);
-  double qd = std::max(qsrc, 0.0);
-  double loss = 0.0;
-  double df = d0;
+  return d0;
+}
 
+bool SfrType::sfr_search_depth(int n, double h, double d0, double qmp, double qsrc, double& df, double& loss) const {
   const double tp = strtop(n);
   const double bt = tp - bthick(n);
-  double cstr = 0.0;
-  sfr_calc_streambed_cond(n, cstr);
   auto qgwf = [&](double d, double head) {
     double q = 0.0;
     sfr_calc_gwf_exchange(n, d, head, q);
@@ -212,106 +250,134 @@ void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out
     return d;
   };
 
-  bool iterate = true;
-  if (d0 + tp <= tp) iterate = h > tp;
-  if (h <= tp && qc < 1.0e-30) iterate = false;
-  if (cstr < 1.0e-30) iterate = false;
-  if (simple) iterate = false;
+  double dhigh = first_high_depth(d0, h, tp);
+  double dlow = 0.0;
+  const double l0 = h > tp ? -qgwf(0.0, h) : 0.0;
+  const double lh = std::min(qsrc, -qgwf(dhigh, std::max(h, bt)));
+  const double da = manning_depth(qmp - 0.5 * l0);
+  const double db = manning_depth(qmp - 0.5 * lh);
+  double flo = da > 1.0e-30 ? -da : 0.0;
+  if (db > 1.0e-30 && dhigh - db < 1.0e-30) dhigh = db;
 
-  if (iterate) {
-    double dhigh = 0.0;
-    if (d0 > 1.0e-30) {
-      dhigh = tp - h > 1.0e-30 ? 0.9 * d0 : 1.1 * d0 + h - tp;
+  double d = 0.5 * dhigh;
+  double d1 = da;
+  double ps = 0.0, pl = 0.0, lossit = 0.0;
+  int loss_flips = 0, step_reversals = 0;
+  for (int it = 1; it <= *maxsfrit; ++it) {
+    d1 = d;
+    const double d2 = d1 + 2.0 * *deps;
+    bool bisect = false;
+    double qm1 = 0.0, qm2 = 0.0;
+    sfr_calc_manning_flow(n, d1, qm1);
+    sfr_calc_manning_flow(n, d2, qm2);
+    const double l1 = -qgwf(d1, h);
+    const double l2 = -qgwf(d2, h);
+    double dp = 0.0;
+    if (l1 >= qsrc) {
+      dhigh = d1;
+      d = 0.5 * (dlow + d1);
+      lossit = std::min(qsrc, -qgwf(d, h));
+      dp = manning_depth(qmp - 0.5 * lossit);
+      bisect = true;
     } else {
-      dhigh = tp - h > 1.0e-30 ? 1.0 : 0.99 * (h - tp);
-    }
-    double dlow = 0.0;
-    const double l0 = h > tp ? -qgwf(0.0, h) : 0.0;
-    const double lh = std::min(qsrc, -qgwf(dhigh, std::max(h, bt)));
-    const double da = manning_depth(qmp - 0.5 * l0);
-    const double db = manning_depth(qmp - 0.5 * lh);
-    double flo = da > 1.0e-30 ? -da : 0.0;
-    if (db > 1.0e-30 && dhigh - db < 1.0e-30) dhigh = db;
-
-    double d = 0.5 * dhigh;
-    double d1 = da;
-    double ps = 0.0, pl = 0.0, lossit = 0.0;
-    int k1 = 0, k2 = 0;
-    bool converged = false;
-    for (int it = 1; it <= *maxsfrit; ++it) {
-      d1 = d;
-      const double d2 = d1 + 2.0 * *deps;
-      bool bisect = false;
-      double qm1 = 0.0, qm2 = 0.0;
-      sfr_calc_manning_flow(n, d1, qm1);
-      sfr_calc_manning_flow(n, d2, qm2);
-      const double l1 = -qgwf(d1, h);
-      const double l2 = -qgwf(d2, h);
-      double dp = 0.0;
-      if (l1 >= qsrc) {
-        dhigh = d1;
-        d = 0.5 * (dlow + d1);
-        lossit = std::min(qsrc, -qgwf(d, h));
-        dp = manning_depth(qmp - 0.5 * lossit);
+      const double r1 = qmp - 0.5 * l1 - qm1;
+      const double r2 = qmp - 0.5 * l2 - qm2;
+      const double sl = std::abs(d1 - d2) > 0.0 ? (r1 - r2) / (d1 - d2) : 0.0;
+      const double step = std::abs(sl) > 1.0e-30 ? -r1 / sl : 0.0;
+      d = d1 + step;
+      if ((d >= dhigh || d <= dlow) && (std::abs(step) > std::abs(ps) || d < 1.0e-30)) {
+        d = 0.5 * (dlow + dhigh);
         bisect = true;
-      } else {
-        const double r1 = qmp - 0.5 * l1 - qm1;
-        const double r2 = qmp - 0.5 * l2 - qm2;
-        const double sl = std::abs(d1 - d2) > 0.0 ? (r1 - r2) / (d1 - d2) : 0.0;
-        const double step = std::abs(sl) > 1.0e-30 ? -r1 / sl : 0.0;
-        d = d1 + step;
-        if ((d >= dhigh || d <= dlow) && (std::abs(step) > std::abs(ps) || d < 1.0e-30)) {
-          d = 0.5 * (dlow + dhigh);
-          bisect = true;
-        }
-        k1 = pl * l1 < 1.0e-30 ? k1 + 1 : 0;
-        if (ps * step < 1.0e-30 || std::abs(step) > std::abs(ps)) ++k2;
-        if (k1 > 7 || k2 > 12) {
-          d = 0.5 * (dlow + dhigh);
-          bisect = true;
-        }
-        lossit = -qgwf(d, h);
-        if (lossit > qsrc) {
-          lossit = qsrc;
-          if (std::abs(dlow - dhigh) < 1.0e-6 * *dmaxchg) d = manning_depth(qmp - 0.5 * qsrc);
-        }
-        dp = manning_depth(qmp - 0.5 * lossit);
-        if (!bisect) {
-          if (std::abs(step) < *dmaxchg) {
-            converged = true;
-            break;
-          }
-          ps = step;
-          pl = l1;
-          continue;
-        }
       }
-      // Bracket update after a bisection.
-      const double res = d - dp;
-      if (flo * res < 0.0) {
-        dhigh = d;
-      } else {
-        dlow = d;
-        flo = res;
+      loss_flips = pl * l1 < 1.0e-30 ? loss_flips + 1 : 0;
+      if (ps * step < 1.0e-30 || std::abs(step) > std::abs(ps)) ++step_reversals;
+      if (loss_flips > kMaxLossFlips || step_reversals > kMaxStepReversals) {
+        d = 0.5 * (dlow + dhigh);
+        bisect = true;
       }
-      if (std::min(std::abs(res), std::abs(dhigh - dlow)) < *dmaxchg) {
-        converged = true;
-        break;
+      lossit = -qgwf(d, h);
+      if (lossit > qsrc) {
+        lossit = qsrc;
+        if (std::abs(dlow - dhigh) < 1.0e-6 * *dmaxchg) d = manning_depth(qmp - 0.5 * qsrc);
       }
-      ps = res;
-      pl = lossit;
+      dp = manning_depth(qmp - 0.5 * lossit);
+      if (!bisect) {
+        if (std::abs(step) < *dmaxchg) {
+          df = d;
+          loss = lossit;
+          return true;
+        }
+        ps = step;
+        pl = l1;
+        continue;
+      }
     }
-    if (converged) {
+    // Bracket update after a bisection.
+    const double res = d - dp;
+    if (flo * res < 0.0) {
+      dhigh = d;
+    } else {
+      dlow = d;
+      flo = res;
+    }
+    if (std::min(std::abs(res), std::abs(dhigh - dlow)) < *dmaxchg) {
       df = d;
       loss = lossit;
-      qd = qsrc - lossit;
-    } else {
-      df = d1;
-      if (update) warn_not_converged(n);
+      return true;
+    }
+    ps = res;
+    pl = lossit;
+  }
+  df = d1;
+  return false;
+}
+
+void SfrType::sfr_reach_coefficients(int n, double df, double h, double loss, double qsrc, double& hcof_out,
+                                     double& rhs_out) const {
+  double gh = 0.0, gr = 0.0, q = 0.0;
+  sfr_calc_gwf_exchange(n, df, h, q, &gh, &gr);
+  if (loss == 0.0) return;
+  const double bt = strtop(n) - bthick(n);
+  if (h < bt) {
+    rhs_out = -loss;
+  } else if (loss < qsrc - 1.0e-30) {
+    hcof_out = gh;
+    rhs_out = gr;
+  } else {
+    rhs_out = -loss;
+  }
+}
+
+void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update) {
+  hcof_out = 0.0;
+  rhs_out = 0.0;
+  // Inflow from the upstream reaches, as they routed it to this reach.
+  const double qu = sfr_upstream_inflow(n);
+  usflow(n) = qu;
+  double qc = 0.0;
+  const double qmp = sfr_mid_reach_flow(n, qu, qc);
+  const double d0 = sfr_start_depth(n, qmp);
+  double qsrc = 0.0;
+  sfr_calc_sources(n, d0, qsrc);
+  // What stands when the search does not converge: the sources flow on, nothing is lost.
+  double qd = std::max(qsrc, 0.0);
+  double loss = 0.0;
+  double df = d0;
+
+  const double tp = strtop(n);
+  double cstr = 0.0;
+  sfr_calc_streambed_cond(n, cstr);
+  if (reach_iterates(iboundpak(n) < 0, d0, tp, h, qc, cstr)) {
+    if (sfr_search_depth(n, h, d0, qmp, qsrc, df, loss)) {
+      qd = qsrc - loss;
+    } else if (update) {
+      warn_not_converged(n);
     }
   } else {
-    df = d0;
-    loss = -qgwf(d0, h);
+    double q = 0.0;
+    sfr_calc_gwf_exchange(n, d0, h, q);
+    loss = -q;
+    // A loss larger than the sources dries the reach.
     if (loss > qsrc) {
       df = 0.0;
       sfr_calc_sources(n, 0.0, qsrc);
@@ -325,18 +391,7 @@ void SfrType::sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out
     stage(n) = df + tp;
     sfr_route_downstream(n, qd, loss);
   }
-
-  double gh = 0.0, gr = 0.0, q = 0.0;
-  sfr_calc_gwf_exchange(n, df, h, q, &gh, &gr);
-  if (loss == 0.0) return;
-  if (h < bt) {
-    rhs_out = -loss;
-  } else if (loss < qsrc - 1.0e-30) {
-    hcof_out = gh;
-    rhs_out = gr;
-  } else {
-    rhs_out = -loss;
-  }
+  sfr_reach_coefficients(n, df, h, loss, qsrc, hcof_out, rhs_out);
 }
 
 void SfrType::sfr_route_downstream(int n, double& qd, double qgwf) {

@@ -70,19 +70,31 @@ void LakType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
 
 void LakType::lak_setup_budobj() {
   const int m = lake_to_lake_outlets(*this);
-  int nbudterm = 9;
-  if (m > 0) ++nbudterm;
-  if (*imover == 1) nbudterm += 2;
-  if (*naux > 0) ++nbudterm;
+  const int nl = *nlakes;
+  const bool mvr = *imover == 1;
+  auto own = [&](std::string_view text, int maxlist) { return budterm_row(text, name_model, packName, maxlist); };
+  // FLOW-JA-FACE (when lakes feed lakes), then GWF; the terms after GWF; AUXILIARY last.
+  const BudgetTermRow fjf = own("FLOW-JA-FACE", 2 * *noutlets).only_if(m > 0);
+  const BudgetTermRow rows[] = {
+      own("RAINFALL", nl),
+      own("EVAPORATION", nl),
+      own("RUNOFF", nl),
+      own("EXT-INFLOW", nl),
+      own("WITHDRAWAL", nl),
+      own("EXT-OUTFLOW", nl),
+      own("STORAGE", nl).with_aux({"VOLUME"}),
+      own("CONSTANT", nl),
+      own("FROM-MVR", nl).only_if(mvr),
+      own("TO-MVR", *noutlets).unordered().only_if(mvr),
+  };
   budobj = budobj_cr(packName);
-  budobj->budobj_df(*nlakes, nbudterm, 0, 0);
-  const std::string& mdl = name_model;
-  const std::string& pkg = packName;
-  int idx = 0;
-  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
+  budobj->budobj_df(nl,
+                    BudgetObjectType::budobj_count_terms(std::span(&fjf, 1)) + 1 +
+                        BudgetObjectType::budobj_count_terms(rows) + (*naux > 0 ? 1 : 0),
+                    0, 0);
+  int idx = budobj->budobj_setup_terms(std::span(&fjf, 1));
   if (m > 0) {
-    BudgetTermType& t = term();
-    t.budterm_initialize("    FLOW-JA-FACE", mdl, pkg, mdl, pkg, 2 * *noutlets, false, false, 0);
+    BudgetTermType& t = budobj->terms.at(0);
     t.budterm_reset(2 * m);
     for (int k = 1; k <= *noutlets; ++k) {
       if (lakein(k) > 0 && lakeout(k) > 0) {
@@ -91,22 +103,9 @@ void LakType::lak_setup_budobj() {
       }
     }
   }
-  adv_setup_gwf_term(term(), *this, *nlakes, idxlakeconn, cellid);
-  const int nl = *nlakes;
-  for (const char* text_in : {"        RAINFALL", "     EVAPORATION", "          RUNOFF", "      EXT-INFLOW",
-                              "      WITHDRAWAL", "     EXT-OUTFLOW"}) {
-    term().budterm_initialize(text_in, mdl, pkg, mdl, pkg, nl, false, false, 0);
-  }
-  {
-    const std::string aux[] = {"          VOLUME"};
-    term().budterm_initialize("         STORAGE", mdl, pkg, mdl, pkg, nl, false, false, 1, aux);
-  }
-  term().budterm_initialize("        CONSTANT", mdl, pkg, mdl, pkg, nl, false, false, 0);
-  if (*imover == 1) {
-    term().budterm_initialize("        FROM-MVR", mdl, pkg, mdl, pkg, nl, false, false, 0);
-    term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, *noutlets, false, false, 0, {}, false);
-  }
-  if (*naux > 0) adv_init_aux_term(term(), *this, nl);
+  adv_setup_gwf_term(budobj->terms.at(static_cast<std::size_t>(idx++)), *this, nl, idxlakeconn, cellid);
+  idx = budobj->budobj_setup_terms(rows, idx);
+  if (*naux > 0) adv_init_aux_term(budobj->terms.at(static_cast<std::size_t>(idx)), *this, nl);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
 }
 

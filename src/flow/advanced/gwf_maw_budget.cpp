@@ -64,32 +64,24 @@ void MawType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
 void MawType::maw_setup_budobj() {
   const bool fw = *iflowingwells > 0;
   const bool mvr = *imover == 1;
-  int nbudterm = 4;
-  if (fw) ++nbudterm;
-  if (mvr) nbudterm += fw ? 4 : 3;
-  if (*naux > 0) ++nbudterm;
-  budobj = budobj_cr(packName);
-  budobj->budobj_df(*nmawwells, nbudterm, 0, 0);
-  const std::string& mdl = name_model;
-  const std::string& pkg = packName;
   const int nw = *nmawwells;
-  int idx = 0;
-  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
-  adv_setup_gwf_term(term(), *this, nw, iaconn, gwfnodes);
-  term().budterm_initialize("            RATE", mdl, pkg, mdl, pkg, nw, false, false, 0);
-  if (fw) term().budterm_initialize("         FW-RATE", mdl, pkg, mdl, pkg, nw, false, false, 0);
-  {
-    const std::string aux[] = {"          VOLUME"};
-    term().budterm_initialize("         STORAGE", mdl, pkg, mdl, pkg, nw, false, false, 1, aux);
-  }
-  term().budterm_initialize("        CONSTANT", mdl, pkg, mdl, pkg, nw, false, false, 0);
-  if (mvr) {
-    term().budterm_initialize("        FROM-MVR", mdl, pkg, mdl, pkg, nw, false, false, 0);
-    term().budterm_initialize("     RATE-TO-MVR", mdl, pkg, mdl, pkg, nw, false, false, 0);
-    term().budterm_initialize(" CONSTANT-TO-MVR", mdl, pkg, mdl, pkg, nw, false, false, 0);
-    if (fw) term().budterm_initialize("  FW-RATE-TO-MVR", mdl, pkg, mdl, pkg, nw, false, false, 0);
-  }
-  if (*naux > 0) adv_init_aux_term(term(), *this, *maxbound);
+  auto own = [&](std::string_view text) { return budterm_row(text, name_model, packName, nw); };
+  // The terms between GWF (first) and AUXILIARY (last).
+  const BudgetTermRow rows[] = {
+      own("RATE"),
+      own("FW-RATE").only_if(fw),
+      own("STORAGE").with_aux({"VOLUME"}),
+      own("CONSTANT"),
+      own("FROM-MVR").only_if(mvr),
+      own("RATE-TO-MVR").only_if(mvr),
+      own("CONSTANT-TO-MVR").only_if(mvr),
+      own("FW-RATE-TO-MVR").only_if(mvr && fw),
+  };
+  budobj = budobj_cr(packName);
+  budobj->budobj_df(nw, 1 + BudgetObjectType::budobj_count_terms(rows) + (*naux > 0 ? 1 : 0), 0, 0);
+  adv_setup_gwf_term(budobj->terms.at(0), *this, nw, iaconn, gwfnodes);
+  const int next = budobj->budobj_setup_terms(rows, 1);
+  if (*naux > 0) adv_init_aux_term(budobj->terms.at(static_cast<std::size_t>(next)), *this, *maxbound);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
 }
 

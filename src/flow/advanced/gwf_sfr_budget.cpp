@@ -19,32 +19,29 @@ namespace qv {
 // ---- flows and budget object ----------------------------------------------------------------
 
 void SfrType::sfr_setup_budobj() {
-  int nbudterm = *imover == 1 ? 10 : 8;
-  if (*naux > 0) ++nbudterm;
-  budobj = budobj_cr(packName);
-  budobj->budobj_df(*maxbound, nbudterm, 0, 0);
-  const std::string m = name_model;
-  const std::string p = packName;
-  const std::vector<std::string> area{bnd_rjust("FLOW-AREA", LENBUDTXT)};
-  const std::vector<std::string> volume{bnd_rjust("VOLUME", LENBUDTXT)};
-  int idx = 0;
-  auto term = [&](std::string_view type, bool gwf, int maxlist, std::span<const std::string> aux) {
-    budobj->terms[static_cast<std::size_t>(idx++)].budterm_initialize(
-        bnd_rjust(type, LENBUDTXT), m, p, m, gwf ? m : p, maxlist, false, gwf, static_cast<int>(aux.size()), aux);
+  const int nr = *maxbound;
+  const bool mvr = *imover == 1;
+  auto own = [&](std::string_view text, int maxlist) { return budterm_row(text, name_model, packName, maxlist); };
+  BudgetTermRow aux = own("AUXILIARY", nr).only_if(*naux > 0);
+  aux.aux.assign(auxname.begin(), auxname.end());
+  aux.aux_from_input = true;
+  // FLOW-JA-FACE and GWF come first: they are filled with their entries below.
+  const BudgetTermRow rows[] = {
+      own("FLOW-JA-FACE", *nconn).with_aux({"FLOW-AREA"}),
+      own("GWF", nr - *ianynone).to_cells(name_model).with_aux({"FLOW-AREA"}),
+      own("RAINFALL", nr),
+      own("EVAPORATION", nr),
+      own("RUNOFF", nr),
+      own("EXT-INFLOW", nr),
+      own("EXT-OUTFLOW", nr),
+      own("STORAGE", nr).with_aux({"VOLUME"}),
+      own("FROM-MVR", nr).only_if(mvr),
+      own("TO-MVR", nr).only_if(mvr),
+      aux,
   };
-  term("FLOW-JA-FACE", false, *nconn, area);
-  term("GWF", true, *maxbound - *ianynone, area);
-  for (const char* t : {"RAINFALL", "EVAPORATION", "RUNOFF", "EXT-INFLOW", "EXT-OUTFLOW"})
-    term(t, false, *maxbound, {});
-  term("STORAGE", false, *maxbound, volume);
-  if (*imover == 1) {
-    term("FROM-MVR", false, *maxbound, {});
-    term("TO-MVR", false, *maxbound, {});
-  }
-  if (*naux > 0) {
-    const std::vector<std::string> names(auxname.begin(), auxname.end());
-    term("AUXILIARY", false, *maxbound, names);
-  }
+  budobj = budobj_cr(packName);
+  budobj->budobj_df(nr, BudgetObjectType::budobj_count_terms(rows), 0, 0);
+  budobj->budobj_setup_terms(rows);
   BudgetTermType& fja = budobj->terms[0];
   fja.budterm_reset(*nconn);
   for (int n = 1; n <= *maxbound; ++n)

@@ -112,21 +112,26 @@ int UzfType::count_vertical_connections() const {
 
 void UzfType::uzf_setup_budobj() {
   const int nconn = count_vertical_connections();
-  int nbudterm = 4;
-  if (nconn > 0) ++nbudterm;
-  if (*ietflag != 0) ++nbudterm;
-  if (*imover == 1) nbudterm += 2;
-  if (*naux > 0) ++nbudterm;
+  const bool mvr = *imover == 1;
+  auto own = [&](std::string_view text, int maxlist) { return budterm_row(text, name_model, packName, maxlist); };
+  // The terms up to AUXILIARY (last); FLOW-JA-FACE and GWF are filled with their entries here.
+  const BudgetTermRow rows[] = {
+      own("FLOW-JA-FACE", 2 * nconn).with_aux({"FLOW-AREA"}).unordered().only_if(nconn > 0),
+      own("GWF", *nodes).to_cells(name_model).with_aux({"FLOW-AREA"}),
+      own("INFILTRATION", *nodes),
+      own("REJ-INF", *nodes),
+      own("UZET", *maxbound).only_if(*ietflag != 0),
+      own("STORAGE", *nodes).with_aux({"VOLUME"}),
+      own("FROM-MVR", *nodes).only_if(mvr),
+      own("REJ-INF-TO-MVR", *nodes).only_if(mvr),
+  };
   budobj = budobj_cr(packName);
-  budobj->budobj_df(*maxbound, nbudterm, 0, 0);
-  const std::vector<std::string> flowarea = {"       FLOW-AREA"};
+  budobj->budobj_df(*maxbound, BudgetObjectType::budobj_count_terms(rows) + (*naux > 0 ? 1 : 0), 0, 0);
+  const int next = budobj->budobj_setup_terms(rows);
   int idx = 0;
   auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(idx++)]; };
-  const std::string& m = name_model;
-  const std::string& p = packName;
   if (nconn > 0) {
     BudgetTermType& t = term();
-    t.budterm_initialize("    FLOW-JA-FACE", m, p, m, p, 2 * nconn, false, false, 1, flowarea, false);
     t.budterm_reset(2 * nconn);
     for (int i = 1; i <= *nodes; ++i) {
       const int k = cellgroup.ivertcon(i);
@@ -137,20 +142,10 @@ void UzfType::uzf_setup_budobj() {
   }
   {
     BudgetTermType& t = term();
-    t.budterm_initialize("             GWF", m, p, m, m, *nodes, false, true, 1, flowarea);
     t.budterm_reset(*nodes);
     for (int i = 1; i <= *nodes; ++i) t.budterm_update_term(i, igwfnode(i), 0.0);
   }
-  term().budterm_initialize("    INFILTRATION", m, p, m, p, *nodes, false, false, 0);
-  term().budterm_initialize("         REJ-INF", m, p, m, p, *nodes, false, false, 0);
-  if (*ietflag != 0) term().budterm_initialize("            UZET", m, p, m, p, *maxbound, false, false, 0);
-  term().budterm_initialize("         STORAGE", m, p, m, p, *nodes, false, false, 1,
-                            std::vector<std::string>{"          VOLUME"});
-  if (*imover == 1) {
-    term().budterm_initialize("        FROM-MVR", m, p, m, p, *nodes, false, false, 0);
-    term().budterm_initialize("  REJ-INF-TO-MVR", m, p, m, p, *nodes, false, false, 0);
-  }
-  if (*naux > 0) adv_init_aux_term(term(), *this, *maxbound);
+  if (*naux > 0) adv_init_aux_term(budobj->terms.at(static_cast<std::size_t>(next)), *this, *maxbound);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout, "GWF");
 }
 

@@ -165,10 +165,8 @@ void GwtAptType::pak_setup_budobj(int& idx) {
   for (const VariantTerm& t : variant_terms_) {
     const int ip = **t.idx;
     if (ip == 0) continue;
-    ++idx;
-    budobj->terms[static_cast<std::size_t>(idx - 1)].budterm_initialize(bnd_rjust(t.budtext, LENBUDTXT), name_model,
-                                                                        packName, name_model, packName,
-                                                                        flow_term(ip).capacity, false, false, 0);
+    BudgetObjectType::budobj_setup_term(budobj->terms.at(static_cast<std::size_t>(idx++)),
+                                        budterm_row(t.budtext, name_model, packName, flow_term(ip).capacity));
   }
 }
 

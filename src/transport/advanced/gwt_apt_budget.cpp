@@ -73,47 +73,43 @@ void GwtAptType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_mo
 
 void GwtAptType::apt_setup_budobj() {
   const int nfjf = flow_nlist(*idxbudfjf);
-  int nbudterm = (nfjf > 0 ? 1 : 0) + 1 + pak_get_nbudterms() + 1 + (*idxbudtmvr != 0 ? 1 : 0) +
-                 (*idxbudfmvr != 0 ? 1 : 0) + 1 + (*naux > 0 ? 1 : 0);
+  const int nc = *ncv;
+  auto own = [&](std::string_view text, int maxlist) { return budterm_row(text, name_model, packName, maxlist); };
+  // FLOW-JA-FACE (when features connect) and GWF, then the variant's terms, then the rest.
+  const BudgetTermRow head[] = {
+      own("FLOW-JA-FACE", nfjf).only_if(nfjf > 0),
+      own("GWF", *maxbound).to_cells(name_model),
+  };
+  BudgetTermRow aux = own("AUXILIARY", nc).only_if(*naux > 0);
+  for (int i = 1; i <= *naux; ++i) aux.aux.push_back(auxname(i));
+  aux.aux_from_input = true;
+  const BudgetTermRow tail[] = {
+      own("STORAGE", nc).with_aux({"MASS"}),
+      own("TO-MVR", *idxbudtmvr != 0 ? flow_term(*idxbudtmvr).capacity : 0).only_if(*idxbudtmvr != 0),
+      own("FROM-MVR", nc).only_if(*idxbudfmvr != 0),
+      own("CONSTANT", nc),
+      aux,
+  };
   budobj = budobj_cr(packName);
-  budobj->budobj_df(*ncv, nbudterm, 0, 0, "M");
-  const std::string& mdl = name_model;
-  const std::string& pkg = packName;
-  int p = 0;
-  auto term = [&]() -> BudgetTermType& { return budobj->terms[static_cast<std::size_t>(p - 1)]; };
+  budobj->budobj_df(
+      nc, BudgetObjectType::budobj_count_terms(head) + pak_get_nbudterms() + BudgetObjectType::budobj_count_terms(tail),
+      0, 0, "M");
+  int p = budobj->budobj_setup_terms(head);
   if (nfjf > 0) {
-    ++p;
+    BudgetTermType& t = budobj->terms.at(0);
     const BudgetTermType& f = flow_term(*idxbudfjf);
-    term().budterm_initialize("    FLOW-JA-FACE", mdl, pkg, mdl, pkg, nfjf, false, false, 0);
-    term().budterm_reset(nfjf);
-    for (int i = 1; i <= nfjf; ++i) term().budterm_update_term(f.budterm_get_id1(i), f.budterm_get_id2(i), 0.0);
+    t.budterm_reset(nfjf);
+    for (int i = 1; i <= nfjf; ++i) t.budterm_update_term(f.budterm_get_id1(i), f.budterm_get_id2(i), 0.0);
   }
-  ++p;
-  const BudgetTermType& g = flow_term(*idxbudgwf);
-  term().budterm_initialize("             GWF", mdl, pkg, mdl, mdl, *maxbound, false, true, 0);
-  term().budterm_reset(g.budterm_get_nlist());
-  for (int i = 1; i <= g.budterm_get_nlist(); ++i)
-    term().budterm_update_term(g.budterm_get_id1(i), g.budterm_get_id2(i), 0.0);
+  {
+    BudgetTermType& t = budobj->terms.at(static_cast<std::size_t>(p - 1));
+    const BudgetTermType& g = flow_term(*idxbudgwf);
+    t.budterm_reset(g.budterm_get_nlist());
+    for (int i = 1; i <= g.budterm_get_nlist(); ++i)
+      t.budterm_update_term(g.budterm_get_id1(i), g.budterm_get_id2(i), 0.0);
+  }
   pak_setup_budobj(p);
-  ++p;
-  const std::vector<std::string> mass{"            MASS"};
-  term().budterm_initialize("         STORAGE", mdl, pkg, mdl, pkg, *ncv, false, false, 1, mass);
-  if (*idxbudtmvr != 0) {
-    ++p;
-    term().budterm_initialize("          TO-MVR", mdl, pkg, mdl, pkg, flow_term(*idxbudtmvr).capacity, false, false, 0);
-  }
-  if (*idxbudfmvr != 0) {
-    ++p;
-    term().budterm_initialize("        FROM-MVR", mdl, pkg, mdl, pkg, *ncv, false, false, 0);
-  }
-  ++p;
-  term().budterm_initialize("        CONSTANT", mdl, pkg, mdl, pkg, *ncv, false, false, 0);
-  if (*naux > 0) {
-    ++p;
-    std::vector<std::string> names;
-    for (int i = 1; i <= *naux; ++i) names.push_back(auxname(i));
-    term().budterm_initialize("       AUXILIARY", mdl, pkg, mdl, pkg, *ncv, false, false, *naux, names);
-  }
+  budobj->budobj_setup_terms(tail, p);
   if (*iprflow != 0) budobj->budobj_flowtable_df(*iout);
 }
 

@@ -147,12 +147,6 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
 
   // ---- own operations ----
   void lak_allocate_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 18> lak_work_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 7> lak_state_arrays();
-  std::array<std::pair<Array1<int>*, const char*>, 4> lak_conn_int_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 10> lak_conn_arrays();
-  std::array<std::pair<Array1<int>*, const char*>, 3> lak_outlet_int_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 6> lak_outlet_arrays();
   void lak_read_lakes();
   void lak_read_lake_connections();
   void lak_read_outlets();
@@ -232,11 +226,6 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   static void lak_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
   // The step's value of an observation of the upper-case type at lake, outlet or connection jj.
   double lak_obs_value(const std::string& type, int jj);
-  bool lakes_allocated_ = false;
-  bool conns_allocated_ = false;
-  bool tables_allocated_ = false;
-  bool outlets_allocated_ = false;
-  bool arrays_allocated_ = false;
 };
 
 void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

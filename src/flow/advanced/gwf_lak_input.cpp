@@ -67,35 +67,55 @@ void LakType::bnd_read_dimensions() {
 
 void LakType::lak_read_lakes() {
   const std::string t = package_text();
-  const std::string& p = memoryPath;
   const int nl = *nlakes;
-  npkg_add_array(nlakeconn, nl, "NLAKECONN");
-  mem_allocate(idxlakeconn, nl + 1, "IDXLAKECONN", p);
-  mem_allocate(ntabrow, nl, "NTABROW", p);
-  npkg_add_array(strt, nl, "STRT");
-  mem_allocate(laketop, nl, "LAKETOP", p);
-  mem_allocate(lakebot, nl, "LAKEBOT", p);
-  mem_allocate(sareamax, nl, "SAREAMAX", p);
-  npkg_add_array(stage, nl, "STAGE");
-  mem_allocate(rainfall, nl, "RAINFALL", p);
-  mem_allocate(evaporation, nl, "EVAPORATION", p);
-  mem_allocate(runoff, nl, "RUNOFF", p);
-  mem_allocate(inflow, nl, "INFLOW", p);
-  mem_allocate(withdrawal, nl, "WITHDRAWAL", p);
-  mem_allocate(lauxvar, *naux, nl, "LAUXVAR", p);
-  npkg_add_array(avail, nl, "AVAIL");
-  npkg_add_array(lkgwsink, nl, "LKGWSINK");
-  npkg_add_array(ncncvr, nl, "NCNCVR");
   // Work values start at 0 here; the stage solution sets them before it reads them.
-  for (const auto& [a, name] : lak_work_arrays()) npkg_add_array(*a, nl, name);
-  mem_allocate(iboundpak, nl, "IBOUND", p);
-  mem_allocate(xnewpak, nl, "XNEWPAK", p);
-  mem_allocate(xoldpak, nl, "XOLDPAK", p);
-  npkg_add_array(iseepc, nl, "ISEEPC");
-  npkg_add_array(idhc, nl, "IDHC");
-  for (const auto& [a, name] : lak_state_arrays()) npkg_add_array(*a, nl, name);
-  lakes_allocated_ = true;
-  for (int k = 0; k < lauxvar.size(); ++k) lauxvar.data()[k] = 0.0;
+  npkg_add_arrays({{nlakeconn, "NLAKECONN", nl},
+                   {idxlakeconn, "IDXLAKECONN", nl + 1},
+                   {ntabrow, "NTABROW", nl},
+                   {strt, "STRT", nl},
+                   {laketop, "LAKETOP", nl},
+                   {lakebot, "LAKEBOT", nl},
+                   {sareamax, "SAREAMAX", nl},
+                   {stage, "STAGE", nl},
+                   {rainfall, "RAINFALL", nl},
+                   {evaporation, "EVAPORATION", nl},
+                   {runoff, "RUNOFF", nl},
+                   {inflow, "INFLOW", nl},
+                   {withdrawal, "WITHDRAWAL", nl},
+                   {lauxvar, "LAUXVAR", *naux, nl},
+                   {avail, "AVAIL", nl},
+                   {lkgwsink, "LKGWSINK", nl},
+                   {ncncvr, "NCNCVR", nl},
+                   {surfin, "SURFIN", nl},
+                   {surfout, "SURFOUT", nl},
+                   {surfout1, "SURFOUT1", nl},
+                   {precip, "PRECIP", nl},
+                   {precip1, "PRECIP1", nl},
+                   {evap, "EVAP", nl},
+                   {evap1, "EVAP1", nl},
+                   {evapo, "EVAPO", nl},
+                   {withr, "WITHR", nl},
+                   {withr1, "WITHR1", nl},
+                   {flwin, "FLWIN", nl},
+                   {flwiter, "FLWITER", nl},
+                   {flwiter1, "FLWITER1", nl},
+                   {seep, "SEEP", nl},
+                   {seep1, "SEEP1", nl},
+                   {seep0, "SEEP0", nl},
+                   {stageiter, "STAGEITER", nl},
+                   {chterm, "CHTERM", nl},
+                   {iboundpak, "IBOUND", nl},
+                   {xnewpak, "XNEWPAK", nl},
+                   {xoldpak, "XOLDPAK", nl},
+                   {iseepc, "ISEEPC", nl},
+                   {idhc, "IDHC", nl},
+                   {en1, "EN1", nl},
+                   {en2, "EN2", nl},
+                   {r1, "R1", nl},
+                   {r2, "R2", nl},
+                   {dh0, "DH0", nl},
+                   {s0, "S0", nl},
+                   {qgwf0, "QGWF0", nl}});
   lakeboundname.assign(static_cast<std::size_t>(std::max(nl, 0)), std::string());
   lakestatus.assign(static_cast<std::size_t>(std::max(nl, 0)), "ACTIVE");
   for (int n = 1; n <= nl; ++n) {
@@ -163,9 +183,20 @@ void LakType::lak_read_lake_connections() {
     sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
-  for (const auto& [a, name] : lak_conn_int_arrays()) npkg_add_array(*a, mb, name);
-  for (const auto& [a, name] : lak_conn_arrays()) npkg_add_array(*a, mb, name);
-  conns_allocated_ = true;
+  npkg_add_arrays({{imap, "IMAP", mb},
+                   {cellid, "CELLID", mb},
+                   {nodesontop, "NODESONTOP", mb},
+                   {ictype, "ICTYPE", mb},
+                   {bedleak, "BEDLEAK", mb},
+                   {belev, "BELEV", mb},
+                   {telev, "TELEV", mb},
+                   {connlength, "CONNLENGTH", mb},
+                   {connwidth, "CONNWIDTH", mb},
+                   {sarea, "SAREA", mb},
+                   {warea, "WAREA", mb},
+                   {satcond, "SATCOND", mb},
+                   {simcond, "SIMCOND", mb},
+                   {simlakgw, "SIMLAKGW", mb}});
 
   std::vector<int> nboundchk(static_cast<std::size_t>(mb), 0);
   unit_write(*iout, "");
@@ -470,9 +501,15 @@ void LakType::lak_read_outlets() {
   } else if (no < 1) {
     sim_store_error("AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
   } else {
-    for (const auto& [a, name] : lak_outlet_int_arrays()) npkg_add_array(*a, no, name);
-    for (const auto& [a, name] : lak_outlet_arrays()) npkg_add_array(*a, no, name);
-    outlets_allocated_ = true;
+    npkg_add_arrays({{lakein, "LAKEIN", no},
+                     {lakeout, "LAKEOUT", no},
+                     {iouttype, "IOUTTYPE", no},
+                     {outrate, "OUTRATE", no},
+                     {outinvert, "OUTINVERT", no},
+                     {outwidth, "OUTWIDTH", no},
+                     {outrough, "OUTROUGH", no},
+                     {outslope, "OUTSLOPE", no},
+                     {simoutrate, "SIMOUTRATE", no}});
     std::vector<int> nboundchk(static_cast<std::size_t>(no), 0);
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " OUTLETS");

@@ -147,9 +147,6 @@ class MawType : public AdvancedPackageType, public BuyDensityTermsUser {
   void maw_open_redflow_csv(const std::string& fname);
   void maw_print_static_tables();
   void maw_print_period_tables();
-  bool wells_allocated_ = false;
-  bool arrays_allocated_ = false;
-  bool positions_allocated_ = false;
   bool warned_flowing_ = false;
   bool head_limit_warned_ = false;
 };

@@ -176,16 +176,11 @@ void MawType::bnd_ac(int moffset, SparseMatrix& sparse) {
 }
 
 void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
-  const std::string& p = memoryPath;
-  mem_allocate(idxlocnode, *nmawwells, "IDXLOCNODE", p);
-  mem_allocate(idxdglo, *maxbound, "IDXDGLO", p);
-  mem_allocate(idxoffdglo, *maxbound, "IDXOFFDGLO", p);
-  mem_allocate(idxsymdglo, *maxbound, "IDXSYMDGLO", p);
-  mem_allocate(idxsymoffdglo, *maxbound, "IDXSYMOFFDGLO", p);
-  positions_allocated_ = true;
-  for (auto* a : {&idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) {
-    for (int& v : *a) v = 0;
-  }
+  npkg_add_arrays({{idxlocnode, "IDXLOCNODE", *nmawwells},
+                   {idxdglo, "IDXDGLO", *maxbound},
+                   {idxoffdglo, "IDXOFFDGLO", *maxbound},
+                   {idxsymdglo, "IDXSYMDGLO", *maxbound},
+                   {idxsymoffdglo, "IDXSYMOFFDGLO", *maxbound}});
   // The position of column col in row r of the solution's matrix; 0 where the row has none.
   auto position = [&](int r, int col) {
     for (int k = iasln(r); k < iasln(r + 1); ++k) {

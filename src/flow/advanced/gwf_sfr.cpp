@@ -45,66 +45,55 @@ PackageScalars SfrType::npkg_scalars() {
           {ianynone, "IANYNONE"}};
 }
 
-void SfrType::sfr_add_array(Array1<int>& a, int n, const char* name, int value) {
-  npkg_add_array(a, n, name, value);
-  int_arrays_.emplace_back(&a, name);
-}
-
-void SfrType::sfr_add_array(Array1<double>& a, int n, const char* name) {
-  npkg_add_array(a, n, name);
-  real_arrays_.emplace_back(&a, name);
-}
-
 void SfrType::sfr_allocate_arrays() {
   const int nr = *maxbound;
-  mem_allocate(sfrname, LENBOUNDNAME, nr, "SFRNAME", memoryPath);
-  sfr_add_array(iboundpak, nr, "IBOUNDPAK", 1);
-  sfr_add_array(igwfnode, nr, "IGWFNODE");
-  sfr_add_array(igwftopnode, nr, "IGWFTOPNODE");
-  sfr_add_array(length, nr, "LENGTH");
-  sfr_add_array(width, nr, "WIDTH");
-  sfr_add_array(strtop, nr, "STRTOP");
-  sfr_add_array(bthick, nr, "BTHICK");
-  sfr_add_array(hk, nr, "HK");
-  sfr_add_array(slope, nr, "SLOPE");
-  sfr_add_array(nconnreach, nr, "NCONNREACH");
-  sfr_add_array(ustrf, nr, "USTRF");
-  sfr_add_array(ftotnd, nr, "FTOTND");
-  sfr_add_array(ndiv, nr, "NDIV");
-  sfr_add_array(usflow, nr, "USFLOW");
-  sfr_add_array(dsflow, nr, "DSFLOW");
-  sfr_add_array(depth, nr, "DEPTH");
-  sfr_add_array(stage, nr, "STAGE");
-  sfr_add_array(gwflow, nr, "GWFLOW");
-  sfr_add_array(simevap, nr, "SIMEVAP");
-  sfr_add_array(simrunoff, nr, "SIMRUNOFF");
-  sfr_add_array(stage0, nr, "STAGE0");
-  sfr_add_array(usflow0, nr, "USFLOW0");
-  sfr_add_array(ia, nr + 1, "IA");
-  sfr_add_array(ja, 0, "JA");
-  sfr_add_array(idir, 0, "IDIR");
-  sfr_add_array(idiv, 0, "IDIV");
-  sfr_add_array(qconn, 0, "QCONN");
-  sfr_add_array(rough, nr, "ROUGH");
-  sfr_add_array(rain, nr, "RAIN");
-  sfr_add_array(evap, nr, "EVAP");
-  sfr_add_array(inflow, nr, "INFLOW");
-  sfr_add_array(runoff, nr, "RUNOFF");
-  sfr_add_array(sstage, nr, "SSTAGE");
-  mem_allocate(rauxvar, *naux, nr, "RAUXVAR", memoryPath);
-  for (int n = 1; n <= nr; ++n)
-    for (int j = 1; j <= *naux; ++j) rauxvar(j, n) = 0.0;
-  sfr_add_array(iadiv, nr + 1, "IADIV");
-  sfr_add_array(divreach, 0, "DIVREACH");
-  sfr_add_array(divflow, 0, "DIVFLOW");
-  sfr_add_array(divq, 0, "DIVQ");
-  sfr_add_array(qoutflow, nr, "QOUTFLOW");
-  sfr_add_array(qextoutflow, nr, "QEXTOUTFLOW");
-  sfr_add_array(dbuff, *istageout > 0 ? nr : 0, "DBUFF");
-  sfr_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
-  mem_allocate(denseterms, 3, 0, "DENSETERMS", memoryPath);
+  // The connection and diversion arrays take their sizes when those are read; DENSETERMS when
+  // density is activated.
+  npkg_add_arrays({PackageArray::text(sfrname, "SFRNAME", LENBOUNDNAME, nr),
+                   {iboundpak, "IBOUNDPAK", nr, 1},
+                   {igwfnode, "IGWFNODE", nr},
+                   {igwftopnode, "IGWFTOPNODE", nr},
+                   {length, "LENGTH", nr},
+                   {width, "WIDTH", nr},
+                   {strtop, "STRTOP", nr},
+                   {bthick, "BTHICK", nr},
+                   {hk, "HK", nr},
+                   {slope, "SLOPE", nr},
+                   {nconnreach, "NCONNREACH", nr},
+                   {ustrf, "USTRF", nr},
+                   {ftotnd, "FTOTND", nr},
+                   {ndiv, "NDIV", nr},
+                   {usflow, "USFLOW", nr},
+                   {dsflow, "DSFLOW", nr},
+                   {depth, "DEPTH", nr},
+                   {stage, "STAGE", nr},
+                   {gwflow, "GWFLOW", nr},
+                   {simevap, "SIMEVAP", nr},
+                   {simrunoff, "SIMRUNOFF", nr},
+                   {stage0, "STAGE0", nr},
+                   {usflow0, "USFLOW0", nr},
+                   {ia, "IA", nr + 1},
+                   {ja, "JA", 0},
+                   {idir, "IDIR", 0},
+                   {idiv, "IDIV", 0},
+                   {qconn, "QCONN", 0},
+                   {rough, "ROUGH", nr},
+                   {rain, "RAIN", nr},
+                   {evap, "EVAP", nr},
+                   {inflow, "INFLOW", nr},
+                   {runoff, "RUNOFF", nr},
+                   {sstage, "SSTAGE", nr},
+                   {rauxvar, "RAUXVAR", *naux, nr},
+                   {iadiv, "IADIV", nr + 1},
+                   {divreach, "DIVREACH", 0},
+                   {divflow, "DIVFLOW", 0},
+                   {divq, "DIVQ", 0},
+                   {qoutflow, "QOUTFLOW", nr},
+                   {qextoutflow, "QEXTOUTFLOW", nr},
+                   {dbuff, "DBUFF", *istageout > 0 ? nr : 0},
+                   {qauxcbc, "QAUXCBC", *cbcauxitems},
+                   {denseterms, "DENSETERMS", 3, 0}});
   warned_step_.assign(static_cast<std::size_t>(nr), -1);
-  sfr_arrays_allocated_ = true;
 }
 
 // ---- density --------------------------------------------------------------------------------
@@ -116,16 +105,6 @@ void SfrType::sfr_activate_density() {
 // ---- release --------------------------------------------------------------------------------
 
 void SfrType::bnd_da() {
-  if (sfr_arrays_allocated_) {
-    sfr_arrays_allocated_ = false;
-    mem_deallocate(sfrname, "SFRNAME", memoryPath);
-    for (const auto& [a, name] : int_arrays_) mem_deallocate(*a, name, memoryPath);
-    for (const auto& [a, name] : real_arrays_) mem_deallocate(*a, name, memoryPath);
-    int_arrays_.clear();
-    real_arrays_.clear();
-    mem_deallocate(rauxvar, "RAUXVAR", memoryPath);
-    mem_deallocate(denseterms, "DENSETERMS", memoryPath);
-  }
   diversion_priority.clear();
   table_release(stage_table);
   table_release(convergence_table);

@@ -195,14 +195,7 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   void check_fraction_value(int j);
   // Warning of a reach solution that ran out of iterations, once per reach and step.
   void warn_not_converged(int n);
-  // Registers a reach array as npkg_add_array does and remembers it: bnd_da releases exactly
-  // the arrays that sfr_allocate_arrays registered.
-  void sfr_add_array(Array1<int>& a, int n, const char* name, int value = 0);
-  void sfr_add_array(Array1<double>& a, int n, const char* name);
   std::vector<long long> warned_step_;  // per reach: the step last warned about
-  std::vector<std::pair<Array1<int>*, const char*>> int_arrays_;
-  std::vector<std::pair<Array1<double>*, const char*>> real_arrays_;
-  bool sfr_arrays_allocated_ = false;
 };
 
 // The ID reader of the stream observations: a reach number, or a boundary name (NodeNumber -9).

@@ -136,10 +136,10 @@ void SfrType::sfr_read_connectiondata() {
     nja += c + 1;
     first[static_cast<std::size_t>(n)] = first[static_cast<std::size_t>(n - 1)] + static_cast<std::size_t>(c);
   }
-  mem_reallocate(ja, nja, "JA", memoryPath);
-  mem_reallocate(idir, nja, "IDIR", memoryPath);
-  mem_reallocate(idiv, nja, "IDIV", memoryPath);
-  mem_reallocate(qconn, nja, "QCONN", memoryPath);
+  npkg_resize(ja, nja);
+  npkg_resize(idir, nja);
+  npkg_resize(idiv, nja);
+  npkg_resize(qconn, nja);
   for (int j = 1; j <= nja; ++j) {
     idir(j) = 0;
     idiv(j) = 0;
@@ -232,10 +232,10 @@ void SfrType::sfr_read_diversions() {
   for (int n = 1; n <= nr; ++n) iadiv(n + 1) = iadiv(n) + ndiv(n);
   const int nd = iadiv(nr + 1) - 1;
   if (nd > 0) {
-    mem_reallocate(divreach, nd, "DIVREACH", memoryPath);
+    npkg_resize(divreach, nd);
     diversion_priority.assign(static_cast<std::size_t>(nd), std::string());
-    mem_reallocate(divflow, nd, "DIVFLOW", memoryPath);
-    mem_reallocate(divq, nd, "DIVQ", memoryPath);
+    npkg_resize(divflow, nd);
+    npkg_resize(divq, nd);
     for (int j = 1; j <= nd; ++j) {
       divreach(j) = 0;
       divflow(j) = 0.0;

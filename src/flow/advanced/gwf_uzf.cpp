@@ -62,60 +62,52 @@ PackageScalars UzfType::npkg_scalars() {
 
 void UzfType::uzf_allocate_arrays() {
   const int n = *nodes;
-  arrays_allocated_ = true;
-  npkg_add_array(igwfnode, n, "IGWFNODE");
-  npkg_add_array(appliedinf, n, "APPLIEDINF");
-  npkg_add_array(rejinf, n, "REJINF");
-  npkg_add_array(rejinf0, n, "REJINF0");
-  npkg_add_array(rejinftomvr, n, "REJINFTOMVR");
-  npkg_add_array(infiltration, n, "INFILTRATION");
-  npkg_add_array(gwet, n, "GWET");
-  npkg_add_array(uzet, n, "UZET");
-  npkg_add_array(gwd, n, "GWD");
-  npkg_add_array(gwd0, n, "GWD0");
-  npkg_add_array(gwdtomvr, n, "GWDTOMVR");
-  npkg_add_array(rch, n, "RCH");
-  npkg_add_array(rch0, n, "RCH0");
-  npkg_add_array(qsto, n, "QSTO");
-  npkg_add_array(deriv, n, "DERIV");
-  npkg_add_array(ia, *dis->nodes + 1, "IA");
-  npkg_add_array(ja, n, "JA");
-  npkg_add_array(sinf, n, "SINF");
-  npkg_add_array(pet, n, "PET");
-  npkg_add_array(exdp, n, "EXDP");
-  npkg_add_array(extwc, n, "EXTWC");
-  npkg_add_array(ha, n, "HA");
-  npkg_add_array(hroot, n, "HROOT");
-  npkg_add_array(rootact, n, "ROOTACT");
-  mem_allocate(uauxvar, *naux, n, "UAUXVAR", memoryPath);
+  npkg_add_arrays({{igwfnode, "IGWFNODE", n},
+                   {appliedinf, "APPLIEDINF", n},
+                   {rejinf, "REJINF", n},
+                   {rejinf0, "REJINF0", n},
+                   {rejinftomvr, "REJINFTOMVR", n},
+                   {infiltration, "INFILTRATION", n},
+                   {gwet, "GWET", n},
+                   {uzet, "UZET", n},
+                   {gwd, "GWD", n},
+                   {gwd0, "GWD0", n},
+                   {gwdtomvr, "GWDTOMVR", n},
+                   {rch, "RCH", n},
+                   {rch0, "RCH0", n},
+                   {qsto, "QSTO", n},
+                   {deriv, "DERIV", n},
+                   {ia, "IA", *dis->nodes + 1},
+                   {ja, "JA", n},
+                   {sinf, "SINF", n},
+                   {pet, "PET", n},
+                   {exdp, "EXDP", n},
+                   {extwc, "EXTWC", n},
+                   {ha, "HA", n},
+                   {hroot, "HROOT", n},
+                   {rootact, "ROOTACT", n},
+                   {uauxvar, "UAUXVAR", *naux, n},
+                   {wcnew, "WCNEW", n},
+                   {wcold, "WCOLD", n},
+                   {qauxcbc, "QAUXCBC", *cbcauxitems}});
+  // The auxiliary that multiplies the infiltration starts at 1, the others at 0.
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= *naux; ++j) uauxvar(j, i) = (*iauxmultcol > 0 && j == *iauxmultcol) ? 1.0 : 0.0;
   bdtxt = {"         UZF-INF", "       UZF-GWRCH", "         UZF-GWD", "        UZF-GWET", "  UZF-GWD TO-MVR"};
-  npkg_add_array(wcnew, n, "WCNEW");
-  npkg_add_array(wcold, n, "WCOLD");
   cellboundname.assign(static_cast<std::size_t>(n), std::string(LENBOUNDNAME, ' '));
-  npkg_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
   gwd_net.assign(static_cast<std::size_t>(n), 0.0);
   rejinf_net.assign(static_cast<std::size_t>(n), 0.0);
 }
 
 void UzfType::bnd_da() {
+  // The cell group registers some of the package's names (PET) under the same path and releases
+  // its arrays by identity; the base releases the package's by name, which finds the package's
+  // own records because uzf_allocate_arrays registers them before the group's.
   cellgroup.uzc_da();
   workgroup.uzc_da();
   bdtxt.clear();
   cellboundname.clear();
   table_release(csvtable);
-  if (arrays_allocated_) {
-    arrays_allocated_ = false;
-    mem_deallocate(igwfnode);
-    for (Array1<double>* a : {&appliedinf, &rejinf,   &rejinf0, &rejinftomvr, &infiltration, &gwet,  &uzet,  &gwd,
-                              &gwd0,       &gwdtomvr, &rch,     &rch0,        &qsto,         &deriv, &sinf,  &pet,
-                              &exdp,       &extwc,    &ha,      &hroot,       &rootact,      &wcnew, &wcold, &qauxcbc})
-      mem_deallocate(*a);
-    mem_deallocate(ia);
-    mem_deallocate(ja);
-    mem_deallocate(uauxvar);
-  }
   AdvancedPackageType::bnd_da();
 }
 

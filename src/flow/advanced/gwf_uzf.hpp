@@ -130,7 +130,6 @@ class UzfType : public AdvancedPackageType {
   // Number of cells whose drainage goes to another UZF cell.
   int count_vertical_connections() const;
   std::map<const ObserveType*, double> obs_depth_;
-  bool arrays_allocated_ = false;
 };
 
 // Storage change of the unsaturated zone of one cell over a step (L3/T; 0 in a steady period).

@@ -51,20 +51,15 @@ PackageScalars GwtAptType::npkg_scalars() {
 void GwtAptType::apt_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
   const int n = *ncv;
-  mem_allocate(dbuff, *iconcout > 0 ? n : 0, "DBUFF", memoryPath);
+  npkg_add_arrays({{dbuff, "DBUFF", *iconcout > 0 ? n : 0},
+                   {concfeat, "CONCFEAT", n},
+                   {qsto, "QSTO", n},
+                   {ccterm, "CCTERM", n},
+                   {concbudssm, "CONCBUDSSM", *nconcbudssm, n},
+                   {qmfrommvr, "QMFROMMVR", n}});
   status_store_.assign(static_cast<std::size_t>(std::max(n, 1)), std::string());
   status = Array1<std::string>(status_store_.data(), n);
-  mem_allocate(concfeat, n, "CONCFEAT", memoryPath);
-  mem_allocate(qsto, n, "QSTO", memoryPath);
-  mem_allocate(ccterm, n, "CCTERM", memoryPath);
-  mem_allocate(concbudssm, *nconcbudssm, n, "CONCBUDSSM", memoryPath);
-  mem_allocate(qmfrommvr, n, "QMFROMMVR", memoryPath);
-  for (int i = 1; i <= n; ++i) {
-    status(i) = "ACTIVE";
-    qsto(i) = ccterm(i) = qmfrommvr(i) = concfeat(i) = 0.0;
-    for (int j = 1; j <= *nconcbudssm; ++j) concbudssm(j, i) = 0.0;
-  }
-  arrays_allocated_ = true;
+  for (int i = 1; i <= n; ++i) status(i) = "ACTIVE";
 }
 
 void GwtAptType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
@@ -76,10 +71,11 @@ void GwtAptType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_mode
   xnewpak = Array1<double>(xnew_model.data() + istart, *ncv);
 }
 
-Array1<int> GwtAptType::owned_ints(IntStore slot, int n) {
-  std::vector<int>& store = int_store_[static_cast<std::size_t>(slot)];
-  store.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
-  return Array1<int>(store.data(), n);
+void GwtAptType::owned_ints(IntStore slot, Array1<int>& view, int n) {
+  OwnedInts& store = int_store_[static_cast<std::size_t>(slot)];
+  store.values.assign(static_cast<std::size_t>(std::max(n, 1)), 0);
+  store.view = &view;
+  view = Array1<int>(store.values.data(), n);
 }
 
 void GwtAptType::apt_add_variant_term(int*& idx, std::string_view memname, std::string_view text,
@@ -89,33 +85,21 @@ void GwtAptType::apt_add_variant_term(int*& idx, std::string_view memname, std::
 }
 
 void GwtAptType::apt_add_variant_conc(Array1<double>& conc, std::string_view memname, std::string_view keyword) {
-  npkg_add_array(conc, *ncv, memname, 0.0);
+  npkg_add_arrays({{conc, memname, *ncv}});
   variant_concs_.push_back({&conc, keyword});
 }
 
 void GwtAptType::bnd_da() {
-  for (const VariantConc& c : variant_concs_) mem_deallocate(*c.conc);
   variant_concs_.clear();
   variant_terms_.clear();
-  if (arrays_allocated_) {
-    for (Array1<double>* a : {&dbuff, &concfeat, &qsto, &ccterm, &qmfrommvr}) mem_deallocate(*a);
-    mem_deallocate(concbudssm);
-    status_store_.clear();
-    status = {};
-    arrays_allocated_ = false;
+  status_store_.clear();
+  status = {};
+  featurename_store_.clear();
+  featurename = {};
+  for (OwnedInts& store : int_store_) {
+    if (store.view) *store.view = {};
+    store = {};
   }
-  if (packagedata_allocated_) {
-    mem_deallocate(xoldpak);
-    mem_deallocate(strt);
-    mem_deallocate(lauxvar);
-    featurename_store_.clear();
-    featurename = {};
-    packagedata_allocated_ = false;
-  }
-  for (Array1<int>* a :
-       {&idxfeatrow, &idxfeatdiag, &idxfcdiag, &idxfcoff, &idxcfdiag, &idxcfoff, &idxffdiag, &idxffoff, &idxbudssm})
-    *a = {};
-  for (auto& store : int_store_) store.clear();
   budobj_release(budobj);
   table_release(conctab);
   BndType::bnd_da();

@@ -223,10 +223,14 @@ class GwtAptType : public BndType {
   std::vector<std::string> featurename_store_;
   std::vector<std::string> status_store_;
   enum IntStore { kFeatRow, kFeatDiag, kFcDiag, kFcOff, kCfDiag, kCfOff, kFfDiag, kFfOff, kBudSsm, kIntStores };
-  std::array<std::vector<int>, kIntStores> int_store_;
-  Array1<int> owned_ints(IntStore slot, int n);
-  bool arrays_allocated_ = false;
-  bool packagedata_allocated_ = false;
+  // They stay outside the memory manager, whose listing names every record it holds.
+  struct OwnedInts {
+    std::vector<int> values;
+    Array1<int>* view = nullptr;  // the public member that shows them, reset on release
+  };
+  std::array<OwnedInts, kIntStores> int_store_;
+  // Gives the slot n zeroed integers and makes view show them.
+  void owned_ints(IntStore slot, Array1<int>& view, int n);
   std::vector<bool> unread_warned_;        // per flow-budget term: its warning is written
   int gwf_mapped_ = -1, fjf_mapped_ = -1;  // entries with matrix positions (-1 before bnd_mc)
 };

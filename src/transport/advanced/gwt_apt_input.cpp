@@ -112,7 +112,7 @@ void GwtAptType::apt_identify_flow_terms(std::string_view flowtype) {
   const int nterm = static_cast<int>(flowbudobj->terms.size());
   const std::string sn = short_name();
   const std::string ft(flowtype);
-  idxbudssm = owned_ints(kBudSsm, nterm);
+  owned_ints(kBudSsm, idxbudssm, nterm);
   unread_warned_.assign(static_cast<std::size_t>(nterm), false);
   unit_write(*iout, "");
   unit_write(*iout, "PROCESSING " + sn + " INFORMATION FOR " + fixed_len(packName, LENPACKAGENAME));
@@ -280,16 +280,9 @@ void GwtAptType::apt_setup_tableobj() {
 
 void GwtAptType::apt_read_packagedata() {
   const int n = *ncv;
-  mem_allocate(strt, n, "STRT", memoryPath);
-  mem_allocate(lauxvar, *naux, n, "LAUXVAR", memoryPath);
-  mem_allocate(xoldpak, n, "XOLDPAK", memoryPath);
+  npkg_add_arrays({{strt, "STRT", n, 1.0e20}, {lauxvar, "LAUXVAR", *naux, n}, {xoldpak, "XOLDPAK", n, 1.0e20}});
   featurename_store_.assign(static_cast<std::size_t>(std::max(n, 1)), std::string());
   featurename = Array1<std::string>(featurename_store_.data(), n);
-  packagedata_allocated_ = true;
-  for (int i = 1; i <= n; ++i) {
-    strt(i) = xoldpak(i) = 1.0e20;
-    for (int j = 1; j <= *naux; ++j) lauxvar(j, i) = 0.0;
-  }
   std::vector<int> count(static_cast<std::size_t>(n), 0);
   const std::string sn = short_name();
   if (!parser.parser_open_block("PACKAGEDATA", true, true)) {

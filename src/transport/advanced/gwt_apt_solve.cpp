@@ -52,14 +52,14 @@ void GwtAptType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>
   const int nodes = *dis->nodes;
   auto row = [&](int n) { return moffset + nodes + *ioffset + n; };
   const int nfjf = flow_nlist(*idxbudfjf);
-  idxfeatrow = owned_ints(kFeatRow, *ncv);
-  idxfeatdiag = owned_ints(kFeatDiag, *ncv);
-  idxfcdiag = owned_ints(kFcDiag, *maxbound);
-  idxfcoff = owned_ints(kFcOff, *maxbound);
-  idxcfdiag = owned_ints(kCfDiag, *maxbound);
-  idxcfoff = owned_ints(kCfOff, *maxbound);
-  idxffdiag = owned_ints(kFfDiag, nfjf);
-  idxffoff = owned_ints(kFfOff, nfjf);
+  owned_ints(kFeatRow, idxfeatrow, *ncv);
+  owned_ints(kFeatDiag, idxfeatdiag, *ncv);
+  owned_ints(kFcDiag, idxfcdiag, *maxbound);
+  owned_ints(kFcOff, idxfcoff, *maxbound);
+  owned_ints(kCfDiag, idxcfdiag, *maxbound);
+  owned_ints(kCfOff, idxcfoff, *maxbound);
+  owned_ints(kFfDiag, idxffdiag, nfjf);
+  owned_ints(kFfOff, idxffoff, nfjf);
   gwf_mapped_ = flow_nlist(*idxbudgwf);
   fjf_mapped_ = nfjf;
   for (int n = 1; n <= *ncv; ++n) {

@@ -69,53 +69,29 @@ void LakType::lak_read_lakes() {
   const std::string t = package_text();
   const int nl = *nlakes;
   // Work values start at 0 here; the stage solution sets them before it reads them.
-  npkg_add_arrays({{nlakeconn, "NLAKECONN", nl},
-                   {idxlakeconn, "IDXLAKECONN", nl + 1},
-                   {ntabrow, "NTABROW", nl},
-                   {strt, "STRT", nl},
-                   {laketop, "LAKETOP", nl},
-                   {lakebot, "LAKEBOT", nl},
-                   {sareamax, "SAREAMAX", nl},
-                   {stage, "STAGE", nl},
-                   {rainfall, "RAINFALL", nl},
-                   {evaporation, "EVAPORATION", nl},
-                   {runoff, "RUNOFF", nl},
-                   {inflow, "INFLOW", nl},
-                   {withdrawal, "WITHDRAWAL", nl},
-                   {lauxvar, "LAUXVAR", *naux, nl},
-                   {avail, "AVAIL", nl},
-                   {lkgwsink, "LKGWSINK", nl},
-                   {ncncvr, "NCNCVR", nl},
-                   {surfin, "SURFIN", nl},
-                   {surfout, "SURFOUT", nl},
-                   {surfout1, "SURFOUT1", nl},
-                   {precip, "PRECIP", nl},
-                   {precip1, "PRECIP1", nl},
-                   {evap, "EVAP", nl},
-                   {evap1, "EVAP1", nl},
-                   {evapo, "EVAPO", nl},
-                   {withr, "WITHR", nl},
-                   {withr1, "WITHR1", nl},
-                   {flwin, "FLWIN", nl},
-                   {flwiter, "FLWITER", nl},
-                   {flwiter1, "FLWITER1", nl},
-                   {seep, "SEEP", nl},
-                   {seep1, "SEEP1", nl},
-                   {seep0, "SEEP0", nl},
-                   {stageiter, "STAGEITER", nl},
-                   {chterm, "CHTERM", nl},
-                   {iboundpak, "IBOUND", nl},
+  npkg_add_arrays({{nlakeconn, "NLAKECONN", nl}, {idxlakeconn, "IDXLAKECONN", nl + 1}, {ntabrow, "NTABROW", nl}});
+  const std::pair<Array1<double>*, const char*> lake_input[] = {
+      {&strt, "STRT"},     {&laketop, "LAKETOP"},      {&lakebot, "LAKEBOT"},         {&sareamax, "SAREAMAX"},
+      {&stage, "STAGE"},   {&rainfall, "RAINFALL"},    {&evaporation, "EVAPORATION"}, {&runoff, "RUNOFF"},
+      {&inflow, "INFLOW"}, {&withdrawal, "WITHDRAWAL"}};
+  npkg_add_arrays(adv_arrays<double>(nl, lake_input));
+  npkg_add_arrays(
+      {{lauxvar, "LAUXVAR", *naux, nl}, {avail, "AVAIL", nl}, {lkgwsink, "LKGWSINK", nl}, {ncncvr, "NCNCVR", nl}});
+  const std::pair<Array1<double>*, const char*> lake_work[] = {
+      {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
+      {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
+      {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
+      {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
+      {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
+  npkg_add_arrays(adv_arrays<double>(nl, lake_work));
+  npkg_add_arrays({{iboundpak, "IBOUND", nl},
                    {xnewpak, "XNEWPAK", nl},
                    {xoldpak, "XOLDPAK", nl},
                    {iseepc, "ISEEPC", nl},
-                   {idhc, "IDHC", nl},
-                   {en1, "EN1", nl},
-                   {en2, "EN2", nl},
-                   {r1, "R1", nl},
-                   {r2, "R2", nl},
-                   {dh0, "DH0", nl},
-                   {s0, "S0", nl},
-                   {qgwf0, "QGWF0", nl}});
+                   {idhc, "IDHC", nl}});
+  const std::pair<Array1<double>*, const char*> lake_state[] = {
+      {&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}};
+  npkg_add_arrays(adv_arrays<double>(nl, lake_state));
   lakeboundname.assign(static_cast<std::size_t>(std::max(nl, 0)), std::string());
   lakestatus.assign(static_cast<std::size_t>(std::max(nl, 0)), "ACTIVE");
   for (int n = 1; n <= nl; ++n) {
@@ -183,20 +159,12 @@ void LakType::lak_read_lake_connections() {
     sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
-  npkg_add_arrays({{imap, "IMAP", mb},
-                   {cellid, "CELLID", mb},
-                   {nodesontop, "NODESONTOP", mb},
-                   {ictype, "ICTYPE", mb},
-                   {bedleak, "BEDLEAK", mb},
-                   {belev, "BELEV", mb},
-                   {telev, "TELEV", mb},
-                   {connlength, "CONNLENGTH", mb},
-                   {connwidth, "CONNWIDTH", mb},
-                   {sarea, "SAREA", mb},
-                   {warea, "WAREA", mb},
-                   {satcond, "SATCOND", mb},
-                   {simcond, "SIMCOND", mb},
-                   {simlakgw, "SIMLAKGW", mb}});
+  npkg_add_arrays({{imap, "IMAP", mb}, {cellid, "CELLID", mb}, {nodesontop, "NODESONTOP", mb}, {ictype, "ICTYPE", mb}});
+  const std::pair<Array1<double>*, const char*> conn_reals[] = {
+      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
+      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
+      {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
+  npkg_add_arrays(adv_arrays<double>(mb, conn_reals));
 
   std::vector<int> nboundchk(static_cast<std::size_t>(mb), 0);
   unit_write(*iout, "");

@@ -5,7 +5,6 @@
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/file_units.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"

@@ -33,7 +33,6 @@
 // Files: gwf_lak.cpp (core), gwf_lak_input.cpp, gwf_lak_period.cpp, gwf_lak_solve.cpp,
 // gwf_lak_budget.cpp, gwf_lak_obs.cpp, and gwf_lak_geometry.cpp for the stage-volume-area
 // relations and the connection conductances the others share.
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>

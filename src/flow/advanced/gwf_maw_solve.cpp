@@ -7,7 +7,6 @@
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_maw.hpp"
 #include "simulation/sim_control.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/sparse.hpp"
 

@@ -4,7 +4,6 @@
 
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/constants.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"

@@ -16,7 +16,6 @@
 #include "utilities/binary_records.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"

@@ -7,7 +7,8 @@
 //
 // Owns (memory manager, under the package's memory path): the integer scalars ID, INUNIT, IOUT,
 // INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER, then the scalars the package names
-// in npkg_scalars (or hands to npkg_add_scalars). Borrows the model's grid.
+// in npkg_scalars (or hands to npkg_add_scalars), and the arrays it hands to npkg_add_arrays
+// (resized later through npkg_resize). npkg_da releases all of them. Borrows the model's grid.
 //
 // Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
@@ -22,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "utilities/block_parser.hpp"
@@ -61,6 +63,39 @@ using PackageScalars = std::vector<PackageScalar>;
 // The scalars of a derived package: those of its base class, then its own, in that order.
 PackageScalars package_scalars_then(PackageScalars first, std::initializer_list<PackageScalar> then);
 
+// One array a package owns: its view, its name, its shape and its starting value (text arrays
+// start blank, with their length of text). The package hands a list of them to npkg_add_arrays
+// in its allocate step; the base registers them in that order, every value set to the starting
+// value, and npkg_da releases them. An array whose size is known only in a later phase is
+// declared with the size it has until then (often 0) and resized through npkg_resize.
+struct PackageArray {
+  PackageArray(Array1<int>& a, std::string_view name_in, int nrow_in, int value = 0)
+      : name(name_in), target(&a), nrow(nrow_in), int_value(value) {}
+  PackageArray(Array1<double>& a, std::string_view name_in, int nrow_in, double value = 0.0)
+      : name(name_in), target(&a), nrow(nrow_in), double_value(value) {}
+  PackageArray(Array2<int>& a, std::string_view name_in, int ncol_in, int nrow_in, int value = 0)
+      : name(name_in), target(&a), ncol(ncol_in), nrow(nrow_in), int_value(value) {}
+  PackageArray(Array2<double>& a, std::string_view name_in, int ncol_in, int nrow_in, double value = 0.0)
+      : name(name_in), target(&a), ncol(ncol_in), nrow(nrow_in), double_value(value) {}
+  // A text array: ilen characters in each of nrow texts.
+  static PackageArray text(Array1<std::string>& a, std::string_view name_in, int ilen, int nrow_in) {
+    PackageArray r(a, name_in, nrow_in);
+    r.ncol = ilen;
+    return r;
+  }
+  std::string name;
+  std::variant<Array1<int>*, Array1<double>*, Array2<int>*, Array2<double>*, Array1<std::string>*> target;
+  int ncol = 1;  // columns of a two-dimensional array, the text length of a text array
+  int nrow = 0;
+  int int_value = 0;
+  double double_value = 0.0;
+
+ private:
+  PackageArray(Array1<std::string>& a, std::string_view name_in, int nrow_in)
+      : name(name_in), target(&a), nrow(nrow_in) {}
+};
+using PackageArrays = std::vector<PackageArray>;
+
 class NumericalPackageType : private NoCopy {
  public:
   virtual ~NumericalPackageType() = default;
@@ -96,7 +131,8 @@ class NumericalPackageType : private NoCopy {
   // The package's own scalars, asked for once the ten are registered (a starting value may
   // read one of them, not one of the list). None in the base.
   virtual PackageScalars npkg_scalars();
-  // Releases the ten scalars and every scalar registered through npkg_add_scalars.
+  // Releases the ten scalars, every scalar registered through npkg_add_scalars and every array
+  // registered through npkg_add_arrays.
   virtual void npkg_da();
   // Reads the period number of the "BEGIN PERIOD" line just found; a number that does not
   // increase stops the run naming the file.
@@ -161,8 +197,20 @@ class NumericalPackageType : private NoCopy {
   // npkg_da to release.
   void npkg_add_scalars(const PackageScalars& scalars);
   // Registers one array of n values under the package's memory path, every value set to value.
+  // The package releases it itself; npkg_add_arrays is the form whose arrays npkg_da releases.
   void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
   void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
+  // Registers the arrays in their order under the package's memory path, each filled with its
+  // starting value, and keeps them for npkg_da to release.
+  void npkg_add_arrays(const PackageArrays& arrays);
+  // Gives an array registered through npkg_add_arrays its new shape, keeping the values it had
+  // in the part both shapes share (a text array keeps its text length). Stops the run when the
+  // array was not registered so.
+  void npkg_resize(Array1<int>& a, int nrow);
+  void npkg_resize(Array1<double>& a, int nrow);
+  void npkg_resize(Array2<int>& a, int ncol, int nrow);
+  void npkg_resize(Array2<double>& a, int ncol, int nrow);
+  void npkg_resize(Array1<std::string>& a, int nrow);
 
  private:
   // Registers one scalar under the package's memory path and gives it its starting value.
@@ -170,7 +218,11 @@ class NumericalPackageType : private NoCopy {
   void npkg_add_scalar(bool*& p, std::string_view name, bool value);
   void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
 
+  // The record of the array whose view is `target`, null when none was registered.
+  PackageArray* own_array(const void* target);
+
   PackageScalars own_scalars_;  // registered by npkg_add_scalars, released by npkg_da
+  PackageArrays own_arrays_;    // registered by npkg_add_arrays, released by npkg_da
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

@@ -140,8 +140,7 @@ void GwfMvrType::mvr_allocate_arrays() {
   package_names.assign(np, std::string());
   package_movers = std::vector<PackageMoverType>(np);
   for (auto& pm : package_movers) pakmvr_nullify_pointer(pm);
-  npkg_add_array(ientries, *maxcomb, "IENTRIES");
-  arrays_ = true;
+  npkg_add_arrays({{ientries, "IENTRIES", *maxcomb}});
   mvr_setup_outputtab();
 }
 
@@ -378,8 +377,6 @@ void GwfMvrType::mvr_fill_outputtab() {
 
 void GwfMvrType::mvr_da() {
   if (*inunit > 0) {
-    if (arrays_) mem_deallocate(ientries, "IENTRIES", memoryPath);
-    arrays_ = false;
     movers.clear();
     package_paths.clear();
     package_names.clear();

@@ -81,7 +81,6 @@ class GwfMvrType : public NumericalPackageType {
   virtual void mvr_fill_outputtab();
 
  private:
-  bool arrays_ = false;  // IENTRIES and the plain arrays exist
   // Finds the block and writes its heading; its absence ends the run with the message.
   void find_required_block(std::string_view name, const std::string& missing);
   // Position (0-based) of a path among the listed packages; -1 when absent.

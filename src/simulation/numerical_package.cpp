@@ -202,7 +202,7 @@ bool NumericalPackageType::npkg_list_option(std::string_view keyword, std::strin
     int pos = 1, wstart = 0, wend = 0;
     std::vector<std::string> names(auxname.begin(), auxname.end());
     io_read_aux_names(naux, *inunit, *iout, pos, wstart, wend, names, line, text);
-    mem_reallocate(auxname, LENAUXNAME, naux, "AUXNAME", memoryPath);
+    npkg_resize(auxname, naux);
     for (int n = 1; n <= naux; ++n) auxname(n) = names[static_cast<std::size_t>(n - 1)];
   } else if (keyword == "SAVE_FLOWS") {
     *ipakcb = -1;

@@ -174,9 +174,9 @@ class NumericalPackageType : private NoCopy {
   // False (nothing done) when none is named so.
   bool npkg_flag_option(std::string_view keyword, std::initializer_list<FlagOption> options);
   // The options of a package of listed cells, echoed with its text `t`: AUX/AUXILIARY (the rest
-  // of the line names the auxiliary variables: AUXNAME reallocated, NAUX counted), SAVE_FLOWS,
-  // PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1). False (nothing done) for another
-  // keyword.
+  // of the line names the auxiliary variables: AUXNAME, registered through npkg_add_arrays, is
+  // resized, NAUX counted), SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1).
+  // False (nothing done) for another keyword.
   bool npkg_list_option(std::string_view keyword, std::string_view t, int& naux, Array1<std::string>& auxname,
                         int& inamedbound);
 

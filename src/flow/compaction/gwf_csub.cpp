@@ -10,6 +10,7 @@
 #include "output/obs.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -84,7 +85,7 @@ void GwfCsubType::npkg_allocate_scalars() {
                     {satomega, "SATOMEGA"},
                     {icellf, "ICELLF"},
                     {gwfiss0, "GWFISS0"}});
-  mem_allocate(auxname, 16, 0, "AUXNAME", memoryPath);
+  npkg_add_arrays({PackageArray::text(auxname, "AUXNAME", LENAUXNAME, 0)});
   tsmgr_cr(tsmanager, *iout);
   *brg = *gammaw * *beta;
   if (*inewton != 0) {
@@ -611,7 +612,6 @@ void GwfCsubType::csub_da() {
   if (obs) obs->obs_da();
   table_release(inputtab);
   table_release(outputtab);
-  mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   mem_deallocate(stoname, "STONAME", memoryPath);
   if (tsmanager) {

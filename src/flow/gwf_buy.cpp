@@ -138,12 +138,12 @@ void GwfBuyType::buy_read_dimensions() {
 
 void GwfBuyType::buy_allocate_arrays(int nodes) {
   const int ns = *nrhospecies;
-  mem_allocate(dense, nodes, "DENSE", memoryPath);
-  mem_allocate(concbuy, 0, "CONCBUY", memoryPath);
-  mem_allocate(elev, nodes, "ELEV", memoryPath);
-  mem_allocate(drhodc, ns, "DRHODC", memoryPath);
-  mem_allocate(crhoref, ns, "CRHOREF", memoryPath);
-  mem_allocate(ctemp, ns, "CTEMP", memoryPath);
+  npkg_add_arrays({{dense, "DENSE", nodes},
+                   {concbuy, "CONCBUY", 0},
+                   {elev, "ELEV", nodes},
+                   {drhodc, "DRHODC", ns},
+                   {crhoref, "CRHOREF", ns},
+                   {ctemp, "CTEMP", ns}});
   cmodelname.assign(static_cast<std::size_t>(ns), std::string(16, ' '));
   cauxspeciesname.assign(static_cast<std::size_t>(ns), std::string(16, ' '));
   modelconc.assign(static_cast<std::size_t>(ns), ConcentrationPointer{});
@@ -469,13 +469,6 @@ void GwfBuyType::buy_ot_dv(int idvsave) {
 
 void GwfBuyType::buy_da() {
   if (inunit && *inunit > 0) {
-    // The empty array is found by its name, and exists only once the arrays are allocated.
-    if (dense.size() > 0) mem_deallocate(concbuy, "CONCBUY", memoryPath);
-    mem_deallocate(elev);
-    mem_deallocate(dense);
-    mem_deallocate(drhodc);
-    mem_deallocate(crhoref);
-    mem_deallocate(ctemp);
     cmodelname.clear();
     cauxspeciesname.clear();
     modelconc.clear();

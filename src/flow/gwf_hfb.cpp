@@ -59,12 +59,12 @@ void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBase
 
 void GwfHfbType::hfb_allocate_arrays() {
   const int n = *maxhfb;
-  npkg_add_array(noden, n, "NODEN");
-  npkg_add_array(nodem, n, "NODEM");
-  npkg_add_array(hydchr, n, "HYDCHR");
-  npkg_add_array(idxloc, n, "IDXLOC");
-  npkg_add_array(csatsav, n, "CSATSAV");
-  npkg_add_array(condsav, n, "CONDSAV");
+  npkg_add_arrays({{noden, "NODEN", n},
+                   {nodem, "NODEM", n},
+                   {hydchr, "HYDCHR", n},
+                   {idxloc, "IDXLOC", n},
+                   {csatsav, "CSATSAV", n},
+                   {condsav, "CONDSAV", n}});
 }
 
 void GwfHfbType::hfb_read_options() {
@@ -298,14 +298,6 @@ void GwfHfbType::hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja
 }
 
 void GwfHfbType::hfb_da() {
-  if (inunit && *inunit > 0) {
-    mem_deallocate(noden);
-    mem_deallocate(nodem);
-    mem_deallocate(hydchr);
-    mem_deallocate(idxloc);
-    mem_deallocate(csatsav);
-    mem_deallocate(condsav);
-  }
   if (id) npkg_da();
   xt3d = nullptr;
   for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};

@@ -24,7 +24,7 @@ void GwfIcType::ic_ar(const Array1<double>& x) {
 }
 
 void GwfIcType::ic_allocate_arrays(int nodes) {
-  mem_allocate(strt, nodes, "STRT", memoryPath);
+  npkg_add_arrays({{strt, "STRT", nodes}});
 }
 
 void GwfIcType::ic_read_options() {
@@ -60,7 +60,6 @@ bool GwfIcType::ic_read_strt(const std::string& keyword, std::string_view aname)
 
 void GwfIcType::ic_da() {
   npkg_da();
-  mem_deallocate(strt);
 }
 
 }  // namespace qv

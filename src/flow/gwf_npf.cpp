@@ -290,24 +290,24 @@ void GwfNpfType::allocate_and_read(GwfIcType* ic_in, const Array1<int>& ibound_i
 }
 
 void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
-  const std::string& p = memoryPath;
-  mem_allocate(icelltype, ncells, "ICELLTYPE", p);
-  mem_allocate(k11, ncells, "K11", p);
-  mem_allocate(sat, ncells, "SAT", p);
-  mem_allocate(condsat, njas, "CONDSAT", p);
-  mem_allocate(k22, ncells, "K22", p);
-  mem_allocate(k33, ncells, "K33", p);
-  mem_allocate(wetdry, ncells, "WETDRY", p);
-  mem_allocate(angle1, ncells, "ANGLE1", p);
-  mem_allocate(angle2, ncells, "ANGLE2", p);
-  mem_allocate(angle3, ncells, "ANGLE3", p);
-  mem_allocate(ibotnode, 0, "IBOTNODE", p);
   const bool spd = *icalcspdis == 1;
-  mem_allocate(spdis, 3, spd ? ncells : 0, "SPDIS", p);
-  mem_allocate(nodedge, spd ? *nedges : 0, "NODEDGE", p);
-  mem_allocate(ihcedge, spd ? *nedges : 0, "IHCEDGE", p);
-  mem_allocate(propsedge, 5, spd ? *nedges : 0, "PROPSEDGE", p);
-  arrays_allocated_ = true;
+  // K22 and K33 may become aliases of K11 and WETDRY and the angles shrink to one value when
+  // not given; IBOTNODE and SPDIS are sized when first needed.
+  npkg_add_arrays({{icelltype, "ICELLTYPE", ncells},
+                   {k11, "K11", ncells},
+                   {sat, "SAT", ncells},
+                   {condsat, "CONDSAT", njas},
+                   {k22, "K22", ncells},
+                   {k33, "K33", ncells},
+                   {wetdry, "WETDRY", ncells},
+                   {angle1, "ANGLE1", ncells},
+                   {angle2, "ANGLE2", ncells},
+                   {angle3, "ANGLE3", ncells},
+                   {ibotnode, "IBOTNODE", 0},
+                   {spdis, "SPDIS", 3, spd ? ncells : 0},
+                   {nodedge, "NODEDGE", spd ? *nedges : 0},
+                   {ihcedge, "IHCEDGE", spd ? *nedges : 0},
+                   {propsedge, "PROPSEDGE", 5, spd ? *nedges : 0}});
   aname.clear();
   for (const char* n : kNames) aname.push_back(right24(n));
 }
@@ -338,7 +338,7 @@ void GwfNpfType::npf_read_griddata() {
   if (found[N_WETDRY]) {
     *iwetdry = 1;
   } else {
-    mem_reallocate(wetdry, 1, "WETDRY", memoryPath);
+    npkg_resize(wetdry, 1);
   }
   const std::array<std::pair<int*, Array1<double>*>, 3> angles = {
       {{iangle1, &angle1}, {iangle2, &angle2}, {iangle3, &angle3}}};
@@ -346,7 +346,7 @@ void GwfNpfType::npf_read_griddata() {
     if (found[N_ANGLE1 + k]) {
       *angles[k].first = 1;
     } else if (*ixt3d == 0) {
-      mem_reallocate(*angles[k].second, 1, kVarNames[N_ANGLE1 + k], memoryPath);
+      npkg_resize(*angles[k].second, 1);
     }
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -401,7 +401,7 @@ void GwfNpfType::npf_set_grid_arrays(const GwfNpfGridInputType& g) {
     dis->fill_dbl_array(user_dbl(g.wetdry), wetdry);
   } else {
     *iwetdry = 0;
-    mem_reallocate(wetdry, 1, "WETDRY", memoryPath);
+    npkg_resize(wetdry, 1);
   }
   const std::array<std::tuple<int, int*, Array1<double>*, const std::vector<double>*>, 3> angles = {
       {{g.iangle1, iangle1, &angle1, &g.angle1},
@@ -414,7 +414,7 @@ void GwfNpfType::npf_set_grid_arrays(const GwfNpfGridInputType& g) {
       dis->fill_dbl_array(user_dbl(*values), *arr);
     } else {
       *flag = 0;
-      mem_reallocate(*arr, 1, kVarNames[N_ANGLE1 + k], memoryPath);
+      npkg_resize(*arr, 1);
     }
   }
 }
@@ -556,7 +556,7 @@ void GwfNpfType::fill_ibotnode() {
   const ConnectionsType& con = *dis->con;
   const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
-  mem_reallocate(ibotnode, nodes, "IBOTNODE", memoryPath);
+  npkg_resize(ibotnode, nodes);
   for (int n = 1; n <= nodes; ++n) {
     int cur = n;
     double lowest = bot(n);
@@ -835,25 +835,6 @@ void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja)
 
 void GwfNpfType::npf_da() {
   inewtonur = nullptr;
-  if (arrays_allocated_) {
-    mem_deallocate(icelltype);
-    mem_deallocate(k11);
-    // Either may be an alias of K11: released by name, which frees only owned storage.
-    mem_deallocate(k22, "K22", memoryPath);
-    mem_deallocate(k33, "K33", memoryPath);
-    mem_deallocate(sat);
-    mem_deallocate(condsat);
-    mem_deallocate(wetdry);
-    mem_deallocate(angle1);
-    mem_deallocate(angle2);
-    mem_deallocate(angle3);
-    mem_deallocate(ibotnode);
-    mem_deallocate(spdis);
-    mem_deallocate(nodedge);
-    mem_deallocate(ihcedge);
-    mem_deallocate(propsedge);
-    arrays_allocated_ = false;
-  }
   aname.clear();
   npkg_da();
 }

@@ -216,7 +216,6 @@ class GwfNpfType : public NumericalPackageType {
   void check_positive(const Array1<double>& a, std::string_view name);
   // Ends the run after stored input errors, naming the NPF file when there is one.
   [[noreturn]] void stop_input_error();
-  bool arrays_allocated_ = false;
 };
 
 // Creates the package of model name_model on the NPF6 file open on inunit, its listing on iout.

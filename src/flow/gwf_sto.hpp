@@ -61,9 +61,6 @@ class GwfStoType : public NumericalPackageType {
   virtual void sto_read_data();
 
  private:
-  // The real cell arrays with their names, in the order they are registered; allocation and
-  // release walk the same list.
-  std::array<std::pair<Array1<double>*, const char*>, 4> sto_real_arrays();
   // Common quantities of one active cell for a step.
   struct Cell;
   Cell cell(int n, const Array1<double>& hold, const Array1<double>& hnew, double omega) const;

@@ -65,9 +65,7 @@ class GwtDspType : public NumericalPackageType {
   // The dispersivities used by the tensor: missing ALV, ATH2 and ATV take ALH, ATH1 and ATH2
   // (views on the read arrays, not copies).
   Array1<double> alv_use, ath2_use, atv_use;
-  bool arrays_allocated = false;
-  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)  // the arrays
-                             // exist from the allocate-and-read phase on
+  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)
   double dispcond_pair(int n, int m, int ipos) const;
 };
 

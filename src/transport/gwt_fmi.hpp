@@ -153,7 +153,6 @@ class GwtFmiType : public NumericalPackageType {
   // The step's flows from the files (budget, heads, mover, advanced packages), read or reused.
   void fmi_read_files();
 
-  bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
   bool flow_packages_allocated_ = false;
 };
 

@@ -56,8 +56,7 @@ void GwtSsmType::ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const
 }
 
 void GwtSsmType::ssm_allocate_arrays() {
-  mem_allocate(iauxpak, *fmi->nflowpack, "IAUXPAK", memoryPath);
-  for (int& v : iauxpak) v = 0;
+  npkg_add_arrays({{iauxpak, "IAUXPAK", *fmi->nflowpack}});
 }
 
 void GwtSsmType::ssm_read_options() {
@@ -257,7 +256,6 @@ void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
 }
 
 void GwtSsmType::ssm_da() {
-  if (iauxpak.data()) mem_deallocate(iauxpak);
   ibound = {};
   cnew = {};
   fmi = nullptr;

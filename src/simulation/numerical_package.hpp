@@ -23,11 +23,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/owned_arrays.hpp"
 #include "utilities/no_copy.hpp"
 
 namespace qv {
@@ -62,39 +62,6 @@ using PackageScalars = std::vector<PackageScalar>;
 
 // The scalars of a derived package: those of its base class, then its own, in that order.
 PackageScalars package_scalars_then(PackageScalars first, std::initializer_list<PackageScalar> then);
-
-// One array a package owns: its view, its name, its shape and its starting value (text arrays
-// start blank, with their length of text). The package hands a list of them to npkg_add_arrays
-// in its allocate step; the base registers them in that order, every value set to the starting
-// value, and npkg_da releases them. An array whose size is known only in a later phase is
-// declared with the size it has until then (often 0) and resized through npkg_resize.
-struct PackageArray {
-  PackageArray(Array1<int>& a, std::string_view name_in, int nrow_in, int value = 0)
-      : name(name_in), target(&a), nrow(nrow_in), int_value(value) {}
-  PackageArray(Array1<double>& a, std::string_view name_in, int nrow_in, double value = 0.0)
-      : name(name_in), target(&a), nrow(nrow_in), double_value(value) {}
-  PackageArray(Array2<int>& a, std::string_view name_in, int ncol_in, int nrow_in, int value = 0)
-      : name(name_in), target(&a), ncol(ncol_in), nrow(nrow_in), int_value(value) {}
-  PackageArray(Array2<double>& a, std::string_view name_in, int ncol_in, int nrow_in, double value = 0.0)
-      : name(name_in), target(&a), ncol(ncol_in), nrow(nrow_in), double_value(value) {}
-  // A text array: ilen characters in each of nrow texts.
-  static PackageArray text(Array1<std::string>& a, std::string_view name_in, int ilen, int nrow_in) {
-    PackageArray r(a, name_in, nrow_in);
-    r.ncol = ilen;
-    return r;
-  }
-  std::string name;
-  std::variant<Array1<int>*, Array1<double>*, Array2<int>*, Array2<double>*, Array1<std::string>*> target;
-  int ncol = 1;  // columns of a two-dimensional array, the text length of a text array
-  int nrow = 0;
-  int int_value = 0;
-  double double_value = 0.0;
-
- private:
-  PackageArray(Array1<std::string>& a, std::string_view name_in, int nrow_in)
-      : name(name_in), target(&a), nrow(nrow_in) {}
-};
-using PackageArrays = std::vector<PackageArray>;
 
 class NumericalPackageType : private NoCopy {
  public:
@@ -218,11 +185,8 @@ class NumericalPackageType : private NoCopy {
   void npkg_add_scalar(bool*& p, std::string_view name, bool value);
   void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
 
-  // The record of the array whose view is `target`, null when none was registered.
-  PackageArray* own_array(const void* target);
-
   PackageScalars own_scalars_;  // registered by npkg_add_scalars, released by npkg_da
-  PackageArrays own_arrays_;    // registered by npkg_add_arrays, released by npkg_da
+  OwnedArrays own_arrays_;      // registered by npkg_add_arrays, released by npkg_da
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

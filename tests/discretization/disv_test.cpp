@@ -1,5 +1,6 @@
 #include "discretization/disv.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -249,6 +250,34 @@ TEST_F(DisvTest, GridFromArraysIsFinalisedLikeAFile) {
   EXPECT_EQ(*dis->nja, 4);
   EXPECT_EQ(values(dis->area), (std::vector<double>{1.0, 1.0}));
   EXPECT_EQ(values(g().javert), (std::vector<int>{1, 3, 4, 2, 1, 3, 5, 6, 4, 3}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The records of the grid (under "GWF/DIS") and of its scratch buffers (under "GWF") that still
+// hold storage.
+std::vector<std::string> grid_records_holding_storage() {
+  std::vector<std::string> held;
+  MemoryListType& list = mem_state().memory_list;
+  for (int i = 1; i <= list.memlist_count(); ++i) {
+    MemoryType* mt = list.memlist_get(i);
+    if ((mt->mem_path == "GWF/DIS" || mt->mem_path == "GWF") && mt->storage()) held.push_back(mt->name);
+  }
+  return held;
+}
+
+TEST_F(DisvTest, ReleaseFreesEveryArrayTheGridRegistered) {
+  read(disv_file(LEFT, RIGHT, 2));
+  const std::vector<std::string> held = grid_records_holding_storage();
+  for (const char* name : {"TOP", "BOT", "AREA", "DBUFF", "IBUFF", "IDOMAIN", "VERTICES", "CELLXY", "IAVERT", "JAVERT"})
+    EXPECT_NE(std::find(held.begin(), held.end(), name), held.end()) << name;
+  dis->dis_da();
+  EXPECT_EQ(grid_records_holding_storage(), std::vector<std::string>{});
+  dis.reset();
 }
 
 }  // namespace

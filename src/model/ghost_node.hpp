@@ -94,7 +94,6 @@ class GhostNodeType : public NumericalPackageType {
   // Stores the message and ends the run with the error naming the GNC6 file.
   [[noreturn]] void fail(std::string_view msg);
   std::string filename_;  // the GNC6 file, kept for errors found after it was closed
-  bool arrays_ = false;   // the arrays are registered
 };
 
 // Creates the correction of a model (or of an exchange, named by the exchange's name) with

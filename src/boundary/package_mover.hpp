@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/owned_arrays.hpp"
 #include "utilities/no_copy.hpp"
 
 namespace qv {
@@ -43,6 +44,9 @@ class PackageMoverType : private NoCopy {
   virtual double pakmvr_get_qfrommvr(int i);
   virtual double pakmvr_get_qtomvr(int i);
   virtual void pakmvr_accumulate_qformvr(int i, double rate);
+
+ private:
+  OwnedArrays own_arrays_;  // the five arrays when this record registered them (pakmvr_ar)
 };
 
 // Points the record at the variables registered under mem_path (the owner's buffers).

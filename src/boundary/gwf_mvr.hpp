@@ -68,6 +68,14 @@ class GwfMvrType : public NumericalPackageType {
   // Prints the budget table that mvr_bd filled.
   virtual void mvr_ot_bdsummary();
   virtual void mvr_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_rp(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cc(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
   virtual void mvr_read_options();
   virtual void mvr_check_options();
   virtual void mvr_read_dimensions();

@@ -93,6 +93,15 @@ class GwfBuyType : public NumericalPackageType {
   virtual void buy_cq(const Array1<double>& hnew, const Array1<double>& flowja);
   virtual void buy_ot_dv(int idvsave);
   virtual void buy_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_rp(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_cf(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_dv(const ModelStep& s) override;
   virtual void buy_read_options();
   virtual void buy_read_dimensions();
   virtual void buy_allocate_arrays(int nodes);

@@ -69,6 +69,12 @@ class GwfHfbType : public NumericalPackageType {
                       const Array1<double>& rhs, const Array1<double>& hnew);
   virtual void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
   virtual void hfb_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_rp(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
   virtual void hfb_allocate_arrays();
   virtual void hfb_read_options();
   virtual void hfb_read_dimensions();

@@ -63,4 +63,10 @@ void GwfIcType::ic_da() {
   mem_deallocate(strt);
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfIcType::npkg_ar(const ModelStep& s) {
+  ic_ar(s.x);
+}
+
 }  // namespace qv

@@ -858,4 +858,42 @@ void GwfNpfType::npf_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfNpfType::npkg_ar(const ModelStep& s) {
+  npf_ar(ic, s.ibound, s.x);
+}
+
+void GwfNpfType::npkg_ad(const ModelStep& s) {
+  npf_ad(s.nodes, s.xold, s.x, s.irestore);
+}
+
+void GwfNpfType::npkg_cf(const ModelStep& s) {
+  npf_cf(s.kiter, s.nodes, s.x);
+}
+
+void GwfNpfType::npkg_fc(const ModelStep& s) {
+  npf_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfNpfType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) npf_fn(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfNpfType::npkg_cq(const ModelStep& s) {
+  npf_cq(s.x, s.flowja);
+}
+
+void GwfNpfType::npkg_bd(const ModelStep& s) {
+  if (*icalcspdis != 0) npf_calc_spdis(s.flowja);
+}
+
+void GwfNpfType::npkg_save(const ModelStep& s) {
+  npf_save_model_flows(s.flowja, s.icbcfl, s.icbcun);
+}
+
+void GwfNpfType::npkg_print(const ModelStep& s) {
+  npf_print_model_flows(s.ibudfl, s.flowja);
+}
+
 }  // namespace qv

@@ -149,6 +149,17 @@ class GwfNpfType : public NumericalPackageType {
                        int& inewtonur_flag, double& dxmax, int& locmax);
   virtual void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
   virtual void npf_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_cf(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_fn(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
+  void npkg_print(const ModelStep& s) override;
   // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
   virtual double npf_sat_fraction(int n, double h);
   // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.

@@ -345,4 +345,38 @@ void GwfStoType::sto_da() {
   if (id) npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfStoType::npkg_ar(const ModelStep& s) {
+  sto_ar(*s.dis, s.ibound);
+}
+
+void GwfStoType::npkg_rp(const ModelStep&) {
+  sto_rp();
+}
+
+void GwfStoType::npkg_ad(const ModelStep&) {
+  sto_ad();
+}
+
+void GwfStoType::npkg_fc(const ModelStep& s) {
+  sto_fc(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfStoType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) sto_fn(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfStoType::npkg_cq(const ModelStep& s) {
+  sto_cq(s.flowja, s.x, s.xold);
+}
+
+void GwfStoType::npkg_bd(const ModelStep& s) {
+  sto_bd(s.isuppress_output, *s.budget);
+}
+
+void GwfStoType::npkg_save(const ModelStep& s) {
+  sto_save_model_flows(s.icbcfl, s.icbcun);
+}
+
 }  // namespace qv

@@ -56,6 +56,16 @@ class GwfStoType : public NumericalPackageType {
   virtual void sto_bd(int isuppress_output, BudgetType& model_budget);
   virtual void sto_save_model_flows(int icbcfl, int icbcun);
   virtual void sto_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_rp(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_fn(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
   virtual void sto_allocate_arrays(int nodes);
   virtual void sto_read_options();
   virtual void sto_read_data();

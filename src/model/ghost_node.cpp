@@ -428,4 +428,18 @@ void GhostNodeType::gnc_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GhostNodeType::npkg_fc(const ModelStep& s) {
+  gnc_fc(s.kiter, s.amatsln);
+}
+
+void GhostNodeType::npkg_cq(const ModelStep& s) {
+  gnc_cq(s.flowja);
+}
+
+void GhostNodeType::npkg_print(const ModelStep& s) {
+  gnc_ot(s.ibudfl);
+}
+
 }  // namespace qv

@@ -77,6 +77,11 @@ class GhostNodeType : public NumericalPackageType {
   virtual void gnc_ot(int ibudfl);
   // Releases everything.
   virtual void gnc_da();
+
+  // The model's phases (ModelStep).
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_print(const ModelStep& s) override;
   // The flow of correction i: c * sum_j alpha_j (h_n - h_j) over the active contributing cells;
   // 0 when n or m is inactive.
   virtual double gnc_conn_correction(int i);

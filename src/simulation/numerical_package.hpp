@@ -9,7 +9,8 @@
 // INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER, then the scalars the package names
 // in npkg_scalars (or hands to npkg_add_scalars). Borrows the model's grid.
 //
-// Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
+// Phases: the model phases of a built-in package (npkg_ar ... npkg_dv, see ModelStep), and
+// npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
 // npkg_require_griddata and npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "simulation/model_step.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
 #include "utilities/no_copy.hpp"
@@ -108,6 +110,23 @@ class NumericalPackageType : private NoCopy {
   // that is no tag stops the run naming the file.
   virtual void npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
                                   std::optional<std::span<const std::string>> varinames = std::nullopt);
+
+  // The phases a model drives its built-in packages through (its table of BuiltinRow), each
+  // given the step of the model phase; none does anything in the base, and a built-in package
+  // overrides those it takes part in. A boundary package has its own (BndType's bnd_*), which
+  // the model drives over its package list.
+  virtual void npkg_ar(const ModelStep&) {}
+  virtual void npkg_rp(const ModelStep&) {}
+  virtual void npkg_ad(const ModelStep&) {}
+  virtual void npkg_cf(const ModelStep&) {}
+  virtual void npkg_fc(const ModelStep&) {}
+  virtual void npkg_fn(const ModelStep&) {}
+  virtual void npkg_cc(const ModelStep&) {}
+  virtual void npkg_cq(const ModelStep&) {}
+  virtual void npkg_bd(const ModelStep&) {}
+  virtual void npkg_save(const ModelStep&) {}
+  virtual void npkg_print(const ModelStep&) {}
+  virtual void npkg_dv(const ModelStep&) {}
 
   // The creation every package of one instance per model shares: names the package (number 1,
   // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT

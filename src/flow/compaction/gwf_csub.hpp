@@ -160,6 +160,18 @@ class GwfCsubType : public NumericalPackageType {
   void csub_fp();
   void csub_da();
 
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_rp(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_fn(const ModelStep& s) override;
+  void npkg_cc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
+  void npkg_dv(const ModelStep& s) override;
+
   // Input.
   void csub_read_options();
   void csub_read_dimensions();

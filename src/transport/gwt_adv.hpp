@@ -39,6 +39,12 @@ class GwtAdvType : public NumericalPackageType {
                       const Array1<double>& rhs);
   virtual void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   virtual void adv_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
   virtual void adv_read_options();
   // The TVD correction flux of connection n-m (position ipos of row n), seen from row n.
   double adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) const;

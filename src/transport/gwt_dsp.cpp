@@ -10,6 +10,7 @@
 #include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_griddata.hpp"
+#include "transport/gwt_mst.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -268,6 +269,24 @@ void GwtDspType::dsp_da() {
     xt3d.reset();
   }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtDspType::npkg_ar(const ModelStep& s) {
+  dsp_ar(s.ibound, mst->porosity);
+}
+
+void GwtDspType::npkg_ad(const ModelStep&) {
+  dsp_ad();
+}
+
+void GwtDspType::npkg_fc(const ModelStep& s) {
+  dsp_fc(s.kiter, s.nodes, s.nja, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwtDspType::npkg_cq(const ModelStep& s) {
+  dsp_cq(s.x, s.flowja);
 }
 
 }  // namespace qv

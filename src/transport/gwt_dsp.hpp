@@ -24,6 +24,7 @@
 namespace qv {
 
 class GwtFmiType;
+class GwtMstType;
 
 class GwtDspType : public NumericalPackageType {
  public:
@@ -41,7 +42,8 @@ class GwtDspType : public NumericalPackageType {
   Array1<int> ibound;                                    // the model's IBOUND (kept, not consulted)
   Array1<double> porosity;                               // the storage package's POROSITY
   GwtFmiType* fmi = nullptr;                             // the model's flow-model interface
-  std::unique_ptr<Xt3dType> xt3d;                        // the full-tensor object (IXT3D > 0)
+  const GwtMstType* mst = nullptr;  // the model's storage package, whose porosity the allocation takes
+  std::unique_ptr<Xt3dType> xt3d;   // the full-tensor object (IXT3D > 0)
 
   // Registers the base scalars and the package's own, with their values at creation.
   PackageScalars npkg_scalars() override;
@@ -55,6 +57,12 @@ class GwtDspType : public NumericalPackageType {
                       const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& cnew);
   virtual void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   virtual void dsp_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
   virtual void dsp_allocate_arrays(int nodes);
   virtual void dsp_read_options();
   virtual void dsp_read_data();

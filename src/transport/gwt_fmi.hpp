@@ -96,6 +96,14 @@ class GwtFmiType : public NumericalPackageType {
   virtual void fmi_bd(int isuppress_output, BudgetType& model_budget);
   virtual void fmi_ot_flow(int icbcfl, int icbcun);
   virtual void fmi_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
   virtual void fmi_allocate_arrays(int nodes);
   // Saturation of cell n at the start of a step of length delt: the water that storage
   // released during the step was in the cell at its start.

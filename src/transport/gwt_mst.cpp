@@ -457,4 +457,26 @@ void GwtMstType::mst_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtMstType::npkg_ar(const ModelStep& s) {
+  mst_ar(*s.dis, s.ibound);
+}
+
+void GwtMstType::npkg_fc(const ModelStep& s) {
+  mst_fc(s.nodes, s.xold, s.nja, s.njasln, s.amatsln, s.idxglo, s.x, s.rhs, s.kiter);
+}
+
+void GwtMstType::npkg_cq(const ModelStep& s) {
+  mst_cq(s.nodes, s.x, s.xold, s.flowja);
+}
+
+void GwtMstType::npkg_bd(const ModelStep& s) {
+  mst_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtMstType::npkg_save(const ModelStep& s) {
+  mst_ot_flow(s.icbcfl, s.icbcun);
+}
+
 }  // namespace qv

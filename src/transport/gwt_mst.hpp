@@ -86,6 +86,13 @@ class GwtMstType : public NumericalPackageType {
   virtual void mst_bd(int isuppress_output, BudgetType& model_budget);
   virtual void mst_ot_flow(int icbcfl, int icbcun);
   virtual void mst_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
   // Adds an immobile domain's porosity to PRSITY2 of every cell that is not inactive.
   virtual void mst_add_immobile_porosity(const Array1<double>& tvar);
   // theta / (theta + theta2); 0 for a cell without porosity.

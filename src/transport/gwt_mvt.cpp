@@ -348,4 +348,26 @@ void GwtMvtType::mvt_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtMvtType::npkg_ar(const ModelStep&) {
+  mvt_ar();
+}
+
+void GwtMvtType::npkg_rp(const ModelStep&) {
+  mvt_rp();
+}
+
+void GwtMvtType::npkg_fc(const ModelStep& s) {
+  mvt_fc(s.x);
+}
+
+void GwtMvtType::npkg_cc(const ModelStep& s) {
+  mvt_cc(s.kiter, s.iend, *s.icnvgmod, *s.cpak, *s.dpak);
+}
+
+void GwtMvtType::npkg_bd(const ModelStep& s) {
+  mvt_bd(s.x);
+}
+
 }  // namespace qv

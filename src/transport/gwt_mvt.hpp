@@ -62,6 +62,13 @@ class GwtMvtType : public NumericalPackageType {
   // Prints the summary that mvt_bd filled.
   virtual void mvt_ot_bdsummary();
   virtual void mvt_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_rp(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cc(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
   virtual void mvt_read_options();
   virtual void mvt_setup_budobj();
   virtual void mvt_fill_budobj(const Array1<double>& cnew);

@@ -42,6 +42,15 @@ class GwtSsmType : public NumericalPackageType {
   virtual void ssm_bd(int isuppress_output, BudgetType& model_budget);
   virtual void ssm_ot_flow(int icbcfl, int ibudfl, int icbcun);
   virtual void ssm_da();
+
+  // The model's phases (ModelStep).
+  void npkg_ar(const ModelStep& s) override;
+  void npkg_ad(const ModelStep& s) override;
+  void npkg_fc(const ModelStep& s) override;
+  void npkg_cq(const ModelStep& s) override;
+  void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
+  void npkg_print(const ModelStep& s) override;
   // The term of entry i of flow package ip; any result pointer may be null.
   void ssm_term(int ip, int i, double* rrate, double* rhsval, double* hcofval) const;
   virtual void ssm_allocate_arrays();

@@ -487,6 +487,10 @@ void GwfBuyType::buy_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GwfBuyType::npkg_df(const ModelStep& s) {
+  buy_df(*s.dis);
+}
+
 void GwfBuyType::npkg_ar(const ModelStep& s) {
   buy_ar(npf, s.ibound);
 }

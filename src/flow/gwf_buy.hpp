@@ -95,6 +95,7 @@ class GwfBuyType : public NumericalPackageType {
   virtual void buy_da();
 
   // The model's phases (ModelStep).
+  void npkg_df(const ModelStep& s) override;
   void npkg_ar(const ModelStep& s) override;
   void npkg_rp(const ModelStep& s) override;
   void npkg_ad(const ModelStep& s) override;

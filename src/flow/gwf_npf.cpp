@@ -860,6 +860,14 @@ void GwfNpfType::npf_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GwfNpfType::npkg_ac(const ModelStep& s) {
+  npf_ac(s.moffset, *s.sparse);
+}
+
+void GwfNpfType::npkg_mc(const ModelStep& s) {
+  npf_mc(s.moffset, s.iasln, s.jasln);
+}
+
 void GwfNpfType::npkg_ar(const ModelStep& s) {
   npf_ar(ic, s.ibound, s.x);
 }

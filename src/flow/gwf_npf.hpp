@@ -151,6 +151,8 @@ class GwfNpfType : public NumericalPackageType {
   virtual void npf_da();
 
   // The model's phases (ModelStep).
+  void npkg_ac(const ModelStep& s) override;
+  void npkg_mc(const ModelStep& s) override;
   void npkg_ar(const ModelStep& s) override;
   void npkg_ad(const ModelStep& s) override;
   void npkg_cf(const ModelStep& s) override;

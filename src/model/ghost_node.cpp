@@ -430,6 +430,14 @@ void GhostNodeType::gnc_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GhostNodeType::npkg_ac(const ModelStep& s) {
+  gnc_ac(*s.sparse);
+}
+
+void GhostNodeType::npkg_mc(const ModelStep& s) {
+  gnc_mc(s.iasln, s.jasln);
+}
+
 void GhostNodeType::npkg_fc(const ModelStep& s) {
   gnc_fc(s.kiter, s.amatsln);
 }

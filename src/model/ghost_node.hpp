@@ -79,6 +79,8 @@ class GhostNodeType : public NumericalPackageType {
   virtual void gnc_da();
 
   // The model's phases (ModelStep).
+  void npkg_ac(const ModelStep& s) override;
+  void npkg_mc(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;
   void npkg_cq(const ModelStep& s) override;
   void npkg_print(const ModelStep& s) override;

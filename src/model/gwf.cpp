@@ -201,18 +201,21 @@ void GwfModelType::gwf_set_builtin_rows() {
   builtin_rows = {
       {ic.get(), inic, ph::ar},
       // The stress packages' budget entries come first, then the specific discharge (bd_late).
-      {npf.get(), innpf, ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::cq | ph::bd_late | ph::print},
+      {npf.get(), innpf,
+       ph::ac | ph::mc | ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::cq | ph::bd_late | ph::print},
       // Density between the node-property flow and the ghost nodes: it corrects NPF's terms;
       // it also adjusts each stress package, in the model's loops over them.
-      {buy.get(), inbuy, ph::ar | ph::rp_early | ph::cf | ph::fc | ph::cq},
+      {buy.get(), inbuy, ph::df | ph::ar | ph::rp_early | ph::cf | ph::fc | ph::cq},
       {hfb.get(), inhfb, ph::ar | ph::rp_early | ph::fc | ph::cq},
-      // GNC's Newton terms take NPF's conductances: the model adds them itself, after NPF's.
-      {gnc.get(), ingnc, ph::fc | ph::cq | ph::print},
+      // GNC's define step takes the model, and its Newton terms NPF's conductances: the model
+      // calls those itself, each after NPF's. Its matrix entries follow the stress packages'.
+      {gnc.get(), ingnc, ph::ac_late | ph::mc_late | ph::fc | ph::cq | ph::print},
       {sto.get(), insto, ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save},
       // The intercell flows follow storage in the budget file.
       {npf.get(), innpf, ph::save},
       // Compaction with storage, whose arrays it works on.
-      {csub.get(), incsub, ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save | ph::dv},
+      {csub.get(), incsub,
+       ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save | ph::dv | ph::obs | ph::check | ph::fp},
       // Density advances after compaction and saves its densities after compaction's output.
       {buy.get(), inbuy, ph::ad | ph::dv},
       {mvr.get(), inmvr, ph::ar | ph::rp | ph::ad | ph::fc | ph::cc | ph::bd},
@@ -224,10 +227,12 @@ void GwfModelType::gwf_set_builtin_rows() {
 void GwfModelType::model_df() {
   gwf_set_builtin_rows();
   dis->dis_df();
+  // NPF's define step takes the full-tensor object and whether ghost nodes correct it, GNC's
+  // the model: the model calls those two itself.
   if (npf) npf->npf_df(*dis, xt3d.get(), *ingnc);
   if (oc) oc->oc_df();
   budget.budget_df(NIUNIT, "VOLUME", "L**3");
-  if (*inbuy > 0 && buy) buy->buy_df(*dis);
+  nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
   if (*ingnc > 0 && gnc) gnc->gnc_df(*this);
   nummodel_df_rows();
   if (obs) obs->obs_df(*iout, name, "GWF", dis);
@@ -235,16 +240,21 @@ void GwfModelType::model_df() {
 
 void GwfModelType::nummodel_ac(SparseMatrix& sparse) {
   dis->dis_ac(*moffset, sparse);
-  if (*innpf > 0 && npf) npf->npf_ac(*moffset, sparse);
+  ModelStep step = nummodel_step();
+  step.sparse = &sparse;
+  nummodel_builtin(builtin_phase::ac, &NumericalPackageType::npkg_ac, step);
   for (auto& p : packages) p->bnd_ac(*moffset, sparse);
-  if (*ingnc > 0 && gnc) gnc->gnc_ac(sparse);
+  nummodel_builtin(builtin_phase::ac_late, &NumericalPackageType::npkg_ac, step);
 }
 
 void GwfModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasln) {
   dis->dis_mc(*moffset, idxglo, iasln, jasln);
-  if (*innpf > 0 && npf) npf->npf_mc(*moffset, iasln, jasln);
+  ModelStep step = nummodel_step();
+  step.iasln = iasln;
+  step.jasln = jasln;
+  nummodel_builtin(builtin_phase::mc, &NumericalPackageType::npkg_mc, step);
   for (auto& p : packages) p->bnd_mc(*moffset, iasln, jasln);
-  if (*ingnc > 0 && gnc) gnc->gnc_mc(iasln, jasln);
+  nummodel_builtin(builtin_phase::mc_late, &NumericalPackageType::npkg_mc, step);
 }
 
 void GwfModelType::model_ar() {
@@ -464,7 +474,7 @@ void GwfModelType::model_ot() {
   gwf_ot_flow(f.icbcfl, f.ibudfl, f.icbcun);
   gwf_ot_dv(f.idvsave, f.idvprint, ipflag);
   gwf_ot_bdsummary(f.ibudfl, ipflag);
-  if (*incsub > 0 && csub) csub->csub_ot_chk_stress();
+  nummodel_builtin(builtin_phase::check, &NumericalPackageType::npkg_check, nummodel_step(), phase::output);
   nummodel_ot_end(ipflag);
 }
 
@@ -473,10 +483,7 @@ void GwfModelType::gwf_bd_obs() {
     obs->gwf_obs_bd();
     obs->obs_ot();
   }
-  if (*incsub > 0 && csub) {
-    csub->csub_bd_obs();
-    csub->csub_ot_obs();
-  }
+  nummodel_builtin(builtin_phase::obs, &NumericalPackageType::npkg_obs, nummodel_step(), phase::output);
   nummodel_packages_bd_obs();
 }
 
@@ -513,7 +520,7 @@ void GwfModelType::gwf_ot_bdsummary(int ibudfl, int& ipflag) {
 }
 
 void GwfModelType::model_fp() {
-  if (*incsub > 0 && csub) csub->csub_fp();
+  nummodel_builtin(builtin_phase::fp, &NumericalPackageType::npkg_fp, nummodel_step(), phase::final_output);
 }
 
 void GwfModelType::model_da() {

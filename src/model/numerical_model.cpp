@@ -62,6 +62,7 @@ void NumericalModelType::release_view(Array1<T>& view, std::string_view name) {
 ModelStep NumericalModelType::nummodel_step(int kiter) {
   ModelStep s;
   s.kiter = kiter;
+  s.moffset = moffset ? *moffset : 0;
   s.nodes = dis && dis->nodes ? *dis->nodes : 0;
   s.nja = nja ? *nja : 0;
   s.x = x;

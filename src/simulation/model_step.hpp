@@ -17,8 +17,13 @@ namespace qv {
 class BudgetType;
 class DisBaseType;
 class NumericalPackageType;
+class SparseMatrix;
 
 struct ModelStep {
+  int moffset = 0;                 // the model's rows start after this one in the solution
+  SparseMatrix* sparse = nullptr;  // ac: the solution's sparse pattern
+  Array1<int> iasln;               // mc: the solution matrix's rows and columns
+  Array1<int> jasln;
   int kiter = 0;             // outer iteration (fc, fn, cc)
   int nodes = 0;             // cells of the model
   int nja = 0;               // connections of the model
@@ -58,6 +63,11 @@ struct ModelStep {
 // part of a model phase that runs before or after the model's own step in it (the output
 // control's period, the stress packages, a kept fill), as the model's phase says.
 namespace builtin_phase {
+inline constexpr std::uint32_t df = 1u << 17;
+inline constexpr std::uint32_t ac = 1u << 18;
+inline constexpr std::uint32_t mc = 1u << 19;
+inline constexpr std::uint32_t ac_late = 1u << 23;
+inline constexpr std::uint32_t mc_late = 1u << 24;
 inline constexpr std::uint32_t ar = 1u << 0;
 inline constexpr std::uint32_t rp_early = 1u << 1;
 inline constexpr std::uint32_t rp = 1u << 2;
@@ -75,6 +85,9 @@ inline constexpr std::uint32_t bd_late = 1u << 12;
 inline constexpr std::uint32_t save = 1u << 13;
 inline constexpr std::uint32_t print = 1u << 14;
 inline constexpr std::uint32_t dv = 1u << 15;
+inline constexpr std::uint32_t obs = 1u << 20;    // the package's observations of the step
+inline constexpr std::uint32_t check = 1u << 21;  // checks once the step's output is written
+inline constexpr std::uint32_t fp = 1u << 22;     // final output, at the end of the run
 }  // namespace builtin_phase
 
 struct BuiltinRow {
@@ -84,7 +97,7 @@ struct BuiltinRow {
   bool is_active() const { return package && (!active || *active > 0); }
 };
 
-// One of the package base's phases (npkg_ar ... npkg_dv).
+// One of the package base's phases (npkg_df ... npkg_fp).
 using BuiltinPhaseCall = void (NumericalPackageType::*)(const ModelStep&);
 
 // Runs the phase `call` of every active row of `rows` that has the phase bit `bit`, in table

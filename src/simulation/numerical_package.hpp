@@ -9,7 +9,7 @@
 // INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER, then the scalars the package names
 // in npkg_scalars (or hands to npkg_add_scalars). Borrows the model's grid.
 //
-// Phases: the model phases of a built-in package (npkg_ar ... npkg_dv, see ModelStep), and
+// Phases: the model phases of a built-in package (npkg_df ... npkg_fp, see ModelStep), and
 // npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
@@ -115,6 +115,9 @@ class NumericalPackageType : private NoCopy {
   // given the step of the model phase; none does anything in the base, and a built-in package
   // overrides those it takes part in. A boundary package has its own (BndType's bnd_*), which
   // the model drives over its package list.
+  virtual void npkg_df(const ModelStep&) {}
+  virtual void npkg_ac(const ModelStep&) {}
+  virtual void npkg_mc(const ModelStep&) {}
   virtual void npkg_ar(const ModelStep&) {}
   virtual void npkg_rp(const ModelStep&) {}
   virtual void npkg_ad(const ModelStep&) {}
@@ -127,6 +130,9 @@ class NumericalPackageType : private NoCopy {
   virtual void npkg_save(const ModelStep&) {}
   virtual void npkg_print(const ModelStep&) {}
   virtual void npkg_dv(const ModelStep&) {}
+  virtual void npkg_obs(const ModelStep&) {}
+  virtual void npkg_check(const ModelStep&) {}
+  virtual void npkg_fp(const ModelStep&) {}
 
   // The creation every package of one instance per model shares: names the package (number 1,
   // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT

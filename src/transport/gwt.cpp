@@ -170,16 +170,16 @@ void GwtModelType::gwt_set_builtin_rows() {
       // The flow-model interface exists whether or not the name file lists FMI6 (the flows may
       // come from an exchange): it prepares, advances and fills always.
       {fmi.get(), nullptr, ph::ar | ph::ad | ph::fc_early},
-      {mvt.get(), inmvt, ph::ar | ph::rp | ph::fc_early | ph::cc},
+      {mvt.get(), inmvt, ph::df | ph::ar | ph::rp | ph::fc_early | ph::cc},
       {ic.get(), inic, ph::ar},
       {mst.get(), inmst, ph::ar | ph::fc_early | ph::bd | ph::save},
       // The flow correction follows storage in the budget file.
       {fmi.get(), infmi, ph::save},
       {adv.get(), inadv, ph::ar | ph::ad | ph::fc | ph::cq},
-      {dsp.get(), indsp, ph::ar | ph::ad | ph::fc | ph::cq},
+      {dsp.get(), indsp, ph::df | ph::ac | ph::mc | ph::ar | ph::ad | ph::fc | ph::cq},
       // Storage and decay enter the face flows after advection and dispersion.
       {mst.get(), inmst, ph::cq},
-      {ssm.get(), inssm, ph::ar | ph::ad | ph::fc_late | ph::cq | ph::bd | ph::save | ph::print},
+      {ssm.get(), inssm, ph::df | ph::ar | ph::ad | ph::fc_late | ph::cq | ph::bd | ph::save | ph::print},
       // The flow correction's flows and budget entries follow the sources'.
       {fmi.get(), infmi, ph::cq | ph::bd},
       // The transport mover's budget needs every package's flows of the step.
@@ -193,9 +193,7 @@ void GwtModelType::model_df() {
   fmi->fmi_df(*dis, *inssm);
   // What the flow information asks of the name file (an SSM6 package) is that file's fault.
   if (sim_count_errors() > 0) sim_store_error_filename(filename, true);
-  if (*inmvt > 0) mvt->mvt_df(*dis);
-  if (*indsp > 0) dsp->dsp_df(*dis);
-  if (*inssm > 0) ssm->ssm_df();
+  nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
   nummodel_df_rows();
@@ -204,13 +202,18 @@ void GwtModelType::model_df() {
 
 void GwtModelType::nummodel_ac(SparseMatrix& sparse) {
   dis->dis_ac(*moffset, sparse);
-  if (*indsp > 0) dsp->dsp_ac(*moffset, sparse);
+  ModelStep step = nummodel_step();
+  step.sparse = &sparse;
+  nummodel_builtin(builtin_phase::ac, &NumericalPackageType::npkg_ac, step);
   for (auto& p : packages) p->bnd_ac(*moffset, sparse);
 }
 
 void GwtModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasln) {
   dis->dis_mc(*moffset, idxglo, iasln, jasln);
-  if (*indsp > 0) dsp->dsp_mc(*moffset, iasln, jasln);
+  ModelStep step = nummodel_step();
+  step.iasln = iasln;
+  step.jasln = jasln;
+  nummodel_builtin(builtin_phase::mc, &NumericalPackageType::npkg_mc, step);
   for (auto& p : packages) p->bnd_mc(*moffset, iasln, jasln);
 }
 

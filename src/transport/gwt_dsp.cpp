@@ -273,6 +273,18 @@ void GwtDspType::dsp_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GwtDspType::npkg_df(const ModelStep& s) {
+  dsp_df(*s.dis);
+}
+
+void GwtDspType::npkg_ac(const ModelStep& s) {
+  dsp_ac(s.moffset, *s.sparse);
+}
+
+void GwtDspType::npkg_mc(const ModelStep& s) {
+  dsp_mc(s.moffset, s.iasln, s.jasln);
+}
+
 void GwtDspType::npkg_ar(const ModelStep& s) {
   dsp_ar(s.ibound, mst->porosity);
 }

@@ -59,6 +59,9 @@ class GwtDspType : public NumericalPackageType {
   virtual void dsp_da();
 
   // The model's phases (ModelStep).
+  void npkg_df(const ModelStep& s) override;
+  void npkg_ac(const ModelStep& s) override;
+  void npkg_mc(const ModelStep& s) override;
   void npkg_ar(const ModelStep& s) override;
   void npkg_ad(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;

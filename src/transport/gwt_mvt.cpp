@@ -350,6 +350,10 @@ void GwtMvtType::mvt_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GwtMvtType::npkg_df(const ModelStep& s) {
+  mvt_df(*s.dis);
+}
+
 void GwtMvtType::npkg_ar(const ModelStep&) {
   mvt_ar();
 }

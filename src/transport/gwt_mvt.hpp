@@ -64,6 +64,7 @@ class GwtMvtType : public NumericalPackageType {
   virtual void mvt_da();
 
   // The model's phases (ModelStep).
+  void npkg_df(const ModelStep& s) override;
   void npkg_ar(const ModelStep& s) override;
   void npkg_rp(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;

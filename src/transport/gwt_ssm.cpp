@@ -267,6 +267,10 @@ void GwtSsmType::ssm_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GwtSsmType::npkg_df(const ModelStep&) {
+  ssm_df();
+}
+
 void GwtSsmType::npkg_ar(const ModelStep& s) {
   ssm_ar(*s.dis, s.ibound, s.x);
 }

@@ -44,6 +44,7 @@ class GwtSsmType : public NumericalPackageType {
   virtual void ssm_da();
 
   // The model's phases (ModelStep).
+  void npkg_df(const ModelStep& s) override;
   void npkg_ar(const ModelStep& s) override;
   void npkg_ad(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;

@@ -663,4 +663,17 @@ void GwfCsubType::npkg_dv(const ModelStep& s) {
   csub_ot_dv(s.idvsave, s.idvprint);
 }
 
+void GwfCsubType::npkg_obs(const ModelStep&) {
+  csub_bd_obs();
+  csub_ot_obs();
+}
+
+void GwfCsubType::npkg_check(const ModelStep&) {
+  csub_ot_chk_stress();
+}
+
+void GwfCsubType::npkg_fp(const ModelStep&) {
+  csub_fp();
+}
+
 }  // namespace qv

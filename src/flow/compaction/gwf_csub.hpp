@@ -171,6 +171,9 @@ class GwfCsubType : public NumericalPackageType {
   void npkg_bd(const ModelStep& s) override;
   void npkg_save(const ModelStep& s) override;
   void npkg_dv(const ModelStep& s) override;
+  void npkg_obs(const ModelStep& s) override;
+  void npkg_check(const ModelStep& s) override;
+  void npkg_fp(const ModelStep& s) override;
 
   // Input.
   void csub_read_options();

@@ -417,4 +417,16 @@ void GwfMvrType::npkg_bd(const ModelStep&) {
   mvr_bd();
 }
 
+void GwfMvrType::npkg_save(const ModelStep& s) {
+  mvr_ot_save_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_print(const ModelStep& s) {
+  mvr_ot_print_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_summary(const ModelStep&) {
+  mvr_ot_bdsummary();
+}
+
 }  // namespace qv

@@ -76,6 +76,9 @@ class GwfMvrType : public NumericalPackageType {
   void npkg_fc(const ModelStep& s) override;
   void npkg_cc(const ModelStep& s) override;
   void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
+  void npkg_print(const ModelStep& s) override;
+  void npkg_summary(const ModelStep& s) override;
   virtual void mvr_read_options();
   virtual void mvr_check_options();
   virtual void mvr_read_dimensions();

@@ -218,7 +218,9 @@ void GwfModelType::gwf_set_builtin_rows() {
        ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save | ph::dv | ph::obs | ph::check | ph::fp},
       // Density advances after compaction and saves its densities after compaction's output.
       {buy.get(), inbuy, ph::ad | ph::dv},
-      {mvr.get(), inmvr, ph::ar | ph::rp | ph::ad | ph::fc | ph::cc | ph::bd},
+      // The mover's flows and summary follow those of the packages it moves between.
+      {mvr.get(), inmvr,
+       ph::ar | ph::rp | ph::ad | ph::fc | ph::cc | ph::bd | ph::save_late | ph::print_late | ph::summary},
       // Compaction checks its convergence after the mover, which may reset the flag first.
       {csub.get(), incsub, ph::cc},
   };
@@ -497,11 +499,11 @@ void GwfModelType::gwf_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   // between, in the budget file and in the listing.
   nummodel_builtin(builtin_phase::save, &NumericalPackageType::npkg_save, step, phase::output);
   nummodel_save_package_flows(icbcfl, icbcun);
-  if (*inmvr > 0 && mvr) mvr->mvr_ot_save_flows(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::save_late, &NumericalPackageType::npkg_save, step, phase::output);
   // Printing.
   nummodel_builtin(builtin_phase::print, &NumericalPackageType::npkg_print, step, phase::output);
   nummodel_print_package_flows(icbcfl, ibudfl);
-  if (*inmvr > 0 && mvr) mvr->mvr_ot_print_flows(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::print_late, &NumericalPackageType::npkg_print, step, phase::output);
 }
 
 void GwfModelType::gwf_ot_dv(int idvsave, int idvprint, int& ipflag) {
@@ -515,7 +517,7 @@ void GwfModelType::gwf_ot_dv(int idvsave, int idvprint, int& ipflag) {
 
 void GwfModelType::gwf_ot_bdsummary(int ibudfl, int& ipflag) {
   nummodel_ot_bdsummary(ibudfl, ipflag, [this] {
-    if (*inmvr > 0 && mvr) mvr->mvr_ot_bdsummary();
+    nummodel_builtin(builtin_phase::summary, &NumericalPackageType::npkg_summary, nummodel_step(), phase::output);
   });
 }
 

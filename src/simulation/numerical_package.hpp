@@ -129,6 +129,7 @@ class NumericalPackageType : private NoCopy {
   virtual void npkg_bd(const ModelStep&) {}
   virtual void npkg_save(const ModelStep&) {}
   virtual void npkg_print(const ModelStep&) {}
+  virtual void npkg_summary(const ModelStep&) {}
   virtual void npkg_dv(const ModelStep&) {}
   virtual void npkg_obs(const ModelStep&) {}
   virtual void npkg_check(const ModelStep&) {}

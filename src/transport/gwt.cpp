@@ -182,8 +182,9 @@ void GwtModelType::gwt_set_builtin_rows() {
       {ssm.get(), inssm, ph::df | ph::ar | ph::ad | ph::fc_late | ph::cq | ph::bd | ph::save | ph::print},
       // The flow correction's flows and budget entries follow the sources'.
       {fmi.get(), infmi, ph::cq | ph::bd},
-      // The transport mover's budget needs every package's flows of the step.
-      {mvt.get(), inmvt, ph::bd},
+      // The transport mover's budget needs every package's flows of the step; its flows and
+      // summary follow those of the packages it moves between.
+      {mvt.get(), inmvt, ph::bd | ph::save_late | ph::print_late | ph::summary},
   };
 }
 
@@ -385,11 +386,11 @@ void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   gwt_ot_flowja(*nja, flowja, icbcfl, icbcun);
   nummodel_builtin(builtin_phase::save, &NumericalPackageType::npkg_save, step, phase::output);
   nummodel_save_package_flows(icbcfl, icbcun);
-  if (*inmvt > 0) mvt->mvt_ot_saveflow(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::save_late, &NumericalPackageType::npkg_save, step, phase::output);
   // Printing.
   nummodel_builtin(builtin_phase::print, &NumericalPackageType::npkg_print, step, phase::output);
   nummodel_print_package_flows(icbcfl, ibudfl);
-  if (*inmvt > 0) mvt->mvt_ot_printflow(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::print_late, &NumericalPackageType::npkg_print, step, phase::output);
 }
 
 void GwtModelType::gwt_ot_flowja(int, const Array1<double>& flowja_in, int icbcfl, int icbcun) {
@@ -405,7 +406,7 @@ void GwtModelType::gwt_ot_dv(int idvsave, int idvprint, int& ipflag) {
 
 void GwtModelType::gwt_ot_bdsummary(int ibudfl, int& ipflag) {
   nummodel_ot_bdsummary(ibudfl, ipflag, [this] {
-    if (*inmvt > 0) mvt->mvt_ot_bdsummary();
+    nummodel_builtin(builtin_phase::summary, &NumericalPackageType::npkg_summary, nummodel_step(), phase::output);
   });
 }
 

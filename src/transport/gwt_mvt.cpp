@@ -374,4 +374,16 @@ void GwtMvtType::npkg_bd(const ModelStep& s) {
   mvt_bd(s.x);
 }
 
+void GwtMvtType::npkg_save(const ModelStep& s) {
+  mvt_ot_saveflow(s.icbcfl, s.ibudfl);
+}
+
+void GwtMvtType::npkg_print(const ModelStep& s) {
+  mvt_ot_printflow(s.icbcfl, s.ibudfl);
+}
+
+void GwtMvtType::npkg_summary(const ModelStep&) {
+  mvt_ot_bdsummary();
+}
+
 }  // namespace qv

@@ -70,6 +70,9 @@ class GwtMvtType : public NumericalPackageType {
   void npkg_fc(const ModelStep& s) override;
   void npkg_cc(const ModelStep& s) override;
   void npkg_bd(const ModelStep& s) override;
+  void npkg_save(const ModelStep& s) override;
+  void npkg_print(const ModelStep& s) override;
+  void npkg_summary(const ModelStep& s) override;
   virtual void mvt_read_options();
   virtual void mvt_setup_budobj();
   virtual void mvt_fill_budobj(const Array1<double>& cnew);

@@ -55,30 +55,28 @@ class GwfMvrType : public NumericalPackageType {
   PackageScalars npkg_scalars() override;
 
   virtual void mvr_ar();
+  void npkg_ar(const ModelStep& s) override;
   virtual void mvr_rp();
+  void npkg_rp(const ModelStep& s) override;
   virtual void mvr_ad();
+  void npkg_ad(const ModelStep& s) override;
   virtual void mvr_fc();
+  void npkg_fc(const ModelStep& s) override;
   virtual void mvr_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
+  void npkg_cc(const ModelStep& s) override;
   // The budget object and the budget table's rows of the step (every step).
   virtual void mvr_bd();
+  void npkg_bd(const ModelStep& s) override;
   void mvr_accumulate_budget();
   virtual void mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output);
   virtual void mvr_ot_save_flows(int icbcfl, int ibudfl);
+  void npkg_save(const ModelStep& s) override;
   virtual void mvr_ot_print_flows(int icbcfl, int ibudfl);
+  void npkg_print(const ModelStep& s) override;
   // Prints the budget table that mvr_bd filled.
   virtual void mvr_ot_bdsummary();
-  virtual void mvr_da();
-
-  // The model's phases (ModelStep).
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_rp(const ModelStep& s) override;
-  void npkg_ad(const ModelStep& s) override;
-  void npkg_fc(const ModelStep& s) override;
-  void npkg_cc(const ModelStep& s) override;
-  void npkg_bd(const ModelStep& s) override;
-  void npkg_save(const ModelStep& s) override;
-  void npkg_print(const ModelStep& s) override;
   void npkg_summary(const ModelStep& s) override;
+  virtual void mvr_da();
   virtual void mvr_read_options();
   virtual void mvr_check_options();
   virtual void mvr_read_dimensions();

@@ -81,28 +81,26 @@ class GwfBuyType : public NumericalPackageType {
   PackageScalars npkg_scalars() override;
 
   virtual void buy_df(DisBaseType& dis_in);
+  void npkg_df(const ModelStep& s) override;
   virtual void buy_ar(GwfNpfType* npf_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
   virtual void buy_ar_bnd(BndType& packobj, const Array1<double>& hnew);
   virtual void buy_rp();
+  void npkg_rp(const ModelStep& s) override;
   // Densities from the transport models' concentrations; a repeated attempt of a step keeps them.
   virtual void buy_ad();
+  void npkg_ad(const ModelStep& s) override;
   virtual void buy_cf(int kiter);
+  void npkg_cf(const ModelStep& s) override;
   virtual void buy_cf_bnd(BndType& packobj, const Array1<double>& hnew);
   virtual void buy_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                       const Array1<double>& rhs, const Array1<double>& hnew);
-  virtual void buy_cq(const Array1<double>& hnew, const Array1<double>& flowja);
-  virtual void buy_ot_dv(int idvsave);
-  virtual void buy_da();
-
-  // The model's phases (ModelStep).
-  void npkg_df(const ModelStep& s) override;
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_rp(const ModelStep& s) override;
-  void npkg_ad(const ModelStep& s) override;
-  void npkg_cf(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;
+  virtual void buy_cq(const Array1<double>& hnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;
+  virtual void buy_ot_dv(int idvsave);
   void npkg_dv(const ModelStep& s) override;
+  virtual void buy_da();
   virtual void buy_read_options();
   virtual void buy_read_dimensions();
   virtual void buy_allocate_arrays(int nodes);

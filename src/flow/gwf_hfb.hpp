@@ -64,17 +64,15 @@ class GwfHfbType : public NumericalPackageType {
 
   virtual void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in,
                       GwfNpfType* npf_in = nullptr);
+  void npkg_ar(const ModelStep& s) override;
   virtual void hfb_rp();
+  void npkg_rp(const ModelStep& s) override;
   virtual void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                       const Array1<double>& rhs, const Array1<double>& hnew);
-  virtual void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
-  virtual void hfb_da();
-
-  // The model's phases (ModelStep).
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_rp(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;
+  virtual void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;
+  virtual void hfb_da();
   virtual void hfb_allocate_arrays();
   virtual void hfb_read_options();
   virtual void hfb_read_dimensions();

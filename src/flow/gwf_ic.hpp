@@ -24,10 +24,8 @@ class GwfIcType : public NumericalPackageType {
 
   // Allocates STRT, reads the OPTIONS and GRIDDATA blocks and sets x(n) = STRT(n).
   virtual void ic_ar(const Array1<double>& x);
-  virtual void ic_da();
-
-  // The model's phases (ModelStep).
   void npkg_ar(const ModelStep& s) override;
+  virtual void ic_da();
   virtual void ic_allocate_arrays(int nodes);
   virtual void ic_read_options();
   virtual void ic_read_data();

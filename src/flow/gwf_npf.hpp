@@ -130,38 +130,35 @@ class GwfNpfType : public NumericalPackageType {
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc);
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType& options);
   virtual void npf_ac(int moffset, SparseMatrix& sparse);
+  void npkg_ac(const ModelStep& s) override;
   virtual void npf_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
+  void npkg_mc(const ModelStep& s) override;
   // Allocate and read: arrays from GRIDDATA (or the grid-input record), checks, preparation.
   void npf_ar(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in);
   void npf_ar(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in,
               const GwfNpfGridInputType& grid_data);
+  void npkg_ar(const ModelStep& s) override;
   // Advance: the treatment of dry wettable cells (wetting and drying; empty until built).
   virtual void npf_ad(int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore);
+  void npkg_ad(const ModelStep& s) override;
   // Per outer iteration: the wetting-and-drying pass (non-Newton), then SAT of convertible cells.
   virtual void npf_cf(int kiter, int nodes, const Array1<double>& x);
+  void npkg_cf(const ModelStep& s) override;
   virtual void npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                       const Array1<double>& rhs, const Array1<double>& x);
+  void npkg_fc(const ModelStep& s) override;
   virtual void npf_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                       const Array1<double>& rhs, const Array1<double>& x);
+  void npkg_fn(const ModelStep& s) override;
   virtual void npf_cq(const Array1<double>& x, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
   virtual void npf_save_model_flows(const Array1<double>& flowja, int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
   virtual void npf_nur(int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
                        int& inewtonur_flag, double& dxmax, int& locmax);
   virtual void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
-  virtual void npf_da();
-
-  // The model's phases (ModelStep).
-  void npkg_ac(const ModelStep& s) override;
-  void npkg_mc(const ModelStep& s) override;
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_ad(const ModelStep& s) override;
-  void npkg_cf(const ModelStep& s) override;
-  void npkg_fc(const ModelStep& s) override;
-  void npkg_fn(const ModelStep& s) override;
-  void npkg_cq(const ModelStep& s) override;
-  void npkg_bd(const ModelStep& s) override;
-  void npkg_save(const ModelStep& s) override;
   void npkg_print(const ModelStep& s) override;
+  virtual void npf_da();
   // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
   virtual double npf_sat_fraction(int n, double h);
   // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
@@ -200,6 +197,7 @@ class GwfNpfType : public NumericalPackageType {
                                    std::optional<std::array<double, 3>> vg = std::nullopt);
   // Specific discharge at the cell centres from the flows, and its and the saturation's records.
   virtual void npf_calc_spdis(const Array1<double>& flowja);
+  void npkg_bd(const ModelStep& s) override;
   virtual void npf_write_spdis(int ibinun);
   virtual void npf_write_sat(int ibinun);
   virtual void npf_add_edge_count(int nedges_in);

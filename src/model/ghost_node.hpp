@@ -59,12 +59,15 @@ class GhostNodeType : public NumericalPackageType {
   virtual void gnc_df(NumericalModelType& model1, NumericalModelType& model2);
   // Implicit only: adds the (m, j), (j, m), (n, j), (j, n) entries to the pattern.
   virtual void gnc_ac(SparseMatrix& sparse);
+  void npkg_ac(const ModelStep& s) override;
   // Records the matrix positions; a correction whose cells are not connected ends the run.
   virtual void gnc_mc(const Array1<int>& iasln, const Array1<int>& jasln);
+  void npkg_mc(const ModelStep& s) override;
   // Takes COND from the matrix value at IDXGLO.
   virtual void gnc_cf(int kiter, const Array1<double>& amat);
   // Adds the correction terms (a single-model correction calls gnc_cf first).
   virtual void gnc_fc(int kiter, const Array1<double>& amat);
+  void npkg_fc(const ModelStep& s) override;
   // Adds the Newton terms. ihc: connection types of an exchange (absent for a single model);
   // ivarcv: variable vertical conductance (0 when absent); icelltype1/2: cell types of the two
   // models (every cell convertible when absent).
@@ -73,17 +76,12 @@ class GhostNodeType : public NumericalPackageType {
                       const Array1<int>* icelltype2);
   // Single model: adds each correction flow to FLOWJA(n->m), takes it from FLOWJA(m->n).
   virtual void gnc_cq(const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
   // Prints the correction table when ibudfl and PRINT_FLOWS.
   virtual void gnc_ot(int ibudfl);
+  void npkg_print(const ModelStep& s) override;
   // Releases everything.
   virtual void gnc_da();
-
-  // The model's phases (ModelStep).
-  void npkg_ac(const ModelStep& s) override;
-  void npkg_mc(const ModelStep& s) override;
-  void npkg_fc(const ModelStep& s) override;
-  void npkg_cq(const ModelStep& s) override;
-  void npkg_print(const ModelStep& s) override;
   // The flow of correction i: c * sum_j alpha_j (h_n - h_j) over the active contributing cells;
   // 0 when n or m is inactive.
   virtual double gnc_conn_correction(int i);

@@ -364,14 +364,8 @@ void GwfModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
 
 void GwfModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
                                double& dpak) {
-  ModelStep step = nummodel_step(kiter);
-  step.innertot = innertot;
-  step.iend = iend;
-  step.icnvgmod = &icnvgmod;
-  step.cpak = &cpak;
-  step.ipak = &ipak;
-  step.dpak = &dpak;
-  nummodel_builtin(builtin_phase::cc, &NumericalPackageType::npkg_cc, step);
+  nummodel_builtin(builtin_phase::cc, &NumericalPackageType::npkg_cc,
+                   nummodel_cc_step(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak));
   for (auto& p : packages) p->bnd_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
 }
 

@@ -77,6 +77,18 @@ ModelStep NumericalModelType::nummodel_step(int kiter) {
   return s;
 }
 
+ModelStep NumericalModelType::nummodel_cc_step(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak,
+                                               int& ipak, double& dpak) {
+  ModelStep s = nummodel_step(kiter);
+  s.innertot = innertot;
+  s.iend = iend;
+  s.icnvgmod = &icnvgmod;
+  s.cpak = &cpak;
+  s.ipak = &ipak;
+  s.dpak = &dpak;
+  return s;
+}
+
 void NumericalModelType::model_da() {
   if (dis) dis->dis_da();
   budget.budget_da();

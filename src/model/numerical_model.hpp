@@ -150,6 +150,9 @@ class NumericalModelType : public BaseModelType {
   // The step a phase hands the built-in packages: the model's arrays, grid and budget, the
   // outer iteration kiter; the rest for the phase to set.
   ModelStep nummodel_step(int kiter = 0);
+  // The step of the convergence check, which the packages report into.
+  ModelStep nummodel_cc_step(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
+                             double& dpak);
   // Runs one phase of the built-in packages over builtin_rows (builtin_run).
   void nummodel_builtin(std::uint32_t bit, BuiltinPhaseCall call, const ModelStep& step,
                         const char* phase_text = nullptr) const {

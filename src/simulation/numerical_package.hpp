@@ -113,7 +113,8 @@ class NumericalPackageType : private NoCopy {
 
   // The phases a model drives its built-in packages through (its table of BuiltinRow), each
   // given the step of the model phase; none does anything in the base, and a built-in package
-  // overrides those it takes part in. A boundary package has its own (BndType's bnd_*), which
+  // overrides those it takes part in, each declared beside the entry point it unpacks the step
+  // into. A boundary package has its own (BndType's bnd_*), which
   // the model drives over its package list.
   virtual void npkg_df(const ModelStep&) {}
   virtual void npkg_ac(const ModelStep&) {}

@@ -318,14 +318,8 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
 void GwtModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
                                double& dpak) {
   // The rows are linear: only the transport mover checks a change of its own.
-  ModelStep step = nummodel_step(kiter);
-  step.innertot = innertot;
-  step.iend = iend;
-  step.icnvgmod = &icnvgmod;
-  step.cpak = &cpak;
-  step.ipak = &ipak;
-  step.dpak = &dpak;
-  nummodel_builtin(builtin_phase::cc, &NumericalPackageType::npkg_cc, step);
+  nummodel_builtin(builtin_phase::cc, &NumericalPackageType::npkg_cc,
+                   nummodel_cc_step(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak));
 }
 
 void GwtModelType::nummodel_cq(int, int isuppress_output) {

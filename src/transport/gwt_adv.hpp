@@ -35,16 +35,13 @@ class GwtAdvType : public NumericalPackageType {
   PackageScalars npkg_scalars() override;
 
   virtual void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
   virtual void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
                       const Array1<double>& rhs);
-  virtual void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
-  virtual void adv_da();
-
-  // The model's phases (ModelStep).
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_ad(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;
+  virtual void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;
+  virtual void adv_da();
   virtual void adv_read_options();
   // The TVD correction flux of connection n-m (position ipos of row n), seen from row n.
   double adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) const;
@@ -57,6 +54,7 @@ class GwtAdvType : public NumericalPackageType {
   // A new time step (or a new pass of the solution group): the flows may have changed, so the
   // table of TVD faces is built again at the next formulation.
   virtual void adv_ad();
+  void npkg_ad(const ModelStep& s) override;
   // The position in row n of the active neighbour that delivers the largest inflow into cell n
   // (the cell upstream of an upstream cell in the TVD correction), 0 when none feeds it.
   int adv_tvd_feeder(int n) const;

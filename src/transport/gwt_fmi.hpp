@@ -87,23 +87,21 @@ class GwtFmiType : public NumericalPackageType {
 
   virtual void fmi_df(DisBaseType& dis_in, int inssm);
   virtual void fmi_ar(const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
   // model_file: the transport model's name file, named by the error of a missing transport mover.
   virtual void fmi_rp(int inmvt, std::string_view model_file = {});
   virtual void fmi_ad(const Array1<double>& cnew);
+  void npkg_ad(const ModelStep& s) override;
   // Subtracts each cell's flow residual from its diagonal (with the correction only).
   virtual void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);
-  virtual void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
-  virtual void fmi_bd(int isuppress_output, BudgetType& model_budget);
-  virtual void fmi_ot_flow(int icbcfl, int icbcun);
-  virtual void fmi_da();
-
-  // The model's phases (ModelStep).
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_ad(const ModelStep& s) override;
   void npkg_fc(const ModelStep& s) override;
+  virtual void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;
+  virtual void fmi_bd(int isuppress_output, BudgetType& model_budget);
   void npkg_bd(const ModelStep& s) override;
+  virtual void fmi_ot_flow(int icbcfl, int icbcun);
   void npkg_save(const ModelStep& s) override;
+  virtual void fmi_da();
   virtual void fmi_allocate_arrays(int nodes);
   // Saturation of cell n at the start of a step of length delt: the water that storage
   // released during the step was in the cell at its start.

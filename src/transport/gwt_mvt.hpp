@@ -48,31 +48,29 @@ class GwtMvtType : public NumericalPackageType {
   PackageScalars npkg_scalars() override;
 
   virtual void mvt_df(DisBaseType& dis_in);
+  void npkg_df(const ModelStep& s) override;
   virtual void mvt_ar();
+  void npkg_ar(const ModelStep& s) override;
   virtual void mvt_rp();
+  void npkg_rp(const ModelStep& s) override;
   // The mass received by the advanced-package features from the current concentrations.
   virtual void mvt_fc(const Array1<double>& cnew);
+  void npkg_fc(const ModelStep& s) override;
   // With a flow mover no step converges in its first outer iteration.
   virtual void mvt_cc(int kiter, int iend, int& icnvgmod, std::string& cpak, double& dpak);
+  void npkg_cc(const ModelStep& s) override;
   // The budget object and the summary's rows of the step (every step).
   virtual void mvt_bd(const Array1<double>& cnew);
+  void npkg_bd(const ModelStep& s) override;
   void mvt_accumulate_budget();
   virtual void mvt_ot_saveflow(int icbcfl, int ibudfl);
+  void npkg_save(const ModelStep& s) override;
   virtual void mvt_ot_printflow(int icbcfl, int ibudfl);
+  void npkg_print(const ModelStep& s) override;
   // Prints the summary that mvt_bd filled.
   virtual void mvt_ot_bdsummary();
-  virtual void mvt_da();
-
-  // The model's phases (ModelStep).
-  void npkg_df(const ModelStep& s) override;
-  void npkg_ar(const ModelStep& s) override;
-  void npkg_rp(const ModelStep& s) override;
-  void npkg_fc(const ModelStep& s) override;
-  void npkg_cc(const ModelStep& s) override;
-  void npkg_bd(const ModelStep& s) override;
-  void npkg_save(const ModelStep& s) override;
-  void npkg_print(const ModelStep& s) override;
   void npkg_summary(const ModelStep& s) override;
+  virtual void mvt_da();
   virtual void mvt_read_options();
   virtual void mvt_setup_budobj();
   virtual void mvt_fill_budobj(const Array1<double>& cnew);

@@ -197,7 +197,9 @@ int GwfModelType::nodes() const {
 void GwfModelType::gwf_set_builtin_rows() {
   namespace ph = builtin_phase;
   // The built-in packages in the order of the model's phases. A package whose place differs in
-  // a phase has a second row at that place, its note saying why.
+  // a phase has a second row at that place, its note saying why. The output control and the
+  // model's observations are output objects, not packages of the base: the phases call them
+  // where their output stands.
   builtin_rows = {
       {ic.get(), inic, ph::ar},
       // The stress packages' budget entries come first, then the specific discharge (bd_late).
@@ -404,6 +406,8 @@ void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const A
 void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Array1<double>& xtemp,
                                 const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
   if (*inewton == 0 || *inewtonur == 0) return;
+  // NPF is the one built-in package that limits the heads it is handed, and it returns the
+  // largest limit: the model calls it itself, on the model's part of the solution.
   if (*innpf > 0 && npf) npf->npf_nur(neqmod, xmod, xtemp, dx, inewtonur_flag, dxmax, locmax);
   int offset = nodes() + 1;
   for (auto& p : packages) {
@@ -417,6 +421,7 @@ void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Ar
 }
 
 int GwfModelType::nummodel_get_iasym() {
+  // Read from the flags of the packages whose terms may be asymmetric; no phase runs here.
   int iasym_model = 0;
   if (*innpf > 0 && npf) {
     if (*npf->iasym != 0) iasym_model = 1;

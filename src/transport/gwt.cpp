@@ -163,9 +163,11 @@ void GwtModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
 void GwtModelType::gwt_set_builtin_rows() {
   namespace ph = builtin_phase;
   // The built-in packages in the order of the model's phases. A package whose place differs in
-  // a phase has a second row at that place, its note saying why. The fill comes in three parts
-  // around the kept fill: storage and the mover's terms (fc_early, whose right-hand side is
-  // kept), advection and dispersion (fc, whose matrix is kept), then the sources (fc_late).
+  // a phase has a second row at that place, its note saying why (the output control and the
+  // observations are output objects: the phases call them). The fill comes in three parts
+  // around the kept fill: the flow correction, the mover and storage (fc_early, whose
+  // right-hand side is kept), advection and dispersion (fc, whose matrix is kept), then the
+  // sources (fc_late).
   builtin_rows = {
       // The flow-model interface exists whether or not the name file lists FMI6 (the flows may
       // come from an exchange): it prepares, advances and fills always.

@@ -98,9 +98,6 @@ struct IterationFigures {
   double l2 = 0.0;     // Euclidean norm of the residual
 };
 
-// The update loop shared by both iterations: step(i) updates x and the residual of 0-based row
-// i and returns the change and the residual the convergence figures see. The per-model largest
-// values go to the track; of equal magnitudes the first row wins.
 // Takes row `row`'s change and residual as the largest so far where their magnitudes exceed
 // those. Out of line so that the test before the call stays a branch, almost never taken: a
 // select in its place would chain every row to the one before it.
@@ -116,6 +113,9 @@ struct IterationFigures {
   }
 }
 
+// The update loop shared by both iterations: step(i) updates x and the residual of 0-based row
+// i and returns the change and the residual the convergence figures see. The per-model largest
+// values go to the track; of equal magnitudes the first row wins.
 template <class Step>
 inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step&& step) {
   IterationFigures f;

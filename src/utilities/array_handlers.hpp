@@ -37,10 +37,6 @@ void expand_array_int_stat(std::vector<int>& a, int increment = 1);
 // Removes the entry at 1-based position `pos`; the array becomes one shorter. A position
 // outside 1..size leaves the array unchanged.
 void remove_array_str(std::vector<std::string>& a, int pos);
-// remove_array_str under a second name.
-inline void expand_array_str_b(std::vector<std::string>& a, int pos) {
-  remove_array_str(a, pos);
-}
 
 // First 1-based position whose entry equals the value, else -1. Text entries compare equal
 // when they are equal after dropping trailing blanks (case counts). A std::vector and a

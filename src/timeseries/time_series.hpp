@@ -1,6 +1,6 @@
 #pragma once
 // TimeSeriesType: one named series of (time, value) records that package input may name in
-// place of a number. It answers the one question the rest of the system asks: which value
+// place of a number. It answers the one question the rest of the program asks: which value
 // stands for a time interval (one time step) — the time average of a step function (STEPWISE)
 // or of a piecewise-linear function (LINEAR), or the interpolated value at the end of the
 // interval (LINEAREND).

@@ -2,7 +2,7 @@
 // Growable arrays and array search: lengthen an array while keeping its contents, remove one
 // entry of a text array, find a value in an array.
 //
-// Representation: a growable array is a plain std::vector. The system's position p (1-based)
+// Representation: a growable array is a plain std::vector. The 1-based position p
 // is element p - 1; the search routines return 1-based positions and -1 for "not found". An
 // empty vector stands for an array that is not allocated yet: every routine here treats an
 // empty array and an unallocated one alike, so no separate "allocated" flag is needed. Text

@@ -1,7 +1,7 @@
 #pragma once
 // In-place quicksort of a value array that carries a companion integer array along (filled with
 // 1..n beforehand it returns the permutation), and the routines built on it: the distinct values
-// of an array and the positions of the largest values of a real array. Arrays hold the system's
+// of an array and the positions of the largest values of a real array. Arrays hold
 // 1-based positions in their values (indx entries); the spans themselves are plain memory.
 //
 // A NaN among real values is ordered as the largest value (all NaNs equal), so every scan stays

@@ -77,6 +77,5 @@ std::unique_ptr<T> oc_make(std::string_view name_model, int inunit, int iout) {
   oc_init(*oc, name_model, inunit, iout);
   return oc;
 }
-std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout);
 
 }  // namespace qv

@@ -341,10 +341,6 @@ void simcreate_da() {
   g.model_types.clear();
 }
 
-const std::vector<std::string>& simcreate_model_names() {
-  return g.model_names;
-}
-
 void simcreate_reset() {
   g.model_names.clear();
   g.model_types.clear();

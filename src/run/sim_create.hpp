@@ -13,7 +13,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qv {
 
@@ -37,8 +36,6 @@ void sim_factories_fill(SimFactories& f);
 
 void simcreate_cr();
 void simcreate_da();
-// The model names of the MODELS block; the index (from 1) of a name is the model's id.
-const std::vector<std::string>& simcreate_model_names();
 void simcreate_reset();
 
 }  // namespace qv

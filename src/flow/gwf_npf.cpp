@@ -621,10 +621,6 @@ double GwfNpfType::dir_k(int n, int m, int ihc, int ipos, const std::array<doubl
   return npf_tensor_k_along_vector(k1, k2, k3, a1, a2, a3, vx, vy, vz, *iavgkeff);
 }
 
-double GwfNpfType::npf_sat_fraction(int n, double h) {
-  return sat_fraction(n, h);
-}
-
 double GwfNpfType::sat_fraction(int n, double h) const {
   const double top = dis->top(n);
   const double bot = dis->bot(n);
@@ -666,10 +662,6 @@ double GwfNpfType::npf_pair_conductance(int n, int m, int ipos, double hn, doubl
   }
   const int jj = con.jas(ipos);
   return pair_cond(n, m, ipos, jj, con.ihc(jj), hn, hm);
-}
-
-double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
-  return conn_flow(n, m, hn, hm, ipos);
 }
 
 double GwfNpfType::conn_flow(int n, int m, double hn, double hm, int ipos) const {

@@ -149,10 +149,6 @@ class GwfNpfType : public NumericalPackageType {
                int& inewtonur_flag, double& dxmax, int& locmax);
   void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
   void npf_da();
-  // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
-  double npf_sat_fraction(int n, double h);
-  // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
-  double npf_conn_flow(int n, int m, double hn, double hm, int ipos);
   // Conductance of the connection n-m at position ipos of row n, at heads hn and hm, exactly as
   // the matrix terms take it (either cell may come first).
   double npf_pair_conductance(int n, int m, int ipos, double hn, double hm) const;
@@ -199,6 +195,7 @@ class GwfNpfType : public NumericalPackageType {
   // The conductivity along a connection, without a virtual call when the tensor is isotropic in
   // the connection's plane.
   double dir_k(int n, int m, int ihc, int ipos, const std::array<double, 3>* vg) const;
+  // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
   double sat_fraction(int n, double h) const;
   // Conductance of the pair n < m at position ipos (pair number jj, type ihc) at heads hn, hm.
   // Both rules give a pair with an inactive cell nothing and an active confined pair its
@@ -209,6 +206,7 @@ class GwfNpfType : public NumericalPackageType {
     return pair_cond_convertible(n, m, ipos, jj, ihc, hn, hm);
   }
   double pair_cond_convertible(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
+  // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
   double conn_flow(int n, int m, double hn, double hm, int ipos) const;
   void calc_condsat();
   void fill_ibotnode();

@@ -98,7 +98,7 @@ class GwfModelType : public NumericalModelType {
   void model_ot() override;
   void model_fp() override;
   void model_da() override;
-  // gwf_allocate_scalars.
+  // The base's scalars, then the package units, ISS (1) and INEWTONUR.
   void model_allocate_scalars(std::string_view modelname) override;
 
   // Solution phases.

@@ -19,12 +19,12 @@
 // when it needs more, then sets the grid.
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "simulation/griddata.hpp"
 #include "simulation/model_step.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -103,13 +103,9 @@ class NumericalPackageType : private NoCopy {
   // Reads the period number of the "BEGIN PERIOD" line just found; a number that does not
   // increase stops the run naming the file.
   virtual void npkg_read_check_ionper();
-  // Reads the data lines of a GRIDDATA block (its header just found) into the arrays
-  // registered under the package's memory path, through the grid: integer arrays for tags
-  // beginning with "I", double arrays otherwise. found[i] is set for each tag read; varinames,
-  // when given, names the array of each tag (else the tag, cut to 16 characters). A keyword
-  // that is no tag stops the run naming the file.
-  virtual void npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
-                                  std::optional<std::span<const std::string>> varinames = std::nullopt);
+  // Reads the package's GRIDDATA block by its table of tags (griddata_read_block): real and
+  // integer arrays of one value per cell through the grid, each echoed under its label.
+  void npkg_read_griddata(std::span<GriddataTag> tags, const GriddataTexts& texts);
 
   // The phases a model drives its built-in packages through (its table of BuiltinRow), each
   // given the step of the model phase; none does anything in the base, and a built-in package

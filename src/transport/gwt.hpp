@@ -91,7 +91,7 @@ class GwtModelType : public NumericalModelType {
   void model_rp() override;
   void model_ot() override;
   void model_da() override;
-  // gwt_allocate_scalars: the base's scalars, then the nine units (0).
+  // The base's scalars, then the nine units (0).
   void model_allocate_scalars(std::string_view modelname) override;
 
   // Solution phases.

@@ -6,10 +6,10 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/npf_conductance.hpp"
+#include "simulation/griddata.hpp"
 #include "simulation/tdis.hpp"
 #include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/gwt_griddata.hpp"
 #include "transport/gwt_mst.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
@@ -86,15 +86,14 @@ void GwtDspType::dsp_allocate_arrays(int nodes) {
 
 void GwtDspType::dsp_read_data() {
   // Every array starts as a placeholder until the block gives it.
-  GriddataTag tags[] = {
-      {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", true}, {"ALH", &alh, "                     ALH", true},
-      {"ALV", &alv, "                     ALV", true},     {"ATH1", &ath1, "                    ATH1", true},
-      {"ATH2", &ath2, "                    ATH2", true},   {"ATV", &atv, "                     ATV", true}};
-  npkg_require_griddata(" Required GRIDDATA block not found.");
-  const int lst = *iout;
+  GriddataTag tags[] = {{.keyword = "DIFFC", .real = &diffc, .label = "   DIFFUSION COEFFICIENT", .reallocate = true},
+                        {.keyword = "ALH", .real = &alh, .label = "                     ALH", .reallocate = true},
+                        {.keyword = "ALV", .real = &alv, .label = "                     ALV", .reallocate = true},
+                        {.keyword = "ATH1", .real = &ath1, .label = "                    ATH1", .reallocate = true},
+                        {.keyword = "ATH2", .real = &ath2, .label = "                    ATH2", .reallocate = true},
+                        {.keyword = "ATV", .real = &atv, .label = "                     ATV", .reallocate = true}};
+  npkg_read_griddata(tags, {.no_block = " Required GRIDDATA block not found."});
   const int nodes = *dis->nodes;
-  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
-  unit_write(lst, " END PROCESSING GRIDDATA");
   *idiffc = tags[0].read ? 1 : 0;
   *idisp = 0;
   for (int i = 1; i <= 4; ++i)

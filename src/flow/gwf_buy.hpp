@@ -93,8 +93,8 @@ class GwfBuyType : public NumericalPackageType {
   void buy_cf(int kiter);
   void npkg_cf(const ModelStep& s) override;
   void buy_cf_bnd(BndType& packobj, const Array1<double>& hnew);
-  void buy_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& hnew);
+  void buy_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& hnew);
   void npkg_fc(const ModelStep& s) override;
   void buy_cq(const Array1<double>& hnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;

@@ -62,13 +62,12 @@ class GwfHfbType : public NumericalPackageType {
   // Registers the base scalars, then MAXHFB and NHFB (0).
   PackageScalars npkg_scalars() override;
 
-  void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in,
-                      GwfNpfType* npf_in = nullptr);
+  void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in, GwfNpfType* npf_in = nullptr);
   void npkg_ar(const ModelStep& s) override;
   void hfb_rp();
   void npkg_rp(const ModelStep& s) override;
-  void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& hnew);
+  void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& hnew);
   void npkg_fc(const ModelStep& s) override;
   void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;

@@ -144,25 +144,21 @@ class GwfNpfType : public NumericalPackageType {
   // Per outer iteration: the wetting-and-drying pass (non-Newton), then SAT of convertible cells.
   void npf_cf(int kiter, int nodes, const Array1<double>& x);
   void npkg_cf(const ModelStep& s) override;
-  void npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& x);
+  void npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& x);
   void npkg_fc(const ModelStep& s) override;
-  void npf_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& x);
+  void npf_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& x);
   void npkg_fn(const ModelStep& s) override;
   void npf_cq(const Array1<double>& x, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;
   void npf_save_model_flows(const Array1<double>& flowja, int icbcfl, int icbcun);
   void npkg_save(const ModelStep& s) override;
   void npf_nur(int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
-                       int& inewtonur_flag, double& dxmax, int& locmax);
+               int& inewtonur_flag, double& dxmax, int& locmax);
   void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
   void npkg_print(const ModelStep& s) override;
   void npf_da();
-  // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
-  virtual double npf_sat_fraction(int n, double h);
-  // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
-  virtual double npf_conn_flow(int n, int m, double hn, double hm, int ipos);
   // Conductance of the connection n-m at position ipos of row n, at heads hn and hm, exactly as
   // the matrix terms take it (either cell may come first).
   double npf_pair_conductance(int n, int m, int ipos, double hn, double hm) const;

@@ -51,11 +51,11 @@ class GwfStoType : public NumericalPackageType {
   void sto_ad() {}
   void npkg_ad(const ModelStep& s) override;
   // hold and hnew: heads at the end of the previous step and of the current iterate.
-  void sto_fc(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
-                      const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
+  void sto_fc(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln, const Array1<double>& amat,
+              const Array1<int>& idxglo, const Array1<double>& rhs);
   void npkg_fc(const ModelStep& s) override;
-  void sto_fn(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
-                      const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
+  void sto_fn(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln, const Array1<double>& amat,
+              const Array1<int>& idxglo, const Array1<double>& rhs);
   void npkg_fn(const ModelStep& s) override;
   void sto_cq(const Array1<double>& flowja, const Array1<double>& hnew, const Array1<double>& hold);
   void npkg_cq(const ModelStep& s) override;

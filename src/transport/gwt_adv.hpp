@@ -36,7 +36,7 @@ class GwtAdvType : public NumericalPackageType {
   void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
   void npkg_ar(const ModelStep& s) override;
   void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
-                      const Array1<double>& rhs);
+              const Array1<double>& rhs);
   void npkg_fc(const ModelStep& s) override;
   void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;

@@ -58,8 +58,8 @@ class GwtDspType : public NumericalPackageType {
   void npkg_ar(const ModelStep& s) override;
   void dsp_ad();
   void npkg_ad(const ModelStep& s) override;
-  void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln,
-                      const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& cnew);
+  void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln, const Array1<int>& idxglo,
+              const Array1<double>& rhs, const Array1<double>& cnew);
   void npkg_fc(const ModelStep& s) override;
   void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;

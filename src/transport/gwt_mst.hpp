@@ -70,16 +70,16 @@ class GwtMstType : public NumericalPackageType {
   void mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
   void npkg_ar(const ModelStep& s) override;
   void mst_fc(int nodes, const Array1<double>& cold, int nja, int njasln, const Array1<double>& amatsln,
-                      const Array1<int>& idxglo, const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
+              const Array1<int>& idxglo, const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
   void npkg_fc(const ModelStep& s) override;
   void mst_fc_sto(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                          const Array1<double>& rhs);
+                  const Array1<double>& rhs);
   void mst_fc_dcy(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                          const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
+                  const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
   void mst_fc_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                          const Array1<double>& cnew, const Array1<double>& rhs);
+                  const Array1<double>& cnew, const Array1<double>& rhs);
   void mst_fc_dcy_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                              const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
+                      const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
   void mst_cq(int nodes, const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;
   void mst_cq_sto(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);

@@ -84,6 +84,10 @@ extern "C" void on_fp_trap(int) {
 
 }  // namespace
 
+const RunActivity& run_activity() {
+  return g_activity;
+}
+
 ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package,
                              int unit)
     : saved_(g_activity) {

@@ -61,6 +61,9 @@ struct RunActivity {
   int unit = 0;  // the input unit of the package, 0 when it has none
 };
 
+// The record itself. Reading it is what the trap handler does; writers use ActivityScope.
+const RunActivity& run_activity();
+
 // Sets the record for the life of the scope and puts back what was there before: four pointer
 // stores each way, no allocation, fit for the loops of every iteration. A null argument keeps
 // what the enclosing scope recorded for that field, so a package scope inside a model scope

@@ -388,4 +388,42 @@ void GwfMvrType::mvr_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfMvrType::npkg_ar(const ModelStep&) {
+  mvr_ar();
+}
+
+void GwfMvrType::npkg_rp(const ModelStep&) {
+  mvr_rp();
+}
+
+void GwfMvrType::npkg_ad(const ModelStep&) {
+  mvr_ad();
+}
+
+void GwfMvrType::npkg_fc(const ModelStep&) {
+  mvr_fc();
+}
+
+void GwfMvrType::npkg_cc(const ModelStep& s) {
+  mvr_cc(s.innertot, s.kiter, s.iend, *s.icnvgmod, *s.cpak, *s.ipak, *s.dpak);
+}
+
+void GwfMvrType::npkg_bd(const ModelStep&) {
+  mvr_bd();
+}
+
+void GwfMvrType::npkg_save(const ModelStep& s) {
+  mvr_ot_save_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_print(const ModelStep& s) {
+  mvr_ot_print_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_summary(const ModelStep&) {
+  mvr_ot_bdsummary();
+}
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "discretization/disv_geom.hpp"
 #include "discretization/grb_writer.hpp"
 #include "discretization/grid_helpers.hpp"
+#include "simulation/griddata.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
@@ -173,41 +174,23 @@ void GwfDisuType::allocate_input_arrays() {
 }
 
 void GwfDisuType::disu_read_griddata() {
-  bool given_top = false, given_bot = false, given_area = false;
-  if (parser.parser_open_block("GRIDDATA", false, true)) {
-    unit_write(*iout, " PROCESSING GRIDDATA");
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      const int in = parser.parser_get_unit();
-      const Array1<double>* target = nullptr;
-      bool* given = nullptr;
-      if (keyword == "TOP") {
-        target = &top1d;
-        given = &given_top;
-      } else if (keyword == "BOT") {
-        target = &bot1d;
-        given = &given_bot;
-      } else if (keyword == "AREA") {
-        target = &area1d;
-        given = &given_area;
-      }
-      if (target != nullptr) {
-        read_array_dbl1d(in, *target, rjust24(keyword), *ndim, *nodesuser, *iout, 0);
-        *given = true;
-      } else if (keyword == "IDOMAIN") {
-        read_array_int1d(in, idomain, rjust24(keyword), *ndim, *nodesuser, *iout, 0);
-      } else {
-        sim_store_error("Unknown GRIDDATA tag: " + trim(keyword));
-      }
-    }
-    unit_write(*iout, " END PROCESSING GRIDDATA");
-  } else {
-    sim_store_error("Required GRIDDATA block not found.");
-  }
-  const std::pair<bool, const char*> required[] = {{given_top, "TOP"}, {given_bot, "BOT"}, {given_area, "AREA"}};
-  for (const auto& [read, name] : required) {
-    if (!read) sim_store_error("Required input was not specified: " + rjust24(name));
-  }
+  const auto in = [&] { return parser.parser_get_unit(); };
+  const auto real = [&](const char* name, const Array1<double>& a) {
+    return GriddataTag{
+        .keyword = name,
+        .read_own = [this, &in, name,
+                     array = &a] { read_array_dbl1d(in(), *array, rjust24(name), *ndim, *nodesuser, *iout, 0); },
+        .missing = "Required input was not specified: " + rjust24(name)};
+  };
+  GriddataTag tags[] = {real("TOP", top1d),
+                        real("BOT", bot1d),
+                        real("AREA", area1d),
+                        {.keyword = "IDOMAIN", .read_own = [&] {
+                           read_array_int1d(in(), idomain, rjust24("IDOMAIN"), *ndim, *nodesuser, *iout, 0);
+                         }}};
+  // Every fault of the block is stored, so that one run reports them all.
+  griddata_read_block(parser, *iout, tags,
+                      {.no_block_ends_run = false, .unknown = "Unknown GRIDDATA tag: ", .unknown_ends_run = false});
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 

@@ -478,4 +478,38 @@ void GwfBuyType::buy_da() {
   ibound = {};
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfBuyType::npkg_df(const ModelStep& s) {
+  buy_df(*s.dis);
+}
+
+void GwfBuyType::npkg_ar(const ModelStep& s) {
+  buy_ar(npf, s.ibound);
+}
+
+void GwfBuyType::npkg_rp(const ModelStep&) {
+  buy_rp();
+}
+
+void GwfBuyType::npkg_ad(const ModelStep&) {
+  buy_ad();
+}
+
+void GwfBuyType::npkg_cf(const ModelStep& s) {
+  buy_cf(s.kiter);
+}
+
+void GwfBuyType::npkg_fc(const ModelStep& s) {
+  buy_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfBuyType::npkg_cq(const ModelStep& s) {
+  buy_cq(s.x, s.flowja);
+}
+
+void GwfBuyType::npkg_dv(const ModelStep& s) {
+  buy_ot_dv(s.idvsave);
+}
+
 }  // namespace qv

@@ -304,4 +304,22 @@ void GwfHfbType::hfb_da() {
   for (Array1<double>* a : {&condsat, &top, &bot, &hwva}) *a = {};
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfHfbType::npkg_ar(const ModelStep& s) {
+  hfb_ar(s.ibound, xt3d, *s.dis, npf);
+}
+
+void GwfHfbType::npkg_rp(const ModelStep&) {
+  hfb_rp();
+}
+
+void GwfHfbType::npkg_fc(const ModelStep& s) {
+  hfb_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfHfbType::npkg_cq(const ModelStep& s) {
+  hfb_cq(s.x, s.flowja);
+}
+
 }  // namespace qv

@@ -313,13 +313,18 @@ void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
 }
 
 void GwfNpfType::npf_read_griddata() {
-  std::array<bool, 8> found{};
-  std::vector<std::string> varnames(kVarNames.begin(), kVarNames.end());
-  npkg_require_griddata();
-  npkg_read_griddata(aname, found, std::span<const std::string>(varnames));
-  for (int i : {N_ICELLTYPE, N_K}) {
-    if (!found[i]) sim_store_error("Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.");
+  const std::array<Array1<double>*, 8> reals = {nullptr, &k11, &k33, &k22, &wetdry, &angle1, &angle2, &angle3};
+  std::array<GriddataTag, 8> tags;
+  for (int i = 0; i < 8; ++i) {
+    tags[i] = {.keyword = kNames[i], .real = reals[i], .label = aname[i]};
   }
+  tags[N_ICELLTYPE].integer = &icelltype;
+  for (int i : {N_ICELLTYPE, N_K})
+    tags[i].missing = "Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.";
+  // The end line follows the echo of the arrays that take K's place.
+  npkg_read_griddata(tags, {.end_line = false, .unknown = "    ERROR. UNKNOWN GRIDDATA TAG: "});
+  std::array<bool, 8> found{};
+  for (int i = 0; i < 8; ++i) found[i] = tags[i].read;
   // K33 and K22 not given read K11's storage.
   if (found[N_K33]) {
     *ik33 = 1;
@@ -616,10 +621,6 @@ double GwfNpfType::dir_k(int n, int m, int ihc, int ipos, const std::array<doubl
   return npf_tensor_k_along_vector(k1, k2, k3, a1, a2, a3, vx, vy, vz, *iavgkeff);
 }
 
-double GwfNpfType::npf_sat_fraction(int n, double h) {
-  return sat_fraction(n, h);
-}
-
 double GwfNpfType::sat_fraction(int n, double h) const {
   const double top = dis->top(n);
   const double bot = dis->bot(n);
@@ -661,10 +662,6 @@ double GwfNpfType::npf_pair_conductance(int n, int m, int ipos, double hn, doubl
   }
   const int jj = con.jas(ipos);
   return pair_cond(n, m, ipos, jj, con.ihc(jj), hn, hm);
-}
-
-double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
-  return conn_flow(n, m, hn, hm, ipos);
 }
 
 double GwfNpfType::conn_flow(int n, int m, double hn, double hm, int ipos) const {
@@ -837,6 +834,52 @@ void GwfNpfType::npf_da() {
   inewtonur = nullptr;
   aname.clear();
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfNpfType::npkg_ac(const ModelStep& s) {
+  npf_ac(s.moffset, *s.sparse);
+}
+
+void GwfNpfType::npkg_mc(const ModelStep& s) {
+  npf_mc(s.moffset, s.iasln, s.jasln);
+}
+
+void GwfNpfType::npkg_ar(const ModelStep& s) {
+  npf_ar(ic, s.ibound, s.x);
+}
+
+void GwfNpfType::npkg_ad(const ModelStep& s) {
+  npf_ad(s.nodes, s.xold, s.x, s.irestore);
+}
+
+void GwfNpfType::npkg_cf(const ModelStep& s) {
+  npf_cf(s.kiter, s.nodes, s.x);
+}
+
+void GwfNpfType::npkg_fc(const ModelStep& s) {
+  npf_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfNpfType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) npf_fn(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfNpfType::npkg_cq(const ModelStep& s) {
+  npf_cq(s.x, s.flowja);
+}
+
+void GwfNpfType::npkg_bd(const ModelStep& s) {
+  if (*icalcspdis != 0) npf_calc_spdis(s.flowja);
+}
+
+void GwfNpfType::npkg_save(const ModelStep& s) {
+  npf_save_model_flows(s.flowja, s.icbcfl, s.icbcun);
+}
+
+void GwfNpfType::npkg_print(const ModelStep& s) {
+  npf_print_model_flows(s.ibudfl, s.flowja);
 }
 
 }  // namespace qv

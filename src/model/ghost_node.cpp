@@ -408,4 +408,26 @@ void GhostNodeType::gnc_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GhostNodeType::npkg_ac(const ModelStep& s) {
+  gnc_ac(*s.sparse);
+}
+
+void GhostNodeType::npkg_mc(const ModelStep& s) {
+  gnc_mc(s.iasln, s.jasln);
+}
+
+void GhostNodeType::npkg_fc(const ModelStep& s) {
+  gnc_fc(s.kiter, s.amatsln);
+}
+
+void GhostNodeType::npkg_cq(const ModelStep& s) {
+  gnc_cq(s.flowja);
+}
+
+void GhostNodeType::npkg_print(const ModelStep& s) {
+  gnc_ot(s.ibudfl);
+}
+
 }  // namespace qv

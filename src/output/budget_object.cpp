@@ -1,9 +1,11 @@
 #include "output/budget_object.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -42,6 +44,61 @@ void BudgetObjectType::budobj_df(int ncv, int nbudterm, int iflowja, int nsto,
   terms.assign(static_cast<std::size_t>(std::max(nbudterm, 0)), BudgetTermType{});
   budget.budget_df(nbudterm, object_name, bddim_opt ? *bddim_opt : "L**3",
                    labeltitle_opt ? *labeltitle_opt : "PACKAGE NAME", bdzone_opt ? *bdzone_opt : "ENTIRE MODEL");
+}
+
+int BudgetObjectType::budobj_count_terms(std::span<const BudgetTermRow> rows) {
+  return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const BudgetTermRow& r) { return r.present; }));
+}
+
+int BudgetObjectType::budobj_setup_terms(std::span<const BudgetTermRow> rows, int first) {
+  int k = first;
+  for (const BudgetTermRow& r : rows)
+    if (r.present) budobj_setup_term(terms.at(static_cast<std::size_t>(k++)), r);
+  return k;
+}
+
+void BudgetObjectType::budobj_setup_term(BudgetTermType& term, const BudgetTermRow& r) {
+  constexpr auto width = static_cast<std::size_t>(LENBUDTXT);
+  std::vector<std::string> aux = r.aux;
+  if (!r.aux_from_input)
+    for (std::string& a : aux) a = right_field(a, width);
+  term.budterm_initialize(right_field(r.text, width), r.id1_model, r.id1_package, r.id2_model, r.id2_package, r.maxlist,
+                          false, r.id2_cells, static_cast<int>(aux.size()), aux, r.id1_ordered);
+}
+
+BudgetTermRow BudgetTermRow::only_if(bool p) const {
+  BudgetTermRow r = *this;
+  r.present = p;
+  return r;
+}
+
+BudgetTermRow BudgetTermRow::with_aux(std::vector<std::string> names) const {
+  BudgetTermRow r = *this;
+  r.aux = std::move(names);
+  return r;
+}
+
+BudgetTermRow BudgetTermRow::to_cells(std::string_view model) const {
+  BudgetTermRow r = *this;
+  r.id2_model = model;
+  r.id2_package = model;
+  r.id2_cells = true;
+  return r;
+}
+
+BudgetTermRow BudgetTermRow::unordered() const {
+  BudgetTermRow r = *this;
+  r.id1_ordered = false;
+  return r;
+}
+
+BudgetTermRow budterm_row(std::string_view text, std::string_view model, std::string_view package, int maxlist) {
+  return {.text = text,
+          .id1_model = model,
+          .id1_package = package,
+          .id2_model = model,
+          .id2_package = package,
+          .maxlist = maxlist};
 }
 
 void BudgetObjectType::budobj_flowtable_df(int iout, std::optional<std::string_view> cellidstr) {
@@ -153,12 +210,6 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
 void BudgetObjectType::budobj_save_flows(DisBaseType* dis, int ibinun, int kstp, int kper, double delt, double pertim,
                                          double totim, int iout) {
   for (const auto& t : terms) t.budterm_save_flows(dis, ibinun, kstp, kper, delt, pertim, totim, iout);
-}
-
-void BudgetObjectType::budobj_read_flows(DisBaseType* dis, int ibinun) {
-  int kstp = 0, kper = 0;
-  double delt = 0.0, pertim = 0.0, totim = 0.0;
-  for (auto& t : terms) t.budterm_read_flows(dis, ibinun, kstp, kper, delt, pertim, totim);
 }
 
 void BudgetObjectType::budobj_da() {

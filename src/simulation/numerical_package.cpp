@@ -266,32 +266,21 @@ double NumericalPackageType::npkg_totim() {
   return tdis_value(tdis().TOTIM);
 }
 
-void NumericalPackageType::npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
-                                              std::optional<std::span<const std::string>> varinames) {
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    const std::string key = trim(keyword);
-    std::size_t i = 0;
-    while (i < tags.size() && trim(tags[i]) != key) ++i;
-    if (i == tags.size()) {
-      parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-    }
-    if (i < found.size()) found[i] = true;
-    std::string varname = varinames && i < varinames->size() ? trim((*varinames)[i]) : trim(tags[i]);
-    if (varname.size() > 16) varname.resize(16);
+void NumericalPackageType::npkg_read_griddata(std::span<GriddataTag> tags, const GriddataTexts& texts) {
+  griddata_read_block(parser, *iout, tags, texts, [&](GriddataTag& tag, std::string& line) {
     int lloc = 1, istart = 0, istop = 0;
-    if (key[0] == 'I') {
-      Array1<int> a;
-      mem_setptr(a, varname, memoryPath);
-      dis->read_int_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, tags[i]);
-    } else {
-      Array1<double> a;
-      mem_setptr(a, varname, memoryPath);
-      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, tags[i]);
+    const int in = parser.parser_get_unit();
+    if (tag.integer) {
+      dis->read_int_array(line, lloc, istart, istop, *iout, in, *tag.integer, tag.label);
+      return;
     }
-  }
+    const int nodes = *dis->nodes;
+    if (tag.reallocate && tag.real->size() != nodes) {
+      mem_reallocate(*tag.real, nodes, tag.keyword, memoryPath);
+      for (double& v : *tag.real) v = 0.0;
+    }
+    dis->read_dbl_array(line, lloc, istart, istop, *iout, in, *tag.real, tag.label);
+  });
 }
 
 }  // namespace qv

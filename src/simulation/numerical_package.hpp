@@ -10,7 +10,8 @@
 // in npkg_scalars (or hands to npkg_add_scalars), and the arrays it hands to npkg_add_arrays
 // (resized later through npkg_resize). npkg_da releases all of them. Borrows the model's grid.
 //
-// Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
+// Phases: the model phases of a built-in package (npkg_df ... npkg_fp, see ModelStep), and
+// npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
 // npkg_require_griddata and npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
@@ -19,12 +20,13 @@
 // when it needs more, then sets the grid.
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "simulation/griddata.hpp"
+#include "simulation/model_step.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
 #include "utilities/memory/owned_arrays.hpp"
@@ -104,13 +106,34 @@ class NumericalPackageType : private NoCopy {
   // Reads the period number of the "BEGIN PERIOD" line just found; a number that does not
   // increase stops the run naming the file.
   virtual void npkg_read_check_ionper();
-  // Reads the data lines of a GRIDDATA block (its header just found) into the arrays
-  // registered under the package's memory path, through the grid: integer arrays for tags
-  // beginning with "I", double arrays otherwise. found[i] is set for each tag read; varinames,
-  // when given, names the array of each tag (else the tag, cut to 16 characters). A keyword
-  // that is no tag stops the run naming the file.
-  virtual void npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
-                                  std::optional<std::span<const std::string>> varinames = std::nullopt);
+  // Reads the package's GRIDDATA block by its table of tags (griddata_read_block): real and
+  // integer arrays of one value per cell through the grid, each echoed under its label.
+  void npkg_read_griddata(std::span<GriddataTag> tags, const GriddataTexts& texts);
+
+  // The phases a model drives its built-in packages through (its table of BuiltinRow), each
+  // given the step of the model phase; none does anything in the base, and a built-in package
+  // overrides those it takes part in, each declared beside the entry point it unpacks the step
+  // into. A boundary package has its own (BndType's bnd_*), which
+  // the model drives over its package list.
+  virtual void npkg_df(const ModelStep&) {}
+  virtual void npkg_ac(const ModelStep&) {}
+  virtual void npkg_mc(const ModelStep&) {}
+  virtual void npkg_ar(const ModelStep&) {}
+  virtual void npkg_rp(const ModelStep&) {}
+  virtual void npkg_ad(const ModelStep&) {}
+  virtual void npkg_cf(const ModelStep&) {}
+  virtual void npkg_fc(const ModelStep&) {}
+  virtual void npkg_fn(const ModelStep&) {}
+  virtual void npkg_cc(const ModelStep&) {}
+  virtual void npkg_cq(const ModelStep&) {}
+  virtual void npkg_bd(const ModelStep&) {}
+  virtual void npkg_save(const ModelStep&) {}
+  virtual void npkg_print(const ModelStep&) {}
+  virtual void npkg_summary(const ModelStep&) {}
+  virtual void npkg_dv(const ModelStep&) {}
+  virtual void npkg_obs(const ModelStep&) {}
+  virtual void npkg_check(const ModelStep&) {}
+  virtual void npkg_fp(const ModelStep&) {}
 
   // The creation every package of one instance per model shares: names the package (number 1,
   // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT

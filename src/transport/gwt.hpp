@@ -91,7 +91,7 @@ class GwtModelType : public NumericalModelType {
   void model_rp() override;
   void model_ot() override;
   void model_da() override;
-  // gwt_allocate_scalars: the base's scalars, then the nine units (0).
+  // The base's scalars, then the nine units (0).
   void model_allocate_scalars(std::string_view modelname) override;
 
   // Solution phases.
@@ -119,6 +119,9 @@ class GwtModelType : public NumericalModelType {
 
   // Creation steps of gwt_cr after the model joined the model list.
   void gwt_create(const std::string& filename_in, int id_in, const std::string& modelname);
+
+  // The table of built-in packages (builtin_rows), once they are all created.
+  void gwt_set_builtin_rows();
 
  private:
   // The concentrations and IBOUND at the start of the current step, before the dry-cell rule:

@@ -28,6 +28,10 @@ void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std
 }
 
 void GwtCncType::cnc_release_marks() {
+  // Unlike the flow model's constant heads (ChdType), which give each cell back the IBOUND it
+  // had before it was marked, a released cell becomes active: whether it is dry is set again
+  // from the flow at the start of the next step (GwtFmiType), so a saved earlier state would only
+  // be stale.
   if (ibound.size() == 0) return;
   for (int i = 1; i <= *nbound; ++i) {
     const int n = nodelist(i);

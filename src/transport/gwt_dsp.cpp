@@ -6,10 +6,11 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/npf_conductance.hpp"
+#include "simulation/griddata.hpp"
 #include "simulation/tdis.hpp"
 #include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/gwt_griddata.hpp"
+#include "transport/gwt_mst.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -88,15 +89,14 @@ void GwtDspType::dsp_allocate_arrays(int nodes) {
 
 void GwtDspType::dsp_read_data() {
   // Every array starts as a placeholder until the block gives it.
-  GriddataTag tags[] = {
-      {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", true}, {"ALH", &alh, "                     ALH", true},
-      {"ALV", &alv, "                     ALV", true},     {"ATH1", &ath1, "                    ATH1", true},
-      {"ATH2", &ath2, "                    ATH2", true},   {"ATV", &atv, "                     ATV", true}};
-  npkg_require_griddata(" Required GRIDDATA block not found.");
-  const int lst = *iout;
+  GriddataTag tags[] = {{.keyword = "DIFFC", .real = &diffc, .label = "   DIFFUSION COEFFICIENT", .reallocate = true},
+                        {.keyword = "ALH", .real = &alh, .label = "                     ALH", .reallocate = true},
+                        {.keyword = "ALV", .real = &alv, .label = "                     ALV", .reallocate = true},
+                        {.keyword = "ATH1", .real = &ath1, .label = "                    ATH1", .reallocate = true},
+                        {.keyword = "ATH2", .real = &ath2, .label = "                    ATH2", .reallocate = true},
+                        {.keyword = "ATV", .real = &atv, .label = "                     ATV", .reallocate = true}};
+  npkg_read_griddata(tags, {.no_block = " Required GRIDDATA block not found."});
   const int nodes = *dis->nodes;
-  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
-  unit_write(lst, " END PROCESSING GRIDDATA");
   *idiffc = tags[0].read ? 1 : 0;
   *idisp = 0;
   for (int i = 1; i <= 4; ++i)
@@ -265,6 +265,36 @@ void GwtDspType::dsp_da() {
     xt3d.reset();
   }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtDspType::npkg_df(const ModelStep& s) {
+  dsp_df(*s.dis);
+}
+
+void GwtDspType::npkg_ac(const ModelStep& s) {
+  dsp_ac(s.moffset, *s.sparse);
+}
+
+void GwtDspType::npkg_mc(const ModelStep& s) {
+  dsp_mc(s.moffset, s.iasln, s.jasln);
+}
+
+void GwtDspType::npkg_ar(const ModelStep& s) {
+  dsp_ar(s.ibound, mst->porosity);
+}
+
+void GwtDspType::npkg_ad(const ModelStep&) {
+  dsp_ad();
+}
+
+void GwtDspType::npkg_fc(const ModelStep& s) {
+  dsp_fc(s.kiter, s.nodes, s.nja, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwtDspType::npkg_cq(const ModelStep& s) {
+  dsp_cq(s.x, s.flowja);
 }
 
 }  // namespace qv

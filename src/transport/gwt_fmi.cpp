@@ -349,4 +349,30 @@ void GwtFmiType::fmi_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtFmiType::npkg_ar(const ModelStep& s) {
+  fmi_ar(s.ibound);
+}
+
+void GwtFmiType::npkg_ad(const ModelStep& s) {
+  fmi_ad(s.x);
+}
+
+void GwtFmiType::npkg_fc(const ModelStep& s) {
+  fmi_fc(s.amatsln, s.idxglo);
+}
+
+void GwtFmiType::npkg_cq(const ModelStep& s) {
+  fmi_cq(s.x, s.flowja);
+}
+
+void GwtFmiType::npkg_bd(const ModelStep& s) {
+  fmi_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtFmiType::npkg_save(const ModelStep& s) {
+  fmi_ot_flow(s.icbcfl, s.icbcun);
+}
+
 }  // namespace qv

@@ -180,18 +180,15 @@ void GwtIstType::bnd_ar() {
 }
 
 void GwtIstType::ist_read_data() {
-  GriddataTag tags[] = {{"BULK_DENSITY", &bulk_density, "            BULK DENSITY"},
-                        {"DISTCOEF", &distcoef, "DISTRIBUTION COEFFICIENT"},
-                        {"DECAY", &decay, "              DECAY RATE"},
-                        {"DECAY_SORBED", &decay_sorbed, "       DECAY SORBED RATE"},
-                        {"CIM", &cim, "   INITIAL IMMOBILE CONC"},
-                        {"ZETAIM", &zetaim, "  FIRST ORDER TRANS RATE"},
-                        {"THETAIM", &thetaim, "IMMOBILE DOMAIN POROSITY"}};
+  GriddataTag tags[] = {{.keyword = "BULK_DENSITY", .real = &bulk_density, .label = "            BULK DENSITY"},
+                        {.keyword = "DISTCOEF", .real = &distcoef, .label = "DISTRIBUTION COEFFICIENT"},
+                        {.keyword = "DECAY", .real = &decay, .label = "              DECAY RATE"},
+                        {.keyword = "DECAY_SORBED", .real = &decay_sorbed, .label = "       DECAY SORBED RATE"},
+                        {.keyword = "CIM", .real = &cim, .label = "   INITIAL IMMOBILE CONC"},
+                        {.keyword = "ZETAIM", .real = &zetaim, .label = "  FIRST ORDER TRANS RATE"},
+                        {.keyword = "THETAIM", .real = &thetaim, .label = "IMMOBILE DOMAIN POROSITY"}};
   const int lst = *iout;
-  if (!parser.parser_open_block("GRIDDATA", false, true)) parser.parser_fail(" Required GRIDDATA block not found.");
-  unit_write(lst, " PROCESSING GRIDDATA");
-  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
-  unit_write(lst, " END PROCESSING GRIDDATA");
+  npkg_read_griddata(tags, {.no_block = " Required GRIDDATA block not found."});
 
   const bool lbulk = tags[0].read, ldist = tags[1].read, ldecay = tags[2].read, ldecays = tags[3].read,
              lcim = tags[4].read, lzeta = tags[5].read, ltheta = tags[6].read;

@@ -263,4 +263,38 @@ void GwtSsmType::ssm_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtSsmType::npkg_df(const ModelStep&) {
+  ssm_df();
+}
+
+void GwtSsmType::npkg_ar(const ModelStep& s) {
+  ssm_ar(*s.dis, s.ibound, s.x);
+}
+
+void GwtSsmType::npkg_ad(const ModelStep&) {
+  ssm_ad();
+}
+
+void GwtSsmType::npkg_fc(const ModelStep& s) {
+  ssm_fc(s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwtSsmType::npkg_cq(const ModelStep& s) {
+  ssm_cq(s.flowja);
+}
+
+void GwtSsmType::npkg_bd(const ModelStep& s) {
+  ssm_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtSsmType::npkg_save(const ModelStep& s) {
+  ssm_ot_flow(s.icbcfl, 0, s.icbcun);
+}
+
+void GwtSsmType::npkg_print(const ModelStep& s) {
+  ssm_ot_flow(s.icbcfl, s.ibudfl, 0);
+}
+
 }  // namespace qv

@@ -83,6 +83,50 @@ TEST_F(DisvTest, ClosedAndOpenRingsGiveTheSameCell) {
   EXPECT_EQ(values(g().area), (std::vector<double>{1.0, 1.0}));
 }
 
+TEST_F(DisvTest, GriddataIsEchoedAfterAnEmptyLine) {
+  read(disv_file(LEFT, RIGHT));
+  const std::vector<std::string> lst = listing();
+  const auto at = std::find(lst.begin(), lst.end(), " PROCESSING GRIDDATA");
+  ASSERT_NE(at, lst.end());
+  ASSERT_NE(at, lst.begin());
+  EXPECT_EQ(*(at - 1), "");
+  EXPECT_NE(std::find(at, lst.end(), " END PROCESSING GRIDDATA"), lst.end());
+}
+
+// A fault of the GRIDDATA block: the text of the standard file replaced (to its end when
+// cut_rest), and the errors.
+struct GriddataCase {
+  const char* name;
+  std::string from, to;
+  std::vector<std::string> errors;
+  bool cut_rest = false;
+};
+
+class DisvGriddataFaults : public DisvTest, public ::testing::WithParamInterface<GriddataCase> {};
+
+TEST_P(DisvGriddataFaults, EndTheRunNamingTheFile) {
+  const GriddataCase& c = GetParam();
+  std::string text = disv_file(LEFT, RIGHT);
+  const std::size_t at = text.find(c.from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, c.cut_rest ? std::string::npos : c.from.size(), c.to);
+  EXPECT_EQ(status(text), 2);
+  EXPECT_EQ(errors(), c.errors);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.disv")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, DisvGriddataFaults,
+    ::testing::Values(
+        GriddataCase{
+            "UnknownTag", "END GRIDDATA", "  STRT\n    CONSTANT 1.0\nEND GRIDDATA", {"    Unknown GRIDDATA tag: STRT"}},
+        GriddataCase{"BotmMissing",
+                     "  BOTM LAYERED\n    CONSTANT 0.0\n",
+                     "",
+                     {" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED:   MODEL LAYER BOTTOM EL."}},
+        GriddataCase{"NoBlock", "BEGIN GRIDDATA", "", {"ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DisvTest, CounterClockwiseCellEndsTheRunWithBothMessages) {
   EXPECT_EQ(status(disv_file("1 0.5 0.5 4 1 2 4 3", RIGHT)), 2);
   EXPECT_TRUE(has_error("ERROR. CELL2D AREA LESS THAN ZERO FOR CELL 1"));

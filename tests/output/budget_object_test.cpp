@@ -259,5 +259,48 @@ TEST_F(BudgetObjectTest, ReleaseEmptiesTheObject) {
   EXPECT_EQ(b->flow_table, nullptr);
 }
 
+// A table of terms sets up its present rows in order: texts and own auxiliary names padded to
+// the budget text width, auxiliary names from the input as given, the owners and flags as named.
+TEST(BudgetTermTable, SetsUpThePresentRowsInOrder) {
+  BudgetTermRow input_aux = budterm_row("AUXILIARY", "GWF", "MAW-1", 3);
+  input_aux.aux = {"CONC", "TEMP"};
+  input_aux.aux_from_input = true;
+  const BudgetTermRow rows[] = {
+      budterm_row("GWF", "GWF", "MAW-1", 5).to_cells("GWF").with_aux({"FLOW-AREA"}),
+      budterm_row("FW-RATE", "GWF", "MAW-1", 3).only_if(false),
+      budterm_row("TO-MVR", "GWF", "MAW-1", 4).unordered(),
+      input_aux,
+  };
+  ASSERT_EQ(BudgetObjectType::budobj_count_terms(rows), 3);
+  auto b = budobj_cr("MAW-1");
+  b->budobj_df(3, 4, 0, 0);
+  EXPECT_EQ(b->budobj_setup_terms(rows, 1), 4);
+
+  const BudgetTermType& gwf = b->terms.at(1);
+  EXPECT_EQ(gwf.term_text, "             GWF");
+  EXPECT_EQ(gwf.source_model, "GWF             ");
+  EXPECT_EQ(gwf.source_package, "MAW-1           ");
+  EXPECT_EQ(gwf.target_package, "GWF             ");
+  EXPECT_FALSE(gwf.convert_id1);
+  EXPECT_TRUE(gwf.convert_id2);
+  EXPECT_TRUE(gwf.id1_sorted);
+  EXPECT_EQ(gwf.capacity, 5);
+  EXPECT_EQ(gwf.aux_names, (std::vector<std::string>{"       FLOW-AREA"}));
+
+  const BudgetTermType& mvr = b->terms.at(2);
+  EXPECT_EQ(mvr.term_text, "          TO-MVR");
+  EXPECT_EQ(mvr.target_package, "MAW-1           ");
+  EXPECT_FALSE(mvr.convert_id2);
+  EXPECT_FALSE(mvr.id1_sorted);
+  EXPECT_EQ(mvr.aux_count, 0);
+
+  const BudgetTermType& aux = b->terms.at(3);
+  EXPECT_EQ(aux.term_text, "       AUXILIARY");
+  EXPECT_EQ(aux.aux_count, 2);
+  EXPECT_EQ(aux.aux_names, (std::vector<std::string>{"CONC            ", "TEMP            "}));
+  // The position before the table is left to its owner.
+  EXPECT_EQ(b->terms.at(0).term_text, "");
+}
+
 }  // namespace
 }  // namespace qv

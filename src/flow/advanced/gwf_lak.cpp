@@ -128,58 +128,7 @@ void LakType::lak_allocate_table_arrays(const std::vector<LakeStageTableType>& t
   }
 }
 
-// ---- options --------------------------------------------------------------------------------
-
-void LakType::bnd_options(const std::string& option, bool& found) {
-  found = true;
-  if (option == "PRINT_STAGE") {
-    *iprhed = 1;
-    unit_write(*iout, "    " + package_text() + " STAGES WILL BE PRINTED TO LISTING FILE.");
-  } else if (option == "STAGE") {
-    parser.parser_open_fileout(*iout, *istageout, true, "LAK  " + option,
-                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
-  } else if (option == "BUDGET") {
-    parser.parser_open_fileout(*iout, *ibudgetout, true, "LAK  " + option,
-                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
-  } else if (option == "PACKAGE_CONVERGENCE") {
-    parser.parser_open_fileout(*iout, *ipakcsv, false, "LAK  " + option,
-                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
-  } else if (bnd_mover_option(option)) {
-  } else if (option == "LENGTH_CONVERSION" || option == "TIME_CONVERSION") {
-    // A factor of 0 stops every outlet, a negative one makes a weir's discharge undefined and
-    // turns a Manning outlet's outflow into inflow: only a positive factor is accepted.
-    const bool length = option == "LENGTH_CONVERSION";
-    const double v = parser.parser_get_double();
-    if (v <= 0.0) {
-      sim_store_error(option + " MUST BE GREATER THAN 0 (" + trim(fmt_g_frac(v, 15, 7)) + " SPECIFIED).");
-    } else {
-      *(length ? convlength : convtime) = v;
-    }
-    unit_write(*iout, std::string("    ") + (length ? "LENGTH" : "TIME") + " CONVERSION VALUE (" +
-                          fmt_g_frac(v, 15, 7) + ") SPECIFIED.");
-  } else if (option == "SURFDEP") {
-    *surfdep = std::max(0.0, parser.parser_get_double());
-    unit_write(*iout, "    LAKE SURFDEP VALUE (" + fmt_g_frac(*surfdep, 15, 7) + ") SPECIFIED.");
-  } else if (option == "DEV_GROUNDWATER_HEAD_CONDUCTANCE" || option == "DEV_MAXIMUM_OUTLET_DEPTH" ||
-             option == "DEV_NO_FINAL_CHECK" || option == "DEV_NO_FINAL_RESIDUAL_CHECK" ||
-             option == "DEV_MAXIMUM_PERCENT_DIFFERENCE") {
-    parser.parser_store_invalid_keyword();
-  } else {
-    found = false;
-  }
-}
-
-// ---- allocate and read, pointers, list label, release ---------------------------------------
-
-void LakType::bnd_ar() {
-  obs->obs_ar();
-  lak_allocate_arrays();
-  bnd_read_initial_attr();
-  if (*imover != 0) {
-    mover_buffers = std::make_unique<PackageMoverType>();
-    mover_buffers->pakmvr_ar(*noutlets, *nlakes, memoryPath);
-  }
-}
+// ---- pointers, release ----------------------------------------------------------------------
 
 void LakType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                const Array1<double>& xold_model, const Array1<double>& flowja_model) {

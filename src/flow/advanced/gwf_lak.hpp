@@ -29,6 +29,10 @@
 // solution) / bnd_fn and bnd_cc per outer iteration, bnd_cq (flows, budget object), bnd_bd_obs,
 // bnd_ot_model_flows / bnd_ot_package_flows / bnd_ot_dv / bnd_ot_bdsummary, release (bnd_da).
 // lak_activate_density is called by the buoyancy package.
+//
+// Files: gwf_lak.cpp (core), gwf_lak_input.cpp, gwf_lak_period.cpp, gwf_lak_solve.cpp,
+// gwf_lak_budget.cpp, gwf_lak_obs.cpp, and gwf_lak_geometry.cpp for the stage-volume-area
+// relations and the connection conductances the others share.
 #include <array>
 #include <memory>
 #include <optional>

@@ -1,10 +1,8 @@
-// The lake package's PERIOD blocks, the advance of a time step and the convergence check of
-// each outer iteration (with the package-convergence file).
+// The lake package's PERIOD blocks and the advance of a time step.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "simulation/sim_control.hpp"
@@ -160,54 +158,6 @@ void LakType::bnd_ad() {
   }
   if (*imover == 1) mover_buffers->pakmvr_ad();
   obs->obs_ad();
-}
-
-// ---- convergence check ----------------------------------------------------------------------
-
-void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
-  LargestChange dhmax, dgwfmax, dqoutmax;
-  const bool outlets = *noutlets > 0;
-  if (*ipakcsv != 0) {
-    if (!pakcsvtab) {
-      const int ntabcol = outlets ? 11 : 9;
-      table_cr(pakcsvtab, packName, "");
-      pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',', false);
-      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
-        adv_csv_column(*pakcsvtab, c, 10);
-      }
-      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
-      if (outlets) {
-        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
-      }
-    }
-  } else if (icnvgmod == 0) {
-    return;
-  }
-  const double delt = npkg_delt();
-  for (int n = 1; n <= *nlakes; ++n) {
-    if (iboundpak(n) <= 0) continue;
-    const double hlak0 = s0(n);
-    const double hlak = xnewpak(n);
-    const double dh = hlak0 - hlak;
-    const double sa = lak_calc_surface_area(n, hlak);
-    const double dgwf = sa > 0.0 ? (qgwf0(n) - lak_calc_exchange(n, hlak)) * delt / sa : 0.0;
-    double dqout = 0.0;
-    if (outlets && sa > 0.0) {
-      double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
-      double avail0 = lak_calc_available(n, hlak0, ra, ro, qinf, ex);
-      const double qout0 = lak_calc_outlet_outflow(n, hlak0, avail0);
-      double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex);
-      const double qout = lak_calc_outlet_outflow(n, hlak, avail_now);
-      dqout = (qout0 - qout) * delt / sa;
-    }
-    dhmax.track(n, dh);
-    dgwfmax.track(n, dgwf);
-    dqoutmax.track(n, dqout);
-  }
-  const AdvChange changes[] = {{dhmax, "-stage"}, {dgwfmax, "-gwf"}, {dqoutmax, "-outlet", outlets}};
-  adv_offer_changes(changes, rtrim(packName), ipak, dpak, cpak);
-  if (*ipakcsv != 0)
-    adv_csv_row(*pakcsvtab, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 }  // namespace qv

@@ -118,56 +118,7 @@ void MawType::maw_allocate_arrays() {
   arrays_allocated_ = true;
 }
 
-// ---- options --------------------------------------------------------------------------------
-
-void MawType::maw_open_redflow_csv(const std::string& fname) {
-  *ioutredflowcsv = io_next_free_unit();
-  openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
-  unit_write(*iout, "    MAW REDUCED FLOW INFORMATION WILL BE SAVED TO FILE: " + trim(fname));
-  unit_write(*iout, "    OPENED ON UNIT: " + itoa(*ioutredflowcsv));
-  unit_write(*ioutredflowcsv, "time,period,step,MAWnumber,rate-requested,rate-actual,maw-reduction");
-}
-
-void MawType::bnd_options(const std::string& option, bool& found) {
-  const FlagOption flags[] = {{"FLOWING_WELLS", iflowingwells, 1, "    FLOWING WELLS WILL BE SIMULATED."},
-                              {"MOVER", imover, 1, "    MOVER OPTION ENABLED"},
-                              {"NO_WELL_STORAGE", imawissopt, 1, "    WELL STORAGE WILL NOT BE SIMULATED."}};
-  found = true;
-  if (parser.parser_flag_keyword(option, flags, *iout)) return;
-  if (option == "PRINT_HEAD") {
-    *iprhed = 1;
-    unit_write(*iout, "    " + package_text() + " heads will be printed to listing file.");
-  } else if (option == "HEAD") {
-    parser.parser_open_fileout(*iout, *iheadout, true, "MAW  HEAD",
-                               "Optional maw stage keyword must be followed by fileout.");
-  } else if (option == "BUDGET") {
-    parser.parser_open_fileout(*iout, *ibudgetout, true, "MAW  BUDGET",
-                               "Optional maw budget keyword must be followed by fileout.");
-  } else if (option == "SHUTDOWN_THETA" || option == "SHUTDOWN_KAPPA") {
-    const bool th = option == "SHUTDOWN_THETA";
-    const double v = parser.parser_get_double();
-    *(th ? theta : kappa) = v;
-    unit_write(*iout, std::string("    SHUTDOWN ") + (th ? "THETA" : "KAPPA") + " VALUE (" + fmt_g_frac(v, 15, 7) +
-                          ") SPECIFIED.");
-  } else if (option == "FLOW_CORRECTION") {
-    *correct_flow = true;
-    unit_write(*iout, "    MAW-GWF FLOW CORRECTIONS WILL BE APPLIED WHEN MAW HEADS ARE BELOW");
-    unit_write(*iout, "    OR GWF HEADS IN CONNECTED CELLS ARE BELOW THE CELL BOTTOM.");
-  } else if (option == "MAW_FLOW_REDUCE_CSV") {
-    std::string fname;
-    if (!parser.parser_get_file_after("FILEOUT", fname)) {
-      sim_store_error("OPTIONAL MAW_FLOW_REDUCE_CSV KEYWORD MUST BE FOLLOWED BY FILEOUT");
-    } else {
-      maw_open_redflow_csv(fname);
-    }
-  } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {
-    parser.parser_store_invalid_keyword();
-  } else {
-    found = false;
-  }
-}
-
-// ---- pointers, allocate and read, list label, density, release ------------------------------
+// ---- pointers, density, release -------------------------------------------------------------
 
 void MawType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                const Array1<double>& xold_model, const Array1<double>& flowja_model) {
@@ -179,21 +130,6 @@ void MawType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, 
     head = Array1<double>(xnew_model.data() + istart, nw);
     for (double& h : head) h = 1.0e20;
   }
-}
-
-void MawType::bnd_ar() {
-  obs->obs_ar();
-  if (*inewton > 0) *satomega = 1.0e-6;
-  maw_allocate_arrays();
-  bnd_read_initial_attr();
-  if (*imover != 0) {
-    mover_buffers = std::make_unique<PackageMoverType>();
-    mover_buffers->pakmvr_ar(*nmawwells, *nmawwells, memoryPath);
-  }
-}
-
-void MawType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STRESS RATE"});
 }
 
 void MawType::maw_activate_density() {

@@ -19,6 +19,9 @@
 // wells' slices), allocate-and-read (bnd_ar: arrays, initial attributes, conductances),
 // bnd_rp per stress period, bnd_ac / bnd_mc (the wells' rows), bnd_ad per step, bnd_cf /
 // bnd_fc / bnd_fn per outer iteration, bnd_nur. maw_activate_density is called by the buoyancy package.
+//
+// Files: gwf_maw.cpp (core), gwf_maw_input.cpp, gwf_maw_period.cpp, gwf_maw_solve.cpp,
+// gwf_maw_budget.cpp, gwf_maw_obs.cpp.
 #include <memory>
 #include <string>
 #include <string_view>

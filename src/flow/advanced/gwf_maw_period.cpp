@@ -1,9 +1,10 @@
 // The multi-aquifer well package's PERIOD blocks: per-well settings, their echo and checks, and
-// the list of connections the well equations start from.
+// the list of connections the well equations start from, and the start of a time step.
 #include <algorithm>
 
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_maw.hpp"
+#include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
@@ -206,6 +207,34 @@ void MawType::maw_print_period_tables() {
     }
     tab->table_da();
   }
+}
+
+// ---- start of a step ------------------------------------------------------------------------
+
+void MawType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  bnd_copy_item_aux(mauxvar, *nmawwells, &iaconn);
+  // A repeated step starts again from the well heads and storage heads of the step's start,
+  // not from the failed iterate.
+  const bool retry = simctl().retry_count > 0;
+  for (int n = 1; n <= *nmawwells; ++n) {
+    if (retry) {
+      head(n) = xoldpak(n);
+      xsto(n) = xoldsto(n);
+    } else {
+      xoldpak(n) = head(n);
+      xoldsto(n) = xsto(n);
+    }
+    if (well_ibound(n) < 0) head(n) = well_head(n);
+  }
+  if (npkg_kper() == 1 && npkg_kstp() == 1) {
+    for (int n = 1; n <= *nmawwells; ++n) {
+      if (fwconds(n) > 0.0) xoldsto(n) = std::min(fwelev(n), xoldsto(n));
+    }
+  }
+  *ishutoffcnt = 0;
+  if (*imover == 1) mover_buffers->pakmvr_ad();
+  obs->obs_ad();
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// The well equations: matrix pattern and positions, the start of a step and of an outer
-// iteration, the connection terms, the rate limits, the Picard and Newton fill and the Newton
+// The well equations: matrix pattern and positions, the start of an outer iteration, the
+// connection terms, the rate limits, the Picard and Newton fill and the Newton
 // under-relaxation of the well heads.
 #include <algorithm>
 #include <cmath>
@@ -209,33 +209,7 @@ void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& j
   }
 }
 
-// ---- start of a step and of an outer iteration ----------------------------------------------
-
-void MawType::bnd_ad() {
-  ts_manager->tsmgr_ad();
-  bnd_copy_item_aux(mauxvar, *nmawwells, &iaconn);
-  // A repeated step starts again from the well heads and storage heads of the step's start,
-  // not from the failed iterate.
-  const bool retry = simctl().retry_count > 0;
-  for (int n = 1; n <= *nmawwells; ++n) {
-    if (retry) {
-      head(n) = xoldpak(n);
-      xsto(n) = xoldsto(n);
-    } else {
-      xoldpak(n) = head(n);
-      xoldsto(n) = xsto(n);
-    }
-    if (well_ibound(n) < 0) head(n) = well_head(n);
-  }
-  if (npkg_kper() == 1 && npkg_kstp() == 1) {
-    for (int n = 1; n <= *nmawwells; ++n) {
-      if (fwconds(n) > 0.0) xoldsto(n) = std::min(fwelev(n), xoldsto(n));
-    }
-  }
-  *ishutoffcnt = 0;
-  if (*imover == 1) mover_buffers->pakmvr_ad();
-  obs->obs_ad();
-}
+// ---- start of an outer iteration ------------------------------------------------------------
 
 void MawType::bnd_cf(bool reset_mover) {
   maw_update_well_terms();

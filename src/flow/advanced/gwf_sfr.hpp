@@ -19,6 +19,9 @@
 // blocks and the upstream-fraction check), ad, cf (each reach's cell), fc (Picard sweeps of
 // the reach solution, then the matrix), fn (numerical derivative of each reach's loss), cc (stage
 // and inflow changes), da. sfr_activate_density is called by the buoyancy package.
+//
+// Files: gwf_sfr.cpp (core), gwf_sfr_input.cpp, gwf_sfr_period.cpp, gwf_sfr_solve.cpp,
+// gwf_sfr_budget.cpp, gwf_sfr_obs.cpp.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -169,6 +172,21 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   double sfr_calc_wetted_surface_area(int n, double d) const;
 
  private:
+  // The steps of the reach solution. The upstream inflow: what the upstream reaches routed to n.
+  double sfr_upstream_inflow(int n) const;
+  // The mid-reach flow (half the distributed gains and losses) with qc the sum of the sources,
+  // after the negative-sum cut; stores the evaporation and runoff taken.
+  double sfr_mid_reach_flow(int n, double qu, double& qc);
+  // The starting depth: the Manning depth of qmp, or a simple reach's specified stage.
+  double sfr_start_depth(int n, double qmp);
+  // The depth at which the Manning flow carries qmp less half the loss to the aquifer (head h):
+  // true with depth df and loss on convergence; otherwise df is the last trial depth and loss is
+  // left as it was.
+  bool sfr_search_depth(int n, double h, double d0, double qmp, double qsrc, double& df, double& loss) const;
+  // The coefficient pair handed to the cell for loss at depth df: fixed below the streambed or
+  // where the sources limit the loss, else the head-dependent exchange.
+  void sfr_reach_coefficients(int n, double df, double h, double loss, double qsrc, double& hcof_out,
+                              double& rhs_out) const;
   // Water the mover delivered to reach n in this outer iteration (0 without the mover).
   double mover_inflow(int n) const;
   // Water the mover took from reach n (0 without the mover).

@@ -17,6 +17,9 @@
 // Phases (BndType slots): define (options, dimensions, PACKAGEDATA, budget object), ar, rp,
 // ad, cf, fc, fn, cc, cq, bd, the observation phase (the one solution of a step that advances
 // the waves), model and package flows, water content, budget summary, da.
+//
+// Files: gwf_uzf.cpp (core), gwf_uzf_input.cpp, gwf_uzf_period.cpp, gwf_uzf_solve.cpp,
+// gwf_uzf_budget.cpp, gwf_uzf_obs.cpp; the kinematic waves in uzf_cell_group.
 #include <map>
 #include <memory>
 #include <optional>

@@ -581,4 +581,59 @@ void GwfCsubType::csub_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfCsubType::npkg_ar(const ModelStep& s) {
+  csub_ar(*s.dis, s.ibound);
+}
+
+void GwfCsubType::npkg_rp(const ModelStep&) {
+  csub_rp();
+}
+
+void GwfCsubType::npkg_ad(const ModelStep& s) {
+  csub_ad(s.nodes, s.x);
+}
+
+void GwfCsubType::npkg_fc(const ModelStep& s) {
+  csub_fc(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfCsubType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) csub_fn(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfCsubType::npkg_cc(const ModelStep& s) {
+  csub_cc(s.innertot, s.kiter, s.iend, *s.icnvgmod, s.nodes, s.x, s.xold, *s.cpak, *s.ipak, *s.dpak);
+}
+
+void GwfCsubType::npkg_cq(const ModelStep& s) {
+  csub_cq(s.nodes, s.x, s.xold, s.isuppress_output, s.flowja);
+}
+
+void GwfCsubType::npkg_bd(const ModelStep& s) {
+  csub_bd(s.isuppress_output, *s.budget);
+}
+
+void GwfCsubType::npkg_save(const ModelStep& s) {
+  csub_save_model_flows(s.icbcfl, s.icbcun);
+}
+
+void GwfCsubType::npkg_dv(const ModelStep& s) {
+  csub_ot_dv(s.idvsave, s.idvprint);
+}
+
+void GwfCsubType::npkg_obs(const ModelStep&) {
+  csub_bd_obs();
+  csub_ot_obs();
+}
+
+void GwfCsubType::npkg_check(const ModelStep&) {
+  csub_ot_chk_stress();
+}
+
+void GwfCsubType::npkg_fp(const ModelStep&) {
+  csub_fp();
+}
+
 }  // namespace qv

@@ -291,34 +291,25 @@ void GwfCsubType::csub_define_listlabel() {
 // ---- GRIDDATA -----------------------------------------------------------------------------
 
 void GwfCsubType::read_griddata() {
-  bool seen_ske = false, seen_theta = false, seen_sgm = false, seen_sgs = false;
-  if (parser.parser_open_block("GRIDDATA", false, true)) {
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      std::string line;
-      parser.parser_get_remaining_line(line);
-      int lloc = 1, istart = 0, istop = 0;
-      const auto read = [&](const Array1<double>& a, bool& seen) {
-        dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, keyword);
-        seen = true;
-      };
-      if (keyword == "CG_SKE_CR") {
-        read(cg_ske_cr, seen_ske);
-      } else if (keyword == "CG_THETA") {
-        read(cg_thetaini, seen_theta);
-      } else if (keyword == "SGM") {
-        read(sgm, seen_sgm);
-      } else if (keyword == "SGS") {
-        read(sgs, seen_sgs);
-      } else {
-        sim_store_error("Unknown GRIDDATA tag ' " + keyword + "'.");
-      }
-    }
-  } else {
-    sim_store_error("Required GRIDDATA block not found.");
-  }
-  if (!seen_ske) sim_store_error("CG_SKE GRIDDATA must be specified.");
-  if (!seen_theta) sim_store_error("CG_THETA GRIDDATA must be specified.");
+  GriddataTag tags[] = {{.keyword = "CG_SKE_CR",
+                         .real = &cg_ske_cr,
+                         .label = "CG_SKE_CR",
+                         .missing = "CG_SKE GRIDDATA must be specified."},
+                        {.keyword = "CG_THETA",
+                         .real = &cg_thetaini,
+                         .label = "CG_THETA",
+                         .missing = "CG_THETA GRIDDATA must be specified."},
+                        {.keyword = "SGM", .real = &sgm, .label = "SGM"},
+                        {.keyword = "SGS", .real = &sgs, .label = "SGS"}};
+  // The package writes no heading of its own; a missing block or an unknown tag is reported
+  // with the package's other input errors.
+  npkg_read_griddata(tags, {.no_block_ends_run = false,
+                            .heading = false,
+                            .end_line = false,
+                            .unknown = "Unknown GRIDDATA tag ' ",
+                            .unknown_after = "'.",
+                            .unknown_ends_run = false});
+  const bool seen_sgm = tags[2].read, seen_sgs = tags[3].read;
   const int nodes = *dis->nodes;
   if (!seen_sgm)
     for (int n = 1; n <= nodes; ++n) sgm(n) = 1.7;

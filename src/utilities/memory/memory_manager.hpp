@@ -123,7 +123,7 @@ void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_
 void mem_copy_dbl1d(Array1<double>& a, std::string_view name, std::string_view mem_path);
 
 // Pointer reassignment: the variable (name, path) shares the storage of the target
-// (name_target, path_target); the caller's view becomes the target's storage.
+// (name_target, mem_path_target); the caller's view becomes the target's storage.
 void mem_reassignptr(Array1<int>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,
                      std::string_view mem_path_target);
 void mem_reassignptr(Array2<int>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,

@@ -145,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kStoFile,
                   {"Required GRIDDATA block not found.", "CG_SKE GRIDDATA must be specified.",
                    "CG_THETA GRIDDATA must be specified."}},
+        // An unknown tag is stored and reading goes on with the next line, so the lines of its
+        // array are named too, and the tags after it are still read.
+        ErrorCase{"unknown_griddata_tag",
+                  csub_file("", "  NINTERBEDS 0\n", "", "",
+                            "  CG_SKE_CR\n    CONSTANT 1e-5\n  BULK\n    CONSTANT 1.0\n  CG_THETA\n    CONSTANT 0.3\n"),
+                  kStoFile,
+                  {"Unknown GRIDDATA tag ' BULK'.", "Unknown GRIDDATA tag ' CONSTANT'."}},
         ErrorCase{"even_delay_cells",
                   csub_file("  NDELAYCELLS 18\n", "  NINTERBEDS 1\n", kDelayRow),
                   kStoFile,

@@ -51,7 +51,7 @@ void BndType::npkg_allocate_scalars() {
                     {imover, "IMOVER"},
                     {npakeq, "NPAKEQ"},
                     {ioffset, "IOFFSET"}});
-  mem_allocate(auxname, LENAUXNAME, 0, "AUXNAME", memoryPath);
+  npkg_add_arrays({PackageArray::text(auxname, "AUXNAME", LENAUXNAME, 0)});
   npkg_add_scalars(npkg_scalars());
 }
 
@@ -99,48 +99,31 @@ void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::o
       static_cast<long long>(sizeof(double)) * (*ncolbnd + *naux + (*imover == 1 ? 4 : 3)) +
       (*inamedbound != 0 ? static_cast<long long>(sizeof(std::string)) + LENBOUNDNAME + 1 : 0);
   if (!mem_check_count("MAXBOUND", mb, entry_bytes)) parser.parser_store_error_unit();
-  arrays_allocated_ = true;
+  // NODELIST and AUXVAR may be the child's own arrays, which it registers and releases.
+  PackageArrays arrays;
   if (nodelist_in) {
     nodelist = *nodelist_in;
-    own_nodelist_ = false;
   } else {
-    npkg_add_array(nodelist, mb, "NODELIST");
+    arrays.push_back({nodelist, "NODELIST", mb});
   }
-  npkg_add_array(noupdateauxvar, *naux, "NOUPDATEAUXVAR");
-  mem_allocate(bound, *ncolbnd, mb, "BOUND", memoryPath);
-  mem_allocate(hcof, mb, "HCOF", memoryPath);
-  mem_allocate(rhs, mb, "RHS", memoryPath);
-  npkg_add_array(simvals, mb, "SIMVALS");
-  npkg_add_array(simtomvr, *imover == 1 ? mb : 0, "SIMTOMVR");
+  arrays.insert(arrays.end(), {{noupdateauxvar, "NOUPDATEAUXVAR", *naux},
+                               {bound, "BOUND", *ncolbnd, mb},
+                               {hcof, "HCOF", mb},
+                               {rhs, "RHS", mb},
+                               {simvals, "SIMVALS", mb},
+                               {simtomvr, "SIMTOMVR", *imover == 1 ? mb : 0}});
   if (auxvar_in) {
     auxvar = *auxvar_in;
-    own_auxvar_ = false;
   } else {
-    mem_allocate(auxvar, *naux, mb, "AUXVAR", memoryPath);
+    arrays.push_back({auxvar, "AUXVAR", *naux, mb});
   }
-  if (*inamedbound != 0) {
-    mem_allocate(boundname, LENBOUNDNAME, mb, "BOUNDNAME", memoryPath);
-  }
+  if (*inamedbound != 0) arrays.push_back(PackageArray::text(boundname, "BOUNDNAME", LENBOUNDNAME, mb));
+  npkg_add_arrays(arrays);
   if (!is_blank(npf_path)) mem_setptr(icelltype, "ICELLTYPE", npf_path);
   bnd_setup_outputtab();
 }
 
 void BndType::bnd_da() {
-  if (arrays_allocated_) {
-    arrays_allocated_ = false;
-    if (own_nodelist_) mem_deallocate(nodelist, "NODELIST", memoryPath);
-    mem_deallocate(noupdateauxvar, "NOUPDATEAUXVAR", memoryPath);
-    mem_deallocate(bound, "BOUND", memoryPath);
-    mem_deallocate(hcof, "HCOF", memoryPath);
-    mem_deallocate(rhs, "RHS", memoryPath);
-    mem_deallocate(simvals, "SIMVALS", memoryPath);
-    mem_deallocate(simtomvr, "SIMTOMVR", memoryPath);
-    if (own_auxvar_) mem_deallocate(auxvar, "AUXVAR", memoryPath);
-  }
-  nodelist = Array1<int>{};
-  auxvar = Array2<double>{};
-  if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
-  mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   if (obs) obs->obs_da();
   if (ts_manager) ts_manager->tsmgr_da();

@@ -257,11 +257,6 @@ class BndType : public NumericalPackageType {
   void bnd_store_obs_values(F value_of);
   // The next free unit opened on the OBS6 file named on the current option line.
   void read_obs6_option();
-
- private:
-  bool arrays_allocated_ = false;
-  bool own_nodelist_ = true;  // false when NODELIST points at the child's array
-  bool own_auxvar_ = true;    // false when AUXVAR points at the child's array
 };
 
 // The package when it is a BndType (or extends it), else nullptr.

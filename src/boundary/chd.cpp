@@ -22,17 +22,8 @@ void chd_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(nodelist_in, auxvar_in);
-  npkg_add_array(ratechdin, *maxbound, "RATECHDIN");
-  npkg_add_array(ratechdout, *maxbound, "RATECHDOUT");
+  npkg_add_arrays({{ratechdin, "RATECHDIN", *maxbound}, {ratechdout, "RATECHDOUT", *maxbound}});
   ibound_before_.assign(static_cast<std::size_t>(*maxbound), 0);
-}
-
-void ChdType::bnd_da() {
-  BndType::bnd_da();
-  if (ratechdin.data()) {
-    mem_deallocate(ratechdin, "RATECHDIN", memoryPath);
-    mem_deallocate(ratechdout, "RATECHDOUT", memoryPath);
-  }
 }
 
 void ChdType::bnd_rp() {

@@ -140,8 +140,7 @@ void GwfMvrType::mvr_allocate_arrays() {
   package_names.assign(np, std::string());
   package_movers = std::vector<PackageMoverType>(np);
   for (auto& pm : package_movers) pakmvr_nullify_pointer(pm);
-  npkg_add_array(ientries, *maxcomb, "IENTRIES");
-  arrays_ = true;
+  npkg_add_arrays({{ientries, "IENTRIES", *maxcomb}});
   mvr_setup_outputtab();
 }
 
@@ -378,8 +377,6 @@ void GwfMvrType::mvr_fill_outputtab() {
 
 void GwfMvrType::mvr_da() {
   if (*inunit > 0) {
-    if (arrays_) mem_deallocate(ientries, "IENTRIES", memoryPath);
-    arrays_ = false;
     movers.clear();
     package_paths.clear();
     package_names.clear();
@@ -389,6 +386,44 @@ void GwfMvrType::mvr_da() {
     table_release(flow_table);
   }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfMvrType::npkg_ar(const ModelStep&) {
+  mvr_ar();
+}
+
+void GwfMvrType::npkg_rp(const ModelStep&) {
+  mvr_rp();
+}
+
+void GwfMvrType::npkg_ad(const ModelStep&) {
+  mvr_ad();
+}
+
+void GwfMvrType::npkg_fc(const ModelStep&) {
+  mvr_fc();
+}
+
+void GwfMvrType::npkg_cc(const ModelStep& s) {
+  mvr_cc(s.innertot, s.kiter, s.iend, *s.icnvgmod, *s.cpak, *s.ipak, *s.dpak);
+}
+
+void GwfMvrType::npkg_bd(const ModelStep&) {
+  mvr_bd();
+}
+
+void GwfMvrType::npkg_save(const ModelStep& s) {
+  mvr_ot_save_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_print(const ModelStep& s) {
+  mvr_ot_print_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_summary(const ModelStep&) {
+  mvr_ot_bdsummary();
 }
 
 }  // namespace qv

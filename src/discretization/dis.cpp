@@ -121,14 +121,13 @@ bool GwfDisType::set_nodesuser_checked() {
 }
 
 void GwfDisType::allocate_grid_arrays() {
-  mem_allocate(delr, *ncol, "DELR", mem_path);
-  mem_allocate(delc, *nrow, "DELC", mem_path);
-  mem_allocate(idomain, *ncol, *nrow, *nlay, "IDOMAIN", mem_path);
-  mem_allocate(top2d, *ncol, *nrow, "TOP2D", mem_path);
-  mem_allocate(bot3d, *ncol, *nrow, *nlay, "BOT3D", mem_path);
-  mem_allocate(cellx, *ncol, "CELLX", mem_path);
-  mem_allocate(celly, *nrow, "CELLY", mem_path);
-  for (int& v : std::span<int>(idomain.data(), static_cast<std::size_t>(idomain.size()))) v = 1;
+  dis_add_arrays({{delr, "DELR", *ncol},
+                  {delc, "DELC", *nrow},
+                  {idomain, "IDOMAIN", *ncol, *nrow, *nlay, 1},
+                  {top2d, "TOP2D", *ncol, *nrow},
+                  {bot3d, "BOT3D", *ncol, *nrow, *nlay},
+                  {cellx, "CELLX", *ncol},
+                  {celly, "CELLY", *nrow}});
 }
 
 void GwfDisType::gwfdis_read_griddata() {
@@ -243,19 +242,6 @@ void GwfDisType::dis_allocate_arrays() {
   mshape(1) = *nlay;
   mshape(2) = *nrow;
   mshape(3) = *ncol;
-}
-
-void GwfDisType::dis_da() {
-  if (nlay == nullptr) return;  // already released
-  const std::string path = mem_path;
-  DisBaseType::dis_da();
-  grid_release(delr, "DELR", path);
-  grid_release(delc, "DELC", path);
-  grid_release(cellx, "CELLX", path);
-  grid_release(celly, "CELLY", path);
-  grid_release(top2d, "TOP2D", path);
-  grid_release(bot3d, "BOT3D", path);
-  grid_release(idomain, "IDOMAIN", path);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -159,19 +159,18 @@ void GwfDisuType::disu_read_dimensions() {
 
 void GwfDisuType::allocate_input_arrays() {
   const int nu = *nodesuser, nj = *njausr;
-  mem_allocate(top1d, nu, "TOP1D", mem_path);
-  mem_allocate(bot1d, nu, "BOT1D", mem_path);
-  mem_allocate(area1d, nu, "AREA1D", mem_path);
-  mem_allocate(idomain, nu, "IDOMAIN", mem_path);
-  mem_allocate(vertices, 2, *nvert, "VERTICES", mem_path);
-  mem_allocate(iainp, nu + 1, "IAINP", mem_path);
-  mem_allocate(jainp, nj, "JAINP", mem_path);
-  mem_allocate(ihcinp, nj, "IHCINP", mem_path);
-  mem_allocate(cl12inp, nj, "CL12INP", mem_path);
-  mem_allocate(hwvainp, nj, "HWVAINP", mem_path);
-  mem_allocate(angldegxinp, nj, "ANGLDEGXINP", mem_path);
-  mem_allocate(cellxy, 2, *nvert > 0 ? nu : 0, "CELLXY", mem_path);
-  std::fill(idomain.begin(), idomain.end(), 1);
+  dis_add_arrays({{top1d, "TOP1D", nu},
+                  {bot1d, "BOT1D", nu},
+                  {area1d, "AREA1D", nu},
+                  {idomain, "IDOMAIN", nu, 1},
+                  {vertices, "VERTICES", 2, *nvert},
+                  {iainp, "IAINP", nu + 1},
+                  {jainp, "JAINP", nj},
+                  {ihcinp, "IHCINP", nj},
+                  {cl12inp, "CL12INP", nj},
+                  {hwvainp, "HWVAINP", nj},
+                  {angldegxinp, "ANGLDEGXINP", nj},
+                  {cellxy, "CELLXY", 2, *nvert > 0 ? nu : 0}});
 }
 
 void GwfDisuType::disu_read_griddata() {
@@ -365,22 +364,7 @@ void GwfDisuType::dis_allocate_arrays() {
 
 void GwfDisuType::dis_da() {
   if (njausr == nullptr) return;  // already released
-  const std::string path = mem_path;
   mem_deallocate(voffsettol);
-  grid_release(top1d, "TOP1D", path);
-  grid_release(bot1d, "BOT1D", path);
-  grid_release(area1d, "AREA1D", path);
-  grid_release(idomain, "IDOMAIN", path);
-  grid_release(iavert, "IAVERT", path);
-  grid_release(javert, "JAVERT", path);
-  grid_release(vertices, "VERTICES", path);
-  grid_release(iainp, "IAINP", path);
-  grid_release(jainp, "JAINP", path);
-  grid_release(ihcinp, "IHCINP", path);
-  grid_release(cl12inp, "CL12INP", path);
-  grid_release(hwvainp, "HWVAINP", path);
-  grid_release(angldegxinp, "ANGLDEGXINP", path);
-  grid_release(cellxy, "CELLXY", path);
   DisBaseType::dis_da();
 }
 

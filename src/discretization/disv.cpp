@@ -131,12 +131,11 @@ void GwfDisvType::disv_read_dimensions() {
 }
 
 void GwfDisvType::allocate_grid_arrays() {
-  mem_allocate(idomain, *ncpl, 1, *nlay, "IDOMAIN", mem_path);
-  mem_allocate(top2d, *ncpl, 1, "TOP2D", mem_path);
-  mem_allocate(bot3d, *ncpl, 1, *nlay, "BOT3D", mem_path);
-  mem_allocate(vertices, 2, *nvert, "VERTICES", mem_path);
-  mem_allocate(cellxy, 2, *ncpl, "CELLXY", mem_path);
-  std::fill(idomain.data(), idomain.data() + idomain.size(), 1);
+  dis_add_arrays({{idomain, "IDOMAIN", *ncpl, 1, *nlay, 1},
+                  {top2d, "TOP2D", *ncpl, 1},
+                  {bot3d, "BOT3D", *ncpl, 1, *nlay},
+                  {vertices, "VERTICES", 2, *nvert},
+                  {cellxy, "CELLXY", 2, *ncpl}});
 }
 
 void GwfDisvType::disv_read_griddata() {
@@ -271,19 +270,6 @@ void GwfDisvType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
   mshape(1) = *nlay;
   mshape(2) = *ncpl;
-}
-
-void GwfDisvType::dis_da() {
-  if (nlay == nullptr) return;  // already released
-  const std::string path = mem_path;
-  DisBaseType::dis_da();
-  grid_release(vertices, "VERTICES", path);
-  grid_release(cellxy, "CELLXY", path);
-  grid_release(iavert, "IAVERT", path);
-  grid_release(javert, "JAVERT", path);
-  grid_release(top2d, "TOP2D", path);
-  grid_release(bot3d, "BOT3D", path);
-  grid_release(idomain, "IDOMAIN", path);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -279,8 +279,7 @@ void grid_build_rings(DisBaseType& dis, int ncells, int nvert, std::span<const i
     if (last - first >= 2 && numbers[last - 1] != numbers[first]) ja.push_back(numbers[first]);
     ia.push_back(static_cast<int>(ja.size()) + 1);
   }
-  mem_allocate(iavert, ncells + 1, "IAVERT", dis.mem_path);
-  mem_allocate(javert, static_cast<int>(ja.size()), "JAVERT", dis.mem_path);
+  dis.dis_add_arrays({{iavert, "IAVERT", ncells + 1}, {javert, "JAVERT", static_cast<int>(ja.size())}});
   std::copy(ia.begin(), ia.end(), iavert.data());
   std::copy(ja.begin(), ja.end(), javert.data());
 }

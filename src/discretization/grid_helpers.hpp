@@ -96,16 +96,6 @@ void grid_grb_connections(GrbWriter& grb, const DisBaseType& dis);
 // Ends the run after stored input errors, naming the grid file when there is one.
 [[noreturn]] void grid_stop_input(DisBaseType& dis);
 
-// Releases a registered array; one that was never registered is left alone.
-template <class V>
-void grid_release(V& a, std::string_view name, std::string_view path) {
-  MemoryType* mt = nullptr;
-  bool found = false;
-  mem_get_record(name, path, mt, found, false);
-  if (found) mem_deallocate(a, name, path);
-  a = V{};
-}
-
 // A contiguous read-only span over any registered view.
 template <class V>
 auto grid_span(const V& a) {

@@ -138,12 +138,12 @@ void GwfBuyType::buy_read_dimensions() {
 
 void GwfBuyType::buy_allocate_arrays(int nodes) {
   const int ns = *nrhospecies;
-  mem_allocate(dense, nodes, "DENSE", memoryPath);
-  mem_allocate(concbuy, 0, "CONCBUY", memoryPath);
-  mem_allocate(elev, nodes, "ELEV", memoryPath);
-  mem_allocate(drhodc, ns, "DRHODC", memoryPath);
-  mem_allocate(crhoref, ns, "CRHOREF", memoryPath);
-  mem_allocate(ctemp, ns, "CTEMP", memoryPath);
+  npkg_add_arrays({{dense, "DENSE", nodes},
+                   {concbuy, "CONCBUY", 0},
+                   {elev, "ELEV", nodes},
+                   {drhodc, "DRHODC", ns},
+                   {crhoref, "CRHOREF", ns},
+                   {ctemp, "CTEMP", ns}});
   cmodelname.assign(static_cast<std::size_t>(ns), std::string(16, ' '));
   cauxspeciesname.assign(static_cast<std::size_t>(ns), std::string(16, ' '));
   modelconc.assign(static_cast<std::size_t>(ns), ConcentrationPointer{});
@@ -469,13 +469,6 @@ void GwfBuyType::buy_ot_dv(int idvsave) {
 
 void GwfBuyType::buy_da() {
   if (inunit && *inunit > 0) {
-    // The empty array is found by its name, and exists only once the arrays are allocated.
-    if (dense.size() > 0) mem_deallocate(concbuy, "CONCBUY", memoryPath);
-    mem_deallocate(elev);
-    mem_deallocate(dense);
-    mem_deallocate(drhodc);
-    mem_deallocate(crhoref);
-    mem_deallocate(ctemp);
     cmodelname.clear();
     cauxspeciesname.clear();
     modelconc.clear();
@@ -483,6 +476,40 @@ void GwfBuyType::buy_da() {
   if (id) npkg_da();
   npf = nullptr;
   ibound = {};
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfBuyType::npkg_df(const ModelStep& s) {
+  buy_df(*s.dis);
+}
+
+void GwfBuyType::npkg_ar(const ModelStep& s) {
+  buy_ar(npf, s.ibound);
+}
+
+void GwfBuyType::npkg_rp(const ModelStep&) {
+  buy_rp();
+}
+
+void GwfBuyType::npkg_ad(const ModelStep&) {
+  buy_ad();
+}
+
+void GwfBuyType::npkg_cf(const ModelStep& s) {
+  buy_cf(s.kiter);
+}
+
+void GwfBuyType::npkg_fc(const ModelStep& s) {
+  buy_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfBuyType::npkg_cq(const ModelStep& s) {
+  buy_cq(s.x, s.flowja);
+}
+
+void GwfBuyType::npkg_dv(const ModelStep& s) {
+  buy_ot_dv(s.idvsave);
 }
 
 }  // namespace qv

@@ -24,7 +24,7 @@ void GwfIcType::ic_ar(const Array1<double>& x) {
 }
 
 void GwfIcType::ic_allocate_arrays(int nodes) {
-  mem_allocate(strt, nodes, "STRT", memoryPath);
+  npkg_add_arrays({{strt, "STRT", nodes}});
 }
 
 void GwfIcType::ic_read_options() {
@@ -48,7 +48,12 @@ void GwfIcType::ic_read_data() {
 
 void GwfIcType::ic_da() {
   npkg_da();
-  mem_deallocate(strt);
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfIcType::npkg_ar(const ModelStep& s) {
+  ic_ar(s.x);
 }
 
 }  // namespace qv

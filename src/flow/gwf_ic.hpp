@@ -23,10 +23,11 @@ class GwfIcType : public NumericalPackageType {
   Array1<double> strt;  // STRT: starting head of each reduced cell
 
   // Allocates STRT, reads the OPTIONS and GRIDDATA blocks and sets x(n) = STRT(n).
-  virtual void ic_ar(const Array1<double>& x);
-  virtual void ic_da();
-  virtual void ic_allocate_arrays(int nodes);
-  virtual void ic_read_options();
+  void ic_ar(const Array1<double>& x);
+  void npkg_ar(const ModelStep& s) override;
+  void ic_da();
+  void ic_allocate_arrays(int nodes);
+  void ic_read_options();
   virtual void ic_read_data();
 };
 

@@ -129,6 +129,10 @@ class GwfModelType : public NumericalModelType {
   virtual void gwf_ot_flow(int icbcfl, int ibudfl, int icbcun);
   virtual void gwf_ot_dv(int idvsave, int idvprint, int& ipflag);
   virtual void gwf_ot_bdsummary(int ibudfl, int& ipflag);
+  // The table of built-in packages (builtin_rows), once they are all created.
+  void gwf_set_builtin_rows();
+  // BUY's adjustment `adjust` of the stress package p, when the model has BUY.
+  void gwf_buy_bnd(BndType& p, void (GwfBuyType::*adjust)(BndType&, const Array1<double>&));
 
   // Creation steps of gwf_cr after the model joined the model list.
   void gwf_create(const std::string& filename_in, int id_in, const std::string& modelname);

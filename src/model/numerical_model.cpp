@@ -59,6 +59,36 @@ void NumericalModelType::release_view(Array1<T>& view, std::string_view name) {
   view = Array1<T>{};
 }
 
+ModelStep NumericalModelType::nummodel_step(int kiter) {
+  ModelStep s;
+  s.kiter = kiter;
+  s.moffset = moffset ? *moffset : 0;
+  s.nodes = dis && dis->nodes ? *dis->nodes : 0;
+  s.nja = nja ? *nja : 0;
+  s.x = x;
+  s.xold = xold;
+  s.ibound = ibound;
+  s.idxglo = idxglo;
+  s.ia = ia;
+  s.rhs = rhs;
+  s.flowja = flowja;
+  s.dis = dis;
+  s.budget = &budget;
+  return s;
+}
+
+ModelStep NumericalModelType::nummodel_cc_step(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak,
+                                               int& ipak, double& dpak) {
+  ModelStep s = nummodel_step(kiter);
+  s.innertot = innertot;
+  s.iend = iend;
+  s.icnvgmod = &icnvgmod;
+  s.cpak = &cpak;
+  s.ipak = &ipak;
+  s.dpak = &dpak;
+  return s;
+}
+
 void NumericalModelType::model_da() {
   if (dis) dis->dis_da();
   budget.budget_da();

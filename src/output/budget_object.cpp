@@ -212,12 +212,6 @@ void BudgetObjectType::budobj_save_flows(DisBaseType* dis, int ibinun, int kstp,
   for (const auto& t : terms) t.budterm_save_flows(dis, ibinun, kstp, kper, delt, pertim, totim, iout);
 }
 
-void BudgetObjectType::budobj_read_flows(DisBaseType* dis, int ibinun) {
-  int kstp = 0, kper = 0;
-  double delt = 0.0, pertim = 0.0, totim = 0.0;
-  for (auto& t : terms) t.budterm_read_flows(dis, ibinun, kstp, kper, delt, pertim, totim);
-}
-
 void BudgetObjectType::budobj_da() {
   for (auto& t : terms) t.budterm_da();
   terms.clear();

@@ -83,7 +83,6 @@ class BudgetObjectType {
   void budobj_write_flowtable(DisBaseType* dis, int kstp, int kper, std::span<const std::string> cellids = {});
   void budobj_save_flows(DisBaseType* dis, int ibinun, int kstp, int kper, double delt, double pertim, double totim,
                          int iout);
-  void budobj_read_flows(DisBaseType* dis, int ibinun);
   void budobj_da();
   void budobj_bfr_init(int ibinun, int iout, int& ncv, int& nbudterm);
   // Reads the file's next time step when it is due; true when the terms of the last step read

@@ -3,7 +3,6 @@
 // The package base stands with the other base types so that every package includes downward;
 // only its GRIDDATA reading reaches one layer up, to the grid's array readers.
 #include <algorithm>
-#include <type_traits>
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
@@ -102,79 +101,27 @@ void NumericalPackageType::npkg_add_array(Array1<double>& a, int n, std::string_
 }
 
 void NumericalPackageType::npkg_add_arrays(const PackageArrays& arrays) {
-  for (const PackageArray& r : arrays) {
-    std::visit(
-        [&](auto* a) {
-          using V = std::remove_pointer_t<decltype(a)>;
-          if constexpr (std::is_same_v<V, Array1<std::string>>) {
-            mem_allocate(*a, r.ncol, r.nrow, r.name, memoryPath);
-          } else if constexpr (std::is_same_v<V, Array1<int>> || std::is_same_v<V, Array1<double>>) {
-            mem_allocate(*a, r.nrow, r.name, memoryPath);
-          } else {
-            mem_allocate(*a, r.ncol, r.nrow, r.name, memoryPath);
-          }
-          if constexpr (std::is_same_v<V, Array1<int>> || std::is_same_v<V, Array2<int>>) {
-            std::fill(a->data(), a->data() + a->size(), r.int_value);
-          } else if constexpr (std::is_same_v<V, Array1<double>> || std::is_same_v<V, Array2<double>>) {
-            std::fill(a->data(), a->data() + a->size(), r.double_value);
-          }
-        },
-        r.target);
-    own_arrays_.push_back(r);
-  }
+  own_arrays_.add(arrays, memoryPath);
 }
-
-PackageArray* NumericalPackageType::own_array(const void* target) {
-  for (PackageArray& r : own_arrays_) {
-    if (std::visit([&](auto* a) { return static_cast<const void*>(a) == target; }, r.target)) return &r;
-  }
-  return nullptr;
-}
-
-namespace {
-
-// The record of an array to resize, which must have been registered through npkg_add_arrays.
-PackageArray& array_to_resize(PackageArray* r, std::string_view memory_path) {
-  if (!r) {
-    sim_store_error(
-        "Programming error: an array of " + std::string(memory_path) + " is resized that the package did not register.",
-        true);
-  }
-  return *r;
-}
-
-}  // namespace
 
 void NumericalPackageType::npkg_resize(Array1<int>& a, int nrow) {
-  PackageArray& r = array_to_resize(own_array(&a), memoryPath);
-  r.nrow = nrow;
-  mem_reallocate(a, nrow, r.name, memoryPath);
+  own_arrays_.resize(a, nrow);
 }
 
 void NumericalPackageType::npkg_resize(Array1<double>& a, int nrow) {
-  PackageArray& r = array_to_resize(own_array(&a), memoryPath);
-  r.nrow = nrow;
-  mem_reallocate(a, nrow, r.name, memoryPath);
+  own_arrays_.resize(a, nrow);
 }
 
 void NumericalPackageType::npkg_resize(Array2<int>& a, int ncol, int nrow) {
-  PackageArray& r = array_to_resize(own_array(&a), memoryPath);
-  r.ncol = ncol;
-  r.nrow = nrow;
-  mem_reallocate(a, ncol, nrow, r.name, memoryPath);
+  own_arrays_.resize(a, ncol, nrow);
 }
 
 void NumericalPackageType::npkg_resize(Array2<double>& a, int ncol, int nrow) {
-  PackageArray& r = array_to_resize(own_array(&a), memoryPath);
-  r.ncol = ncol;
-  r.nrow = nrow;
-  mem_reallocate(a, ncol, nrow, r.name, memoryPath);
+  own_arrays_.resize(a, ncol, nrow);
 }
 
 void NumericalPackageType::npkg_resize(Array1<std::string>& a, int nrow) {
-  PackageArray& r = array_to_resize(own_array(&a), memoryPath);
-  r.nrow = nrow;
-  mem_reallocate(a, r.ncol, nrow, r.name, memoryPath);
+  own_arrays_.resize(a, nrow);
 }
 
 int NumericalPackageType::npkg_save_unit(int icbcfl, int icbcun) const {
@@ -202,7 +149,7 @@ bool NumericalPackageType::npkg_list_option(std::string_view keyword, std::strin
     int pos = 1, wstart = 0, wend = 0;
     std::vector<std::string> names(auxname.begin(), auxname.end());
     io_read_aux_names(naux, *inunit, *iout, pos, wstart, wend, names, line, text);
-    mem_reallocate(auxname, LENAUXNAME, naux, "AUXNAME", memoryPath);
+    npkg_resize(auxname, naux);
     for (int n = 1; n <= naux; ++n) auxname(n) = names[static_cast<std::size_t>(n - 1)];
   } else if (keyword == "SAVE_FLOWS") {
     *ipakcb = -1;
@@ -239,11 +186,7 @@ void NumericalPackageType::npkg_da() {
     if (s.double_target) mem_deallocate(*s.double_target);
   }
   own_scalars_.clear();
-  // Released by name: what is freed is the record's storage, whatever the view was set to since.
-  for (PackageArray& r : own_arrays_) {
-    std::visit([&](auto* a) { mem_deallocate(*a, r.name, memoryPath); }, r.target);
-  }
-  own_arrays_.clear();
+  own_arrays_.release();
 }
 
 void NumericalPackageType::npkg_read_check_ionper() {

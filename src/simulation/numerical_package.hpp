@@ -10,7 +10,8 @@
 // in npkg_scalars (or hands to npkg_add_scalars), and the arrays it hands to npkg_add_arrays
 // (resized later through npkg_resize). npkg_da releases all of them. Borrows the model's grid.
 //
-// Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
+// Phases: the model phases of a built-in package (npkg_df ... npkg_fp, see ModelStep), and
+// npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
 // npkg_require_griddata and npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
@@ -22,12 +23,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "simulation/griddata.hpp"
+#include "simulation/model_step.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/owned_arrays.hpp"
 #include "utilities/no_copy.hpp"
 
 namespace qv {
@@ -62,39 +64,6 @@ using PackageScalars = std::vector<PackageScalar>;
 
 // The scalars of a derived package: those of its base class, then its own, in that order.
 PackageScalars package_scalars_then(PackageScalars first, std::initializer_list<PackageScalar> then);
-
-// One array a package owns: its view, its name, its shape and its starting value (text arrays
-// start blank, with their length of text). The package hands a list of them to npkg_add_arrays
-// in its allocate step; the base registers them in that order, every value set to the starting
-// value, and npkg_da releases them. An array whose size is known only in a later phase is
-// declared with the size it has until then (often 0) and resized through npkg_resize.
-struct PackageArray {
-  PackageArray(Array1<int>& a, std::string_view name_in, int nrow_in, int value = 0)
-      : name(name_in), target(&a), nrow(nrow_in), int_value(value) {}
-  PackageArray(Array1<double>& a, std::string_view name_in, int nrow_in, double value = 0.0)
-      : name(name_in), target(&a), nrow(nrow_in), double_value(value) {}
-  PackageArray(Array2<int>& a, std::string_view name_in, int ncol_in, int nrow_in, int value = 0)
-      : name(name_in), target(&a), ncol(ncol_in), nrow(nrow_in), int_value(value) {}
-  PackageArray(Array2<double>& a, std::string_view name_in, int ncol_in, int nrow_in, double value = 0.0)
-      : name(name_in), target(&a), ncol(ncol_in), nrow(nrow_in), double_value(value) {}
-  // A text array: ilen characters in each of nrow texts.
-  static PackageArray text(Array1<std::string>& a, std::string_view name_in, int ilen, int nrow_in) {
-    PackageArray r(a, name_in, nrow_in);
-    r.ncol = ilen;
-    return r;
-  }
-  std::string name;
-  std::variant<Array1<int>*, Array1<double>*, Array2<int>*, Array2<double>*, Array1<std::string>*> target;
-  int ncol = 1;  // columns of a two-dimensional array, the text length of a text array
-  int nrow = 0;
-  int int_value = 0;
-  double double_value = 0.0;
-
- private:
-  PackageArray(Array1<std::string>& a, std::string_view name_in, int nrow_in)
-      : name(name_in), target(&a), nrow(nrow_in) {}
-};
-using PackageArrays = std::vector<PackageArray>;
 
 class NumericalPackageType : private NoCopy {
  public:
@@ -141,6 +110,31 @@ class NumericalPackageType : private NoCopy {
   // integer arrays of one value per cell through the grid, each echoed under its label.
   void npkg_read_griddata(std::span<GriddataTag> tags, const GriddataTexts& texts);
 
+  // The phases a model drives its built-in packages through (its table of BuiltinRow), each
+  // given the step of the model phase; none does anything in the base, and a built-in package
+  // overrides those it takes part in, each declared beside the entry point it unpacks the step
+  // into. A boundary package has its own (BndType's bnd_*), which
+  // the model drives over its package list.
+  virtual void npkg_df(const ModelStep&) {}
+  virtual void npkg_ac(const ModelStep&) {}
+  virtual void npkg_mc(const ModelStep&) {}
+  virtual void npkg_ar(const ModelStep&) {}
+  virtual void npkg_rp(const ModelStep&) {}
+  virtual void npkg_ad(const ModelStep&) {}
+  virtual void npkg_cf(const ModelStep&) {}
+  virtual void npkg_fc(const ModelStep&) {}
+  virtual void npkg_fn(const ModelStep&) {}
+  virtual void npkg_cc(const ModelStep&) {}
+  virtual void npkg_cq(const ModelStep&) {}
+  virtual void npkg_bd(const ModelStep&) {}
+  virtual void npkg_save(const ModelStep&) {}
+  virtual void npkg_print(const ModelStep&) {}
+  virtual void npkg_summary(const ModelStep&) {}
+  virtual void npkg_dv(const ModelStep&) {}
+  virtual void npkg_obs(const ModelStep&) {}
+  virtual void npkg_check(const ModelStep&) {}
+  virtual void npkg_fp(const ModelStep&) {}
+
   // The creation every package of one instance per model shares: names the package (number 1,
   // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT
   // and IOUT and puts the parser on inunit with its echo on iout. Called on the new object.
@@ -170,9 +164,9 @@ class NumericalPackageType : private NoCopy {
   // False (nothing done) when none is named so.
   bool npkg_flag_option(std::string_view keyword, std::initializer_list<FlagOption> options);
   // The options of a package of listed cells, echoed with its text `t`: AUX/AUXILIARY (the rest
-  // of the line names the auxiliary variables: AUXNAME reallocated, NAUX counted), SAVE_FLOWS,
-  // PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1). False (nothing done) for another
-  // keyword.
+  // of the line names the auxiliary variables: AUXNAME, registered through npkg_add_arrays, is
+  // resized, NAUX counted), SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1).
+  // False (nothing done) for another keyword.
   bool npkg_list_option(std::string_view keyword, std::string_view t, int& naux, Array1<std::string>& auxname,
                         int& inamedbound);
 
@@ -214,11 +208,8 @@ class NumericalPackageType : private NoCopy {
   void npkg_add_scalar(bool*& p, std::string_view name, bool value);
   void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
 
-  // The record of the array whose view is `target`, null when none was registered.
-  PackageArray* own_array(const void* target);
-
   PackageScalars own_scalars_;  // registered by npkg_add_scalars, released by npkg_da
-  PackageArrays own_arrays_;    // registered by npkg_add_arrays, released by npkg_da
+  OwnedArrays own_arrays_;      // registered by npkg_add_arrays, released by npkg_da
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

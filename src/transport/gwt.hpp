@@ -120,6 +120,9 @@ class GwtModelType : public NumericalModelType {
   // Creation steps of gwt_cr after the model joined the model list.
   void gwt_create(const std::string& filename_in, int id_in, const std::string& modelname);
 
+  // The table of built-in packages (builtin_rows), once they are all created.
+  void gwt_set_builtin_rows();
+
  private:
   // The concentrations and IBOUND at the start of the current step, before the dry-cell rule:
   // a repeated step starts from them, so a cell dry at the start keeps its dry mark and a cell

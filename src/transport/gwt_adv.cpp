@@ -307,4 +307,22 @@ void GwtAdvType::adv_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtAdvType::npkg_ar(const ModelStep& s) {
+  adv_ar(*s.dis, s.ibound);
+}
+
+void GwtAdvType::npkg_ad(const ModelStep&) {
+  adv_ad();
+}
+
+void GwtAdvType::npkg_fc(const ModelStep& s) {
+  adv_fc(s.nodes, s.amatsln, s.idxglo, s.x, s.rhs);
+}
+
+void GwtAdvType::npkg_cq(const ModelStep& s) {
+  adv_cq(s.x, s.flowja);
+}
+
 }  // namespace qv

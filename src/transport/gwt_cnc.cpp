@@ -24,18 +24,7 @@ void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(std::move(nodelist_in), std::move(auxvar_in));
-  npkg_add_array(ratecncin, *maxbound, "RATECNCIN");
-  npkg_add_array(ratecncout, *maxbound, "RATECNCOUT");
-  rates_allocated_ = true;
-}
-
-void GwtCncType::bnd_da() {
-  if (rates_allocated_) {
-    mem_deallocate(ratecncin, "RATECNCIN", memoryPath);
-    mem_deallocate(ratecncout, "RATECNCOUT", memoryPath);
-    rates_allocated_ = false;
-  }
-  BndType::bnd_da();
+  npkg_add_arrays({{ratecncin, "RATECNCIN", *maxbound}, {ratecncout, "RATECNCOUT", *maxbound}});
 }
 
 void GwtCncType::cnc_release_marks() {

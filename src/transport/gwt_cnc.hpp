@@ -38,10 +38,6 @@ class GwtCncType : public BndType {
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
-  void bnd_da() override;
-
- private:
-  bool rates_allocated_ = false;
 };
 
 void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -139,28 +139,15 @@ void GwtFmiType::fmi_ar(const Array1<int>& ibound_in) {
 }
 
 void GwtFmiType::fmi_allocate_arrays(int nodes) {
-  auto fill = [](auto& a, auto v) {
-    for (int i = 0; i < a.size(); ++i) a.data()[i] = v;
-  };
-  mem_allocate(flowcorrect, *iflowerr != 0 ? nodes : 1, "FLOWCORRECT", memoryPath);
-  fill(flowcorrect, 0.0);
-  mem_allocate(ibdgwfsat0, nodes, "IBDGWFSAT0", memoryPath);
-  fill(ibdgwfsat0, 1);
+  npkg_add_arrays({{flowcorrect, "FLOWCORRECT", *iflowerr != 0 ? nodes : 1}, {ibdgwfsat0, "IBDGWFSAT0", nodes, 1}});
   // The exchange links the flow arrays to the flow model's own.
   if (!*flows_from_file) return;
-  owns_flows_ = true;
-  mem_allocate(gwfflowja, *dis->nja, "GWFFLOWJA", memoryPath);
-  mem_allocate(gwfsat, nodes, "GWFSAT", memoryPath);
-  mem_allocate(gwfhead, nodes, "GWFHEAD", memoryPath);
-  mem_allocate(gwfspdis, 3, nodes, "GWFSPDIS", memoryPath);
-  mem_allocate(gwfstrgss, *igwfstrgss != 0 ? nodes : 1, "GWFSTRGSS", memoryPath);
-  mem_allocate(gwfstrgsy, *igwfstrgsy != 0 ? nodes : 1, "GWFSTRGSY", memoryPath);
-  fill(gwfflowja, 0.0);
-  fill(gwfsat, 1.0);
-  fill(gwfhead, 0.0);
-  fill(gwfspdis, 0.0);
-  fill(gwfstrgss, 0.0);
-  fill(gwfstrgsy, 0.0);
+  npkg_add_arrays({{gwfflowja, "GWFFLOWJA", *dis->nja},
+                   {gwfsat, "GWFSAT", nodes, 1.0},
+                   {gwfhead, "GWFHEAD", nodes},
+                   {gwfspdis, "GWFSPDIS", 3, nodes},
+                   {gwfstrgss, "GWFSTRGSS", *igwfstrgss != 0 ? nodes : 1},
+                   {gwfstrgsy, "GWFSTRGSY", *igwfstrgsy != 0 ? nodes : 1}});
   if (!flow_packages_allocated_) fmi_allocate_flow_packages(*nflowpack);
 }
 
@@ -169,11 +156,11 @@ void GwtFmiType::fmi_allocate_flow_packages(int n) {
   package_names.assign(static_cast<std::size_t>(n), std::string(LENPACKAGENAME, ' '));
   apt_links.assign(static_cast<std::size_t>(n), AptLinkType{});
   if (flow_packages_allocated_) {
-    mem_reallocate(iatp, n, "IATP", memoryPath);
+    npkg_resize(iatp, n);
+    for (int& v : iatp) v = 0;
   } else {
-    mem_allocate(iatp, n, "IATP", memoryPath);
+    npkg_add_arrays({{iatp, "IATP", n}});
   }
-  for (int& v : iatp) v = 0;
   *nflowpack = n;
   flow_packages_allocated_ = true;
 }
@@ -347,31 +334,45 @@ void GwtFmiType::fmi_da() {
   ended_files_.clear();
   for (auto& b : file_budgets_) b->budobj_da();
   file_budgets_.clear();
-  mem_deallocate(flowcorrect);
-  if (flow_packages_allocated_) mem_deallocate(iatp);
-  mem_deallocate(ibdgwfsat0);
-  if (owns_flows_) {
-    mem_deallocate(gwfflowja);
-    mem_deallocate(gwfsat);
-    mem_deallocate(gwfhead);
-    mem_deallocate(gwfstrgss);
-    mem_deallocate(gwfstrgsy);
-    mem_deallocate(gwfspdis);
-  } else {
-    // In coupled mode the arrays are the flow model's.
-    gwfflowja = {};
-    gwfsat = {};
-    gwfhead = {};
-    gwfstrgss = {};
-    gwfstrgsy = {};
-    gwfspdis = {};
-  }
-  owns_flows_ = false;
+  // In coupled mode the flow arrays are the flow model's; read from files they are this
+  // package's, released with its other arrays.
+  gwfflowja = {};
+  gwfsat = {};
+  gwfhead = {};
+  gwfstrgss = {};
+  gwfstrgsy = {};
+  gwfspdis = {};
   flow_packages_allocated_ = false;
   flow_package_list = nullptr;
   mover_budget = nullptr;
   ibound = {};
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtFmiType::npkg_ar(const ModelStep& s) {
+  fmi_ar(s.ibound);
+}
+
+void GwtFmiType::npkg_ad(const ModelStep& s) {
+  fmi_ad(s.x);
+}
+
+void GwtFmiType::npkg_fc(const ModelStep& s) {
+  fmi_fc(s.amatsln, s.idxglo);
+}
+
+void GwtFmiType::npkg_cq(const ModelStep& s) {
+  fmi_cq(s.x, s.flowja);
+}
+
+void GwtFmiType::npkg_bd(const ModelStep& s) {
+  fmi_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtFmiType::npkg_save(const ModelStep& s) {
+  fmi_ot_flow(s.icbcfl, s.icbcun);
 }
 
 }  // namespace qv

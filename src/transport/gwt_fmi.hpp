@@ -85,31 +85,37 @@ class GwtFmiType : public NumericalPackageType {
   void npkg_allocate_scalars() override;
   PackageScalars npkg_scalars() override;
 
-  virtual void fmi_df(DisBaseType& dis_in, int inssm);
-  virtual void fmi_ar(const Array1<int>& ibound_in);
+  void fmi_df(DisBaseType& dis_in, int inssm);
+  void fmi_ar(const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
   // model_file: the transport model's name file, named by the error of a missing transport mover.
-  virtual void fmi_rp(int inmvt, std::string_view model_file = {});
-  virtual void fmi_ad(const Array1<double>& cnew);
+  void fmi_rp(int inmvt, std::string_view model_file = {});
+  void fmi_ad(const Array1<double>& cnew);
+  void npkg_ad(const ModelStep& s) override;
   // Subtracts each cell's flow residual from its diagonal (with the correction only).
-  virtual void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);
-  virtual void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
-  virtual void fmi_bd(int isuppress_output, BudgetType& model_budget);
-  virtual void fmi_ot_flow(int icbcfl, int icbcun);
-  virtual void fmi_da();
-  virtual void fmi_allocate_arrays(int nodes);
+  void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);
+  void npkg_fc(const ModelStep& s) override;
+  void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void fmi_bd(int isuppress_output, BudgetType& model_budget);
+  void npkg_bd(const ModelStep& s) override;
+  void fmi_ot_flow(int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
+  void fmi_da();
+  void fmi_allocate_arrays(int nodes);
   // Saturation of cell n at the start of a step of length delt: the water that storage
   // released during the step was in the cell at its start.
-  virtual double fmi_start_saturation(int n, double delt) const;
-  virtual void fmi_read_options();
-  virtual void fmi_read_packagedata();
+  double fmi_start_saturation(int n, double delt) const;
+  void fmi_read_options();
+  void fmi_read_packagedata();
   // n entries of default package budgets, blank names, unset links and IATP zeros.
-  virtual void fmi_allocate_flow_packages(int n);
+  void fmi_allocate_flow_packages(int n);
   // Position of the flow package of that name (blank-padded comparison); a name not found ends
   // the run.
-  virtual int get_package_index(std::string_view name);
+  int get_package_index(std::string_view name);
   // The budget object of that advanced flow package, read from its file; obj is left as it was
   // when none has the name.
-  virtual void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
+  void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
 
   // File mode: the budget file's terms, one step of it, and the same for the head file.
   void fmi_open_budget_file();
@@ -153,7 +159,6 @@ class GwtFmiType : public NumericalPackageType {
   // The step's flows from the files (budget, heads, mover, advanced packages), read or reused.
   void fmi_read_files();
 
-  bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
   bool flow_packages_allocated_ = false;
 };
 

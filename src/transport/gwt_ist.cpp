@@ -120,29 +120,24 @@ void GwtIstType::bnd_read_options() {
 // ---- allocate and read ----------------------------------------------------------------------
 
 // The arrays of one value per cell, by name: what ist_allocate_arrays makes and bnd_da releases.
-std::array<std::pair<Array1<double>*, const char*>, 12> GwtIstType::ist_cell_arrays() {
-  return {{{&cim, "CIM"},
-           {&cimnew, "CIMNEW"},
-           {&cimold, "CIMOLD"},
-           {&zetaim, "ZETAIM"},
-           {&thetaim, "THETAIM"},
-           {&bulk_density, "BULK_DENSITY"},
-           {&distcoef, "DISTCOEF"},
-           {&decay, "DECAY"},
-           {&decaylast, "DECAYLAST"},
-           {&decayslast, "DECAYSLAST"},
-           {&decay_sorbed, "DECAY_SORBED"},
-           {&strg, "STRG"}}};
-}
-
 void GwtIstType::ist_allocate_arrays() {
   // The list of the base stays empty.
   *maxbound = 0;
   BndType::bnd_allocate_arrays(std::nullopt, std::nullopt);
   // Every array has a value per cell, whatever the options: nothing reads a placeholder.
   const int nodes = *dis->nodes;
-  for (const auto& [a, name] : ist_cell_arrays()) npkg_add_array(*a, nodes, name);
-  ist_arrays_ = true;
+  npkg_add_arrays({{cim, "CIM", nodes},
+                   {cimnew, "CIMNEW", nodes},
+                   {cimold, "CIMOLD", nodes},
+                   {zetaim, "ZETAIM", nodes},
+                   {thetaim, "THETAIM", nodes},
+                   {bulk_density, "BULK_DENSITY", nodes},
+                   {distcoef, "DISTCOEF", nodes},
+                   {decay, "DECAY", nodes},
+                   {decaylast, "DECAYLAST", nodes},
+                   {decayslast, "DECAYSLAST", nodes},
+                   {decay_sorbed, "DECAY_SORBED", nodes},
+                   {strg, "STRG", nodes}});
 }
 
 void GwtIstType::bnd_ar() {
@@ -363,12 +358,6 @@ void GwtIstType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 // ---- release --------------------------------------------------------------------------------
 
 void GwtIstType::bnd_da() {
-  if (ist_arrays_) {
-    for (const auto& [a, name] : ist_cell_arrays()) {
-      mem_deallocate(*a, name, memoryPath);
-    }
-    ist_arrays_ = false;
-  }
   fmi = nullptr;
   mst = nullptr;
   immobile_budget.budget_da();

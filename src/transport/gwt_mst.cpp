@@ -124,24 +124,23 @@ void GwtMstType::mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 
 void GwtMstType::mst_allocate_arrays(int nodes) {
   const bool dcy = *idcy != 0, srb = *isrb != 0;
-  auto alloc = [&](Array1<double>& a, bool full, const char* name) {
-    mem_allocate(a, full ? nodes : 1, name, memoryPath);
-    for (double& v : a) v = 0.0;
-  };
-  alloc(porosity, true, "POROSITY");
-  alloc(prsity2, true, "PRSITY2");
-  alloc(ratesto, true, "RATESTO");
-  alloc(decay, dcy, "DECAY");
-  // Given values only by GRIDDATA; zero until then, so that nothing reads undefined storage.
-  alloc(decay_sorbed, false, "DECAY_SORBED");
-  alloc(ratedcy, dcy, "RATEDCY");
-  alloc(decaylast, dcy, "DECAYLAST");
-  alloc(decayslast, dcy && srb, "DECAYSLAST");
-  alloc(bulk_density, srb, "BULK_DENSITY");
-  alloc(distcoef, srb, "DISTCOEF");
-  alloc(sp2, *isrb == 2 || *isrb == 3, "SP2");
-  alloc(ratesrb, srb, "RATESRB");
-  alloc(ratedcys, dcy && srb, "RATEDCYS");
+  // An array the options leave unused keeps one value.
+  const auto size = [nodes](bool full) { return full ? nodes : 1; };
+  // DECAY_SORBED is given values only by GRIDDATA; zero until then, so that nothing reads
+  // undefined storage.
+  npkg_add_arrays({{porosity, "POROSITY", nodes},
+                   {prsity2, "PRSITY2", nodes},
+                   {ratesto, "RATESTO", nodes},
+                   {decay, "DECAY", size(dcy)},
+                   {decay_sorbed, "DECAY_SORBED", 1},
+                   {ratedcy, "RATEDCY", size(dcy)},
+                   {decaylast, "DECAYLAST", size(dcy)},
+                   {decayslast, "DECAYSLAST", size(dcy && srb)},
+                   {bulk_density, "BULK_DENSITY", size(srb)},
+                   {distcoef, "DISTCOEF", size(srb)},
+                   {sp2, "SP2", size(*isrb == 2 || *isrb == 3)},
+                   {ratesrb, "RATESRB", size(srb)},
+                   {ratedcys, "RATEDCYS", size(dcy && srb)}});
 }
 
 void GwtMstType::mst_read_options() {
@@ -449,13 +448,31 @@ void GwtMstType::mst_ot_flow(int icbcfl, int icbcun) {
 }
 
 void GwtMstType::mst_da() {
-  for (Array1<double>* a : {&porosity, &prsity2, &ratesto, &decay, &decay_sorbed, &ratedcy, &decaylast, &decayslast,
-                            &bulk_density, &distcoef, &sp2, &ratesrb, &ratedcys}) {
-    if (a->data()) mem_deallocate(*a);
-  }
   ibound = {};
   fmi = nullptr;
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtMstType::npkg_ar(const ModelStep& s) {
+  mst_ar(*s.dis, s.ibound);
+}
+
+void GwtMstType::npkg_fc(const ModelStep& s) {
+  mst_fc(s.nodes, s.xold, s.nja, s.njasln, s.amatsln, s.idxglo, s.x, s.rhs, s.kiter);
+}
+
+void GwtMstType::npkg_cq(const ModelStep& s) {
+  mst_cq(s.nodes, s.x, s.xold, s.flowja);
+}
+
+void GwtMstType::npkg_bd(const ModelStep& s) {
+  mst_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtMstType::npkg_save(const ModelStep& s) {
+  mst_ot_flow(s.icbcfl, s.icbcun);
 }
 
 }  // namespace qv

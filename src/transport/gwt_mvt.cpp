@@ -348,4 +348,42 @@ void GwtMvtType::mvt_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtMvtType::npkg_df(const ModelStep& s) {
+  mvt_df(*s.dis);
+}
+
+void GwtMvtType::npkg_ar(const ModelStep&) {
+  mvt_ar();
+}
+
+void GwtMvtType::npkg_rp(const ModelStep&) {
+  mvt_rp();
+}
+
+void GwtMvtType::npkg_fc(const ModelStep& s) {
+  mvt_fc(s.x);
+}
+
+void GwtMvtType::npkg_cc(const ModelStep& s) {
+  mvt_cc(s.kiter, s.iend, *s.icnvgmod, *s.cpak, *s.dpak);
+}
+
+void GwtMvtType::npkg_bd(const ModelStep& s) {
+  mvt_bd(s.x);
+}
+
+void GwtMvtType::npkg_save(const ModelStep& s) {
+  mvt_ot_saveflow(s.icbcfl, s.ibudfl);
+}
+
+void GwtMvtType::npkg_print(const ModelStep& s) {
+  mvt_ot_printflow(s.icbcfl, s.ibudfl);
+}
+
+void GwtMvtType::npkg_summary(const ModelStep&) {
+  mvt_ot_bdsummary();
+}
+
 }  // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
 // File units handed out from 1000 upward, and openfile: the one routine through which every
-// file of the system is opened, with its echo lines in the listing and its failure report.
+// file of a run is opened, with its echo lines in the listing and its failure report.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // Line reading and word parsing under every text input file: the two line readers that skip
 // comment and blank lines (echoing comments to a listing unit), the record readers for lines of
 // any length, and the word parser that returns the next word of a line as text, upper-case text,
-// an integer or a real number, with the system's conversion messages. Small text helpers
+// an integer or a real number, with the conversion error messages. Small text helpers
 // (case, comparison, splitting, path base names, auxiliary names) complete the module.
 //
 // Lines are 1-based for positions: a word is line.substr(wstart - 1, wend - wstart + 1).

@@ -298,3 +298,31 @@ TEST_F(DisvTest, GridFromArraysIsFinalisedLikeAFile) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The records of the grid (under "GWF/DIS") and of its scratch buffers (under "GWF") that still
+// hold storage.
+std::vector<std::string> grid_records_holding_storage() {
+  std::vector<std::string> held;
+  MemoryListType& list = mem_state().memory_list;
+  for (int i = 1; i <= list.memlist_count(); ++i) {
+    MemoryType* mt = list.memlist_get(i);
+    if ((mt->mem_path == "GWF/DIS" || mt->mem_path == "GWF") && mt->storage()) held.push_back(mt->name);
+  }
+  return held;
+}
+
+TEST_F(DisvTest, ReleaseFreesEveryArrayTheGridRegistered) {
+  read(disv_file(LEFT, RIGHT, 2));
+  const std::vector<std::string> held = grid_records_holding_storage();
+  for (const char* name : {"TOP", "BOT", "AREA", "DBUFF", "IBUFF", "IDOMAIN", "VERTICES", "CELLXY", "IAVERT", "JAVERT"})
+    EXPECT_NE(std::find(held.begin(), held.end(), name), held.end()) << name;
+  dis->dis_da();
+  EXPECT_EQ(grid_records_holding_storage(), std::vector<std::string>{});
+  dis.reset();
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,8 +1,8 @@
 // Every folder of examples/ is run as a user runs it: its input files copied into a fresh
 // folder, qvsim started there. The run must end normally, write every file its README names,
 // and give the answers its README states. The output files are read with the small readers
-// below, written from the output reference (docs/output.md) alone: these checks hold that page
-// to the bytes and lines the program writes.
+// below, which follow the output reference (docs/output.md) and share no code with the
+// program's readers: these checks hold that page to the bytes and lines the program writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>

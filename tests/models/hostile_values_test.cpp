@@ -249,6 +249,22 @@ const HostileValue kCases[] = {
      2,
      {"****ERROR. STARTING CONCENTRATION OF FEATURE 1 (1E+300) IS BEYOND 1E150 IN MAGNITUDE."},
      "tran.mwt"},
+    // A source concentration that overflows where the source-sink mixing package fills the
+    // matrix: the trap names that package and its file, as it does for a stress package.
+    {"ssm_source_concentration_huge_traps_naming_the_ssm_file",
+     [](Folder& t) {
+       with_column(t);
+       t.change("flow.nam", "  CHD6  flow.chd\n", "  CHD6  flow.chd\n  WEL6  flow.wel\n");
+       t.put("flow.wel",
+             "BEGIN OPTIONS\n  AUXILIARY  CONCENTRATION\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  MAXBOUND  1\n"
+             "END DIMENSIONS\n\nBEGIN PERIOD 1\n  1 1 50  10.0  1.0e308\nEND PERIOD\n");
+       t.put("tran.ssm", "BEGIN SOURCES\n  WEL-1  AUX  CONCENTRATION\nEND SOURCES\n");
+     },
+     2,
+     {"Floating-point exception (invalid operation, division by zero or overflow) while filling the matrix of "
+      "package SSM of model TRAN."},
+     "tran.ssm",
+     true},
     {"ist_zetaim_huge_traps_naming_the_ist_file",
      [](Folder& t) { with_ist(t, "0.1", "1.0e300"); },
      2,

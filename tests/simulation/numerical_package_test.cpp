@@ -452,7 +452,7 @@ TEST_F(NumericalPackage, ResizingAnArrayThePackageDidNotListStopsTheRun) {
   mem_allocate(other, 2, "OTHER", "GWF_1/OWN");
   EXPECT_EQ(stop_status([&] { own.npkg_resize(other, 4); }), 2);
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors()[0].find("GWF_1/OWN"), std::string::npos);
+  EXPECT_EQ(errors()[0].rfind("Programming error", 0), 0u);
   EXPECT_EQ(other.size(), 2);
   mem_deallocate(other);
   own.npkg_da();

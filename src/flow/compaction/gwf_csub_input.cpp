@@ -478,26 +478,36 @@ void GwfCsubType::csub_read_packagedata() {
   if (!mem_check_count("NDELAYCELLS x the delay interbeds", static_cast<long long>(ndc) * ndelay,
                        sizeof(int) + 12 * sizeof(double)))
     parser.parser_store_error_unit();
-  mem_allocate(idb_nconv_count, 2, "IDB_NCONV_COUNT", memoryPath);
-  mem_allocate(idbconvert, ndc, ndelay, "IDBCONVERT", memoryPath);
-  mem_allocate(dbdhmax, ndelay, "DBDHMAX", memoryPath);
-  for (auto [a, name] :
-       {std::pair{&dbz, "DBZ"}, std::pair{&dbrelz, "DBRELZ"}, std::pair{&dbh, "DBH"}, std::pair{&dbh0, "DBH0"},
-        std::pair{&dbgeo, "DBGEO"}, std::pair{&dbes, "DBES"}, std::pair{&dbes0, "DBES0"}, std::pair{&dbpcs, "DBPCS"}}) {
-    mem_allocate(*a, ndc, ndelay, name, memoryPath);
-  }
-  mem_allocate(dbflowtop, ndelay, "DBFLOWTOP", memoryPath);
-  mem_allocate(dbflowbot, ndelay, "DBFLOWBOT", memoryPath);
-  for (auto [a, name] : {std::pair{&dbdzini, "DBDZINI"}, std::pair{&dbthetaini, "DBTHETAINI"},
-                         std::pair{&dbcomp, "DBCOMP"}, std::pair{&dbtcomp, "DBTCOMP"}}) {
-    mem_allocate(*a, ndc, ndelay, name, memoryPath);
-  }
-  share_or_allocate(*iupdatematprop != 0, dbdz, dbdz0, ndc, ndelay, "DBDZ", memoryPath);
-  share_or_allocate(*iupdatematprop != 0, dbtheta, dbtheta0, ndc, ndelay, "DBTHETA", memoryPath);
-  for (auto [a, name] : {std::pair{&dbal, "DBAL"}, std::pair{&dbad, "DBAD"}, std::pair{&dbau, "DBAU"},
-                         std::pair{&dbrhs, "DBRHS"}, std::pair{&dbdh, "DBDH"}, std::pair{&dbaw, "DBAW"}}) {
-    mem_allocate(*a, ndc, name, memoryPath);
-    for (int i = 1; i <= ndc; ++i) (*a)(i) = 0.0;
+  const bool update = *iupdatematprop != 0;
+  PackageArrays arrays{{idb_nconv_count, "IDB_NCONV_COUNT", 2},
+                       {idbconvert, "IDBCONVERT", ndc, ndelay},
+                       {dbdhmax, "DBDHMAX", ndelay},
+                       {dbz, "DBZ", ndc, ndelay},
+                       {dbrelz, "DBRELZ", ndc, ndelay},
+                       {dbh, "DBH", ndc, ndelay},
+                       {dbh0, "DBH0", ndc, ndelay},
+                       {dbgeo, "DBGEO", ndc, ndelay},
+                       {dbes, "DBES", ndc, ndelay},
+                       {dbes0, "DBES0", ndc, ndelay},
+                       {dbpcs, "DBPCS", ndc, ndelay},
+                       {dbflowtop, "DBFLOWTOP", ndelay},
+                       {dbflowbot, "DBFLOWBOT", ndelay},
+                       {dbdzini, "DBDZINI", ndc, ndelay},
+                       {dbthetaini, "DBTHETAINI", ndc, ndelay},
+                       {dbcomp, "DBCOMP", ndc, ndelay},
+                       {dbtcomp, "DBTCOMP", ndc, ndelay}};
+  add_property_pair(arrays, update, dbdz, dbdz0, "DBDZ", ndc, ndelay);
+  add_property_pair(arrays, update, dbtheta, dbtheta0, "DBTHETA", ndc, ndelay);
+  arrays.insert(arrays.end(), {{dbal, "DBAL", ndc},
+                               {dbad, "DBAD", ndc},
+                               {dbau, "DBAU", ndc},
+                               {dbrhs, "DBRHS", ndc},
+                               {dbdh, "DBDH", ndc},
+                               {dbaw, "DBAW", ndc}});
+  npkg_add_arrays(arrays);
+  if (!update) {
+    share_initial(dbdz, dbdz0, "DBDZ", memoryPath);
+    share_initial(dbtheta, dbtheta0, "DBTHETA", memoryPath);
   }
   idb_nconv_count(1) = 0;
   idb_nconv_count(2) = 0;

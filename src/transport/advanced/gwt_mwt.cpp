@@ -83,19 +83,6 @@ void GwtMwtType::mwt_term(int idx, bool inject, int ientry, int& n1, int& n2, do
   }
 }
 
-void GwtMwtType::mwt_rate_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
-  mwt_term(*idxbudrate, true, ientry, n1, n2, rrate, rhsval, hcofval);
-}
-void GwtMwtType::mwt_fwrt_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
-  mwt_term(*idxbudfwrt, false, ientry, n1, n2, rrate, rhsval, hcofval);
-}
-void GwtMwtType::mwt_rtmv_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
-  mwt_term(*idxbudrtmv, false, ientry, n1, n2, rrate, rhsval, hcofval);
-}
-void GwtMwtType::mwt_frtm_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
-  mwt_term(*idxbudfrtm, false, ientry, n1, n2, rrate, rhsval, hcofval);
-}
-
 void GwtMwtType::pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) {
   const WellTerm& t = kTerms[k];
   mwt_term(*(this->*t.idx), t.inject, ientry, n1, n2, rrate, rhsval, hcofval);

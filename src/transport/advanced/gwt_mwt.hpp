@@ -40,14 +40,8 @@ class GwtMwtType : public GwtAptType {
   void npkg_allocate_scalars() override;
   void apt_allocate_arrays() override;
   void pak_find_flow_package() override;
+  // Term k: 0 RATE, 1 FW-RATE, 2 RATE-TO-MVR, 3 FW-RATE-TO-MVR.
   void pak_term(int k, int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval) override;
-
-  // The term operations of entry ientry of RATE, FW-RATE, RATE-TO-MVR and FW-RATE-TO-MVR:
-  // rate = hcof * XNEWPAK(well) - rhs; the optional outputs are set only when given.
-  void mwt_rate_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
-  void mwt_fwrt_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
-  void mwt_rtmv_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
-  void mwt_frtm_term(int ientry, int& n1, int& n2, double* rrate, double* rhsval, double* hcofval);
 
  private:
   struct WellTerm {

@@ -114,7 +114,7 @@ TEST_F(GwtMwt, InjectionAtRateConcentrationPumpingAtTheWellsOwnZeroRateAddsNothi
        {Row{1, kQ * 100.0, -kQ * 100.0, 0.0}, Row{2, -kQ * p.xnewpak(2), 0.0, -kQ}, Row{3, 0.0, 0.0, 0.0}}) {
     int n1 = 0, n2 = 0;
     double rate = -1.0, rhs = -1.0, hcof = -1.0;
-    p.mwt_rate_term(c.well, n1, n2, &rate, &rhs, &hcof);
+    p.pak_term(0, c.well, n1, n2, &rate, &rhs, &hcof);
     EXPECT_EQ(n1, c.well);
     EXPECT_NEAR(rate, c.rate, 1e-12) << c.well;
     EXPECT_NEAR(rhs, c.rhs, 1e-12) << c.well;
@@ -157,13 +157,11 @@ TEST_F(GwtMwt, WellTermsOfTheFlowBudgetGiveThePackagesTermsAndLeaveAtTheWellsCon
     for (int i = 1; i <= p.idxbudssm.size(); ++i)
       EXPECT_EQ(p.idxbudssm(i), c.idxbudssm[static_cast<std::size_t>(i - 1)]);
     // Every well term but an injecting RATE takes the well's concentration, implicitly.
-    for (const auto& [text, op] : {std::pair{"         FW-RATE", &GwtMwtType::mwt_fwrt_term},
-                                   {"     RATE-TO-MVR", &GwtMwtType::mwt_rtmv_term},
-                                   {"  FW-RATE-TO-MVR", &GwtMwtType::mwt_frtm_term}}) {
+    for (const auto& [text, k] : {std::pair{"         FW-RATE", 1}, {"     RATE-TO-MVR", 2}, {"  FW-RATE-TO-MVR", 3}}) {
       if (std::find(c.texts.begin(), c.texts.end(), text) == c.texts.end()) continue;
       int n1 = 0, n2 = 0;
       double rate = 0.0, rhs = -1.0, hcof = 0.0;
-      (p.*op)(2, n1, n2, &rate, &rhs, &hcof);
+      p.pak_term(k, 2, n1, n2, &rate, &rhs, &hcof);
       const double q = term(p, text).budterm_get_flow(2) / p.xnewpak(2);
       EXPECT_LT(q, 0.0) << text;
       EXPECT_EQ(hcof, q) << text;

@@ -293,17 +293,17 @@ void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
   const bool spd = *icalcspdis == 1;
   // K22 and K33 may become aliases of K11 and WETDRY and the angles shrink to one value when
   // not given; IBOTNODE and SPDIS are sized when first needed.
-  npkg_add_arrays({{icelltype, "ICELLTYPE", ncells},
-                   {k11, "K11", ncells},
-                   {sat, "SAT", ncells},
-                   {condsat, "CONDSAT", njas},
-                   {k22, "K22", ncells},
+  npkg_add_arrays(
+      {{icelltype, "ICELLTYPE", ncells}, {k11, "K11", ncells}, {sat, "SAT", ncells}, {condsat, "CONDSAT", njas}});
+  // Properties that may turn into aliases or one-value placeholders once read.
+  npkg_add_arrays({{k22, "K22", ncells},
                    {k33, "K33", ncells},
                    {wetdry, "WETDRY", ncells},
                    {angle1, "ANGLE1", ncells},
                    {angle2, "ANGLE2", ncells},
-                   {angle3, "ANGLE3", ncells},
-                   {ibotnode, "IBOTNODE", 0},
+                   {angle3, "ANGLE3", ncells}});
+  // Sized when first needed.
+  npkg_add_arrays({{ibotnode, "IBOTNODE", 0},
                    {spdis, "SPDIS", 3, spd ? ncells : 0},
                    {nodedge, "NODEDGE", spd ? *nedges : 0},
                    {ihcedge, "IHCEDGE", spd ? *nedges : 0},

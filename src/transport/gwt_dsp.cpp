@@ -72,13 +72,10 @@ void GwtDspType::dsp_ar(const Array1<int>& ibound_in, const Array1<double>& poro
 
 void GwtDspType::dsp_allocate_arrays(int nodes) {
   // The input arrays stay empty until GRIDDATA gives them.
-  npkg_add_arrays({{diffc, "DIFFC", 0},
-                   {alh, "ALH", 0},
-                   {alv, "ALV", 0},
-                   {ath1, "ATH1", 0},
-                   {ath2, "ATH2", 0},
-                   {atv, "ATV", 0},
-                   {d11, "D11", nodes},
+  npkg_add_arrays(
+      {{diffc, "DIFFC", 0}, {alh, "ALH", 0}, {alv, "ALV", 0}, {ath1, "ATH1", 0}, {ath2, "ATH2", 0}, {atv, "ATV", 0}});
+  // The dispersion tensor of each cell and the coefficient of each connection.
+  npkg_add_arrays({{d11, "D11", nodes},
                    {d22, "D22", nodes},
                    {d33, "D33", nodes},
                    {angle1, "ANGLE1", nodes},

@@ -130,8 +130,9 @@ void GwtIstType::ist_allocate_arrays() {
                    {cimnew, "CIMNEW", nodes},
                    {cimold, "CIMOLD", nodes},
                    {zetaim, "ZETAIM", nodes},
-                   {thetaim, "THETAIM", nodes},
-                   {bulk_density, "BULK_DENSITY", nodes},
+                   {thetaim, "THETAIM", nodes}});
+  // Sorption and decay in the immobile domain, and its storage.
+  npkg_add_arrays({{bulk_density, "BULK_DENSITY", nodes},
                    {distcoef, "DISTCOEF", nodes},
                    {decay, "DECAY", nodes},
                    {decaylast, "DECAYLAST", nodes},

@@ -144,8 +144,9 @@ void GwfCsubType::csub_allocate_arrays() {
                                {auxvar, "AUXVAR", std::max(*naux, 1), n_ib},
                                {unodelist, "UNODELIST", n_ib},
                                {nodelist, "NODELIST", n_ib},
-                               {cg_gs, "CG_GS", nodes},
-                               {pcs, "PCS", n_ib},
+                               {cg_gs, "CG_GS", nodes}});
+  // Interbed properties.
+  arrays.insert(arrays.end(), {{pcs, "PCS", n_ib},
                                {rnb, "RNB", n_ib},
                                {kv, "KV", n_ib},
                                {h0, "H0", n_ib},
@@ -153,8 +154,9 @@ void GwfCsubType::csub_allocate_arrays() {
                                {rci, "RCI", n_ib},
                                {idelay, "IDELAY", n_ib},
                                {ielastic, "IELASTIC", n_ib},
-                               {iconvert, "ICONVERT", n_ib},
-                               {comp, "COMP", n_ib},
+                               {iconvert, "ICONVERT", n_ib}});
+  // Interbed compaction and storage, and their starting values.
+  arrays.insert(arrays.end(), {{comp, "COMP", n_ib},
                                {tcomp, "TCOMP", n_ib},
                                {tcompi, "TCOMPI", n_ib},
                                {tcompe, "TCOMPE", n_ib},

@@ -354,7 +354,7 @@ void BndType::bnd_rp() {
 
 void BndType::bnd_activate_density(int& idense, Array2<double>& denseterms, std::string_view package_word) {
   idense = 1;
-  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
+  npkg_resize(denseterms, 3, *maxbound);
   for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
   unit_write(*iout, "");
   unit_write(*iout,

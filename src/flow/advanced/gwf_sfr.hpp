@@ -106,26 +106,26 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
 
   // Creation and allocation.
   PackageScalars npkg_scalars() override;
-  virtual void sfr_allocate_arrays();
+  void sfr_allocate_arrays();
   // Define-phase input.
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_read_dimensions() override;
-  virtual void sfr_read_packagedata();
-  virtual void sfr_read_connectiondata();
-  virtual void sfr_read_diversions();
-  virtual void sfr_setup_budobj();
-  virtual void sfr_setup_stage_table();
+  void sfr_read_packagedata();
+  void sfr_read_connectiondata();
+  void sfr_read_diversions();
+  void sfr_setup_budobj();
+  void sfr_setup_stage_table();
   // Allocate and read, with the static checks.
   void bnd_ar() override;
-  virtual void sfr_check_reaches();
+  void sfr_check_reaches();
   // Refuses a loop of downstream connections.
   void sfr_check_loops();
-  virtual void sfr_check_connections();
-  virtual void sfr_check_diversions();
+  void sfr_check_connections();
+  void sfr_check_diversions();
   // Stress periods and time steps.
   void bnd_rp() override;
-  virtual void sfr_set_stressperiod(int n, int& check_fractions);
-  virtual void sfr_check_ustrf();
+  void sfr_set_stressperiod(int n, int& check_fractions);
+  void sfr_check_ustrf();
   void bnd_ad() override;
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
@@ -134,13 +134,13 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
               const Array1<double>& amatsln) override;
   void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override;
   void bnd_da() override;
-  virtual void sfr_activate_density();
+  void sfr_activate_density();
   // The buoyancy package's view of the stream's density terms.
   void buy_density_activate() override { sfr_activate_density(); }
   Array2<double>& buy_density_terms() override { return denseterms; }
   // Flows, budget object and output.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
-  virtual void sfr_fill_budobj();
+  void sfr_fill_budobj();
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
   // Observations.
@@ -151,9 +151,9 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   double sfr_obs_value(const std::string& type, int n);
 
   // The reach solution and routing.
-  virtual void sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update = true);
-  virtual void sfr_route_downstream(int n, double& qd, double qgwf);
-  virtual void sfr_calc_diversion(int n, int i, double& qd, double& qdiv);
+  void sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update = true);
+  void sfr_route_downstream(int n, double& qd, double qgwf);
+  void sfr_calc_diversion(int n, int i, double& qd, double& qdiv);
   // Per-reach flow terms.
   void sfr_calc_manning_flow(int n, double d, double& qman) const;
   void sfr_calc_manning_depth(int n, double q, double& d) const;

@@ -90,16 +90,6 @@ void NumericalPackageType::npkg_add_scalar(double*& p, std::string_view name, do
   *p = value;
 }
 
-void NumericalPackageType::npkg_add_array(Array1<int>& a, int n, std::string_view name, int value) {
-  mem_allocate(a, n, name, memoryPath);
-  std::fill(a.begin(), a.end(), value);
-}
-
-void NumericalPackageType::npkg_add_array(Array1<double>& a, int n, std::string_view name, double value) {
-  mem_allocate(a, n, name, memoryPath);
-  std::fill(a.begin(), a.end(), value);
-}
-
 void NumericalPackageType::npkg_add_arrays(const PackageArrays& arrays) {
   own_arrays_.add(arrays, memoryPath);
 }
@@ -207,11 +197,6 @@ void NumericalPackageType::npkg_create(std::string_view name_model_in, std::stri
   *inunit = inunit_in;
   *iout = iout_in;
   parser.parser_initialize(inunit_in, iout_in);
-}
-
-void NumericalPackageType::npkg_require_griddata(std::string_view missing) {
-  parser.parser_require_block("GRIDDATA", missing, false);
-  unit_write(*iout, " PROCESSING GRIDDATA");
 }
 
 bool NumericalPackageType::npkg_open_options(std::string_view name) {

@@ -14,7 +14,7 @@
 // npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
-// npkg_require_griddata and npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
+// npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
 // A creator calls npkg_create (npkg_set_names, its own or the base npkg_allocate_scalars,
 // INUNIT, IOUT, the parser on INUNIT; npkg_make also makes the object), or those steps itself
 // when it needs more, then sets the grid.
@@ -139,10 +139,6 @@ class NumericalPackageType : private NoCopy {
   // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT
   // and IOUT and puts the parser on inunit with its echo on iout. Called on the new object.
   void npkg_create(std::string_view name_model_in, std::string_view pakname, int inunit_in, int iout_in);
-  // Opens the GRIDDATA block, which must come next, and writes " PROCESSING GRIDDATA"; without
-  // it the run ends with `missing` naming the file. Its first line is read as a tag, even an
-  // OPEN/CLOSE line (the array readers follow those).
-  void npkg_require_griddata(std::string_view missing = "Required GRIDDATA block not found.");
   // Opens the optional OPTIONS block when it comes next and writes " PROCESSING <name> OPTIONS"
   // (name as given, "ADVECTION" or "IC"). False, with nothing written, when there is none.
   bool npkg_open_options(std::string_view name);
@@ -186,10 +182,6 @@ class NumericalPackageType : private NoCopy {
   // Registers the scalars in their order, each with its starting value, and keeps them for
   // npkg_da to release.
   void npkg_add_scalars(const PackageScalars& scalars);
-  // Registers one array of n values under the package's memory path, every value set to value.
-  // The package releases it itself; npkg_add_arrays is the form whose arrays npkg_da releases.
-  void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
-  void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
   // Registers the arrays in their order under the package's memory path, each filled with its
   // starting value, and keeps them for npkg_da to release.
   void npkg_add_arrays(const PackageArrays& arrays);

@@ -154,6 +154,21 @@ TEST_F(PackageGriddata, AMissingBlockEndsTheRun) {
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("x.npf")});
 }
 
+TEST_F(PackageGriddata, AnotherBlockInItsPlaceEndsTheRunNamingIt) {
+  open("BEGIN PERIOD 1\nEND PERIOD\n");
+  EXPECT_EQ(stop_status([&] { pkg.npkg_read_griddata(tags, {}); }), 2);
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"Error: Required block \"GRIDDATA\" not found. Found block \"PERIOD\" instead."});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("x.npf")});
+}
+
+// The block's first line is read as a tag, not followed to another file.
+TEST_F(PackageGriddata, AnOpenCloseFirstLineIsReadAsATag) {
+  open("BEGIN GRIDDATA\n OPEN/CLOSE s.txt\nEND GRIDDATA\n");
+  EXPECT_EQ(stop_status([&] { pkg.npkg_read_griddata(tags, {}); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"    Unknown GRIDDATA tag: OPEN/CLOSE"});
+}
+
 TEST_F(PackageGriddata, AMissingBlockStoredIsFollowedByTheRequiredTags) {
   tags[1].missing = "K missing";
   open("# no block\n");

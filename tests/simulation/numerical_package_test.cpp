@@ -458,60 +458,6 @@ TEST_F(NumericalPackage, ResizingAnArrayThePackageDidNotListStopsTheRun) {
   own.npkg_da();
 }
 
-struct GriddataCase {
-  const char* name;
-  std::string text;
-  std::optional<std::string> missing;  // the package's own message, else the base's
-  std::vector<std::string> errors;     // empty: the block is found
-  std::string keyword = "STRT";        // the first keyword of the block found
-};
-
-class RequiredGriddata : public NumericalPackage, public ::testing::WithParamInterface<GriddataCase> {};
-
-TEST_P(RequiredGriddata, FoundOrTheRunStopsNamingTheFile) {
-  const GriddataCase& c = GetParam();
-  register_model("GWF_1", 0, 0, 0, 0);
-  pkg.npkg_create("GWF_1", "IC", open_input("f.ic", c.text), LST);
-  const int status = stop_status([&] {
-    if (c.missing)
-      pkg.npkg_require_griddata(*c.missing);
-    else
-      pkg.npkg_require_griddata();
-  });
-  EXPECT_EQ(errors(), c.errors);
-  if (c.errors.empty()) {
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(listing().back(), " PROCESSING GRIDDATA");
-    std::string keyword;
-    ASSERT_TRUE(pkg.parser.parser_next_keyword(keyword));
-    EXPECT_EQ(keyword, c.keyword);
-  } else {
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("f.ic")});
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequiredGriddata,
-    ::testing::Values(
-        GriddataCase{"found", "# c\nBEGIN GRIDDATA\n strt\n  CONSTANT 1\nEND GRIDDATA\n", std::nullopt, {}},
-        GriddataCase{"missing", "# no block\n", std::nullopt, {"Required GRIDDATA block not found."}},
-        GriddataCase{"missing_with_own_message",
-                     "",
-                     std::string("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."),
-                     {"ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."}},
-        GriddataCase{"other_block",
-                     "BEGIN PERIOD 1\nEND PERIOD\n",
-                     std::nullopt,
-                     {"Error: Required block \"GRIDDATA\" not found. Found block \"PERIOD\" instead."}},
-        // The block's first line is read as a tag, not followed to another file.
-        GriddataCase{"open_close_line_is_a_tag",
-                     "BEGIN GRIDDATA\n OPEN/CLOSE s.txt\nEND GRIDDATA\n",
-                     std::nullopt,
-                     {},
-                     "OPEN/CLOSE"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct OptionsCase {
   const char* name;
   std::string text;

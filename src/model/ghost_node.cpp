@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
+#include "flow/gwf_npf.hpp"
 #include "model/numerical_model.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -410,6 +411,10 @@ void GhostNodeType::gnc_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GhostNodeType::npkg_df(const ModelStep&) {
+  if (owner) gnc_df(*owner);
+}
+
 void GhostNodeType::npkg_ac(const ModelStep& s) {
   gnc_ac(*s.sparse);
 }
@@ -420,6 +425,12 @@ void GhostNodeType::npkg_mc(const ModelStep& s) {
 
 void GhostNodeType::npkg_fc(const ModelStep& s) {
   gnc_fc(s.kiter, s.amatsln);
+}
+
+void GhostNodeType::npkg_fn(const ModelStep& s) {
+  // Without node-property flow there are no saturated conductances to take the terms from.
+  if (!npf || !s.newton(*npf->inewton)) return;
+  gnc_fn(s.kiter, s.njasln, s.amatsln, npf->condsat, nullptr, *npf->ivarcv, &npf->icelltype, &npf->icelltype);
 }
 
 void GhostNodeType::npkg_cq(const ModelStep& s) {

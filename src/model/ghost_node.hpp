@@ -27,6 +27,7 @@
 
 namespace qv {
 
+class GwfNpfType;
 class NumericalModelType;
 class SparseMatrix;
 
@@ -50,6 +51,11 @@ class GhostNodeType : public NumericalPackageType {
   Array1<int> idxsymglo;             // IDXSYMGLO: position of (m, n)
   Array2<int> jposinrown;            // JPOSINROWN (NUMJS, NEXG): position of (n, j); empty when explicit
   Array2<int> jposinrowm;            // JPOSINROWM (NUMJS, NEXG): position of (m, j); empty when explicit
+  // Partners of a single-model correction, set by its model before the phases: the model it
+  // defines itself in (npkg_df), and the model's node-property flow, whose saturated
+  // conductances, cell types and Newton flag the Newton terms take (npkg_fn).
+  NumericalModelType* owner = nullptr;
+  const GwfNpfType* npf = nullptr;
 
   // Registers the common scalars, then SMGNC, IMPLICIT, I2KN, NEXG, NUMJS.
   PackageScalars npkg_scalars() override;
@@ -57,6 +63,7 @@ class GhostNodeType : public NumericalPackageType {
   // Defines a single-model correction (model 2 is model 1) or an exchange correction.
   void gnc_df(NumericalModelType& model1);
   void gnc_df(NumericalModelType& model1, NumericalModelType& model2);
+  void npkg_df(const ModelStep& s) override;
   // Implicit only: adds the (m, j), (j, m), (n, j), (j, n) entries to the pattern.
   void gnc_ac(SparseMatrix& sparse);
   void npkg_ac(const ModelStep& s) override;
@@ -73,6 +80,7 @@ class GhostNodeType : public NumericalPackageType {
   // models (every cell convertible when absent).
   void gnc_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat, const Array1<int>* ihc,
               std::optional<int> ivarcv, const Array1<int>* icelltype1, const Array1<int>* icelltype2);
+  void npkg_fn(const ModelStep& s) override;
   // Single model: adds each correction flow to FLOWJA(n->m), takes it from FLOWJA(m->n).
   void gnc_cq(const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;

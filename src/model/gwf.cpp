@@ -209,9 +209,9 @@ void GwfModelType::gwf_set_builtin_rows() {
       // it also adjusts each stress package, in the model's loops over them.
       {buy.get(), inbuy, ph::df | ph::ar | ph::rp_early | ph::cf | ph::fc | ph::cq},
       {hfb.get(), inhfb, ph::ar | ph::rp_early | ph::fc | ph::cq},
-      // GNC's define step takes the model, and its Newton terms NPF's conductances: the model
-      // calls those itself, each after NPF's. Its matrix entries follow the stress packages'.
-      {gnc.get(), ingnc, ph::ac_late | ph::mc_late | ph::fc | ph::cq | ph::print},
+      // The ghost nodes define themselves after density, and their Newton terms, which take
+      // NPF's conductances, follow NPF's. Their matrix entries follow the stress packages'.
+      {gnc.get(), ingnc, ph::df | ph::ac_late | ph::mc_late | ph::fc | ph::fn_early | ph::cq | ph::print},
       {sto.get(), insto, ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save},
       // The intercell flows follow storage in the budget file.
       {npf.get(), innpf, ph::save},
@@ -231,13 +231,18 @@ void GwfModelType::gwf_set_builtin_rows() {
 void GwfModelType::model_df() {
   gwf_set_builtin_rows();
   dis->dis_df();
-  // NPF's define step takes the full-tensor object and whether ghost nodes correct it, GNC's
-  // the model: the model calls those two itself.
+  // NPF's define step takes the full-tensor object and whether ghost nodes correct it: the
+  // model calls it itself.
   if (npf) npf->npf_df(*dis, xt3d.get(), *ingnc);
   if (oc) oc->oc_df();
   budget.budget_df(NIUNIT, "VOLUME", "L**3");
+  // The ghost nodes' partners: the model they define themselves in, and the node-property flow
+  // whose conductances their Newton terms take.
+  if (gnc) {
+    gnc->owner = this;
+    gnc->npf = npf.get();
+  }
   nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
-  if (*ingnc > 0 && gnc) gnc->gnc_df(*this);
   nummodel_df_rows();
   if (obs) obs->obs_df(*iout, name, "GWF", dis);
 }
@@ -350,12 +355,6 @@ void GwfModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
 
   // Newton terms, once every package term is in the matrix.
   nummodel_builtin(builtin_phase::fn_early, &NumericalPackageType::npkg_fn, step, phase::newton);
-  // The ghost nodes' Newton terms take NPF's saturated conductances and cell types and follow
-  // NPF's Newton flag, so the model hands them over here, right after NPF's own.
-  if (*ingnc > 0 && gnc && npf && step.newton(*npf->inewton)) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, gnc->packName.c_str(), gnc->input_unit());
-    gnc->gnc_fn(kiter, njasln, amatsln, npf->condsat, nullptr, *npf->ivarcv, &npf->icelltype, &npf->icelltype);
-  }
   nummodel_builtin(builtin_phase::fn, &NumericalPackageType::npkg_fn, step, phase::newton);
   for (auto& p : packages) {
     const int inwtpak = inwtflag == 1 ? *p->inewton : inwtflag;

@@ -878,6 +878,10 @@ void GwfNpfType::npkg_save(const ModelStep& s) {
   npf_save_model_flows(s.flowja, s.icbcfl, s.icbcun);
 }
 
+void GwfNpfType::npkg_nur(const ModelStep& s) {
+  npf_nur(s.neqmod, s.xmod, s.xtemp, s.dx, *s.inewtonur_flag, *s.dxmax, *s.locmax);
+}
+
 void GwfNpfType::npkg_print(const ModelStep& s) {
   npf_print_model_flows(s.ibudfl, s.flowja);
 }

@@ -156,6 +156,7 @@ class GwfNpfType : public NumericalPackageType {
   void npkg_save(const ModelStep& s) override;
   void npf_nur(int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
                int& inewtonur_flag, double& dxmax, int& locmax);
+  void npkg_nur(const ModelStep& s) override;
   void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
   void npkg_print(const ModelStep& s) override;
   void npf_da();

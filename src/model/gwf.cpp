@@ -204,7 +204,7 @@ void GwfModelType::gwf_set_builtin_rows() {
       {ic.get(), inic, ph::ar},
       // The stress packages' budget entries come first, then the specific discharge (bd_late).
       {npf.get(), innpf,
-       ph::ac | ph::mc | ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::cq | ph::bd_late | ph::print},
+       ph::ac | ph::mc | ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::nur | ph::cq | ph::bd_late | ph::print},
       // Density between the node-property flow and the ghost nodes: it corrects NPF's terms;
       // it also adjusts each stress package, in the model's loops over them.
       {buy.get(), inbuy, ph::df | ph::ar | ph::rp_early | ph::cf | ph::fc | ph::cq},
@@ -405,9 +405,16 @@ void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const A
 void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Array1<double>& xtemp,
                                 const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
   if (*inewton == 0 || *inewtonur == 0) return;
-  // NPF is the one built-in package that limits the heads it is handed, and it returns the
-  // largest limit: the model calls it itself, on the model's part of the solution.
-  if (*innpf > 0 && npf) npf->npf_nur(neqmod, xmod, xtemp, dx, inewtonur_flag, dxmax, locmax);
+  // The model's own Newton flags decide whether its heads are limited at all.
+  ModelStep step = nummodel_step();
+  step.neqmod = neqmod;
+  step.xmod = xmod;
+  step.xtemp = xtemp;
+  step.dx = dx;
+  step.inewtonur_flag = &inewtonur_flag;
+  step.dxmax = &dxmax;
+  step.locmax = &locmax;
+  nummodel_builtin(builtin_phase::nur, &NumericalPackageType::npkg_nur, step);
   int offset = nodes() + 1;
   for (auto& p : packages) {
     const int npakeq = *p->npakeq;

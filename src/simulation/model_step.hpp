@@ -54,6 +54,15 @@ struct ModelStep {
   int ibudfl = 0;
   int idvsave = 0;
   int idvprint = 0;
+  // Newton under-relaxation (nur): the model's part of the solution's iterate, its value before
+  // the solve and the change, with the solution's flag, largest limit and its row to update.
+  int neqmod = 0;
+  Array1<double> xmod;
+  Array1<double> xtemp;
+  Array1<double> dx;
+  int* inewtonur_flag = nullptr;
+  double* dxmax = nullptr;
+  int* locmax = nullptr;
 
   // Whether a package with Newton flag inewton adds its Newton terms (fn).
   bool newton(int inewton) const { return (inwtflag == 1 ? inewton : inwtflag) != 0; }
@@ -91,6 +100,7 @@ inline constexpr std::uint32_t dv = 1u << 15;
 inline constexpr std::uint32_t obs = 1u << 20;    // the package's observations of the step
 inline constexpr std::uint32_t check = 1u << 21;  // checks once the step's output is written
 inline constexpr std::uint32_t fp = 1u << 22;     // final output, at the end of the run
+inline constexpr std::uint32_t nur = 1u << 28;    // Newton under-relaxation of the model's heads
 }  // namespace builtin_phase
 
 struct BuiltinRow {

@@ -125,6 +125,7 @@ class NumericalPackageType : private NoCopy {
   virtual void npkg_fc(const ModelStep&) {}
   virtual void npkg_fn(const ModelStep&) {}
   virtual void npkg_cc(const ModelStep&) {}
+  virtual void npkg_nur(const ModelStep&) {}
   virtual void npkg_cq(const ModelStep&) {}
   virtual void npkg_bd(const ModelStep&) {}
   virtual void npkg_save(const ModelStep&) {}

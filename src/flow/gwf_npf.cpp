@@ -76,6 +76,10 @@ void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const
   define(dis_in, xt3d_in, ingnc, &options);
 }
 
+void GwfNpfType::npkg_df(const ModelStep& s) {
+  npf_df(*s.dis, xt3d, ingnc ? *ingnc : 0);
+}
+
 void GwfNpfType::define(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType* options) {
   dis = &dis_in;
   if (options) {

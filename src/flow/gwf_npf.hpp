@@ -70,6 +70,7 @@ class GwfNpfType : public NumericalPackageType {
  public:
   GwfIcType* ic = nullptr;         // the model's initial conditions (STRT)
   Xt3dType* xt3d = nullptr;        // the model's full-tensor object, when it has one
+  const int* ingnc = nullptr;      // the model's INGNC: whether ghost nodes correct the flows
   int* iname = nullptr;            // INAME: number of GRIDDATA names
   std::vector<std::string> aname;  // GRIDDATA names, 24 characters right-justified
   Array1<int> ibound;              // the model's IBOUND
@@ -129,6 +130,7 @@ class GwfNpfType : public NumericalPackageType {
   // Define phase: options from the file (or the option set), their checks, the XT3D link.
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc);
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType& options);
+  void npkg_df(const ModelStep& s) override;
   void npf_ac(int moffset, SparseMatrix& sparse);
   void npkg_ac(const ModelStep& s) override;
   void npf_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);

@@ -204,7 +204,8 @@ void GwfModelType::gwf_set_builtin_rows() {
       {ic.get(), inic, ph::ar},
       // The stress packages' budget entries come first, then the specific discharge (bd_late).
       {npf.get(), innpf,
-       ph::ac | ph::mc | ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::nur | ph::cq | ph::bd_late | ph::print},
+       ph::df_early | ph::ac | ph::mc | ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::nur | ph::cq |
+           ph::bd_late | ph::print},
       // Density between the node-property flow and the ghost nodes: it corrects NPF's terms;
       // it also adjusts each stress package, in the model's loops over them.
       {buy.get(), inbuy, ph::df | ph::ar | ph::rp_early | ph::cf | ph::fc | ph::cq},
@@ -231,9 +232,12 @@ void GwfModelType::gwf_set_builtin_rows() {
 void GwfModelType::model_df() {
   gwf_set_builtin_rows();
   dis->dis_df();
-  // NPF's define step takes the full-tensor object and whether ghost nodes correct it: the
-  // model calls it itself.
-  if (npf) npf->npf_df(*dis, xt3d.get(), *ingnc);
+  // NPF's define step takes the full-tensor object and whether ghost nodes correct it.
+  if (npf) {
+    npf->xt3d = xt3d.get();
+    npf->ingnc = ingnc;
+  }
+  nummodel_builtin(builtin_phase::df_early, &NumericalPackageType::npkg_df, nummodel_step());
   if (oc) oc->oc_df();
   budget.budget_df(NIUNIT, "VOLUME", "L**3");
   // The ghost nodes' partners: the model they define themselves in, and the node-property flow

@@ -72,6 +72,7 @@ struct ModelStep {
 // part of a model phase that runs before or after the model's own step in it (the output
 // control's period, the stress packages, a kept fill), as the model's phase says.
 namespace builtin_phase {
+inline constexpr std::uint32_t df_early = 1u << 29;  // before the output control's and budget's
 inline constexpr std::uint32_t df = 1u << 17;
 inline constexpr std::uint32_t ac = 1u << 18;
 inline constexpr std::uint32_t mc = 1u << 19;

@@ -170,8 +170,9 @@ void GwtModelType::gwt_set_builtin_rows() {
   // sources (fc_late).
   builtin_rows = {
       // The flow-model interface exists whether or not the name file lists FMI6 (the flows may
-      // come from an exchange): it prepares, advances and fills always.
-      {fmi.get(), nullptr, ph::ar | ph::ad | ph::fc_early},
+      // come from an exchange): it defines itself, reads the flows of every period (new input
+      // or not) before any package uses them, prepares, advances and fills always.
+      {fmi.get(), nullptr, ph::df_early | ph::ar | ph::rp | ph::ad | ph::fc_early},
       {mvt.get(), inmvt, ph::df | ph::ar | ph::rp | ph::fc_early | ph::cc},
       {ic.get(), inic, ph::ar},
       {mst.get(), inmst, ph::ar | ph::fc_early | ph::bd | ph::save},
@@ -193,7 +194,10 @@ void GwtModelType::gwt_set_builtin_rows() {
 void GwtModelType::model_df() {
   gwt_set_builtin_rows();
   dis->dis_df();
-  fmi->fmi_df(*dis, *inssm);
+  fmi->inssm = inssm;
+  fmi->inmvt = inmvt;
+  fmi->model_file = &filename;
+  nummodel_builtin(builtin_phase::df_early, &NumericalPackageType::npkg_df, nummodel_step());
   // What the flow information asks of the name file (an SSM6 package) is that file's fault.
   if (sim_count_errors() > 0) sim_store_error_filename(filename, true);
   nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
@@ -234,13 +238,6 @@ void GwtModelType::model_ar() {
 }
 
 void GwtModelType::model_rp() {
-  // The flow-model interface reads the flows of every period, new input or not, before any
-  // package uses them; it takes the transport mover's unit and the name file, so the model
-  // calls it itself.
-  {
-    ActivityScope in_package(nullptr, nullptr, nullptr, fmi->packName.c_str(), fmi->input_unit());
-    fmi->fmi_rp(*inmvt, filename);
-  }
   nummodel_builtin(builtin_phase::rp, &NumericalPackageType::npkg_rp, nummodel_step());
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
   if (*inoc > 0) oc->oc_rp();

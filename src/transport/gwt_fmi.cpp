@@ -351,8 +351,16 @@ void GwtFmiType::fmi_da() {
 
 // ---- the model's phases ---------------------------------------------------------------------
 
+void GwtFmiType::npkg_df(const ModelStep& s) {
+  fmi_df(*s.dis, inssm ? *inssm : 0);
+}
+
 void GwtFmiType::npkg_ar(const ModelStep& s) {
   fmi_ar(s.ibound);
+}
+
+void GwtFmiType::npkg_rp(const ModelStep&) {
+  fmi_rp(inmvt ? *inmvt : 0, model_file ? std::string_view(*model_file) : std::string_view());
 }
 
 void GwtFmiType::npkg_ad(const ModelStep& s) {

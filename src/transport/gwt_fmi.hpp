@@ -80,16 +80,23 @@ class GwtFmiType : public NumericalPackageType {
   std::vector<BudObjPtrArray> advanced_budgets;    // budget objects of advanced flow packages (files)
   BudgetFileReaderType budget_reader;              // the GWFBUDGET file
   HeadFileReaderType head_reader;                  // the GWFHEAD file
+  // The model's units of the source-sink mixing (define) and transport mover (read and prepare)
+  // packages, and its name file, which the error of a missing transport mover names.
+  const int* inssm = nullptr;
+  const int* inmvt = nullptr;
+  const std::string* model_file = nullptr;
 
   // Registers the base scalars, then the nine of this package with their starting values.
   void npkg_allocate_scalars() override;
   PackageScalars npkg_scalars() override;
 
   void fmi_df(DisBaseType& dis_in, int inssm);
+  void npkg_df(const ModelStep& s) override;
   void fmi_ar(const Array1<int>& ibound_in);
   void npkg_ar(const ModelStep& s) override;
   // model_file: the transport model's name file, named by the error of a missing transport mover.
   void fmi_rp(int inmvt, std::string_view model_file = {});
+  void npkg_rp(const ModelStep& s) override;
   void fmi_ad(const Array1<double>& cnew);
   void npkg_ad(const ModelStep& s) override;
   // Subtracts each cell's flow residual from its diagonal (with the correction only).

@@ -29,6 +29,7 @@ struct ModelStep {
   int nja = 0;               // connections of the model
   int njasln = 0;            // entries of the solution matrix
   int irestore = 0;          // ad: 1 when a repeated step starts again from XOLD
+  int kept_fill = 0;         // fc: 1 when the model restored a kept fill; only terms that follow the iterate remain
   int isuppress_output = 0;  // cq, bd
   int inwtflag = 0;          // fn: 1 to take each package's own Newton flag, else the flag for all
   Array1<double> x;          // heads or concentrations of the iterate
@@ -86,6 +87,7 @@ inline constexpr std::uint32_t cf = 1u << 4;
 inline constexpr std::uint32_t fc_early = 1u << 5;
 inline constexpr std::uint32_t fc = 1u << 6;
 inline constexpr std::uint32_t fc_late = 1u << 7;
+inline constexpr std::uint32_t fc_kept = 1u << 30;  // after a kept fill is restored (step.kept_fill)
 inline constexpr std::uint32_t fn_early = 1u << 16;
 inline constexpr std::uint32_t fn = 1u << 8;
 inline constexpr std::uint32_t cc = 1u << 9;

@@ -178,7 +178,7 @@ void GwtModelType::gwt_set_builtin_rows() {
       {mst.get(), inmst, ph::ar | ph::fc_early | ph::bd | ph::save},
       // The flow correction follows storage in the budget file.
       {fmi.get(), infmi, ph::save},
-      {adv.get(), inadv, ph::ar | ph::ad | ph::fc | ph::cq},
+      {adv.get(), inadv, ph::ar | ph::ad | ph::fc | ph::fc_kept | ph::cq},
       {dsp.get(), indsp, ph::df | ph::ac | ph::mc | ph::ar | ph::ad | ph::fc | ph::cq},
       // Storage and decay enter the face flows after advection and dispersion.
       {mst.get(), inmst, ph::cq},
@@ -294,12 +294,10 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   const bool blank = GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs);
   if (blank && kept_fill_.kept()) {
     kept_fill_.restore(idxglo, amatsln, rhs);
-    // The kept fill lacks only the TVD correction of advection, which follows the
-    // concentrations of the iterate.
-    if (*inadv > 0 && *adv->iadvwt == 2) {
-      ActivityScope in_package(nullptr, nullptr, nullptr, adv->packName.c_str(), adv->input_unit());
-      adv->adv_fc_tvd(x, rhs);
-    }
+    // The kept fill lacks only the terms that follow the iterate (advection's TVD correction).
+    ModelStep kept = step;
+    kept.kept_fill = 1;
+    nummodel_builtin(builtin_phase::fc_kept, &NumericalPackageType::npkg_fc, kept);
   } else {
     const bool keep = blank && gwt_fill_keepable();
     nummodel_builtin(builtin_phase::fc_early, &NumericalPackageType::npkg_fc, step);

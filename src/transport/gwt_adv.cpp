@@ -318,6 +318,11 @@ void GwtAdvType::npkg_ad(const ModelStep&) {
 }
 
 void GwtAdvType::npkg_fc(const ModelStep& s) {
+  // A kept fill lacks only the TVD correction, which follows the concentrations of the iterate.
+  if (s.kept_fill != 0) {
+    if (*iadvwt == 2) adv_fc_tvd(s.x, s.rhs);
+    return;
+  }
   adv_fc(s.nodes, s.amatsln, s.idxglo, s.x, s.rhs);
 }
 

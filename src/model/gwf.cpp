@@ -166,6 +166,7 @@ void GwfModelType::gwf_create(const std::string& filename_in, int id_in, const s
                             ") option: "};
   nummodel_create(filename_in, id_in, modelname, def, gwf_package_factory());
   // Compaction works on the storage package's arrays: without STO6 it has none to refer to.
+  // (A check of the name file, not a phase call.)
   if (*incsub > 0 && *insto == 0) {
     sim_store_error(" ERROR. STORAGE (STO6) PACKAGE NOT SPECIFIED. THE COMPACTION (CSUB6) PACKAGE REQUIRES IT.");
     sim_store_error_filename(filename, true);
@@ -279,6 +280,7 @@ void GwfModelType::model_ar() {
     hfb->npf = npf.get();
   }
   nummodel_builtin(builtin_phase::ar, &NumericalPackageType::npkg_ar, nummodel_step());
+  // The observations are an output object, not a package of the base: the model calls them.
   if (*inobs > 0 && obs) obs->gwf_obs_ar(ic ? &ic->strt : nullptr, &x, &flowja);
   // The grid needs the cell types (all confined without node-property flow).
   Array1<int> icelltype;
@@ -303,7 +305,8 @@ void GwfModelType::model_rp() {
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
   const ModelStep step = nummodel_step();
   nummodel_builtin(builtin_phase::rp_early, &NumericalPackageType::npkg_rp, step);
-  // The output control's period echo stands between those of the barriers and of storage.
+  // The output control's period echo stands between those of the barriers and of storage; it is
+  // an output object, not a package of the base, so the model calls it.
   if (*inoc > 0 && oc) oc->oc_rp();
   nummodel_builtin(builtin_phase::rp, &NumericalPackageType::npkg_rp, step);
   for (auto& p : packages) {
@@ -314,7 +317,8 @@ void GwfModelType::model_rp() {
 }
 
 void GwfModelType::gwf_buy_bnd(BndType& p, void (GwfBuyType::*adjust)(BndType&, const Array1<double>&)) {
-  // Density corrects each stress package's terms after the package's own step.
+  // Density corrects each stress package's terms after the package's own step, inside the
+  // model's loops over the stress packages, which are not in the table.
   if (*inbuy == 0 || !buy) return;
   ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
   ((*buy).*adjust)(p, x);
@@ -408,8 +412,8 @@ void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const A
 
 void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Array1<double>& xtemp,
                                 const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
-  if (*inewton == 0 || *inewtonur == 0) return;
   // The model's own Newton flags decide whether its heads are limited at all.
+  if (*inewton == 0 || *inewtonur == 0) return;
   ModelStep step = nummodel_step();
   step.neqmod = neqmod;
   step.xmod = xmod;

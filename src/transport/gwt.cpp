@@ -234,12 +234,14 @@ void GwtModelType::model_ar() {
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
   }
+  // The observations are an output object, not a package of the base: the model calls them.
   if (*inobs > 0 && obs) obs->gwt_obs_ar(&x, &flowja);
 }
 
 void GwtModelType::model_rp() {
   nummodel_builtin(builtin_phase::rp, &NumericalPackageType::npkg_rp, nummodel_step());
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
+  // The output control is an output object, not a package of the base: the model calls it.
   if (*inoc > 0) oc->oc_rp();
   // Every CNC package releases last period's marks before any of them reads its new list, so
   // the already-constant check sees only the lists in force for the new period and a cell may

@@ -2,7 +2,7 @@
 // What the solver benchmarks share: a 7-point system like that of a steady groundwater model,
 // the STREAM-style triad that gives the memory bandwidth of one core, the bytes one CG + ILU0
 // iteration streams (so time per iteration / (bytes / bandwidth) is the ratio to the bound),
-// and a textbook ILU(0)-preconditioned CG to compare the system's solver with.
+// and a textbook ILU(0)-preconditioned CG to compare the program's solver with.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,7 +118,7 @@ inline double cg_ilu0_bytes(double n, double nja) {
 }
 
 // Textbook ILU(0)-preconditioned CG (incomplete factors on the matrix's pattern, the residual
-// norm relative to the first): the iteration count the system's solver is compared with.
+// norm relative to the first): the iteration count the program's solver is compared with.
 inline int textbook_pcg(const System& s, double rtol, int maxit) {
   const int n = s.neq;
   std::vector<double> lu = s.a;

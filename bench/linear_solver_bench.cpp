@@ -2,7 +2,7 @@
 //
 // BM_CgIlu0_LogNormal: 100x100x100 cells, log-normal conductivity (sigma 1 in ln K), harmonic-
 // mean conductances, fixed heads on the faces x = 0 and x = 1 (identity rows, as the solution
-// holds fixed cells), solved by the system's CG + ILU0 with INNER_RCLOSE 1e-9 RELATIVE_RCLOSE
+// holds fixed cells), solved by the program's CG + ILU0 with INNER_RCLOSE 1e-9 RELATIVE_RCLOSE
 // and a negligible INNER_DVCLOSE. It reports the inner iterations, the time per iteration, the
 // time per iteration that memory bandwidth allows (the bytes one iteration streams divided by a
 // STREAM-style triad bandwidth measured just before each solve), their ratio (the median

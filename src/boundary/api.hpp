@@ -22,7 +22,7 @@ namespace qv {
 class ApiType : public BndType {
  public:
   void bnd_options(const std::string& option, bool& found) override;
-  // api_rp: reads nothing; a PERIOD block of the file is never read.
+  // Reads nothing; a PERIOD block of the file is never read.
   void bnd_rp() override;
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,

@@ -51,7 +51,7 @@ void BndType::npkg_allocate_scalars() {
                     {imover, "IMOVER"},
                     {npakeq, "NPAKEQ"},
                     {ioffset, "IOFFSET"}});
-  mem_allocate(auxname, LENAUXNAME, 0, "AUXNAME", memoryPath);
+  npkg_add_arrays({PackageArray::text(auxname, "AUXNAME", LENAUXNAME, 0)});
   npkg_add_scalars(npkg_scalars());
 }
 
@@ -92,48 +92,38 @@ bool BndType::bnd_mover_option(const std::string& option) {
 
 void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   const int mb = *maxbound;
-  arrays_allocated_ = true;
+  // The storage of every entry, the text of its name included, is refused as a whole before
+  // any of it is allocated and filled (a package's own arrays of its entries come on top).
+  const long long entry_bytes =
+      static_cast<long long>(sizeof(int)) +
+      static_cast<long long>(sizeof(double)) * (*ncolbnd + *naux + (*imover == 1 ? 4 : 3)) +
+      (*inamedbound != 0 ? static_cast<long long>(sizeof(std::string)) + LENBOUNDNAME + 1 : 0);
+  if (!mem_check_count("MAXBOUND", mb, entry_bytes)) parser.parser_store_error_unit();
+  // NODELIST and AUXVAR may be the child's own arrays, which it registers and releases.
+  PackageArrays arrays;
   if (nodelist_in) {
     nodelist = *nodelist_in;
-    own_nodelist_ = false;
   } else {
-    npkg_add_array(nodelist, mb, "NODELIST");
+    arrays.push_back({nodelist, "NODELIST", mb});
   }
-  npkg_add_array(noupdateauxvar, *naux, "NOUPDATEAUXVAR");
-  mem_allocate(bound, *ncolbnd, mb, "BOUND", memoryPath);
-  mem_allocate(hcof, mb, "HCOF", memoryPath);
-  mem_allocate(rhs, mb, "RHS", memoryPath);
-  npkg_add_array(simvals, mb, "SIMVALS");
-  npkg_add_array(simtomvr, *imover == 1 ? mb : 0, "SIMTOMVR");
+  arrays.insert(arrays.end(), {{noupdateauxvar, "NOUPDATEAUXVAR", *naux},
+                               {bound, "BOUND", *ncolbnd, mb},
+                               {hcof, "HCOF", mb},
+                               {rhs, "RHS", mb},
+                               {simvals, "SIMVALS", mb},
+                               {simtomvr, "SIMTOMVR", *imover == 1 ? mb : 0}});
   if (auxvar_in) {
     auxvar = *auxvar_in;
-    own_auxvar_ = false;
   } else {
-    mem_allocate(auxvar, *naux, mb, "AUXVAR", memoryPath);
+    arrays.push_back({auxvar, "AUXVAR", *naux, mb});
   }
-  if (*inamedbound != 0) {
-    mem_allocate(boundname, LENBOUNDNAME, mb, "BOUNDNAME", memoryPath);
-  }
+  if (*inamedbound != 0) arrays.push_back(PackageArray::text(boundname, "BOUNDNAME", LENBOUNDNAME, mb));
+  npkg_add_arrays(arrays);
   if (!is_blank(npf_path)) mem_setptr(icelltype, "ICELLTYPE", npf_path);
   bnd_setup_outputtab();
 }
 
 void BndType::bnd_da() {
-  if (arrays_allocated_) {
-    arrays_allocated_ = false;
-    if (own_nodelist_) mem_deallocate(nodelist, "NODELIST", memoryPath);
-    mem_deallocate(noupdateauxvar, "NOUPDATEAUXVAR", memoryPath);
-    mem_deallocate(bound, "BOUND", memoryPath);
-    mem_deallocate(hcof, "HCOF", memoryPath);
-    mem_deallocate(rhs, "RHS", memoryPath);
-    mem_deallocate(simvals, "SIMVALS", memoryPath);
-    mem_deallocate(simtomvr, "SIMTOMVR", memoryPath);
-    if (own_auxvar_) mem_deallocate(auxvar, "AUXVAR", memoryPath);
-  }
-  nodelist = Array1<int>{};
-  auxvar = Array2<double>{};
-  if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
-  mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   if (obs) obs->obs_da();
   if (ts_manager) ts_manager->tsmgr_da();
@@ -258,8 +248,7 @@ void BndType::bnd_read_item_aux(int n, const Array2<double>& itemaux) {
   parser.parser_get_string_caps(name);
   for (int a = 1; a <= *naux; ++a) {
     if (trim(name) != trim(auxname(a))) continue;
-    std::string text_in;
-    parser.parser_get_string(text_in);
+    const std::string text_in = parser.parser_get_value_word();
     read_value_or_time_series_adv(text_in, n, a, &itemaux(a, n), packName, "AUX", ts_manager.get(), *iprpak,
                                   auxname(a));
     break;
@@ -365,7 +354,7 @@ void BndType::bnd_rp() {
 
 void BndType::bnd_activate_density(int& idense, Array2<double>& denseterms, std::string_view package_word) {
   idense = 1;
-  mem_reallocate(denseterms, 3, *maxbound, "DENSETERMS", memoryPath);
+  npkg_resize(denseterms, 3, *maxbound);
   for (int k = 0; k < denseterms.size(); ++k) denseterms.data()[k] = 0.0;
   unit_write(*iout, "");
   unit_write(*iout,
@@ -670,18 +659,28 @@ void BndType::bnd_store_obs_types(const std::vector<std::string_view>& types) {
 
 void BndType::bnd_rp_obs() {
   if (!bnd_obs_supported() || !obs) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  obs_name_matched_.resize(static_cast<std::size_t>(std::max(obs->npakobs, 0)), false);
+  const bool last_period = npkg_kper() == npkg_nper();
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType* o = obs->obs_get_item(i);
     o->observe_reset_index();
     if (!is_blank(o->feature_name)) {
-      // Without BOUNDNAMES the entries have no names, so a name matches none of them.
-      if (*inamedbound == 0) continue;
       const std::string want = rtrim(o->feature_name);
-      for (int j = 1; j <= *nbound; ++j) {
+      // A name may match no entry in some periods (3.0E30 there), but one that matches none in
+      // any period, or that names an entry of a package without BOUNDNAMES, is an input error.
+      for (int j = 1; *inamedbound != 0 && j <= *nbound; ++j) {
         if (rtrim(boundname(j)) == want) {
           o->step_value = 0.0;
           o->observe_add_index(j);
+          obs_name_matched_[static_cast<std::size_t>(i - 1)] = true;
         }
+      }
+      if ((*inamedbound == 0 || last_period) && !obs_name_matched_[static_cast<std::size_t>(i - 1)]) {
+        sim_store_error("Boundary \"" + want + "\" for observation \"" + trim(o->name) + "\" is invalid in package \"" +
+                        trim(packName) + "\"");
       }
     } else {
       for (int j = 1; j <= *nbound; ++j) {
@@ -692,7 +691,7 @@ void BndType::bnd_rp_obs() {
       }
     }
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 double BndType::bnd_obs_value(std::string_view type, int j) {

@@ -91,6 +91,8 @@ class BndType : public NumericalPackageType {
   bool tas_allowed = false;  // the package accepts TAS6 files
   int* inobspkg = nullptr;   // INOBSPKG: unit of the OBS6 file, 0 when none
   std::unique_ptr<ObsType> obs;
+  // Per observation: its boundary name has matched an entry in some stress period.
+  std::vector<bool> obs_name_matched_;
   // The model's arrays, set by bnd_set_pointers.
   int* neq = nullptr;
   Array1<int> ibound;
@@ -255,11 +257,6 @@ class BndType : public NumericalPackageType {
   void bnd_store_obs_values(F value_of);
   // The next free unit opened on the OBS6 file named on the current option line.
   void read_obs6_option();
-
- private:
-  bool arrays_allocated_ = false;
-  bool own_nodelist_ = true;  // false when NODELIST points at the child's array
-  bool own_auxvar_ = true;    // false when AUXVAR points at the child's array
 };
 
 // The package when it is a BndType (or extends it), else nullptr.

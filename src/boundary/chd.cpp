@@ -22,22 +22,20 @@ void chd_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(nodelist_in, auxvar_in);
-  npkg_add_array(ratechdin, *maxbound, "RATECHDIN");
-  npkg_add_array(ratechdout, *maxbound, "RATECHDOUT");
+  npkg_add_arrays({{ratechdin, "RATECHDIN", *maxbound}, {ratechdout, "RATECHDOUT", *maxbound}});
   ibound_before_.assign(static_cast<std::size_t>(*maxbound), 0);
-}
-
-void ChdType::bnd_da() {
-  BndType::bnd_da();
-  if (ratechdin.data()) {
-    mem_deallocate(ratechdin, "RATECHDIN", memoryPath);
-    mem_deallocate(ratechdout, "RATECHDOUT", memoryPath);
-  }
 }
 
 void ChdType::bnd_rp() {
   // The cells of the last list get back the state they had before they were marked, so a cell
-  // that was inactive or dry stays so when it leaves the list.
+  // that was inactive or dry stays so when it leaves the list. The transport model's constant
+  // concentrations (GwtCncType) hold cells the same way but release them differently: there a
+  // released cell simply becomes active, because the flow-model interface sets every cell's
+  // dry or wet state again at the start of each step, while in the flow model an inactive or
+  // dry cell's IBOUND is state no later phase rebuilds, so it must be kept here. Each package
+  // releases its own cells as it reads, in the flow model's package order (the transport model
+  // releases every CNC package before any reads), so a cell that passes from one constant-head
+  // package to another between two periods is accepted only when the one it leaves reads first.
   for (int i = 1; i <= *nbound; ++i) {
     const int n = nodelist(i);
     if (n >= 1 && ibound(n) == -*ibcnum) ibound(n) = ibound_before_[static_cast<std::size_t>(i - 1)];

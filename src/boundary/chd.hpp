@@ -30,7 +30,6 @@ class ChdType : public BndType {
               const Array1<double>& amatsln) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_bd(BudgetType& model_budget) override;
-  void bnd_da() override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
 
  private:

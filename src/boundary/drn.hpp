@@ -31,9 +31,9 @@ class DrnType : public BndType {
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   // Depth, top and bottom of the drain of entry i.
-  virtual void drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot);
+  void drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot);
   // The conductance factor of entry i at its cell's current head, and the drain bottom.
-  virtual void drn_get_factor(int i, double& factor, double& opt_drnbot);
+  void drn_get_factor(int i, double& factor, double& opt_drnbot);
 };
 
 void drn_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -122,9 +122,15 @@ void GwfMvrType::mvr_read_dimensions() {
       parser.parser_fail("    Unknown MVR dimension: " + keyword);
   }
   unit_write(*iout, " END OF MVR DIMENSIONS");
-  *maxcomb = *maxpackages > 0 ? *maxpackages * *maxpackages : 0;
   if (*maxmvr < 0) parser.parser_fail(" MAXMVR was not specified or was specified incorrectly.");
   if (*maxpackages < 0) parser.parser_fail(" MAXPACKAGES was not specified or was specified incorrectly.");
+  // The movers, the packages and every pair of packages, before any of them is made.
+  const long long comb = static_cast<long long>(*maxpackages) * *maxpackages;
+  if (!mem_check_count("MAXMVR", *maxmvr, sizeof(MvrType)) ||
+      !mem_check_count("MAXPACKAGES", *maxpackages, sizeof(PackageMoverType) + 2 * sizeof(std::string)) ||
+      !mem_check_count("MAXPACKAGES x MAXPACKAGES", comb, sizeof(int)))
+    parser.parser_store_error_unit();
+  *maxcomb = static_cast<int>(comb);
 }
 
 void GwfMvrType::mvr_allocate_arrays() {
@@ -134,8 +140,7 @@ void GwfMvrType::mvr_allocate_arrays() {
   package_names.assign(np, std::string());
   package_movers = std::vector<PackageMoverType>(np);
   for (auto& pm : package_movers) pakmvr_nullify_pointer(pm);
-  npkg_add_array(ientries, *maxcomb, "IENTRIES");
-  arrays_ = true;
+  npkg_add_arrays({{ientries, "IENTRIES", *maxcomb}});
   mvr_setup_outputtab();
 }
 
@@ -254,6 +259,7 @@ void GwfMvrType::mvr_cc(int, int kiter, int, int& icnvgmod, std::string& cpak, i
 
 void GwfMvrType::mvr_bd() {
   mvr_fill_budobj();
+  mvr_accumulate_budget();
 }
 
 void GwfMvrType::mvr_setup_budobj() {
@@ -314,7 +320,9 @@ void GwfMvrType::mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output) {
   }
 }
 
-void GwfMvrType::mvr_ot_bdsummary() {
+// The budget table's rows of the step. Called in every step, printed or not, so that the
+// CUMULATIVE column adds every step's volume, as the model budget does.
+void GwfMvrType::mvr_accumulate_budget() {
   const int np = *maxpackages;
   budget.budget_reset();
   for (int i = 1; i <= np; ++i) {
@@ -328,6 +336,9 @@ void GwfMvrType::mvr_ot_bdsummary() {
     const std::string& label = *iexgmvr == 1 ? path : package_names[static_cast<std::size_t>(i - 1)];
     budget.budget_add_single(ratin, ratout, npkg_delt(), label);
   }
+}
+
+void GwfMvrType::mvr_ot_bdsummary() {
   budget.budget_ot(npkg_kstp(), npkg_kper(), *iout);
 }
 
@@ -366,8 +377,6 @@ void GwfMvrType::mvr_fill_outputtab() {
 
 void GwfMvrType::mvr_da() {
   if (*inunit > 0) {
-    if (arrays_) mem_deallocate(ientries, "IENTRIES", memoryPath);
-    arrays_ = false;
     movers.clear();
     package_paths.clear();
     package_names.clear();
@@ -377,6 +386,44 @@ void GwfMvrType::mvr_da() {
     table_release(flow_table);
   }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfMvrType::npkg_ar(const ModelStep&) {
+  mvr_ar();
+}
+
+void GwfMvrType::npkg_rp(const ModelStep&) {
+  mvr_rp();
+}
+
+void GwfMvrType::npkg_ad(const ModelStep&) {
+  mvr_ad();
+}
+
+void GwfMvrType::npkg_fc(const ModelStep&) {
+  mvr_fc();
+}
+
+void GwfMvrType::npkg_cc(const ModelStep& s) {
+  mvr_cc(s.innertot, s.kiter, s.iend, *s.icnvgmod, *s.cpak, *s.ipak, *s.dpak);
+}
+
+void GwfMvrType::npkg_bd(const ModelStep&) {
+  mvr_bd();
+}
+
+void GwfMvrType::npkg_save(const ModelStep& s) {
+  mvr_ot_save_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_print(const ModelStep& s) {
+  mvr_ot_print_flows(s.icbcfl, s.ibudfl);
+}
+
+void GwfMvrType::npkg_summary(const ModelStep&) {
+  mvr_ot_bdsummary();
 }
 
 }  // namespace qv

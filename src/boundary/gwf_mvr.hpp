@@ -51,34 +51,45 @@ class GwfMvrType : public NumericalPackageType {
   std::vector<PackageMoverType> package_movers;  // MAXPACKAGES records pointing at the buffers
   std::unique_ptr<TableType> flow_table;         // only with IPRFLOW
 
-  // mvr_allocate_scalars: the base scalars, then the mover's own.
+  // The base scalars, then the mover's own.
   PackageScalars npkg_scalars() override;
 
-  virtual void mvr_ar();
-  virtual void mvr_rp();
-  virtual void mvr_ad();
-  virtual void mvr_fc();
-  virtual void mvr_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
-  virtual void mvr_bd();
-  virtual void mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output);
-  virtual void mvr_ot_save_flows(int icbcfl, int ibudfl);
-  virtual void mvr_ot_print_flows(int icbcfl, int ibudfl);
-  virtual void mvr_ot_bdsummary();
-  virtual void mvr_da();
-  virtual void mvr_read_options();
-  virtual void mvr_check_options();
-  virtual void mvr_read_dimensions();
-  virtual void mvr_read_packages();
-  virtual void mvr_check_packages();
-  virtual void mvr_link_package_movers();
-  virtual void mvr_allocate_arrays();
-  virtual void mvr_setup_budobj();
-  virtual void mvr_fill_budobj();
-  virtual void mvr_setup_outputtab();
-  virtual void mvr_fill_outputtab();
+  void mvr_ar();
+  void npkg_ar(const ModelStep& s) override;
+  void mvr_rp();
+  void npkg_rp(const ModelStep& s) override;
+  void mvr_ad();
+  void npkg_ad(const ModelStep& s) override;
+  void mvr_fc();
+  void npkg_fc(const ModelStep& s) override;
+  void mvr_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
+  void npkg_cc(const ModelStep& s) override;
+  // The budget object and the budget table's rows of the step (every step).
+  void mvr_bd();
+  void npkg_bd(const ModelStep& s) override;
+  void mvr_accumulate_budget();
+  void mvr_bdsave(int icbcfl, int ibudfl, int isuppress_output);
+  void mvr_ot_save_flows(int icbcfl, int ibudfl);
+  void npkg_save(const ModelStep& s) override;
+  void mvr_ot_print_flows(int icbcfl, int ibudfl);
+  void npkg_print(const ModelStep& s) override;
+  // Prints the budget table that mvr_bd filled.
+  void mvr_ot_bdsummary();
+  void npkg_summary(const ModelStep& s) override;
+  void mvr_da();
+  void mvr_read_options();
+  void mvr_check_options();
+  void mvr_read_dimensions();
+  void mvr_read_packages();
+  void mvr_check_packages();
+  void mvr_link_package_movers();
+  void mvr_allocate_arrays();
+  void mvr_setup_budobj();
+  void mvr_fill_budobj();
+  void mvr_setup_outputtab();
+  void mvr_fill_outputtab();
 
  private:
-  bool arrays_ = false;  // IENTRIES and the plain arrays exist
   // Finds the block and writes its heading; its absence ends the run with the message.
   void find_required_block(std::string_view name, const std::string& missing);
   // Position (0-based) of a path among the listed packages; -1 when absent.

@@ -55,14 +55,14 @@ class MvrType {
   // each package. package_paths and pakmovers are the water mover's packages in PACKAGES-block
   // order, each record attached to its package's buffers. Every fault of the line stores its
   // messages and ends the run naming inunit's file.
-  virtual void mvr_set(std::string& line, int inunit, int iout, std::string_view mname,
-                       const std::vector<std::string>& package_paths, std::vector<PackageMoverType>& pakmovers);
-  virtual void mvr_echo(int iout);
-  virtual void mvr_advance();
-  virtual void mvr_transfer_rate();
+  void mvr_set(std::string& line, int inunit, int iout, std::string_view mname,
+               const std::vector<std::string>& package_paths, std::vector<PackageMoverType>& pakmovers);
+  void mvr_echo(int iout);
+  void mvr_advance();
+  void mvr_transfer_rate();
   // The rate to move with qav available and qtot offered in all.
-  virtual double mvr_qrcalc(double qav, double qtot);
-  virtual void mvr_writeflow(int iout);
+  double mvr_qrcalc(double qav, double qtot);
+  void mvr_writeflow(int iout);
 };
 
 }  // namespace qv

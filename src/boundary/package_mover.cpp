@@ -22,18 +22,13 @@ void PackageMoverType::pakmvr_allocate_scalars() {
 void PackageMoverType::pakmvr_allocate_arrays() {
   const int np = *nproviders > 0 ? *nproviders : 0;
   const int nr = *nreceivers > 0 ? *nreceivers : 0;
-  mem_allocate(iprmap, np, "IPRMAP", memory_path);
-  mem_allocate(qtformvr, np, "QTFORMVR", memory_path);
-  mem_allocate(qformvr, np, "QFORMVR", memory_path);
-  mem_allocate(qtomvr, np, "QTOMVR", memory_path);
-  mem_allocate(qfrommvr, nr, "QFROMMVR", memory_path);
-  for (int i = 1; i <= np; ++i) {
-    iprmap(i) = i;
-    qtformvr(i) = 0.0;
-    qformvr(i) = 0.0;
-    qtomvr(i) = 0.0;
-  }
-  for (int i = 1; i <= nr; ++i) qfrommvr(i) = 0.0;
+  own_arrays_.add({{iprmap, "IPRMAP", np},
+                   {qtformvr, "QTFORMVR", np},
+                   {qformvr, "QFORMVR", np},
+                   {qtomvr, "QTOMVR", np},
+                   {qfrommvr, "QFROMMVR", nr}},
+                  memory_path);
+  for (int i = 1; i <= np; ++i) iprmap(i) = i;
 }
 
 void PackageMoverType::pakmvr_ad() {
@@ -56,15 +51,9 @@ void PackageMoverType::pakmvr_fc() {
 }
 
 void PackageMoverType::pakmvr_da() {
-  // The named form also releases arrays without entries.
-  mem_deallocate(iprmap, "IPRMAP", memory_path);
-  mem_deallocate(qtformvr, "QTFORMVR", memory_path);
-  mem_deallocate(qformvr, "QFORMVR", memory_path);
-  mem_deallocate(qtomvr, "QTOMVR", memory_path);
-  mem_deallocate(qfrommvr, "QFROMMVR", memory_path);
+  own_arrays_.release();
   mem_deallocate(nproviders);
   mem_deallocate(nreceivers);
-  iprmap = Array1<int>{};
 }
 
 double PackageMoverType::pakmvr_get_qfrommvr(int i) {

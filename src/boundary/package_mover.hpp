@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/owned_arrays.hpp"
 #include "utilities/no_copy.hpp"
 
 namespace qv {
@@ -33,16 +34,19 @@ class PackageMoverType : private NoCopy {
   Array1<double> qtomvr;      // QTOMVR (NPROVIDERS): taken by the mover
   Array1<double> qfrommvr;    // QFROMMVR (NRECEIVERS): delivered by the mover
 
-  virtual void pakmvr_ar(int nproviders_in, int nreceivers_in, std::string_view mem_path);
-  virtual void pakmvr_ad();
-  virtual void pakmvr_cf();
-  virtual void pakmvr_fc();
-  virtual void pakmvr_da();
-  virtual void pakmvr_allocate_scalars();
-  virtual void pakmvr_allocate_arrays();
-  virtual double pakmvr_get_qfrommvr(int i);
-  virtual double pakmvr_get_qtomvr(int i);
-  virtual void pakmvr_accumulate_qformvr(int i, double rate);
+  void pakmvr_ar(int nproviders_in, int nreceivers_in, std::string_view mem_path);
+  void pakmvr_ad();
+  void pakmvr_cf();
+  void pakmvr_fc();
+  void pakmvr_da();
+  void pakmvr_allocate_scalars();
+  void pakmvr_allocate_arrays();
+  double pakmvr_get_qfrommvr(int i);
+  double pakmvr_get_qtomvr(int i);
+  void pakmvr_accumulate_qformvr(int i, double rate);
+
+ private:
+  OwnedArrays own_arrays_;  // the five arrays when this record registered them (pakmvr_ar)
 };
 
 // Points the record at the variables registered under mem_path (the owner's buffers).

@@ -31,8 +31,8 @@ class WelType : public BndType {
   void bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   void bnd_bd_obs() override;
-  virtual void wel_open_afr_csv(std::string_view fname);
-  virtual void wel_write_afr_csv();
+  void wel_open_afr_csv(std::string_view fname);
+  void wel_write_afr_csv();
 
  private:
   // Bottom, head of full rate (bottom + FLOWRED * thickness) and head of the cell of entry i.

@@ -7,6 +7,7 @@
 #include "discretization/disv_geom.hpp"
 #include "discretization/grb_writer.hpp"
 #include "discretization/grid_helpers.hpp"
+#include "simulation/griddata.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/cell_index.hpp"
 #include "utilities/general.hpp"
@@ -102,6 +103,9 @@ void GwfDisType::gwfdis_read_dimensions() {
     parser.parser_fail("ERROR.  NCOL WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
   }
   if (!set_nodesuser_checked()) parser.parser_store_error_unit();
+  // The cells' domain and bottoms, before any of them is filled.
+  if (!mem_check_count("NLAY x NROW x NCOL", *nodesuser, sizeof(int) + sizeof(double)))
+    parser.parser_store_error_unit();
   allocate_grid_arrays();
 }
 
@@ -117,64 +121,57 @@ bool GwfDisType::set_nodesuser_checked() {
 }
 
 void GwfDisType::allocate_grid_arrays() {
-  mem_allocate(delr, *ncol, "DELR", mem_path);
-  mem_allocate(delc, *nrow, "DELC", mem_path);
-  mem_allocate(idomain, *ncol, *nrow, *nlay, "IDOMAIN", mem_path);
-  mem_allocate(top2d, *ncol, *nrow, "TOP2D", mem_path);
-  mem_allocate(bot3d, *ncol, *nrow, *nlay, "BOT3D", mem_path);
-  mem_allocate(cellx, *ncol, "CELLX", mem_path);
-  mem_allocate(celly, *nrow, "CELLY", mem_path);
-  for (int& v : std::span<int>(idomain.data(), static_cast<std::size_t>(idomain.size()))) v = 1;
+  dis_add_arrays({{delr, "DELR", *ncol},
+                  {delc, "DELC", *nrow},
+                  {idomain, "IDOMAIN", *ncol, *nrow, *nlay, 1},
+                  {top2d, "TOP2D", *ncol, *nrow},
+                  {bot3d, "BOT3D", *ncol, *nrow, *nlay},
+                  {cellx, "CELLX", *ncol},
+                  {celly, "CELLY", *nrow}});
 }
 
 void GwfDisType::gwfdis_read_griddata() {
-  bool given_delr = false, given_delc = false, given_top = false, given_botm = false;
-  if (parser.parser_open_block("GRIDDATA", false, true)) {
-    unit_write(*iout, " PROCESSING GRIDDATA");
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      const int in = parser.parser_get_unit();
-      if (keyword == "DELR") {
-        read_array_dbl1d(in, delr, ALABEL_DELR, *ndim, *ncol, *iout, 0);
-        given_delr = true;
-      } else if (keyword == "DELC") {
-        read_array_dbl1d(in, delc, ALABEL_DELC, *ndim, *nrow, *iout, 0);
-        given_delc = true;
-      } else if (keyword == "TOP") {
-        read_array_dbl2d(in, top2d, GRID_LABEL_TOP, *ndim, *ncol, *nrow, *iout, 0);
-        given_top = true;
-      } else if (keyword == "BOTM") {
-        std::string word;
-        parser.parser_get_string_caps(word);
-        if (word == "LAYERED") {
-          read_array_dbl3d(in, bot3d, GRID_LABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
-        } else {
-          read_array_dbl1d_layer(in, Array1<double>(bot3d.data(), *nodesuser), GRID_LABEL_BOTM, *ndim, *nodesuser,
-                                 *iout);
-        }
-        given_botm = true;
-      } else if (keyword == "IDOMAIN") {
-        std::string word;
-        parser.parser_get_string_caps(word);
-        if (word == "LAYERED") {
-          read_array_int3d(in, idomain, GRID_LABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
-        } else {
-          read_array_int3d(in, Array3<int>(idomain.data(), *nodesuser, 1, 1), GRID_LABEL_IDOMAIN, *ndim, *nodesuser, 1,
-                           1, *iout, 0, 0);
-        }
-      } else {
-        parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + keyword);
-      }
-    }
-    unit_write(*iout, " END PROCESSING GRIDDATA");
-  } else {
-    parser.parser_fail("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
-  }
-  const std::pair<bool, const char*> required[] = {
-      {given_delr, ALABEL_DELR}, {given_delc, ALABEL_DELC}, {given_top, GRID_LABEL_TOP}, {given_botm, GRID_LABEL_BOTM}};
-  for (const auto& [given, label] : required) {
-    if (!given) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + label);
-  }
+  const std::string missing = " ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ";
+  const auto in = [&] { return parser.parser_get_unit(); };
+  // BOTM and IDOMAIN are read as one record of all cells unless the word after the tag is
+  // "LAYERED".
+  const auto layered = [&] {
+    std::string word;
+    parser.parser_get_string_caps(word);
+    return word == "LAYERED";
+  };
+  GriddataTag tags[] = {
+      {.keyword = "DELR",
+       .read_own = [&] { read_array_dbl1d(in(), delr, ALABEL_DELR, *ndim, *ncol, *iout, 0); },
+       .missing = missing + ALABEL_DELR},
+      {.keyword = "DELC",
+       .read_own = [&] { read_array_dbl1d(in(), delc, ALABEL_DELC, *ndim, *nrow, *iout, 0); },
+       .missing = missing + ALABEL_DELC},
+      {.keyword = "TOP",
+       .read_own = [&] { read_array_dbl2d(in(), top2d, GRID_LABEL_TOP, *ndim, *ncol, *nrow, *iout, 0); },
+       .missing = missing + GRID_LABEL_TOP},
+      {.keyword = "BOTM",
+       .read_own =
+           [&] {
+             if (layered()) {
+               read_array_dbl3d(in(), bot3d, GRID_LABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
+             } else {
+               read_array_dbl1d_layer(in(), Array1<double>(bot3d.data(), *nodesuser), GRID_LABEL_BOTM, *ndim,
+                                      *nodesuser, *iout);
+             }
+           },
+       .missing = missing + GRID_LABEL_BOTM},
+      {.keyword = "IDOMAIN", .read_own = [&] {
+         if (layered()) {
+           read_array_int3d(in(), idomain, GRID_LABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
+         } else {
+           read_array_int3d(in(), Array3<int>(idomain.data(), *nodesuser, 1, 1), GRID_LABEL_IDOMAIN, *ndim, *nodesuser,
+                            1, 1, *iout, 0, 0);
+         }
+       }}};
+  griddata_read_block(
+      parser, *iout, tags,
+      {.no_block = "ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.", .unknown = "    ERROR. UNKNOWN GRIDDATA TAG: "});
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
@@ -245,19 +242,6 @@ void GwfDisType::dis_allocate_arrays() {
   mshape(1) = *nlay;
   mshape(2) = *nrow;
   mshape(3) = *ncol;
-}
-
-void GwfDisType::dis_da() {
-  if (nlay == nullptr) return;  // already released
-  const std::string path = mem_path;
-  DisBaseType::dis_da();
-  grid_release(delr, "DELR", path);
-  grid_release(delc, "DELC", path);
-  grid_release(cellx, "CELLX", path);
-  grid_release(celly, "CELLY", path);
-  grid_release(top2d, "TOP2D", path);
-  grid_release(bot3d, "BOT3D", path);
-  grid_release(idomain, "IDOMAIN", path);
 }
 
 // ---------------------------------------------------------------------------------------------

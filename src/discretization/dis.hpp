@@ -36,7 +36,6 @@ class GwfDisType : public DisBaseType {
   GwfDisType() : DisBaseType(GridKind{"DIS", true}) {}
 
   void dis_df() override;
-  void dis_da() override;
   int get_nodenumber_idx3(int k, int i, int j, int icheck) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
   void connection_normal(int noden, int nodem, int ihc, double& xcomp, double& ycomp, double& zcomp, int ipos) override;

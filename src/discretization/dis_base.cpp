@@ -141,16 +141,7 @@ void DisBaseType::dis_da() {
   mem_deallocate(nja);
   mem_deallocate(njas);
   mem_deallocate(lenuni);
-  if (mshape.size() > 0) {
-    mem_deallocate(mshape, "MSHAPE", mem_path);
-    mem_deallocate(top, "TOP", mem_path);
-    mem_deallocate(bot, "BOT", mem_path);
-    mem_deallocate(area, "AREA", mem_path);
-    mem_deallocate(dbuff, "DBUFF", name_model);
-    mem_deallocate(ibuff, "IBUFF", name_model);
-  }
-  grid_release(nodereduced, "NODEREDUCED", mem_path);
-  grid_release(nodeuser, "NODEUSER", mem_path);
+  own_arrays_.release();
   if (con) {
     con->con_da();
     con.reset();
@@ -215,8 +206,9 @@ int DisBaseType::read_cellid(int& lloc, int& istart, int& istop, int in, int iou
   const std::span<int> ids(buffer.data(), static_cast<std::size_t>(*ndim));
   if (!grid_read_cellid(lloc, istart, istop, in, iout_in, line, flag_string, ids)) return -2;
   if (allow_zero && std::all_of(ids.begin(), ids.end(), [](int id) { return id == 0; })) return 0;
+  const int errors_before = sim_count_errors();
   const int nodeu = cellid_to_nodeu(ids);
-  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line);
+  if (nodeu < 1 || nodeu > *nodesuser) grid_cellid_outside(nodeu, in, source, line, sim_count_errors() > errors_before);
   return nodeu;
 }
 
@@ -340,16 +332,17 @@ void DisBaseType::dis_add_scalars(std::initializer_list<std::pair<int**, const c
 
 void DisBaseType::dis_allocate_arrays() {
   const int isize = std::max(*nodes, *nodesuser);
-  mem_allocate(mshape, *ndim, "MSHAPE", mem_path);
-  mem_allocate(top, *nodes, "TOP", mem_path);
-  mem_allocate(bot, *nodes, "BOT", mem_path);
-  mem_allocate(area, *nodes, "AREA", mem_path);
+  dis_add_arrays({{mshape, "MSHAPE", *ndim}, {top, "TOP", *nodes}, {bot, "BOT", *nodes}, {area, "AREA", *nodes}});
   mshape(1) = *nodes;
-  mem_allocate(dbuff, isize, "DBUFF", name_model);
-  mem_allocate(ibuff, isize, "IBUFF", name_model);
+  // The scratch buffers are the model's.
+  own_arrays_.add({{dbuff, "DBUFF", isize}, {ibuff, "IBUFF", isize}}, name_model);
   const bool reduced = *nodes < *nodesuser;
-  mem_allocate(nodeuser, reduced ? *nodes : 1, "NODEUSER", mem_path);
-  mem_allocate(nodereduced, reduced ? *nodesuser : 1, "NODEREDUCED", mem_path);
+  dis_add_arrays(
+      {{nodeuser, "NODEUSER", reduced ? *nodes : 1}, {nodereduced, "NODEREDUCED", reduced ? *nodesuser : 1}});
+}
+
+void DisBaseType::dis_add_arrays(const PackageArrays& arrays) {
+  own_arrays_.add(arrays, mem_path);
 }
 
 int DisBaseType::get_ncpl() {

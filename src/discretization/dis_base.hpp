@@ -31,6 +31,7 @@
 #include "timeseries/layer_grid.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/owned_arrays.hpp"
 
 namespace qv {
 
@@ -96,9 +97,12 @@ class DisBaseType : public LayerGrid {
   virtual void dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln);
   // icelltype over reduced nodes; writes the binary grid file unless NOGRB.
   virtual void dis_ar(const Array1<int>& icelltype);
-  // Releases the grid's own scalars (dis_add_scalars), the base's scalars and arrays,
-  // NODEREDUCED and NODEUSER, and the connections.
+  // Releases the grid's own scalars (dis_add_scalars), the base's scalars, every array
+  // registered through dis_add_arrays, and the connections.
   virtual void dis_da();
+  // Registers arrays of the grid under its path, in the order given, each with its starting
+  // value; dis_da releases them.
+  void dis_add_arrays(const PackageArrays& arrays);
 
   // Node numbers. The reduced node of user node nodeu: the NODEREDUCED value when cells are
   // removed, nodeu itself otherwise; with icheck, a nodeu outside 1..NODESUSER is stored as an
@@ -231,6 +235,7 @@ class DisBaseType : public LayerGrid {
  private:
   std::optional<GridKind> kind_;
   std::vector<int**> own_scalars_;  // those of dis_add_scalars
+  OwnedArrays own_arrays_;          // those of dis_add_arrays and the base's own
   // The cell id reader of nodeu_from_string and nodeu_from_cellid; `source` opens the message
   // that quotes line when the cell is outside the grid.
   int read_cellid(int& lloc, int& istart, int& istop, int in, int iout_in, std::string& line, bool flag_string,

@@ -8,6 +8,7 @@
 #include "discretization/disv_geom.hpp"
 #include "discretization/grb_writer.hpp"
 #include "discretization/grid_helpers.hpp"
+#include "simulation/griddata.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
@@ -148,63 +149,48 @@ void GwfDisuType::disu_read_dimensions() {
   if (*nodesuser < 1 || *nodesuser == INT_MAX) sim_store_error("NODES was not specified or was specified incorrectly.");
   if (*njausr < 1) sim_store_error("NJA was not specified or was specified incorrectly.");
   if (*nvert < 0) sim_store_error("NVERT was specified incorrectly.");
+  // The cells' and the connections' input arrays and the vertices, before any is filled.
+  if (sim_count_errors() == 0 && mem_check_count("NODES", *nodesuser, 2 * sizeof(int) + 3 * sizeof(double)) &&
+      mem_check_count("NJA", *njausr, 2 * sizeof(int) + 3 * sizeof(double)))
+    mem_check_count("NVERT", *nvert, 2 * sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   allocate_input_arrays();
 }
 
 void GwfDisuType::allocate_input_arrays() {
   const int nu = *nodesuser, nj = *njausr;
-  mem_allocate(top1d, nu, "TOP1D", mem_path);
-  mem_allocate(bot1d, nu, "BOT1D", mem_path);
-  mem_allocate(area1d, nu, "AREA1D", mem_path);
-  mem_allocate(idomain, nu, "IDOMAIN", mem_path);
-  mem_allocate(vertices, 2, *nvert, "VERTICES", mem_path);
-  mem_allocate(iainp, nu + 1, "IAINP", mem_path);
-  mem_allocate(jainp, nj, "JAINP", mem_path);
-  mem_allocate(ihcinp, nj, "IHCINP", mem_path);
-  mem_allocate(cl12inp, nj, "CL12INP", mem_path);
-  mem_allocate(hwvainp, nj, "HWVAINP", mem_path);
-  mem_allocate(angldegxinp, nj, "ANGLDEGXINP", mem_path);
-  mem_allocate(cellxy, 2, *nvert > 0 ? nu : 0, "CELLXY", mem_path);
-  std::fill(idomain.begin(), idomain.end(), 1);
+  dis_add_arrays({{top1d, "TOP1D", nu},
+                  {bot1d, "BOT1D", nu},
+                  {area1d, "AREA1D", nu},
+                  {idomain, "IDOMAIN", nu, 1},
+                  {vertices, "VERTICES", 2, *nvert},
+                  {iainp, "IAINP", nu + 1},
+                  {jainp, "JAINP", nj},
+                  {ihcinp, "IHCINP", nj},
+                  {cl12inp, "CL12INP", nj},
+                  {hwvainp, "HWVAINP", nj},
+                  {angldegxinp, "ANGLDEGXINP", nj},
+                  {cellxy, "CELLXY", 2, *nvert > 0 ? nu : 0}});
 }
 
 void GwfDisuType::disu_read_griddata() {
-  bool given_top = false, given_bot = false, given_area = false;
-  if (parser.parser_open_block("GRIDDATA", false, true)) {
-    unit_write(*iout, " PROCESSING GRIDDATA");
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      const int in = parser.parser_get_unit();
-      const Array1<double>* target = nullptr;
-      bool* given = nullptr;
-      if (keyword == "TOP") {
-        target = &top1d;
-        given = &given_top;
-      } else if (keyword == "BOT") {
-        target = &bot1d;
-        given = &given_bot;
-      } else if (keyword == "AREA") {
-        target = &area1d;
-        given = &given_area;
-      }
-      if (target != nullptr) {
-        read_array_dbl1d(in, *target, rjust24(keyword), *ndim, *nodesuser, *iout, 0);
-        *given = true;
-      } else if (keyword == "IDOMAIN") {
-        read_array_int1d(in, idomain, rjust24(keyword), *ndim, *nodesuser, *iout, 0);
-      } else {
-        sim_store_error("Unknown GRIDDATA tag: " + trim(keyword));
-      }
-    }
-    unit_write(*iout, " END PROCESSING GRIDDATA");
-  } else {
-    sim_store_error("Required GRIDDATA block not found.");
-  }
-  const std::pair<bool, const char*> required[] = {{given_top, "TOP"}, {given_bot, "BOT"}, {given_area, "AREA"}};
-  for (const auto& [read, name] : required) {
-    if (!read) sim_store_error("Required input was not specified: " + rjust24(name));
-  }
+  const auto in = [&] { return parser.parser_get_unit(); };
+  const auto real = [&](const char* name, const Array1<double>& a) {
+    return GriddataTag{
+        .keyword = name,
+        .read_own = [this, &in, name,
+                     array = &a] { read_array_dbl1d(in(), *array, rjust24(name), *ndim, *nodesuser, *iout, 0); },
+        .missing = "Required input was not specified: " + rjust24(name)};
+  };
+  GriddataTag tags[] = {real("TOP", top1d),
+                        real("BOT", bot1d),
+                        real("AREA", area1d),
+                        {.keyword = "IDOMAIN", .read_own = [&] {
+                           read_array_int1d(in(), idomain, rjust24("IDOMAIN"), *ndim, *nodesuser, *iout, 0);
+                         }}};
+  // Every fault of the block is stored, so that one run reports them all.
+  griddata_read_block(parser, *iout, tags,
+                      {.no_block_ends_run = false, .unknown = "Unknown GRIDDATA tag: ", .unknown_ends_run = false});
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
@@ -378,22 +364,7 @@ void GwfDisuType::dis_allocate_arrays() {
 
 void GwfDisuType::dis_da() {
   if (njausr == nullptr) return;  // already released
-  const std::string path = mem_path;
   mem_deallocate(voffsettol);
-  grid_release(top1d, "TOP1D", path);
-  grid_release(bot1d, "BOT1D", path);
-  grid_release(area1d, "AREA1D", path);
-  grid_release(idomain, "IDOMAIN", path);
-  grid_release(iavert, "IAVERT", path);
-  grid_release(javert, "JAVERT", path);
-  grid_release(vertices, "VERTICES", path);
-  grid_release(iainp, "IAINP", path);
-  grid_release(jainp, "JAINP", path);
-  grid_release(ihcinp, "IHCINP", path);
-  grid_release(cl12inp, "CL12INP", path);
-  grid_release(hwvainp, "HWVAINP", path);
-  grid_release(angldegxinp, "ANGLDEGXINP", path);
-  grid_release(cellxy, "CELLXY", path);
   DisBaseType::dis_da();
 }
 

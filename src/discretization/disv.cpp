@@ -7,6 +7,7 @@
 
 #include "discretization/grb_writer.hpp"
 #include "discretization/grid_helpers.hpp"
+#include "simulation/griddata.hpp"
 #include "utilities/array_readers.hpp"
 #include "utilities/cell_index.hpp"
 #include "utilities/general.hpp"
@@ -121,55 +122,58 @@ void GwfDisvType::disv_read_dimensions() {
     parser.parser_store_error_unit();
   }
   *nodesuser = static_cast<int>(ncell);
+  // The cells' domain and bottoms, the vertices and the cells' tops and centres, before any of
+  // them is filled.
+  if (!mem_check_count("NLAY x NCPL", ncell, sizeof(int) + sizeof(double)) ||
+      !mem_check_count("NVERT", *nvert, 2 * sizeof(double)) || !mem_check_count("NCPL", *ncpl, 3 * sizeof(double)))
+    parser.parser_store_error_unit();
   allocate_grid_arrays();
 }
 
 void GwfDisvType::allocate_grid_arrays() {
-  mem_allocate(idomain, *ncpl, 1, *nlay, "IDOMAIN", mem_path);
-  mem_allocate(top2d, *ncpl, 1, "TOP2D", mem_path);
-  mem_allocate(bot3d, *ncpl, 1, *nlay, "BOT3D", mem_path);
-  mem_allocate(vertices, 2, *nvert, "VERTICES", mem_path);
-  mem_allocate(cellxy, 2, *ncpl, "CELLXY", mem_path);
-  std::fill(idomain.data(), idomain.data() + idomain.size(), 1);
+  dis_add_arrays({{idomain, "IDOMAIN", *ncpl, 1, *nlay, 1},
+                  {top2d, "TOP2D", *ncpl, 1},
+                  {bot3d, "BOT3D", *ncpl, 1, *nlay},
+                  {vertices, "VERTICES", 2, *nvert},
+                  {cellxy, "CELLXY", 2, *ncpl}});
 }
 
 void GwfDisvType::disv_read_griddata() {
-  bool given_top = false, given_botm = false;
-  if (!parser.parser_open_block("GRIDDATA", false, true)) {
-    parser.parser_fail("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
-  }
-  unit_write(*iout, "");
-  unit_write(*iout, " PROCESSING GRIDDATA");
+  const std::string missing = " ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ";
   const int nu = *nodesuser;
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    const int in = parser.parser_get_unit();
-    if (keyword == "TOP") {
-      read_array_dbl2d(in, top2d, GRID_LABEL_TOP, *ndim, *ncpl, 1, *iout, 0);
-      given_top = true;
-    } else if (keyword == "BOTM" || keyword == "IDOMAIN") {
-      std::string word;
-      parser.parser_get_string_caps(word);
-      const bool layered = word == "LAYERED";
-      if (keyword == "BOTM") {
-        if (layered) {
-          read_array_dbl3d(in, bot3d, GRID_LABEL_BOTM, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
-        } else {
-          read_array_dbl3d(in, Array3<double>(bot3d.data(), nu, 1, 1), GRID_LABEL_BOTM, *ndim, nu, 1, 1, *iout, 0, 0);
-        }
-        given_botm = true;
-      } else if (layered) {
-        read_array_int3d(in, idomain, GRID_LABEL_IDOMAIN, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
-      } else {
-        read_array_int3d(in, Array3<int>(idomain.data(), nu, 1, 1), GRID_LABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0, 0);
-      }
-    } else {
-      parser.parser_fail("    Unknown GRIDDATA tag: " + trim(keyword));
-    }
-  }
-  unit_write(*iout, " END PROCESSING GRIDDATA");
-  if (!given_top) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + GRID_LABEL_TOP);
-  if (!given_botm) sim_store_error(std::string(" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ") + GRID_LABEL_BOTM);
+  const auto in = [&] { return parser.parser_get_unit(); };
+  // BOTM and IDOMAIN are read as one record of all cells unless the word after the tag is
+  // "LAYERED".
+  const auto layered = [&] {
+    std::string word;
+    parser.parser_get_string_caps(word);
+    return word == "LAYERED";
+  };
+  GriddataTag tags[] = {
+      {.keyword = "TOP",
+       .read_own = [&] { read_array_dbl2d(in(), top2d, GRID_LABEL_TOP, *ndim, *ncpl, 1, *iout, 0); },
+       .missing = missing + GRID_LABEL_TOP},
+      {.keyword = "BOTM",
+       .read_own =
+           [&] {
+             if (layered()) {
+               read_array_dbl3d(in(), bot3d, GRID_LABEL_BOTM, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
+             } else {
+               read_array_dbl3d(in(), Array3<double>(bot3d.data(), nu, 1, 1), GRID_LABEL_BOTM, *ndim, nu, 1, 1, *iout,
+                                0, 0);
+             }
+           },
+       .missing = missing + GRID_LABEL_BOTM},
+      {.keyword = "IDOMAIN", .read_own = [&] {
+         if (layered()) {
+           read_array_int3d(in(), idomain, GRID_LABEL_IDOMAIN, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
+         } else {
+           read_array_int3d(in(), Array3<int>(idomain.data(), nu, 1, 1), GRID_LABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0,
+                            0);
+         }
+       }}};
+  griddata_read_block(parser, *iout, tags,
+                      {.no_block = "ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.", .blank_line_first = true});
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
@@ -266,19 +270,6 @@ void GwfDisvType::dis_allocate_arrays() {
   DisBaseType::dis_allocate_arrays();
   mshape(1) = *nlay;
   mshape(2) = *ncpl;
-}
-
-void GwfDisvType::dis_da() {
-  if (nlay == nullptr) return;  // already released
-  const std::string path = mem_path;
-  DisBaseType::dis_da();
-  grid_release(vertices, "VERTICES", path);
-  grid_release(cellxy, "CELLXY", path);
-  grid_release(iavert, "IAVERT", path);
-  grid_release(javert, "JAVERT", path);
-  grid_release(top2d, "TOP2D", path);
-  grid_release(bot3d, "BOT3D", path);
-  grid_release(idomain, "IDOMAIN", path);
 }
 
 // ---------------------------------------------------------------------------------------------

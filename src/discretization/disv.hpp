@@ -45,7 +45,6 @@ class GwfDisvType : public DisBaseType {
   GwfDisvType() : DisBaseType(GridKind{"DISV", true}) {}
 
   void dis_df() override;
-  void dis_da() override;
   int get_nodenumber_idx2(int k, int j, int icheck) override;
   void nodeu_to_array(int nodeu, std::span<int> arr) override;
   void connection_vector(int noden, int nodem, bool nozee, double satn, double satm, int ihc, double& xcomp,

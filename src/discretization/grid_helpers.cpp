@@ -150,10 +150,10 @@ bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std:
   return true;
 }
 
-void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line) {
-  sim_store_error(" Node number in list is outside of the grid " + itoa(nodeu));
-  sim_store_error("Error converting in file: ");
-  sim_store_error(trim(unit_file_name(in)));
+void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line, bool index_reported) {
+  // One message per fault: an index outside its range has said so already, and the unit error
+  // names the file.
+  if (!index_reported) sim_store_error(" Node number in list is outside of the grid " + itoa(nodeu));
   sim_store_error(std::string(source) + trim(line));
   sim_store_error_unit(in);
   util_stop_with_code(2);  // not reached: the unit error ends the run
@@ -279,8 +279,7 @@ void grid_build_rings(DisBaseType& dis, int ncells, int nvert, std::span<const i
     if (last - first >= 2 && numbers[last - 1] != numbers[first]) ja.push_back(numbers[first]);
     ia.push_back(static_cast<int>(ja.size()) + 1);
   }
-  mem_allocate(iavert, ncells + 1, "IAVERT", dis.mem_path);
-  mem_allocate(javert, static_cast<int>(ja.size()), "JAVERT", dis.mem_path);
+  dis.dis_add_arrays({{iavert, "IAVERT", ncells + 1}, {javert, "JAVERT", static_cast<int>(ja.size())}});
   std::copy(ia.begin(), ia.end(), iavert.data());
   std::copy(ja.begin(), ja.end(), javert.data());
 }

@@ -68,9 +68,11 @@ void grid_check_cellid_size(DisBaseType& dis, std::size_t size);
 bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std::string& line, bool flag_string,
                       std::span<int> ids);
 
-// A cell id whose user node nodeu lies outside the grid: the node message, the file of unit
-// `in`, `source` with the line or cell id; then the run stops naming that file.
-[[noreturn]] void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line);
+// A cell id whose user node nodeu lies outside the grid: the node message (unless an index of
+// the cell id was reported outside its range already), `source` with the line or cell id; then
+// the run stops naming the file of unit `in`.
+[[noreturn]] void grid_cellid_outside(int nodeu, int in, std::string_view source, std::string_view line,
+                                      bool index_reported);
 
 // Reads a VERTICES block of nvert lines "iv x y" (iv counting from 1) into vertices (2 x nvert)
 // with its echo; a missing block stores not_found and stops.
@@ -93,16 +95,6 @@ void grid_grb_connections(GrbWriter& grb, const DisBaseType& dis);
 
 // Ends the run after stored input errors, naming the grid file when there is one.
 [[noreturn]] void grid_stop_input(DisBaseType& dis);
-
-// Releases a registered array; one that was never registered is left alone.
-template <class V>
-void grid_release(V& a, std::string_view name, std::string_view path) {
-  MemoryType* mt = nullptr;
-  bool found = false;
-  mem_get_record(name, path, mt, found, false);
-  if (found) mem_deallocate(a, name, path);
-  a = V{};
-}
 
 // A contiguous read-only span over any registered view.
 template <class V>

@@ -1,6 +1,7 @@
 #include "flow/gwf_buy.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "boundary/bnd.hpp"
 #include "discretization/dis_base.hpp"
@@ -8,6 +9,8 @@
 #include "flow/gwf_npf.hpp"
 #include "flow/npf_conductance.hpp"
 #include "flow/package_heading.hpp"
+#include "simulation/sim_control.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -101,6 +104,9 @@ void GwfBuyType::buy_read_options() {
       unit_write(*iout, "    REFERENCE DENSITY HAS BEEN SET TO: " + fmt_g(*denseref, 15, 6));
       // Every density term is relative to the reference density.
       if (!(*denseref > 0.0)) parser.parser_fail("    DENSEREF MUST BE GREATER THAN ZERO.");
+      // Divided into every density, it must leave their ratios within what a solution takes.
+      if (*denseref < 1.0 / DMAXSOLVABLE || *denseref > DMAXSOLVABLE)
+        parser.parser_fail("    DENSEREF MUST BE FROM 1E-150 TO 1E150.");
     } else if (keyword == "DEV_EFH_FORMULATION") {
       parser.parser_store_invalid_keyword();
     } else if (keyword == "DENSITY") {
@@ -125,16 +131,19 @@ void GwfBuyType::buy_read_dimensions() {
   }
   unit_write(*iout, " END OF BUY DIMENSIONS");
   if (*nrhospecies < 1) parser.parser_fail("NRHOSPECIES MUST BE GREATER THAN ONE.");
+  // The species' factors, references, models and names, before any of them is made.
+  if (!mem_check_count("NRHOSPECIES", *nrhospecies, 2 * sizeof(double) + 3 * sizeof(std::string)))
+    parser.parser_store_error_unit();
 }
 
 void GwfBuyType::buy_allocate_arrays(int nodes) {
   const int ns = *nrhospecies;
-  mem_allocate(dense, nodes, "DENSE", memoryPath);
-  mem_allocate(concbuy, 0, "CONCBUY", memoryPath);
-  mem_allocate(elev, nodes, "ELEV", memoryPath);
-  mem_allocate(drhodc, ns, "DRHODC", memoryPath);
-  mem_allocate(crhoref, ns, "CRHOREF", memoryPath);
-  mem_allocate(ctemp, ns, "CTEMP", memoryPath);
+  npkg_add_arrays({{dense, "DENSE", nodes},
+                   {concbuy, "CONCBUY", 0},
+                   {elev, "ELEV", nodes},
+                   {drhodc, "DRHODC", ns},
+                   {crhoref, "CRHOREF", ns},
+                   {ctemp, "CTEMP", ns}});
   cmodelname.assign(static_cast<std::size_t>(ns), std::string(16, ' '));
   cauxspeciesname.assign(static_cast<std::size_t>(ns), std::string(16, ' '));
   modelconc.assign(static_cast<std::size_t>(ns), ConcentrationPointer{});
@@ -162,6 +171,10 @@ void GwfBuyType::buy_read_packagedata() {
       seen[k] = true;
       drhodc(irhospec) = parser.parser_get_double();
       crhoref(irhospec) = parser.parser_get_double();
+      if (std::abs(drhodc(irhospec)) > DMAXSOLVABLE || std::abs(crhoref(irhospec)) > DMAXSOLVABLE) {
+        sim_store_error("DRHODC AND CRHOREF OF SPECIES " + itoa(irhospec) +
+                        " MUST BE WITHIN 1E150 IN MAGNITUDE, WHAT A SOLUTION TAKES.");
+      }
       cmodelname[k] = name16(parser.parser_get_string_caps());
       cauxspeciesname[k] = name16(parser.parser_get_string_caps());
     }
@@ -221,6 +234,10 @@ void GwfBuyType::buy_rp() {
 }
 
 void GwfBuyType::buy_ad() {
+  // A repeated attempt of a step keeps the densities of its first attempt: the flow model
+  // advances before the transport models have put back the concentrations of the step's start,
+  // so reading them again would take those the failed attempt ended with.
+  if (simctl().retry_count > 0) return;
   buy_update_density();
 }
 
@@ -452,13 +469,6 @@ void GwfBuyType::buy_ot_dv(int idvsave) {
 
 void GwfBuyType::buy_da() {
   if (inunit && *inunit > 0) {
-    // The empty array is found by its name, and exists only once the arrays are allocated.
-    if (dense.size() > 0) mem_deallocate(concbuy, "CONCBUY", memoryPath);
-    mem_deallocate(elev);
-    mem_deallocate(dense);
-    mem_deallocate(drhodc);
-    mem_deallocate(crhoref);
-    mem_deallocate(ctemp);
     cmodelname.clear();
     cauxspeciesname.clear();
     modelconc.clear();
@@ -466,6 +476,40 @@ void GwfBuyType::buy_da() {
   if (id) npkg_da();
   npf = nullptr;
   ibound = {};
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfBuyType::npkg_df(const ModelStep& s) {
+  buy_df(*s.dis);
+}
+
+void GwfBuyType::npkg_ar(const ModelStep& s) {
+  buy_ar(npf, s.ibound);
+}
+
+void GwfBuyType::npkg_rp(const ModelStep&) {
+  buy_rp();
+}
+
+void GwfBuyType::npkg_ad(const ModelStep&) {
+  buy_ad();
+}
+
+void GwfBuyType::npkg_cf(const ModelStep& s) {
+  buy_cf(s.kiter);
+}
+
+void GwfBuyType::npkg_fc(const ModelStep& s) {
+  buy_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfBuyType::npkg_cq(const ModelStep& s) {
+  buy_cq(s.x, s.flowja);
+}
+
+void GwfBuyType::npkg_dv(const ModelStep& s) {
+  buy_ot_dv(s.idvsave);
 }
 
 }  // namespace qv

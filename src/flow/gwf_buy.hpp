@@ -80,29 +80,37 @@ class GwfBuyType : public NumericalPackageType {
   void npkg_allocate_scalars() override;
   PackageScalars npkg_scalars() override;
 
-  virtual void buy_df(DisBaseType& dis_in);
-  virtual void buy_ar(GwfNpfType* npf_in, const Array1<int>& ibound_in);
-  virtual void buy_ar_bnd(BndType& packobj, const Array1<double>& hnew);
-  virtual void buy_rp();
-  virtual void buy_ad();
-  virtual void buy_cf(int kiter);
-  virtual void buy_cf_bnd(BndType& packobj, const Array1<double>& hnew);
-  virtual void buy_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& hnew);
-  virtual void buy_cq(const Array1<double>& hnew, const Array1<double>& flowja);
-  virtual void buy_ot_dv(int idvsave);
-  virtual void buy_da();
-  virtual void buy_read_options();
-  virtual void buy_read_dimensions();
-  virtual void buy_allocate_arrays(int nodes);
-  virtual void buy_read_packagedata();
-  virtual void buy_update_density();
-  virtual void buy_update_elevation();
+  void buy_df(DisBaseType& dis_in);
+  void npkg_df(const ModelStep& s) override;
+  void buy_ar(GwfNpfType* npf_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
+  void buy_ar_bnd(BndType& packobj, const Array1<double>& hnew);
+  void buy_rp();
+  void npkg_rp(const ModelStep& s) override;
+  // Densities from the transport models' concentrations; a repeated attempt of a step keeps them.
+  void buy_ad();
+  void npkg_ad(const ModelStep& s) override;
+  void buy_cf(int kiter);
+  void npkg_cf(const ModelStep& s) override;
+  void buy_cf_bnd(BndType& packobj, const Array1<double>& hnew);
+  void buy_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& hnew);
+  void npkg_fc(const ModelStep& s) override;
+  void buy_cq(const Array1<double>& hnew, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void buy_ot_dv(int idvsave);
+  void npkg_dv(const ModelStep& s) override;
+  void buy_da();
+  void buy_read_options();
+  void buy_read_dimensions();
+  void buy_allocate_arrays(int nodes);
+  void buy_read_packagedata();
+  void buy_update_density();
+  void buy_update_elevation();
   // The terms of connection n-m at position p of row n, with heads hn and hm.
-  virtual BuyConnTerms buy_conn_hh_terms(int n, int m, int p, double hn, double hm);
+  BuyConnTerms buy_conn_hh_terms(int n, int m, int p, double hn, double hm);
   // modelname: a transport model's name; conc and icbund: its concentrations and IBOUND.
-  virtual void buy_set_concentration_pointer(std::string_view modelname, const Array1<double>& conc,
-                                             const Array1<int>& icbund);
+  void buy_set_concentration_pointer(std::string_view modelname, const Array1<double>& conc, const Array1<int>& icbund);
 
  private:
   // Auxiliary columns of one boundary package.

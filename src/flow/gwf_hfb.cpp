@@ -59,12 +59,12 @@ void GwfHfbType::hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBase
 
 void GwfHfbType::hfb_allocate_arrays() {
   const int n = *maxhfb;
-  npkg_add_array(noden, n, "NODEN");
-  npkg_add_array(nodem, n, "NODEM");
-  npkg_add_array(hydchr, n, "HYDCHR");
-  npkg_add_array(idxloc, n, "IDXLOC");
-  npkg_add_array(csatsav, n, "CSATSAV");
-  npkg_add_array(condsav, n, "CONDSAV");
+  npkg_add_arrays({{noden, "NODEN", n},
+                   {nodem, "NODEM", n},
+                   {hydchr, "HYDCHR", n},
+                   {idxloc, "IDXLOC", n},
+                   {csatsav, "CSATSAV", n},
+                   {condsav, "CONDSAV", n}});
 }
 
 void GwfHfbType::hfb_read_options() {
@@ -298,18 +298,28 @@ void GwfHfbType::hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja
 }
 
 void GwfHfbType::hfb_da() {
-  if (inunit && *inunit > 0) {
-    mem_deallocate(noden);
-    mem_deallocate(nodem);
-    mem_deallocate(hydchr);
-    mem_deallocate(idxloc);
-    mem_deallocate(csatsav);
-    mem_deallocate(condsav);
-  }
   if (id) npkg_da();
   xt3d = nullptr;
   for (Array1<int>* a : {&ibound, &icelltype, &ihc, &ia, &ja, &jas, &isym}) *a = {};
   for (Array1<double>* a : {&condsat, &top, &bot, &hwva}) *a = {};
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfHfbType::npkg_ar(const ModelStep& s) {
+  hfb_ar(s.ibound, xt3d, *s.dis, npf);
+}
+
+void GwfHfbType::npkg_rp(const ModelStep&) {
+  hfb_rp();
+}
+
+void GwfHfbType::npkg_fc(const ModelStep& s) {
+  hfb_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfHfbType::npkg_cq(const ModelStep& s) {
+  hfb_cq(s.x, s.flowja);
 }
 
 }  // namespace qv

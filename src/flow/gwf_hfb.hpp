@@ -62,22 +62,25 @@ class GwfHfbType : public NumericalPackageType {
   // Registers the base scalars, then MAXHFB and NHFB (0).
   PackageScalars npkg_scalars() override;
 
-  virtual void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in,
-                      GwfNpfType* npf_in = nullptr);
-  virtual void hfb_rp();
-  virtual void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& hnew);
-  virtual void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
-  virtual void hfb_da();
-  virtual void hfb_allocate_arrays();
-  virtual void hfb_read_options();
-  virtual void hfb_read_dimensions();
-  virtual void hfb_read_data();
-  virtual void hfb_check_data();
+  void hfb_ar(const Array1<int>& ibound_in, Xt3dType* xt3d_in, DisBaseType& dis_in, GwfNpfType* npf_in = nullptr);
+  void npkg_ar(const ModelStep& s) override;
+  void hfb_rp();
+  void npkg_rp(const ModelStep& s) override;
+  void hfb_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& hnew);
+  void npkg_fc(const ModelStep& s) override;
+  void hfb_cq(const Array1<double>& hnew, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void hfb_da();
+  void hfb_allocate_arrays();
+  void hfb_read_options();
+  void hfb_read_dimensions();
+  void hfb_read_data();
+  void hfb_check_data();
   // Restores CONDSAT of the barriers in force, the last one first, so that a connection named
   // by several barriers gets back its conductance from before the first.
-  virtual void hfb_condsat_reset();
-  virtual void hfb_condsat_modify();
+  void hfb_condsat_reset();
+  void hfb_condsat_modify();
 
  private:
   // The barrier's own conductance with the given tops (0 when the faces do not overlap).

@@ -24,7 +24,7 @@ void GwfIcType::ic_ar(const Array1<double>& x) {
 }
 
 void GwfIcType::ic_allocate_arrays(int nodes) {
-  mem_allocate(strt, nodes, "STRT", memoryPath);
+  npkg_add_arrays({{strt, "STRT", nodes}});
 }
 
 void GwfIcType::ic_read_options() {
@@ -37,30 +37,23 @@ void GwfIcType::ic_read_options() {
 
 void GwfIcType::ic_read_data() {
   const std::string aname = fixed_len("    INITIAL HEAD", 24);
-  npkg_require_griddata();
-  bool found_strt = false;
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    if (!ic_read_strt(keyword, aname)) parser.parser_fail("    Unknown GRIDDATA tag: " + keyword);
-    found_strt = true;
-  }
-  unit_write(*iout, " END PROCESSING GRIDDATA");
   // Without STRT the heads would start undefined.
-  if (!found_strt) parser.parser_fail("Error in GRIDDATA block: STRT not found.");
-}
-
-bool GwfIcType::ic_read_strt(const std::string& keyword, std::string_view aname) {
-  if (keyword != "STRT") return false;
-  std::string line;
-  parser.parser_get_remaining_line(line);
-  int lloc = 1, istart = 0, istop = 0;
-  dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), strt, aname);
-  return true;
+  GriddataTag tags[] = {{.keyword = "STRT",
+                         .real = &strt,
+                         .label = aname,
+                         .missing = "Error in GRIDDATA block: STRT not found.",
+                         .missing_ends_run = true}};
+  npkg_read_griddata(tags, {});
 }
 
 void GwfIcType::ic_da() {
   npkg_da();
-  mem_deallocate(strt);
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfIcType::npkg_ar(const ModelStep& s) {
+  ic_ar(s.x);
 }
 
 }  // namespace qv

@@ -23,16 +23,12 @@ class GwfIcType : public NumericalPackageType {
   Array1<double> strt;  // STRT: starting head of each reduced cell
 
   // Allocates STRT, reads the OPTIONS and GRIDDATA blocks and sets x(n) = STRT(n).
-  virtual void ic_ar(const Array1<double>& x);
-  virtual void ic_da();
-  virtual void ic_allocate_arrays(int nodes);
-  virtual void ic_read_options();
+  void ic_ar(const Array1<double>& x);
+  void npkg_ar(const ModelStep& s) override;
+  void ic_da();
+  void ic_allocate_arrays(int nodes);
+  void ic_read_options();
   virtual void ic_read_data();
-
- protected:
-  // For the GRIDDATA tag STRT (keyword, just read): reads the rest of its line and the array it
-  // opens into STRT, echoed under aname, and returns true; false for any other tag.
-  bool ic_read_strt(const std::string& keyword, std::string_view aname);
 };
 
 // Creates the package of model name_model on the IC6 file open on inunit, its listing on iout.

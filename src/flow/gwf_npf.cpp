@@ -76,6 +76,10 @@ void GwfNpfType::npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const
   define(dis_in, xt3d_in, ingnc, &options);
 }
 
+void GwfNpfType::npkg_df(const ModelStep& s) {
+  npf_df(*s.dis, xt3d, ingnc ? *ingnc : 0);
+}
+
 void GwfNpfType::define(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType* options) {
   dis = &dis_in;
   if (options) {
@@ -290,36 +294,41 @@ void GwfNpfType::allocate_and_read(GwfIcType* ic_in, const Array1<int>& ibound_i
 }
 
 void GwfNpfType::npf_allocate_arrays(int ncells, int njas) {
-  const std::string& p = memoryPath;
-  mem_allocate(icelltype, ncells, "ICELLTYPE", p);
-  mem_allocate(k11, ncells, "K11", p);
-  mem_allocate(sat, ncells, "SAT", p);
-  mem_allocate(condsat, njas, "CONDSAT", p);
-  mem_allocate(k22, ncells, "K22", p);
-  mem_allocate(k33, ncells, "K33", p);
-  mem_allocate(wetdry, ncells, "WETDRY", p);
-  mem_allocate(angle1, ncells, "ANGLE1", p);
-  mem_allocate(angle2, ncells, "ANGLE2", p);
-  mem_allocate(angle3, ncells, "ANGLE3", p);
-  mem_allocate(ibotnode, 0, "IBOTNODE", p);
   const bool spd = *icalcspdis == 1;
-  mem_allocate(spdis, 3, spd ? ncells : 0, "SPDIS", p);
-  mem_allocate(nodedge, spd ? *nedges : 0, "NODEDGE", p);
-  mem_allocate(ihcedge, spd ? *nedges : 0, "IHCEDGE", p);
-  mem_allocate(propsedge, 5, spd ? *nedges : 0, "PROPSEDGE", p);
-  arrays_allocated_ = true;
+  // K22 and K33 may become aliases of K11 and WETDRY and the angles shrink to one value when
+  // not given; IBOTNODE and SPDIS are sized when first needed.
+  npkg_add_arrays(
+      {{icelltype, "ICELLTYPE", ncells}, {k11, "K11", ncells}, {sat, "SAT", ncells}, {condsat, "CONDSAT", njas}});
+  // Properties that may turn into aliases or one-value placeholders once read.
+  npkg_add_arrays({{k22, "K22", ncells},
+                   {k33, "K33", ncells},
+                   {wetdry, "WETDRY", ncells},
+                   {angle1, "ANGLE1", ncells},
+                   {angle2, "ANGLE2", ncells},
+                   {angle3, "ANGLE3", ncells}});
+  // Sized when first needed.
+  npkg_add_arrays({{ibotnode, "IBOTNODE", 0},
+                   {spdis, "SPDIS", 3, spd ? ncells : 0},
+                   {nodedge, "NODEDGE", spd ? *nedges : 0},
+                   {ihcedge, "IHCEDGE", spd ? *nedges : 0},
+                   {propsedge, "PROPSEDGE", 5, spd ? *nedges : 0}});
   aname.clear();
   for (const char* n : kNames) aname.push_back(right24(n));
 }
 
 void GwfNpfType::npf_read_griddata() {
-  std::array<bool, 8> found{};
-  std::vector<std::string> varnames(kVarNames.begin(), kVarNames.end());
-  npkg_require_griddata();
-  npkg_read_griddata(aname, found, std::span<const std::string>(varnames));
-  for (int i : {N_ICELLTYPE, N_K}) {
-    if (!found[i]) sim_store_error("Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.");
+  const std::array<Array1<double>*, 8> reals = {nullptr, &k11, &k33, &k22, &wetdry, &angle1, &angle2, &angle3};
+  std::array<GriddataTag, 8> tags;
+  for (int i = 0; i < 8; ++i) {
+    tags[i] = {.keyword = kNames[i], .real = reals[i], .label = aname[i]};
   }
+  tags[N_ICELLTYPE].integer = &icelltype;
+  for (int i : {N_ICELLTYPE, N_K})
+    tags[i].missing = "Error in GRIDDATA block: " + std::string(kNames[i]) + " not found.";
+  // The end line follows the echo of the arrays that take K's place.
+  npkg_read_griddata(tags, {.end_line = false, .unknown = "    ERROR. UNKNOWN GRIDDATA TAG: "});
+  std::array<bool, 8> found{};
+  for (int i = 0; i < 8; ++i) found[i] = tags[i].read;
   // K33 and K22 not given read K11's storage.
   if (found[N_K33]) {
     *ik33 = 1;
@@ -338,7 +347,7 @@ void GwfNpfType::npf_read_griddata() {
   if (found[N_WETDRY]) {
     *iwetdry = 1;
   } else {
-    mem_reallocate(wetdry, 1, "WETDRY", memoryPath);
+    npkg_resize(wetdry, 1);
   }
   const std::array<std::pair<int*, Array1<double>*>, 3> angles = {
       {{iangle1, &angle1}, {iangle2, &angle2}, {iangle3, &angle3}}};
@@ -346,7 +355,7 @@ void GwfNpfType::npf_read_griddata() {
     if (found[N_ANGLE1 + k]) {
       *angles[k].first = 1;
     } else if (*ixt3d == 0) {
-      mem_reallocate(*angles[k].second, 1, kVarNames[N_ANGLE1 + k], memoryPath);
+      npkg_resize(*angles[k].second, 1);
     }
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -401,7 +410,7 @@ void GwfNpfType::npf_set_grid_arrays(const GwfNpfGridInputType& g) {
     dis->fill_dbl_array(user_dbl(g.wetdry), wetdry);
   } else {
     *iwetdry = 0;
-    mem_reallocate(wetdry, 1, "WETDRY", memoryPath);
+    npkg_resize(wetdry, 1);
   }
   const std::array<std::tuple<int, int*, Array1<double>*, const std::vector<double>*>, 3> angles = {
       {{g.iangle1, iangle1, &angle1, &g.angle1},
@@ -414,7 +423,7 @@ void GwfNpfType::npf_set_grid_arrays(const GwfNpfGridInputType& g) {
       dis->fill_dbl_array(user_dbl(*values), *arr);
     } else {
       *flag = 0;
-      mem_reallocate(*arr, 1, kVarNames[N_ANGLE1 + k], memoryPath);
+      npkg_resize(*arr, 1);
     }
   }
 }
@@ -556,7 +565,7 @@ void GwfNpfType::fill_ibotnode() {
   const ConnectionsType& con = *dis->con;
   const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
-  mem_reallocate(ibotnode, nodes, "IBOTNODE", memoryPath);
+  npkg_resize(ibotnode, nodes);
   for (int n = 1; n <= nodes; ++n) {
     int cur = n;
     double lowest = bot(n);
@@ -616,10 +625,6 @@ double GwfNpfType::dir_k(int n, int m, int ihc, int ipos, const std::array<doubl
   return npf_tensor_k_along_vector(k1, k2, k3, a1, a2, a3, vx, vy, vz, *iavgkeff);
 }
 
-double GwfNpfType::npf_sat_fraction(int n, double h) {
-  return sat_fraction(n, h);
-}
-
 double GwfNpfType::sat_fraction(int n, double h) const {
   const double top = dis->top(n);
   const double bot = dis->bot(n);
@@ -661,10 +666,6 @@ double GwfNpfType::npf_pair_conductance(int n, int m, int ipos, double hn, doubl
   }
   const int jj = con.jas(ipos);
   return pair_cond(n, m, ipos, jj, con.ihc(jj), hn, hm);
-}
-
-double GwfNpfType::npf_conn_flow(int n, int m, double hn, double hm, int ipos) {
-  return conn_flow(n, m, hn, hm, ipos);
 }
 
 double GwfNpfType::conn_flow(int n, int m, double hn, double hm, int ipos) const {
@@ -835,27 +836,58 @@ void GwfNpfType::npf_print_model_flows(int ibudfl, const Array1<double>& flowja)
 
 void GwfNpfType::npf_da() {
   inewtonur = nullptr;
-  if (arrays_allocated_) {
-    mem_deallocate(icelltype);
-    mem_deallocate(k11);
-    // Either may be an alias of K11: released by name, which frees only owned storage.
-    mem_deallocate(k22, "K22", memoryPath);
-    mem_deallocate(k33, "K33", memoryPath);
-    mem_deallocate(sat);
-    mem_deallocate(condsat);
-    mem_deallocate(wetdry);
-    mem_deallocate(angle1);
-    mem_deallocate(angle2);
-    mem_deallocate(angle3);
-    mem_deallocate(ibotnode);
-    mem_deallocate(spdis);
-    mem_deallocate(nodedge);
-    mem_deallocate(ihcedge);
-    mem_deallocate(propsedge);
-    arrays_allocated_ = false;
-  }
   aname.clear();
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfNpfType::npkg_ac(const ModelStep& s) {
+  npf_ac(s.moffset, *s.sparse);
+}
+
+void GwfNpfType::npkg_mc(const ModelStep& s) {
+  npf_mc(s.moffset, s.iasln, s.jasln);
+}
+
+void GwfNpfType::npkg_ar(const ModelStep& s) {
+  npf_ar(ic, s.ibound, s.x);
+}
+
+void GwfNpfType::npkg_ad(const ModelStep& s) {
+  npf_ad(s.nodes, s.xold, s.x, s.irestore);
+}
+
+void GwfNpfType::npkg_cf(const ModelStep& s) {
+  npf_cf(s.kiter, s.nodes, s.x);
+}
+
+void GwfNpfType::npkg_fc(const ModelStep& s) {
+  npf_fc(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfNpfType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) npf_fn(s.kiter, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwfNpfType::npkg_cq(const ModelStep& s) {
+  npf_cq(s.x, s.flowja);
+}
+
+void GwfNpfType::npkg_bd(const ModelStep& s) {
+  if (*icalcspdis != 0) npf_calc_spdis(s.flowja);
+}
+
+void GwfNpfType::npkg_save(const ModelStep& s) {
+  npf_save_model_flows(s.flowja, s.icbcfl, s.icbcun);
+}
+
+void GwfNpfType::npkg_nur(const ModelStep& s) {
+  npf_nur(s.neqmod, s.xmod, s.xtemp, s.dx, *s.inewtonur_flag, *s.dxmax, *s.locmax);
+}
+
+void GwfNpfType::npkg_print(const ModelStep& s) {
+  npf_print_model_flows(s.ibudfl, s.flowja);
 }
 
 }  // namespace qv

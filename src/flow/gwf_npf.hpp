@@ -70,6 +70,7 @@ class GwfNpfType : public NumericalPackageType {
  public:
   GwfIcType* ic = nullptr;         // the model's initial conditions (STRT)
   Xt3dType* xt3d = nullptr;        // the model's full-tensor object, when it has one
+  const int* ingnc = nullptr;      // the model's INGNC: whether ghost nodes correct the flows
   int* iname = nullptr;            // INAME: number of GRIDDATA names
   std::vector<std::string> aname;  // GRIDDATA names, 24 characters right-justified
   Array1<int> ibound;              // the model's IBOUND
@@ -123,41 +124,49 @@ class GwfNpfType : public NumericalPackageType {
 
   // Scalars of the package base, then the package's own (npkg_scalars) with their initial
   // values; INEWTONUR points at the model's; IASYM = INEWTON.
-  virtual void npf_allocate_scalars();
+  void npf_allocate_scalars();
   PackageScalars npkg_scalars() override;
 
   // Define phase: options from the file (or the option set), their checks, the XT3D link.
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc);
   void npf_df(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType& options);
-  virtual void npf_ac(int moffset, SparseMatrix& sparse);
-  virtual void npf_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
+  void npkg_df(const ModelStep& s) override;
+  void npf_ac(int moffset, SparseMatrix& sparse);
+  void npkg_ac(const ModelStep& s) override;
+  void npf_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
+  void npkg_mc(const ModelStep& s) override;
   // Allocate and read: arrays from GRIDDATA (or the grid-input record), checks, preparation.
   void npf_ar(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in);
   void npf_ar(GwfIcType* ic_in, const Array1<int>& ibound_in, const Array1<double>& hnew_in,
               const GwfNpfGridInputType& grid_data);
+  void npkg_ar(const ModelStep& s) override;
   // Advance: the treatment of dry wettable cells (wetting and drying; empty until built).
-  virtual void npf_ad(int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore);
+  void npf_ad(int nodes, const Array1<double>& xold, const Array1<double>& x, int irestore);
+  void npkg_ad(const ModelStep& s) override;
   // Per outer iteration: the wetting-and-drying pass (non-Newton), then SAT of convertible cells.
-  virtual void npf_cf(int kiter, int nodes, const Array1<double>& x);
-  virtual void npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& x);
-  virtual void npf_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
-                      const Array1<double>& rhs, const Array1<double>& x);
-  virtual void npf_cq(const Array1<double>& x, const Array1<double>& flowja);
-  virtual void npf_save_model_flows(const Array1<double>& flowja, int icbcfl, int icbcun);
-  virtual void npf_nur(int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
-                       int& inewtonur_flag, double& dxmax, int& locmax);
-  virtual void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
-  virtual void npf_da();
-  // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
-  virtual double npf_sat_fraction(int n, double h);
-  // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
-  virtual double npf_conn_flow(int n, int m, double hn, double hm, int ipos);
+  void npf_cf(int kiter, int nodes, const Array1<double>& x);
+  void npkg_cf(const ModelStep& s) override;
+  void npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& x);
+  void npkg_fc(const ModelStep& s) override;
+  void npf_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs,
+              const Array1<double>& x);
+  void npkg_fn(const ModelStep& s) override;
+  void npf_cq(const Array1<double>& x, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void npf_save_model_flows(const Array1<double>& flowja, int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
+  void npf_nur(int neqmod, const Array1<double>& x, const Array1<double>& xtemp, const Array1<double>& dx,
+               int& inewtonur_flag, double& dxmax, int& locmax);
+  void npkg_nur(const ModelStep& s) override;
+  void npf_print_model_flows(int ibudfl, const Array1<double>& flowja);
+  void npkg_print(const ModelStep& s) override;
+  void npf_da();
   // Conductance of the connection n-m at position ipos of row n, at heads hn and hm, exactly as
   // the matrix terms take it (either cell may come first).
   double npf_pair_conductance(int n, int m, int ipos, double hn, double hm) const;
   // The wetting-and-drying pass of outer iteration kiter (0 while the input is prepared).
-  virtual void npf_rewet_check(int kiter, const Array1<double>& x);
+  void npf_rewet_check(int kiter, const Array1<double>& x);
   // The cell conversions of one pass, written five to a line.
   struct WetDryNotes {
     int count = 0;
@@ -167,30 +176,31 @@ class GwfNpfType : public NumericalPackageType {
   };
   // icode 1 records cell n as dried, 2 as wetted (the line is written when it is full); 0
   // writes what is held.
-  virtual void npf_note_wet_dry(int icode, WetDryNotes& notes, int kiter, int n);
-  virtual void npf_allocate_arrays(int ncells, int njas);
-  virtual void npf_read_options();
-  virtual void npf_copy_options(const GwfNpfOptionSetType& options);
-  virtual void npf_read_rewet();
-  virtual void npf_check_options();
-  virtual void npf_read_griddata();
-  virtual void npf_set_grid_arrays(const GwfNpfGridInputType& grid_data);
-  virtual void npf_check_grid_input();
-  virtual void npf_prepare_input();
+  void npf_note_wet_dry(int icode, WetDryNotes& notes, int kiter, int n);
+  void npf_allocate_arrays(int ncells, int njas);
+  void npf_read_options();
+  void npf_copy_options(const GwfNpfOptionSetType& options);
+  void npf_read_rewet();
+  void npf_check_options();
+  void npf_read_griddata();
+  void npf_set_grid_arrays(const GwfNpfGridInputType& grid_data);
+  void npf_check_grid_input();
+  void npf_prepare_input();
   // Wetting of dry cell node from one neighbour of head hm and status ibdm across a connection
   // of type ihc; irewet_flag 1 when the cell was wetted (IBOUND 30000 until the pass ends).
-  virtual void npf_rewet_exchange_cell(int kiter, int node, double hm, int ibdm, int ihc, const Array1<double>& x,
-                                       int& irewet_flag);
+  void npf_rewet_exchange_cell(int kiter, int node, double hm, int ibdm, int ihc, const Array1<double>& x,
+                               int& irewet_flag);
   // Conductivity of cell n along its connection to m: along vg when given, else along the
   // grid's normal of the connection at position ipos.
-  virtual double npf_directional_k(int n, int m, int ihc, std::optional<int> ipos = std::nullopt,
-                                   std::optional<std::array<double, 3>> vg = std::nullopt);
+  double npf_directional_k(int n, int m, int ihc, std::optional<int> ipos = std::nullopt,
+                           std::optional<std::array<double, 3>> vg = std::nullopt);
   // Specific discharge at the cell centres from the flows, and its and the saturation's records.
-  virtual void npf_calc_spdis(const Array1<double>& flowja);
-  virtual void npf_write_spdis(int ibinun);
-  virtual void npf_write_sat(int ibinun);
-  virtual void npf_add_edge_count(int nedges_in);
-  virtual void npf_store_edge(int node, int ihc, double q, double area, double nx, double ny, double distance);
+  void npf_calc_spdis(const Array1<double>& flowja);
+  void npkg_bd(const ModelStep& s) override;
+  void npf_write_spdis(int ibinun);
+  void npf_write_sat(int ibinun);
+  void npf_add_edge_count(int nedges_in);
+  void npf_store_edge(int node, int ihc, double q, double area, double nx, double ny, double distance);
 
  private:
   void define(DisBaseType& dis_in, Xt3dType* xt3d_in, int ingnc, const GwfNpfOptionSetType* options);
@@ -199,6 +209,7 @@ class GwfNpfType : public NumericalPackageType {
   // The conductivity along a connection, without a virtual call when the tensor is isotropic in
   // the connection's plane.
   double dir_k(int n, int m, int ihc, int ipos, const std::array<double, 3>* vg) const;
+  // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
   double sat_fraction(int n, double h) const;
   // Conductance of the pair n < m at position ipos (pair number jj, type ihc) at heads hn, hm.
   // Both rules give a pair with an inactive cell nothing and an active confined pair its
@@ -209,6 +220,7 @@ class GwfNpfType : public NumericalPackageType {
     return pair_cond_convertible(n, m, ipos, jj, ihc, hn, hm);
   }
   double pair_cond_convertible(int n, int m, int ipos, int jj, int ihc, double hn, double hm) const;
+  // Flow into n across its connection to m at position ipos (n < m), at heads hn and hm.
   double conn_flow(int n, int m, double hn, double hm, int ipos) const;
   void calc_condsat();
   void fill_ibotnode();
@@ -216,7 +228,6 @@ class GwfNpfType : public NumericalPackageType {
   void check_positive(const Array1<double>& a, std::string_view name);
   // Ends the run after stored input errors, naming the NPF file when there is one.
   [[noreturn]] void stop_input_error();
-  bool arrays_allocated_ = false;
 };
 
 // Creates the package of model name_model on the NPF6 file open on inunit, its listing on iout.

@@ -129,7 +129,7 @@ void GwfNpfType::npf_calc_spdis(const Array1<double>& flowja) {
   }
   const int nodes = *dis->nodes;
   // A coupling that asks for the velocities after allocation finds the array sized here.
-  if (spdis.size2() != nodes) mem_reallocate(spdis, 3, nodes, "SPDIS", memoryPath);
+  if (spdis.size2() != nodes) npkg_resize(spdis, 3, nodes);
 
   // The edges of each cell, in the order stored: those of cell n are order[start[n]] up to
   // order[start[n + 1]] (entries not yet stored are left out).
@@ -212,7 +212,7 @@ void GwfNpfType::npf_calc_spdis(const Array1<double>& flowja) {
 
 void GwfNpfType::npf_write_spdis(int ibinun) {
   const int nodes = *dis->nodes;
-  if (spdis.size2() != nodes) mem_reallocate(spdis, 3, nodes, "SPDIS", memoryPath);
+  if (spdis.size2() != nodes) npkg_resize(spdis, 3, nodes);
   const std::array<std::string, 3> aux = {right_field("qx", 16), right_field("qy", 16), right_field("qz", 16)};
   dis->record_srcdst_list_header(right_field("DATA-SPDIS", 16), name_model, packName, name_model, packName, 3, aux,
                                  ibinun, nodes, *iout);

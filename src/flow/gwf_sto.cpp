@@ -52,10 +52,6 @@ PackageScalars GwfStoType::npkg_scalars() {
           {satomega, "SATOMEGA"}};
 }
 
-std::array<std::pair<Array1<double>*, const char*>, 4> GwfStoType::sto_real_arrays() {
-  return {{{&ss, "SS"}, {&sy, "SY"}, {&strgss, "STRGSS"}, {&strgsy, "STRGSY"}}};
-}
-
 void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   write_package_heading(*iout, " STO -- STORAGE PACKAGE, VERSION 1, 5/19/2014 INPUT READ FROM UNIT " + itoa(*inunit));
   dis = &dis_in;
@@ -67,8 +63,11 @@ void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 }
 
 void GwfStoType::sto_allocate_arrays(int nodes) {
-  npkg_add_array(iconvert, nodes, "ICONVERT", 1);
-  for (const auto& [a, name] : sto_real_arrays()) npkg_add_array(*a, nodes, name);
+  npkg_add_arrays({{iconvert, "ICONVERT", nodes, 1},
+                   {ss, "SS", nodes},
+                   {sy, "SY", nodes},
+                   {strgss, "STRGSS", nodes},
+                   {strgsy, "STRGSY", nodes}});
   // A model with storage is transient until a PERIOD block says otherwise.
   *iss = 0;
 }
@@ -104,33 +103,21 @@ void GwfStoType::sto_read_options() {
 }
 
 void GwfStoType::sto_read_data() {
-  bool read_iconvert = false, read_ss = false, read_sy = false;
-  npkg_require_griddata();
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    int lloc = 1, istart = 0, istop = 0;
-    if (keyword == "ICONVERT") {
-      dis->read_int_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), iconvert, kLabelIconvert);
-      read_iconvert = true;
-    } else if (keyword == "SS") {
-      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), ss, kLabelSs);
-      read_ss = true;
-    } else if (keyword == "SY") {
-      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), sy, kLabelSy);
-      read_sy = true;
-    } else {
-      parser.parser_fail("    Unknown GRIDDATA tag: " + keyword);
-    }
-  }
-  unit_write(*iout, " END PROCESSING GRIDDATA");
+  GriddataTag tags[] = {{.keyword = "ICONVERT",
+                         .integer = &iconvert,
+                         .label = kLabelIconvert,
+                         .missing = "Error in GRIDDATA block: " + trim(kLabelIconvert) + " not found."},
+                        {.keyword = "SS",
+                         .real = &ss,
+                         .label = kLabelSs,
+                         .missing = "Error in GRIDDATA block: " + trim(kLabelSs) + " not found."},
+                        {.keyword = "SY", .real = &sy, .label = kLabelSy}};
+  npkg_read_griddata(tags, {});
+  const bool read_sy = tags[2].read;
 
   const int nodes = *dis->nodes;
   bool convertible = false;
-  if (!read_iconvert) {
-    sim_store_error("Error in GRIDDATA block: " + trim(kLabelIconvert) + " not found.");
-  } else {
+  if (tags[0].read) {
     for (int n = 1; n <= nodes; ++n) {
       if (iconvert(n) != 0) {
         *iusesy = 1;
@@ -139,7 +126,7 @@ void GwfStoType::sto_read_data() {
       }
     }
   }
-  if (!read_ss) sim_store_error("Error in GRIDDATA block: " + trim(kLabelSs) + " not found.");
+  // SY is needed only where a cell may convert.
   if (!read_sy && convertible) sim_store_error("Error in GRIDDATA block: " + trim(kLabelSy) + " not found.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
@@ -336,13 +323,43 @@ void GwfStoType::sto_save_model_flows(int icbcfl, int icbcun) {
 }
 
 void GwfStoType::sto_da() {
-  if (inunit && *inunit > 0) {
-    mem_deallocate(iconvert);
-    for (const auto& [a, name] : sto_real_arrays()) mem_deallocate(*a);
-  }
   iss = nullptr;  // the model's
   ibound = {};
   if (id) npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfStoType::npkg_ar(const ModelStep& s) {
+  sto_ar(*s.dis, s.ibound);
+}
+
+void GwfStoType::npkg_rp(const ModelStep&) {
+  sto_rp();
+}
+
+void GwfStoType::npkg_ad(const ModelStep&) {
+  sto_ad();
+}
+
+void GwfStoType::npkg_fc(const ModelStep& s) {
+  sto_fc(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfStoType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) sto_fn(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfStoType::npkg_cq(const ModelStep& s) {
+  sto_cq(s.flowja, s.x, s.xold);
+}
+
+void GwfStoType::npkg_bd(const ModelStep& s) {
+  sto_bd(s.isuppress_output, *s.budget);
+}
+
+void GwfStoType::npkg_save(const ModelStep& s) {
+  sto_save_model_flows(s.icbcfl, s.icbcun);
 }
 
 }  // namespace qv

@@ -44,26 +44,31 @@ class GwfStoType : public NumericalPackageType {
   // Registers the base scalars, then ISTOR_COEF, ICONF_SS, IORIG_SS, IUSESY and SATOMEGA (0).
   PackageScalars npkg_scalars() override;
 
-  virtual void sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
-  virtual void sto_rp();
-  virtual void sto_ad() {}
+  void sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
+  void sto_rp();
+  void npkg_rp(const ModelStep& s) override;
+  void sto_ad() {}
+  void npkg_ad(const ModelStep& s) override;
   // hold and hnew: heads at the end of the previous step and of the current iterate.
-  virtual void sto_fc(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
-                      const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
-  virtual void sto_fn(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
-                      const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
-  virtual void sto_cq(const Array1<double>& flowja, const Array1<double>& hnew, const Array1<double>& hold);
-  virtual void sto_bd(int isuppress_output, BudgetType& model_budget);
-  virtual void sto_save_model_flows(int icbcfl, int icbcun);
-  virtual void sto_da();
-  virtual void sto_allocate_arrays(int nodes);
-  virtual void sto_read_options();
-  virtual void sto_read_data();
+  void sto_fc(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln, const Array1<double>& amat,
+              const Array1<int>& idxglo, const Array1<double>& rhs);
+  void npkg_fc(const ModelStep& s) override;
+  void sto_fn(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln, const Array1<double>& amat,
+              const Array1<int>& idxglo, const Array1<double>& rhs);
+  void npkg_fn(const ModelStep& s) override;
+  void sto_cq(const Array1<double>& flowja, const Array1<double>& hnew, const Array1<double>& hold);
+  void npkg_cq(const ModelStep& s) override;
+  void sto_bd(int isuppress_output, BudgetType& model_budget);
+  void npkg_bd(const ModelStep& s) override;
+  void sto_save_model_flows(int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
+  void sto_da();
+  void sto_allocate_arrays(int nodes);
+  void sto_read_options();
+  void sto_read_data();
 
  private:
-  // The real cell arrays with their names, in the order they are registered; allocation and
-  // release walk the same list.
-  std::array<std::pair<Array1<double>*, const char*>, 4> sto_real_arrays();
   // Common quantities of one active cell for a step.
   struct Cell;
   Cell cell(int n, const Array1<double>& hold, const Array1<double>& hnew, double omega) const;

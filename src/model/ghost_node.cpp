@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "discretization/dis_base.hpp"
+#include "flow/gwf_npf.hpp"
 #include "model/numerical_model.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -110,27 +111,19 @@ void GhostNodeType::gnc_read_dimensions() {
 
 void GhostNodeType::gnc_allocate_arrays() {
   const int n = *nexg, nj = *numjs;
-  mem_allocate(nodem1, n, "NODEM1", memoryPath);
-  mem_allocate(nodem2, n, "NODEM2", memoryPath);
-  mem_allocate(nodesj, nj, n, "NODESJ", memoryPath);
-  mem_allocate(alphasj, nj, n, "ALPHASJ", memoryPath);
-  mem_allocate(cond, n, "COND", memoryPath);
-  mem_allocate(idxglo, n, "IDXGLO", memoryPath);
-  mem_allocate(idiagn, n, "IDIAGN", memoryPath);
-  mem_allocate(idiagm, n, "IDIAGM", memoryPath);
-  mem_allocate(idxsymglo, n, "IDXSYMGLO", memoryPath);
-  if (*implicit) {
-    mem_allocate(jposinrown, nj, n, "JPOSINROWN", memoryPath);
-    mem_allocate(jposinrowm, nj, n, "JPOSINROWM", memoryPath);
-  } else {
-    mem_allocate(jposinrown, 0, 0, "JPOSINROWN", memoryPath);
-    mem_allocate(jposinrowm, 0, 0, "JPOSINROWM", memoryPath);
-  }
-  for (auto* a : {&nodem1, &nodem2, &idxglo, &idiagn, &idiagm, &idxsymglo}) std::fill_n(a->data(), a->size(), 0);
-  for (auto* a : {&nodesj, &jposinrown, &jposinrowm}) std::fill_n(a->data(), a->size(), 0);
-  std::fill_n(alphasj.data(), alphasj.size(), 0.0);
-  std::fill_n(cond.data(), cond.size(), 0.0);
-  arrays_ = true;
+  // The matrix positions of the contributing nodes are needed only by the implicit form.
+  const int njpos = *implicit ? nj : 0, npos = *implicit ? n : 0;
+  npkg_add_arrays({{nodem1, "NODEM1", n},
+                   {nodem2, "NODEM2", n},
+                   {nodesj, "NODESJ", nj, n},
+                   {alphasj, "ALPHASJ", nj, n},
+                   {cond, "COND", n},
+                   {idxglo, "IDXGLO", n},
+                   {idiagn, "IDIAGN", n},
+                   {idiagm, "IDIAGM", n},
+                   {idxsymglo, "IDXSYMGLO", n},
+                   {jposinrown, "JPOSINROWN", njpos, npos},
+                   {jposinrowm, "JPOSINROWM", njpos, npos}});
 }
 
 void GhostNodeType::gnc_check_node(int nodeu, int& noder, NumericalModelType& model) {
@@ -413,19 +406,39 @@ void GhostNodeType::gnc_ot(int ibudfl) {
 }
 
 void GhostNodeType::gnc_da() {
-  if (arrays_) {
-    const std::pair<Array1<int>*, const char*> ints[] = {{&nodem1, "NODEM1"}, {&nodem2, "NODEM2"},
-                                                         {&idxglo, "IDXGLO"}, {&idiagn, "IDIAGN"},
-                                                         {&idiagm, "IDIAGM"}, {&idxsymglo, "IDXSYMGLO"}};
-    const std::pair<Array2<int>*, const char*> int_tables[] = {
-        {&nodesj, "NODESJ"}, {&jposinrown, "JPOSINROWN"}, {&jposinrowm, "JPOSINROWM"}};
-    for (const auto& [a, name] : ints) mem_deallocate(*a, name, memoryPath);
-    for (const auto& [a, name] : int_tables) mem_deallocate(*a, name, memoryPath);
-    mem_deallocate(alphasj, "ALPHASJ", memoryPath);
-    mem_deallocate(cond, "COND", memoryPath);
-    arrays_ = false;
-  }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GhostNodeType::npkg_df(const ModelStep&) {
+  if (owner) gnc_df(*owner);
+}
+
+void GhostNodeType::npkg_ac(const ModelStep& s) {
+  gnc_ac(*s.sparse);
+}
+
+void GhostNodeType::npkg_mc(const ModelStep& s) {
+  gnc_mc(s.iasln, s.jasln);
+}
+
+void GhostNodeType::npkg_fc(const ModelStep& s) {
+  gnc_fc(s.kiter, s.amatsln);
+}
+
+void GhostNodeType::npkg_fn(const ModelStep& s) {
+  // Without node-property flow there are no saturated conductances to take the terms from.
+  if (!npf || !s.newton(*npf->inewton)) return;
+  gnc_fn(s.kiter, s.njasln, s.amatsln, npf->condsat, nullptr, *npf->ivarcv, &npf->icelltype, &npf->icelltype);
+}
+
+void GhostNodeType::npkg_cq(const ModelStep& s) {
+  gnc_cq(s.flowja);
+}
+
+void GhostNodeType::npkg_print(const ModelStep& s) {
+  gnc_ot(s.ibudfl);
 }
 
 }  // namespace qv

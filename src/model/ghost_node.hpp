@@ -27,6 +27,7 @@
 
 namespace qv {
 
+class GwfNpfType;
 class NumericalModelType;
 class SparseMatrix;
 
@@ -50,51 +51,61 @@ class GhostNodeType : public NumericalPackageType {
   Array1<int> idxsymglo;             // IDXSYMGLO: position of (m, n)
   Array2<int> jposinrown;            // JPOSINROWN (NUMJS, NEXG): position of (n, j); empty when explicit
   Array2<int> jposinrowm;            // JPOSINROWM (NUMJS, NEXG): position of (m, j); empty when explicit
+  // Partners of a single-model correction, set by its model before the phases: the model it
+  // defines itself in (npkg_df), and the model's node-property flow, whose saturated
+  // conductances, cell types and Newton flag the Newton terms take (npkg_fn).
+  NumericalModelType* owner = nullptr;
+  const GwfNpfType* npf = nullptr;
 
   // Registers the common scalars, then SMGNC, IMPLICIT, I2KN, NEXG, NUMJS.
   PackageScalars npkg_scalars() override;
 
   // Defines a single-model correction (model 2 is model 1) or an exchange correction.
-  virtual void gnc_df(NumericalModelType& model1);
-  virtual void gnc_df(NumericalModelType& model1, NumericalModelType& model2);
+  void gnc_df(NumericalModelType& model1);
+  void gnc_df(NumericalModelType& model1, NumericalModelType& model2);
+  void npkg_df(const ModelStep& s) override;
   // Implicit only: adds the (m, j), (j, m), (n, j), (j, n) entries to the pattern.
-  virtual void gnc_ac(SparseMatrix& sparse);
+  void gnc_ac(SparseMatrix& sparse);
+  void npkg_ac(const ModelStep& s) override;
   // Records the matrix positions; a correction whose cells are not connected ends the run.
-  virtual void gnc_mc(const Array1<int>& iasln, const Array1<int>& jasln);
+  void gnc_mc(const Array1<int>& iasln, const Array1<int>& jasln);
+  void npkg_mc(const ModelStep& s) override;
   // Takes COND from the matrix value at IDXGLO.
-  virtual void gnc_cf(int kiter, const Array1<double>& amat);
+  void gnc_cf(int kiter, const Array1<double>& amat);
   // Adds the correction terms (a single-model correction calls gnc_cf first).
-  virtual void gnc_fc(int kiter, const Array1<double>& amat);
+  void gnc_fc(int kiter, const Array1<double>& amat);
+  void npkg_fc(const ModelStep& s) override;
   // Adds the Newton terms. ihc: connection types of an exchange (absent for a single model);
   // ivarcv: variable vertical conductance (0 when absent); icelltype1/2: cell types of the two
   // models (every cell convertible when absent).
-  virtual void gnc_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat,
-                      const Array1<int>* ihc, std::optional<int> ivarcv, const Array1<int>* icelltype1,
-                      const Array1<int>* icelltype2);
+  void gnc_fn(int kiter, int njasln, const Array1<double>& amat, const Array1<double>& condsat, const Array1<int>* ihc,
+              std::optional<int> ivarcv, const Array1<int>* icelltype1, const Array1<int>* icelltype2);
+  void npkg_fn(const ModelStep& s) override;
   // Single model: adds each correction flow to FLOWJA(n->m), takes it from FLOWJA(m->n).
-  virtual void gnc_cq(const Array1<double>& flowja);
+  void gnc_cq(const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
   // Prints the correction table when ibudfl and PRINT_FLOWS.
-  virtual void gnc_ot(int ibudfl);
+  void gnc_ot(int ibudfl);
+  void npkg_print(const ModelStep& s) override;
   // Releases everything.
-  virtual void gnc_da();
+  void gnc_da();
   // The flow of correction i: c * sum_j alpha_j (h_n - h_j) over the active contributing cells;
   // 0 when n or m is inactive.
-  virtual double gnc_conn_correction(int i);
+  double gnc_conn_correction(int i);
   // Registers the arrays and reads the OPTIONS, DIMENSIONS and GNCDATA blocks.
-  virtual void gnc_allocate_arrays();
-  virtual void gnc_read_options();
-  virtual void gnc_read_dimensions();
-  virtual void gnc_read_data();
+  void gnc_allocate_arrays();
+  void gnc_read_options();
+  void gnc_read_dimensions();
+  void gnc_read_data();
   // Reduced node of a user node of the model's grid; a user node outside the grid is stored as
   // an error and gives 0.
-  virtual void gnc_check_node(int nodeu, int& noder, NumericalModelType& model);
+  void gnc_check_node(int nodeu, int& noder, NumericalModelType& model);
 
  private:
   void define(NumericalModelType& model1, NumericalModelType& model2);
   // Stores the message and ends the run with the error naming the GNC6 file.
   [[noreturn]] void fail(std::string_view msg);
   std::string filename_;  // the GNC6 file, kept for errors found after it was closed
-  bool arrays_ = false;   // the arrays are registered
 };
 
 // Creates the correction of a model (or of an exchange, named by the exchange's name) with

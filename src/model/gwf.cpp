@@ -38,6 +38,7 @@
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/run_limits.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -164,6 +165,12 @@ void GwfModelType::gwf_create(const std::string& filename_in, int id_in, const s
                             "    Unknown GWF namefile (",
                             ") option: "};
   nummodel_create(filename_in, id_in, modelname, def, gwf_package_factory());
+  // Compaction works on the storage package's arrays: without STO6 it has none to refer to.
+  // (A check of the name file, not a phase call.)
+  if (*incsub > 0 && *insto == 0) {
+    sim_store_error(" ERROR. STORAGE (STO6) PACKAGE NOT SPECIFIED. THE COMPACTION (CSUB6) PACKAGE REQUIRES IT.");
+    sim_store_error_filename(filename, true);
+  }
 }
 
 bool GwfModelType::nummodel_namefile_option(const std::string& key, const std::vector<std::string>& words) {
@@ -188,60 +195,92 @@ int GwfModelType::nodes() const {
 
 // ---- define, connections, allocate and read, read and prepare --------------------------------
 
+void GwfModelType::gwf_set_builtin_rows() {
+  namespace ph = builtin_phase;
+  // The built-in packages in the order of the model's phases. A package whose place differs in
+  // a phase has a second row at that place, its note saying why. The output control and the
+  // model's observations are output objects, not packages of the base: the phases call them
+  // where their output stands.
+  builtin_rows = {
+      {ic.get(), inic, ph::ar},
+      // The stress packages' budget entries come first, then the specific discharge (bd_late).
+      {npf.get(), innpf,
+       ph::df_early | ph::ac | ph::mc | ph::ar | ph::ad | ph::cf | ph::fc | ph::fn_early | ph::nur | ph::cq |
+           ph::bd_late | ph::print},
+      // Density between the node-property flow and the ghost nodes: it corrects NPF's terms;
+      // it also adjusts each stress package, in the model's loops over them.
+      {buy.get(), inbuy, ph::df | ph::ar | ph::rp_early | ph::cf | ph::fc | ph::cq},
+      {hfb.get(), inhfb, ph::ar | ph::rp_early | ph::fc | ph::cq},
+      // The ghost nodes define themselves after density, and their Newton terms, which take
+      // NPF's conductances, follow NPF's. Their matrix entries follow the stress packages'.
+      {gnc.get(), ingnc, ph::df | ph::ac_late | ph::mc_late | ph::fc | ph::fn_early | ph::cq | ph::print},
+      {sto.get(), insto, ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save},
+      // The intercell flows follow storage in the budget file.
+      {npf.get(), innpf, ph::save},
+      // Compaction with storage, whose arrays it works on.
+      {csub.get(), incsub,
+       ph::ar | ph::rp | ph::ad | ph::fc | ph::fn | ph::cq | ph::bd | ph::save | ph::dv | ph::obs | ph::check | ph::fp},
+      // Density advances after compaction and saves its densities after compaction's output.
+      {buy.get(), inbuy, ph::ad | ph::dv},
+      // The mover's flows and summary follow those of the packages it moves between.
+      {mvr.get(), inmvr,
+       ph::ar | ph::rp | ph::ad | ph::fc | ph::cc | ph::bd | ph::save_late | ph::print_late | ph::summary},
+      // Compaction checks its convergence after the mover, which may reset the flag first.
+      {csub.get(), incsub, ph::cc},
+  };
+}
+
 void GwfModelType::model_df() {
+  gwf_set_builtin_rows();
   dis->dis_df();
-  if (npf) npf->npf_df(*dis, xt3d.get(), *ingnc);
+  // NPF's define step takes the full-tensor object and whether ghost nodes correct it.
+  if (npf) {
+    npf->xt3d = xt3d.get();
+    npf->ingnc = ingnc;
+  }
+  nummodel_builtin(builtin_phase::df_early, &NumericalPackageType::npkg_df, nummodel_step());
   if (oc) oc->oc_df();
   budget.budget_df(NIUNIT, "VOLUME", "L**3");
-  if (*inbuy > 0 && buy) buy->buy_df(*dis);
-  if (*ingnc > 0 && gnc) gnc->gnc_df(*this);
+  // The ghost nodes' partners: the model they define themselves in, and the node-property flow
+  // whose conductances their Newton terms take.
+  if (gnc) {
+    gnc->owner = this;
+    gnc->npf = npf.get();
+  }
+  nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
   nummodel_df_rows();
   if (obs) obs->obs_df(*iout, name, "GWF", dis);
 }
 
 void GwfModelType::nummodel_ac(SparseMatrix& sparse) {
   dis->dis_ac(*moffset, sparse);
-  if (*innpf > 0 && npf) npf->npf_ac(*moffset, sparse);
+  ModelStep step = nummodel_step();
+  step.sparse = &sparse;
+  nummodel_builtin(builtin_phase::ac, &NumericalPackageType::npkg_ac, step);
   for (auto& p : packages) p->bnd_ac(*moffset, sparse);
-  if (*ingnc > 0 && gnc) gnc->gnc_ac(sparse);
+  nummodel_builtin(builtin_phase::ac_late, &NumericalPackageType::npkg_ac, step);
 }
 
 void GwfModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasln) {
   dis->dis_mc(*moffset, idxglo, iasln, jasln);
-  if (*innpf > 0 && npf) npf->npf_mc(*moffset, iasln, jasln);
+  ModelStep step = nummodel_step();
+  step.iasln = iasln;
+  step.jasln = jasln;
+  nummodel_builtin(builtin_phase::mc, &NumericalPackageType::npkg_mc, step);
   for (auto& p : packages) p->bnd_mc(*moffset, iasln, jasln);
-  if (*ingnc > 0 && gnc) gnc->gnc_mc(iasln, jasln);
+  nummodel_builtin(builtin_phase::mc_late, &NumericalPackageType::npkg_mc, step);
 }
 
 void GwfModelType::model_ar() {
-  if (*inic > 0 && ic) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, ic->packName.c_str());
-    ic->ic_ar(x);
+  // The partners the packages read in their allocate-and-read step.
+  if (npf) npf->ic = ic.get();
+  if (buy) buy->npf = npf.get();
+  if (hfb) {
+    hfb->xt3d = xt3d.get();
+    hfb->npf = npf.get();
   }
-  if (*innpf > 0 && npf) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
-    npf->npf_ar(ic.get(), ibound, x);
-  }
-  if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
-    buy->buy_ar(npf.get(), ibound);
-  }
-  if (*inhfb > 0 && hfb) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
-    hfb->hfb_ar(ibound, xt3d.get(), *dis, npf.get());
-  }
-  if (*insto > 0 && sto) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
-    sto->sto_ar(*dis, ibound);
-  }
-  if (*incsub > 0 && csub) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
-    csub->csub_ar(*dis, ibound);
-  }
-  if (*inmvr > 0 && mvr) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
-    mvr->mvr_ar();
-  }
+  nummodel_builtin(builtin_phase::ar, &NumericalPackageType::npkg_ar, nummodel_step());
+  // The observations are an output object, not a package of the base: the model calls them.
   if (*inobs > 0 && obs) obs->gwf_obs_ar(ic ? &ic->strt : nullptr, &x, &flowja);
   // The grid needs the cell types (all confined without node-property flow).
   Array1<int> icelltype;
@@ -255,154 +294,87 @@ void GwfModelType::model_ar() {
   dis->dis_ar(icelltype);
   if (oc) oc->gwf_oc_ar(&x, dis, npf && npf->hnoflo ? *npf->hnoflo : 1.0e30);
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
-    if (*inbuy > 0 && buy) {
-      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
-      buy->buy_ar_bnd(*p, x);
-    }
+    gwf_buy_bnd(*p, &GwfBuyType::buy_ar_bnd);
   }
 }
 
 void GwfModelType::model_rp() {
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
-  if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
-    buy->buy_rp();
-  }
-  if (*inhfb > 0 && hfb) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
-    hfb->hfb_rp();
-  }
+  const ModelStep step = nummodel_step();
+  nummodel_builtin(builtin_phase::rp_early, &NumericalPackageType::npkg_rp, step);
+  // The output control's period echo stands between those of the barriers and of storage; it is
+  // an output object, not a package of the base, so the model calls it.
   if (*inoc > 0 && oc) oc->oc_rp();
-  if (*insto > 0 && sto) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
-    sto->sto_rp();
-  }
-  if (*incsub > 0 && csub) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
-    csub->csub_rp();
-  }
-  if (*inmvr > 0 && mvr) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
-    mvr->mvr_rp();
-  }
+  nummodel_builtin(builtin_phase::rp, &NumericalPackageType::npkg_rp, step);
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_rp();
     p->bnd_rp_obs();
   }
+}
+
+void GwfModelType::gwf_buy_bnd(BndType& p, void (GwfBuyType::*adjust)(BndType&, const Array1<double>&)) {
+  // Density corrects each stress package's terms after the package's own step, inside the
+  // model's loops over the stress packages, which are not in the table.
+  if (*inbuy == 0 || !buy) return;
+  ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str(), buy->input_unit());
+  ((*buy).*adjust)(p, x);
 }
 
 // ---- time step ------------------------------------------------------------------------------
 
 void GwfModelType::nummodel_ad() {
   const int n = nodes();
-  int irestore = 0;
+  ModelStep step = nummodel_step();
   if (simctl().retry_count == 0) {
     for (int i = 1; i <= n; ++i) xold(i) = x(i);
   } else {
     // A repeated step starts again from the heads at the start of the step.
     for (int i = 1; i <= n; ++i) x(i) = xold(i);
-    irestore = 1;
+    step.irestore = 1;
   }
-  if (*innpf > 0 && npf) npf->npf_ad(n, xold, x, irestore);
-  if (*insto > 0 && sto) sto->sto_ad();
-  if (*incsub > 0 && csub) csub->csub_ad(n, x);
-  if (*inbuy > 0 && buy) buy->buy_ad();
-  if (*inmvr > 0 && mvr) mvr->mvr_ad();
+  nummodel_builtin(builtin_phase::ad, &NumericalPackageType::npkg_ad, step);
   nummodel_packages_ad();
   if (obs) obs->obs_ad();
 }
 
 void GwfModelType::nummodel_cf(int kiter) {
-  if (*innpf > 0 && npf) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
-    npf->npf_cf(kiter, nodes(), x);
-  }
-  if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
-    buy->buy_cf(kiter);
-  }
+  nummodel_builtin(builtin_phase::cf, &NumericalPackageType::npkg_cf, nummodel_step(kiter));
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_cf(true);
-    if (*inbuy > 0 && buy) {
-      ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
-      buy->buy_cf_bnd(*p, x);
-    }
+    gwf_buy_bnd(*p, &GwfBuyType::buy_cf_bnd);
   }
 }
 
 void GwfModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int inwtflag) {
-  int inwt = inwtflag, inwtsto = inwtflag, inwtcsub = inwtflag;
-  if (inwtflag == 1) {
-    inwt = newton_of(npf.get());
-    if (*insto > 0) inwtsto = newton_of(sto.get());
-    if (*incsub > 0) inwtcsub = newton_of(csub.get());
-  }
-  if (*innpf > 0 && npf) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, npf->packName.c_str());
-    npf->npf_fc(kiter, njasln, amatsln, idxglo, rhs, x);
-  }
-  if (*inbuy > 0 && buy) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, buy->packName.c_str());
-    buy->buy_fc(kiter, njasln, amatsln, idxglo, rhs, x);
-  }
-  if (*inhfb > 0 && hfb) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, hfb->packName.c_str());
-    hfb->hfb_fc(kiter, njasln, amatsln, idxglo, rhs, x);
-  }
-  if (*ingnc > 0 && gnc) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, gnc->packName.c_str());
-    gnc->gnc_fc(kiter, amatsln);
-  }
-  if (*insto > 0 && sto) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, sto->packName.c_str());
-    sto->sto_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  }
-  if (*incsub > 0 && csub) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, csub->packName.c_str());
-    csub->csub_fc(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  }
-  if (*inmvr > 0 && mvr) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, mvr->packName.c_str());
-    mvr->mvr_fc();
-  }
+  ModelStep step = nummodel_step(kiter);
+  step.amatsln = amatsln;
+  step.njasln = njasln;
+  step.inwtflag = inwtflag;
+  nummodel_builtin(builtin_phase::fc, &NumericalPackageType::npkg_fc, step);
   for (auto& p : packages) {
-    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_fc(rhs, ia, idxglo, amatsln);
   }
 
   // Newton terms, once every package term is in the matrix.
-  if (*innpf > 0 && npf && inwt != 0) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, npf->packName.c_str());
-    npf->npf_fn(kiter, njasln, amatsln, idxglo, rhs, x);
-  }
-  if (*ingnc > 0 && gnc && inwt != 0 && npf) {
-    gnc->gnc_fn(kiter, njasln, amatsln, npf->condsat, nullptr, *npf->ivarcv, &npf->icelltype, &npf->icelltype);
-  }
-  if (*insto > 0 && sto && inwtsto != 0) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, sto->packName.c_str());
-
-    sto->sto_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  }
-  if (*incsub > 0 && csub && inwtcsub != 0) {
-    ActivityScope in_package(phase::newton, nullptr, nullptr, csub->packName.c_str());
-    csub->csub_fn(kiter, xold, x, njasln, amatsln, idxglo, rhs);
-  }
+  nummodel_builtin(builtin_phase::fn_early, &NumericalPackageType::npkg_fn, step, phase::newton);
+  nummodel_builtin(builtin_phase::fn, &NumericalPackageType::npkg_fn, step, phase::newton);
   for (auto& p : packages) {
     const int inwtpak = inwtflag == 1 ? *p->inewton : inwtflag;
-    ActivityScope in_package(phase::newton, nullptr, nullptr, p->packName.c_str());
+    ActivityScope in_package(phase::newton, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     if (inwtpak != 0) p->bnd_fn(rhs, ia, idxglo, amatsln);
   }
 }
 
 void GwfModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
                                double& dpak) {
-  if (*inmvr > 0 && mvr) mvr->mvr_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
-  if (*incsub > 0 && csub) csub->csub_cc(innertot, kiter, iend, icnvgmod, nodes(), x, xold, cpak, ipak, dpak);
+  nummodel_builtin(builtin_phase::cc, &NumericalPackageType::npkg_cc,
+                   nummodel_cc_step(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak));
   for (auto& p : packages) p->bnd_cc(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak);
 }
 
@@ -440,8 +412,17 @@ void GwfModelType::nummodel_ptc(int, int, int, const Array1<int>& iasln, const A
 
 void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Array1<double>& xtemp,
                                 const Array1<double>& dx, int& inewtonur_flag, double& dxmax, int& locmax) {
+  // The model's own Newton flags decide whether its heads are limited at all.
   if (*inewton == 0 || *inewtonur == 0) return;
-  if (*innpf > 0 && npf) npf->npf_nur(neqmod, xmod, xtemp, dx, inewtonur_flag, dxmax, locmax);
+  ModelStep step = nummodel_step();
+  step.neqmod = neqmod;
+  step.xmod = xmod;
+  step.xtemp = xtemp;
+  step.dx = dx;
+  step.inewtonur_flag = &inewtonur_flag;
+  step.dxmax = &dxmax;
+  step.locmax = &locmax;
+  nummodel_builtin(builtin_phase::nur, &NumericalPackageType::npkg_nur, step);
   int offset = nodes() + 1;
   for (auto& p : packages) {
     const int npakeq = *p->npakeq;
@@ -454,6 +435,7 @@ void GwfModelType::nummodel_nur(int neqmod, const Array1<double>& xmod, const Ar
 }
 
 int GwfModelType::nummodel_get_iasym() {
+  // Read from the flags of the packages whose terms may be asymmetric; no phase runs here.
   int iasym_model = 0;
   if (*innpf > 0 && npf) {
     if (*npf->iasym != 0) iasym_model = 1;
@@ -471,16 +453,13 @@ int GwfModelType::nummodel_get_iasym() {
 
 void GwfModelType::nummodel_cq(int, int isuppress_output) {
   for (double& q : flowja) q = 0.0;
-  if (*innpf > 0 && npf) npf->npf_cq(x, flowja);
-  if (*inbuy > 0 && buy) buy->buy_cq(x, flowja);
-  if (*inhfb > 0 && hfb) hfb->hfb_cq(x, flowja);
-  if (*ingnc > 0 && gnc) gnc->gnc_cq(flowja);
-  if (*insto > 0 && sto) sto->sto_cq(flowja, x, xold);
-  if (*incsub > 0 && csub) csub->csub_cq(nodes(), x, xold, isuppress_output, flowja);
+  ModelStep step = nummodel_step();
+  step.isuppress_output = isuppress_output;
+  nummodel_builtin(builtin_phase::cq, &NumericalPackageType::npkg_cq, step);
   for (auto& p : packages) {
     // The coefficients follow the final heads; the mover keeps what it was given.
     p->bnd_cf(false);
-    if (*inbuy > 0 && buy) buy->buy_cf_bnd(*p, x);
+    gwf_buy_bnd(*p, &GwfBuyType::buy_cf_bnd);
     p->bnd_cq(x, flowja);
   }
 }
@@ -490,11 +469,11 @@ void GwfModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
                      std::span<double>(flowja.data(), static_cast<std::size_t>(flowja.size())));
   *icnvg = icnvg_in;
   budget.budget_reset();
-  if (*insto > 0 && sto) sto->sto_bd(isuppress_output, budget);
-  if (*incsub > 0 && csub) csub->csub_bd(isuppress_output, budget);
-  if (*inmvr > 0 && mvr) mvr->mvr_bd();
+  ModelStep step = nummodel_step();
+  step.isuppress_output = isuppress_output;
+  nummodel_builtin(builtin_phase::bd, &NumericalPackageType::npkg_bd, step);
   for (auto& p : packages) p->bnd_bd(budget);
-  if (*innpf > 0 && npf && *npf->icalcspdis != 0) npf->npf_calc_spdis(flowja);
+  nummodel_builtin(builtin_phase::bd_late, &NumericalPackageType::npkg_bd, step);
 }
 
 void GwfModelType::nummodel_bdentry(double ratin, double ratout, std::string_view budtxt, std::string_view rowlabel) {
@@ -510,7 +489,7 @@ void GwfModelType::model_ot() {
   gwf_ot_flow(f.icbcfl, f.ibudfl, f.icbcun);
   gwf_ot_dv(f.idvsave, f.idvprint, ipflag);
   gwf_ot_bdsummary(f.ibudfl, ipflag);
-  if (*incsub > 0 && csub) csub->csub_ot_chk_stress();
+  nummodel_builtin(builtin_phase::check, &NumericalPackageType::npkg_check, nummodel_step(), phase::output);
   nummodel_ot_end(ipflag);
 }
 
@@ -519,43 +498,44 @@ void GwfModelType::gwf_bd_obs() {
     obs->gwf_obs_bd();
     obs->obs_ot();
   }
-  if (*incsub > 0 && csub) {
-    csub->csub_bd_obs();
-    csub->csub_ot_obs();
-  }
+  nummodel_builtin(builtin_phase::obs, &NumericalPackageType::npkg_obs, nummodel_step(), phase::output);
   nummodel_packages_bd_obs();
 }
 
 void GwfModelType::gwf_ot_flow(int icbcfl, int ibudfl, int icbcun) {
-  // Saving: storage, intercell flows, compaction, then the stress packages, in this order in
-  // the model's budget file.
-  if (*insto > 0 && sto) sto->sto_save_model_flows(icbcfl, icbcun);
-  if (*innpf > 0 && npf) npf->npf_save_model_flows(flowja, icbcfl, icbcun);
-  if (*incsub > 0 && csub) csub->csub_save_model_flows(icbcfl, icbcun);
+  ModelStep step = nummodel_step();
+  step.icbcfl = icbcfl;
+  step.ibudfl = ibudfl;
+  step.icbcun = icbcun;
+  // Saving: storage, intercell flows, compaction, then the stress packages and the mover, in
+  // this order in the model's budget file; the mover's flows follow the packages' it moves
+  // between, in the budget file and in the listing.
+  nummodel_builtin(builtin_phase::save, &NumericalPackageType::npkg_save, step, phase::output);
   nummodel_save_package_flows(icbcfl, icbcun);
-  if (*inmvr > 0 && mvr) mvr->mvr_ot_save_flows(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::save_late, &NumericalPackageType::npkg_save, step, phase::output);
   // Printing.
-  if (*innpf > 0 && npf) npf->npf_print_model_flows(ibudfl, flowja);
-  if (*ingnc > 0 && gnc) gnc->gnc_ot(ibudfl);
+  nummodel_builtin(builtin_phase::print, &NumericalPackageType::npkg_print, step, phase::output);
   nummodel_print_package_flows(icbcfl, ibudfl);
-  if (*inmvr > 0 && mvr) mvr->mvr_ot_print_flows(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::print_late, &NumericalPackageType::npkg_print, step, phase::output);
 }
 
 void GwfModelType::gwf_ot_dv(int idvsave, int idvprint, int& ipflag) {
-  if (*incsub > 0 && csub) csub->csub_ot_dv(idvsave, idvprint);
-  if (*inbuy > 0 && buy) buy->buy_ot_dv(idvsave);
+  ModelStep step = nummodel_step();
+  step.idvsave = idvsave;
+  step.idvprint = idvprint;
+  nummodel_builtin(builtin_phase::dv, &NumericalPackageType::npkg_dv, step, phase::output);
   for (auto& p : packages) p->bnd_ot_dv(idvsave, idvprint);
   if (oc) oc->oc_ot(ipflag);
 }
 
 void GwfModelType::gwf_ot_bdsummary(int ibudfl, int& ipflag) {
   nummodel_ot_bdsummary(ibudfl, ipflag, [this] {
-    if (*inmvr > 0 && mvr) mvr->mvr_ot_bdsummary();
+    nummodel_builtin(builtin_phase::summary, &NumericalPackageType::npkg_summary, nummodel_step(), phase::output);
   });
 }
 
 void GwfModelType::model_fp() {
-  if (*incsub > 0 && csub) csub->csub_fp();
+  nummodel_builtin(builtin_phase::fp, &NumericalPackageType::npkg_fp, nummodel_step(), phase::final_output);
 }
 
 void GwfModelType::model_da() {

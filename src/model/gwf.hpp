@@ -98,7 +98,7 @@ class GwfModelType : public NumericalModelType {
   void model_ot() override;
   void model_fp() override;
   void model_da() override;
-  // gwf_allocate_scalars.
+  // The base's scalars, then the package units, ISS (1) and INEWTONUR.
   void model_allocate_scalars(std::string_view modelname) override;
 
   // Solution phases.
@@ -125,10 +125,14 @@ class GwfModelType : public NumericalModelType {
   bool nummodel_namefile_option(const std::string& key, const std::vector<std::string>& words) override;
 
   // Output steps: observations, flows, dependent variables, budget tables.
-  virtual void gwf_bd_obs();
-  virtual void gwf_ot_flow(int icbcfl, int ibudfl, int icbcun);
-  virtual void gwf_ot_dv(int idvsave, int idvprint, int& ipflag);
-  virtual void gwf_ot_bdsummary(int ibudfl, int& ipflag);
+  void gwf_bd_obs();
+  void gwf_ot_flow(int icbcfl, int ibudfl, int icbcun);
+  void gwf_ot_dv(int idvsave, int idvprint, int& ipflag);
+  void gwf_ot_bdsummary(int ibudfl, int& ipflag);
+  // The table of built-in packages (builtin_rows), once they are all created.
+  void gwf_set_builtin_rows();
+  // BUY's adjustment `adjust` of the stress package p, when the model has BUY.
+  void gwf_buy_bnd(BndType& p, void (GwfBuyType::*adjust)(BndType&, const Array1<double>&));
 
   // Creation steps of gwf_cr after the model joined the model list.
   void gwf_create(const std::string& filename_in, int id_in, const std::string& modelname);

@@ -98,26 +98,26 @@ class GwfExchangeType : public DisConnExchangeType {
   void dcx_allocate_arrays() override;
 
   // Newton terms of the horizontal connections whose upstream cell is convertible.
-  virtual void gwf_gwf_fn(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln);
+  void gwf_gwf_fn(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln);
   // The blocks of the exchange file and the GNC6 and MVR6 files it names.
-  virtual void gwf_gwf_read_options(int iout);
-  virtual void gwf_gwf_read_dimensions(int iout);
-  virtual void gwf_gwf_read_data(int iout);
-  virtual void gwf_gwf_read_gnc();
-  virtual void gwf_gwf_read_mvr(int iout);
+  void gwf_gwf_read_options(int iout);
+  void gwf_gwf_read_dimensions(int iout);
+  void gwf_gwf_read_data(int iout);
+  void gwf_gwf_read_gnc();
+  void gwf_gwf_read_mvr(int iout);
   // COND of every connection from the current heads.
-  virtual void gwf_gwf_calc_cond();
+  void gwf_gwf_calc_cond();
   // Rewets a dry cell of either side from the head across the connection.
-  virtual void gwf_gwf_rewet(int kiter);
+  void gwf_gwf_rewet(int kiter);
   // Flow of connection i into model 1's cell n from model 2's cell m, without the correction.
-  virtual double gwf_gwf_qcalc(int i, int n, int m);
+  double gwf_gwf_qcalc(int i, int n, int m);
   // The flow tables and budget-file records of both models, then the mover's records and the
   // observations' values.
-  virtual void gwf_gwf_bdsav();
+  void gwf_gwf_bdsav();
   // Observations: the type, the connections they name each period, their values.
-  virtual void gwf_gwf_df_obs();
-  virtual void gwf_gwf_rp_obs();
-  virtual void gwf_gwf_bd_obs();
+  void gwf_gwf_df_obs();
+  void gwf_gwf_rp_obs();
+  void gwf_gwf_bd_obs();
 
  private:
   // Stores the message and ends the run with the unit error of the exchange file.

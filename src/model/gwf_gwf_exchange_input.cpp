@@ -197,6 +197,8 @@ void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
   }
   // A negative count would size every connection array below zero.
   if (*nexg < 0) fail("NEXG MUST NOT BE NEGATIVE: " + itoa(*nexg));
+  // The connections' cells, geometry and conductances, before any of them is made.
+  if (!mem_check_count("NEXG", *nexg, 4 * sizeof(int) + 9 * sizeof(double))) parser.parser_store_error_unit();
   unit_write(iout, " END OF EXCHANGE DIMENSIONS");
 }
 

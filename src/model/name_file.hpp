@@ -11,7 +11,7 @@
 //
 // Calling order: namefile_read, namefile_init_iunit, namefile_open_listfile (the model then
 // writes its banner), namefile_open_files, then any number of lookups. Rows and columns of the
-// table are the system's 1-based numbers; the plain containers behind them index from 0.
+// table are numbered from 1; the plain containers behind them index from 0.
 #include <span>
 #include <string>
 #include <string_view>

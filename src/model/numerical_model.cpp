@@ -11,6 +11,7 @@
 #include "utilities/block_parser.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -56,6 +57,36 @@ void NumericalModelType::release_view(Array1<T>& view, std::string_view name) {
   mem_get_record(name, memoryPath, mt, found, false);
   if (found) mem_deallocate(view, name, memoryPath);
   view = Array1<T>{};
+}
+
+ModelStep NumericalModelType::nummodel_step(int kiter) {
+  ModelStep s;
+  s.kiter = kiter;
+  s.moffset = moffset ? *moffset : 0;
+  s.nodes = dis && dis->nodes ? *dis->nodes : 0;
+  s.nja = nja ? *nja : 0;
+  s.x = x;
+  s.xold = xold;
+  s.ibound = ibound;
+  s.idxglo = idxglo;
+  s.ia = ia;
+  s.rhs = rhs;
+  s.flowja = flowja;
+  s.dis = dis;
+  s.budget = &budget;
+  return s;
+}
+
+ModelStep NumericalModelType::nummodel_cc_step(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak,
+                                               int& ipak, double& dpak) {
+  ModelStep s = nummodel_step(kiter);
+  s.innertot = innertot;
+  s.iend = iend;
+  s.icnvgmod = &icnvgmod;
+  s.cpak = &cpak;
+  s.ipak = &ipak;
+  s.dpak = &dpak;
+  return s;
 }
 
 void NumericalModelType::model_da() {
@@ -111,11 +142,15 @@ void NumericalModelType::nummodel_df_rows() {
   ia = dis->con->ia;
   ja = dis->con->ja;
   nummodel_allocate_arrays();
-  for (auto& p : packages) p->bnd_df(*neq, dis);
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
+    p->bnd_df(*neq, dis);
+  }
 }
 
 void NumericalModelType::nummodel_packages_ad() {
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_ad();
     if (simctl().sim_check > 0) p->bnd_ck();
   }
@@ -363,20 +398,28 @@ void NumericalModelType::create_stress_package(const EntryLookup& entry, const P
     return;
   }
   if (!e.create) not_available(spec.ftype);
-  // Checked before the package registers anything under its memory path.
-  if (!is_blank(spec.pakname)) {
-    for (int i = 1; i <= bndlist.list_count(); ++i) {
+  // Two packages of one name would share one memory path: the later one is refused, naming the
+  // name file, whether its name was given or is the default name of its type and number.
+  const auto refuse_taken = [&](const std::string& pakname, int count) {
+    for (int i = 1; i <= count; ++i) {
       const BndType* p = bnd_get_from_list(bndlist, i);
-      if (p && rtrim(p->packName) == rtrim(spec.pakname)) {
-        sim_store_error("Cannot create package.  Package name  already exists: " + rtrim(spec.pakname), true);
+      if (p && rtrim(p->packName) == pakname) {
+        sim_store_error("Cannot create package.  Package name  already exists: " + pakname);
+        sim_store_error_filename(filename, true);
       }
     }
-  }
+  };
+  // A given name is checked before the package registers anything under its memory path.
   const int before = bndlist.list_count();
+  if (!is_blank(spec.pakname)) refuse_taken(rtrim(spec.pakname), before);
   e.create(spec);
   if (bndlist.list_count() != before + 1) {
     sim_store_error("Programming error: the creator of " + spec.ftype + " did not add one package.", true);
   }
+  // A default name is known once the package has made it; the run stops before anything uses
+  // the memory the two share.
+  const BndType* created = bnd_get_from_list(bndlist, before + 1);
+  if (created && is_blank(spec.pakname)) refuse_taken(rtrim(created->packName), before);
 }
 
 bool NumericalModelType::nummodel_namefile_option(const std::string&, const std::vector<std::string>&) {

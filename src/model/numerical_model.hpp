@@ -36,6 +36,7 @@
 
 #include "output/budget.hpp"
 #include "simulation/base_model.hpp"
+#include "simulation/model_step.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/array_views.hpp"
 
@@ -142,6 +143,21 @@ class NumericalModelType : public BaseModelType {
   std::vector<std::unique_ptr<BndType>> packages;  // owners of the package list's items
   Array1<int> ia;                                  // views of the grid's connection rows
   Array1<int> ja;
+  // The built-in packages, one row each (two for a package whose place differs between phases),
+  // in the order the model's phases run them; set by the model type once they are all created.
+  std::vector<BuiltinRow> builtin_rows;
+
+  // The step a phase hands the built-in packages: the model's arrays, grid and budget, the
+  // outer iteration kiter; the rest for the phase to set.
+  ModelStep nummodel_step(int kiter = 0);
+  // The step of the convergence check, which the packages report into.
+  ModelStep nummodel_cc_step(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
+                             double& dpak);
+  // Runs one phase of the built-in packages over builtin_rows (builtin_run).
+  void nummodel_builtin(std::uint32_t bit, BuiltinPhaseCall call, const ModelStep& step,
+                        const char* phase_text = nullptr) const {
+    builtin_run(builtin_rows, bit, call, step, phase_text);
+  }
 
   // Releases the grid, the budget, the stress packages, the model type's own scalars, the fields
   // above, then the base's.

@@ -1,7 +1,12 @@
 #include "output/budget_object.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/constants.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -41,6 +46,61 @@ void BudgetObjectType::budobj_df(int ncv, int nbudterm, int iflowja, int nsto,
                    labeltitle_opt ? *labeltitle_opt : "PACKAGE NAME", bdzone_opt ? *bdzone_opt : "ENTIRE MODEL");
 }
 
+int BudgetObjectType::budobj_count_terms(std::span<const BudgetTermRow> rows) {
+  return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const BudgetTermRow& r) { return r.present; }));
+}
+
+int BudgetObjectType::budobj_setup_terms(std::span<const BudgetTermRow> rows, int first) {
+  int k = first;
+  for (const BudgetTermRow& r : rows)
+    if (r.present) budobj_setup_term(terms.at(static_cast<std::size_t>(k++)), r);
+  return k;
+}
+
+void BudgetObjectType::budobj_setup_term(BudgetTermType& term, const BudgetTermRow& r) {
+  constexpr auto width = static_cast<std::size_t>(LENBUDTXT);
+  std::vector<std::string> aux = r.aux;
+  if (!r.aux_from_input)
+    for (std::string& a : aux) a = right_field(a, width);
+  term.budterm_initialize(right_field(r.text, width), r.id1_model, r.id1_package, r.id2_model, r.id2_package, r.maxlist,
+                          false, r.id2_cells, static_cast<int>(aux.size()), aux, r.id1_ordered);
+}
+
+BudgetTermRow BudgetTermRow::only_if(bool p) const {
+  BudgetTermRow r = *this;
+  r.present = p;
+  return r;
+}
+
+BudgetTermRow BudgetTermRow::with_aux(std::vector<std::string> names) const {
+  BudgetTermRow r = *this;
+  r.aux = std::move(names);
+  return r;
+}
+
+BudgetTermRow BudgetTermRow::to_cells(std::string_view model) const {
+  BudgetTermRow r = *this;
+  r.id2_model = model;
+  r.id2_package = model;
+  r.id2_cells = true;
+  return r;
+}
+
+BudgetTermRow BudgetTermRow::unordered() const {
+  BudgetTermRow r = *this;
+  r.id1_ordered = false;
+  return r;
+}
+
+BudgetTermRow budterm_row(std::string_view text, std::string_view model, std::string_view package, int maxlist) {
+  return {.text = text,
+          .id1_model = model,
+          .id1_package = package,
+          .id2_model = model,
+          .id2_package = package,
+          .maxlist = maxlist};
+}
+
 void BudgetObjectType::budobj_flowtable_df(int iout, std::optional<std::string_view> cellidstr) {
   with_cellid = cellidstr.has_value();
   cellid_term = 0;
@@ -55,7 +115,6 @@ void BudgetObjectType::budobj_flowtable_df(int iout, std::optional<std::string_v
     flow_term_index.push_back(i);
     if (with_cellid && text == trim(*cellidstr)) cellid_term = flow_term_count;
   }
-  resume_positions.assign(static_cast<std::size_t>(flow_term_count), 1);
   table_cr(flow_table, object_name, rtrim(object_name) + " PACKAGE - SUMMARY OF FLOWS FOR EACH CONTROL VOLUME");
   flow_table->table_df(cv_count, ncol, iout, true);
   flow_table->table_initialize_column("NUMBER", 10, 1);
@@ -93,9 +152,23 @@ void BudgetObjectType::budobj_write_budtable(int kstp, int kper, int iout) {
 void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kper,
                                               std::span<const std::string> cellids) {
   if (!flow_table) return;
-  std::fill(resume_positions.begin(), resume_positions.end(), 1);
+  // The entries of each shown term by control volume, in entry order. A term's entries need not
+  // come by increasing first id (the two entries of an outlet between lakes are (in, out) then
+  // (out, in)), so every entry is placed by its own first id.
+  const auto ncv = static_cast<std::size_t>(std::max(cv_count, 0));
+  row_entries.resize(static_cast<std::size_t>(flow_term_count));
+  for (int j = 1; j <= flow_term_count; ++j) {
+    const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(j - 1)] - 1)];
+    auto& rows = row_entries[static_cast<std::size_t>(j - 1)];
+    rows.assign(ncv, {});
+    for (int i = 1; i <= t.entry_count; ++i) {
+      const int id1 = t.budterm_get_id1(i);
+      if (id1 >= 1 && id1 <= cv_count) rows[static_cast<std::size_t>(id1 - 1)].push_back(i);
+    }
+  }
   flow_table->table_set_kstpkper(kstp, kper);
   for (int c = 1; c <= cv_count; ++c) {
+    const auto row = static_cast<std::size_t>(c - 1);
     flow_table->table_add_term_int(c);
     if (with_cellid) {
       std::string cellid = "NONE";
@@ -104,8 +177,8 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
       } else if (cellid_term > 0) {
         const BudgetTermType& t =
             terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(cellid_term - 1)] - 1)];
-        const int pos = resume_positions[static_cast<std::size_t>(cellid_term - 1)];
-        const int k = pos <= t.entry_count ? t.budterm_get_id2(pos) : 0;
+        const auto& mine = row_entries[static_cast<std::size_t>(cellid_term - 1)][row];
+        const int k = mine.empty() ? 0 : t.budterm_get_id2(mine.front());
         if (k >= 1 && dis) dis->noder_to_string(k, cellid);
       }
       flow_table->table_add_term_str(cellid);
@@ -113,19 +186,13 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
     double qin = 0.0, qout = 0.0;
     for (int j = 1; j <= flow_term_count; ++j) {
       const BudgetTermType& t = terms[static_cast<std::size_t>(flow_term_index[static_cast<std::size_t>(j - 1)] - 1)];
-      int& resume = resume_positions[static_cast<std::size_t>(j - 1)];
       double inflow = 0.0, outflow = 0.0, net = 0.0;
-      int i = resume;
-      for (; i <= t.entry_count; ++i) {
-        const int id1 = t.budterm_get_id1(i);
-        if (t.id1_sorted && id1 > c) break;
-        if (id1 != c) continue;
+      for (const int i : row_entries[static_cast<std::size_t>(j - 1)][row]) {
         const double q = t.budterm_get_flow(i);
         (q < 0.0 ? outflow : inflow) += q;
         net += q;
         (q < 0.0 ? qout : qin) += q;
       }
-      if (t.id1_sorted) resume = i;
       if (is_flowja(t)) {
         flow_table->table_add_term_real(inflow);
         flow_table->table_add_term_real(outflow);
@@ -145,16 +212,10 @@ void BudgetObjectType::budobj_save_flows(DisBaseType* dis, int ibinun, int kstp,
   for (const auto& t : terms) t.budterm_save_flows(dis, ibinun, kstp, kper, delt, pertim, totim, iout);
 }
 
-void BudgetObjectType::budobj_read_flows(DisBaseType* dis, int ibinun) {
-  int kstp = 0, kper = 0;
-  double delt = 0.0, pertim = 0.0, totim = 0.0;
-  for (auto& t : terms) t.budterm_read_flows(dis, ibinun, kstp, kper, delt, pertim, totim);
-}
-
 void BudgetObjectType::budobj_da() {
   for (auto& t : terms) t.budterm_da();
   terms.clear();
-  resume_positions.clear();
+  row_entries.clear();
   flow_term_index.clear();
   table_release(flow_table);
   if (file_reader) file_reader.reset();
@@ -193,13 +254,31 @@ std::unique_ptr<BudgetObjectType> budobj_cr_bfr(std::string_view name, int ibinu
 }
 
 void BudgetObjectType::budobj_fill_from_bfr(DisBaseType* dis, int iout) {
-  for (auto& t : terms) {
-    file_reader->bfr_read_record(iout);
-    t.budterm_fill_from_bfr(*file_reader, dis);
+  BudgetFileReaderType& r = *file_reader;
+  int kstp = 0, kper = 0;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    const bool read = r.bfr_read_record(iout);
+    const std::string expected = i < r.step_texts.size() ? trim(r.step_texts[i]) : std::string();
+    if (!read || (i > 0 && (r.kstp != kstp || r.kper != kper))) {
+      sim_store_error("    ***ERROR.  BUDGET FILE ENDS INSIDE TIME STEP " + itoa(kstp) + " OF STRESS PERIOD " +
+                      itoa(kper) + ": THE STEP HOLDS " + itoa(static_cast<long long>(i)) + " OF THE " +
+                      itoa(static_cast<long long>(terms.size())) + " TERMS OF A TIME STEP.");
+      sim_store_error_unit(r.unit, true);
+    }
+    if (trim(r.text) != expected) {
+      sim_store_error("    ***ERROR.  BUDGET FILE TERM " + trim(r.text) + " FOUND WHERE " + expected +
+                      " WAS EXPECTED: THE TERMS OF EVERY TIME STEP MUST BE THOSE OF THE FIRST.");
+      sim_store_error_unit(r.unit, true);
+    }
+    if (i == 0) {
+      kstp = r.kstp;
+      kper = r.kper;
+    }
+    terms[i].budterm_fill_from_bfr(r, dis);
   }
 }
 
-void BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
+bool BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
   const TdisState& td = tdis();
   const int kstp = td.KSTP ? *td.KSTP : 0;
   const int kper = td.KPER ? *td.KPER : 0;
@@ -213,11 +292,14 @@ void BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
       unit_write(iout, " " + object_name + " READING BUDGET TERMS FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));
     }
     budobj_fill_from_bfr(dis, iout);
-  } else if (iout > 0) {
+    return false;
+  }
+  if (iout > 0) {
     unit_write(iout, "");
     unit_write(iout, " " + trim(object_name) + " SETTING BUDGET TERMS FOR KSTP " + itoa(kstp) + " AND KPER " +
                          itoa(kper) + " TO BUDGET FILE TERMS FROM KSTP " + itoa(r.kstp) + " AND KPER " + itoa(r.kper));
   }
+  return kstp * kper != 1 && r.at_end;
 }
 
 }  // namespace qv

@@ -128,41 +128,6 @@ void BudgetTermType::set_aux_count(int naux) {
   if (aux_values.size() < need) aux_values.resize(need, 0.0);
 }
 
-void BudgetTermType::budterm_read_flows(DisBaseType* dis, int ibinun, int& kstp, int& kper, double& delt,
-                                        double& pertim, double& totim) {
-  using namespace binin;
-  int n1 = 0, n2 = 0, n3 = 0, imeth = 0, ndat = 0, nlist = 0;
-  std::string text;
-  if (!(read_int(ibinun, kstp) && read_int(ibinun, kper) && read_text(ibinun, text) && read_int(ibinun, n1) &&
-        read_int(ibinun, n2) && read_int(ibinun, n3) && read_int(ibinun, imeth) && read_dbl(ibinun, delt) &&
-        read_dbl(ibinun, pertim) && read_dbl(ibinun, totim) && read_text(ibinun, source_model) &&
-        read_text(ibinun, source_package) && read_text(ibinun, target_model) && read_text(ibinun, target_package) &&
-        read_int(ibinun, ndat)))
-    malformed(ibinun, kWhat, "the file ends inside the header of a list record");
-  term_text = text;
-  const int naux = ndat - 1;
-  if (naux < 0 || !fits(ibinun, naux, 16))
-    malformed(ibinun, kWhat, "invalid count of data columns in record " + trim(text));
-  set_aux_count(naux);
-  for (auto& a : aux_names) read_text(ibinun, a);
-  if (!read_int(ibinun, nlist)) malformed(ibinun, kWhat, "the file ends inside the header of record " + trim(text));
-  if (!fits(ibinun, nlist, 16 + 8LL * naux))
-    malformed(ibinun, kWhat, "record " + trim(text) + " holds fewer entries than its header gives");
-  ensure_capacity(nlist);
-  entry_count = nlist;
-  const auto na = static_cast<std::size_t>(naux);
-  for (int i = 0; i < nlist; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    int id1 = 0, id2 = 0;
-    read_int(ibinun, id1);
-    read_int(ibinun, id2);
-    read_dbl(ibinun, flows[k]);
-    for (std::size_t a = 0; a < na; ++a) read_dbl(ibinun, aux_values[k * na + a]);
-    source_ids[k] = convert_id1 ? to_reduced(dis, id1, ibinun, text) : id1;
-    target_ids[k] = convert_id2 ? to_reduced(dis, id2, ibinun, text) : id2;
-  }
-}
-
 void BudgetTermType::budterm_fill_from_bfr(const BudgetFileReaderType& bfr, DisBaseType* dis) {
   term_text = bfr.text;
   source_model = bfr.source_model;

@@ -54,11 +54,8 @@ class BudgetTermType {
   double budterm_get_flow(int i) const { return flows.at(static_cast<std::size_t>(i - 1)); }
   int budterm_get_id1(int i) const { return source_ids.at(static_cast<std::size_t>(i - 1)); }
   int budterm_get_id2(int i) const { return target_ids.at(static_cast<std::size_t>(i - 1)); }
-  // Reads one list record written by budterm_save_flows; a truncated or malformed record, or a
-  // node id outside the grid, is an error naming the file.
-  void budterm_read_flows(DisBaseType* dis, int ibinun, int& kstp, int& kper, double& delt, double& pertim,
-                          double& totim);
-  // Copies the record the reader read last.
+  // Copies the record the reader read last; a node id outside the grid is an error naming the
+  // file.
   void budterm_fill_from_bfr(const BudgetFileReaderType& bfr, DisBaseType* dis);
   void budterm_da();
 

@@ -76,7 +76,8 @@ void gwf_process_intercell_obs_id(ObserveType& obsrv, DisBaseType* dis, int inun
   else
     obsrv.node_number2 = n2;
   if (n1 >= 1 && n2 >= 1) {
-    obsrv.ja_index = dis->con->con_get_jaindex(n1, n2);
+    // A cell has no face with itself: its own position holds the sum of its faces' flows.
+    obsrv.ja_index = n1 == n2 ? 0 : dis->con->con_get_jaindex(n1, n2);
     if (obsrv.ja_index < 1)
       sim_store_error("Error: No connection exists between cells identified in text: " + rtrim(obsrv.id_text));
   }

@@ -24,7 +24,6 @@ class GwfObsType : public ModelObsType {
   void gwf_obs_ar(const Array1<double>* strt_in, const Array1<double>* x_in, const Array1<double>* flowja_in);
   // Stores this step's value of every observation; called after the model's flows.
   void gwf_obs_bd();
-  void gwf_obs_rp() {}
 };
 
 std::unique_ptr<GwfObsType> gwf_obs_cr(int* inunitobs);

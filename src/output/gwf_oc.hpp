@@ -1,6 +1,9 @@
 #pragma once
 // GwfOcType: the output control of a flow model, with the two items "BUDGET" (no array) and
-// "HEAD" (the model's head array, printed and saved through the model's grid).
+// "HEAD" (the model's head array, printed and saved through the model's grid). Reading its OC6
+// file and the print/save schedules are the generic output control's, which the transport
+// model's GwtOcType shares: the two differ only in the name and the array of their
+// dependent-variable item.
 #include <memory>
 #include <string_view>
 

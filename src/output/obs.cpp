@@ -1,5 +1,8 @@
 #include "output/obs.hpp"
 
+#include <set>
+#include <sstream>
+
 #include "discretization/dis_base.hpp"
 #include "output/output_files.hpp"
 #include "simulation/tdis.hpp"
@@ -223,11 +226,25 @@ void ObsType::obs_read_blocks() {
       sim_store_error("Error: Observation block type not recognized: " + blockname);
       continue;
     }
+    // An observation is known by its name alone in its output file (a column, or a record).
+    std::set<std::string> names;
     while (parser.parser_next_line()) {
       std::string line;
       parser.parser_get_current_line(line);
       auto* obsrv = new ObserveType();
       observe_create(*obsrv, line, obsData);
+      const std::string name = rtrim(obsrv->name);
+      if (!names.insert(name).second) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first.size() > 40) {
+          sim_store_error("Observation name \"" + first + "\" is cut to its first 40" + " characters, \"" + name +
+                          "\", the name of another observation.");
+        } else {
+          sim_store_error("Observation name \"" + name + "\" is given to more than one observation.");
+        }
+      }
       obsrv->unit_number = numunit;
       obsrv->formatted = !binary;
       obsrv->output_index = indx;

@@ -64,40 +64,41 @@ class ObsType : private NoCopy {
 
   // 1-22.
   virtual void obs_df(int iout_in, std::string_view pkgname, std::string_view filtyp_in, DisBaseType* dis_in);
-  virtual void obs_ar();
-  virtual void obs_ad();
-  virtual void obs_reset_output_lines();
-  virtual void obs_ot();
+  void obs_ar();
+  void obs_ad();
+  void obs_reset_output_lines();
+  void obs_ot();
   virtual void obs_da();
   // The value of this step: cumulative types add the values stored within a step.
-  virtual void obs_store_value(ObserveType& obsrv, double value);
+  void obs_store_value(ObserveType& obsrv, double value);
   // The values of a step: the output lines reset, then `value_of` gives the value of each
   // observation in turn (false: a type it does not know, whose error it has stored).
   void obs_store_each(const std::function<bool(const ObserveType&, double&)>& value_of);
   // Registers a type; returns its registry index (1-based), whose entry the owner may give an
   // ID reader through obs_data().
-  virtual void store_obs_type(std::string_view obsrvType, bool cumulative, int& indx);
+  void store_obs_type(std::string_view obsrvType, bool cumulative, int& indx);
   // Registers each type of the table in turn, with its ID reader.
   void store_obs_types(std::span<const ObsTypeEntry> types);
-  virtual void obs_allocate_scalars();
-  virtual void obs_write_file_headers();
-  virtual void obs_set_value_format();
-  virtual int obs_count();
-  virtual ObserveType* obs_get_item(int i);
-  virtual void obs_get_obs_array(int& nobs, std::vector<ObserveType*>& array);
-  virtual ObsDataType* obs_find_type(std::string_view obsrvType);
-  virtual void obs_ar_options();
-  virtual void obs_ar_entries();
-  virtual void obs_collect_pointers(std::vector<ObserveType*>& array);
-  virtual void obs_read_input();
-  virtual void obs_read_blocks();
-  virtual void obs_read_options();
-  virtual void obs_write_step();
+  void obs_allocate_scalars();
+  void obs_write_file_headers();
+  void obs_set_value_format();
+  int obs_count();
+  ObserveType* obs_get_item(int i);
+  void obs_get_obs_array(int& nobs, std::vector<ObserveType*>& array);
+  ObsDataType* obs_find_type(std::string_view obsrvType);
+  void obs_ar_options();
+  void obs_ar_entries();
+  void obs_collect_pointers(std::vector<ObserveType*>& array);
+  void obs_read_input();
+  void obs_read_blocks();
+  void obs_read_options();
+  void obs_write_step();
 
   ObsDataType& obs_data(int indx) { return obsData.at(static_cast<std::size_t>(indx - 1)); }
 
- protected:
-  // Stops the run through the unit error of the OBS6 file.
+  // Stops the run through the unit error of the OBS6 file: also for the errors an owner finds
+  // resolving the observations against its entries (a well 0, an unknown boundary name), whose
+  // lines the OBS6 file holds.
   [[noreturn]] void stop_with_unit_error();
 };
 

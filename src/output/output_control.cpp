@@ -37,10 +37,6 @@ void oc_init(OutputControlType& oc, std::string_view name_model, int inunit, int
   oc.parser.parser_initialize(inunit, iout);
 }
 
-std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout) {
-  return oc_make<OutputControlType>(name_model, inunit, iout);
-}
-
 void OutputControlType::oc_allocate_scalars(std::string_view name_model_in) {
   memoryPath = create_mem_path(name_model_in, "OC");
   name_model = std::string(name_model_in);

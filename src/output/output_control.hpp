@@ -44,18 +44,18 @@ class OutputControlType {
   std::vector<std::unique_ptr<OutputControlDataType>> items;
   BlockParserType parser;
 
-  virtual void oc_df() {}
-  virtual void oc_rp();
+  void oc_df() {}
+  void oc_rp();
   // The output of every item for the current step; ipflg is the print decision of the last item.
-  virtual void oc_ot(int& ipflg);
-  virtual void oc_da();
-  virtual void oc_allocate_scalars(std::string_view name_model_in);
-  virtual void oc_read_options();
-  virtual bool oc_save(std::string_view cname);
-  virtual bool oc_print(std::string_view cname);
-  virtual int oc_save_unit(std::string_view cname);
+  void oc_ot(int& ipflg);
+  void oc_da();
+  void oc_allocate_scalars(std::string_view name_model_in);
+  void oc_read_options();
+  bool oc_save(std::string_view cname);
+  bool oc_print(std::string_view cname);
+  int oc_save_unit(std::string_view cname);
   // oc_print, or a step that did not converge (unless CONTINUE was given), or a period's end.
-  virtual bool oc_set_print_flag(std::string_view cname, int icnvg, bool endofperiod);
+  bool oc_set_print_flag(std::string_view cname, int icnvg, bool endofperiod);
   // The flags of the current step for the dependent variable's item dv_name and BUDGET; icnvg:
   // the step converged.
   OcStepFlags oc_step_flags(std::string_view dv_name, int icnvg);
@@ -77,6 +77,5 @@ std::unique_ptr<T> oc_make(std::string_view name_model, int inunit, int iout) {
   oc_init(*oc, name_model, inunit, iout);
   return oc;
 }
-std::unique_ptr<OutputControlType> oc_cr(std::string_view name_model, int inunit, int iout);
 
 }  // namespace qv

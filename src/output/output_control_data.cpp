@@ -50,14 +50,6 @@ void OutputControlDataType::ocd_init_dbl(std::string_view name, const Array1<dou
   init_common(name, dis, cprp, cpra, iout);
 }
 
-void OutputControlDataType::ocd_init_int(std::string_view name, const Array1<int>* intptr, DisBaseType* dis,
-                                         std::string_view cprp, std::string_view cpra, int iout, int inodata) {
-  int_values = intptr;
-  int_no_data_value = inodata;
-  edit_letter = 'I';
-  init_common(name, dis, cprp, cpra, iout);
-}
-
 void OutputControlDataType::ocd_set_option(std::string_view linein, int inunit, int iout) {
   std::string line = std::string(linein) + " ";
   int pos = 1, ws = 0, we = 0, iv = 0;
@@ -113,7 +105,6 @@ void OutputControlDataType::ocd_ot(int& ipflg, int kstp, int nstp, int iout, std
 
 void OutputControlDataType::ocd_da() {
   real_values = nullptr;
-  int_values = nullptr;
   grid = nullptr;
   schedule.psm_init();
 }

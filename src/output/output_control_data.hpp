@@ -23,19 +23,15 @@ class OutputControlDataType {
   std::string item_name;     // "HEAD", "BUDGET", ... (16 characters at most)
   PrintLayout print_format;  // from the PRINT_FORMAT text
   int save_unit = 0;         // unit of the binary file; 0: none
-  char edit_letter = ' ';    // 'I' for integer items, else the notation letter
+  char edit_letter = ' ';    // the notation letter of the print layout
   int values_per_line = 0;
   int field_width = 0;
   double no_data_value = 0.0;
-  int int_no_data_value = 0;
   const Array1<double>* real_values = nullptr;  // the owner's view; null for items without data
-  const Array1<int>* int_values = nullptr;
   DisBaseType* grid = nullptr;
   PrintSaveManagerType schedule;
 
   void ocd_allocate();
-  void ocd_init_int(std::string_view name, const Array1<int>* intptr, DisBaseType* dis, std::string_view cprp,
-                    std::string_view cpra, int iout, int inodata);
   void ocd_init_dbl(std::string_view name, const Array1<double>* dblptr, DisBaseType* dis, std::string_view cprp,
                     std::string_view cpra, int iout, double dnodata);
   // One OPTIONS line after the item name: FILEOUT <file> or PRINT_FORMAT <format words>.

@@ -53,6 +53,31 @@ void PackageBudgetType::pbud_copy_values(std::string_view name, std::span<const 
   nodes.reset(own_nodes_.data(), static_cast<int>(own_nodes_.size()));
   flows.reset(own_flows_.data(), static_cast<int>(own_flows_.size()));
   aux_values.reset(own_aux_.data(), static_cast<int>(na), na == 0 ? 0 : static_cast<int>(own_aux_.size() / na));
+  entry_ids_.clear();
+}
+
+void PackageBudgetType::pbud_set_entry_ids(std::span<const int> ids) {
+  const int n = entry_count ? *entry_count : 0;
+  entry_ids_.clear();
+  for (int j = 1; j <= n && j <= static_cast<int>(ids.size()); ++j)
+    entry_ids_.emplace_back(ids[static_cast<std::size_t>(j - 1)], j);
+  // In the order of the numbers (the entries of a number in their own order) for the search.
+  std::stable_sort(entry_ids_.begin(), entry_ids_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+bool PackageBudgetType::pbud_has_entry_ids() const {
+  return copied_ && !entry_ids_.empty();
+}
+
+int PackageBudgetType::pbud_find_entry(int id) const {
+  if (!pbud_has_entry_ids()) {
+    const int n = entry_count ? std::min(*entry_count, nodes.size()) : 0;
+    return id >= 1 && id <= n ? id : 0;
+  }
+  const auto it = std::lower_bound(entry_ids_.begin(), entry_ids_.end(), id,
+                                   [](const std::pair<int, int>& e, int v) { return e.first < v; });
+  return it != entry_ids_.end() && it->first == id ? it->second : 0;
 }
 
 double PackageBudgetType::pbud_get_flow(int i) const {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "utilities/memory/array_views.hpp"
@@ -36,6 +37,14 @@ class PackageBudgetType {
   void pbud_copy_values(std::string_view name, std::span<const std::string> auxname, int n, int naux,
                         std::span<const int> nodelist, std::span<const double> flow, std::span<const double> auxvar);
   double pbud_get_flow(int i) const;
+  // Copied entries only: the number of each entry in its package (the second ids of the budget
+  // file's record), which differs from its position when the package wrote no entry for some of
+  // its numbers (a stream reach without a cell). Cleared by the next copy.
+  void pbud_set_entry_ids(std::span<const int> ids);
+  bool pbud_has_entry_ids() const;
+  // Position of the entry numbered id (its first such entry), 0 when there is none. Without
+  // entry numbers, position and number are the same.
+  int pbud_find_entry(int id) const;
 
  private:
   bool copied_ = false;
@@ -43,6 +52,7 @@ class PackageBudgetType {
   std::vector<int> own_nodes_;
   std::vector<double> own_flows_;
   std::vector<double> own_aux_;
+  std::vector<std::pair<int, int>> entry_ids_;  // (number, position), by number
 };
 
 }  // namespace qv

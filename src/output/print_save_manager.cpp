@@ -92,6 +92,10 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
   } else if (sel == "FREQUENCY") {
     int& every = lp ? print_every : save_every;
     every = next_int();
+    // No number is no frequency (it would read as 0, never).
+    if (ws == we && we == static_cast<int>(line.size())) {
+      bad_line("Could not read variable of type INTEGER from the following line: '" + text + "'.", inunit);
+    }
     say("THE FOLLOWING FREQUENCY WILL BE " + verb + ": " + itoa(every));
   } else if (sel == "FIRST") {
     (lp ? print_at_first : save_at_first) = true;

@@ -85,6 +85,8 @@ void cli_write_usage(std::string_view header, std::string_view cmdname) {
   const std::string nam = trim(simctl().sim_name_file);
   unit_write(u, trim(header));
   unit_write(u, "usage: " + name + std::string(15, ' ') + "run AQUIVEN  6 using \"" + nam + "\"");
+  // A name file given on the command line is run in the folder that holds it.
+  unit_write(u, "   or: " + name + " path/to/run.nam  run AQUIVEN  6 using the name file given, in its folder");
   unit_write(u, "   or: " + name + " [options]" + std::string(5, ' ') + "retrieve program information");
   static const char* const kLines[] = {
       "",

@@ -336,17 +336,9 @@ void simcreate_cr() {
   create_from(nam, nam);
 }
 
-void simcreate_cr_named(std::string_view namfile) {
-  create_from(trim(namfile), std::string(namfile));
-}
-
 void simcreate_da() {
   g.model_names.clear();
   g.model_types.clear();
-}
-
-const std::vector<std::string>& simcreate_model_names() {
-  return g.model_names;
 }
 
 void simcreate_reset() {

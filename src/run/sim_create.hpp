@@ -13,7 +13,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qv {
 
@@ -36,10 +35,7 @@ SimFactories& sim_factories();
 void sim_factories_fill(SimFactories& f);
 
 void simcreate_cr();
-void simcreate_cr_named(std::string_view namfile);
 void simcreate_da();
-// The model names of the MODELS block; the index (from 1) of a name is the model's id.
-const std::vector<std::string>& simcreate_model_names();
 void simcreate_reset();
 
 }  // namespace qv

@@ -63,6 +63,8 @@ void read_dimensions() {
     }
   }
   lst(" END OF ATS DIMENSIONS");
+  // The records' periods and step settings, before any of them is made.
+  if (!mem_check_count("MAXATS", *g_ats.MAXATS, sizeof(int) + 5 * sizeof(double))) g_parser.parser_store_error_unit();
 }
 
 void read_perioddata() {

@@ -90,14 +90,28 @@ void NumericalPackageType::npkg_add_scalar(double*& p, std::string_view name, do
   *p = value;
 }
 
-void NumericalPackageType::npkg_add_array(Array1<int>& a, int n, std::string_view name, int value) {
-  mem_allocate(a, n, name, memoryPath);
-  std::fill(a.begin(), a.end(), value);
+void NumericalPackageType::npkg_add_arrays(const PackageArrays& arrays) {
+  own_arrays_.add(arrays, memoryPath);
 }
 
-void NumericalPackageType::npkg_add_array(Array1<double>& a, int n, std::string_view name, double value) {
-  mem_allocate(a, n, name, memoryPath);
-  std::fill(a.begin(), a.end(), value);
+void NumericalPackageType::npkg_resize(Array1<int>& a, int nrow) {
+  own_arrays_.resize(a, nrow);
+}
+
+void NumericalPackageType::npkg_resize(Array1<double>& a, int nrow) {
+  own_arrays_.resize(a, nrow);
+}
+
+void NumericalPackageType::npkg_resize(Array2<int>& a, int ncol, int nrow) {
+  own_arrays_.resize(a, ncol, nrow);
+}
+
+void NumericalPackageType::npkg_resize(Array2<double>& a, int ncol, int nrow) {
+  own_arrays_.resize(a, ncol, nrow);
+}
+
+void NumericalPackageType::npkg_resize(Array1<std::string>& a, int nrow) {
+  own_arrays_.resize(a, nrow);
 }
 
 int NumericalPackageType::npkg_save_unit(int icbcfl, int icbcun) const {
@@ -125,7 +139,7 @@ bool NumericalPackageType::npkg_list_option(std::string_view keyword, std::strin
     int pos = 1, wstart = 0, wend = 0;
     std::vector<std::string> names(auxname.begin(), auxname.end());
     io_read_aux_names(naux, *inunit, *iout, pos, wstart, wend, names, line, text);
-    mem_reallocate(auxname, LENAUXNAME, naux, "AUXNAME", memoryPath);
+    npkg_resize(auxname, naux);
     for (int n = 1; n <= naux; ++n) auxname(n) = names[static_cast<std::size_t>(n - 1)];
   } else if (keyword == "SAVE_FLOWS") {
     *ipakcb = -1;
@@ -162,6 +176,7 @@ void NumericalPackageType::npkg_da() {
     if (s.double_target) mem_deallocate(*s.double_target);
   }
   own_scalars_.clear();
+  own_arrays_.release();
 }
 
 void NumericalPackageType::npkg_read_check_ionper() {
@@ -182,11 +197,6 @@ void NumericalPackageType::npkg_create(std::string_view name_model_in, std::stri
   *inunit = inunit_in;
   *iout = iout_in;
   parser.parser_initialize(inunit_in, iout_in);
-}
-
-void NumericalPackageType::npkg_require_griddata(std::string_view missing) {
-  parser.parser_require_block("GRIDDATA", missing, false);
-  unit_write(*iout, " PROCESSING GRIDDATA");
 }
 
 bool NumericalPackageType::npkg_open_options(std::string_view name) {
@@ -241,32 +251,21 @@ double NumericalPackageType::npkg_totim() {
   return tdis_value(tdis().TOTIM);
 }
 
-void NumericalPackageType::npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
-                                              std::optional<std::span<const std::string>> varinames) {
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    std::string line;
-    parser.parser_get_remaining_line(line);
-    const std::string key = trim(keyword);
-    std::size_t i = 0;
-    while (i < tags.size() && trim(tags[i]) != key) ++i;
-    if (i == tags.size()) {
-      parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-    }
-    if (i < found.size()) found[i] = true;
-    std::string varname = varinames && i < varinames->size() ? trim((*varinames)[i]) : trim(tags[i]);
-    if (varname.size() > 16) varname.resize(16);
+void NumericalPackageType::npkg_read_griddata(std::span<GriddataTag> tags, const GriddataTexts& texts) {
+  griddata_read_block(parser, *iout, tags, texts, [&](GriddataTag& tag, std::string& line) {
     int lloc = 1, istart = 0, istop = 0;
-    if (key[0] == 'I') {
-      Array1<int> a;
-      mem_setptr(a, varname, memoryPath);
-      dis->read_int_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, tags[i]);
-    } else {
-      Array1<double> a;
-      mem_setptr(a, varname, memoryPath);
-      dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, tags[i]);
+    const int in = parser.parser_get_unit();
+    if (tag.integer) {
+      dis->read_int_array(line, lloc, istart, istop, *iout, in, *tag.integer, tag.label);
+      return;
     }
-  }
+    const int nodes = *dis->nodes;
+    if (tag.reallocate && tag.real->size() != nodes) {
+      mem_reallocate(*tag.real, nodes, tag.keyword, memoryPath);
+      for (double& v : *tag.real) v = 0.0;
+    }
+    dis->read_dbl_array(line, lloc, istart, istop, *iout, in, *tag.real, tag.label);
+  });
 }
 
 }  // namespace qv

@@ -7,25 +7,29 @@
 //
 // Owns (memory manager, under the package's memory path): the integer scalars ID, INUNIT, IOUT,
 // INEWTON, IASYM, IPRPAK, IPRFLOW, IPAKCB, IONPER, LASTONPER, then the scalars the package names
-// in npkg_scalars (or hands to npkg_add_scalars). Borrows the model's grid.
+// in npkg_scalars (or hands to npkg_add_scalars), and the arrays it hands to npkg_add_arrays
+// (resized later through npkg_resize). npkg_da releases all of them. Borrows the model's grid.
 //
-// Phases: npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
+// Phases: the model phases of a built-in package (npkg_df ... npkg_fp, see ModelStep), and
+// npkg_set_names, npkg_allocate_scalars and npkg_da (creation and release),
 // npkg_next_period_block and npkg_read_check_ionper (a package's read-and-prepare step, which
 // finds its "BEGIN PERIOD" line), npkg_open_options (the optional OPTIONS block and its heading),
-// npkg_require_griddata and npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
+// npkg_read_griddata (a package's allocate-and-read step, GRIDDATA).
 // A creator calls npkg_create (npkg_set_names, its own or the base npkg_allocate_scalars,
 // INUNIT, IOUT, the parser on INUNIT; npkg_make also makes the object), or those steps itself
 // when it needs more, then sets the grid.
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "simulation/griddata.hpp"
+#include "simulation/model_step.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/owned_arrays.hpp"
 #include "utilities/no_copy.hpp"
 
 namespace qv {
@@ -83,6 +87,9 @@ class NumericalPackageType : private NoCopy {
   BlockParserType parser;
   DisBaseType* dis = nullptr;  // the model's grid, set by the creator
 
+  // The unit of the input file, 0 before the scalars exist or when there is none.
+  int input_unit() const { return inunit ? *inunit : 0; }
+
   // Sets the names: a blank pakname gives the file type and the package number ("WEL-2"). A
   // name holding a blank stops the run.
   virtual void npkg_set_names(int ibcnum, std::string_view name_model_in, std::string_view pakname,
@@ -93,27 +100,46 @@ class NumericalPackageType : private NoCopy {
   // The package's own scalars, asked for once the ten are registered (a starting value may
   // read one of them, not one of the list). None in the base.
   virtual PackageScalars npkg_scalars();
-  // Releases the ten scalars and every scalar registered through npkg_add_scalars.
+  // Releases the ten scalars, every scalar registered through npkg_add_scalars and every array
+  // registered through npkg_add_arrays.
   virtual void npkg_da();
   // Reads the period number of the "BEGIN PERIOD" line just found; a number that does not
   // increase stops the run naming the file.
   virtual void npkg_read_check_ionper();
-  // Reads the data lines of a GRIDDATA block (its header just found) into the arrays
-  // registered under the package's memory path, through the grid: integer arrays for tags
-  // beginning with "I", double arrays otherwise. found[i] is set for each tag read; varinames,
-  // when given, names the array of each tag (else the tag, cut to 16 characters). A keyword
-  // that is no tag stops the run naming the file.
-  virtual void npkg_read_griddata(std::span<const std::string> tags, std::span<bool> found,
-                                  std::optional<std::span<const std::string>> varinames = std::nullopt);
+  // Reads the package's GRIDDATA block by its table of tags (griddata_read_block): real and
+  // integer arrays of one value per cell through the grid, each echoed under its label.
+  void npkg_read_griddata(std::span<GriddataTag> tags, const GriddataTexts& texts);
+
+  // The phases a model drives its built-in packages through (its table of BuiltinRow), each
+  // given the step of the model phase; none does anything in the base, and a built-in package
+  // overrides those it takes part in, each declared beside the entry point it unpacks the step
+  // into. A boundary package has its own (BndType's bnd_*), which
+  // the model drives over its package list.
+  virtual void npkg_df(const ModelStep&) {}
+  virtual void npkg_ac(const ModelStep&) {}
+  virtual void npkg_mc(const ModelStep&) {}
+  virtual void npkg_ar(const ModelStep&) {}
+  virtual void npkg_rp(const ModelStep&) {}
+  virtual void npkg_ad(const ModelStep&) {}
+  virtual void npkg_cf(const ModelStep&) {}
+  virtual void npkg_fc(const ModelStep&) {}
+  virtual void npkg_fn(const ModelStep&) {}
+  virtual void npkg_cc(const ModelStep&) {}
+  virtual void npkg_nur(const ModelStep&) {}
+  virtual void npkg_cq(const ModelStep&) {}
+  virtual void npkg_bd(const ModelStep&) {}
+  virtual void npkg_save(const ModelStep&) {}
+  virtual void npkg_print(const ModelStep&) {}
+  virtual void npkg_summary(const ModelStep&) {}
+  virtual void npkg_dv(const ModelStep&) {}
+  virtual void npkg_obs(const ModelStep&) {}
+  virtual void npkg_check(const ModelStep&) {}
+  virtual void npkg_fp(const ModelStep&) {}
 
   // The creation every package of one instance per model shares: names the package (number 1,
   // file type pakname), registers its scalars through its own npkg_allocate_scalars, sets INUNIT
   // and IOUT and puts the parser on inunit with its echo on iout. Called on the new object.
   void npkg_create(std::string_view name_model_in, std::string_view pakname, int inunit_in, int iout_in);
-  // Opens the GRIDDATA block, which must come next, and writes " PROCESSING GRIDDATA"; without
-  // it the run ends with `missing` naming the file. Its first line is read as a tag, even an
-  // OPEN/CLOSE line (the array readers follow those).
-  void npkg_require_griddata(std::string_view missing = "Required GRIDDATA block not found.");
   // Opens the optional OPTIONS block when it comes next and writes " PROCESSING <name> OPTIONS"
   // (name as given, "ADVECTION" or "IC"). False, with nothing written, when there is none.
   bool npkg_open_options(std::string_view name);
@@ -135,9 +161,9 @@ class NumericalPackageType : private NoCopy {
   // False (nothing done) when none is named so.
   bool npkg_flag_option(std::string_view keyword, std::initializer_list<FlagOption> options);
   // The options of a package of listed cells, echoed with its text `t`: AUX/AUXILIARY (the rest
-  // of the line names the auxiliary variables: AUXNAME reallocated, NAUX counted), SAVE_FLOWS,
-  // PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1). False (nothing done) for another
-  // keyword.
+  // of the line names the auxiliary variables: AUXNAME, registered through npkg_add_arrays, is
+  // resized, NAUX counted), SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS and BOUNDNAMES (INAMEDBOUND 1).
+  // False (nothing done) for another keyword.
   bool npkg_list_option(std::string_view keyword, std::string_view t, int& naux, Array1<std::string>& auxname,
                         int& inamedbound);
 
@@ -157,9 +183,17 @@ class NumericalPackageType : private NoCopy {
   // Registers the scalars in their order, each with its starting value, and keeps them for
   // npkg_da to release.
   void npkg_add_scalars(const PackageScalars& scalars);
-  // Registers one array of n values under the package's memory path, every value set to value.
-  void npkg_add_array(Array1<int>& a, int n, std::string_view name, int value = 0);
-  void npkg_add_array(Array1<double>& a, int n, std::string_view name, double value = 0.0);
+  // Registers the arrays in their order under the package's memory path, each filled with its
+  // starting value, and keeps them for npkg_da to release.
+  void npkg_add_arrays(const PackageArrays& arrays);
+  // Gives an array registered through npkg_add_arrays its new shape, keeping the values it had
+  // in the part both shapes share (a text array keeps its text length). Stops the run when the
+  // array was not registered so.
+  void npkg_resize(Array1<int>& a, int nrow);
+  void npkg_resize(Array1<double>& a, int nrow);
+  void npkg_resize(Array2<int>& a, int ncol, int nrow);
+  void npkg_resize(Array2<double>& a, int ncol, int nrow);
+  void npkg_resize(Array1<std::string>& a, int nrow);
 
  private:
   // Registers one scalar under the package's memory path and gives it its starting value.
@@ -168,6 +202,7 @@ class NumericalPackageType : private NoCopy {
   void npkg_add_scalar(double*& p, std::string_view name, double value = 0.0);
 
   PackageScalars own_scalars_;  // registered by npkg_add_scalars, released by npkg_da
+  OwnedArrays own_arrays_;      // registered by npkg_add_arrays, released by npkg_da
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

@@ -1,6 +1,6 @@
 #pragma once
 // SimList<T>: one of the four simulation-wide lists (models, exchanges, solutions, solution
-// groups). Items keep their creation order and are found by position from 1, the system's id.
+// groups). Items keep their creation order and are found by position from 1, the item's id.
 // The list owns its objects: the run driver destroys them (destroy_items) only after every
 // deallocation phase has run, and list_clear then removes the emptied nodes.
 #include <memory>

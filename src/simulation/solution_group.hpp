@@ -21,10 +21,10 @@ class SolutionGroupType {
   std::vector<int> idsolutions;  // ids in solution_list, in the order added
 
   virtual ~SolutionGroupType() = default;
-  virtual void sgp_ca();
-  virtual void sgp_da();
-  virtual void sgp_allocate_scalars();
-  virtual void sgp_add_solution(int idsoln, BaseSolutionType* solution);
+  void sgp_ca();
+  void sgp_da();
+  void sgp_allocate_scalars();
+  void sgp_add_solution(int idsoln, BaseSolutionType* solution);
 };
 
 using SolutionGroupList = SimList<SolutionGroupType>;

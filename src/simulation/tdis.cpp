@@ -91,6 +91,8 @@ void read_dimensions() {
   lst(" END OF TDIS DIMENSIONS");
   // A simulation without a stress period has no time step to run.
   if (*t.NPER < 1) g_parser.parser_fail("    ****ERROR. NPER MUST BE GREATER THAN 0.  FOUND " + itoa(*t.NPER));
+  // The periods' lengths, steps and multipliers, before any of them is made.
+  if (!mem_check_count("NPER", *t.NPER, 2 * sizeof(double) + sizeof(int))) g_parser.parser_store_error_unit();
 }
 
 void read_perioddata() {

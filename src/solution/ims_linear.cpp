@@ -204,6 +204,9 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
   if (*RELAX > 0.0) *IPC += 1;
 
   if (*NORTH < 0) sim_store_error("IMSLINEAR7AR NORTH MUST >= 0");
+  // No inner iteration solves nothing, and a closure criterion of zero or below is never met.
+  if (*ITER1 < 1) sim_store_error("IMSLINEAR7AR INNER_MAXIMUM MUST > 0");
+  if (!(*DVCLOSE > 0.0)) sim_store_error("IMSLINEAR7AR INNER_DVCLOSE MUST > 0.0");
   if (*RCLOSE == 0.0 && *ICNVGOPT != CNVG_RELATIVE_RCLOSE) sim_store_error("IMSLINEAR7AR RCLOSE MUST > 0.0");
   if (*RELAX < 0.0) sim_store_error("IMSLINEAR7AR RELAX MUST BE >= 0.0");
   if (*RELAX > 1.0) sim_store_error("IMSLINEAR7AR RELAX MUST BE <= 1.0");

@@ -99,9 +99,6 @@ struct IterationFigures {
   double l2 = 0.0;     // Euclidean norm of the residual
 };
 
-// The update loop shared by both iterations: step(i) updates x and the residual of 0-based row
-// i and returns the change and the residual the convergence figures see. The per-model largest
-// values go to the track; of equal magnitudes the first row wins.
 // Takes row `row`'s change and residual as the largest so far where their magnitudes exceed
 // those. Out of line so that the test before the call stays a branch, almost never taken: a
 // select in its place would chain every row to the one before it.
@@ -117,6 +114,9 @@ struct IterationFigures {
   }
 }
 
+// The update loop shared by both iterations: step(i) updates x and the residual of 0-based row
+// i and returns the change and the residual the convergence figures see. The per-model largest
+// values go to the track; of equal magnitudes the first row wins.
 template <class Step>
 [[gnu::always_inline]] inline IterationFigures update_rows(int neq, const ImsConvergenceTrack& tr, Step&& step) {
   IterationFigures f;
@@ -712,14 +712,6 @@ void ims_matvec(int /*nja*/, int n, const Array1<double>& a, const Array1<double
   for (int i = 0; i < n; ++i) py[i] = row_product(pia, pja, pa, px, i);
 }
 
-void ims_axpy(int n, const Array1<double>& x, double a, const Array1<double>& y, const Array1<double>& z) {
-  for (int i = 0; i < n; ++i) z.data()[i] = x.data()[i] + a * y.data()[i];
-}
-
-double ims_dot(int n, const Array1<double>& x, const Array1<double>& y) {
-  return n < 1 ? 0.0 : dot(n, x.data(), y.data());
-}
-
 double ims_norm2(int n, const Array1<double>& x) {
   if (n < 1) return 0.0;
   const double* px = x.data();
@@ -738,26 +730,6 @@ double ims_norm2(int n, const Array1<double>& x) {
     }
   }
   return scale * std::sqrt(ssq);
-}
-
-void ims_vec_mult(int n, const Array1<double>& x, const Array1<double>& y, const Array1<double>& z) {
-  for (int i = 0; i < n; ++i) z.data()[i] = x.data()[i] * y.data()[i];
-}
-
-void ims_scale_vec(int n, double a, const Array1<double>& x) {
-  for (int i = 0; i < n; ++i) x.data()[i] *= a;
-}
-
-void ims_copy_dbl(int n, const Array1<double>& x, const Array1<double>& y) {
-  for (int i = 0; i < n; ++i) y.data()[i] = x.data()[i];
-}
-
-void ims_copy_int(int n, const Array1<int>& x, const Array1<int>& y) {
-  for (int i = 0; i < n; ++i) y.data()[i] = x.data()[i];
-}
-
-void ims_fill_int(int n, const Array1<int>& x, int v) {
-  for (int i = 0; i < n; ++i) x.data()[i] = v;
 }
 
 void ims_sort_int(int n, const Array1<int>& x) {

@@ -116,14 +116,7 @@ std::uint64_t ims_fingerprint(int n, const double* a);
 // Vector kernels (1-based, length n; nothing for n < 1).
 void ims_matvec(int nja, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,
                 const Array1<int>& ia, const Array1<int>& ja);
-void ims_axpy(int n, const Array1<double>& x, double a, const Array1<double>& y, const Array1<double>& z);
-double ims_dot(int n, const Array1<double>& x, const Array1<double>& y);
 double ims_norm2(int n, const Array1<double>& x);
-void ims_vec_mult(int n, const Array1<double>& x, const Array1<double>& y, const Array1<double>& z);
-void ims_scale_vec(int n, double a, const Array1<double>& x);
-void ims_copy_dbl(int n, const Array1<double>& x, const Array1<double>& y);
-void ims_copy_int(int n, const Array1<int>& x, const Array1<int>& y);
-void ims_fill_int(int n, const Array1<int>& x, int v);
 void ims_sort_int(int n, const Array1<int>& x);
 
 }  // namespace qv

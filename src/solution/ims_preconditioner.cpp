@@ -326,11 +326,6 @@ void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split
   back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());
 }
 
-void ims_ilu0_split_forward(int neq, const ImsIlu0Split& s, const Array1<double>& r, const Array1<double>& z) {
-  const int* il = s.il.data();
-  forward_substitution(neq, il, il + 1, s.al.data(), s.jl.data(), r.data(), z.data());
-}
-
 void ims_ilu0_split_back(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& z) {
   const int* iu = s.iu.data();
   back_substitution<false>(neq, iu, iu + 1, s.au.data(), s.ju.data(), apc.data(), z.data());

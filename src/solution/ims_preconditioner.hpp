@@ -74,8 +74,7 @@ void ims_ilu0_split_factor(int neq, const Array1<double>& a, const Array1<int>& 
 // z = (LU)^-1 r with the split factors and the pivots of APC.
 void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
                           const Array1<double>& z);
-// Its two halves: z = L^-1 r, then z = U^-1 z in place.
-void ims_ilu0_split_forward(int neq, const ImsIlu0Split& s, const Array1<double>& r, const Array1<double>& z);
+// Its second half: z = U^-1 z in place.
 void ims_ilu0_split_back(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& z);
 
 // Row i (0-based) of the forward substitution z = L^-1 r over 0-based loops of the 1-based

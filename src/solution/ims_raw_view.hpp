@@ -1,5 +1,5 @@
 #pragma once
-// The linear solver's hot loops index registered arrays from 1, as the system numbers them, but
+// The linear solver's hot loops index registered arrays from 1, like every view, but
 // without the bounds assertion of Array1: a raw 1-based alias of a view's storage. Also the
 // software prefetch those loops use.
 #include <cstddef>

@@ -347,6 +347,8 @@ void NumericalSolutionType::check_nonlinear_settings() {
   *THETA = std::max(*THETA, 0.001);
   if (*NONMETH < 1) *IBFLAG = 0;
   if (*MXITER < 1) sim_store_error("OUTER ITERATION NUMBER MUST BE > 0.");
+  // A closure criterion of zero or below is never met: every step would end unconverged.
+  if (!(*DVCLOSE > 0.0)) sim_store_error("OUTER_DVCLOSE MUST BE > 0.");
   if (*NONMETH >= 1) {
     lst(" **UNDER-RELAXATION WILL BE USED***");
   } else {

@@ -1,6 +1,6 @@
 #pragma once
 // The row kernels of a numerical solution's compressed-row system (IA row starts, JA columns,
-// AMAT values, all holding the system's 1-based values; the diagonal of row n is stored first,
+// AMAT values, IA and JA holding 1-based numbers; the diagonal of row n is stored first,
 // at IA(n)). They run once or more per outer iteration over every row, so each is one pass over
 // contiguous storage with no allocation and no call per element. Rows whose active flag is
 // below 1 are inactive. The solution's operations (sln_reset, sln_calc_residual,

@@ -1,6 +1,6 @@
 #pragma once
 // TimeSeriesType: one named series of (time, value) records that package input may name in
-// place of a number. It answers the one question the rest of the system asks: which value
+// place of a number. It answers the one question the rest of the program asks: which value
 // stands for a time interval (one time step) — the time average of a step function (STEPWISE)
 // or of a piecewise-linear function (LINEAR), or the interpolated value at the end of the
 // interval (LINEAREND).
@@ -57,7 +57,7 @@ class TimeSeriesType : private NoCopy {
   // any record has no latest time: it answers TS_NO_TIME, earlier than every time.
   double ts_get_latest_time(bool readToEnd = false);
   // The records bracketing t (either may be nullptr), reading further rows as needed.
-  virtual void ts_get_surrounding_records(double t, TimeSeriesRecordType*& earlier, TimeSeriesRecordType*& later);
+  void ts_get_surrounding_records(double t, TimeSeriesRecordType*& earlier, TimeSeriesRecordType*& later);
   // The same walk over the records held, returning their list nodes; never reads.
   void ts_get_surrounding_nodes(double t, ListNodeType*& earlier, ListNodeType*& later);
   TimeSeriesRecordType* ts_get_current_record() const;
@@ -71,13 +71,13 @@ class TimeSeriesType : private NoCopy {
   void ts_insert_record(TimeSeriesRecordType* rec);
   void ts_reset();
   void ts_deallocate_records();
-  virtual double ts_get_average(double t0, double t1, bool extend);
-  virtual double ts_get_integral(double t0, double t1, bool extend);
+  double ts_get_average(double t0, double t1, bool extend);
+  double ts_get_integral(double t0, double t1, bool extend);
   // The latest record at or before t, or nullptr.
-  virtual ListNodeType* get_latest_preceding_node(double t);
-  virtual double ts_get_value_at_time(double t, bool extend);
+  ListNodeType* get_latest_preceding_node(double t);
+  double ts_get_value_at_time(double t, bool extend);
   // Reads one more row of the source file; false when the file has no row left.
-  virtual bool ts_read_next_line();
+  bool ts_read_next_line();
 
  private:
   // A series whose first rows carried no value for it reads on until it holds a record.

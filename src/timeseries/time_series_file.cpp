@@ -58,6 +58,16 @@ void TimeSeriesFileType::tsf_initialize(std::string_view filename, int iout_in, 
   parser.parser_initialize(inunit, iout);
 
   read_attributes();
+  // A series without a method would give 0 at every step: one message per such series, unless
+  // the file's attributes are in error already (an unknown method word leaves it unset too).
+  if (sim_count_errors() == errors_before) {
+    for (const auto& s : series) {
+      if (s->method == TS_METHOD_UNDEFINED) {
+        sim_store_error("Interpolation method not specified for time series " + trim(s->name) +
+                        " in file: " + trim(datafile));
+      }
+    }
+  }
 
   if (!parser.parser_open_block("TIMESERIES", true, true) || !tsf_read_next_record())
     sim_store_error("Error: No time-series data contained in file: " + trim(datafile));

@@ -92,12 +92,15 @@ void GwfGwtExchangeType::exg_ar() {
   const DisBaseType& fdis = *gwf.dis;
   const DisBaseType& tdis = *gwt.dis;
   if (*tdis.nodes != *fdis.nodes || *tdis.nodesuser != *fdis.nodesuser) {
+    // The transport grid is the one that has to copy the flow grid: its file is named.
+    const bool named = *tdis.inunit > 0;
     sim_store_error("GWF and GWT Models do not have the same discretization for exchange " + rtrim(name) +
                         ".  GWF Model has " + itoa(*fdis.nodesuser) + " user nodes and " + itoa(*fdis.nodes) +
                         " reduced nodes.  GWT Model has " + itoa(*tdis.nodesuser) + " user nodes and " +
                         itoa(*tdis.nodes) +
                         " reduced nodes.  Ensure discretization packages, including IDOMAIN, are identical.",
-                    true);
+                    !named);
+    if (named) sim_store_error_unit(*tdis.inunit);
   }
   fmi.gwfhead = gwf.x;
   if (gwf.npf) {

@@ -30,9 +30,9 @@ class GwfGwtExchangeType : public BaseExchangeType {
   void exg_df() override;
   void exg_ar() override;
   void exg_da() override;
-  virtual void gwf_gwt_init_package_budgets();
-  virtual void gwf_gwt_allocate_scalars();
-  virtual void gwf_gwt_set_package_pointers();
+  void gwf_gwt_init_package_budgets();
+  void gwf_gwt_allocate_scalars();
+  void gwf_gwt_set_package_pointers();
 
  private:
   GwfModelType& flow_model() const;

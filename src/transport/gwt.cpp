@@ -11,24 +11,26 @@
 #include "discretization/disv.hpp"
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
+#include "transport/advanced/gwt_lkt.hpp"
+#include "transport/advanced/gwt_mwt.hpp"
+#include "transport/advanced/gwt_sft.hpp"
+#include "transport/advanced/gwt_uzt.hpp"
 #include "transport/gwt_adv.hpp"
 #include "transport/gwt_cnc.hpp"
 #include "transport/gwt_dsp.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_ic.hpp"
 #include "transport/gwt_ist.hpp"
-#include "transport/gwt_lkt.hpp"
 #include "transport/gwt_mst.hpp"
 #include "transport/gwt_mvt.hpp"
-#include "transport/gwt_mwt.hpp"
 #include "transport/gwt_obs.hpp"
 #include "transport/gwt_oc.hpp"
-#include "transport/gwt_sft.hpp"
 #include "transport/gwt_src.hpp"
 #include "transport/gwt_ssm.hpp"
-#include "transport/gwt_uzt.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/run_limits.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -158,12 +160,47 @@ void GwtModelType::nummodel_append_package(std::unique_ptr<BndType> package) {
 
 // ---- define, connections, allocate and read, read and prepare --------------------------------
 
+void GwtModelType::gwt_set_builtin_rows() {
+  namespace ph = builtin_phase;
+  // The built-in packages in the order of the model's phases. A package whose place differs in
+  // a phase has a second row at that place, its note saying why (the output control and the
+  // observations are output objects: the phases call them). The fill comes in three parts
+  // around the kept fill: the flow correction, the mover and storage (fc_early, whose
+  // right-hand side is kept), advection and dispersion (fc, whose matrix is kept), then the
+  // sources (fc_late).
+  builtin_rows = {
+      // The flow-model interface exists whether or not the name file lists FMI6 (the flows may
+      // come from an exchange): it defines itself, reads the flows of every period (new input
+      // or not) before any package uses them, prepares, advances and fills always.
+      {fmi.get(), nullptr, ph::df_early | ph::ar | ph::rp | ph::ad | ph::fc_early},
+      {mvt.get(), inmvt, ph::df | ph::ar | ph::rp | ph::fc_early | ph::cc},
+      {ic.get(), inic, ph::ar},
+      {mst.get(), inmst, ph::ar | ph::fc_early | ph::bd | ph::save},
+      // The flow correction follows storage in the budget file.
+      {fmi.get(), infmi, ph::save},
+      {adv.get(), inadv, ph::ar | ph::ad | ph::fc | ph::fc_kept | ph::cq},
+      {dsp.get(), indsp, ph::df | ph::ac | ph::mc | ph::ar | ph::ad | ph::fc | ph::cq},
+      // Storage and decay enter the face flows after advection and dispersion.
+      {mst.get(), inmst, ph::cq},
+      {ssm.get(), inssm, ph::df | ph::ar | ph::ad | ph::fc_late | ph::cq | ph::bd | ph::save | ph::print},
+      // The flow correction's flows and budget entries follow the sources'.
+      {fmi.get(), infmi, ph::cq | ph::bd},
+      // The transport mover's budget needs every package's flows of the step; its flows and
+      // summary follow those of the packages it moves between.
+      {mvt.get(), inmvt, ph::bd | ph::save_late | ph::print_late | ph::summary},
+  };
+}
+
 void GwtModelType::model_df() {
+  gwt_set_builtin_rows();
   dis->dis_df();
-  fmi->fmi_df(*dis, *inssm);
-  if (*inmvt > 0) mvt->mvt_df(*dis);
-  if (*indsp > 0) dsp->dsp_df(*dis);
-  if (*inssm > 0) ssm->ssm_df();
+  fmi->inssm = inssm;
+  fmi->inmvt = inmvt;
+  fmi->model_file = &filename;
+  nummodel_builtin(builtin_phase::df_early, &NumericalPackageType::npkg_df, nummodel_step());
+  // What the flow information asks of the name file (an SSM6 package) is that file's fault.
+  if (sim_count_errors() > 0) sim_store_error_filename(filename, true);
+  nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
   nummodel_df_rows();
@@ -172,36 +209,39 @@ void GwtModelType::model_df() {
 
 void GwtModelType::nummodel_ac(SparseMatrix& sparse) {
   dis->dis_ac(*moffset, sparse);
-  if (*indsp > 0) dsp->dsp_ac(*moffset, sparse);
+  ModelStep step = nummodel_step();
+  step.sparse = &sparse;
+  nummodel_builtin(builtin_phase::ac, &NumericalPackageType::npkg_ac, step);
   for (auto& p : packages) p->bnd_ac(*moffset, sparse);
 }
 
 void GwtModelType::nummodel_mc(const Array1<int>& iasln, const Array1<int>& jasln) {
   dis->dis_mc(*moffset, idxglo, iasln, jasln);
-  if (*indsp > 0) dsp->dsp_mc(*moffset, iasln, jasln);
+  ModelStep step = nummodel_step();
+  step.iasln = iasln;
+  step.jasln = jasln;
+  nummodel_builtin(builtin_phase::mc, &NumericalPackageType::npkg_mc, step);
   for (auto& p : packages) p->bnd_mc(*moffset, iasln, jasln);
 }
 
 void GwtModelType::model_ar() {
-  fmi->fmi_ar(ibound);
-  if (*inmvt > 0) mvt->mvt_ar();
-  if (*inic > 0) ic->ic_ar(x);
-  if (*inmst > 0) mst->mst_ar(*dis, ibound);
-  if (*inadv > 0) adv->adv_ar(*dis, ibound);
-  if (*indsp > 0) dsp->dsp_ar(ibound, mst->porosity);
-  if (*inssm > 0) ssm->ssm_ar(*dis, ibound, x);
+  // Dispersion takes the storage package's porosity when it allocates.
+  if (dsp) dsp->mst = mst.get();
+  nummodel_builtin(builtin_phase::ar, &NumericalPackageType::npkg_ar, nummodel_step());
   oc->gwt_oc_ar(&x, dis, DHNOFLO);
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
     p->bnd_ar();
   }
+  // The observations are an output object, not a package of the base: the model calls them.
   if (*inobs > 0 && obs) obs->gwt_obs_ar(&x, &flowja);
 }
 
 void GwtModelType::model_rp() {
-  fmi->fmi_rp(*inmvt, filename);
-  if (*inmvt > 0) mvt->mvt_rp();
+  nummodel_builtin(builtin_phase::rp, &NumericalPackageType::npkg_rp, nummodel_step());
   if (!tdis().READNEWDATA || !*tdis().READNEWDATA) return;
+  // The output control is an output object, not a package of the base: the model calls it.
   if (*inoc > 0) oc->oc_rp();
   // Every CNC package releases last period's marks before any of them reads its new list, so
   // the already-constant check sees only the lists in force for the new period and a cell may
@@ -210,6 +250,7 @@ void GwtModelType::model_rp() {
     if (auto* cnc = dynamic_cast<GwtCncType*>(p.get())) cnc->cnc_release_marks();
   }
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_rp();
     p->bnd_rp_obs();
   }
@@ -231,17 +272,17 @@ void GwtModelType::nummodel_ad() {
       ibound(i) = ibound_start_[static_cast<std::size_t>(i - 1)];
     }
   }
-  fmi->fmi_ad(x);
   kept_fill_.clear();
-  if (*inadv > 0) adv->adv_ad();
-  if (*indsp > 0) dsp->dsp_ad();
-  if (*inssm > 0) ssm->ssm_ad();
+  nummodel_builtin(builtin_phase::ad, &NumericalPackageType::npkg_ad, nummodel_step());
   nummodel_packages_ad();
   if (obs) obs->obs_ad();
 }
 
 void GwtModelType::nummodel_cf(int) {
-  for (auto& p : packages) p->bnd_cf(false);
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
+    p->bnd_cf(false);
+  }
 }
 
 bool GwtModelType::gwt_fill_keepable() const {
@@ -249,37 +290,44 @@ bool GwtModelType::gwt_fill_keepable() const {
 }
 
 void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int) {
+  ModelStep step = nummodel_step(kiter);
+  step.amatsln = amatsln;
+  step.njasln = njasln;
   const bool blank = GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs);
   if (blank && kept_fill_.kept()) {
     kept_fill_.restore(idxglo, amatsln, rhs);
-    if (*inadv > 0 && *adv->iadvwt == 2) adv->adv_fc_tvd(x, rhs);
+    // The kept fill lacks only the terms that follow the iterate (advection's TVD correction).
+    ModelStep kept = step;
+    kept.kept_fill = 1;
+    nummodel_builtin(builtin_phase::fc_kept, &NumericalPackageType::npkg_fc, kept);
   } else {
     const bool keep = blank && gwt_fill_keepable();
-    fmi->fmi_fc(amatsln, idxglo);
-    if (*inmvt > 0) mvt->mvt_fc(x);
-    if (*inmst > 0) mst->mst_fc(*dis->nodes, xold, *nja, njasln, amatsln, idxglo, x, rhs, kiter);
+    nummodel_builtin(builtin_phase::fc_early, &NumericalPackageType::npkg_fc, step);
     if (keep) kept_fill_.keep_rhs(*dis->nodes, rhs);
-    if (*inadv > 0) adv->adv_fc(*dis->nodes, amatsln, idxglo, x, rhs);
-    if (*indsp > 0) dsp->dsp_fc(kiter, *dis->nodes, *nja, njasln, amatsln, idxglo, rhs, x);
+    nummodel_builtin(builtin_phase::fc, &NumericalPackageType::npkg_fc, step);
     if (keep) kept_fill_.keep_matrix(*nja, idxglo, amatsln);
   }
-  if (*inssm > 0) ssm->ssm_fc(amatsln, idxglo, rhs);
-  for (auto& p : packages) p->bnd_fc(rhs, ia, idxglo, amatsln);
-}
-
-void GwtModelType::nummodel_cc(int, int kiter, int iend, int& icnvgmod, std::string& cpak, int&, double& dpak) {
-  // The rows are linear: only the transport mover checks a change of its own.
-  if (*inmvt > 0) mvt->mvt_cc(kiter, iend, icnvgmod, cpak, dpak);
-}
-
-void GwtModelType::nummodel_cq(int, int) {
-  for (double& q : flowja) q = 0.0;
-  if (*inadv > 0) adv->adv_cq(x, flowja);
-  if (*indsp > 0) dsp->dsp_cq(x, flowja);
-  if (*inmst > 0) mst->mst_cq(*dis->nodes, x, xold, flowja);
-  if (*inssm > 0) ssm->ssm_cq(flowja);
-  if (*infmi > 0) fmi->fmi_cq(x, flowja);
+  nummodel_builtin(builtin_phase::fc_late, &NumericalPackageType::npkg_fc, step);
   for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
+    p->bnd_fc(rhs, ia, idxglo, amatsln);
+  }
+}
+
+void GwtModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
+                               double& dpak) {
+  // The rows are linear: only the transport mover checks a change of its own.
+  nummodel_builtin(builtin_phase::cc, &NumericalPackageType::npkg_cc,
+                   nummodel_cc_step(innertot, kiter, iend, icnvgmod, cpak, ipak, dpak));
+}
+
+void GwtModelType::nummodel_cq(int, int isuppress_output) {
+  for (double& q : flowja) q = 0.0;
+  ModelStep step = nummodel_step();
+  step.isuppress_output = isuppress_output;
+  nummodel_builtin(builtin_phase::cq, &NumericalPackageType::npkg_cq, step);
+  for (auto& p : packages) {
+    ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_cf(false);
     p->bnd_cq(x, flowja);
   }
@@ -290,10 +338,9 @@ void GwtModelType::nummodel_cq(int, int) {
 void GwtModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
   *icnvg = icnvg_in;
   budget.budget_reset();
-  if (*inmst > 0) mst->mst_bd(isuppress_output, budget);
-  if (*inssm > 0) ssm->ssm_bd(isuppress_output, budget);
-  if (*infmi > 0) fmi->fmi_bd(isuppress_output, budget);
-  if (*inmvt > 0) mvt->mvt_bd(x);
+  ModelStep step = nummodel_step();
+  step.isuppress_output = isuppress_output;
+  nummodel_builtin(builtin_phase::bd, &NumericalPackageType::npkg_bd, step);
   for (auto& p : packages) p->bnd_bd(budget);
 }
 
@@ -322,18 +369,21 @@ void GwtModelType::gwt_bd_obs() {
 }
 
 void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
-  // Saving: the model's face flows, storage and decay, the flow correction, then the stress
-  // packages, in this order in the model's budget file.
+  ModelStep step = nummodel_step();
+  step.icbcfl = icbcfl;
+  step.ibudfl = ibudfl;
+  step.icbcun = icbcun;
+  // Saving: the model's face flows, storage and decay, the flow correction, the sources, then
+  // the stress packages and the transport mover, in this order in the model's budget file; the
+  // mover's flows follow the packages' it moves between, in the budget file and the listing.
   gwt_ot_flowja(*nja, flowja, icbcfl, icbcun);
-  if (*inmst > 0) mst->mst_ot_flow(icbcfl, icbcun);
-  if (*infmi > 0) fmi->fmi_ot_flow(icbcfl, icbcun);
-  if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, 0, icbcun);
+  nummodel_builtin(builtin_phase::save, &NumericalPackageType::npkg_save, step, phase::output);
   nummodel_save_package_flows(icbcfl, icbcun);
-  if (*inmvt > 0) mvt->mvt_ot_saveflow(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::save_late, &NumericalPackageType::npkg_save, step, phase::output);
   // Printing.
-  if (*inssm > 0) ssm->ssm_ot_flow(icbcfl, ibudfl, 0);
+  nummodel_builtin(builtin_phase::print, &NumericalPackageType::npkg_print, step, phase::output);
   nummodel_print_package_flows(icbcfl, ibudfl);
-  if (*inmvt > 0) mvt->mvt_ot_printflow(icbcfl, ibudfl);
+  nummodel_builtin(builtin_phase::print_late, &NumericalPackageType::npkg_print, step, phase::output);
 }
 
 void GwtModelType::gwt_ot_flowja(int, const Array1<double>& flowja_in, int icbcfl, int icbcun) {
@@ -349,7 +399,7 @@ void GwtModelType::gwt_ot_dv(int idvsave, int idvprint, int& ipflag) {
 
 void GwtModelType::gwt_ot_bdsummary(int ibudfl, int& ipflag) {
   nummodel_ot_bdsummary(ibudfl, ipflag, [this] {
-    if (*inmvt > 0) mvt->mvt_ot_bdsummary();
+    nummodel_builtin(builtin_phase::summary, &NumericalPackageType::npkg_summary, nummodel_step(), phase::output);
   });
 }
 

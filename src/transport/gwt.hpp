@@ -91,7 +91,7 @@ class GwtModelType : public NumericalModelType {
   void model_rp() override;
   void model_ot() override;
   void model_da() override;
-  // gwt_allocate_scalars: the base's scalars, then the nine units (0).
+  // The base's scalars, then the nine units (0).
   void model_allocate_scalars(std::string_view modelname) override;
 
   // Solution phases.
@@ -111,14 +111,17 @@ class GwtModelType : public NumericalModelType {
   void nummodel_append_package(std::unique_ptr<BndType> package) override;
 
   // Output steps.
-  virtual void gwt_ot_flow(int icbcfl, int ibudfl, int icbcun);
-  virtual void gwt_ot_flowja(int nja_in, const Array1<double>& flowja_in, int icbcfl, int icbcun);
-  virtual void gwt_ot_dv(int idvsave, int idvprint, int& ipflag);
-  virtual void gwt_ot_bdsummary(int ibudfl, int& ipflag);
-  virtual void gwt_bd_obs();
+  void gwt_ot_flow(int icbcfl, int ibudfl, int icbcun);
+  void gwt_ot_flowja(int nja_in, const Array1<double>& flowja_in, int icbcfl, int icbcun);
+  void gwt_ot_dv(int idvsave, int idvprint, int& ipflag);
+  void gwt_ot_bdsummary(int ibudfl, int& ipflag);
+  void gwt_bd_obs();
 
   // Creation steps of gwt_cr after the model joined the model list.
   void gwt_create(const std::string& filename_in, int id_in, const std::string& modelname);
+
+  // The table of built-in packages (builtin_rows), once they are all created.
+  void gwt_set_builtin_rows();
 
  private:
   // The concentrations and IBOUND at the start of the current step, before the dry-cell rule:

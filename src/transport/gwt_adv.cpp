@@ -307,4 +307,27 @@ void GwtAdvType::adv_da() {
   npkg_da();
 }
 
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtAdvType::npkg_ar(const ModelStep& s) {
+  adv_ar(*s.dis, s.ibound);
+}
+
+void GwtAdvType::npkg_ad(const ModelStep&) {
+  adv_ad();
+}
+
+void GwtAdvType::npkg_fc(const ModelStep& s) {
+  // A kept fill lacks only the TVD correction, which follows the concentrations of the iterate.
+  if (s.kept_fill != 0) {
+    if (*iadvwt == 2) adv_fc_tvd(s.x, s.rhs);
+    return;
+  }
+  adv_fc(s.nodes, s.amatsln, s.idxglo, s.x, s.rhs);
+}
+
+void GwtAdvType::npkg_cq(const ModelStep& s) {
+  adv_cq(s.x, s.flowja);
+}
+
 }  // namespace qv

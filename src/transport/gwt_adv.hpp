@@ -11,8 +11,7 @@
 //
 // Phases: adv_cr (IASYM 1: the rows are asymmetric whatever the scheme), adv_ar (options),
 // adv_ad (each step: the flows may be new), adv_fc (every outer iteration), adv_cq (each step),
-// adv_da. The face weight and the TVD flux are not virtual: they run once per connection in
-// every outer iteration.
+// adv_da.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -34,23 +33,27 @@ class GwtAdvType : public NumericalPackageType {
   void npkg_allocate_scalars() override;
   PackageScalars npkg_scalars() override;
 
-  virtual void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
-  virtual void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
-                      const Array1<double>& rhs);
-  virtual void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
-  virtual void adv_da();
-  virtual void adv_read_options();
+  void adv_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
+  void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
+              const Array1<double>& rhs);
+  void npkg_fc(const ModelStep& s) override;
+  void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void adv_da();
+  void adv_read_options();
   // The TVD correction flux of connection n-m (position ipos of row n), seen from row n.
   double adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) const;
-  virtual void adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja);
+  void adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja);
   // The weight of cell n's concentration at the face n-m (m's weight is 1 - omega).
   double adv_weight(int iadvwt_in, int ipos, int n, int m, double qnm) const;
   // Adds the TVD corrections of every face between two active cells to the right-hand side,
   // in row order, opposite in the two rows.
-  virtual void adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs);
+  void adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs);
   // A new time step (or a new pass of the solution group): the flows may have changed, so the
   // table of TVD faces is built again at the next formulation.
-  virtual void adv_ad();
+  void adv_ad();
+  void npkg_ad(const ModelStep& s) override;
   // The position in row n of the active neighbour that delivers the largest inflow into cell n
   // (the cell upstream of an upstream cell in the TVD correction), 0 when none feeds it.
   int adv_tvd_feeder(int n) const;

@@ -1,9 +1,11 @@
 #include "transport/gwt_cnc.hpp"
 
+#include <cmath>
 #include <span>
 
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -22,21 +24,14 @@ void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(std::move(nodelist_in), std::move(auxvar_in));
-  npkg_add_array(ratecncin, *maxbound, "RATECNCIN");
-  npkg_add_array(ratecncout, *maxbound, "RATECNCOUT");
-  rates_allocated_ = true;
-}
-
-void GwtCncType::bnd_da() {
-  if (rates_allocated_) {
-    mem_deallocate(ratecncin, "RATECNCIN", memoryPath);
-    mem_deallocate(ratecncout, "RATECNCOUT", memoryPath);
-    rates_allocated_ = false;
-  }
-  BndType::bnd_da();
+  npkg_add_arrays({{ratecncin, "RATECNCIN", *maxbound}, {ratecncout, "RATECNCOUT", *maxbound}});
 }
 
 void GwtCncType::cnc_release_marks() {
+  // Unlike the flow model's constant heads (ChdType), which give each cell back the IBOUND it
+  // had before it was marked, a released cell becomes active: whether it is dry is set again
+  // from the flow at the start of the next step (GwtFmiType), so a saved earlier state would only
+  // be stale.
   if (ibound.size() == 0) return;
   for (int i = 1; i <= *nbound; ++i) {
     const int n = nodelist(i);
@@ -65,6 +60,13 @@ void GwtCncType::bnd_rp() {
 void GwtCncType::bnd_ad() {
   ts_manager->tsmgr_ad();
   tas_manager->tasmgr_ad();
+  for (int i = 1; i <= *nbound; ++i) {
+    if (std::abs(bound(1, i)) > DMAXSOLVABLE) {
+      sim_store_error("CNC BOUNDARY " + itoa(i) + " CONC (" + fmt_g0(bound(1, i)) +
+                      ") IS BEYOND 1E150 IN MAGNITUDE FOR CELL" + cell_id(nodelist(i)));
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   bnd_ad_fixed_value();
   obs->obs_ad();
 }

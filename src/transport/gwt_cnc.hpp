@@ -10,7 +10,7 @@
 // supplies to, and takes from, active non-constant neighbours. Borrows the model's IBOUND, X,
 // XOLD and FLOWJA (base). Column 1 of BOUND is the concentration.
 //
-// Phases replaced: period input (cnc_rp: reading and marking; the release of last period's
+// Phases replaced: period input (bnd_rp: reading and marking; the release of last period's
 // marks is a pass of its own, cnc_release_marks, which the model runs over every CNC package
 // before any of them reads), advance (the held values), check (no negative concentration),
 // fill (nothing), rates, budget row, release, list label, observations ("cnc"), series labels.
@@ -29,7 +29,7 @@ class GwtCncType : public BndType {
 
   // Makes the cells of the list in force ordinary active cells again (IBOUND = IBCNUM).
   void cnc_release_marks();
-  // cnc_rp: reads the period's list and marks its cells; a cell already constant is an error.
+  // Reads the period's list and marks its cells; a cell already constant is an error.
   void bnd_rp() override;
   void bnd_ad() override;
   void bnd_ck() override;
@@ -38,10 +38,6 @@ class GwtCncType : public BndType {
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
-  void bnd_da() override;
-
- private:
-  bool rates_allocated_ = false;
 };
 
 void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

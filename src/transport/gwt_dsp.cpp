@@ -6,10 +6,11 @@
 
 #include "discretization/dis_base.hpp"
 #include "flow/npf_conductance.hpp"
+#include "simulation/griddata.hpp"
 #include "simulation/tdis.hpp"
 #include "solution/ims_raw_view.hpp"
 #include "transport/gwt_fmi.hpp"
-#include "transport/gwt_griddata.hpp"
+#include "transport/gwt_mst.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -70,30 +71,29 @@ void GwtDspType::dsp_ar(const Array1<int>& ibound_in, const Array1<double>& poro
 }
 
 void GwtDspType::dsp_allocate_arrays(int nodes) {
-  arrays_allocated = true;
-  for (auto [a, name] : {std::pair{&diffc, "DIFFC"}, std::pair{&alh, "ALH"}, std::pair{&alv, "ALV"},
-                         std::pair{&ath1, "ATH1"}, std::pair{&ath2, "ATH2"}, std::pair{&atv, "ATV"}})
-    mem_allocate(*a, 0, name, memoryPath);
-  for (auto [a, name] : {std::pair{&d11, "D11"}, std::pair{&d22, "D22"}, std::pair{&d33, "D33"},
-                         std::pair{&angle1, "ANGLE1"}, std::pair{&angle2, "ANGLE2"}, std::pair{&angle3, "ANGLE3"}}) {
-    mem_allocate(*a, nodes, name, memoryPath);
-    for (double& v : *a) v = 0.0;
-  }
-  mem_allocate(dispcoef, *ixt3d == 0 ? *dis->njas : 0, "DISPCOEF", memoryPath);
-  for (double& v : dispcoef) v = 0.0;
+  // The input arrays stay empty until GRIDDATA gives them.
+  npkg_add_arrays(
+      {{diffc, "DIFFC", 0}, {alh, "ALH", 0}, {alv, "ALV", 0}, {ath1, "ATH1", 0}, {ath2, "ATH2", 0}, {atv, "ATV", 0}});
+  // The dispersion tensor of each cell and the coefficient of each connection.
+  npkg_add_arrays({{d11, "D11", nodes},
+                   {d22, "D22", nodes},
+                   {d33, "D33", nodes},
+                   {angle1, "ANGLE1", nodes},
+                   {angle2, "ANGLE2", nodes},
+                   {angle3, "ANGLE3", nodes},
+                   {dispcoef, "DISPCOEF", *ixt3d == 0 ? *dis->njas : 0}});
 }
 
 void GwtDspType::dsp_read_data() {
   // Every array starts as a placeholder until the block gives it.
-  GriddataTag tags[] = {
-      {"DIFFC", &diffc, "   DIFFUSION COEFFICIENT", true}, {"ALH", &alh, "                     ALH", true},
-      {"ALV", &alv, "                     ALV", true},     {"ATH1", &ath1, "                    ATH1", true},
-      {"ATH2", &ath2, "                    ATH2", true},   {"ATV", &atv, "                     ATV", true}};
-  npkg_require_griddata(" Required GRIDDATA block not found.");
-  const int lst = *iout;
+  GriddataTag tags[] = {{.keyword = "DIFFC", .real = &diffc, .label = "   DIFFUSION COEFFICIENT", .reallocate = true},
+                        {.keyword = "ALH", .real = &alh, .label = "                     ALH", .reallocate = true},
+                        {.keyword = "ALV", .real = &alv, .label = "                     ALV", .reallocate = true},
+                        {.keyword = "ATH1", .real = &ath1, .label = "                    ATH1", .reallocate = true},
+                        {.keyword = "ATH2", .real = &ath2, .label = "                    ATH2", .reallocate = true},
+                        {.keyword = "ATV", .real = &atv, .label = "                     ATV", .reallocate = true}};
+  npkg_read_griddata(tags, {.no_block = " Required GRIDDATA block not found."});
   const int nodes = *dis->nodes;
-  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
-  unit_write(lst, " END PROCESSING GRIDDATA");
   *idiffc = tags[0].read ? 1 : 0;
   *idisp = 0;
   for (int i = 1; i <= 4; ++i)
@@ -256,18 +256,42 @@ void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja
 }
 
 void GwtDspType::dsp_da() {
-  if (arrays_allocated) {
-    for (Array1<double>* a :
-         {&diffc, &alh, &alv, &ath1, &ath2, &atv, &d11, &d22, &d33, &angle1, &angle2, &angle3, &dispcoef})
-      mem_deallocate(*a);
-    arrays_allocated = false;
-  }
   alv_use = ath2_use = atv_use = {};
   if (xt3d) {
     xt3d->xt3d_da();
     xt3d.reset();
   }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtDspType::npkg_df(const ModelStep& s) {
+  dsp_df(*s.dis);
+}
+
+void GwtDspType::npkg_ac(const ModelStep& s) {
+  dsp_ac(s.moffset, *s.sparse);
+}
+
+void GwtDspType::npkg_mc(const ModelStep& s) {
+  dsp_mc(s.moffset, s.iasln, s.jasln);
+}
+
+void GwtDspType::npkg_ar(const ModelStep& s) {
+  dsp_ar(s.ibound, mst->porosity);
+}
+
+void GwtDspType::npkg_ad(const ModelStep&) {
+  dsp_ad();
+}
+
+void GwtDspType::npkg_fc(const ModelStep& s) {
+  dsp_fc(s.kiter, s.nodes, s.nja, s.njasln, s.amatsln, s.idxglo, s.rhs, s.x);
+}
+
+void GwtDspType::npkg_cq(const ModelStep& s) {
+  dsp_cq(s.x, s.flowja);
 }
 
 }  // namespace qv

@@ -24,6 +24,7 @@
 namespace qv {
 
 class GwtFmiType;
+class GwtMstType;
 
 class GwtDspType : public NumericalPackageType {
  public:
@@ -41,33 +42,39 @@ class GwtDspType : public NumericalPackageType {
   Array1<int> ibound;                                    // the model's IBOUND (kept, not consulted)
   Array1<double> porosity;                               // the storage package's POROSITY
   GwtFmiType* fmi = nullptr;                             // the model's flow-model interface
-  std::unique_ptr<Xt3dType> xt3d;                        // the full-tensor object (IXT3D > 0)
+  const GwtMstType* mst = nullptr;  // the model's storage package, whose porosity the allocation takes
+  std::unique_ptr<Xt3dType> xt3d;   // the full-tensor object (IXT3D > 0)
 
   // Registers the base scalars and the package's own, with their values at creation.
   PackageScalars npkg_scalars() override;
 
-  virtual void dsp_df(DisBaseType& dis_in);
-  virtual void dsp_ac(int moffset, SparseMatrix& sparse);
-  virtual void dsp_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
-  virtual void dsp_ar(const Array1<int>& ibound_in, const Array1<double>& porosity_in);
-  virtual void dsp_ad();
-  virtual void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln,
-                      const Array1<int>& idxglo, const Array1<double>& rhs, const Array1<double>& cnew);
-  virtual void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja);
-  virtual void dsp_da();
-  virtual void dsp_allocate_arrays(int nodes);
-  virtual void dsp_read_options();
-  virtual void dsp_read_data();
-  virtual void dsp_calc_dispcoef();
-  virtual void dsp_calc_dispcond();
+  void dsp_df(DisBaseType& dis_in);
+  void npkg_df(const ModelStep& s) override;
+  void dsp_ac(int moffset, SparseMatrix& sparse);
+  void npkg_ac(const ModelStep& s) override;
+  void dsp_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln);
+  void npkg_mc(const ModelStep& s) override;
+  void dsp_ar(const Array1<int>& ibound_in, const Array1<double>& porosity_in);
+  void npkg_ar(const ModelStep& s) override;
+  void dsp_ad();
+  void npkg_ad(const ModelStep& s) override;
+  void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln, const Array1<int>& idxglo,
+              const Array1<double>& rhs, const Array1<double>& cnew);
+  void npkg_fc(const ModelStep& s) override;
+  void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void dsp_da();
+  void dsp_allocate_arrays(int nodes);
+  void dsp_read_options();
+  void dsp_read_data();
+  void dsp_calc_dispcoef();
+  void dsp_calc_dispcond();
 
  private:
   // The dispersivities used by the tensor: missing ALV, ATH2 and ATV take ALH, ATH1 and ATH2
   // (views on the read arrays, not copies).
   Array1<double> alv_use, ath2_use, atv_use;
-  bool arrays_allocated = false;
-  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)  // the arrays
-                             // exist from the allocate-and-read phase on
+  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)
   double dispcond_pair(int n, int m, int ipos) const;
 };
 

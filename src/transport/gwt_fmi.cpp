@@ -1,11 +1,13 @@
 #include "transport/gwt_fmi.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "boundary/bnd.hpp"
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
 #include "output/budget_object.hpp"
+#include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
@@ -62,9 +64,10 @@ void GwtFmiType::fmi_df(DisBaseType& dis_in, int inssm) {
   dis = &dis_in;
   if (*inunit != 0) fmi_read_options();
   if (*inunit != 0 && *flows_from_file) fmi_read_packagedata();
+  // The model's name file lacks the SSM6 line: the model ends the run naming it.
   if (inssm == 0 && *nflowpack > 0) {
     sim_store_error(
-        "FLOW MODEL HAS BOUNDARY PACKAGES, BUT THERE IS NO SSM PACKAGE.  THE SSM PACKAGE MUST BE ACTIVATED.", true);
+        "FLOW MODEL HAS BOUNDARY PACKAGES, BUT THERE IS NO SSM PACKAGE.  THE SSM PACKAGE MUST BE ACTIVATED.");
   }
 }
 
@@ -122,6 +125,7 @@ void GwtFmiType::fmi_read_packagedata() {
       file_budgets_.push_back(budobj_cr_bfr(name.substr(0, LENPACKAGENAME), unit, *iout, {}, gwf));
       file_budgets_.back()->budobj_fill_from_bfr(dis, *iout);
       advanced_budgets.push_back(BudObjPtrArray{file_budgets_.back().get()});
+      advanced_files_.push_back(fname);
     }
   }
   unit_write(*iout, " END OF FMI PACKAGEDATA");
@@ -135,28 +139,15 @@ void GwtFmiType::fmi_ar(const Array1<int>& ibound_in) {
 }
 
 void GwtFmiType::fmi_allocate_arrays(int nodes) {
-  auto fill = [](auto& a, auto v) {
-    for (int i = 0; i < a.size(); ++i) a.data()[i] = v;
-  };
-  mem_allocate(flowcorrect, *iflowerr != 0 ? nodes : 1, "FLOWCORRECT", memoryPath);
-  fill(flowcorrect, 0.0);
-  mem_allocate(ibdgwfsat0, nodes, "IBDGWFSAT0", memoryPath);
-  fill(ibdgwfsat0, 1);
+  npkg_add_arrays({{flowcorrect, "FLOWCORRECT", *iflowerr != 0 ? nodes : 1}, {ibdgwfsat0, "IBDGWFSAT0", nodes, 1}});
   // The exchange links the flow arrays to the flow model's own.
   if (!*flows_from_file) return;
-  owns_flows_ = true;
-  mem_allocate(gwfflowja, *dis->nja, "GWFFLOWJA", memoryPath);
-  mem_allocate(gwfsat, nodes, "GWFSAT", memoryPath);
-  mem_allocate(gwfhead, nodes, "GWFHEAD", memoryPath);
-  mem_allocate(gwfspdis, 3, nodes, "GWFSPDIS", memoryPath);
-  mem_allocate(gwfstrgss, *igwfstrgss != 0 ? nodes : 1, "GWFSTRGSS", memoryPath);
-  mem_allocate(gwfstrgsy, *igwfstrgsy != 0 ? nodes : 1, "GWFSTRGSY", memoryPath);
-  fill(gwfflowja, 0.0);
-  fill(gwfsat, 1.0);
-  fill(gwfhead, 0.0);
-  fill(gwfspdis, 0.0);
-  fill(gwfstrgss, 0.0);
-  fill(gwfstrgsy, 0.0);
+  npkg_add_arrays({{gwfflowja, "GWFFLOWJA", *dis->nja},
+                   {gwfsat, "GWFSAT", nodes, 1.0},
+                   {gwfhead, "GWFHEAD", nodes},
+                   {gwfspdis, "GWFSPDIS", 3, nodes},
+                   {gwfstrgss, "GWFSTRGSS", *igwfstrgss != 0 ? nodes : 1},
+                   {gwfstrgsy, "GWFSTRGSY", *igwfstrgsy != 0 ? nodes : 1}});
   if (!flow_packages_allocated_) fmi_allocate_flow_packages(*nflowpack);
 }
 
@@ -165,11 +156,11 @@ void GwtFmiType::fmi_allocate_flow_packages(int n) {
   package_names.assign(static_cast<std::size_t>(n), std::string(LENPACKAGENAME, ' '));
   apt_links.assign(static_cast<std::size_t>(n), AptLinkType{});
   if (flow_packages_allocated_) {
-    mem_reallocate(iatp, n, "IATP", memoryPath);
+    npkg_resize(iatp, n);
+    for (int& v : iatp) v = 0;
   } else {
-    mem_allocate(iatp, n, "IATP", memoryPath);
+    npkg_add_arrays({{iatp, "IATP", n}});
   }
-  for (int& v : iatp) v = 0;
   *nflowpack = n;
   flow_packages_allocated_ = true;
 }
@@ -179,6 +170,13 @@ void GwtFmiType::fmi_allocate_flow_packages(int n) {
 void GwtFmiType::fmi_rp(int inmvt, std::string_view model_file) {
   const auto& t = tdis();
   if (*t.KPER * *t.KSTP != 1) return;
+  for (std::size_t i = 0; i < advanced_files_.size() && i < advanced_budgets.size(); ++i) {
+    const BudgetObjectType* b = advanced_budgets[i].budobj;
+    if (std::find(advanced_found_.begin(), advanced_found_.end(), b) != advanced_found_.end()) continue;
+    sim_store_warning("FMI PACKAGEDATA of " + trim(unit_file_name(*inunit)) +
+                      ": no transport package follows flow package " + trim(b->object_name) + ", whose budget file " +
+                      advanced_files_[i] + " is read for nothing.");
+  }
   // Each error names the file to mend: the model's name file that lacks the transport mover,
   // or the transport mover's own file (without a file to name the first ends the run at once).
   if (mover_budget && inmvt == 0) {
@@ -196,14 +194,24 @@ void GwtFmiType::fmi_rp(int inmvt, std::string_view model_file) {
   }
 }
 
-void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
+void GwtFmiType::fmi_read_files() {
   *iflowsupdated = 1;
   if (*iubud != 0) fmi_read_budget_step();
   if (*iuhds != 0) fmi_read_head_step();
-  if (*iumvr != 0 && mover_budget) mover_budget->budobj_bfr_advance(dis, *iout);
+  if (*iumvr != 0 && mover_budget && mover_budget->budobj_bfr_advance(dis, *iout))
+    fmi_reuse_past_end(*iumvr, "BUDGET FILE", mover_budget->file_reader->kstp, mover_budget->file_reader->kper);
   if (*flows_from_file && *inunit != 0) {
-    for (auto& b : advanced_budgets) b.budobj->budobj_bfr_advance(dis, *iout);
+    for (auto& b : advanced_budgets) {
+      const BudgetFileReaderType& r = *b.budobj->file_reader;
+      if (b.budobj->budobj_bfr_advance(dis, *iout)) fmi_reuse_past_end(r.unit, "BUDGET FILE", r.kstp, r.kper);
+    }
   }
+}
+
+void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
+  // A repeated attempt of a step has the flows its first attempt read: reading again would take
+  // the files' next step.
+  if (simctl().retry_count == 0) fmi_read_files();
   const int nodes = *dis->nodes;
   const Array1<int>& ia = dis->con->ia;
   const Array1<int>& ja = dis->con->ja;
@@ -308,6 +316,7 @@ void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType
   for (const auto& b : advanced_budgets) {
     if (b.budobj && fixed_len(b.budobj->object_name, LENPACKAGENAME) == key) {
       obj = b.budobj;
+      advanced_found_.push_back(obj);
       return;
     }
   }
@@ -316,37 +325,62 @@ void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType
 // ---- release --------------------------------------------------------------------------------
 
 void GwtFmiType::fmi_da() {
+  advanced_files_.clear();
+  advanced_found_.clear();
   apt_links.clear();
   package_budgets.clear();
   package_names.clear();
   advanced_budgets.clear();
+  ended_files_.clear();
   for (auto& b : file_budgets_) b->budobj_da();
   file_budgets_.clear();
-  mem_deallocate(flowcorrect);
-  if (flow_packages_allocated_) mem_deallocate(iatp);
-  mem_deallocate(ibdgwfsat0);
-  if (owns_flows_) {
-    mem_deallocate(gwfflowja);
-    mem_deallocate(gwfsat);
-    mem_deallocate(gwfhead);
-    mem_deallocate(gwfstrgss);
-    mem_deallocate(gwfstrgsy);
-    mem_deallocate(gwfspdis);
-  } else {
-    // In coupled mode the arrays are the flow model's.
-    gwfflowja = {};
-    gwfsat = {};
-    gwfhead = {};
-    gwfstrgss = {};
-    gwfstrgsy = {};
-    gwfspdis = {};
-  }
-  owns_flows_ = false;
+  // In coupled mode the flow arrays are the flow model's; read from files they are this
+  // package's, released with its other arrays.
+  gwfflowja = {};
+  gwfsat = {};
+  gwfhead = {};
+  gwfstrgss = {};
+  gwfstrgsy = {};
+  gwfspdis = {};
   flow_packages_allocated_ = false;
   flow_package_list = nullptr;
   mover_budget = nullptr;
   ibound = {};
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtFmiType::npkg_df(const ModelStep& s) {
+  fmi_df(*s.dis, inssm ? *inssm : 0);
+}
+
+void GwtFmiType::npkg_ar(const ModelStep& s) {
+  fmi_ar(s.ibound);
+}
+
+void GwtFmiType::npkg_rp(const ModelStep&) {
+  fmi_rp(inmvt ? *inmvt : 0, model_file ? std::string_view(*model_file) : std::string_view());
+}
+
+void GwtFmiType::npkg_ad(const ModelStep& s) {
+  fmi_ad(s.x);
+}
+
+void GwtFmiType::npkg_fc(const ModelStep& s) {
+  fmi_fc(s.amatsln, s.idxglo);
+}
+
+void GwtFmiType::npkg_cq(const ModelStep& s) {
+  fmi_cq(s.x, s.flowja);
+}
+
+void GwtFmiType::npkg_bd(const ModelStep& s) {
+  fmi_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtFmiType::npkg_save(const ModelStep& s) {
+  fmi_ot_flow(s.icbcfl, s.icbcun);
 }
 
 }  // namespace qv

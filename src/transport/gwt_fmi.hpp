@@ -20,6 +20,7 @@
 // Phases: fmi_cr, fmi_df (header, options, the check of the source-sink mixing package),
 // fmi_ar (arrays), fmi_rp (mover checks in the first step), fmi_ad (wet flags, dry and rewetted
 // cells), fmi_fc, fmi_cq, fmi_bd, fmi_ot_flow (the flow-imbalance correction), fmi_da.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,36 +80,49 @@ class GwtFmiType : public NumericalPackageType {
   std::vector<BudObjPtrArray> advanced_budgets;    // budget objects of advanced flow packages (files)
   BudgetFileReaderType budget_reader;              // the GWFBUDGET file
   HeadFileReaderType head_reader;                  // the GWFHEAD file
+  // The model's units of the source-sink mixing (define) and transport mover (read and prepare)
+  // packages, and its name file, which the error of a missing transport mover names.
+  const int* inssm = nullptr;
+  const int* inmvt = nullptr;
+  const std::string* model_file = nullptr;
 
   // Registers the base scalars, then the nine of this package with their starting values.
   void npkg_allocate_scalars() override;
   PackageScalars npkg_scalars() override;
 
-  virtual void fmi_df(DisBaseType& dis_in, int inssm);
-  virtual void fmi_ar(const Array1<int>& ibound_in);
+  void fmi_df(DisBaseType& dis_in, int inssm);
+  void npkg_df(const ModelStep& s) override;
+  void fmi_ar(const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
   // model_file: the transport model's name file, named by the error of a missing transport mover.
-  virtual void fmi_rp(int inmvt, std::string_view model_file = {});
-  virtual void fmi_ad(const Array1<double>& cnew);
+  void fmi_rp(int inmvt, std::string_view model_file = {});
+  void npkg_rp(const ModelStep& s) override;
+  void fmi_ad(const Array1<double>& cnew);
+  void npkg_ad(const ModelStep& s) override;
   // Subtracts each cell's flow residual from its diagonal (with the correction only).
-  virtual void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);
-  virtual void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
-  virtual void fmi_bd(int isuppress_output, BudgetType& model_budget);
-  virtual void fmi_ot_flow(int icbcfl, int icbcun);
-  virtual void fmi_da();
-  virtual void fmi_allocate_arrays(int nodes);
+  void fmi_fc(const Array1<double>& amatsln, const Array1<int>& idxglo);
+  void npkg_fc(const ModelStep& s) override;
+  void fmi_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void fmi_bd(int isuppress_output, BudgetType& model_budget);
+  void npkg_bd(const ModelStep& s) override;
+  void fmi_ot_flow(int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
+  void fmi_da();
+  void fmi_allocate_arrays(int nodes);
   // Saturation of cell n at the start of a step of length delt: the water that storage
   // released during the step was in the cell at its start.
-  virtual double fmi_start_saturation(int n, double delt) const;
-  virtual void fmi_read_options();
-  virtual void fmi_read_packagedata();
+  double fmi_start_saturation(int n, double delt) const;
+  void fmi_read_options();
+  void fmi_read_packagedata();
   // n entries of default package budgets, blank names, unset links and IATP zeros.
-  virtual void fmi_allocate_flow_packages(int n);
+  void fmi_allocate_flow_packages(int n);
   // Position of the flow package of that name (blank-padded comparison); a name not found ends
   // the run.
-  virtual int get_package_index(std::string_view name);
+  int get_package_index(std::string_view name);
   // The budget object of that advanced flow package, read from its file; obj is left as it was
   // when none has the name.
-  virtual void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
+  void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
 
   // File mode: the budget file's terms, one step of it, and the same for the head file.
   void fmi_open_budget_file();
@@ -121,6 +135,10 @@ class GwtFmiType : public NumericalPackageType {
  private:
   // The budget objects read from the mover and advanced-package files, owned here.
   std::vector<std::unique_ptr<BudgetObjectType>> file_budgets_;
+  // The file of each advanced budget of PACKAGEDATA (in advanced_budgets order), and the budgets
+  // a transport package has asked for: one that none asks for is read for nothing.
+  std::vector<std::string> advanced_files_;
+  std::vector<const BudgetObjectType*> advanced_found_;
   // Budget-file term of each record of a step: 0 the face flows, 1 specific discharge, 2
   // saturation, 3 and 4 the storage flows, 5 a flow package.
   std::vector<int> term_kinds_;
@@ -134,7 +152,20 @@ class GwtFmiType : public NumericalPackageType {
   // user cells ends the run naming the file on unit iu.
   void fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu, std::string_view what);
 
-  bool owns_flows_ = false;  // the flow arrays are this package's (no exchange)
+  // A flow file whose last step the run goes on using after the file's end: the warning that
+  // says so (its number among the warnings held) and the count of steps that reused the step.
+  struct EndedFile {
+    int warning = 0;
+    long long steps = 0;
+    int from_kstp = 0, from_kper = 0;
+  };
+  std::map<int, EndedFile> ended_files_;  // by unit
+  // This step reuses step file_kstp of period file_kper, the last of the file on unit iu
+  // (`kind`: "BUDGET FILE", "HEAD FILE"): the first time stores the warning, every time counts.
+  void fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp, int file_kper);
+  // The step's flows from the files (budget, heads, mover, advanced packages), read or reused.
+  void fmi_read_files();
+
   bool flow_packages_allocated_ = false;
 };
 

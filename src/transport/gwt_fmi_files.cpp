@@ -116,6 +116,27 @@ bool GwtFmiType::fmi_announce_step(bool at_end, int next_kstp, int next_kper, in
   return false;
 }
 
+void GwtFmiType::fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp, int file_kper) {
+  // Going on with the last step is what a steady flow run feeding a longer transport run needs,
+  // but a flow run that stopped early gives files that end the same way: the run says so once,
+  // and the warning counts the steps that used the last step again.
+  EndedFile& e = ended_files_[iu];
+  if (e.steps == 0) {
+    e.from_kstp = *tdis().KSTP;
+    e.from_kper = *tdis().KPER;
+  }
+  ++e.steps;
+  const std::string text = std::string(kind) + " '" + trim(unit_file_name(iu)) + "' ENDS WITH TIME STEP " +
+                           itoa(file_kstp) + " OF STRESS PERIOD " + itoa(file_kper) + ": TRANSPORT MODEL " +
+                           trim(name_model) + " REUSES THAT STEP FROM TIME STEP " + itoa(e.from_kstp) +
+                           " OF STRESS PERIOD " + itoa(e.from_kper) + " ON, IN " + itoa(e.steps) + " TIME STEP(S).";
+  if (e.steps == 1) {
+    e.warning = sim_store_warning_kept(text);
+  } else if (e.warning > 0) {
+    sim_update_warning(e.warning, text);
+  }
+}
+
 void GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu,
                                  std::string_view what) {
   const int nodesuser = *dis->nodesuser;
@@ -138,6 +159,7 @@ void GwtFmiType::fmi_read_budget_step() {
   const int iu = *iubud;
   if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
     *iflowsupdated = 0;
+    if (r.at_end) fmi_reuse_past_end(iu, "BUDGET FILE", r.kstp, r.kper);
     return;
   }
   int p = 0;
@@ -209,6 +231,8 @@ void GwtFmiType::fmi_read_budget_step() {
                             std::span<const double>(r.flows.data(), n),
                             std::span<const double>(r.aux_values.data(), r.aux_values.size()));
         for (int j = 1; j <= r.list_length; ++j) pb.nodes(j) = reduced_cell(*dis, pb.nodes(j), iu, r.text);
+        // The record leaves out the entries without a cell: each entry keeps its own number.
+        pb.pbud_set_entry_ids(std::span<const int>(r.target_nodes.data(), n));
         break;
       }
     }
@@ -232,7 +256,10 @@ void GwtFmiType::fmi_read_head_step() {
   const int kstp = *tdis().KSTP, kper = *tdis().KPER;
   const int lst = *iout;
   const int iu = *iuhds;
-  if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) return;
+  if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) {
+    if (r.at_end) fmi_reuse_past_end(iu, "HEAD FILE", r.kstp, r.kper);
+    return;
+  }
   const int nodesuser = *dis->nodesuser;
   for (int rec = 1; rec <= r.records_per_step; ++rec) {
     if (!r.hfr_read_record(lst)) fail_on_unit("    GWF HEAD READ NOT SUCCESSFUL", iu);

@@ -17,12 +17,9 @@ void GwtIcType::ic_read_data() {
   const std::string aname = fixed_len("INITIAL CONCENTRATION", 24);
   // A block without STRT leaves no cell undefined.
   for (double& c : strt) c = 0.0;
-  npkg_require_griddata("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.");
-  std::string keyword;
-  while (parser.parser_next_keyword(keyword)) {
-    if (!ic_read_strt(keyword, aname)) parser.parser_fail("    ERROR. UNKNOWN GRIDDATA TAG: " + rtrim(keyword));
-  }
-  unit_write(*iout, " END PROCESSING GRIDDATA");
+  GriddataTag tags[] = {{.keyword = "STRT", .real = &strt, .label = aname}};
+  npkg_read_griddata(
+      tags, {.no_block = "ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND.", .unknown = "    ERROR. UNKNOWN GRIDDATA TAG: "});
 }
 
 }  // namespace qv

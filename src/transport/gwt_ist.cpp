@@ -1,5 +1,6 @@
 #include "transport/gwt_ist.hpp"
 
+#include <limits>
 #include <span>
 
 #include "discretization/dis_base.hpp"
@@ -8,6 +9,7 @@
 #include "transport/gwt_mst.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -118,29 +120,25 @@ void GwtIstType::bnd_read_options() {
 // ---- allocate and read ----------------------------------------------------------------------
 
 // The arrays of one value per cell, by name: what ist_allocate_arrays makes and bnd_da releases.
-std::array<std::pair<Array1<double>*, const char*>, 12> GwtIstType::ist_cell_arrays() {
-  return {{{&cim, "CIM"},
-           {&cimnew, "CIMNEW"},
-           {&cimold, "CIMOLD"},
-           {&zetaim, "ZETAIM"},
-           {&thetaim, "THETAIM"},
-           {&bulk_density, "BULK_DENSITY"},
-           {&distcoef, "DISTCOEF"},
-           {&decay, "DECAY"},
-           {&decaylast, "DECAYLAST"},
-           {&decayslast, "DECAYSLAST"},
-           {&decay_sorbed, "DECAY_SORBED"},
-           {&strg, "STRG"}}};
-}
-
 void GwtIstType::ist_allocate_arrays() {
   // The list of the base stays empty.
   *maxbound = 0;
   BndType::bnd_allocate_arrays(std::nullopt, std::nullopt);
   // Every array has a value per cell, whatever the options: nothing reads a placeholder.
   const int nodes = *dis->nodes;
-  for (const auto& [a, name] : ist_cell_arrays()) npkg_add_array(*a, nodes, name);
-  ist_arrays_ = true;
+  npkg_add_arrays({{cim, "CIM", nodes},
+                   {cimnew, "CIMNEW", nodes},
+                   {cimold, "CIMOLD", nodes},
+                   {zetaim, "ZETAIM", nodes},
+                   {thetaim, "THETAIM", nodes}});
+  // Sorption and decay in the immobile domain, and its storage.
+  npkg_add_arrays({{bulk_density, "BULK_DENSITY", nodes},
+                   {distcoef, "DISTCOEF", nodes},
+                   {decay, "DECAY", nodes},
+                   {decaylast, "DECAYLAST", nodes},
+                   {decayslast, "DECAYSLAST", nodes},
+                   {decay_sorbed, "DECAY_SORBED", nodes},
+                   {strg, "STRG", nodes}});
 }
 
 void GwtIstType::bnd_ar() {
@@ -183,18 +181,15 @@ void GwtIstType::bnd_ar() {
 }
 
 void GwtIstType::ist_read_data() {
-  GriddataTag tags[] = {{"BULK_DENSITY", &bulk_density, "            BULK DENSITY"},
-                        {"DISTCOEF", &distcoef, "DISTRIBUTION COEFFICIENT"},
-                        {"DECAY", &decay, "              DECAY RATE"},
-                        {"DECAY_SORBED", &decay_sorbed, "       DECAY SORBED RATE"},
-                        {"CIM", &cim, "   INITIAL IMMOBILE CONC"},
-                        {"ZETAIM", &zetaim, "  FIRST ORDER TRANS RATE"},
-                        {"THETAIM", &thetaim, "IMMOBILE DOMAIN POROSITY"}};
+  GriddataTag tags[] = {{.keyword = "BULK_DENSITY", .real = &bulk_density, .label = "            BULK DENSITY"},
+                        {.keyword = "DISTCOEF", .real = &distcoef, .label = "DISTRIBUTION COEFFICIENT"},
+                        {.keyword = "DECAY", .real = &decay, .label = "              DECAY RATE"},
+                        {.keyword = "DECAY_SORBED", .real = &decay_sorbed, .label = "       DECAY SORBED RATE"},
+                        {.keyword = "CIM", .real = &cim, .label = "   INITIAL IMMOBILE CONC"},
+                        {.keyword = "ZETAIM", .real = &zetaim, .label = "  FIRST ORDER TRANS RATE"},
+                        {.keyword = "THETAIM", .real = &thetaim, .label = "IMMOBILE DOMAIN POROSITY"}};
   const int lst = *iout;
-  if (!parser.parser_open_block("GRIDDATA", false, true)) parser.parser_fail(" Required GRIDDATA block not found.");
-  unit_write(lst, " PROCESSING GRIDDATA");
-  read_griddata_tags(*this, tags, "    Unknown GRIDDATA tag: ");
-  unit_write(lst, " END PROCESSING GRIDDATA");
+  npkg_read_griddata(tags, {.no_block = " Required GRIDDATA block not found."});
 
   const bool lbulk = tags[0].read, ldist = tags[1].read, ldecay = tags[2].read, ldecays = tags[3].read,
              lcim = tags[4].read, lzeta = tags[5].read, ltheta = tags[6].read;
@@ -231,6 +226,23 @@ void GwtIstType::ist_read_data() {
        " DUAL DOMAIN IS ACTIVE BUT IMMOBILE DOMAIN POROSITY (THETAIM) WAS NOT SPECIFIED.  THETAIM MUST BE SPECIFIED "
        "IN GRIDDATA BLOCK."}};
   check_griddata_options(checks, warn);
+  // Porosities beyond 0 to 1 and negative rates are accepted, as they always were, but no
+  // immobile domain has them: say so, naming the file.
+  const std::string file = trim(unit_file_name(*inunit));
+  auto warn_outside = [&](const Array1<double>& a, const char* name, double lo, double hi, const char* range) {
+    int count = 0;
+    double first = 0.0;
+    for (double v : a) {
+      if (v >= lo && v <= hi) continue;
+      if (count++ == 0) first = v;
+    }
+    if (count > 0) {
+      sim_store_warning("IST6 file '" + file + "': " + name + " is " + range + ", but " + itoa(count) +
+                        " cell(s) have a value outside it, the first " + trim(fmt_g0(first)) + ".");
+    }
+  };
+  if (ltheta) warn_outside(thetaim, "THETAIM", 0.0, 1.0, "a porosity from 0 to 1");
+  if (lzeta) warn_outside(zetaim, "ZETAIM", 0.0, std::numeric_limits<double>::max(), "a rate of 0 or more");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
@@ -347,12 +359,6 @@ void GwtIstType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
 // ---- release --------------------------------------------------------------------------------
 
 void GwtIstType::bnd_da() {
-  if (ist_arrays_) {
-    for (const auto& [a, name] : ist_cell_arrays()) {
-      mem_deallocate(*a, name, memoryPath);
-    }
-    ist_arrays_ = false;
-  }
   fmi = nullptr;
   mst = nullptr;
   immobile_budget.budget_da();

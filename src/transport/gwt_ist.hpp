@@ -76,12 +76,10 @@ class GwtIstType : public BndType {
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   void bnd_da() override;
   void ist_allocate_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 12> ist_cell_arrays();
   void ist_read_data();
 
  private:
   bool cim_format_given_ = false;
-  bool ist_arrays_ = false;
   // The terms of active cell n; kiter_in 0 reads the stored zero-order rates, above 0 renews them.
   IstTerms cell_terms(int n, int kiter_in);
 };

@@ -124,24 +124,23 @@ void GwtMstType::mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 
 void GwtMstType::mst_allocate_arrays(int nodes) {
   const bool dcy = *idcy != 0, srb = *isrb != 0;
-  auto alloc = [&](Array1<double>& a, bool full, const char* name) {
-    mem_allocate(a, full ? nodes : 1, name, memoryPath);
-    for (double& v : a) v = 0.0;
-  };
-  alloc(porosity, true, "POROSITY");
-  alloc(prsity2, true, "PRSITY2");
-  alloc(ratesto, true, "RATESTO");
-  alloc(decay, dcy, "DECAY");
-  // Given values only by GRIDDATA; zero until then, so that nothing reads undefined storage.
-  alloc(decay_sorbed, false, "DECAY_SORBED");
-  alloc(ratedcy, dcy, "RATEDCY");
-  alloc(decaylast, dcy, "DECAYLAST");
-  alloc(decayslast, dcy && srb, "DECAYSLAST");
-  alloc(bulk_density, srb, "BULK_DENSITY");
-  alloc(distcoef, srb, "DISTCOEF");
-  alloc(sp2, *isrb == 2 || *isrb == 3, "SP2");
-  alloc(ratesrb, srb, "RATESRB");
-  alloc(ratedcys, dcy && srb, "RATEDCYS");
+  // An array the options leave unused keeps one value.
+  const auto size = [nodes](bool full) { return full ? nodes : 1; };
+  // DECAY_SORBED is given values only by GRIDDATA; zero until then, so that nothing reads
+  // undefined storage.
+  npkg_add_arrays({{porosity, "POROSITY", nodes},
+                   {prsity2, "PRSITY2", nodes},
+                   {ratesto, "RATESTO", nodes},
+                   {decay, "DECAY", size(dcy)},
+                   {decay_sorbed, "DECAY_SORBED", 1},
+                   {ratedcy, "RATEDCY", size(dcy)},
+                   {decaylast, "DECAYLAST", size(dcy)},
+                   {decayslast, "DECAYSLAST", size(dcy && srb)},
+                   {bulk_density, "BULK_DENSITY", size(srb)},
+                   {distcoef, "DISTCOEF", size(srb)},
+                   {sp2, "SP2", size(*isrb == 2 || *isrb == 3)},
+                   {ratesrb, "RATESRB", size(srb)},
+                   {ratedcys, "RATEDCYS", size(dcy && srb)}});
 }
 
 void GwtMstType::mst_read_options() {
@@ -169,24 +168,25 @@ void GwtMstType::mst_read_options() {
 
 void GwtMstType::mst_read_data() {
   // An array whose option is off is a placeholder of size 1 until the block gives it.
-  GriddataTag tags[] = {{"POROSITY", &porosity, "  MOBILE DOMAIN POROSITY", false},
-                        {"BULK_DENSITY", &bulk_density, "            BULK DENSITY", *isrb == 0},
-                        {"DISTCOEF", &distcoef, "DISTRIBUTION COEFFICIENT", *isrb == 0},
-                        {"DECAY", &decay, "              DECAY RATE", *idcy == 0},
-                        {"DECAY_SORBED", &decay_sorbed, "       DECAY SORBED RATE", true},
-                        {"SP2", &sp2, "   SECOND SORPTION PARAM", *isrb < 2}};
-  npkg_require_griddata("REQUIRED GRIDDATA BLOCK NOT FOUND.");
+  GriddataTag tags[] = {
+      {.keyword = "POROSITY",
+       .real = &porosity,
+       .label = "  MOBILE DOMAIN POROSITY",
+       .missing = "POROSITY NOT SPECIFIED IN GRIDDATA BLOCK."},
+      {.keyword = "BULK_DENSITY", .real = &bulk_density, .label = "            BULK DENSITY", .reallocate = *isrb == 0},
+      {.keyword = "DISTCOEF", .real = &distcoef, .label = "DISTRIBUTION COEFFICIENT", .reallocate = *isrb == 0},
+      {.keyword = "DECAY", .real = &decay, .label = "              DECAY RATE", .reallocate = *idcy == 0},
+      {.keyword = "DECAY_SORBED", .real = &decay_sorbed, .label = "       DECAY SORBED RATE", .reallocate = true},
+      {.keyword = "SP2", .real = &sp2, .label = "   SECOND SORPTION PARAM", .reallocate = *isrb < 2}};
+  npkg_read_griddata(tags, {.no_block = "REQUIRED GRIDDATA BLOCK NOT FOUND.", .unknown = "UNKNOWN GRIDDATA TAG: "});
   const int lst = *iout;
-  read_griddata_tags(*this, tags, "UNKNOWN GRIDDATA TAG: ");
-  unit_write(lst, " END PROCESSING GRIDDATA");
 
-  const bool lporosity = tags[0].read, lbulk = tags[1].read, ldist = tags[2].read, ldecay = tags[3].read,
-             ldecays = tags[4].read, lsp2 = tags[5].read;
+  const bool lbulk = tags[1].read, ldist = tags[2].read, ldecay = tags[3].read, ldecays = tags[4].read,
+             lsp2 = tags[5].read;
   auto warn = [&](const std::string& text) {
     sim_store_warning(text);
     unit_write(lst, " WARNING.  " + text);
   };
-  if (!lporosity) sim_store_error("POROSITY NOT SPECIFIED IN GRIDDATA BLOCK.");
   const GriddataOptionCheck checks[] = {
       {*isrb == 0 && lbulk, *isrb != 0 && !lbulk,
        "SORPTION IS NOT ACTIVE BUT BULK_DENSITY WAS SPECIFIED.  BULK_DENSITY WILL HAVE NO AFFECT ON SIMULATION "
@@ -448,13 +448,31 @@ void GwtMstType::mst_ot_flow(int icbcfl, int icbcun) {
 }
 
 void GwtMstType::mst_da() {
-  for (Array1<double>* a : {&porosity, &prsity2, &ratesto, &decay, &decay_sorbed, &ratedcy, &decaylast, &decayslast,
-                            &bulk_density, &distcoef, &sp2, &ratesrb, &ratedcys}) {
-    if (a->data()) mem_deallocate(*a);
-  }
   ibound = {};
   fmi = nullptr;
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtMstType::npkg_ar(const ModelStep& s) {
+  mst_ar(*s.dis, s.ibound);
+}
+
+void GwtMstType::npkg_fc(const ModelStep& s) {
+  mst_fc(s.nodes, s.xold, s.nja, s.njasln, s.amatsln, s.idxglo, s.x, s.rhs, s.kiter);
+}
+
+void GwtMstType::npkg_cq(const ModelStep& s) {
+  mst_cq(s.nodes, s.x, s.xold, s.flowja);
+}
+
+void GwtMstType::npkg_bd(const ModelStep& s) {
+  mst_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtMstType::npkg_save(const ModelStep& s) {
+  mst_ot_flow(s.icbcfl, s.icbcun);
 }
 
 }  // namespace qv

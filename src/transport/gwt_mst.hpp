@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "simulation/griddata.hpp"
 #include "simulation/numerical_package.hpp"
-#include "transport/gwt_griddata.hpp"
 #include "utilities/memory/array_views.hpp"
 
 namespace qv {
@@ -67,33 +67,38 @@ class GwtMstType : public NumericalPackageType {
   // Registers the base scalars, then ISRB and IDCY (0).
   PackageScalars npkg_scalars() override;
 
-  virtual void mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
-  virtual void mst_fc(int nodes, const Array1<double>& cold, int nja, int njasln, const Array1<double>& amatsln,
-                      const Array1<int>& idxglo, const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
-  virtual void mst_fc_sto(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                          const Array1<double>& rhs);
-  virtual void mst_fc_dcy(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                          const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
-  virtual void mst_fc_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                          const Array1<double>& cnew, const Array1<double>& rhs);
-  virtual void mst_fc_dcy_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
-                              const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
-  virtual void mst_cq(int nodes, const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
-  virtual void mst_cq_sto(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
-  virtual void mst_cq_dcy(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
-  virtual void mst_cq_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
-  virtual void mst_cq_dcy_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
-  virtual void mst_bd(int isuppress_output, BudgetType& model_budget);
-  virtual void mst_ot_flow(int icbcfl, int icbcun);
-  virtual void mst_da();
+  void mst_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
+  void mst_fc(int nodes, const Array1<double>& cold, int nja, int njasln, const Array1<double>& amatsln,
+              const Array1<int>& idxglo, const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
+  void npkg_fc(const ModelStep& s) override;
+  void mst_fc_sto(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                  const Array1<double>& rhs);
+  void mst_fc_dcy(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                  const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
+  void mst_fc_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                  const Array1<double>& cnew, const Array1<double>& rhs);
+  void mst_fc_dcy_srb(const Array1<double>& cold, const Array1<double>& amatsln, const Array1<int>& idxglo,
+                      const Array1<double>& cnew, const Array1<double>& rhs, int kiter);
+  void mst_cq(int nodes, const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void mst_cq_sto(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
+  void mst_cq_dcy(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
+  void mst_cq_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
+  void mst_cq_dcy_srb(const Array1<double>& cnew, const Array1<double>& cold, const Array1<double>& flowja);
+  void mst_bd(int isuppress_output, BudgetType& model_budget);
+  void npkg_bd(const ModelStep& s) override;
+  void mst_ot_flow(int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
+  void mst_da();
   // Adds an immobile domain's porosity to PRSITY2 of every cell that is not inactive.
-  virtual void mst_add_immobile_porosity(const Array1<double>& tvar);
+  void mst_add_immobile_porosity(const Array1<double>& tvar);
   // theta / (theta + theta2); 0 for a cell without porosity.
-  virtual double mst_get_mobile_fraction(int n) const;
-  virtual double mst_get_immobile_fraction(int n, double rnum) const;
-  virtual void mst_allocate_arrays(int nodes);
-  virtual void mst_read_options();
-  virtual void mst_read_data();
+  double mst_get_mobile_fraction(int n) const;
+  double mst_get_immobile_fraction(int n, double rnum) const;
+  void mst_allocate_arrays(int nodes);
+  void mst_read_options();
+  void mst_read_data();
 
  private:
   double cell_volume(int n) const;

@@ -61,6 +61,15 @@ void GwtMvtType::mvt_df(DisBaseType& dis_in) {
   parser.parser_initialize(*inunit, *iout);
   budget_cr(budget, packName);
   mvt_read_options();
+  // The file has no other block: one given (a PERIOD block, say) would be silently ignored.
+  bool found = false;
+  int ierr = 0;
+  std::string other;
+  parser.parser_get_block("*", found, ierr, true, false, &other);
+  if (found && trim(other) != "OPTIONS") {
+    parser.parser_fail("    ***ERROR. UNKNOWN MVT BLOCK: " + trim(other) +
+                       ". AN MVT6 FILE HOLDS ONLY AN OPTIONS BLOCK.");
+  }
 }
 
 void GwtMvtType::mvt_read_options() {
@@ -189,9 +198,12 @@ double GwtMvtType::mvt_provider_conc(int ip, int id1, const Array1<double>& cnew
   mvt_check_provider(ip);
   const PackageBudgetType& pb = fmi->package_budgets.at(k);
   const int count = pb.entry_count ? std::min(*pb.entry_count, pb.nodes.size()) : 0;
-  mvt_check_id("PROVIDER", id1, count, ip);
+  // Entries read from a flow file carry their numbers, and the file leaves out the numbers
+  // without a cell: only the lower bound can be checked there.
+  if (!pb.pbud_has_entry_ids() || id1 < 1) mvt_check_id("PROVIDER", id1, count, ip);
   // An entry without a cell (a reach not connected to the aquifer) gives water without solute.
-  const int node = pb.nodes(id1);
+  const int j = pb.pbud_find_entry(id1);
+  const int node = j > 0 ? pb.nodes(j) : 0;
   if (node < 1 || node > cnew.size()) return 0.0;
   return cnew(node);
 }
@@ -234,6 +246,7 @@ void GwtMvtType::mvt_cc(int kiter, int, int& icnvgmod, std::string& cpak, double
 
 void GwtMvtType::mvt_bd(const Array1<double>& cnew) {
   mvt_fill_budobj(cnew);
+  mvt_accumulate_budget();
 }
 
 void GwtMvtType::mvt_fill_budobj(const Array1<double>& cnew) {
@@ -296,8 +309,9 @@ void GwtMvtType::mvt_fill_outputtab() {
   }
 }
 
-void GwtMvtType::mvt_ot_bdsummary() {
-  // A flow mover without packages has no rows, and no table is printed.
+// The summary's rows of the step. Called in every step, printed or not, so that the
+// CUMULATIVE column adds every step's mass, as the model budget does.
+void GwtMvtType::mvt_accumulate_budget() {
   if (!budobj || *maxpackages == 0) return;
   budget.budget_reset();
   for (const std::string& name : paknames) {
@@ -313,6 +327,11 @@ void GwtMvtType::mvt_ot_bdsummary() {
     }
     budget.budget_add_single(ratin, ratout, npkg_delt(), name);
   }
+}
+
+void GwtMvtType::mvt_ot_bdsummary() {
+  // A flow mover without packages has no rows, and no table is printed.
+  if (!budobj || *maxpackages == 0) return;
   budget.budget_ot(npkg_kstp(), npkg_kper(), *iout);
 }
 
@@ -327,6 +346,44 @@ void GwtMvtType::mvt_da() {
   }
   fmi = nullptr;
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtMvtType::npkg_df(const ModelStep& s) {
+  mvt_df(*s.dis);
+}
+
+void GwtMvtType::npkg_ar(const ModelStep&) {
+  mvt_ar();
+}
+
+void GwtMvtType::npkg_rp(const ModelStep&) {
+  mvt_rp();
+}
+
+void GwtMvtType::npkg_fc(const ModelStep& s) {
+  mvt_fc(s.x);
+}
+
+void GwtMvtType::npkg_cc(const ModelStep& s) {
+  mvt_cc(s.kiter, s.iend, *s.icnvgmod, *s.cpak, *s.dpak);
+}
+
+void GwtMvtType::npkg_bd(const ModelStep& s) {
+  mvt_bd(s.x);
+}
+
+void GwtMvtType::npkg_save(const ModelStep& s) {
+  mvt_ot_saveflow(s.icbcfl, s.ibudfl);
+}
+
+void GwtMvtType::npkg_print(const ModelStep& s) {
+  mvt_ot_printflow(s.icbcfl, s.ibudfl);
+}
+
+void GwtMvtType::npkg_summary(const ModelStep&) {
+  mvt_ot_bdsummary();
 }
 
 }  // namespace qv

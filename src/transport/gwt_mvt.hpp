@@ -44,27 +44,39 @@ class GwtMvtType : public NumericalPackageType {
   std::vector<std::string> paknames;         // MAXPACKAGES names, in their first order as providers
   std::unique_ptr<TableType> outputtab;      // only with PRINT_FLOWS
 
-  // mvt_allocate_scalars: the base scalars, then MAXPACKAGES and IBUDGETOUT (0).
+  // The base scalars, then MAXPACKAGES and IBUDGETOUT (0).
   PackageScalars npkg_scalars() override;
 
-  virtual void mvt_df(DisBaseType& dis_in);
-  virtual void mvt_ar();
-  virtual void mvt_rp();
+  void mvt_df(DisBaseType& dis_in);
+  void npkg_df(const ModelStep& s) override;
+  void mvt_ar();
+  void npkg_ar(const ModelStep& s) override;
+  void mvt_rp();
+  void npkg_rp(const ModelStep& s) override;
   // The mass received by the advanced-package features from the current concentrations.
-  virtual void mvt_fc(const Array1<double>& cnew);
+  void mvt_fc(const Array1<double>& cnew);
+  void npkg_fc(const ModelStep& s) override;
   // With a flow mover no step converges in its first outer iteration.
-  virtual void mvt_cc(int kiter, int iend, int& icnvgmod, std::string& cpak, double& dpak);
-  virtual void mvt_bd(const Array1<double>& cnew);
-  virtual void mvt_ot_saveflow(int icbcfl, int ibudfl);
-  virtual void mvt_ot_printflow(int icbcfl, int ibudfl);
-  virtual void mvt_ot_bdsummary();
-  virtual void mvt_da();
-  virtual void mvt_read_options();
-  virtual void mvt_setup_budobj();
-  virtual void mvt_fill_budobj(const Array1<double>& cnew);
-  virtual void mvt_scan_flow();
-  virtual void mvt_setup_outputtab();
-  virtual void mvt_fill_outputtab();
+  void mvt_cc(int kiter, int iend, int& icnvgmod, std::string& cpak, double& dpak);
+  void npkg_cc(const ModelStep& s) override;
+  // The budget object and the summary's rows of the step (every step).
+  void mvt_bd(const Array1<double>& cnew);
+  void npkg_bd(const ModelStep& s) override;
+  void mvt_accumulate_budget();
+  void mvt_ot_saveflow(int icbcfl, int ibudfl);
+  void npkg_save(const ModelStep& s) override;
+  void mvt_ot_printflow(int icbcfl, int ibudfl);
+  void npkg_print(const ModelStep& s) override;
+  // Prints the summary that mvt_bd filled.
+  void mvt_ot_bdsummary();
+  void npkg_summary(const ModelStep& s) override;
+  void mvt_da();
+  void mvt_read_options();
+  void mvt_setup_budobj();
+  void mvt_fill_budobj(const Array1<double>& cnew);
+  void mvt_scan_flow();
+  void mvt_setup_outputtab();
+  void mvt_fill_outputtab();
 
  private:
   // The provider and receiver of a flow-mover term.

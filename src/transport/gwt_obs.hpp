@@ -22,7 +22,6 @@ class GwtObsType : public ModelObsType {
   void gwt_obs_ar(const Array1<double>* x_in, const Array1<double>* flowja_in) { model_obs_ar(x_in, flowja_in); }
   // Stores this step's value of every observation; called after the model's flows.
   void gwt_obs_bd();
-  void gwt_obs_rp() {}
 };
 
 // An inactive manager whose input unit is the model's INOBS.

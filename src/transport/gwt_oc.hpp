@@ -1,7 +1,9 @@
 #pragma once
 // GwtOcType: the output control of a transport model, with the two items "BUDGET" (no array)
 // and "CONCENTRATION" (the model's concentrations, printed and saved through the model's grid).
-// Reading its OC6 file and the print/save schedules are the generic output control's.
+// Reading its OC6 file and the print/save schedules are the generic output control's, which
+// the flow model's GwfOcType shares: the two differ only in the name and the array of their
+// dependent-variable item, so each stays a creator and one call of oc_ar_items.
 #include <memory>
 #include <string_view>
 

@@ -1,5 +1,12 @@
 #include "transport/gwt_src.hpp"
 
+#include <cmath>
+
+#include "utilities/constants.hpp"
+#include "utilities/number_format.hpp"
+#include "utilities/sim_messages.hpp"
+#include "utilities/strings.hpp"
+
 namespace qv {
 
 namespace {
@@ -9,6 +16,18 @@ const BndLabels kLabels{{"STRESS RATE"}, {"src", "to-mvr"}, {"SMASSRATE"}};
 void src_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,
             std::string_view pakname) {
   bnd_make<GwtSrcType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "SRC", 1, 1, kLabels);
+}
+
+void GwtSrcType::bnd_ad() {
+  BndType::bnd_ad();
+  // A rate the solution cannot take, from a number or a series, is an input error of the file.
+  for (int i = 1; i <= *nbound; ++i) {
+    if (std::abs(bound(1, i)) > DMAXSOLVABLE) {
+      sim_store_error("SRC BOUNDARY " + itoa(i) + " SMASSRATE (" + fmt_g0(bound(1, i)) +
+                      ") IS BEYOND 1E150 IN MAGNITUDE.");
+    }
+  }
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
 }
 
 void GwtSrcType::bnd_cf(bool) {

@@ -18,6 +18,8 @@ namespace qv {
 
 class GwtSrcType : public BndType {
  public:
+  // Refuses a rate beyond what the solution takes, whether a number or a series gave it.
+  void bnd_ad() override;
   void bnd_cf(bool reset_mover) override;
 };
 

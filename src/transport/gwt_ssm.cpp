@@ -56,8 +56,7 @@ void GwtSsmType::ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const
 }
 
 void GwtSsmType::ssm_allocate_arrays() {
-  mem_allocate(iauxpak, *fmi->nflowpack, "IAUXPAK", memoryPath);
-  for (int& v : iauxpak) v = 0;
+  npkg_add_arrays({{iauxpak, "IAUXPAK", *fmi->nflowpack}});
 }
 
 void GwtSsmType::ssm_read_options() {
@@ -257,12 +256,45 @@ void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
 }
 
 void GwtSsmType::ssm_da() {
-  if (iauxpak.data()) mem_deallocate(iauxpak);
   ibound = {};
   cnew = {};
   fmi = nullptr;
   table_release(outputtab);
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwtSsmType::npkg_df(const ModelStep&) {
+  ssm_df();
+}
+
+void GwtSsmType::npkg_ar(const ModelStep& s) {
+  ssm_ar(*s.dis, s.ibound, s.x);
+}
+
+void GwtSsmType::npkg_ad(const ModelStep&) {
+  ssm_ad();
+}
+
+void GwtSsmType::npkg_fc(const ModelStep& s) {
+  ssm_fc(s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwtSsmType::npkg_cq(const ModelStep& s) {
+  ssm_cq(s.flowja);
+}
+
+void GwtSsmType::npkg_bd(const ModelStep& s) {
+  ssm_bd(s.isuppress_output, *s.budget);
+}
+
+void GwtSsmType::npkg_save(const ModelStep& s) {
+  ssm_ot_flow(s.icbcfl, 0, s.icbcun);
+}
+
+void GwtSsmType::npkg_print(const ModelStep& s) {
+  ssm_ot_flow(s.icbcfl, s.ibudfl, 0);
 }
 
 }  // namespace qv

@@ -34,20 +34,28 @@ class GwtSsmType : public NumericalPackageType {
   // Registers the base scalars, then NBOUND = 0.
   PackageScalars npkg_scalars() override;
 
-  virtual void ssm_df();
-  virtual void ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const Array1<double>& cnew_in);
-  virtual void ssm_ad();
-  virtual void ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs);
-  virtual void ssm_cq(const Array1<double>& flowja);
-  virtual void ssm_bd(int isuppress_output, BudgetType& model_budget);
-  virtual void ssm_ot_flow(int icbcfl, int ibudfl, int icbcun);
-  virtual void ssm_da();
+  void ssm_df();
+  void npkg_df(const ModelStep& s) override;
+  void ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const Array1<double>& cnew_in);
+  void npkg_ar(const ModelStep& s) override;
+  void ssm_ad();
+  void npkg_ad(const ModelStep& s) override;
+  void ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs);
+  void npkg_fc(const ModelStep& s) override;
+  void ssm_cq(const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
+  void ssm_bd(int isuppress_output, BudgetType& model_budget);
+  void npkg_bd(const ModelStep& s) override;
+  void ssm_ot_flow(int icbcfl, int ibudfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
+  void npkg_print(const ModelStep& s) override;
+  void ssm_da();
   // The term of entry i of flow package ip; any result pointer may be null.
   void ssm_term(int ip, int i, double* rrate, double* rhsval, double* hcofval) const;
-  virtual void ssm_allocate_arrays();
-  virtual void ssm_read_options();
-  virtual void ssm_read_sources();
-  virtual void ssm_setup_outputtab();
+  void ssm_allocate_arrays();
+  void ssm_read_options();
+  void ssm_read_sources();
+  void ssm_setup_outputtab();
 
  private:
   int entry_count(int ip) const;

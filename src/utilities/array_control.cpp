@@ -175,6 +175,16 @@ void read_control(int inunit, int iout, std::string_view arrayname, int& datauni
   int pos = 1;
   arr_read_control_record(inunit, iout, arrayname, dataunit, closeflag, line, pos, fname);
   if (dataunit == 0) {
+    // CONSTANT without its value would fill the array with a value nobody gave.
+    const int at = pos;
+    if (next_word(line, pos, 0, iout, inunit).empty()) {
+      sim_store_error(" ERROR READING CONTROL RECORD FOR " + trim(arrayname));
+      sim_store_error(std::string("Could not read variable of type ") +
+                      (std::is_same_v<T, int> ? "INTEGER" : "DOUBLE PRECISION") + " from the following line: '" +
+                      trim(line) + "'.");
+      sim_store_error_unit(inunit);
+    }
+    pos = at;
     value = read_num(line, pos);
     iprn = -1;
     return;

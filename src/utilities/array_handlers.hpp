@@ -2,7 +2,7 @@
 // Growable arrays and array search: lengthen an array while keeping its contents, remove one
 // entry of a text array, find a value in an array.
 //
-// Representation: a growable array is a plain std::vector. The system's position p (1-based)
+// Representation: a growable array is a plain std::vector. The 1-based position p
 // is element p - 1; the search routines return 1-based positions and -1 for "not found". An
 // empty vector stands for an array that is not allocated yet: every routine here treats an
 // empty array and an unallocated one alike, so no separate "allocated" flag is needed. Text
@@ -37,10 +37,6 @@ void expand_array_int_stat(std::vector<int>& a, int increment = 1);
 // Removes the entry at 1-based position `pos`; the array becomes one shorter. A position
 // outside 1..size leaves the array unchanged.
 void remove_array_str(std::vector<std::string>& a, int pos);
-// Other parts of the system call remove_array_str by this name.
-inline void expand_array_str_b(std::vector<std::string>& a, int pos) {
-  remove_array_str(a, pos);
-}
 
 // First 1-based position whose entry equals the value, else -1. Text entries compare equal
 // when they are equal after dropping trailing blanks (case counts). A std::vector and a

@@ -299,6 +299,18 @@ void BlockParserType::parser_get_string_caps(std::string& s) {
   parser_get_string(s, true);
 }
 
+std::string BlockParserType::parser_get_value_word() {
+  int iv = 0, ws = 0, we = 0;
+  double rv = 0.0;
+  if (!next_word(WORD_TEXT, iv, rv, ws, we) || is_blank(line.substr(ws - 1, we - ws + 1))) {
+    lastword.clear();
+    parser_read_error("DOUBLE PRECISION");
+    return lastword;
+  }
+  lastword = rtrim(std::string_view(line).substr(ws - 1, we - ws + 1));
+  return lastword;
+}
+
 void BlockParserType::parser_store_error_unit(bool terminate) {
   sim_store_error_unit(extunit, terminate);
 }

@@ -102,6 +102,9 @@ class BlockParserType {
   // The same words, returned.
   std::string parser_get_string();
   std::string parser_get_string_caps();
+  // The next word of a value that is a number or a time-series name, kept in lastword. No word
+  // (the line stops short, or holds '') is a missing DOUBLE PRECISION (parser_read_error).
+  std::string parser_get_value_word();
   // Stores the unit error for the file being read (stops the run when terminate).
   void parser_store_error_unit(bool terminate = true);
   int parser_get_unit() const;

@@ -24,6 +24,9 @@ inline constexpr double DSAME = 100.0 * DPREC;
 inline constexpr double DHNOFLO = 1.0e30;
 inline constexpr double DHDRY = -1.0e30;
 inline constexpr double DNODATA = 3.0e30;
+// The largest magnitude of a head, concentration or rate from input that a solution can take:
+// the linear solver sums squares of what it is given, and 1e150 squared still fits a double.
+inline constexpr double DMAXSOLVABLE = 1.0e150;
 inline constexpr double DPI = 3.141592653589793238462643383279502884;
 inline constexpr int IZERO = 0;
 inline constexpr int ISTDOUT = 6;

@@ -1,6 +1,6 @@
 #pragma once
 // File units handed out from 1000 upward, and openfile: the one routine through which every
-// file of the system is opened, with its echo lines in the listing and its failure report.
+// file of a run is opened, with its echo lines in the listing and its failure report.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
               std::optional<std::string_view> fmtarg = std::nullopt,
               std::optional<std::string_view> accarg = std::nullopt,
               std::optional<std::string_view> filstat = std::nullopt, std::optional<int> mode_opt = std::nullopt);
-// Other Parts call openfile by this name.
+// openfile under a second name (the grid file writer and the lake tables use it).
 inline void io_open_file(int& unit, int iout, std::string_view fname, std::string_view filetype,
                          std::optional<std::string_view> fmtarg = std::nullopt,
                          std::optional<std::string_view> accarg = std::nullopt,

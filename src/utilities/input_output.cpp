@@ -76,7 +76,7 @@ void conversion_error(std::string& line, std::string_view word, int mode, int io
 bool io_convert_integer(std::string_view word, int& value) {
   std::string_view w = strip_blanks(word);
   value = 0;
-  if (w.empty()) return true;
+  if (w.empty()) return false;  // no word is no number
   std::size_t i = 0;
   if (w[0] == '+' || w[0] == '-') ++i;
   const std::size_t nd = digits_at(w, i);
@@ -98,7 +98,7 @@ bool io_convert_real(std::string_view word, double& value) {
 bool io_convert_real_held(std::string_view word, double& value) {
   std::string_view w = strip_blanks(word);
   value = 0.0;
-  if (w.empty()) return true;
+  if (w.empty()) return false;  // no word is no number
   // Grammar: [sign] (digits [. [digits]] | . digits) [(E|e|D|d) [sign] digits]
   std::size_t i = 0;
   if (w[i] == '+' || w[i] == '-') ++i;
@@ -280,6 +280,13 @@ void io_read_word(std::string& line, int& pos, int& wstart, int& wend, int mode,
   }
   if (mode != WORD_INTEGER && mode != WORD_REAL) return;
   const std::string_view word = std::string_view(line).substr(wstart - 1, wend - wstart + 1);
+  // The word parser reads no word as 0: the callers that need a number test for the empty
+  // result themselves (the block parser's numbers, for one).
+  if (empty || is_blank(word)) {
+    ival = 0;
+    rval = 0.0;
+    return;
+  }
   bool ok = word.size() <= NUMBER_FIELD;
   if (ok) ok = mode == WORD_INTEGER ? io_convert_integer(word, ival) : io_convert_real(word, rval);
   if (ok) return;

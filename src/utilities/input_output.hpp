@@ -2,7 +2,7 @@
 // Line reading and word parsing under every text input file: the two line readers that skip
 // comment and blank lines (echoing comments to a listing unit), the record readers for lines of
 // any length, and the word parser that returns the next word of a line as text, upper-case text,
-// an integer or a real number, with the system's conversion messages. Small text helpers
+// an integer or a real number, with the conversion error messages. Small text helpers
 // (case, comparison, splitting, path base names, auxiliary names) complete the module.
 //
 // Lines are 1-based for positions: a word is line.substr(wstart - 1, wend - wstart + 1).
@@ -66,8 +66,8 @@ void io_read_aux_names(int& naux, int inunit, int iout, int& pos, int& wstart, i
 // from unit2) the line is read from unit2 instead.
 void io_read_word_two_units(int unit2, int unit1, int iout, std::string& line, int& pos, int& wstart, int& wend);
 
-// Strict number conversion of a whole word (surrounding blanks allowed; blank gives 0): true on
-// success.
+// Strict number conversion of a whole word (surrounding blanks allowed): true on success. An
+// empty or blank word is no number (false, value 0).
 bool io_convert_integer(std::string_view word, int& value);
 bool io_convert_real(std::string_view word, double& value);
 

@@ -53,7 +53,6 @@ struct ListNodeType {
   ListNodeType* prev = nullptr;
   ListItem item;
 
-  ListItem listnode_get_item() const { return item; }
   void listnode_dealloc_value(bool destroy = false);
 };
 

@@ -21,6 +21,8 @@ namespace {
 
 // The external file of a list is always opened on this unit.
 constexpr int LIST_UNIT = 99;
+// The block whose rows a list is: the stress-period lists are the only ones read here.
+constexpr const char* LIST_BLOCK = "PERIOD";
 
 // A text kept in `len` characters: a longer one is cut, with a warning naming the file.
 std::string cut_with_warning(const std::string& word, std::size_t len, std::string_view what, int unit) {
@@ -212,20 +214,26 @@ void ListReaderType::add_text(std::vector<std::string>& values, std::vector<int>
   cols[static_cast<std::size_t>(count - 1)] = icol;
 }
 
-// The value columns of row i into `values`: a word that is not a number (or a missing word)
-// gives 0.0 and a text entry with its row and column.
-void ListReaderType::read_values(const Array2<double>& values, int i, std::vector<std::string>& texts,
+// The value columns of row i into `values`: a word that is not a number gives 0.0 and a text
+// entry with its row and column (a time-series name). A missing word (the row stops short, or
+// holds '') is no value: false, with the columns from it on left at 0.0.
+bool ListReaderType::read_values(const Array2<double>& values, int i, std::vector<std::string>& texts,
                                  std::vector<int>& rows, std::vector<int>& cols, int& count) {
   for (int j = 1; j <= values.size1(); ++j) {
     const std::string w = read_word(0, listunit);
     double v = 0.0;
-    if (!w.empty() && io_convert_real(w, v)) {
+    if (w.empty()) {
+      for (int k = j; k <= values.size1(); ++k) values(k, i) = 0.0;
+      return false;
+    }
+    if (io_convert_real(w, v)) {
       values(j, i) = v;
     } else {
       values(j, i) = 0.0;
       add_text(texts, rows, cols, count, w, i, j);
     }
   }
+  return true;
 }
 
 void ListReaderType::lstrd_read_data_ascii() {
@@ -255,8 +263,14 @@ void ListReaderType::lstrd_read_data_ascii() {
     int id[3] = {0, 0, 0};
     for (int d = 0; d < std::min(ndim, 3); ++d) id[d] = read_int(listunit);
     nodelist(i) = node_of(id, true);
-    read_values(bound, i, textvalues, textrow, textcol, ntextvalues);
-    read_values(auxvar, i, textauxvalues, textauxrow, textauxcol, ntextaux);
+    const bool whole = read_values(bound, i, textvalues, textrow, textcol, ntextvalues) &&
+                       read_values(auxvar, i, textauxvalues, textauxrow, textauxcol, ntextaux);
+    // One message for a row that stops short; the run stops after the list, naming its file.
+    if (!whole) {
+      sim_store_error("Error in block " + std::string(LIST_BLOCK) +
+                      ". Could not read variable of type DOUBLE PRECISION from the following line: '" + trim(line) +
+                      "'.");
+    }
     if (inamedbound > 0)
       boundname(i) = cut_with_warning(read_word(1, listunit), LENBOUNDNAME, "Boundary name", listunit);
     if (nrows > 0 && i == nrows) {

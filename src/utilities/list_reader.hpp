@@ -11,7 +11,8 @@
 // the text entries: every value that is not a number (a time-series name) is stored as 0.0 and
 // kept with its row and column in `textvalues`/`textrow`/`textcol` (auxiliary values in the
 // `textaux*` arrays); entries 1..`ntextvalues` (at [k-1]) are valid, the arrays may be longer.
-// Cell ids outside the grid are stored as errors (node -1) and stop the run after the list.
+// Cell ids outside the grid (node -1) and rows that stop short of their values are stored as
+// errors and stop the run after the list.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,7 @@ class ListReaderType {
   std::string read_word(int mode, int unit);
   int read_int(int unit);
   int node_of(const int* cellid, bool report);
-  void read_values(const Array2<double>& values, int i, std::vector<std::string>& texts, std::vector<int>& rows,
+  bool read_values(const Array2<double>& values, int i, std::vector<std::string>& texts, std::vector<int>& rows,
                    std::vector<int>& cols, int& count);
   void add_text(std::vector<std::string>& values, std::vector<int>& rows, std::vector<int>& cols, int& count,
                 const std::string& word, int irow, int icol);

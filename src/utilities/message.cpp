@@ -51,6 +51,11 @@ void MessageType::msg_store(std::string_view text, std::optional<std::string_vie
       rtrim(text.substr(0, std::min<std::size_t>(text.size(), MAXCHARLEN)));
 }
 
+void MessageType::msg_replace(int k, std::string_view text) {
+  if (k < 1 || k > nmessage) return;
+  message_[static_cast<std::size_t>(k - 1)] = rtrim(text.substr(0, std::min<std::size_t>(text.size(), MAXCHARLEN)));
+}
+
 void MessageType::msg_print(std::string_view title, std::string_view name, std::optional<int> unit, int level) const {
   if (!allocated_ || nmessage < 1) return;
   const int w = static_cast<int>(std::to_string(nmessage).size()) + 1;

@@ -20,6 +20,9 @@ class MessageType {
   int msg_count() const;
   void msg_set_max(int n);
   void msg_store(std::string_view text, std::optional<std::string_view> substring = std::nullopt);
+  // Replaces held text k (1-based) by text, cut and trimmed as msg_store would; nothing when
+  // no text k is held.
+  void msg_replace(int k, std::string_view text);
   void msg_print(std::string_view title, std::string_view name, std::optional<int> unit = std::nullopt,
                  int level = 0) const;
   void msg_deallocate();

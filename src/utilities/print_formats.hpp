@@ -44,7 +44,7 @@ inline constexpr int ALIGN_RIGHT = 2;
 // PRINT_FORMAT line) and sets the layout, the letter, the columns and the width. A letter 'I' on
 // entry reads the specification of an integer array (no DIGITS, no notation words); otherwise the
 // letter becomes the notation read (the last notation word wins; none keeps the letter held).
-// Errors store the system's messages and end the run through the unit error of `inunit`.
+// Errors store their messages and end the run through the unit error of `inunit`.
 void io_read_print_format(std::string_view line, PrintLayout& layout, char& letter, int& columns, int& width,
                           int inunit);
 

@@ -6,11 +6,13 @@
 #include <cfenv>
 #include <csignal>
 #include <cstring>
+#include <string>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <pmmintrin.h>
 #include <xmmintrin.h>
 #endif
 
+#include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -50,22 +52,30 @@ extern "C" void on_stop_signal(int sig) {
 }
 
 extern "C" void on_fp_trap(int) {
-  // The trap is synchronous (raised by an arithmetic instruction of this thread), so the
-  // listing and output files can still be written out: what the run has written so far is
-  // kept, and the run ends with the input-error status, as most traps come from input values.
+  // The trap is synchronous (raised by an arithmetic instruction of this thread, never inside
+  // the allocator or a stream), so once the traps are masked the run's summaries can still be
+  // written as for an input error: what the run has written so far is kept, and the run ends
+  // with the input-error status, as most traps come from input values. The run never goes on.
+  fedisableexcept(FE_ALL_EXCEPT);
+  feclearexcept(FE_ALL_EXCEPT);
   char text[512];
   std::size_t len = 0;
   text[0] = '\0';
-  append(text, sizeof text, len, " Floating-point exception (invalid operation, division by zero or overflow)");
+  append(text, sizeof text, len, "Floating-point exception (invalid operation, division by zero or overflow)");
   char where[384];
   activity_describe(where, sizeof where);
   append(text, sizeof text, len, where);
-  append(text, sizeof text, len, ": the run ends.");
-  [[maybe_unused]] auto n1 = ::write(2, "\n", 1);
+  // First the one line that needs nothing but the descriptor, then the report.
+  [[maybe_unused]] auto n1 = ::write(2, "\n ", 2);
   [[maybe_unused]] auto n2 = ::write(2, text, len);
-  [[maybe_unused]] auto n3 = ::write(2, "\n", 1);
-  const int lst = simvars().sim_listing_unit;
-  if (lst > 0) unit_write(lst, text);
+  [[maybe_unused]] auto n3 = ::write(2, ": the run ends.\n", 16);
+  append(text, sizeof text, len, ".");
+  sim_store_error(text);
+  if (g_activity.unit > 0) {
+    const std::string file = unit_file_name_kept(g_activity.unit);
+    if (!file.empty()) sim_store_error_filename(file, false);
+  }
+  sim_write_summaries();
   unit_flush(6);
   unit_table_reset();
   if (g_escape) g_escape();
@@ -78,12 +88,16 @@ const RunActivity& run_activity() {
   return g_activity;
 }
 
-ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package)
+ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package,
+                             int unit)
     : saved_(g_activity) {
   if (phase) g_activity.phase = phase;
   if (owner_kind) g_activity.owner_kind = owner_kind;
   if (owner) g_activity.owner = owner;
-  if (package) g_activity.package = package;
+  if (package) {
+    g_activity.package = package;
+    g_activity.unit = unit;
+  }
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 

@@ -12,10 +12,12 @@
 // File-size limits. SIGXFSZ is ignored, so that a write past the limit fails like a write to a
 // full disk, and the run reports it at the end of the step.
 //
-// Traps. Invalid operations, divisions by zero and overflows trap. The handler writes the
-// message, naming what was running, to the screen and the simulation listing, flushes and
-// closes every file and ends the process with status 2, or hands control to an escape set by a
-// caller that runs many simulations in one process.
+// Traps. Invalid operations, divisions by zero and overflows trap. Most come from input values
+// beyond what the arithmetic can hold, so the handler reports the trap as an input error: it
+// writes one line naming what was running to the screen at once, then the run's summaries as
+// for any input error, with the trap in the error report and, when a package was running, its
+// input file in the unit error report; it closes every file and ends the process with status
+// 2, or hands control to an escape set by a caller that runs many simulations in one process.
 #include <cstddef>
 
 #include "utilities/stop_run.hpp"
@@ -56,6 +58,7 @@ struct RunActivity {
   const char* owner_kind = nullptr;
   const char* owner = nullptr;
   const char* package = nullptr;
+  int unit = 0;  // the input unit of the package, 0 when it has none
 };
 
 // The record itself. Reading it is what the trap handler does; writers use ActivityScope.
@@ -64,10 +67,12 @@ const RunActivity& run_activity();
 // Sets the record for the life of the scope and puts back what was there before: four pointer
 // stores each way, no allocation, fit for the loops of every iteration. A null argument keeps
 // what the enclosing scope recorded for that field, so a package scope inside a model scope
-// gives only its package and, where it differs, its phase.
+// gives only its package and, where it differs, its phase. A package comes with its input unit
+// (0 when it has none), which the trap names as the file of the fault.
 class ActivityScope {
  public:
-  ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package = nullptr);
+  ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package = nullptr,
+                int unit = 0);
   ~ActivityScope();
   ActivityScope(const ActivityScope&) = delete;
   ActivityScope& operator=(const ActivityScope&) = delete;

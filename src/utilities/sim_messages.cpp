@@ -56,6 +56,17 @@ void sim_store_warning(std::string_view text, std::optional<std::string_view> su
   g_msgs.sim_warnings.msg_store(text, substring);
 }
 
+int sim_store_warning_kept(std::string_view text) {
+  const int before = g_msgs.sim_warnings.msg_count();
+  g_msgs.sim_warnings.msg_store(text);
+  const int after = g_msgs.sim_warnings.msg_count();
+  return after > before ? after : 0;
+}
+
+void sim_update_warning(int k, std::string_view text) {
+  g_msgs.sim_warnings.msg_replace(k, text);
+}
+
 void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
                            std::optional<std::string_view> more, std::optional<int> unit) {
   std::string t = rtrim(block) + " BLOCK VARIABLE '" + rtrim(varname) + "'";

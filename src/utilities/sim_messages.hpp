@@ -28,6 +28,11 @@ int sim_count_notes();
 
 void sim_store_note(std::string_view text);
 void sim_store_warning(std::string_view text, std::optional<std::string_view> substring = std::nullopt);
+// A warning whose text the run keeps up to date (a count that grows step by step): stores it
+// and returns its number among the warnings held, 0 when the store refused it; the text of a
+// number given back can then be replaced.
+int sim_store_warning_kept(std::string_view text);
+void sim_update_warning(int k, std::string_view text);
 void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
                            std::optional<std::string_view> more = std::nullopt, std::optional<int> unit = std::nullopt);
 void sim_store_error(std::string_view text, bool terminate = false);

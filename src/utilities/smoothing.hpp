@@ -4,9 +4,9 @@
 // continuous values and slopes. All are pure functions of doubles.
 //
 // Notation: d = x - bot and R = top - bot for the functions taking a top and a bottom. Arguments
-// passed by reference to the ratio forms (cubic_raw, linear, quadratic) are raised to at least
-// DPREC (2**-52) and written back. Functions returning two quantities write them into the two
-// trailing arguments, in the order of their declaration.
+// passed by reference to the ratio forms (smooth_sat_cubic_raw and the linear and quadratic ones) are raised to at
+// least DPREC (2**-52) and written back. Functions returning two quantities write them into the two trailing arguments,
+// in the order of their declaration.
 namespace qv {
 
 // r = max(num / max(den, DPREC), 0): value 3r^2 - 2r^3 between 0 and 1, derivative by r.

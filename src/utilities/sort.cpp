@@ -154,11 +154,4 @@ void select_largest_dbl(std::span<int> indx, std::span<const double> v, bool rev
   if (reverse) std::reverse(kept.begin(), kept.end());
 }
 
-void sort_swap_dbl(double& a, double& b) {
-  std::swap(a, b);
-}
-void sort_swap_int(int& a, int& b) {
-  std::swap(a, b);
-}
-
 }  // namespace qv

@@ -1,7 +1,7 @@
 #pragma once
 // In-place quicksort of a value array that carries a companion integer array along (filled with
 // 1..n beforehand it returns the permutation), and the routines built on it: the distinct values
-// of an array and the positions of the largest values of a real array. Arrays hold the system's
+// of an array and the positions of the largest values of a real array. Arrays hold
 // 1-based positions in their values (indx entries); the spans themselves are plain memory.
 //
 // A NaN among real values is ordered as the largest value (all NaNs equal), so every scan stays
@@ -25,12 +25,5 @@ void distinct_values_dbl(std::span<const double> a, std::vector<double>& u);
 // its n largest values, in increasing order of value (decreasing with reverse). A value equal to
 // the smallest one kept does not replace it.
 void select_largest_dbl(std::span<int> indx, std::span<const double> v, bool reverse = false);
-// Other modules call select_largest_dbl by this name.
-inline void unique_values_dbl(std::span<int> indx, std::span<const double> v, bool reverse = false) {
-  select_largest_dbl(indx, v, reverse);
-}
-
-void sort_swap_dbl(double& a, double& b);
-void sort_swap_int(int& a, int& b);
 
 }  // namespace qv

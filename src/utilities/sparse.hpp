@@ -1,7 +1,7 @@
 #pragma once
 // SparseMatrix: collects the non-zero pattern of a matrix row by row while the connections are
 // discovered, then writes it out as compressed rows (ia: row starts, ja: column numbers; both
-// hold the system's 1-based values). Each row keeps its columns in the order they were added;
+// hold 1-based values). Each row keeps its columns in the order they were added;
 // callers add the row's own index (the diagonal) first, and sparse_sort orders every row after
 // its first column, so that ia(n) points at the diagonal of row n.
 //
@@ -68,7 +68,7 @@ class SparseMatrix {
   struct Slot {
     std::size_t start = 0;  // 0-based offset of the row's first column in pool_
     int nnz = 0;
-    int cap = 0;   // the row's capacity as the system counts it
+    int cap = 0;   // the row's capacity: its expected count, one more at each add to a full row
     int room = 0;  // entries reserved in pool_ from start (room >= cap)
   };
   int add(int i, int j, int inodup);

@@ -8,7 +8,7 @@ namespace qv {
 class StopRun : public std::exception {
  public:
   explicit StopRun(int status) : status_(status) {}
-  // The status the system gives (0, 1, 2, 138 or 999).
+  // The run's exit status (0, 1, 2, 138 or 999).
   int status() const { return status_; }
   // The status as a POSIX process shows it (the low eight bits: 999 becomes 231).
   int process_status() const { return status_ & 0xFF; }

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers for the system's blank-padded texts: trailing blanks never count.
+// Small text helpers for blank-padded texts: trailing blanks never count.
 #include <string>
 #include <string_view>
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "utilities/run_limits.hpp"
@@ -33,6 +35,32 @@ std::string normalised(const std::string& name) {
 // The files the run opened for reading, by resolved path (links followed), with the name given.
 std::map<std::string, std::string>& inputs_read() {
   static std::map<std::string, std::string> m;
+  return m;
+}
+
+// The files the run names as its input (after OPEN/CLOSE or FILEIN in a file it read), read or
+// not yet, by resolved path, with the name given.
+std::map<std::string, std::string>& inputs_named() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+
+// Every input above that exists, by file identity, so that another path to the same file
+// (a hard link, a link the path resolution missed) is the same input.
+std::map<std::pair<dev_t, ino_t>, std::string>& input_ids() {
+  static std::map<std::pair<dev_t, ino_t>, std::string> m;
+  return m;
+}
+
+// The resolved paths already searched for the input files they name.
+std::set<std::string>& inputs_searched() {
+  static std::set<std::string> s;
+  return s;
+}
+
+// Names of the files once open on units closed since (unit numbers are not given out twice).
+std::map<int, std::string>& closed_names() {
+  static std::map<int, std::string> m;
   return m;
 }
 
@@ -71,6 +99,83 @@ std::string resolved(const std::string& name) {
   std::error_code ec;
   const auto c = std::filesystem::weakly_canonical(std::filesystem::path(normalised(name)), ec);
   return ec ? normalised(name) : c.string();
+}
+
+void note_input_id(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) input_ids().emplace(std::make_pair(st.st_dev, st.st_ino), name);
+}
+
+char upper_char(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The words of an input line as the block parser splits them: blanks and commas separate, a
+// quoted word keeps its blanks.
+std::vector<std::string> line_words(const std::string& line) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+      ++i;
+    } else if (c == '\'' || c == '"') {
+      const std::size_t end = line.find(c, i + 1);
+      w.push_back(line.substr(i + 1, (end == std::string::npos ? line.size() : end) - i - 1));
+      i = end == std::string::npos ? line.size() : end + 1;
+    } else {
+      std::size_t end = i;
+      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\r') ++end;
+      w.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return w;
+}
+
+// True when the line holds OPEN/CLOSE or FILEIN in any case (a quick test before splitting).
+bool names_a_file(const std::string& line) {
+  // Lines of numbers, most of a large input, hold neither.
+  if (line.find_first_of("/Ff") == std::string::npos) return false;
+  std::string up = line;
+  for (char& c : up) c = upper_char(c);
+  return up.find("OPEN/CLOSE") != std::string::npos || up.find("FILEIN") != std::string::npos;
+}
+
+// Notes every file that an input file names for reading, before the run gets to read it, so
+// that no output can be opened over it first (an OPEN/CLOSE file of a later stress period, the
+// file of a package read later). Files named after FILEIN may name further files and are
+// searched in turn; OPEN/CLOSE files hold data only.
+void note_named_inputs(const std::string& first) {
+  std::vector<std::string> todo{first};
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (!inputs_searched().insert(resolved(name)).second) continue;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) continue;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.find('\0') != std::string::npos) break;  // not text
+      if (!names_a_file(line)) continue;
+      const auto w = line_words(line);
+      if (w.empty() || w[0][0] == '#' || w[0][0] == '!' || w[0].rfind("//", 0) == 0) continue;
+      for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+        std::string key;
+        for (char c : w[i]) key += upper_char(c);
+        if (key != "OPEN/CLOSE" && key != "FILEIN") continue;
+        const std::string& named = w[i + 1];
+        inputs_named().emplace(resolved(named), named);
+        note_input_id(named);
+        if (key == "FILEIN") {
+          todo.push_back(named);
+        } else {
+          inputs_searched().insert(resolved(named));
+        }
+        ++i;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -145,7 +250,11 @@ int unit_open(int unit, const std::string& name, const std::string& form, const 
   errno = 0;
   f->fs.open(name, mode);
   if (!f->fs.is_open()) return errno != 0 ? errno : EACCES;
-  if (status == "OLD") inputs_read().emplace(resolved(name), name);
+  if (status == "OLD") {
+    inputs_read().emplace(resolved(name), name);
+    note_input_id(name);
+    if (form == "FORMATTED") note_named_inputs(name);
+  }
   table()[unit] = std::move(f);
   return 0;
 }
@@ -166,15 +275,28 @@ std::string unit_open_reason(int status) {
 }
 
 std::string unit_input_read(const std::string& name) {
-  auto it = inputs_read().find(resolved(name));
-  return it == inputs_read().end() ? std::string() : it->second;
+  const std::string key = resolved(name);
+  if (auto it = inputs_read().find(key); it != inputs_read().end()) return it->second;
+  if (auto it = inputs_named().find(key); it != inputs_named().end()) return it->second;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) {
+    if (auto it = input_ids().find(std::make_pair(st.st_dev, st.st_ino)); it != input_ids().end()) return it->second;
+  }
+  return "";
 }
 
 void unit_close(int unit) {
   auto it = table().find(unit);
   if (it == table().end()) return;
   close_file(*it->second);
+  closed_names()[unit] = it->second->name;
   table().erase(it);
+}
+
+std::string unit_file_name_kept(int unit) {
+  if (auto* f = unit_file(unit)) return f->name;
+  auto it = closed_names().find(unit);
+  return it == closed_names().end() ? std::string() : it->second;
 }
 
 std::vector<std::string> unit_check_writes() {
@@ -189,6 +311,10 @@ void unit_table_reset() {
   for (auto& [u, f] : table()) close_file(*f);
   table().clear();
   inputs_read().clear();
+  inputs_named().clear();
+  input_ids().clear();
+  inputs_searched().clear();
+  closed_names().clear();
   failed_writes().clear();
   g_screen_line_open = false;
 }

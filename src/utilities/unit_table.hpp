@@ -41,6 +41,9 @@ bool unit_is_open(int unit);
 UnitFile* unit_file(int unit);
 // The name of the file open on the unit, "" when none.
 std::string unit_file_name(int unit);
+// The name of the file open on the unit, or of the file last open on it when it has been
+// closed since; "" when the run never opened one on it.
+std::string unit_file_name_kept(int unit);
 // The unit on which a file of this name is open, or 0.
 int unit_find_by_name(const std::string& name);
 // Opens the file on the unit with the given (upper-case) properties; returns 0 on success,
@@ -59,7 +62,9 @@ void unit_close(int unit);
 // Closes every open unit and forgets the files read; used between runs in one process.
 void unit_table_reset();
 // The name under which the run opened this file for reading (also when it has been closed
-// since), or "" when it never read it. Paths are compared resolved ("./a.dis" is "a.dis").
+// since) or under which a file it read names it for reading later (after OPEN/CLOSE or FILEIN),
+// or "" when it is no input of the run. Paths are compared resolved ("./a.dis" is "a.dis"), and
+// an existing file also by identity (a hard link to an input is that input).
 std::string unit_input_read(const std::string& name);
 // Flushes every open file and gives the names of the files of this run whose output could not
 // all be written (open or closed since), in the order they failed.

@@ -500,11 +500,27 @@ TEST_F(BndObservations, ByCellAndByNameSumTheirEntries) {
   EXPECT_EQ(lines[0], "time,R1,C3,NONE,MISSING");
 }
 
-// Without BOUNDNAMES the entries have no names, so a name observation finds none of them.
-TEST_F(BndObservations, NameWithoutBoundnamesMatchesNothing) {
-  make_rivers("r1 riv reach1\nc1 riv 1 1 1\n", false);
-  EXPECT_EQ(value(1), 3.0e30);
-  EXPECT_EQ(value(2), -3.0);
+// Without BOUNDNAMES no entry has a name: a name observation is an error of the observation file.
+TEST_F(BndObservations, NameWithoutBoundnamesIsAnErrorOfTheObservationFile) {
+  EXPECT_EQ(stop_status([&] { make_rivers("r1 riv reach1\nc1 riv 1 1 1\n", false); }), 2);
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"Boundary \"REACH1\" for observation \"R1\" is invalid in package \"RIV-1\""});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.obs")});
+}
+
+// A name that matches no entry in a period reports no data there; one that has matched no entry
+// by the last period never will, and is the error.
+TEST_F(BndObservations, NameMatchingNoEntryInAnyPeriodStopsInTheLastPeriod) {
+  grid(3);
+  dir.write("ghb.obs", "BEGIN CONTINUOUS FILEOUT ghb.obs.csv\ng ghb wset\nEND CONTINUOUS\n");
+  make(ghb_cr, opts("  BOUNDNAMES\n  OBS6 FILEIN ghb.obs\n") + dims(1) + per(1, "1 1 1 10.0 1.0 west\n"));
+  *tdis().NPER = 2;
+  period(1);
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(stop_status([&] { period(2); }), 2);
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{"Boundary \"WSET\" for observation \"G\" is invalid in package \"GHB-1\""});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("ghb.obs")});
 }
 
 TEST_F(BndObservations, ToMoverWithoutTheMoverOptionIsNoData) {
@@ -529,6 +545,7 @@ TEST_F(BndObservations, EntriesResolvedAgainEachPeriod) {
   dir.write("ghb.obs", "BEGIN CONTINUOUS FILEOUT ghb.obs.csv\ng ghb west\nEND CONTINUOUS\n");
   make(ghb_cr, opts("  BOUNDNAMES\n  OBS6 FILEIN ghb.obs\n") + dims(1) + per(1, "1 1 1 10.0 1.0 west\n") +
                    per(2, "1 1 1 10.0 1.0 east\n"));
+  *tdis().NPER = 2;  // a name that matched in an earlier period is no error in the last
   for (int kper : {1, 2}) {
     period(kper);
     step(kper);

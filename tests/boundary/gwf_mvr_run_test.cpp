@@ -3,9 +3,10 @@
 // its first outer iteration take a second one; an exchange's mover moves water from a package
 // of one model to a package of the other; bad mover input ends the run naming the mover file.
 //
-// The program has no package that receives moved water yet (only the advanced packages do), so
-// these runs put a small receiving package in the flow model's table under a type that is not
-// built: each of its entries injects into its cell what the mover delivered to it.
+// Most runs put a small receiving package in the flow model's table in place of the
+// multi-aquifer wells, so that what the mover delivers is injected into its cell as it stands,
+// without a well's own equation: each of its entries injects into its cell what the mover
+// delivered to it. The last run moves the water into a real multi-aquifer well.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -450,6 +451,95 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ' || ch == '\'') ch = '_';
       return s;
     });
+
+// The drain's water moved into a multi-aquifer well over cell 5 that pumps nothing: the well
+// takes it as FROM-MVR and passes all of it to the aquifer through its one connection, so the
+// drain's TO-MVR, the mover's flow, the well's FROM-MVR and the cell's inflow from the well are
+// one rate, and the mover's, the well's and the model's budgets close.
+class MoverIntoWell : public test::ModelCase {};
+
+TEST_F(MoverIntoWell, DrainWaterMovedIntoAWellReachesTheAquifer) {
+  dir.write("qvsim.nam", kSim);
+  dir.write("sim.tdis", "BEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
+  dir.write("sim.ims", kIms);
+  dir.write("flow.dis", kDis);
+  dir.write("flow.npf", kNpf);
+  dir.write("flow.ic", kIc);
+  dir.write("flow.oc", kOc);
+  dir.write("flow.chd", kChd);
+  dir.write("flow.drn", drain(8.0));
+  dir.write("flow.maw",
+            "BEGIN OPTIONS\n  MOVER\n  HEAD FILEOUT flow.maw.hds\n  BUDGET FILEOUT flow.maw.bud\nEND OPTIONS\n"
+            "BEGIN DIMENSIONS\n  NMAWWELLS 1\nEND DIMENSIONS\nBEGIN PACKAGEDATA\n  1 0.1 0.0 10.0 SPECIFIED 1\n"
+            "END PACKAGEDATA\nBEGIN CONNECTIONDATA\n  1 1 1 1 5 10.0 0.0 2.0 0.0\nEND CONNECTIONDATA\n"
+            "BEGIN PERIOD 1\n  1 RATE 0.0\nEND PERIOD\n");
+  dir.write("flow.mvr", mover_file("  PRINT_FLOWS\n  BUDGET FILEOUT flow.mvr.bud\n", "  DRN-1\n  MAW-1\n",
+                                   "BEGIN PERIOD 1\n  DRN-1 1 MAW-1 1 FACTOR 1.0\nEND PERIOD\n"));
+  dir.write("flow.nam",
+            "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6 flow.dis\n  IC6 flow.ic\n"
+            "  NPF6 flow.npf\n  OC6 flow.oc\n  CHD6 flow.chd\n  DRN6 flow.drn\n  MAW6 flow.maw\n  MVR6 flow.mvr\n"
+            "END PACKAGES\n");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+
+  const auto heads = read_heads("flow.hds");
+  ASSERT_EQ(heads.size(), 1u);
+  const std::vector<double>& h = heads[0].values;
+  ASSERT_EQ(h.size(), 7u);
+  const double moved = 1.0 * (h[2] - 8.0);  // the drain's C (h - d), all of it to the mover
+  ASSERT_GT(moved, 0.1);
+  EXPECT_GT(h[4], 10.0);  // the well's water raises the cell below it
+
+  const auto budget = read_budget("flow.cbc");
+  ASSERT_EQ(budget.size(), 1u);
+  test::expect_budget_closes(budget, "model", 1e-9);
+  const test::BudgetTerm* to_mvr = budget[0].find("DRN-TO-MVR");
+  const test::BudgetTerm* maw = budget[0].find("MAW");
+  ASSERT_TRUE(to_mvr && maw);
+  ASSERT_EQ(to_mvr->flows.size(), 1u);
+  ASSERT_EQ(maw->flows.size(), 1u);
+  EXPECT_TRUE(test::near(-moved, to_mvr->flows[0], 1e-9, 1e-9));
+  EXPECT_EQ(maw->nodes, std::vector<int>{5});
+  EXPECT_TRUE(test::near(moved, maw->flows[0], 1e-9, 1e-9));
+
+  // The well's own budget: FROM-MVR in, the same out through its connection (GWF, signed from
+  // the well); the well head stands above the cell by the rate over the conductance.
+  const auto wells = read_budget("flow.maw.bud");
+  ASSERT_EQ(wells.size(), 1u);
+  test::expect_budget_closes(wells, "well", 1e-9);
+  const test::BudgetTerm* from_mvr = wells[0].find("FROM-MVR");
+  const test::BudgetTerm* gwf = wells[0].find("GWF");
+  ASSERT_TRUE(from_mvr && gwf);
+  ASSERT_EQ(from_mvr->flows.size(), 1u);
+  ASSERT_EQ(gwf->flows.size(), 1u);
+  EXPECT_TRUE(test::near(moved, from_mvr->flows[0], 1e-9, 1e-9));
+  EXPECT_TRUE(test::near(-moved, gwf->flows[0], 1e-9, 1e-9));
+  const auto well_head = read_heads("flow.maw.hds");
+  ASSERT_EQ(well_head.size(), 1u);
+  EXPECT_TRUE(test::near(h[4] + moved / 2.0, well_head[0].values.at(0), 1e-9, 1e-9));
+
+  // The mover's budget: the one pair (DRN-1, MAW-1) carries the rate.
+  const auto mvr = read_budget("flow.mvr.bud");
+  ASSERT_EQ(mvr.size(), 1u);
+  double carried = 0.0;
+  int with_entries = 0;
+  for (const auto& t : mvr[0].terms) {
+    if (t.flows.empty()) continue;
+    ++with_entries;
+    carried += t.flows[0];
+  }
+  EXPECT_EQ(with_entries, 1);
+  EXPECT_TRUE(test::near(moved, std::fabs(carried), 1e-9, 1e-9));
+  const std::string lst = read_text("flow.lst");
+  EXPECT_NE(lst.find("WATER MOVER PACKAGE (MVR) FLOW RATES"), std::string::npos);
+  const auto at = lst.find("WATER MOVER BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1");
+  ASSERT_NE(at, std::string::npos);
+  const std::string table = lst.substr(at, lst.find("PERCENT DISCREPANCY", at) + 60 - at);
+  EXPECT_NE(table.find("           MAW-1 ="), std::string::npos) << table;
+  EXPECT_NE(table.find(" PERCENT DISCREPANCY =           0.00"), std::string::npos) << table;
+  // The well's listing budget shows the moved water as its inflow.
+  EXPECT_NE(lst.find("MAW-1 BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/tdis.hpp"
@@ -160,6 +161,25 @@ TEST_F(WaterMover, MovesWaterAndReportsItInItsBudgets) {
   EXPECT_EQ(b.rate_in(2), 0.0);
   EXPECT_EQ(b.rate_out(2), 7.0);
   EXPECT_TRUE(in_listing("  WATER MOVER BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"));
+}
+
+// The budget table adds every step's moved volume to its cumulative column, whether or not the
+// step's table is printed: three steps of 1, 2 and 4 moving 3, 5 and 7, one table at the end.
+TEST_F(WaterMover, BudgetTableCumulatesEveryStepPrintedOrNot) {
+  make(mover_text("", kDims, kPackages, "BEGIN PERIOD 1\n  DRN-1 1 INJ-1 1 FACTOR 1.0\nEND PERIOD\n"));
+  period(1);
+  double moved = 0.0;
+  for (const auto& [delt, offer] : {std::pair{1.0, 3.0}, {2.0, 5.0}, {4.0, 7.0}}) {
+    *tdis().DELT = delt;
+    iterate(offer, 0.0);
+    mvr->mvr_bd();
+    moved += delt * offer;
+  }
+  mvr->mvr_ot_bdsummary();
+  EXPECT_EQ(mvr->budget.rate_in(1), 7.0);
+  EXPECT_EQ(mvr->budget.cumulative_in(1), moved);
+  EXPECT_EQ(mvr->budget.cumulative_out(2), moved);
+  EXPECT_EQ(mvr->budget.cumulative_out(1), 0.0);
 }
 
 TEST_F(WaterMover, WithoutMoversNothingMovesAndTheReportsAreEmpty) {

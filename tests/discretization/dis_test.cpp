@@ -277,11 +277,9 @@ TEST_F(GwfDisCellIds, UserNodesConvertToTextAndArraysAndBack) {
 
 TEST_F(GwfDisCellIds, CellIdOutsideTheGridStopsWithItsMessages) {
   EXPECT_EQ(stop_status([&] { g().nodeu_from_cellid("3 1 6", in, LST, false, false); }), 2);
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{
-                " Layer number in list is outside of the grid 3", " Column number in list is outside of the grid 6",
-                " Node number in list is outside of the grid -1", "Error converting in file:", "model.dis",
-                "Cell number cannot be determined in cellid: 3 1 6"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{" Layer number in list is outside of the grid 3",
+                                                " Column number in list is outside of the grid 6",
+                                                "Cell number cannot be determined in cellid: 3 1 6"}));
   EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("model.dis")}));
 }
 
@@ -292,8 +290,7 @@ TEST_F(GwfDisCellIds, ZeroCellIdWithoutAllowZeroIsOutsideTheGrid) {
   EXPECT_EQ(errors(),
             (std::vector<std::string>{
                 " Layer number in list is outside of the grid 0", " Row number in list is outside of the grid 0",
-                " Column number in list is outside of the grid 0", " Node number in list is outside of the grid -1",
-                "Error converting in file:", "model.dis", "Cell number cannot be determined in line: 0 0 0"}));
+                " Column number in list is outside of the grid 0", "Cell number cannot be determined in line: 0 0 0"}));
 }
 
 TEST_F(GwfDisCellIds, NodeNumberChecksAndTheirMessages) {

@@ -185,6 +185,51 @@ TEST_F(DisuTest, NegativeToleranceAndBadIdomainAreInputErrors) {
   EXPECT_TRUE(has_error(rtrim("Vertical offset tolerance must be greater than zero. Found " + fmt_g(-1.0, 15, 6))));
 }
 
+// A fault of the GRIDDATA block: the text of the standard file replaced (to its end when
+// cut_rest), and the errors.
+struct GriddataCase {
+  const char* name;
+  std::string from, to;
+  std::vector<std::string> errors;
+  bool cut_rest = false;
+};
+
+class DisuGriddataFaults : public DisuTest, public ::testing::WithParamInterface<GriddataCase> {};
+
+// Every fault of the block is stored, so that one run names them all, and the run ends naming
+// the file once the block is read.
+TEST_P(DisuGriddataFaults, AreAllStoredBeforeTheRunEnds) {
+  const GriddataCase& c = GetParam();
+  std::string text = DisuText().text();
+  const std::size_t at = text.find(c.from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, c.cut_rest ? std::string::npos : c.from.size(), c.to);
+  EXPECT_EQ(read_status(disu_cr, text, "model.disu"), 2);
+  EXPECT_EQ(errors(), c.errors);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.disu")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, DisuGriddataFaults,
+    ::testing::Values(GriddataCase{"UnknownTag",
+                                   "END GRIDDATA",
+                                   "  STRT\n    CONSTANT 1.0\nEND GRIDDATA",
+                                   {"Unknown GRIDDATA tag: STRT", "Unknown GRIDDATA tag: CONSTANT"}},
+                      GriddataCase{"RequiredArraysMissing",
+                                   "  BOT\n    INTERNAL\n      0.0 0.0 -10.0\n  AREA\n    CONSTANT 100.0\n",
+                                   "",
+                                   {"Required input was not specified:                      BOT",
+                                    "Required input was not specified:                     AREA"}},
+                      GriddataCase{"NoBlock",
+                                   "BEGIN GRIDDATA",
+                                   "",
+                                   {"Required GRIDDATA block not found.",
+                                    "Required input was not specified:                      TOP",
+                                    "Required input was not specified:                      BOT",
+                                    "Required input was not specified:                     AREA"},
+                                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DisuTest, NegativeFirstEntryIsTheCellItselfUnlessItHasNoPositiveForm) {
   DisuText accepted;
   accepted.ja = "-1 2  2 1 3  -3 2";

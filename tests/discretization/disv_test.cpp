@@ -1,5 +1,6 @@
 #include "discretization/disv.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,6 +83,50 @@ TEST_F(DisvTest, ClosedAndOpenRingsGiveTheSameCell) {
   EXPECT_EQ(values(g().area), (std::vector<double>{1.0, 1.0}));
 }
 
+TEST_F(DisvTest, GriddataIsEchoedAfterAnEmptyLine) {
+  read(disv_file(LEFT, RIGHT));
+  const std::vector<std::string> lst = listing();
+  const auto at = std::find(lst.begin(), lst.end(), " PROCESSING GRIDDATA");
+  ASSERT_NE(at, lst.end());
+  ASSERT_NE(at, lst.begin());
+  EXPECT_EQ(*(at - 1), "");
+  EXPECT_NE(std::find(at, lst.end(), " END PROCESSING GRIDDATA"), lst.end());
+}
+
+// A fault of the GRIDDATA block: the text of the standard file replaced (to its end when
+// cut_rest), and the errors.
+struct GriddataCase {
+  const char* name;
+  std::string from, to;
+  std::vector<std::string> errors;
+  bool cut_rest = false;
+};
+
+class DisvGriddataFaults : public DisvTest, public ::testing::WithParamInterface<GriddataCase> {};
+
+TEST_P(DisvGriddataFaults, EndTheRunNamingTheFile) {
+  const GriddataCase& c = GetParam();
+  std::string text = disv_file(LEFT, RIGHT);
+  const std::size_t at = text.find(c.from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, c.cut_rest ? std::string::npos : c.from.size(), c.to);
+  EXPECT_EQ(status(text), 2);
+  EXPECT_EQ(errors(), c.errors);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.disv")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, DisvGriddataFaults,
+    ::testing::Values(
+        GriddataCase{
+            "UnknownTag", "END GRIDDATA", "  STRT\n    CONSTANT 1.0\nEND GRIDDATA", {"    Unknown GRIDDATA tag: STRT"}},
+        GriddataCase{"BotmMissing",
+                     "  BOTM LAYERED\n    CONSTANT 0.0\n",
+                     "",
+                     {" ERROR.  REQUIRED INPUT WAS NOT SPECIFIED:   MODEL LAYER BOTTOM EL."}},
+        GriddataCase{"NoBlock", "BEGIN GRIDDATA", "", {"ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DisvTest, CounterClockwiseCellEndsTheRunWithBothMessages) {
   EXPECT_EQ(status(disv_file("1 0.5 0.5 4 1 2 4 3", RIGHT)), 2);
   EXPECT_TRUE(has_error("ERROR. CELL2D AREA LESS THAN ZERO FOR CELL 1"));
@@ -145,7 +190,9 @@ TEST_F(DisvTest, CellIdsAreLayerAndCell) {
   const int u = open_input("list.txt", "3 1\n");
   EXPECT_EQ(stop_status([&] { dis->nodeu_from_cellid("3 1", u, LST, false, false); }), 2);
   EXPECT_TRUE(has_error(" Layer number in list is outside of the grid 3"));
-  EXPECT_TRUE(has_error(" Node number in list is outside of the grid -1"));
+  // The layer is the fault: no second message for the node number it left.
+  EXPECT_FALSE(has_error(" Node number in list is outside of the grid -1"));
+  EXPECT_TRUE(has_error("Cell number cannot be determined in cellid: 3 1"));
 }
 
 TEST_F(DisvTest, BinaryGridFileHasTheVertexItems) {
@@ -247,6 +294,34 @@ TEST_F(DisvTest, GridFromArraysIsFinalisedLikeAFile) {
   EXPECT_EQ(*dis->nja, 4);
   EXPECT_EQ(values(dis->area), (std::vector<double>{1.0, 1.0}));
   EXPECT_EQ(values(g().javert), (std::vector<int>{1, 3, 4, 2, 1, 3, 5, 6, 4, 3}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The records of the grid (under "GWF/DIS") and of its scratch buffers (under "GWF") that still
+// hold storage.
+std::vector<std::string> grid_records_holding_storage() {
+  std::vector<std::string> held;
+  MemoryListType& list = mem_state().memory_list;
+  for (int i = 1; i <= list.memlist_count(); ++i) {
+    MemoryType* mt = list.memlist_get(i);
+    if ((mt->mem_path == "GWF/DIS" || mt->mem_path == "GWF") && mt->storage()) held.push_back(mt->name);
+  }
+  return held;
+}
+
+TEST_F(DisvTest, ReleaseFreesEveryArrayTheGridRegistered) {
+  read(disv_file(LEFT, RIGHT, 2));
+  const std::vector<std::string> held = grid_records_holding_storage();
+  for (const char* name : {"TOP", "BOT", "AREA", "DBUFF", "IBUFF", "IDOMAIN", "VERTICES", "CELLXY", "IAVERT", "JAVERT"})
+    EXPECT_NE(std::find(held.begin(), held.end(), name), held.end()) << name;
+  dis->dis_da();
+  EXPECT_EQ(grid_records_holding_storage(), std::vector<std::string>{});
+  dis.reset();
 }
 
 }  // namespace

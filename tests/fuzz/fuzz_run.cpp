@@ -1,22 +1,29 @@
 // The whole run of a small flow model and the transport model on its flows (tests/fuzz/model:
-// a well, a water mover, a lake, a stream and UZF cells, each but the well with its transport
-// package) with one of its input files replaced by the fuzzed bytes; built as fuzz_mwt, the
-// coupled well transport model of tests/fuzz/mwt with its MWT6 file, the file's observations or
-// its time series replaced. The first byte chooses the file; the rest is its content. A run may
-// end in any way the program ends (its status), but never with a sanitizer report, a crash or a
+// a well, a water mover, a lake with its table, a stream and UZF cells, each but the well with
+// its transport package, interbeds, buoyancy, a constant concentration, a mass source and an
+// immobile domain) with one of its input files replaced by the fuzzed bytes; built as fuzz_mwt, the
+// coupled well transport model of tests/fuzz/mwt with its MWT6 file, the file's observations,
+// its time series or the MAW6 file of the flow model replaced. The first byte chooses the file; the rest is its
+// content. A run may end in any way the program ends (its status), but never with a sanitizer report, a crash or a
 // hang; a file name with a path separator is skipped, so that no run writes outside its folder.
 // A run that asks for much work (a million time steps) is asked to stop after two seconds of
 // processor time, as a user would: it ends after the step it is in, through the stop path.
+// A whole run takes a good part of a second under the sanitizers, and libFuzzer runs every seed
+// before it looks at its -max_total_time: once that time has passed, the harness runs nothing
+// more, so that the seeds left over cost nothing and the run ends within its budget.
 #include <sys/time.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.hpp"
@@ -31,10 +38,11 @@ namespace {
 #ifdef QVSIM_FUZZ_FILES
 const char* const kFiles[] = {QVSIM_FUZZ_FILES};
 #else
-const char* const kFiles[] = {"qvsim.nam", "flow.nam", "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",
-                              "strt.bin",  "sim.tdis", "sim.ims",  "flow.ic",  "flow.chd", "flow.sto", "flow.obs",
-                              "tran.mvt",  "flow.uzf", "tran.nam", "tran.uzt", "tran.obs", "flow.lak", "flow.sfr",
-                              "tran.lkt",  "tran.sft", "tran.dis", "tran.ic",  "tran.mst", "tran.ssm", "tran.ims"};
+const char* const kFiles[] = {
+    "qvsim.nam", "flow.nam",  "flow.dis", "flow.npf", "flow.wel", "flow.ts",  "flow.oc",  "strt.bin", "sim.tdis",
+    "sim.ims",   "flow.ic",   "flow.chd", "flow.sto", "flow.obs", "tran.mvt", "flow.uzf", "tran.nam", "tran.uzt",
+    "tran.obs",  "flow.lak",  "flow.sfr", "tran.lkt", "tran.sft", "tran.dis", "tran.ic",  "tran.mst", "tran.ssm",
+    "tran.ims",  "flow.csub", "flow.buy", "flow.tab", "tran.fmi", "tran.cnc", "tran.src", "tran.ist", "flow.mvr"};
 #endif
 constexpr std::size_t kNumFiles = sizeof kFiles / sizeof kFiles[0];
 
@@ -56,6 +64,20 @@ void restore() {
   for (const auto& [name, text] : originals()) write_file(name, text.data(), text.size());
 }
 
+// The -max_total_time of the command line, in seconds (0: none), and when the harness started.
+long long& budget_seconds() {
+  static long long s = 0;
+  return s;
+}
+std::chrono::steady_clock::time_point& started() {
+  static std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+  return t;
+}
+
+bool over_budget() {
+  return budget_seconds() > 0 && std::chrono::steady_clock::now() - started() > std::chrono::seconds(budget_seconds());
+}
+
 extern "C" void on_time_up(int) {
   qv::stop_request(SIGTERM);
 }
@@ -68,7 +90,13 @@ void arm_time_limit(int seconds) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  started() = std::chrono::steady_clock::now();
+  constexpr std::string_view flag = "-max_total_time=";
+  for (int i = 1; i < *argc; ++i) {
+    const std::string_view a = (*argv)[i];
+    if (a.substr(0, flag.size()) == flag) budget_seconds() = std::atoll(std::string(a.substr(flag.size())).c_str());
+  }
   qv::fuzz::setup("run");
   // Every file of the model folder, the fuzzed ones among them.
   for (const auto& e : std::filesystem::directory_iterator(QVSIM_FUZZ_MODEL_DIR)) {
@@ -86,7 +114,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
+  if (size < 1 || over_budget()) return 0;
   const std::size_t which = data[0] % kNumFiles;
   const char* body = reinterpret_cast<const char*>(data + 1);
   const std::size_t n = size - 1;

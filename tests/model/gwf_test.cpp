@@ -93,6 +93,22 @@ TEST_F(GwfCreate, RepeatedPackageNameStopsAtTheLaterTypeInTableOrder) {
   EXPECT_EQ(errors(), std::vector<std::string>{"Cannot create package.  Package name  already exists: RIVERS"});
 }
 
+// A name the name file gave an earlier package is refused also as the default name of a later
+// unnamed one (the second well would take WEL-2 and share the first one's memory path).
+TEST_F(GwfCreate, DefaultNameTakenByAGivenNameStopsNamingTheNameFile) {
+  write_model(std::string(kRequired) + "  WEL6 a.wel wel-2\n  WEL6 b.wel\n");
+  EXPECT_EQ(stop_status([&] { create(); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Cannot create package.  Package name  already exists: WEL-2"});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("gwf.nam")});
+}
+
+TEST_F(GwfCreate, GivenNameTakenStopsNamingTheNameFile) {
+  write_model(std::string(kRequired) + "  WEL6 a.wel\n  WEL6 b.wel wel-1\n");
+  EXPECT_EQ(stop_status([&] { create(); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Cannot create package.  Package name  already exists: WEL-1"});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("gwf.nam")});
+}
+
 TEST_F(GwfCreate, MissingRequiredPackagesAreAllListedInOneRun) {
   write_model("  WEL6 a.wel\n");
   EXPECT_EQ(stop_status([&] { create(); }), 2);

@@ -363,7 +363,7 @@ const PackageInput kCases[] = {
        t.put("flow.maw.obs", "BEGIN CONTINUOUS FILEOUT flow.maw.csv\n  h  head  pair\nEND CONTINUOUS\n");
      },
      {"HEAD for observation H must be assigned to a multi-aquifer well with a unique boundname."},
-     "flow.maw",
+     "flow.maw.obs",
      "flow.lst",
      kFlowGrid},
     {"maw_without_nmawwells",
@@ -429,7 +429,7 @@ const PackageInput kCases[] = {
        t.put("flow.maw.obs", "BEGIN CONTINUOUS FILEOUT flow.maw.csv\n  q21  maw  2  1\nEND CONTINUOUS\n");
      },
      {"MAW multi-aquifer well must be greater than 0  and less than or equal to 1 (specified value is 2)."},
-     "flow.maw",
+     "flow.maw.obs",
      "flow.lst",
      kFlowGrid},
 
@@ -618,7 +618,7 @@ const PackageInput kCases[] = {
        t.put("flow.sfr.obs", "BEGIN CONTINUOUS FILEOUT flow.sfr.csv\n  stage1  stage  upper\nEND CONTINUOUS\n");
      },
      {"STAGE for observation STAGE1  must be assigned to a reach with a unique boundname."},
-     "flow.sfr",
+     "flow.sfr.obs",
      "flow.lst",
      kFlowGrid},
     {"sfr_observation_of_no_reach",
@@ -627,7 +627,7 @@ const PackageInput kCases[] = {
        t.change("flow.sfr.obs", "  stage1   stage            1\n", "  stage1   stage            3\n");
      },
      {"STAGE reach must be greater than 0 and less than or equal to 2 (specified value is 3)"},
-     "flow.sfr",
+     "flow.sfr.obs",
      "flow.lst",
      kFlowGrid},
 
@@ -761,7 +761,7 @@ const PackageInput kCases[] = {
                 "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n  2  1  1 1 4  VERTICAL  0.01  0.0 0.0 0.0 0.0\n");
      },
      {"STAGE for observation STAGE  must be assigned to a lake with a unique boundname."},
-     "row.lak",
+     "row.lak.obs",
      "row.lst",
      kFlowGrid},
     {"lak_lake_number_out_of_range",
@@ -779,7 +779,7 @@ const PackageInput kCases[] = {
        t.change("row.lak.obs", "  spill    outlet   1\n", "  spill    outlet   2\n");
      },
      {"OUTLET  outlet must be > 0 and <= 1 (specified value is  2)"},
-     "row.lak",
+     "row.lak.obs",
      "row.lst",
      kFlowGrid},
     {"tab_more_rows_than_nrow",
@@ -928,7 +928,7 @@ const PackageInput kCases[] = {
              "BEGIN CONTINUOUS FILEOUT column.uzf.csv\n  wc  water-content  1  0.0\nEND CONTINUOUS\n");
      },
      {"WATER-CONTENT for observation WC specified depth ( 0 ) must be greater than 0.0 and less than  20."},
-     "column.uzf",
+     "column.uzf.obs",
      "column.lst",
      kFlowGrid},
 
@@ -951,7 +951,7 @@ const PackageInput kCases[] = {
      },
      {"Specific storage values in the storage (STO) package must be zero in all active cells when using the CSUB "
       "package."},
-     "cell.csub",
+     "cell.sto",
      "cell.lst",
      kFlowGrid},
     {"csub_even_delay_cells",
@@ -1051,7 +1051,7 @@ const PackageInput kCases[] = {
        t.put("cell.csub.obs", "BEGIN CONTINUOUS FILEOUT cell.csub.csv2\n  h20  delay-head  1  20\nEND CONTINUOUS\n");
      },
      {"DELAY-HEAD interbed cell must be  greater than 0 and less than or equal to 19 (specified value is 20)."},
-     "cell.csub",
+     "cell.csub.obs",
      "cell.lst",
      kFlowGrid},
     {"csub_negative_effective_stress",

@@ -172,5 +172,61 @@ TEST_F(BuoyancyCase, DensityFileHoldsOneRecordPerLayerAndSavedStep) {
   }
 }
 
+// A step that adaptive time stepping retries runs again from the concentrations of its start:
+// its densities are those of the step that never failed. Fresh water from the fixed heads
+// advects into the saline slice, so the failed attempt ends with other concentrations than the
+// step starts with. The transport solution takes one outer iteration, enough to close only
+// when the concentrations change by less than its closure: at length 1 they change by more
+// and the step is retried at 0.5.
+TEST_F(BuoyancyCase, RetriedStepGivesTheHeadsOfTheStepThatNeverFailed) {
+  auto write = [&](double dt0) {
+    write_slice(buy("", 0.7));
+    edit("tran.nam", "  SSM6 tran.ssm\n", "  SSM6 tran.ssm\n  ADV6 tran.adv\n  OC6 tran.oc\n");
+    dir.write("tran.adv", "BEGIN OPTIONS\n  SCHEME UPSTREAM\nEND OPTIONS\n");
+    dir.write("tran.oc",
+              "BEGIN OPTIONS\n  CONCENTRATION FILEOUT tran.ucn\nEND OPTIONS\n"
+              "BEGIN PERIOD 1\n  SAVE CONCENTRATION ALL\nEND PERIOD\n");
+    dir.write("sim.tdis",
+              "BEGIN OPTIONS\n  ATS6 FILEIN sim.ats\nEND OPTIONS\nBEGIN DIMENSIONS\n  NPER 1\nEND DIMENSIONS\n"
+              "BEGIN PERIODDATA\n  1.0 1 1.0\nEND PERIODDATA\n");
+    dir.write("sim.ats", "BEGIN DIMENSIONS\n  MAXATS 1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1 " + std::to_string(dt0) +
+                             " 0.1 1.0 0.0 2.0\nEND PERIODDATA\n");
+    dir.write("tran.ims",
+              "BEGIN NONLINEAR\n  OUTER_DVCLOSE 2.0\n  OUTER_MAXIMUM 1\nEND NONLINEAR\n"
+              "BEGIN LINEAR\n  INNER_MAXIMUM 500\n  INNER_DVCLOSE 1.0e-12\n  INNER_RCLOSE 1.0e-9\n"
+              "  LINEAR_ACCELERATION BICGSTAB\nEND LINEAR\n");
+  };
+  write(1.0);
+  test::RunResult r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string retried = r.listing;
+  ASSERT_NE(retried.find("Failed solution for step 1 and period 1 will be retried using time step of"),
+            std::string::npos)
+      << retried;
+  const auto heads_retried = read_heads("flow.hds");
+  const auto conc_retried = read_heads("tran.ucn");
+
+  write(0.5);
+  r = run_stepwise();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.listing.find("Failed solution"), std::string::npos) << r.listing;
+  const auto heads = read_heads("flow.hds");
+  const auto conc = read_heads("tran.ucn");
+
+  // Two steps of 0.5, two layers each.
+  ASSERT_EQ(heads.size(), 4u);
+  ASSERT_EQ(heads_retried.size(), heads.size());
+  ASSERT_EQ(conc_retried.size(), conc.size());
+  for (std::size_t k = 0; k < heads.size(); ++k) {
+    EXPECT_DOUBLE_EQ(heads_retried[k].totim, heads[k].totim);
+    ASSERT_EQ(heads_retried[k].values.size(), heads[k].values.size());
+    for (std::size_t j = 0; j < heads[k].values.size(); ++j)
+      EXPECT_NEAR(heads_retried[k].values[j], heads[k].values[j], 1e-10) << "record " << k << " cell " << j;
+  }
+  for (std::size_t k = 0; k < conc.size(); ++k)
+    for (std::size_t j = 0; j < conc[k].values.size(); ++j)
+      EXPECT_NEAR(conc_retried[k].values[j], conc[k].values[j], 1e-10) << "record " << k << " cell " << j;
+}
+
 }  // namespace
 }  // namespace qv

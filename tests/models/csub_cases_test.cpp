@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/model_run.hpp"
@@ -179,6 +181,174 @@ TEST_F(CsubCases, DelayInterbedUnderNewtonMatchesPicard) {
   for (std::size_t i = 0; i < picard.size(); ++i) EXPECT_TRUE(test::near(picard[i], newton[i], 1e-14, 1e-6)) << i;
 }
 
+// An overlying stress that changes with time, in the effective-stress formulation: the pumped
+// cell of 10 m below land surface, pumped at 0.05, under a load. Given through a time series,
+// the load must act as the same values given period by period: the STEPWISE series holds 0.5,
+// 1.2 and 2 over the three steps of 1, the LINEAR one averages 0.5, 1.5 and 2.5 over them. The
+// initial stresses take the series' value at the start of the run, so both series start at
+// the first period's value.
+class CsubLoad : public test::ModelCase {
+ protected:
+  // The case with one period of three steps when `series` holds a TS6 file's records, else
+  // with three periods of one step whose PERIOD rows give `loads`.
+  void make_case(const std::string& series, const std::vector<double>& loads) {
+    copy_case("csub_pumped");
+    edit("cell.dis", "  TOP\n    CONSTANT  10.0\n  BOTM\n    CONSTANT  0.0\n",
+         "  TOP\n    CONSTANT  0.0\n  BOTM\n    CONSTANT  -10.0\n");
+    edit("cell.ic", "CONSTANT  100.0", "CONSTANT  -5.0");
+    edit("cell.csub", "  HEAD_BASED\n", "");
+    edit("cell.wel", "-0.5", "-0.05");
+    edit("cell.csub", "  NINTERBEDS  0\n", "  NINTERBEDS  0\n  MAXSIG0  1\n");
+    std::string csub = read_text("cell.csub");
+    if (!series.empty()) {
+      edit("cell.csub", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  TS6  FILEIN  cell.ts\n");
+      dir.write("cell.ts", series);
+      csub = read_text("cell.csub") + "\nBEGIN PERIOD 1\n  1 1 1  load\nEND PERIOD\n";
+    } else {
+      for (std::size_t k = 0; k < loads.size(); ++k) {
+        csub += "\nBEGIN PERIOD " + std::to_string(k + 1) + "\n  1 1 1  " + std::to_string(loads[k]) + "\nEND PERIOD\n";
+      }
+      dir.write("sim.tdis",
+                "BEGIN DIMENSIONS\n  NPER  3\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  1.0  1  1.0\n  1.0  1  1.0\n"
+                "  1.0  1  1.0\nEND PERIODDATA\n");
+    }
+    dir.write("cell.csub", csub);
+  }
+  struct Result {
+    std::vector<double> heads, cg;
+  };
+  Result solve() {
+    const test::RunResult r = run();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    Result out;
+    for (const auto& h : read_heads("cell.hds")) out.heads.push_back(h.values.at(0));
+    for (const auto& s : read_budget("cell.cbc")) {
+      EXPECT_LT(s.relative_discrepancy(), 1e-7) << s.kper << " " << s.kstp;
+      const auto* cg = s.find("CSUB-CGELASTIC");
+      out.cg.push_back(cg ? cg->flows.at(0) : 1e30);
+    }
+    return out;
+  }
+};
+
+struct LoadSeries {
+  const char* name;
+  const char* records;
+  std::vector<double> loads;
+};
+
+TEST_F(CsubLoad, TimeSeriesLoadActsAsTheEquivalentPeriodValues) {
+  const LoadSeries cases[] = {
+      {"stepwise", "  0.0  0.5\n  1.0  1.2\n  2.0  2.0\n  3.0  2.0\n", {0.5, 1.2, 2.0}},
+      {"linear", "  0.0  0.5\n  1.0  0.5\n  2.0  2.5\n  3.0  2.5\n", {0.5, 1.5, 2.5}},
+  };
+  make_case("", {0.0, 0.0, 0.0});
+  const Result unloaded = solve();
+  for (const LoadSeries& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string method = std::string(c.name) == "stepwise" ? "STEPWISE" : "LINEAR";
+    make_case("BEGIN ATTRIBUTES\n  NAMES  load\n  METHOD  " + method + "\nEND ATTRIBUTES\n\nBEGIN TIMESERIES\n" +
+                  c.records + "END TIMESERIES\n",
+              {});
+    const Result series = solve();
+    make_case("", c.loads);
+    const Result periods = solve();
+    ASSERT_EQ(series.heads.size(), 3u);
+    ASSERT_EQ(periods.heads.size(), 3u);
+    ASSERT_EQ(series.cg.size(), 3u);
+    ASSERT_EQ(periods.cg.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_TRUE(test::near(periods.heads[i], series.heads[i], 1e-10, 1e-12)) << "step " << i + 1;
+      EXPECT_TRUE(test::near(periods.cg[i], series.cg[i], 1e-10, 1e-10)) << "step " << i + 1;
+    }
+    // The first step's load is part of the initial stresses; each later rise of the load
+    // compacts the skeleton and raises the head above that of the unloaded cell.
+    for (std::size_t i = 1; i < 3; ++i) EXPECT_GT(periods.heads[i] - unloaded.heads[i], 0.1) << i + 1;
+  }
+}
+
+// One confined cell 10 m below land surface in the effective-stress formulation, its head
+// raised by an injection of 2 a day. The storage of each outer iteration follows that
+// iteration's effective stress; the first step would take away most of the cell's effective
+// stress, so the first iterate overshoots it to below 0 and the iterations swing apart. The
+// run says so and names the settings that avoid it; each of them lets the run converge. (The
+// inner closure is 1e-6 here: 1e-10 is beyond what the linear solver reaches for the short
+// steps.) A failure that is not this one gets no such warning.
+struct RisingHeadCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> edits;
+  int status;
+  bool warned;
+};
+
+void PrintTo(const RisingHeadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CsubRisingHead : public test::ModelCase, public ::testing::WithParamInterface<RisingHeadCase> {};
+
+std::string collapse_blanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+TEST_P(CsubRisingHead, OvershootIsNamedWithTheSettingsThatAvoidIt) {
+  const RisingHeadCase& c = GetParam();
+  copy_case("csub_pumped");
+  edit("cell.dis", "  TOP\n    CONSTANT  10.0\n  BOTM\n    CONSTANT  0.0\n",
+       "  TOP\n    CONSTANT  0.0\n  BOTM\n    CONSTANT  -10.0\n");
+  edit("cell.ic", "CONSTANT  100.0", "CONSTANT  -5.0");
+  edit("cell.csub", "  HEAD_BASED\n", "");
+  edit("cell.wel", "-0.5", "2.0");
+  edit("sim.ims", "INNER_RCLOSE   1.0e-10", "INNER_RCLOSE   1.0e-6");
+  for (const auto& [file, change] : c.edits) edit(file, change.first, change.second);
+  const test::RunResult r = run();
+  EXPECT_EQ(r.status, c.status) << r.listing;
+  const std::string warning =
+      "The effective stress in cell (1,1,1) fell to 0 or below during the outer iterations of time step 1 of "
+      "stress period 1, which did not converge. In the effective-stress formulation the storage of each outer "
+      "iteration follows that iteration's effective stress, so a time step that takes away much of a cell's "
+      "effective stress makes the iterations overshoot: shorten the time steps (NSTP and TSMULT in TDIS6, or "
+      "ATS6), or give EFFECTIVE_STRESS_LAG or HEAD_BASED in the CSUB6 OPTIONS, or UNDER_RELAXATION in IMS6.";
+  const std::string listing = collapse_blanks(r.listing);
+  EXPECT_EQ(listing.find(warning) != std::string::npos, c.warned) << r.listing;
+  const auto at = listing.find("WARNING REPORT:");
+  if (c.warned) {
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(listing.find("The effective stress in cell", listing.find(warning) + 1), std::string::npos)
+        << "warned once";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsubRisingHead,
+    ::testing::Values(
+        RisingHeadCase{"as_given", {}, 1, true},
+        RisingHeadCase{"thirty_steps", {{"sim.tdis", {"3.0  3  1.0", "3.0  30  1.0"}}}, 0, false},
+        RisingHeadCase{"head_based", {{"cell.csub", {"  SAVE_FLOWS\n", "  SAVE_FLOWS\n  HEAD_BASED\n"}}}, 0, false},
+        RisingHeadCase{"lagged_thirty_steps",
+                       {{"cell.csub", {"  SAVE_FLOWS\n", "  SAVE_FLOWS\n  EFFECTIVE_STRESS_LAG\n"}},
+                        {"sim.tdis", {"3.0  3  1.0", "3.0  30  1.0"}}},
+                       0,
+                       false},
+        RisingHeadCase{"under_relaxed",
+                       {{"sim.ims",
+                         {"  OUTER_MAXIMUM  50\n",
+                          "  OUTER_MAXIMUM  50\n  UNDER_RELAXATION  DBD\n  UNDER_RELAXATION_THETA  0.7\n"}}},
+                       0,
+                       false},
+        // One outer iteration is too few for a small injection that overshoots nothing.
+        RisingHeadCase{"other_failure",
+                       {{"cell.wel", {"2.0", "0.05"}}, {"sim.ims", {"OUTER_MAXIMUM  50", "OUTER_MAXIMUM  1"}}},
+                       1,
+                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The coarse-grained compaction of the pumped cell, 5 m of fall per step times Ss b = 1e-3,
 // goes to its file in the head-save step only, and the strain CSV of the end lists the cell
 // although no cell reached 1 percent.
@@ -280,6 +450,10 @@ TEST_F(CsubCases, NegativeEffectiveStressStopsAfterTheStepOutput) {
   const std::string sim = read_text("qvsim.lst");
   EXPECT_NE(sim.find("Small to negative effective stress"), std::string::npos);
   EXPECT_NE(sim.find("ERROR OCCURRED WHILE READING FILE 'column.csub'"), std::string::npos);
+  // The step does not converge either, but its stresses stay negative: the input is at fault,
+  // not the iterations, and the warning about their overshoot is not given.
+  EXPECT_NE(sim.find("Solution 1 did not converge for stress period 2 and time step 1"), std::string::npos);
+  EXPECT_EQ(sim.find("fell to 0 or below"), std::string::npos);
   const std::string listing = read_text("column.lst");
   EXPECT_NE(listing.find("HEAD WILL BE SAVED ON UNIT"), std::string::npos);
   EXPECT_NE(listing.find("VOLUME BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   2"),

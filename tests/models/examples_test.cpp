@@ -1,8 +1,8 @@
 // Every folder of examples/ is run as a user runs it: its input files copied into a fresh
 // folder, qvsim started there. The run must end normally, write every file its README names,
 // and give the answers its README states. The output files are read with the small readers
-// below, written from the output reference (docs/output.md) alone: these checks hold that page
-// to the bytes and lines the program writes.
+// below, which follow the output reference (docs/output.md) and share no code with the
+// program's readers: these checks hold that page to the bytes and lines the program writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -378,6 +378,210 @@ std::vector<BudgetTable> read_budget_tables(const fs::path& listing) {
     }
   }
   return tables;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The budget terms of docs/output.md: the texts the model budget file may hold, and the table of
+// each package's own budget file. Every budget file an example writes is read record by record
+// and held to them, so the page lists what the program writes.
+
+const fs::path kDocs = QVSIM_DOCS_DIR;
+
+// The cells of a table row "| a | b |", trimmed.
+std::vector<std::string> table_cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::string cell;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (line[i] == '|') {
+      cells.push_back(trimmed(cell));
+      cell.clear();
+    } else {
+      cell += line[i];
+    }
+  }
+  return cells;
+}
+
+// The texts between backquotes, trimmed (stopping at a colon when stop_at_colon).
+std::vector<std::string> quoted(const std::string& cell, bool stop_at_colon = false) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (true) {
+    const auto a = cell.find('`', p);
+    if (a == std::string::npos) break;
+    if (stop_at_colon && cell.find(':', p) < a) break;
+    const auto b = cell.find('`', a + 1);
+    if (b == std::string::npos) break;
+    out.push_back(trimmed(cell.substr(a + 1, b - a - 1)));
+    p = b + 1;
+  }
+  return out;
+}
+
+struct TermRow {
+  std::string text;
+  int imeth = 0;
+  bool any_aux = false;  // the package's own AUXILIARY names
+  std::vector<std::string> aux;
+  std::string sign;  // "≥ 0", "≤ 0" or "±"
+  bool always = false;
+};
+
+struct BudgetTerms {
+  std::set<std::pair<std::string, int>> model;        // (text, IMETH) of the model budget file
+  std::map<std::string, std::vector<TermRow>> files;  // package type -> its file's rows in order
+};
+
+const BudgetTerms& documented_terms() {
+  static const BudgetTerms terms = [] {
+    BudgetTerms t;
+    std::istringstream in(slurp(kDocs / "output.md"));
+    std::string line;
+    int model_imeth = 0;             // in the IMETH 1 or IMETH 6 section of the model file
+    std::vector<std::string> types;  // in a package file's section: its package types
+    static const std::regex heading("^### Budget files? of (.*)$"), type("[A-Z]+6");
+    while (std::getline(in, line)) {
+      if (line.rfind("#", 0) == 0) {
+        model_imeth = line == "### IMETH 1: an array" ? 1 : line == "### IMETH 6: a list" ? 6 : 0;
+        types.clear();
+        std::smatch m;
+        if (std::regex_match(line, m, heading)) {
+          const std::string names = m[1];
+          for (std::sregex_iterator it(names.begin(), names.end(), type), end; it != end; ++it)
+            types.push_back(it->str());
+        }
+        continue;
+      }
+      if (line.rfind("| ", 0) != 0) continue;
+      const auto cells = table_cells(line);
+      if (model_imeth != 0) {
+        for (const auto& text : quoted(cells.at(0))) t.model.insert({text, model_imeth});
+      } else if (!types.empty() && cells.size() == 8 && cells[0].rfind("`", 0) == 0) {
+        TermRow r;
+        r.text = quoted(cells[0]).at(0);
+        r.imeth = std::stoi(cells[1]);
+        r.sign = cells[5];
+        r.any_aux = cells[6].find("AUXILIARY values") != std::string::npos;
+        if (!r.any_aux && cells[6] != "none") r.aux = quoted(cells[6], true);
+        r.always = cells[7] == "always";
+        for (const auto& ty : types) t.files[ty].push_back(r);
+      }
+    }
+    return t;
+  }();
+  return terms;
+}
+
+// Package name -> package type, from the PACKAGES blocks of the name files of a run folder (a
+// package without a name gets its type's default, "MAW-1").
+std::map<std::string, std::string> package_types(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".nam") continue;
+    std::istringstream in(slurp(e.path()));
+    std::string line;
+    bool packages = false;
+    std::map<std::string, int> count;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) {
+        for (auto& c : x) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        w.push_back(x);
+      }
+      if (w.empty() || w[0][0] == '#') continue;
+      if (w[0] == "BEGIN") packages = w.size() > 1 && w[1] == "PACKAGES";
+      if (w[0] == "BEGIN" || w[0] == "END" || !packages || w.size() < 2) continue;
+      const int k = ++count[w[0]];
+      out[w.size() > 2 ? w[2] : w[0].substr(0, w[0].size() - 1) + "-" + std::to_string(k)] = w[0];
+    }
+  }
+  return out;
+}
+
+void expect_sign(const BudgetRecord& r, const std::string& sign, const std::string& where) {
+  for (const auto& e : r.entries) {
+    if (sign == "≥ 0") {
+      EXPECT_GE(e.q, 0.0) << where << " entry " << e.id1 << " " << e.id2;
+    } else if (sign == "≤ 0") {
+      EXPECT_LE(e.q, 0.0) << where << " entry " << e.id1 << " " << e.id2;
+    }
+  }
+}
+
+// One package budget file against its table: each record a row of the table, in the table's
+// order (the mover files repeat their one row), with its layout, auxiliary names and sign; the
+// rows written always present in every step.
+void expect_package_file(const std::vector<BudgetStep>& steps, const std::vector<TermRow>& rows,
+                         const std::string& file) {
+  for (const auto& s : steps) {
+    const std::string at = file + " period " + std::to_string(s.kper) + " step " + std::to_string(s.kstp);
+    std::size_t next = 0;
+    std::set<std::string> seen;
+    for (const auto& r : s.records) {
+      const std::string where = at + " " + r.text;
+      std::size_t k = next;
+      while (k < rows.size() && rows[k].text != r.text) ++k;
+      if (k == rows.size() && next > 0 && rows[next - 1].text == r.text) k = next - 1;
+      ASSERT_LT(k, rows.size()) << where << ": not in the page's table, or out of its order";
+      next = k + 1;
+      seen.insert(r.text);
+      const TermRow& row = rows[k];
+      EXPECT_EQ(r.imeth, row.imeth) << where;
+      EXPECT_EQ(r.ndim1, static_cast<int>(r.entries.size())) << where;
+      EXPECT_EQ(r.ndim2, 1) << where;
+      EXPECT_EQ(r.ndim3, -1) << where;
+      if (!row.any_aux) {
+        EXPECT_EQ(r.auxtxt, row.aux) << where;
+      }
+      expect_sign(r, row.sign, where);
+      if (r.text != "MOVER-FLOW" && r.text != "MVT-FLOW") {
+        EXPECT_EQ(r.txt1id1, r.txt1id2) << where;
+        EXPECT_EQ(r.txt2id2, r.text == "GWF" ? r.txt1id1 : r.txt2id1) << where;
+      }
+    }
+    for (const auto& row : rows) {
+      if (row.always) {
+        EXPECT_TRUE(seen.count(row.text)) << at << ": no " << row.text << " record";
+      }
+    }
+  }
+}
+
+// Every budget file of a run folder, read with the reader above and held to the page.
+void expect_documented_budget_files(const fs::path& dir) {
+  const BudgetTerms& terms = documented_terms();
+  ASSERT_FALSE(terms.model.empty()) << "no model budget texts found in docs/output.md";
+  const auto types = package_types(dir);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".cbc") continue;
+    ++files;
+    const std::string file = e.path().filename().string();
+    const auto steps = read_budget_file(e.path());
+    ASSERT_FALSE(steps.empty()) << file;
+    const BudgetRecord& first = steps[0].records.at(0);
+    std::string type;
+    if (first.text == "MOVER-FLOW") {
+      type = "MVR6";
+    } else if (first.text == "MVT-FLOW") {
+      type = "MVT6";
+    } else if (first.imeth == 6 && types.count(first.txt2id1) && terms.files.count(types.at(first.txt2id1))) {
+      // A package's own file (its package name may be its model's as well).
+      type = types.at(first.txt2id1);
+    }
+    if (type.empty()) {
+      for (const auto& s : steps)
+        for (const auto& r : s.records)
+          EXPECT_TRUE(terms.model.count({r.text, r.imeth}))
+              << file << ": " << r.text << " (IMETH " << r.imeth << ") is not among the model budget file's texts";
+      continue;
+    }
+    const auto rows = terms.files.find(type);
+    ASSERT_NE(rows, terms.files.end()) << file << ": docs/output.md has no budget-file table of " << type;
+    expect_package_file(steps, rows->second, file);
+  }
+  EXPECT_GT(files, 0) << "the run wrote no budget file";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1200,6 +1404,7 @@ TEST_P(Example, RunsAndGivesWhatItsReadmeSays) {
     }
   }
   check->second(dir.path());
+  expect_documented_budget_files(dir.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(example_folders()),

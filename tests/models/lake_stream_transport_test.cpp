@@ -4,6 +4,7 @@
 // with r = Q dt / V; so does a stream reach whose inflow leaves as its outflow. The package
 // budgets close in every step; bad input stops the run naming the file.
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,55 @@ TEST_F(LakeStreamTransport, StreamSoluteReachesALakeThroughTheAquifer) {
   EXPECT_GT(cl.back(), 0.0);
   EXPECT_LT(cl.back(), cs.back());
   EXPECT_LT(model.back().find("LKT")->flows.at(0), 0.0);  // out of the cells, into the lake
+}
+
+// Two lakes of constant volume: lake 2 is fed 1000 of concentration 100 and gives it through a
+// specified outlet to lake 1, which withdraws it. The lake-transport flow table shows lake 1's
+// inflow of solute from lake 2 (the second entry of the outlet's pair), and each of its rows
+// closes as the transport budget file does.
+TEST_F(LakeStreamTransport, FlowTableOfALakeChainClosesPerLake) {
+  copy_case("lake_transport");
+  edit("flow.lak", "  NLAKES  1\n", "  NLAKES  2\n  NOUTLETS  1\n");
+  edit("flow.lak", "  1  11.0  1\n", "  1  11.0  1\n  2  11.0  1\n");
+  edit("flow.lak", "  1  1  1 1 1  VERTICAL  0.0  0.0 0.0 0.0 0.0\n",
+       "  1  1  1 1 1  VERTICAL  0.0  0.0 0.0 0.0 0.0\n  2  1  1 1 2  VERTICAL  0.0  0.0 0.0 0.0 0.0\n");
+  edit("flow.lak", "BEGIN PERIOD 1\n  1  INFLOW      1000.0\n",
+       "BEGIN OUTLETS\n  1  2  1  SPECIFIED  0.0  0.0  0.0  0.0\nEND OUTLETS\n\n"
+       "BEGIN PERIOD 1\n  2  INFLOW      1000.0\n  1  RATE  -1000.0\n");
+  edit("tran.lkt", "  1  0.0\n", "  1  0.0\n  2  0.0\n");
+  edit("tran.lkt", "  1  EXT-INFLOW  100.0", "  2  EXT-INFLOW  100.0");
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("tran.lst");
+  expect_budget_closes("tran.lkt.cbc", 10);
+  const auto budget = read_budget("tran.lkt.cbc");
+  const test::BudgetTerm* ja = budget.back().find("FLOW-JA-FACE");
+  ASSERT_NE(ja, nullptr);
+  ASSERT_EQ(ja->flows.size(), 2u);
+  const double passed = ja->flows[1];  // into lake 1
+  ASSERT_GT(passed, 1.0);
+
+  // The rows of the last flow table.
+  const auto lines = test::split_lines(read_text("tran.lst"));
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("SUMMARY OF FLOWS FOR EACH CONTROL VOLUME") == std::string::npos) continue;
+    rows.clear();
+    for (std::size_t k = i + 5; k < lines.size() && lines[k].find("-----") == std::string::npos; ++k) {
+      std::istringstream words(lines[k]);
+      std::vector<double> row;
+      for (double v; words >> v;) row.push_back(v);
+      rows.push_back(row);
+    }
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) {
+    ASSERT_GE(row.size(), 5u);
+    double gross = 0.0;
+    for (std::size_t k = 1; k + 2 < row.size(); ++k) gross += std::fabs(row[k]);
+    EXPECT_NEAR(row[row.size() - 2], 0.0, 1e-9 * gross) << row[0];
+  }
+  EXPECT_TRUE(test::near(passed, rows[0][1], 0.0, 1e-4));   // lake 1's INFLOW
+  EXPECT_TRUE(test::near(-passed, rows[1][2], 0.0, 1e-4));  // lake 2's OUTFLOW
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Support of the end-to-end cases: a case folder copied into a temporary folder, a whole run
 // through the run driver in-process, the binary head and budget files read back through the
-// system's own readers, and the few input arrays the checks need.
+// program's own readers, and the few input arrays the checks need.
 #include <gtest/gtest.h>
 
 #include <filesystem>

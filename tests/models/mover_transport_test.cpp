@@ -179,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"tran.lkt.ucn", 0, "tran.lkt.cbc", "WITHDRAWAL"},
                   10,
                   0,
+                  0.0},
+        // A reach without its transport package, after a reach without a cell, gives its
+        // outflow of 2 to the lake at the concentration of its cell (the second of three).
+        MoverCase{"stream_cells_mover_lake",
+                  "STREAM",
+                  2.0,
+                  {"tran.ucn", 1, "", ""},
+                  {"tran.lkt.ucn", 0, "tran.lkt.cbc", "WITHDRAWAL"},
+                  10,
+                  0,
                   0.0}),
     [](const auto& info) { return std::string(info.param.folder); });
 
@@ -234,6 +244,72 @@ TEST_F(MoverTransportInput, BadInputStopsTheRunNamingTheFile) {
   }
 }
 
+// A "to-mvr" observation of lake or stream transport in a coupled run: the flow package fills
+// its TO-MVR term only when its own budget is done, after the observation was set up, and the
+// observation gives the mass the water to the mover carries, the flow package's own "to-mvr"
+// rate times the feature's concentration.
+TEST_F(MoverTransportInput, ToMvrObservationIsTheFlowRateTimesTheConcentration) {
+  struct Case {
+    const char* folder;
+    std::string flow_file, tran_file;  // the provider's flow and transport package files
+    std::string anchor;                // the line of each package's OPTIONS block before OBS6
+  };
+  const std::vector<Case> cases{
+      {"lake_mover_stream", "flow.lak", "tran.lkt", "  MOVER\n"},
+      {"stream_mover_lake", "flow.sfr", "tran.sft", "  MOVER\n"},
+  };
+  auto csv = [&](const std::string& file) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(read_text(file));
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+      std::vector<double> row;
+      std::istringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) row.push_back(std::stod(cell));
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    copy_case(c.folder);
+    edit(c.flow_file, c.anchor, c.anchor + "  OBS6  FILEIN  flow.obs\n");
+    edit(c.tran_file, "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  OBS6  FILEIN  tran.obs\n");
+    dir.write("flow.obs",
+              "BEGIN OPTIONS\n  DIGITS  16\nEND OPTIONS\nBEGIN CONTINUOUS  FILEOUT  flow.obs.csv\n"
+              "  water  to-mvr  1\nEND CONTINUOUS\n");
+    dir.write("tran.obs",
+              "BEGIN OPTIONS\n  DIGITS  16\nEND OPTIONS\nBEGIN CONTINUOUS  FILEOUT  tran.obs.csv\n"
+              "  solute  to-mvr  1\n  conc  concentration  1\nEND CONTINUOUS\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const auto water = csv("flow.obs.csv");
+    const auto solute = csv("tran.obs.csv");
+    ASSERT_EQ(water.size(), 10u);
+    ASSERT_EQ(solute.size(), water.size());
+    for (std::size_t n = 0; n < water.size(); ++n) {
+      SCOPED_TRACE("step " + std::to_string(n + 1));
+      ASSERT_EQ(water[n].size(), 2u);
+      ASSERT_EQ(solute[n].size(), 3u);
+      EXPECT_LT(water[n][1], 0.0);
+      EXPECT_GT(solute[n][2], 0.0);
+      const double want = water[n][1] * solute[n][2];
+      EXPECT_NEAR(solute[n][1], want, 1e-12 * std::abs(want));
+    }
+  }
+  // A position beyond the term, known only once the flow package has filled it, still stops
+  // the run, with the term's real size, naming the observation file.
+  copy_case("lake_mover_stream");
+  edit("tran.lkt", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  OBS6  FILEIN  tran.obs\n");
+  dir.write("tran.obs", "BEGIN CONTINUOUS  FILEOUT  tran.obs.csv\n  solute  to-mvr  2\nEND CONTINUOUS\n");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 2);
+  const std::string report = qv::test::error_report(r.listing);
+  EXPECT_NE(report.find("TO-MVR must be > 0 or <= 1. (specified value is 2)."), std::string::npos) << report;
+  EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE 'tran.obs'"), std::string::npos) << report;
+}
+
 // The transport model run alone on the files the flow run saved (its budget and heads, the
 // water mover's budget, each advanced package's budget) moves the same solute as the coupled
 // run: the same mover, provider and receiver files, and the same model budget.
@@ -255,6 +331,13 @@ TEST_F(MoverTransportInput, TransportRunOnTheFlowRunsFilesMovesTheSame) {
        "BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n",
        "  lake  FILEIN  flow.lak.cbc\n  stream  FILEIN  flow.sfr.cbc\n",
        {"tran.ucn", "tran.mvt.cbc", "tran.lkt.cbc", "tran.lkt.ucn", "tran.sft.cbc", "tran.sft.ucn"}},
+      // A reach without a cell does not appear in the flow file's stream record: the mover's
+      // reach still finds its own cell.
+      {"stream_cells_mover_lake",
+       "BEGIN DIMENSIONS\n",
+       "BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n",
+       "  lake  FILEIN  flow.lak.cbc\n",
+       {"tran.ucn", "tran.mvt.cbc", "tran.lkt.cbc", "tran.lkt.ucn"}},
   };
   const std::string one_model =
       "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\nBEGIN MODELS\n  {M}6  {F}.nam  {F}\nEND MODELS\n"

@@ -24,10 +24,10 @@ std::string file_text(const fs::path& p) {
 }
 
 // A listing with the lines that must differ made alike: those that carry the clock (run start
-// and end, elapsed time) are left out, and the command line and the name file's own name are
-// those of the run started in the folder.
+// and end, whose hour before ten has one digit, elapsed time) are left out, and the command line and the name file's
+// own name are those of the run started in the folder.
 std::string comparable(const std::string& text) {
-  static const std::regex clock(R"([0-9]{2}:[0-9]{2}:[0-9]{2}|Elapsed run time)");
+  static const std::regex clock(R"([0-9]{1,2}:[0-9]{2}:[0-9]{2}|Elapsed run time)");
   std::istringstream in(text);
   std::string line, out;
   while (std::getline(in, line)) {

@@ -6,7 +6,9 @@
 // storage and reactions.
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "models/model_run.hpp"
 
@@ -179,6 +181,98 @@ TEST_F(Column, FileModeEqualsTheCoupledRun) {
 
 // First-order decay of 0.05 in a long run: the steady profile exp[x (v - sqrt(v^2 + 4 D lambda))
 // / (2 D)] of the semi-infinite line.
+// A transport solution allowed one outer iteration cannot show that its first one changed
+// nothing: the first step fails, the run stops after it with status 1, and the budget that
+// output control would print only at the period's end is printed for the failed step, before
+// the failure line, with the rates the step saved and cumulative amounts of the one step.
+TEST_F(Column, StepThatFailsToConvergePrintsItsBudgetAndEndsTheRun) {
+  copy_case("ogata_banks");
+  edit("tran.ims", "OUTER_MAXIMUM  50", "OUTER_MAXIMUM  1");
+  const test::RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(qv::test::error_report(r.listing).find("Simulation convergence failure occurred 1 time(s)."),
+            std::string::npos)
+      << r.listing;
+  EXPECT_NE(r.listing.find("Premature termination of simulation."), std::string::npos);
+
+  const std::string lst = read_text("tran.lst");
+  const std::string title = "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1";
+  const auto at = lst.find(title);
+  ASSERT_NE(at, std::string::npos) << lst;
+  EXPECT_EQ(lst.find("MASS BUDGET FOR ENTIRE MODEL", at + title.size()), std::string::npos);
+  const auto failed = lst.find("****FAILED TO MEET SOLVER CONVERGENCE CRITERIA IN TIME STEP 1 OF STRESS PERIOD 1****");
+  ASSERT_NE(failed, std::string::npos);
+  EXPECT_LT(at, failed);
+
+  // Only the failed step was saved; the printed inlet row carries its rate and that rate times
+  // the step length.
+  const auto saved = read_budget("tran.cbc");
+  ASSERT_EQ(saved.size(), 1u);
+  const test::BudgetTerm* cnc = saved[0].find("CNC");
+  ASSERT_TRUE(cnc);
+  const double rate = cnc->in();
+  ASSERT_GT(rate, 0.0);
+  std::istringstream table(lst.substr(at, failed - at));
+  bool found = false;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    // "CNC = cumulative CNC = rate CNC-1", the inflow rows first.
+    if (w.size() != 7 || w[0] != "CNC" || w[6] != "CNC-1") continue;
+    EXPECT_NEAR(std::stod(w[5]), rate, 5e-4 * rate);
+    EXPECT_NEAR(std::stod(w[2]), rate * saved[0].delt, 5e-4 * rate * saved[0].delt);
+    found = true;
+    break;
+  }
+  EXPECT_TRUE(found) << lst.substr(at, failed - at);
+}
+
+// On the files of a steady flow run (one step), a transport step that adaptive time stepping
+// retries runs again on the flows its first attempt read: the files are not read further, and
+// the retried step gives the concentrations of the same step that never failed. One outer
+// iteration closes only when the concentrations change by less than 0.45: at length 1 they
+// change by more, at 0.5 by less.
+TEST_F(Column, RetriedStepOnFlowFilesKeepsTheFlowsItRead) {
+  set_up("TVD", 1.0, 1);
+  ASSERT_EQ(run().status, 0);
+  dir.write("qvsim.nam", test::kTransportAloneSim);
+  edit("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  FMI6  tran.fmi\n");
+  dir.write("tran.fmi",
+            "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD    FILEIN  flow.hds\nEND PACKAGEDATA\n");
+  edit("tran.ims", "OUTER_DVCLOSE  1.0e-10\n  OUTER_MAXIMUM  50", "OUTER_DVCLOSE  0.45\n  OUTER_MAXIMUM  1");
+  dir.write("sim.tdis",
+            "BEGIN OPTIONS\n  ATS6  FILEIN  sim.ats\nEND OPTIONS\nBEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n"
+            "BEGIN PERIODDATA\n  1.0  1  1.0\nEND PERIODDATA\n");
+  auto run_from = [&](const std::string& dt0, std::vector<HeadRecord>& conc) {
+    dir.write("sim.ats", "BEGIN DIMENSIONS\n  MAXATS  1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1  " + dt0 +
+                             "  0.1  1.0  0.0  2.0\nEND PERIODDATA\n");
+    const test::RunResult r = run();
+    conc = read_heads("tran.ucn");
+    return r;
+  };
+  std::vector<HeadRecord> retried, straight;
+  const test::RunResult a = run_from("1.0", retried);
+  ASSERT_EQ(a.status, 0) << a.listing;
+  EXPECT_NE(a.listing.find("Failed solution for step 1 and period 1 will be retried using time step of"),
+            std::string::npos)
+      << a.listing;
+  // The second step goes on with the flow run's only step, once.
+  EXPECT_NE(a.listing.find("ON, IN 1 TIME STEP(S)."), std::string::npos) << a.listing;
+  const test::RunResult b = run_from("0.5", straight);
+  ASSERT_EQ(b.status, 0) << b.listing;
+  ASSERT_EQ(b.listing.find("Failed solution"), std::string::npos);
+  ASSERT_EQ(straight.size(), 2u);
+  ASSERT_EQ(retried.size(), straight.size());
+  for (std::size_t k = 0; k < straight.size(); ++k) {
+    EXPECT_DOUBLE_EQ(retried[k].totim, straight[k].totim);
+    ASSERT_EQ(retried[k].values.size(), straight[k].values.size());
+    for (std::size_t n = 0; n < straight[k].values.size(); ++n)
+      EXPECT_NEAR(retried[k].values[n], straight[k].values[n], 1e-10) << "record " << k << " cell " << n;
+  }
+  EXPECT_GT(straight.back().values[0], 0.1);  // solute has entered
+}
+
 TEST_F(Column, FirstOrderDecayReachesItsSteadyProfile) {
   const double lambda = 0.05, v = 1.0, d = 1.0;
   set_up("TVD", 300.0, 300,

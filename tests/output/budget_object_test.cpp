@@ -133,10 +133,41 @@ TEST_F(BudgetObjectTest, SortedWalkStopsAtTheNextControlVolume) {
   t.budterm_reset(4);
   for (int id : {1, 1, 2, 2}) t.budterm_update_term(id, id, 1.5);
   b->budobj_write_flowtable(grid.get(), 1, 1);
-  EXPECT_EQ(b->resume_positions, std::vector<int>{5});
+  EXPECT_EQ(b->row_entries, (std::vector<std::vector<std::vector<int>>>{{{1, 2}, {3, 4}, {}}}));
   const auto l = listing();
   EXPECT_EQ(l.at(l.size() - 6).substr(0, 26), "     1       3.0000       ");
   EXPECT_EQ(l.at(l.size() - 4).substr(0, 26), "     3       0.0000       ");
+}
+
+// Outlets between control volumes give (in, out) then (out, in) pairs in outlet order: an outlet
+// from 3 to 1 and one from 1 to 2 list 3, 1, 1, 2. Every entry lands on its own row, whatever the
+// term's order flag says, and each row closes.
+TEST_F(BudgetObjectTest, EntriesOutOfFirstIdOrderAreAllShown) {
+  for (const bool ordered : {true, false}) {
+    SCOPED_TRACE(ordered);
+    auto b = budobj_cr("LAK-1");
+    b->budobj_df(3, 2, 0, 0);
+    b->terms[0].budterm_initialize("    FLOW-JA-FACE", "LAK-1", "LAK-1", "LAK-1", "LAK-1", 4, false, false, 0, {},
+                                   ordered);
+    b->terms[1].budterm_initialize("        EXTERNAL", "LAK-1", "LAK-1", "LAK-1", "LAK-1", 3, false, false, 0);
+    b->budobj_flowtable_df(LST);
+    auto& f = b->terms[0];
+    f.budterm_reset(4);
+    f.budterm_update_term(3, 1, -5.0);
+    f.budterm_update_term(1, 3, 5.0);
+    f.budterm_update_term(1, 2, -5.0);
+    f.budterm_update_term(2, 1, 5.0);
+    auto& e = b->terms[1];
+    e.budterm_reset(3);
+    for (const auto& [n, q] : {std::pair{1, 0.0}, {2, -5.0}, {3, 5.0}}) e.budterm_update_term(n, n, q);
+    b->budobj_write_flowtable(grid.get(), 1, 1);
+    const auto l = listing();
+    ASSERT_GE(l.size(), 6u);
+    const std::vector<std::string> rows = {l.at(l.size() - 6), l.at(l.size() - 5), l.at(l.size() - 4)};
+    EXPECT_EQ(rows[0], "     1       5.0000      -5.0000       0.0000       0.0000       0.0000     ");
+    EXPECT_EQ(rows[1], "     2       5.0000       0.0000      -5.0000       0.0000       0.0000     ");
+    EXPECT_EQ(rows[2], "     3       0.0000      -5.0000       5.0000       0.0000       0.0000     ");
+  }
 }
 
 TEST_F(BudgetObjectTest, SavedTermsAreReadBackByAnObjectBuiltFromTheFile) {
@@ -226,6 +257,49 @@ TEST_F(BudgetObjectTest, ReleaseEmptiesTheObject) {
   b->budobj_da();
   EXPECT_TRUE(b->terms.empty());
   EXPECT_EQ(b->flow_table, nullptr);
+}
+
+// A table of terms sets up its present rows in order: texts and own auxiliary names padded to
+// the budget text width, auxiliary names from the input as given, the owners and flags as named.
+TEST(BudgetTermTable, SetsUpThePresentRowsInOrder) {
+  BudgetTermRow input_aux = budterm_row("AUXILIARY", "GWF", "MAW-1", 3);
+  input_aux.aux = {"CONC", "TEMP"};
+  input_aux.aux_from_input = true;
+  const BudgetTermRow rows[] = {
+      budterm_row("GWF", "GWF", "MAW-1", 5).to_cells("GWF").with_aux({"FLOW-AREA"}),
+      budterm_row("FW-RATE", "GWF", "MAW-1", 3).only_if(false),
+      budterm_row("TO-MVR", "GWF", "MAW-1", 4).unordered(),
+      input_aux,
+  };
+  ASSERT_EQ(BudgetObjectType::budobj_count_terms(rows), 3);
+  auto b = budobj_cr("MAW-1");
+  b->budobj_df(3, 4, 0, 0);
+  EXPECT_EQ(b->budobj_setup_terms(rows, 1), 4);
+
+  const BudgetTermType& gwf = b->terms.at(1);
+  EXPECT_EQ(gwf.term_text, "             GWF");
+  EXPECT_EQ(gwf.source_model, "GWF             ");
+  EXPECT_EQ(gwf.source_package, "MAW-1           ");
+  EXPECT_EQ(gwf.target_package, "GWF             ");
+  EXPECT_FALSE(gwf.convert_id1);
+  EXPECT_TRUE(gwf.convert_id2);
+  EXPECT_TRUE(gwf.id1_sorted);
+  EXPECT_EQ(gwf.capacity, 5);
+  EXPECT_EQ(gwf.aux_names, (std::vector<std::string>{"       FLOW-AREA"}));
+
+  const BudgetTermType& mvr = b->terms.at(2);
+  EXPECT_EQ(mvr.term_text, "          TO-MVR");
+  EXPECT_EQ(mvr.target_package, "MAW-1           ");
+  EXPECT_FALSE(mvr.convert_id2);
+  EXPECT_FALSE(mvr.id1_sorted);
+  EXPECT_EQ(mvr.aux_count, 0);
+
+  const BudgetTermType& aux = b->terms.at(3);
+  EXPECT_EQ(aux.term_text, "       AUXILIARY");
+  EXPECT_EQ(aux.aux_count, 2);
+  EXPECT_EQ(aux.aux_names, (std::vector<std::string>{"CONC            ", "TEMP            "}));
+  // The position before the table is left to its owner.
+  EXPECT_EQ(b->terms.at(0).term_text, "");
 }
 
 }  // namespace

@@ -90,10 +90,10 @@ TEST_F(BudgetTermTest, ConvertedIdsAreUserNodesInTheFileAndReducedWhenReadBack) 
   unit_close(r.unit);
 
   BudgetTermType back = make(1, 0, false, true);  // smaller than the record: grows to fit
-  const int in = open_in("maw.cbc");
-  int kstp = 0, kper = 0;
-  double delt = 0, pertim = 0, totim = 0;
-  back.budterm_read_flows(grid.get(), in, kstp, kper, delt, pertim, totim);
+  BudgetFileReaderType in;
+  in.unit = open_in("maw.cbc");
+  ASSERT_TRUE(in.bfr_read_record());
+  back.budterm_fill_from_bfr(in, grid.get());
   EXPECT_EQ(back.capacity, 2);
   EXPECT_EQ(back.target_ids, (std::vector<int>{2, 4}));
   EXPECT_EQ(back.source_ids, (std::vector<int>{1, 2}));
@@ -102,9 +102,12 @@ TEST_F(BudgetTermTest, ConvertedIdsAreUserNodesInTheFileAndReducedWhenReadBack) 
   EXPECT_EQ(back.aux(1, 2), 20.0);
   EXPECT_EQ(back.aux(2, 1), 0.1);
   EXPECT_EQ(trim(back.term_text), "GWF");
-  back.budterm_read_flows(grid.get(), in, kstp, kper, delt, pertim, totim);
-  EXPECT_EQ(kstp, 2);
-  EXPECT_DOUBLE_EQ(totim, 2.0);
+  ASSERT_TRUE(in.bfr_read_record());
+  EXPECT_EQ(in.kstp, 2);
+  EXPECT_DOUBLE_EQ(in.totim, 2.0);
+  back.budterm_fill_from_bfr(in, grid.get());
+  EXPECT_EQ(back.flows, (std::vector<double>{1.5, -2.5}));
+  unit_close(in.unit);
 }
 
 TEST_F(BudgetTermTest, ShorterRecordKeepsTheLargerArrays) {
@@ -113,9 +116,10 @@ TEST_F(BudgetTermTest, ShorterRecordKeepsTheLargerArrays) {
   io_write_budget_list_entry(u, 1, 1, 9.0, 0, {});
   unit_close(u);
   BudgetTermType t = make(5, 0);
-  int kstp = 0, kper = 0;
-  double d = 0;
-  t.budterm_read_flows(grid.get(), open_in("a.cbc"), kstp, kper, d, d, d);
+  BudgetFileReaderType r;
+  r.unit = open_in("a.cbc");
+  ASSERT_TRUE(r.bfr_read_record());
+  t.budterm_fill_from_bfr(r, grid.get());
   EXPECT_EQ(t.capacity, 5);
   EXPECT_EQ(t.entry_count, 1);
   EXPECT_EQ(t.budterm_get_flow(1), 9.0);
@@ -166,10 +170,14 @@ TEST_F(BudgetTermTest, BadRecordsAreErrorsNamingTheFile) {
     dir.write("bad.cbc", full.substr(0, n));
     sim_messages_reset();
     BudgetTermType t = make(1, 0, false, true);
-    int kstp = 0, kper = 0;
-    double d = 0;
+    BudgetFileReaderType r;
     const int in = open_in("bad.cbc");
-    EXPECT_EQ(stop_status([&] { t.budterm_read_flows(grid.get(), in, kstp, kper, d, d, d); }), 2) << n;
+    r.unit = in;
+    EXPECT_EQ(stop_status([&] {
+                if (r.bfr_read_record()) t.budterm_fill_from_bfr(r, grid.get());
+              }),
+              2)
+        << n;
     EXPECT_NE(test::last_of(errors()).find("'bad.cbc' is truncated or malformed"), std::string::npos) << n;
     EXPECT_EQ(test::last_of(unit_errors()), read_error_of("bad.cbc"));
     unit_close(in);

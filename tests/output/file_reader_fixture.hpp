@@ -1,5 +1,5 @@
 #pragma once
-// Fixture of the head- and budget-file reader tests: writes binary files with the system's own
+// Fixture of the head- and budget-file reader tests: writes binary files with the program's own
 // record writers, reopens them for reading and cuts them short.
 #include <filesystem>
 

@@ -54,5 +54,23 @@ TEST(PackageBudget, EmptyCopyStillCountsAsCopied) {
   EXPECT_EQ(p.aux_count, 0);
 }
 
+// A stream's record of a flow file holds only its reaches with a cell: reaches 1, 3 and 4 of
+// four. Each entry is found by its reach number; a reach the record left out has no entry.
+TEST(PackageBudget, CopiedEntriesAreFoundByTheirNumbers) {
+  PackageBudgetType p;
+  p.pbud_copy_values("SFR-1", {}, 3, 0, std::vector<int>{11, 12, 13}, std::vector<double>{1.0, 2.0, 3.0}, {});
+  EXPECT_FALSE(p.pbud_has_entry_ids());
+  EXPECT_EQ(p.pbud_find_entry(3), 3);  // without numbers, the position is the number
+  EXPECT_EQ(p.pbud_find_entry(4), 0);
+  p.pbud_set_entry_ids(std::vector<int>{4, 1, 3});
+  EXPECT_TRUE(p.pbud_has_entry_ids());
+  const struct { int number, position; } cases[] = {{1, 2}, {2, 0}, {3, 3}, {4, 1}, {5, 0}, {0, 0}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(p.pbud_find_entry(c.number), c.position) << c.number;
+  // The next copy has no numbers until it is given them.
+  p.pbud_copy_values("SFR-1", {}, 1, 0, std::vector<int>{11}, std::vector<double>{1.0}, {});
+  EXPECT_FALSE(p.pbud_has_entry_ids());
+  EXPECT_EQ(p.pbud_find_entry(1), 1);
+}
+
 }  // namespace
 }  // namespace qv

@@ -105,10 +105,22 @@ TEST_P(ScheduleErrorTest, EndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScheduleErrorTest,
-    ::testing::Values(BadLine{"  WRITE ALL", "Looking for PRINT or SAVE. Found:WRITE ALL"},
-                      BadLine{"PRINT EVERY 2 ",
-                              "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: PRINT EVERY 2"},
-                      BadLine{"SAVE", "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: SAVE"}));
+    ::testing::Values(
+        BadLine{"  WRITE ALL", "Looking for PRINT or SAVE. Found:WRITE ALL"},
+        BadLine{"PRINT EVERY 2 ", "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: PRINT EVERY 2"},
+        BadLine{"SAVE", "Looking for ALL, STEPS, FIRST, LAST, OR FREQUENCY. Found: SAVE"},
+        // A frequency without its number would read as 0: never.
+        BadLine{"SAVE FREQUENCY", "Could not read variable of type INTEGER from the following line: 'SAVE FREQUENCY'."},
+        BadLine{"PRINT FREQUENCY ''",
+                "Could not read variable of type INTEGER from the following line: 'PRINT FREQUENCY '''."}));
+
+TEST_F(ScheduleErrorTest, FrequencyWithoutNumberNamesTheFile) {
+  const int u = open_input("model.oc", "x\n");
+  PrintSaveManagerType p;
+  p.psm_init();
+  EXPECT_EQ(stop_status([&] { p.psm_rp("PRINT FREQUENCY", 0, u); }), 2);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.oc")});
+}
 
 TEST_F(ScheduleErrorTest, StepThatIsNoNumberNamesTheFile) {
   const int u = open_input("model.oc", "x\n");

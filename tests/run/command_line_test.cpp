@@ -90,14 +90,15 @@ TEST_F(CommandLine, HelpWithoutNameFile) {
   const auto r = read_args({"-h"});
   ASSERT_EQ(r.status, 0);
   const auto l = test::split_lines(r.screen);
-  ASSERT_EQ(l.size(), 27u);
+  ASSERT_EQ(l.size(), 28u);
   EXPECT_EQ(l[0].rfind("qvsim - AQUIVEN 6.0.0 12/31/2026 (compiled ", 0), 0u);
   EXPECT_EQ(l[1], "usage: qvsim               run AQUIVEN  6 using \"qvsim.nam\"");
-  EXPECT_EQ(l[2], "   or: qvsim [options]     retrieve program information");
-  EXPECT_EQ(l[4], "Options   GNU long option   Meaning ");
-  EXPECT_EQ(l[18], std::string(68, ' '));
-  EXPECT_EQ(l[25], "[1] https://example.org/qvsim/issues");
-  EXPECT_EQ(l[26], "");
+  EXPECT_EQ(l[2], "   or: qvsim path/to/run.nam  run AQUIVEN  6 using the name file given, in its folder");
+  EXPECT_EQ(l[3], "   or: qvsim [options]     retrieve program information");
+  EXPECT_EQ(l[5], "Options   GNU long option   Meaning ");
+  EXPECT_EQ(l[19], std::string(68, ' '));
+  EXPECT_EQ(l[26], "[1] https://example.org/qvsim/issues");
+  EXPECT_EQ(l[27], "");
 }
 
 struct ErrorCase {

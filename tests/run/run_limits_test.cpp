@@ -277,9 +277,7 @@ TEST_F(RunLimits, CountsTheMachineCannotHoldEndWithTheAllocationErrorBeforeAnyth
   };
   const std::vector<Case> cases = {
       {"MAXBOUND", "aquifer.wel", "MAXBOUND  1", "MAXBOUND  2000000000",
-       "Error trying to allocate memory. Path 'AQUIFER/WEL-1' variable name 'NODELIST' size '2000000000'. Error "
-       "message is 'the size exceeds the memory available on this machine'. Status code is 1.",
-       true},
+       "MAXBOUND = 2000000000 needs 68664 MB of storage, more than the", true},
       {"grid", "aquifer.dis", "NLAY  1\n  NROW  37\n  NCOL  37", "NLAY  10\n  NROW  30000\n  NCOL  30000",
        "ERROR.  NLAY x NROW x NCOL = 9000000000 EXCEEDS THE LARGEST NUMBER OF CELLS, 2147483647.", false},
   };
@@ -313,10 +311,8 @@ TEST_F(RunLimits, CountsTheMachineCannotHoldEndWithTheAllocationErrorBeforeAnyth
     const std::string flat = std::regex_replace(listing, std::regex("\\s+"), " ");
     EXPECT_NE(flat.find(std::regex_replace(c.error, std::regex("\\s+"), " ")), std::string::npos)
         << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
-    // The allocation error names the variable and its path; a count the grid refuses names the file.
-    if (!c.limit_memory) {
-      EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE '" + c.file + "'"), std::string::npos);
-    }
+    // The count is refused, as a whole, by the file that holds it.
+    EXPECT_NE(listing.find("ERROR OCCURRED WHILE READING FILE '" + c.file + "'"), std::string::npos);
   }
 }
 
@@ -342,7 +338,7 @@ TEST_F(RunLimits, RealsBeyondTheRangeOfRealsAreConversionErrorsNamingTheFile) {
 
 // ---- the floating-point trap -----------------------------------------------------------------
 
-TEST_F(RunLimits, TrapNamesWhatWasRunningAndClosesEveryFile) {
+TEST_F(RunLimits, TrapIsAnInputErrorNamingWhatWasRunningAndItsFile) {
   // K as a constant, and as values read with the traps held (they are back on after the read).
   for (const std::string form : {"CONSTANT  1.0e300", "INTERNAL\n      1369*1.0e300"}) {
     SCOPED_TRACE(form);
@@ -351,11 +347,20 @@ TEST_F(RunLimits, TrapNamesWhatWasRunningAndClosesEveryFile) {
     const pid_t pid = start_child();
     EXPECT_EQ(wait_child(pid), 2);
     const std::string listing = read_text("qvsim.lst");
-    // K 1e300 overflows where the node-property flow package turns it into conductances.
-    EXPECT_EQ(last_line(listing),
-              " Floating-point exception (invalid operation, division by zero or overflow) while reading the input of "
-              "package NPF of model AQUIFER: the run ends.");
-    EXPECT_NE(read_text("screen.txt").find(last_line(listing).substr(1)), std::string::npos);
+    // K 1e300 overflows where the node-property flow package turns it into conductances: the
+    // error report holds the trap and the unit error report the package's file.
+    const auto errors = listing.rfind("\nERROR REPORT:");
+    ASSERT_NE(errors, std::string::npos) << last_line(listing);
+    EXPECT_EQ(std::regex_replace(listing.substr(errors), std::regex("\\s+"), " "),
+              " ERROR REPORT: 1. Floating-point exception (invalid operation, division by zero or overflow) while "
+              "reading the input of package NPF of model AQUIFER. UNIT ERROR REPORT: 1. ERROR OCCURRED WHILE "
+              "READING FILE 'aquifer.npf' ");
+    // The one line written before the report, and the report itself, on the screen.
+    const std::string screen = read_text("screen.txt");
+    EXPECT_NE(screen.find(" Floating-point exception (invalid operation, division by zero or overflow) while reading "
+                          "the input of package NPF of model AQUIFER: the run ends.\n"),
+              std::string::npos);
+    EXPECT_NE(screen.find("ERROR OCCURRED WHILE READING FILE 'aquifer.npf'"), std::string::npos);
     EXPECT_EQ(listing.back(), '\n');
   }
 }

@@ -339,59 +339,124 @@ TEST_F(NumericalPackage, PlacedScalarsTakeTheirStartingValues) {
   mem_deallocate(own.label);
 }
 
-struct GriddataCase {
-  const char* name;
-  std::string text;
-  std::optional<std::string> missing;  // the package's own message, else the base's
-  std::vector<std::string> errors;     // empty: the block is found
-  std::string keyword = "STRT";        // the first keyword of the block found
+// ---- the package's own arrays --------------------------------------------------------------------
+
+// A package declaring one array of each kind, sized from a scalar of its own, and a
+// two-dimensional array whose size is known only later.
+class ListedArraysPackage : public NumericalPackageType {
+ public:
+  using NumericalPackageType::npkg_resize;
+  PackageScalars npkg_scalars() override { return {{cells, "CELLS", 3}}; }
+  void allocate_arrays() {
+    npkg_add_arrays({{marks, "MARKS", *cells, 1},
+                     {levels, "LEVELS", *cells, 2.5},
+                     {pairs, "PAIRS", 2, *cells, -4},
+                     {terms, "TERMS", 3, 0},
+                     PackageArray::text(labels, "LABELS", 8, 2),
+                     {rates, "RATES", *cells}});
+  }
+  int* cells = nullptr;
+  Array1<int> marks;
+  Array1<double> levels;
+  Array2<int> pairs;
+  Array2<double> terms;
+  Array1<std::string> labels;
+  Array1<double> rates;
 };
 
-class RequiredGriddata : public NumericalPackage, public ::testing::WithParamInterface<GriddataCase> {};
-
-TEST_P(RequiredGriddata, FoundOrTheRunStopsNamingTheFile) {
-  const GriddataCase& c = GetParam();
-  register_model("GWF_1", 0, 0, 0, 0);
-  pkg.npkg_create("GWF_1", "IC", open_input("f.ic", c.text), LST);
-  const int status = stop_status([&] {
-    if (c.missing)
-      pkg.npkg_require_griddata(*c.missing);
-    else
-      pkg.npkg_require_griddata();
-  });
-  EXPECT_EQ(errors(), c.errors);
-  if (c.errors.empty()) {
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(listing().back(), " PROCESSING GRIDDATA");
-    std::string keyword;
-    ASSERT_TRUE(pkg.parser.parser_next_keyword(keyword));
-    EXPECT_EQ(keyword, c.keyword);
-  } else {
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("f.ic")});
-  }
+MemoryType* record_of(std::string_view name) {
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record(name, "GWF_1/OWN", mt, found);
+  return found ? mt : nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequiredGriddata,
-    ::testing::Values(
-        GriddataCase{"found", "# c\nBEGIN GRIDDATA\n strt\n  CONSTANT 1\nEND GRIDDATA\n", std::nullopt, {}},
-        GriddataCase{"missing", "# no block\n", std::nullopt, {"Required GRIDDATA block not found."}},
-        GriddataCase{"missing_with_own_message",
-                     "",
-                     std::string("ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."),
-                     {"ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."}},
-        GriddataCase{"other_block",
-                     "BEGIN PERIOD 1\nEND PERIOD\n",
-                     std::nullopt,
-                     {"Error: Required block \"GRIDDATA\" not found. Found block \"PERIOD\" instead."}},
-        // The block's first line is read as a tag, not followed to another file.
-        GriddataCase{"open_close_line_is_a_tag",
-                     "BEGIN GRIDDATA\n OPEN/CLOSE s.txt\nEND GRIDDATA\n",
-                     std::nullopt,
-                     {},
-                     "OPEN/CLOSE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(NumericalPackage, ListedArraysAreRegisteredInOrderWithTheirShapesAndStartingValues) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  ListedArraysPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  own.npkg_allocate_scalars();
+  const int before = mem_state().memory_list.memlist_count();
+  own.allocate_arrays();
+  EXPECT_EQ(names_since(before), (std::vector<std::string>{"MARKS", "LEVELS", "PAIRS", "TERMS", "LABELS", "RATES"}));
+  EXPECT_EQ(std::vector<int>(own.marks.begin(), own.marks.end()), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(std::vector<double>(own.levels.begin(), own.levels.end()), (std::vector<double>{2.5, 2.5, 2.5}));
+  EXPECT_EQ(std::vector<double>(own.rates.begin(), own.rates.end()), (std::vector<double>{0.0, 0.0, 0.0}));
+  ASSERT_EQ(own.pairs.size(), 6);
+  for (int k = 0; k < own.pairs.size(); ++k) EXPECT_EQ(own.pairs.data()[k], -4);
+  EXPECT_EQ(own.terms.size(), 0);
+  ASSERT_EQ(own.labels.size(), 2);
+  EXPECT_EQ(own.labels(1), std::string(8, ' '));
+  EXPECT_EQ(mem_get_type_text("MARKS", "GWF_1/OWN"), "INTEGER (3)");
+  EXPECT_EQ(mem_get_type_text("LEVELS", "GWF_1/OWN"), "DOUBLE (3)");
+  EXPECT_EQ(mem_get_type_text("PAIRS", "GWF_1/OWN"), "INTEGER (2,3)");
+  EXPECT_EQ(mem_get_type_text("LABELS", "GWF_1/OWN"), "STRING LEN=8 (2)");
+  // Others find them by name under the package's path.
+  Array1<double> levels;
+  mem_setptr(levels, "LEVELS", "GWF_1/OWN");
+  EXPECT_EQ(levels.data(), own.levels.data());
+  own.npkg_da();
+}
+
+TEST_F(NumericalPackage, ReleaseFreesEveryListedArray) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  ListedArraysPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  own.npkg_allocate_scalars();
+  own.allocate_arrays();
+  // A view pointed elsewhere since: the record's own storage is what gets freed.
+  Array1<double> elsewhere;
+  mem_allocate(elsewhere, 2, "ELSEWHERE", "GWF_1/OWN");
+  own.rates = elsewhere;
+  own.npkg_da();
+  for (const char* name : {"MARKS", "LEVELS", "PAIRS", "TERMS", "LABELS", "RATES"}) {
+    MemoryType* mt = record_of(name);
+    ASSERT_NE(mt, nullptr) << name;
+    EXPECT_EQ(mt->storage(), nullptr) << name;
+  }
+  EXPECT_EQ(own.marks.size() + own.levels.size() + own.pairs.size() + own.labels.size() + own.rates.size(), 0);
+  ASSERT_NE(record_of("ELSEWHERE")->storage(), nullptr);
+  mem_deallocate(elsewhere);
+}
+
+TEST_F(NumericalPackage, ListedArraysResizedLaterKeepTheirValuesAndAreReleased) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  ListedArraysPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  own.npkg_allocate_scalars();
+  own.allocate_arrays();
+  const int records = mem_state().memory_list.memlist_count();
+  own.npkg_resize(own.terms, 3, 2);
+  own.npkg_resize(own.marks, 5);
+  own.labels(2) = "WEST";
+  own.npkg_resize(own.labels, 3);
+  // Each keeps its one record, which takes the new shape.
+  EXPECT_EQ(mem_state().memory_list.memlist_count(), records);
+  EXPECT_EQ(mem_get_type_text("TERMS", "GWF_1/OWN"), "DOUBLE (3,2)");
+  EXPECT_EQ(mem_get_type_text("LABELS", "GWF_1/OWN"), "STRING LEN=8 (3)");
+  ASSERT_EQ(own.marks.size(), 5);
+  EXPECT_EQ(own.marks(3), 1);
+  EXPECT_EQ(own.marks(5), 0);
+  EXPECT_EQ(own.labels(2), "WEST    ");
+  EXPECT_EQ(own.labels(3), std::string(8, ' '));
+  own.npkg_da();
+  for (const char* name : {"TERMS", "MARKS", "LABELS"}) EXPECT_EQ(record_of(name)->storage(), nullptr) << name;
+}
+
+TEST_F(NumericalPackage, ResizingAnArrayThePackageDidNotListStopsTheRun) {
+  register_model("GWF_1", 0, 0, 0, 0);
+  ListedArraysPackage own;
+  own.npkg_set_names(1, "GWF_1", "OWN", "OWN");
+  own.npkg_allocate_scalars();
+  Array1<double> other;
+  mem_allocate(other, 2, "OTHER", "GWF_1/OWN");
+  EXPECT_EQ(stop_status([&] { own.npkg_resize(other, 4); }), 2);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0].rfind("Programming error", 0), 0u);
+  EXPECT_EQ(other.size(), 2);
+  mem_deallocate(other);
+  own.npkg_da();
+}
 
 struct OptionsCase {
   const char* name;

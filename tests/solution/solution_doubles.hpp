@@ -24,7 +24,7 @@
 
 namespace qv::test {
 
-// The row of cells 1..n of a model, in the system's sign convention (negative diagonal): row i
+// The row of cells 1..n of a model, in the sign convention of the flow equations (negative diagonal): row i
 // has the diagonal -(d0(i) + nl * x(i)^2 + c times its neighbour count), c towards each
 // neighbour (c * asymfactor above the diagonal) and the right-hand side -b(i).
 class SlnChainModel : public NumericalModelType {

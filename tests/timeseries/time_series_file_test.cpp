@@ -22,12 +22,13 @@ class TimeSeriesFileTest : public test::TsFixture {
 TEST_F(TimeSeriesFileTest, NameAndNamesCreateTheSameSeries) {
   for (const char* kw : {"NAME", "names"}) {
     open_ts6(std::string("BEGIN ATTRIBUTES\n  ") + kw +
-             " a b\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1 2\nEND TIMESERIES\n");
+             " a b\n  METHOD linear\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1 2\nEND TIMESERIES\n");
     ASSERT_EQ(file->tsf_count(), 2);
     EXPECT_EQ(file->nseries, 2);
     EXPECT_EQ(series(1).name, "A");
     EXPECT_EQ(series(2).name, "B");
-    EXPECT_EQ(series(1).method, TS_METHOD_UNDEFINED);
+    EXPECT_EQ(series(1).method, TS_METHOD_LINEAR);
+    EXPECT_EQ(series(2).method, TS_METHOD_LINEAR);
     EXPECT_EQ(series(1).source_file, file.get());
     EXPECT_EQ(file->tsf_get_time_series(0), nullptr);
     EXPECT_EQ(file->tsf_get_time_series(3), nullptr);
@@ -47,14 +48,17 @@ TEST_F(TimeSeriesFileTest, MethodAndMethods) {
 
 TEST_F(TimeSeriesFileTest, ScaleFactorsAndTheNoValueMarker) {
   open_ts6(
-      "BEGIN ATTRIBUTES\nNAME a b\nSFAC 2.0\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0.0 1.5 3e30\n1.0 1.0 1.0\nEND "
+      "BEGIN ATTRIBUTES\nNAME a b\nMETHOD linear\nSFAC 2.0\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0.0 1.5 3e30\n1.0 1.0 "
+      "1.0\nEND "
       "TIMESERIES\n");
   EXPECT_EQ(records(series(1)), (Recs{{0.0, 3.0}}));
   EXPECT_TRUE(records(series(2)).empty());
   EXPECT_TRUE(file->tsf_read_next_record());
   EXPECT_EQ(records(series(2)), (Recs{{1.0, 2.0}}));
 
-  open_ts6("BEGIN ATTRIBUTES\nNAME a b\nSFACS 10 0.5\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1 4\nEND TIMESERIES\n");
+  open_ts6(
+      "BEGIN ATTRIBUTES\nNAME a b\nMETHOD linear\nSFACS 10 0.5\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1 4\nEND "
+      "TIMESERIES\n");
   EXPECT_EQ(records(series(1)), (Recs{{0.0, 10.0}}));
   EXPECT_EQ(records(series(2)), (Recs{{0.0, 2.0}}));
 }
@@ -195,11 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Error: NAME attribute given more than once in the ATTRIBUTES block of time-series file: "
                  "series.ts6"}},
         BadFile{"no rows",
-                "BEGIN ATTRIBUTES\nNAME a\nEND ATTRIBUTES\nBEGIN TIMESERIES\nEND TIMESERIES\n",
+                "BEGIN ATTRIBUTES\nNAME a\nMETHOD linear\nEND ATTRIBUTES\nBEGIN TIMESERIES\nEND TIMESERIES\n",
                 {"Error: No time-series data contained in file: series.ts6"}},
         BadFile{"no timeseries block",
-                "BEGIN ATTRIBUTES\nNAME a\nEND ATTRIBUTES\n",
-                {"Error: No time-series data contained in file: series.ts6"}}));
+                "BEGIN ATTRIBUTES\nNAME a\nMETHOD linear\nEND ATTRIBUTES\n",
+                {"Error: No time-series data contained in file: series.ts6"}},
+        // A series without a method would give 0 at every step.
+        BadFile{"no method",
+                "BEGIN ATTRIBUTES\nNAME a b\nEND ATTRIBUTES\n" + kRows,
+                {"Interpolation method not specified for time series A in file: series.ts6",
+                 "Interpolation method not specified for time series B in file: series.ts6"}}));
 
 TEST_F(TimeSeriesFileTest, UnknownMethodKeepsTheMethodLastAccepted) {
   // The method errors end the run only after the block: meanwhile each series takes the
@@ -213,8 +222,9 @@ TEST_F(TimeSeriesFileTest, UnknownMethodKeepsTheMethodLastAccepted) {
 }
 
 TEST_F(TimeSeriesFileTest, FileListCountsFilesAndSeries) {
-  dir.write("one.ts6", "BEGIN ATTRIBUTES\nNAME a b\nEND ATTRIBUTES\n" + kRows);
-  dir.write("two.ts6", "BEGIN ATTRIBUTES\nNAME c\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\nEND TIMESERIES\n");
+  dir.write("one.ts6", "BEGIN ATTRIBUTES\nNAME a b\nMETHOD linear\nEND ATTRIBUTES\n" + kRows);
+  dir.write("two.ts6",
+            "BEGIN ATTRIBUTES\nNAME c\nMETHOD linear\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\nEND TIMESERIES\n");
   TimeSeriesFileListType list;
   list.tsfl_add_tsfile("one.ts6", LST);
   list.tsfl_add_tsfile("two.ts6", LST);

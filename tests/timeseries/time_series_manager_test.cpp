@@ -93,7 +93,8 @@ TEST_F(TimeSeriesManagerTest, LaterFileHidesASeriesOfTheSameName) {
 
 TEST_F(TimeSeriesManagerTest, DuplicateFileNameEndsTheRun) {
   const int pkg = open_input("pkg.wel", "");
-  dir.write("a.ts6", "BEGIN ATTRIBUTES\nNAME q\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\nEND TIMESERIES\n");
+  dir.write("a.ts6",
+            "BEGIN ATTRIBUTES\nNAME q\nMETHOD stepwise\nEND ATTRIBUTES\nBEGIN TIMESERIES\n0 1\nEND TIMESERIES\n");
   mgr->tsmgr_add_tsfile("a.ts6", pkg);
   EXPECT_EQ(stop_status([&] { mgr->tsmgr_add_tsfile("a.ts6", pkg); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{"Found duplicate time-series file name: a.ts6"}));

@@ -183,6 +183,14 @@ TEST_F(GwtCreate, RepeatedPackageNameEndsTheRun) {
   EXPECT_EQ(errors(), std::vector<std::string>{"Cannot create package.  Package name  already exists: CNC-1"});
 }
 
+TEST_F(GwtCreate, DefaultNameTakenByAGivenNameStopsNamingTheNameFile) {
+  with_stress_doubles({"CNC6", "SRC6"});
+  write_model(std::string(kRequired) + "  CNC6 a.cnc cnc-2\n  CNC6 b.cnc\n");
+  EXPECT_EQ(stop_status([&] { create(); }), 2);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Cannot create package.  Package name  already exists: CNC-2"});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("tran.nam")});
+}
+
 struct CreateError {
   const char* name;
   std::string packages;

@@ -57,9 +57,9 @@ TEST_P(ArrayControlRecord, ReadsKindFactorAndPrintCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayControlRecord,
-    ::testing::Values(ControlCase{"constant 5", 'C', 5.0, -1}, ControlCase{"CONSTANT", 'C', 0.0, -1},
-                      ControlCase{"CONSTANT -2.5e1 IPRN 3", 'C', -25.0, -1}, ControlCase{"INTERNAL", 'I', 1.0, -1},
-                      ControlCase{"internal factor 0", 'I', 1.0, -1}, ControlCase{"INTERNAL FACTOR", 'I', 1.0, -1},
+    ::testing::Values(ControlCase{"constant 5", 'C', 5.0, -1}, ControlCase{"CONSTANT -2.5e1 IPRN 3", 'C', -25.0, -1},
+                      ControlCase{"INTERNAL", 'I', 1.0, -1}, ControlCase{"internal factor 0", 'I', 1.0, -1},
+                      ControlCase{"INTERNAL FACTOR", 'I', 1.0, -1},
                       ControlCase{"INTERNAL FACTOR 2 IPRN 3", 'I', 2.0, 3},
                       ControlCase{"INTERNAL IPRN 3 FACTOR 2", 'I', 1.0, 3}, ControlCase{"INTERNAL IPRN 1", 'I', 1.0, 1},
                       ControlCase{"INTERNAL IPRN", 'I', 1.0, 0},
@@ -118,7 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
             "  OPEN/CLOSE\n",
             {" ERROR READING CONTROL RECORD FOR DELR", "OPEN/CLOSE", " OPEN/CLOSE must be followed by a file name."}},
         ControlError{"CONSTANT 1.0.0\n",
-                     {"File unit 1001: Error converting \"1.0.0\" to a real number in following line:"}}));
+                     {"File unit 1001: Error converting \"1.0.0\" to a real number in following line:"}},
+        // A constant without its value (or with '') is no constant of 0.
+        ControlError{"  CONSTANT\n",
+                     {" ERROR READING CONTROL RECORD FOR DELR",
+                      "Could not read variable of type DOUBLE PRECISION from the following line: 'CONSTANT'."}},
+        ControlError{"CONSTANT ''\n",
+                     {" ERROR READING CONTROL RECORD FOR DELR",
+                      "Could not read variable of type DOUBLE PRECISION from the following line: 'CONSTANT '''."}}));
 
 TEST_F(ArrayControlTest, MissingOpenCloseFileStopsInOpenfile) {
   open_in("OPEN/CLOSE nothere.txt\n");

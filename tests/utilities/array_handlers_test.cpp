@@ -100,7 +100,7 @@ TEST(ArrayHandlers, RemoveTextEntry) {
   EXPECT_EQ(a, (std::vector<std::string>{"a"}));
   remove_array_str(a, 1);
   EXPECT_TRUE(a.empty());
-  expand_array_str_b(a, 1);  // the other name of the routine; nothing to remove
+  remove_array_str(a, 1);  // an empty array: nothing to remove
   EXPECT_TRUE(a.empty());
 }
 

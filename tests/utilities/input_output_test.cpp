@@ -399,9 +399,14 @@ TEST(InputOutputNumbers, RealsConvertToTheCorrectlyRoundedValue) {
     const double want = std::strtod(text.c_str(), nullptr);
     EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t;
   }
-  for (const char* t : {"1e400", "-1e309", ".", "1e", "e5", "1.5.2", "0x10", "inf", "nan", "1,5"}) {
+  for (const char* t : {"1e400", "-1e309", ".", "1e", "e5", "1.5.2", "0x10", "inf", "nan", "1,5", "", "   "}) {
     double v = -1.0;
     EXPECT_FALSE(io_convert_real(t, v)) << t;
+  }
+  // No word is no integer either (the word parser reads a missing word as 0 on its own).
+  for (const char* t : {"", "   "}) {
+    int n = -1;
+    EXPECT_FALSE(io_convert_integer(t, n)) << "'" << t << "'";
   }
 }
 

@@ -195,6 +195,25 @@ TEST_F(SimMessagesTest, ReportsInOrderAndSummaryModeHidesNotesAndWarnings) {
   }
 }
 
+// A kept warning is reported with the text it was last given, in its place among the others;
+// a warning refused by a full store gives no number, and its updates change nothing.
+TEST_F(SimMessagesTest, KeptWarningIsReportedWithItsLastText) {
+  sim_store_warning("first");
+  const int k = sim_store_warning_kept("count 1");
+  EXPECT_EQ(k, 2);
+  sim_store_warning("third");
+  sim_update_warning(k, "count 2   ");
+  sim_update_warning(9, "no such warning");
+  ScreenCapture cap;
+  sim_write_summaries();
+  const std::vector<std::string> want = {"", "WARNING REPORT:", "", "  1. first", "  2. count 2", "  3. third"};
+  EXPECT_EQ(cap.lines(), want);
+
+  sim_messages().sim_warnings.msg_set_max(3);
+  EXPECT_EQ(sim_store_warning_kept("refused"), 0);
+  EXPECT_EQ(sim_count_warnings(), 3);
+}
+
 TEST_F(SimMessagesTest, TerminatingErrorBeforeListingGoesToScreen) {
   ScreenCapture cap;
   try {

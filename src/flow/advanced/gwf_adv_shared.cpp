@@ -49,9 +49,9 @@ void adv_ot_package_flows(BudgetObjectType& budobj, DisBaseType* dis, int ibudge
 
 void adv_setup_gwf_term(BudgetTermType& term, const BndType& pkg, int nfeatures, const Array1<int>& ia,
                         const Array1<int>& cells) {
-  const std::string aux[] = {"       FLOW-AREA"};
   const std::string& mdl = pkg.name_model;
-  term.budterm_initialize("             GWF", mdl, pkg.packName, mdl, mdl, *pkg.maxbound, false, true, 1, aux);
+  BudgetObjectType::budobj_setup_term(
+      term, budterm_row("GWF", mdl, pkg.packName, *pkg.maxbound).to_cells(mdl).with_aux({"FLOW-AREA"}));
   term.budterm_reset(*pkg.maxbound);
   for (int n = 1; n <= nfeatures; ++n) {
     for (int j = ia(n); j < ia(n + 1); ++j) {
@@ -62,10 +62,10 @@ void adv_setup_gwf_term(BudgetTermType& term, const BndType& pkg, int nfeatures,
 }
 
 void adv_init_aux_term(BudgetTermType& term, const BndType& pkg, int maxlist) {
-  std::vector<std::string> names(pkg.auxname.begin(), pkg.auxname.end());
-  const std::string& mdl = pkg.name_model;
-  term.budterm_initialize("       AUXILIARY", mdl, pkg.packName, mdl, pkg.packName, maxlist, false, false, *pkg.naux,
-                          names);
+  BudgetTermRow row = budterm_row("AUXILIARY", pkg.name_model, pkg.packName, maxlist);
+  row.aux.assign(pkg.auxname.begin(), pkg.auxname.end());
+  row.aux_from_input = true;
+  BudgetObjectType::budobj_setup_term(term, row);
 }
 
 void adv_fill_aux_term(BudgetTermType& term, const Array2<double>& auxvar, int n, int naux) {
@@ -109,7 +109,7 @@ void adv_read_counts(BndType& pkg, std::span<const CountOption> counts, const st
 }
 
 void adv_read_row_value(BndType& pkg, double* elem, int row, int col, std::string_view kind, std::string_view var) {
-  const std::string word = pkg.parser.parser_get_string();
+  const std::string word = pkg.parser.parser_get_value_word();
   read_value_or_time_series_adv(word, row, col, elem, pkg.packName, kind, pkg.ts_manager.get(), *pkg.iprpak, var);
 }
 

@@ -2,9 +2,9 @@
 // What the lake, well, stream and unsaturated-zone packages do alike: observation types
 // registered from one table and the values of a step stored index by index; the package's own
 // budget object (its GWF and AUXILIARY terms, saved and printed) and feature table and binary
-// records; its input (required data blocks and a row's values); and the release of its output
-// objects. Each package keeps what is its own: the value of an observation type, the terms only
-// it has, the meaning of its keywords.
+// records; its input (required data blocks and a row's values); the lists of its arrays of one
+// length; and the release of its output objects. Each package keeps what is its own: the value of an observation type,
+// the terms only it has, the meaning of its keywords.
 #include <functional>
 #include <memory>
 #include <span>
@@ -15,6 +15,7 @@
 #include "output/budget_term.hpp"
 #include "output/obs.hpp"
 #include "output/observe.hpp"
+#include "simulation/numerical_package.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/array_views.hpp"
 #include "utilities/table.hpp"
@@ -23,6 +24,16 @@ namespace qv {
 
 class BndType;
 class DisBaseType;
+
+// Arrays of nrow values each, starting at 0: the views with their names, in the order given,
+// for npkg_add_arrays.
+template <class T>
+PackageArrays adv_arrays(int nrow, std::span<const std::pair<Array1<T>*, const char*>> arrays) {
+  PackageArrays r;
+  r.reserve(arrays.size());
+  for (const auto& [a, name] : arrays) r.emplace_back(*a, name, nrow);
+  return r;
+}
 
 // One observation type of a package: its name and whether values stored within a step add up.
 struct AdvObsType {

@@ -29,7 +29,10 @@
 // solution) / bnd_fn and bnd_cc per outer iteration, bnd_cq (flows, budget object), bnd_bd_obs,
 // bnd_ot_model_flows / bnd_ot_package_flows / bnd_ot_dv / bnd_ot_bdsummary, release (bnd_da).
 // lak_activate_density is called by the buoyancy package.
-#include <array>
+//
+// Files: gwf_lak.cpp (core), gwf_lak_input.cpp, gwf_lak_period.cpp, gwf_lak_solve.cpp,
+// gwf_lak_budget.cpp, gwf_lak_obs.cpp, and gwf_lak_geometry.cpp for the stage-volume-area
+// relations and the connection conductances the others share.
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,12 +146,6 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
 
   // ---- own operations ----
   void lak_allocate_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 18> lak_work_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 7> lak_state_arrays();
-  std::array<std::pair<Array1<int>*, const char*>, 4> lak_conn_int_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 10> lak_conn_arrays();
-  std::array<std::pair<Array1<int>*, const char*>, 3> lak_outlet_int_arrays();
-  std::array<std::pair<Array1<double>*, const char*>, 6> lak_outlet_arrays();
   void lak_read_lakes();
   void lak_read_lake_connections();
   void lak_read_outlets();
@@ -158,6 +155,10 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   // 0 when number is a valid lake (outlet false) or outlet (outlet true), else 1 after an error.
   int lak_check_period_ids(int number, bool outlet);
   void lak_set_stressperiod(int number);
+  // Stores the error of a negative rate of a lake (the rate's word and its article).
+  void lak_store_negative_rate(int number, const char* name, const char* article, double value);
+  // Stores an error when a Manning or weir outlet has a negative width.
+  void lak_check_outlet_width(int k);
   void lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message = {});
   void lak_fill_bound_hcof_rhs();
   void lak_fill_bound_values();
@@ -224,11 +225,6 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   static void lak_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
   // The step's value of an observation of the upper-case type at lake, outlet or connection jj.
   double lak_obs_value(const std::string& type, int jj);
-  bool lakes_allocated_ = false;
-  bool conns_allocated_ = false;
-  bool tables_allocated_ = false;
-  bool outlets_allocated_ = false;
-  bool arrays_allocated_ = false;
 };
 
 void lak_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

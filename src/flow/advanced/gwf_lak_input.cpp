@@ -1,5 +1,6 @@
-// The static blocks of a LAK6 file: DIMENSIONS, PACKAGEDATA, CONNECTIONDATA, TABLES (with the
-// TAB6 files they name) and OUTLETS. Errors of one block are stored together and the run stops
+// The static blocks of a LAK6 file: OPTIONS, DIMENSIONS, PACKAGEDATA, CONNECTIONDATA, TABLES
+// (with the TAB6 files they name) and OUTLETS, and the initial attributes they give (areas and
+// saturated conductances of the connections). Errors of one block are stored together and the run stops
 // after the block, naming the file being read.
 #include <algorithm>
 
@@ -41,6 +42,16 @@ void LakType::bnd_read_dimensions() {
                     [&t](const std::string& keyword) { return "UNKNOWN " + t + " DIMENSION: " + rtrim(keyword); });
   }
   if (*nlakes < 0) sim_store_error("NLAKES WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");
+  // No table is read for a count below 0, as for 0; the count was meant to be 0 or more.
+  if (*ntables < 0) {
+    sim_store_warning(rtrim(t) + " file '" + trim(unit_file_name(*inunit)) + "': NTABLES " + itoa(*ntables) +
+                      " is below 0 and is taken as 0 (no lake tables).");
+  }
+  // The lakes' and the outlets' arrays, before any of them is filled (IDXLAKECONN holds one
+  // position more than the lakes).
+  const long long lake_bytes = 8 * sizeof(int) + (39 + *naux) * sizeof(double) + 2 * sizeof(std::string);
+  if (sim_count_errors() == 0) mem_check_count("NLAKES", *nlakes, lake_bytes, kLargestArray - 1);
+  if (sim_count_errors() == 0) mem_check_count("NOUTLETS", *noutlets, 4 * sizeof(int) + 6 * sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
   lak_read_lakes();
@@ -56,35 +67,31 @@ void LakType::bnd_read_dimensions() {
 
 void LakType::lak_read_lakes() {
   const std::string t = package_text();
-  const std::string& p = memoryPath;
   const int nl = *nlakes;
-  npkg_add_array(nlakeconn, nl, "NLAKECONN");
-  mem_allocate(idxlakeconn, nl + 1, "IDXLAKECONN", p);
-  mem_allocate(ntabrow, nl, "NTABROW", p);
-  npkg_add_array(strt, nl, "STRT");
-  mem_allocate(laketop, nl, "LAKETOP", p);
-  mem_allocate(lakebot, nl, "LAKEBOT", p);
-  mem_allocate(sareamax, nl, "SAREAMAX", p);
-  npkg_add_array(stage, nl, "STAGE");
-  mem_allocate(rainfall, nl, "RAINFALL", p);
-  mem_allocate(evaporation, nl, "EVAPORATION", p);
-  mem_allocate(runoff, nl, "RUNOFF", p);
-  mem_allocate(inflow, nl, "INFLOW", p);
-  mem_allocate(withdrawal, nl, "WITHDRAWAL", p);
-  mem_allocate(lauxvar, *naux, nl, "LAUXVAR", p);
-  npkg_add_array(avail, nl, "AVAIL");
-  npkg_add_array(lkgwsink, nl, "LKGWSINK");
-  npkg_add_array(ncncvr, nl, "NCNCVR");
   // Work values start at 0 here; the stage solution sets them before it reads them.
-  for (const auto& [a, name] : lak_work_arrays()) npkg_add_array(*a, nl, name);
-  mem_allocate(iboundpak, nl, "IBOUND", p);
-  mem_allocate(xnewpak, nl, "XNEWPAK", p);
-  mem_allocate(xoldpak, nl, "XOLDPAK", p);
-  npkg_add_array(iseepc, nl, "ISEEPC");
-  npkg_add_array(idhc, nl, "IDHC");
-  for (const auto& [a, name] : lak_state_arrays()) npkg_add_array(*a, nl, name);
-  lakes_allocated_ = true;
-  for (int k = 0; k < lauxvar.size(); ++k) lauxvar.data()[k] = 0.0;
+  npkg_add_arrays({{nlakeconn, "NLAKECONN", nl}, {idxlakeconn, "IDXLAKECONN", nl + 1}, {ntabrow, "NTABROW", nl}});
+  const std::pair<Array1<double>*, const char*> lake_input[] = {
+      {&strt, "STRT"},     {&laketop, "LAKETOP"},      {&lakebot, "LAKEBOT"},         {&sareamax, "SAREAMAX"},
+      {&stage, "STAGE"},   {&rainfall, "RAINFALL"},    {&evaporation, "EVAPORATION"}, {&runoff, "RUNOFF"},
+      {&inflow, "INFLOW"}, {&withdrawal, "WITHDRAWAL"}};
+  npkg_add_arrays(adv_arrays<double>(nl, lake_input));
+  npkg_add_arrays(
+      {{lauxvar, "LAUXVAR", *naux, nl}, {avail, "AVAIL", nl}, {lkgwsink, "LKGWSINK", nl}, {ncncvr, "NCNCVR", nl}});
+  const std::pair<Array1<double>*, const char*> lake_work[] = {
+      {&surfin, "SURFIN"},       {&surfout, "SURFOUT"}, {&surfout1, "SURFOUT1"}, {&precip, "PRECIP"},
+      {&precip1, "PRECIP1"},     {&evap, "EVAP"},       {&evap1, "EVAP1"},       {&evapo, "EVAPO"},
+      {&withr, "WITHR"},         {&withr1, "WITHR1"},   {&flwin, "FLWIN"},       {&flwiter, "FLWITER"},
+      {&flwiter1, "FLWITER1"},   {&seep, "SEEP"},       {&seep1, "SEEP1"},       {&seep0, "SEEP0"},
+      {&stageiter, "STAGEITER"}, {&chterm, "CHTERM"}};
+  npkg_add_arrays(adv_arrays<double>(nl, lake_work));
+  npkg_add_arrays({{iboundpak, "IBOUND", nl},
+                   {xnewpak, "XNEWPAK", nl},
+                   {xoldpak, "XOLDPAK", nl},
+                   {iseepc, "ISEEPC", nl},
+                   {idhc, "IDHC", nl}});
+  const std::pair<Array1<double>*, const char*> lake_state[] = {
+      {&en1, "EN1"}, {&en2, "EN2"}, {&r1, "R1"}, {&r2, "R2"}, {&dh0, "DH0"}, {&s0, "S0"}, {&qgwf0, "QGWF0"}};
+  npkg_add_arrays(adv_arrays<double>(nl, lake_state));
   lakeboundname.assign(static_cast<std::size_t>(std::max(nl, 0)), std::string());
   lakestatus.assign(static_cast<std::size_t>(std::max(nl, 0)), "ACTIVE");
   for (int n = 1; n <= nl; ++n) {
@@ -99,7 +106,7 @@ void LakType::lak_read_lakes() {
   }
 
   std::vector<int> nboundchk(static_cast<std::size_t>(std::max(nl, 0)), 0);
-  int s = 0;
+  long long s = 0;  // the lakes' connections, summed beyond the largest count
   if (adv_open_data_block(*this, "PACKAGEDATA", t + " PACKAGEDATA", "REQUIRED PACKAGEDATA BLOCK NOT FOUND.")) {
     std::vector<std::string> auxwords(static_cast<std::size_t>(*naux));
     for (int n = 0; parser.parser_next_numbered_line(n, nl, [&](int) { return range_message("lakeno", nl); });) {
@@ -109,10 +116,7 @@ void LakType::lak_read_lakes() {
       if (k < 0) sim_store_error("nlakeconn MUST BE >= 0 for lake  " + fmt_i(n, 6));
       nlakeconn(n) = k;
       s += k;
-      for (auto& w : auxwords) {
-        parser.parser_get_string(w);
-        w = w.substr(0, 50);
-      }
+      for (auto& w : auxwords) w = parser.parser_get_value_word().substr(0, 50);
       std::string name = "Lake" + std::string(9 - std::min<std::size_t>(9, itoa(n).size()), '0') + itoa(n);
       if (*inamedbound == 1) {
         std::string bname;
@@ -131,12 +135,16 @@ void LakType::lak_read_lakes() {
         [](int n, int c) { return "DATA FOR LAKE " + itoa(n) + " SPECIFIED " + itoa(c) + " TIMES"; });
     unit_write(*iout, " END OF " + t + " PACKAGEDATA");
   }
+  // The connections' own arrays and their entries in the package's list; IDXLAKECONN counts up
+  // to one past the last connection.
+  const long long conn_bytes = 5 * sizeof(int) + (10 + *ncolbnd + *naux + 3) * sizeof(double);
+  if (sim_count_errors() == 0) mem_check_count("The sum of nlakeconn over all lakes", s, conn_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
-  *maxbound = s;
+  *maxbound = static_cast<int>(s);
   unit_write(*iout, "");
   unit_write(*iout, "");
-  unit_write(*iout, "    MAXBOUND = " + fmt_i(s, 7));
+  unit_write(*iout, "    MAXBOUND = " + fmt_i(*maxbound, 7));
   idxlakeconn(1) = 1;
   for (int n = 1; n <= nl; ++n) idxlakeconn(n + 1) = idxlakeconn(n) + nlakeconn(n);
 }
@@ -151,9 +159,12 @@ void LakType::lak_read_lake_connections() {
     sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
-  for (const auto& [a, name] : lak_conn_int_arrays()) npkg_add_array(*a, mb, name);
-  for (const auto& [a, name] : lak_conn_arrays()) npkg_add_array(*a, mb, name);
-  conns_allocated_ = true;
+  npkg_add_arrays({{imap, "IMAP", mb}, {cellid, "CELLID", mb}, {nodesontop, "NODESONTOP", mb}, {ictype, "ICTYPE", mb}});
+  const std::pair<Array1<double>*, const char*> conn_reals[] = {
+      {&bedleak, "BEDLEAK"},     {&belev, "BELEV"},      {&telev, "TELEV"}, {&connlength, "CONNLENGTH"},
+      {&connwidth, "CONNWIDTH"}, {&sarea, "SAREA"},      {&warea, "WAREA"}, {&satcond, "SATCOND"},
+      {&simcond, "SIMCOND"},     {&simlakgw, "SIMLAKGW"}};
+  npkg_add_arrays(adv_arrays<double>(mb, conn_reals));
 
   std::vector<int> nboundchk(static_cast<std::size_t>(mb), 0);
   unit_write(*iout, "");
@@ -458,9 +469,15 @@ void LakType::lak_read_outlets() {
   } else if (no < 1) {
     sim_store_error("AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
   } else {
-    for (const auto& [a, name] : lak_outlet_int_arrays()) npkg_add_array(*a, no, name);
-    for (const auto& [a, name] : lak_outlet_arrays()) npkg_add_array(*a, no, name);
-    outlets_allocated_ = true;
+    npkg_add_arrays({{lakein, "LAKEIN", no},
+                     {lakeout, "LAKEOUT", no},
+                     {iouttype, "IOUTTYPE", no},
+                     {outrate, "OUTRATE", no},
+                     {outinvert, "OUTINVERT", no},
+                     {outwidth, "OUTWIDTH", no},
+                     {outrough, "OUTROUGH", no},
+                     {outslope, "OUTSLOPE", no},
+                     {simoutrate, "SIMOUTRATE", no}});
     std::vector<int> nboundchk(static_cast<std::size_t>(no), 0);
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + t + " OUTLETS");
@@ -477,6 +494,12 @@ void LakType::lak_read_outlets() {
         sim_store_error("lakeout FOR OUTLET  " + fmt_i(k, 4) + " MUST BE >= 0 and <=  " + fmt_i(nl, 6));
         continue;
       }
+      // An outlet takes water out of its lake: into the same lake it would be counted both out
+      // and in and never settle.
+      if (o == i) {
+        sim_store_error("lakeout FOR OUTLET  " + fmt_i(k, 4) + " CANNOT BE ITS lakein (LAKE " + itoa(i) + ")");
+        continue;
+      }
       lakeout(k) = o;
       std::string word;
       parser.parser_get_string_caps(word);
@@ -491,6 +514,7 @@ void LakType::lak_read_outlets() {
       for (const auto& [a, label] : cols) {
         adv_read_row_value(*this, &(*a)(k), k, 1, "BND", label);
       }
+      lak_check_outlet_width(k);
     }
     unit_write(*iout, " END OF " + t + " OUTLETS");
     sim_store_line_count_errors(
@@ -498,6 +522,230 @@ void LakType::lak_read_outlets() {
         [](int k, int c) { return "DATA FOR OUTLET " + itoa(k) + " SPECIFIED " + itoa(c) + " TIMES"; });
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
+}
+
+// ---- OPTIONS, allocate and read ------------------------------------------------------------
+
+void LakType::bnd_options(const std::string& option, bool& found) {
+  found = true;
+  if (option == "PRINT_STAGE") {
+    *iprhed = 1;
+    unit_write(*iout, "    " + package_text() + " STAGES WILL BE PRINTED TO LISTING FILE.");
+  } else if (option == "STAGE") {
+    parser.parser_open_fileout(*iout, *istageout, true, "LAK  " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
+  } else if (option == "BUDGET") {
+    parser.parser_open_fileout(*iout, *ibudgetout, true, "LAK  " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
+  } else if (option == "PACKAGE_CONVERGENCE") {
+    parser.parser_open_fileout(*iout, *ipakcsv, false, "LAK  " + option,
+                               "OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
+  } else if (bnd_mover_option(option)) {
+  } else if (option == "LENGTH_CONVERSION" || option == "TIME_CONVERSION") {
+    // A factor of 0 stops every outlet, a negative one makes a weir's discharge undefined and
+    // turns a Manning outlet's outflow into inflow: only a positive factor is accepted.
+    const bool length = option == "LENGTH_CONVERSION";
+    const double v = parser.parser_get_double();
+    if (v <= 0.0) {
+      sim_store_error(option + " MUST BE GREATER THAN 0 (" + trim(fmt_g_frac(v, 15, 7)) + " SPECIFIED).");
+    } else {
+      *(length ? convlength : convtime) = v;
+    }
+    unit_write(*iout, std::string("    ") + (length ? "LENGTH" : "TIME") + " CONVERSION VALUE (" +
+                          fmt_g_frac(v, 15, 7) + ") SPECIFIED.");
+  } else if (option == "SURFDEP") {
+    *surfdep = std::max(0.0, parser.parser_get_double());
+    unit_write(*iout, "    LAKE SURFDEP VALUE (" + fmt_g_frac(*surfdep, 15, 7) + ") SPECIFIED.");
+  } else if (option == "DEV_GROUNDWATER_HEAD_CONDUCTANCE" || option == "DEV_MAXIMUM_OUTLET_DEPTH" ||
+             option == "DEV_NO_FINAL_CHECK" || option == "DEV_NO_FINAL_RESIDUAL_CHECK" ||
+             option == "DEV_MAXIMUM_PERCENT_DIFFERENCE") {
+    parser.parser_store_invalid_keyword();
+  } else {
+    found = false;
+  }
+}
+
+void LakType::bnd_ar() {
+  obs->obs_ar();
+  lak_allocate_arrays();
+  bnd_read_initial_attr();
+  if (*imover != 0) {
+    mover_buffers = std::make_unique<PackageMoverType>();
+    mover_buffers->pakmvr_ar(*noutlets, *nlakes, memoryPath);
+  }
+}
+
+// ---- initial attributes ---------------------------------------------------------------------
+
+void LakType::bnd_read_initial_attr() {
+  const int nl = *nlakes;
+  for (int n = 1; n <= nl; ++n) {
+    xnewpak(n) = strt(n);
+    // The stage starts as the starting stage written with 7 significant digits.
+    read_value_or_time_series_adv(fmt_g_frac(strt(n), 15, 7), n, 1, &stage(n), packName, "BND", ts_manager.get(),
+                                  *iprpak, "STAGE");
+    const std::string& st = lakestatus[static_cast<std::size_t>(n - 1)];
+    iboundpak(n) = st == "CONSTANT" ? -1 : st == "INACTIVE" ? 0 : 1;
+  }
+  if (*inamedbound != 0) {
+    for (int n = 1; n <= nl; ++n) {
+      for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+        boundname(j) = lakeboundname[static_cast<std::size_t>(n - 1)];
+      }
+    }
+  }
+  mem_setptr(k11, "K11", npf_path);
+  mem_setptr(k33, "K33", npf_path);
+  mem_setptr(sat, "SAT", npf_path);
+  mem_setptr(ik33, "IK33", npf_path);
+
+  const auto mb = static_cast<std::size_t>(std::max(*maxbound, 0));
+  std::vector<double> clb(mb, 0.0), caq(mb, 0.0);
+  for (int n = 1; n <= nl; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      const int node = cellid(j);
+      const double top = dis->top(node);
+      const double bot = dis->bot(node);
+      double v = 0.0, k = 0.0, len = 0.0;
+      switch (ictype(j)) {
+        case 0:
+          v = dis->get_area(node);
+          sarea(j) = v;
+          warea(j) = v;
+          sareamax(n) += v;
+          k = *ik33 != 0 ? k33(node) : k11(node);
+          len = 0.5 * (top - bot);
+          break;
+        case 1:
+          v = (telev(j) - belev(j)) * connwidth(j);
+          if (top == telev(j) && bot == belev(j) && icelltype.size() >= node && icelltype(node) == 0) {
+            v = (top - bot) * sat(node) * connwidth(j);
+          }
+          sarea(j) = 0.0;
+          warea(j) = v;
+          k = k11(node);
+          len = connlength(j);
+          break;
+        default:
+          v = 1.0;
+          sarea(j) = 0.0;
+          warea(j) = 1.0;
+          k = (ictype(j) == 3 && *ik33 != 0) ? k33(node) : k11(node);
+          len = connlength(j);
+          break;
+      }
+      const auto i = static_cast<std::size_t>(j - 1);
+      clb[i] = bedleak(j) > 0.0 ? 1.0 / bedleak(j) : bedleak(j) == 0.0 ? 0.0 : -1.0;
+      caq[i] = k > 0.0 ? len / k : 0.0;
+      const int c = j - idxlakeconn(n) + 1;
+      if (bedleak(j) < 0.0) {
+        if (caq[i] > 0.0) {
+          satcond(j) = v / caq[i];
+        } else if (k > 0.0) {
+          // No lakebed and no aquifer length: the conductance would be infinite.
+          sim_store_error("LAKE " + itoa(n) + " CONNECTION " + itoa(c) +
+                          " HAS NO LAKEBED (BEDLEAK NONE) AND A CONNECTION LENGTH OF 0: ITS CONDUCTANCE IS INFINITE.");
+          satcond(j) = 0.0;
+        } else {
+          satcond(j) = 0.0;
+        }
+      } else if (clb[i] * caq[i] > 0.0) {
+        satcond(j) = v / (clb[i] + caq[i]);
+      } else {
+        satcond(j) = 0.0;
+        if (clb[i] > 0.0 && len == 0.0) {
+          sim_store_warning("LAKE " + itoa(n) + " CONNECTION " + itoa(c) +
+                            " HAS A POSITIVE LAKEBED LEAKANCE AND A CONNECTION LENGTH OF 0: ITS CONDUCTANCE IS 0.");
+        }
+      }
+    }
+  }
+  if (*iprpak > 0) lak_print_initial_attr(clb, caq);
+  k11 = Array1<double>{};
+  k33 = Array1<double>{};
+  sat = Array1<double>{};
+  ik33 = nullptr;
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+}
+
+void LakType::lak_print_initial_attr(const std::vector<double>& clb, const std::vector<double>& caq) {
+  static constexpr const char* kTypes[] = {"VERTICAL  ", "HORIZONTAL", "EMBEDDEDH ", "EMBEDDEDV "};
+  const int u = *iout;
+  unit_write(u, "");
+  unit_write(u, "");
+  unit_write(u, std::string(29, ' ') + "INTERFACE CONDUCTANCE BETWEEN LAKE AND AQUIFER CELLS");
+  unit_write(u, "");
+  unit_write(u,
+             std::string(" ") +
+                 "      LAKE CONNECTION                 CONNECTION    LAKEBED              C O N D U C T A N C E S   "
+                 "     ");
+  unit_write(u, std::string(" ") +
+                    "    NUMBER     NUMBER CELLID          DIRECTION    LEAKANCE        LAKEBED        AQUIFER       "
+                    "COMBINED");
+  const std::string rule = " " + std::string(108, '-');
+  unit_write(u, rule);
+  const std::string none = "     NONE     ";
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      const auto i = static_cast<std::size_t>(j - 1);
+      double f = 1.0;
+      if (ictype(j) == 1) {
+        const double d = telev(j) - belev(j);
+        f = d != 0.0 ? 1.0 / d : 0.0;
+      }
+      std::string cid;
+      dis->noder_to_string(cellid(j), cid);
+      std::string line = " " + fmt_i(n, 10) + " " + fmt_i(j - idxlakeconn(n) + 1, 10) + " " + fixed_len(trim(cid), 15) +
+                         " " + kTypes[std::clamp(ictype(j), 0, 3)];
+      if (clb[i] < 0.0) {
+        line += " " + none + " " + none;
+      } else if (clb[i] > 0.0) {
+        line += " " + fmt_g_frac(bedleak(j), 14, 5) + " " + fmt_g_frac(warea(j) * f / clb[i], 14, 5);
+      } else {
+        line += " " + fmt_g_frac(0.0, 14, 5) + " " + fmt_g_frac(0.0, 14, 5);
+      }
+      line += " " + fmt_g_frac(caq[i] > 0.0 ? warea(j) * f / caq[i] : 0.0, 14, 5);
+      line += " " + fmt_g_frac(f * satcond(j), 14, 5);
+      unit_write(u, line);
+    }
+  }
+  unit_write(u, rule);
+  unit_write(u, " IF VERTICAL CONNECTION, CONDUCTANCE (L^2/T) IS BETWEEN AQUIFER CELL AND OVERLYING LAKE CELL.");
+  unit_write(u, " IF HORIZONTAL CONNECTION, CONDUCTANCES ARE PER UNIT SATURATED THICKNESS (L/T).");
+  unit_write(u, " IF EMBEDDED CONNECTION, CONDUCTANCES ARE PER UNIT EXCHANGE AREA (1/T).");
+
+  for (int n = 1; n <= *nlakes; ++n) {
+    const double dx = (laketop(n) - lakebot(n)) / 150.0;
+    unit_write(u, "");
+    unit_write(u, "");
+    unit_write(u, " STAGE/VOLUME RELATION FOR LAKE   " + fmt_i(n, 10));
+    unit_write(u, "");
+    unit_write(u, std::string(" ") + "         STAGE" + "  SURFACE AREA" + "   WETTED AREA" + "   CONDUCTANCE" +
+                      "        VOLUME");
+    unit_write(u, " " + std::string(70, '-'));
+    for (int k = 0; k <= 150; ++k) {
+      const double s = lakebot(n) + k * dx;
+      unit_write(u, " " + fmt_e_frac(s, 14, 5) + fmt_e_frac(lak_calc_surface_area(n, s), 14, 5) +
+                        fmt_e_frac(lak_calc_wetted_area(n, s, s), 14, 5) +
+                        fmt_e_frac(lak_calc_total_conductance(n, s), 14, 5) + fmt_e_frac(lak_calc_volume(n, s), 14, 5));
+    }
+    unit_write(u, " " + std::string(70, '-'));
+    unit_write(u, "");
+    unit_write(u, "");
+    unit_write(u, " STAGE/VOLUME RELATION FOR LAKE   " + fmt_i(n, 10));
+    unit_write(u, "");
+    unit_write(u, " " + std::string(28, ' ') + "    CALCULATED" + "         STAGE");
+    unit_write(u, std::string(" ") + "         STAGE" + "        VOLUME" + "         STAGE" + "    DIFFERENCE");
+    unit_write(u, " " + std::string(56, '-'));
+    for (int k = -1; k <= 154; ++k) {
+      const double s = lakebot(n) + k * dx;
+      const double v = lak_calc_volume(n, s);
+      const double sc = lak_vol2stage(n, v);
+      unit_write(u,
+                 " " + fmt_e_frac(s, 14, 5) + fmt_e_frac(v, 14, 5) + fmt_e_frac(sc, 14, 5) + fmt_e_frac(s - sc, 14, 5));
+    }
+    unit_write(u, " " + std::string(56, '-'));
+  }
 }
 
 }  // namespace qv

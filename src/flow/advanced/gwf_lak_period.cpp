@@ -1,10 +1,8 @@
-// The lake package's PERIOD blocks, the advance of a time step and the convergence check of
-// each outer iteration (with the package-convergence file).
+// The lake package's PERIOD blocks and the advance of a time step.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_lak.hpp"
 #include "simulation/sim_control.hpp"
@@ -64,18 +62,14 @@ void LakType::lak_set_stressperiod(int number) {
     if (lak_check_period_ids(number, false) != 0) return;
     double* elem = &(*v.member)(number);
     adv_read_row_value(*this, elem, number, 1, "BND", v.tsname);
-    if (v.check && *elem < 0.0) {
-      std::string rate = v.check;
-      rate[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rate[0])));
-      sim_store_error("Lake " + itoa(number) + " was assigned " + v.article + " " + v.check + " value of " +
-                      fmt_g0(*elem) + ". " + rate + " must be positive.");
-    }
+    if (v.check && *elem < 0.0) lak_store_negative_rate(number, v.check, v.article, *elem);
     return;
   }
   for (const auto& [kw, member] : outlet_values) {
     if (keyword != kw) continue;
     if (lak_check_period_ids(number, true) != 0) return;
     adv_read_row_value(*this, &(*member)(number), number, 1, "BND", kw);
+    if (member == &outwidth) lak_check_outlet_width(number);
     return;
   }
   if (keyword == "AUXILIARY") {
@@ -114,10 +108,40 @@ void LakType::bnd_rp() {
   }
 }
 
+void LakType::lak_store_negative_rate(int number, const char* name, const char* article, double value) {
+  std::string rate = name;
+  rate[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rate[0])));
+  sim_store_error("Lake " + itoa(number) + " was assigned " + article + " " + name + " value of " + fmt_g0(value) +
+                  ". " + rate + " must be positive.");
+}
+
+void LakType::lak_check_outlet_width(int k) {
+  // Manning's and the weir's flows are proportional to the width: a negative one would carry
+  // water up into the lake.
+  if (iouttype(k) != 0 && outwidth(k) < 0.0) {
+    sim_store_error("width FOR OUTLET  " + fmt_i(k, 4) + " MUST BE >= 0 (specified value is " + fmt_g0(outwidth(k)) +
+                    ").");
+  }
+}
+
 // ---- advance --------------------------------------------------------------------------------
 
 void LakType::bnd_ad() {
   ts_manager->tsmgr_ad();
+  // A series may take a rate or an outlet width below 0, the input errors of the PERIOD block.
+  const std::pair<Array1<double>*, std::pair<const char*, const char*>> rates[] = {
+      {&rainfall, {"rainfall", "a"}},
+      {&evaporation, {"evaporation", "an"}},
+      {&runoff, {"runoff", "a"}},
+      {&inflow, {"inflow", "an"}},
+      {&withdrawal, {"withdrawal", "a"}}};
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (const auto& [a, word] : rates) {
+      if ((*a)(n) < 0.0) lak_store_negative_rate(n, word.first, word.second, (*a)(n));
+    }
+  }
+  for (int k = 1; k <= *noutlets; ++k) lak_check_outlet_width(k);
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   bnd_copy_item_aux(lauxvar, *nlakes, &idxlakeconn);
   const bool retry = simctl().retry_count > 0;
   for (int n = 1; n <= *nlakes; ++n) {
@@ -134,54 +158,6 @@ void LakType::bnd_ad() {
   }
   if (*imover == 1) mover_buffers->pakmvr_ad();
   obs->obs_ad();
-}
-
-// ---- convergence check ----------------------------------------------------------------------
-
-void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
-  LargestChange dhmax, dgwfmax, dqoutmax;
-  const bool outlets = *noutlets > 0;
-  if (*ipakcsv != 0) {
-    if (!pakcsvtab) {
-      const int ntabcol = outlets ? 11 : 9;
-      table_cr(pakcsvtab, packName, "");
-      pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',', false);
-      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
-        adv_csv_column(*pakcsvtab, c, 10);
-      }
-      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
-      if (outlets) {
-        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
-      }
-    }
-  } else if (icnvgmod == 0) {
-    return;
-  }
-  const double delt = npkg_delt();
-  for (int n = 1; n <= *nlakes; ++n) {
-    if (iboundpak(n) <= 0) continue;
-    const double hlak0 = s0(n);
-    const double hlak = xnewpak(n);
-    const double dh = hlak0 - hlak;
-    const double sa = lak_calc_surface_area(n, hlak);
-    const double dgwf = sa > 0.0 ? (qgwf0(n) - lak_calc_exchange(n, hlak)) * delt / sa : 0.0;
-    double dqout = 0.0;
-    if (outlets && sa > 0.0) {
-      double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
-      double avail0 = lak_calc_available(n, hlak0, ra, ro, qinf, ex);
-      const double qout0 = lak_calc_outlet_outflow(n, hlak0, avail0);
-      double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex);
-      const double qout = lak_calc_outlet_outflow(n, hlak, avail_now);
-      dqout = (qout0 - qout) * delt / sa;
-    }
-    dhmax.track(n, dh);
-    dgwfmax.track(n, dgwf);
-    dqoutmax.track(n, dqout);
-  }
-  const AdvChange changes[] = {{dhmax, "-stage"}, {dgwfmax, "-gwf"}, {dqoutmax, "-outlet", outlets}};
-  adv_offer_changes(changes, rtrim(packName), ipak, dpak, cpak);
-  if (*ipakcsv != 0)
-    adv_csv_row(*pakcsvtab, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 }  // namespace qv

@@ -1,12 +1,15 @@
 // The water balance of a lake (rainfall, evaporation, runoff, inflow, withdrawal, outlets, the
 // mover and the aquifer), the stage solution inside each outer iteration, and the matrix terms
-// the connections give their cells.
+// the connections give their cells, and the convergence check of each outer iteration (with the
+// package-convergence file).
 #include <algorithm>
 #include <cmath>
 
 #include "boundary/bnd_array_input.hpp"
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_lak.hpp"
+#include "utilities/strings.hpp"
 
 namespace qv {
 
@@ -269,22 +272,34 @@ void LakType::lak_solve(bool update) {
     for (int n = 1; n <= nl; ++n) {
       const double s = xnewpak(n);
       if (iter < 150) stageiter(n) = s;
-      precip(n) = lak_calc_rainfall(n, s);
-      flwiter(n) += precip(n);
-      precip1(n) = lak_calc_rainfall(n, s + dh_inc);
-      flwiter1(n) += precip1(n);
-      withr(n) = lak_calc_withdrawal(n, flwiter(n));
-      withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
-      evap(n) = lak_calc_evaporation(n, s, flwiter(n));
-      evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
-      surfout1(n) = lak_calc_outlet_outflow(n, s + dh_inc, flwiter1(n));
-      surfout(n) = lak_calc_outlet_outflow(n, s, flwiter(n));
+      // Water left once the withdrawal has been taken; 0 when the withdrawal took all of it.
+      double left_after_withdrawal = 0.0;
+      if (iboundpak(n) == 0) {
+        // An inactive lake passes no water: no rainfall, evaporation or withdrawal, and its
+        // outlets give nothing to the lakes below or to the mover.
+        for (int k = 1; k <= *noutlets; ++k) {
+          if (lakein(k) == n) simoutrate(k) = 0.0;
+        }
+      } else {
+        precip(n) = lak_calc_rainfall(n, s);
+        flwiter(n) += precip(n);
+        precip1(n) = lak_calc_rainfall(n, s + dh_inc);
+        flwiter1(n) += precip1(n);
+        withr(n) = lak_calc_withdrawal(n, flwiter(n));
+        left_after_withdrawal = flwiter(n);
+        withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
+        evap(n) = lak_calc_evaporation(n, s, flwiter(n));
+        evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
+        surfout1(n) = lak_calc_outlet_outflow(n, s + dh_inc, flwiter1(n));
+        surfout(n) = lak_calc_outlet_outflow(n, s, flwiter(n));
+      }
       surfin(n) = lak_calc_outlet_inflow(n);
       // The water available in the next pass follows the inflow from upstream outlets.
       flwin(n) = flow_in(n);
       if (final_pass) continue;
 
       double dh = 0.0;
+      bool emptied = false;
       if (iboundpak(n) > 0 && update) {
         const double ro = lak_calc_runoff(n), qinf = lak_calc_inflow(n), ex = lak_calc_mover_inflow(n);
         const double vold = lak_calc_volume(n, xoldpak(n));
@@ -294,7 +309,15 @@ void LakType::lak_solve(bool update) {
           resid += (vold - lak_calc_volume(n, s)) / delt;
           resid_up += (vold - lak_calc_volume(n, s + dh_inc)) / delt;
         }
-        if (resid_up == resid) {
+        // The withdrawal, which does not depend on the stage, took all the water the lake had
+        // (its start volume and every inflow) and was cut to it: only the empty lake closes
+        // its balance. Without this the secant steps and the bisection approach the bottom
+        // without reaching it, and the residual volume is withdrawn again in every later step
+        // while the stage stays.
+        emptied = *iss != 1 && withdrawal(n) > 0.0 && left_after_withdrawal <= 0.0;
+        if (emptied) {
+          dh = s - lakebot(n);
+        } else if (resid_up == resid) {
           const double sfv = lak_vol2stage(n, std::max(resid, 0.0));
           ncncvr(n) = 1;
           dh = s - sfv;
@@ -307,7 +330,7 @@ void LakType::lak_solve(bool update) {
         bool bisected = false;
         double residb = 0.0;
         // A zero step leaves the stage where its balance closes: nothing to bisect.
-        if (dh != 0.0 && (trial >= en2(n) || trial <= en1(n)) &&
+        if (!emptied && dh != 0.0 && (trial >= en2(n) || trial <= en1(n)) &&
             (std::abs(dh) > std::abs(dh0(n)) || trial - lakebot(n) < kTol)) {
           trial = 0.5 * (en1(n) + en2(n));
           residb = lak_calc_residual(n, trial);
@@ -329,7 +352,7 @@ void LakType::lak_solve(bool update) {
           }
         }
       }
-      const double snew = std::max(lakebot(n), s - dh);
+      const double snew = emptied ? lakebot(n) : std::max(lakebot(n), s - dh);
       if (std::abs(dh) < dh_inc) ncncvr(n) = 1;
       xnewpak(n) = snew;
       seep0(n) = seep(n);
@@ -435,6 +458,54 @@ void LakType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, con
       rhs_model(node) += -hcof(j) * head + slope * head;
     }
   }
+}
+
+// ---- convergence check ----------------------------------------------------------------------
+
+void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
+  LargestChange dhmax, dgwfmax, dqoutmax;
+  const bool outlets = *noutlets > 0;
+  if (*ipakcsv != 0) {
+    if (!pakcsvtab) {
+      const int ntabcol = outlets ? 11 : 9;
+      table_cr(pakcsvtab, packName, "");
+      pakcsvtab->table_df(1, ntabcol, *ipakcsv, false, false, ',', false);
+      for (const char* c : {"total_inner_iterations", "totim", "kper", "kstp", "nouter"}) {
+        adv_csv_column(*pakcsvtab, c, 10);
+      }
+      for (const char* c : {"dvmax", "dvmax_loc", "dgwfmax", "dgwfmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
+      if (outlets) {
+        for (const char* c : {"dqoutmax", "dqoutmax_loc"}) adv_csv_column(*pakcsvtab, c, 15);
+      }
+    }
+  } else if (icnvgmod == 0) {
+    return;
+  }
+  const double delt = npkg_delt();
+  for (int n = 1; n <= *nlakes; ++n) {
+    if (iboundpak(n) <= 0) continue;
+    const double hlak0 = s0(n);
+    const double hlak = xnewpak(n);
+    const double dh = hlak0 - hlak;
+    const double sa = lak_calc_surface_area(n, hlak);
+    const double dgwf = sa > 0.0 ? (qgwf0(n) - lak_calc_exchange(n, hlak)) * delt / sa : 0.0;
+    double dqout = 0.0;
+    if (outlets && sa > 0.0) {
+      double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
+      double avail0 = lak_calc_available(n, hlak0, ra, ro, qinf, ex);
+      const double qout0 = lak_calc_outlet_outflow(n, hlak0, avail0);
+      double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex);
+      const double qout = lak_calc_outlet_outflow(n, hlak, avail_now);
+      dqout = (qout0 - qout) * delt / sa;
+    }
+    dhmax.track(n, dh);
+    dgwfmax.track(n, dgwf);
+    dqoutmax.track(n, dqout);
+  }
+  const AdvChange changes[] = {{dhmax, "-stage"}, {dgwfmax, "-gwf"}, {dqoutmax, "-outlet", outlets}};
+  adv_offer_changes(changes, rtrim(packName), ipak, dpak, cpak);
+  if (*ipakcsv != 0)
+    adv_csv_row(*pakcsvtab, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 }  // namespace qv

@@ -5,7 +5,6 @@
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/file_units.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -42,132 +41,62 @@ PackageScalars MawType::npkg_scalars() {
 }
 
 void MawType::maw_allocate_well_arrays() {
-  const std::string& p = memoryPath;
   const int nw = *nmawwells;
   const int mb = *maxbound;
-  const std::pair<Array1<int>*, const char*> iw[] = {
-      {&ngwfnodes, "NGWFNODES"}, {&ieqn, "IEQN"}, {&ishutoff, "ISHUTOFF"}, {&ifwdischarge, "IFWDISCHARGE"}};
-  for (const auto& [a, name] : iw) {
-    mem_allocate(*a, nw, name, p);
-    for (int& v : *a) v = 0;
-  }
-  mem_allocate(iaconn, nw + 1, "IACONN", p);
-  for (int& v : iaconn) v = 0;
-  struct DblInit {
-    Array1<double>* a;
-    const char* name;
-    double init;
-  };
-  const DblInit dw[] = {{&strt, "STRT", 1.0e20},
-                        {&radius, "RADIUS", 1.0e20},
-                        {&area, "AREA", 0.0},
-                        {&pumpelev, "PUMPELEV", 1.0e20},
-                        {&bot, "BOT", 1.0e20},
-                        {&ratesim, "RATESIM", 0.0},
-                        {&reduction_length, "REDUCTION_LENGTH", 1.0e20},
-                        {&fwelev, "FWELEV", 0.0},
-                        {&fwconds, "FWCONDS", 0.0},
-                        {&fwrlen, "FWRLEN", 0.0},
-                        {&fwcondsim, "FWCONDSIM", 0.0},
-                        {&xsto, "XSTO", 0.0},
-                        {&xoldsto, "XOLDSTO", 0.0},
-                        {&shutoffmin, "SHUTOFFMIN", 0.0},
-                        {&shutoffmax, "SHUTOFFMAX", 0.0},
-                        {&shutofflevel, "SHUTOFFLEVEL", 1.0e20},
-                        {&shutoffweight, "SHUTOFFWEIGHT", 1.0},
-                        {&shutoffdq, "SHUTOFFDQ", 1.0},
-                        {&shutoffqold, "SHUTOFFQOLD", 1.0},
-                        {&rate, "RATE", 0.0},
-                        {&well_head, "WELL_HEAD", 0.0},
-                        {&qout, "QOUT", 0.0},
-                        {&qsto, "QSTO", 0.0},
-                        {&qconst, "QCONST", 0.0},
-                        {&xoldpak, "XOLDPAK", 0.0}};
-  for (const auto& d : dw) {
-    mem_allocate(*d.a, nw, d.name, p);
-    for (double& v : *d.a) v = d.init;
-  }
-  mem_allocate(dbuff, *iheadout > 0 ? nw : 0, "DBUFF", p);
-  mem_allocate(qfw, *iflowingwells != 0 ? nw : 1, "QFW", p);
-  for (auto* a : {&dbuff, &qfw}) {
-    for (double& v : *a) v = 0.0;
-  }
-  mem_allocate(mauxvar, std::max(*naux, 1), nw, "MAUXVAR", p);
-  for (int k = 0; k < mauxvar.size(); ++k) mauxvar.data()[k] = 0.0;
-  for (auto* a : {&imap, &gwfnodes}) {
-    mem_allocate(*a, mb, a == &imap ? "IMAP" : "GWFNODES", p);
-    for (int& v : *a) v = 0;
-  }
-  const std::pair<Array1<double>*, const char*> dc[] = {
-      {&sradius, "SRADIUS"}, {&hk, "HK"},           {&satcond, "SATCOND"}, {&simcond, "SIMCOND"},
-      {&topscrn, "TOPSCRN"}, {&botscrn, "BOTSCRN"}, {&qleak, "QLEAK"}};
-  for (const auto& [a, name] : dc) {
-    mem_allocate(*a, mb, name, p);
-    for (double& v : *a) v = 0.0;
-  }
-  mem_allocate(qauxcbc, *cbcauxitems, "QAUXCBC", p);
-  for (double& v : qauxcbc) v = 0.0;
-  mem_allocate(denseterms, 3, 0, "DENSETERMS", p);
+  // DENSETERMS takes its size when density is activated.
+  npkg_add_arrays({{ngwfnodes, "NGWFNODES", nw},
+                   {ieqn, "IEQN", nw},
+                   {ishutoff, "ISHUTOFF", nw},
+                   {ifwdischarge, "IFWDISCHARGE", nw},
+                   {iaconn, "IACONN", nw + 1},
+                   {strt, "STRT", nw, 1.0e20},
+                   {radius, "RADIUS", nw, 1.0e20},
+                   {area, "AREA", nw},
+                   {pumpelev, "PUMPELEV", nw, 1.0e20},
+                   {bot, "BOT", nw, 1.0e20},
+                   {ratesim, "RATESIM", nw},
+                   {reduction_length, "REDUCTION_LENGTH", nw, 1.0e20},
+                   {fwelev, "FWELEV", nw},
+                   {fwconds, "FWCONDS", nw},
+                   {fwrlen, "FWRLEN", nw},
+                   {fwcondsim, "FWCONDSIM", nw},
+                   {xsto, "XSTO", nw},
+                   {xoldsto, "XOLDSTO", nw},
+                   {shutoffmin, "SHUTOFFMIN", nw},
+                   {shutoffmax, "SHUTOFFMAX", nw},
+                   {shutofflevel, "SHUTOFFLEVEL", nw, 1.0e20},
+                   {shutoffweight, "SHUTOFFWEIGHT", nw, 1.0},
+                   {shutoffdq, "SHUTOFFDQ", nw, 1.0},
+                   {shutoffqold, "SHUTOFFQOLD", nw, 1.0},
+                   {rate, "RATE", nw},
+                   {well_head, "WELL_HEAD", nw},
+                   {qout, "QOUT", nw},
+                   {qsto, "QSTO", nw},
+                   {qconst, "QCONST", nw},
+                   {xoldpak, "XOLDPAK", nw},
+                   {dbuff, "DBUFF", *iheadout > 0 ? nw : 0},
+                   {qfw, "QFW", *iflowingwells != 0 ? nw : 1},
+                   {mauxvar, "MAUXVAR", std::max(*naux, 1), nw},
+                   {imap, "IMAP", mb},
+                   {gwfnodes, "GWFNODES", mb},
+                   {sradius, "SRADIUS", mb},
+                   {hk, "HK", mb},
+                   {satcond, "SATCOND", mb},
+                   {simcond, "SIMCOND", mb},
+                   {topscrn, "TOPSCRN", mb},
+                   {botscrn, "BOTSCRN", mb},
+                   {qleak, "QLEAK", mb},
+                   {qauxcbc, "QAUXCBC", *cbcauxitems},
+                   {denseterms, "DENSETERMS", 3, 0}});
   status.assign(static_cast<std::size_t>(std::max(nw, 0)), "ACTIVE");
   cmawname.assign(static_cast<std::size_t>(std::max(nw, 0)), std::string());
-  wells_allocated_ = true;
 }
 
 void MawType::maw_allocate_arrays() {
   bnd_allocate_arrays(std::nullopt, std::nullopt);
-  arrays_allocated_ = true;
 }
 
-// ---- options --------------------------------------------------------------------------------
-
-void MawType::maw_open_redflow_csv(const std::string& fname) {
-  *ioutredflowcsv = io_next_free_unit();
-  openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
-  unit_write(*iout, "    MAW REDUCED FLOW INFORMATION WILL BE SAVED TO FILE: " + trim(fname));
-  unit_write(*iout, "    OPENED ON UNIT: " + itoa(*ioutredflowcsv));
-  unit_write(*ioutredflowcsv, "time,period,step,MAWnumber,rate-requested,rate-actual,maw-reduction");
-}
-
-void MawType::bnd_options(const std::string& option, bool& found) {
-  const FlagOption flags[] = {{"FLOWING_WELLS", iflowingwells, 1, "    FLOWING WELLS WILL BE SIMULATED."},
-                              {"MOVER", imover, 1, "    MOVER OPTION ENABLED"},
-                              {"NO_WELL_STORAGE", imawissopt, 1, "    WELL STORAGE WILL NOT BE SIMULATED."}};
-  found = true;
-  if (parser.parser_flag_keyword(option, flags, *iout)) return;
-  if (option == "PRINT_HEAD") {
-    *iprhed = 1;
-    unit_write(*iout, "    " + package_text() + " heads will be printed to listing file.");
-  } else if (option == "HEAD") {
-    parser.parser_open_fileout(*iout, *iheadout, true, "MAW  HEAD",
-                               "Optional maw stage keyword must be followed by fileout.");
-  } else if (option == "BUDGET") {
-    parser.parser_open_fileout(*iout, *ibudgetout, true, "MAW  BUDGET",
-                               "Optional maw budget keyword must be followed by fileout.");
-  } else if (option == "SHUTDOWN_THETA" || option == "SHUTDOWN_KAPPA") {
-    const bool th = option == "SHUTDOWN_THETA";
-    const double v = parser.parser_get_double();
-    *(th ? theta : kappa) = v;
-    unit_write(*iout, std::string("    SHUTDOWN ") + (th ? "THETA" : "KAPPA") + " VALUE (" + fmt_g_frac(v, 15, 7) +
-                          ") SPECIFIED.");
-  } else if (option == "FLOW_CORRECTION") {
-    *correct_flow = true;
-    unit_write(*iout, "    MAW-GWF FLOW CORRECTIONS WILL BE APPLIED WHEN MAW HEADS ARE BELOW");
-    unit_write(*iout, "    OR GWF HEADS IN CONNECTED CELLS ARE BELOW THE CELL BOTTOM.");
-  } else if (option == "MAW_FLOW_REDUCE_CSV") {
-    std::string fname;
-    if (!parser.parser_get_file_after("FILEOUT", fname)) {
-      sim_store_error("OPTIONAL MAW_FLOW_REDUCE_CSV KEYWORD MUST BE FOLLOWED BY FILEOUT");
-    } else {
-      maw_open_redflow_csv(fname);
-    }
-  } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {
-    parser.parser_store_invalid_keyword();
-  } else {
-    found = false;
-  }
-}
-
-// ---- pointers, allocate and read, list label, density, release ------------------------------
+// ---- pointers, density, release -------------------------------------------------------------
 
 void MawType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                                const Array1<double>& xold_model, const Array1<double>& flowja_model) {
@@ -181,50 +110,16 @@ void MawType::bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, 
   }
 }
 
-void MawType::bnd_ar() {
-  obs->obs_ar();
-  if (*inewton > 0) *satomega = 1.0e-6;
-  maw_allocate_arrays();
-  bnd_read_initial_attr();
-  if (*imover != 0) {
-    mover_buffers = std::make_unique<PackageMoverType>();
-    mover_buffers->pakmvr_ar(*nmawwells, *nmawwells, memoryPath);
-  }
-}
-
-void MawType::bnd_define_listlabel() {
-  bnd_build_listlabel({"STRESS RATE"});
-}
-
 void MawType::maw_activate_density() {
   bnd_activate_density(*idense, denseterms, "MAW");
 }
 
 void MawType::bnd_da() {
-  const std::string& p = memoryPath;
   status.clear();
   cmawname.clear();
-  if (wells_allocated_) {
-    for (auto* a : {&ngwfnodes, &ieqn, &ishutoff, &ifwdischarge, &iaconn, &imap, &gwfnodes}) mem_deallocate(*a);
-    for (auto* a : {&strt,       &radius,       &area,          &pumpelev,  &bot,         &ratesim, &reduction_length,
-                    &fwelev,     &fwconds,      &fwrlen,        &fwcondsim, &xsto,        &xoldsto, &shutoffmin,
-                    &shutoffmax, &shutofflevel, &shutoffweight, &shutoffdq, &shutoffqold, &rate,    &well_head,
-                    &qout,       &qsto,         &qconst,        &xoldpak,   &dbuff,       &qfw,     &sradius,
-                    &hk,         &satcond,      &simcond,       &topscrn,   &botscrn,     &qleak,   &qauxcbc}) {
-      mem_deallocate(*a);
-    }
-    mem_deallocate(mauxvar, "MAUXVAR", p);
-    mem_deallocate(denseterms, "DENSETERMS", p);
-    wells_allocated_ = false;
-  }
   table_release(head_table);
-  if (positions_allocated_) {
-    for (auto* a : {&idxlocnode, &idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) mem_deallocate(*a);
-    positions_allocated_ = false;
-  }
   well_ibound = Array1<int>();
   head = Array1<double>();
-  arrays_allocated_ = false;
   AdvancedPackageType::bnd_da();
 }
 

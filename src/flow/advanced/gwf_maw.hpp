@@ -19,6 +19,9 @@
 // wells' slices), allocate-and-read (bnd_ar: arrays, initial attributes, conductances),
 // bnd_rp per stress period, bnd_ac / bnd_mc (the wells' rows), bnd_ad per step, bnd_cf /
 // bnd_fc / bnd_fn per outer iteration, bnd_nur. maw_activate_density is called by the buoyancy package.
+//
+// Files: gwf_maw.cpp (core), gwf_maw_input.cpp, gwf_maw_period.cpp, gwf_maw_solve.cpp,
+// gwf_maw_budget.cpp, gwf_maw_obs.cpp.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -144,9 +147,6 @@ class MawType : public AdvancedPackageType, public BuyDensityTermsUser {
   void maw_open_redflow_csv(const std::string& fname);
   void maw_print_static_tables();
   void maw_print_period_tables();
-  bool wells_allocated_ = false;
-  bool arrays_allocated_ = false;
-  bool positions_allocated_ = false;
   bool warned_flowing_ = false;
   bool head_limit_warned_ = false;
 };

@@ -1,5 +1,6 @@
-// The static blocks of a MAW6 file (DIMENSIONS, PACKAGEDATA, CONNECTIONDATA), the attribute
-// checks, the initial attributes with the saturated conductances, and the PERIOD blocks.
+// The static blocks of a MAW6 file (OPTIONS, DIMENSIONS, PACKAGEDATA, CONNECTIONDATA), the
+// attribute checks, the initial attributes with the saturated conductances, allocate-and-read
+// and the list label.
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "flow/advanced/gwf_maw.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/constants.hpp"
+#include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
@@ -47,6 +49,11 @@ void MawType::bnd_read_dimensions() {
     return "Unknown " + rtrim(text) + " dimension: " + keyword + ".";
   });
   if (*nmawwells < 0) sim_store_error("NMAWWELLS was not specified or was specified incorrectly.");
+  // Every well's arrays and the texts read for it, before any of them is filled (IACONN holds
+  // one position more than the wells).
+  const long long well_bytes = 5 * sizeof(int) + 27 * sizeof(double) + 5 * sizeof(std::string) +
+                               static_cast<long long>(std::max(*naux, 1)) * (sizeof(double) + sizeof(std::string));
+  if (sim_count_errors() == 0) mem_check_count("NMAWWELLS", *nmawwells, well_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
   maw_read_wells();
@@ -67,7 +74,7 @@ void MawType::maw_read_wells() {
   std::vector<std::string> strttext(nws), names(nws), auxtext(nws * static_cast<std::size_t>(*naux));
   std::vector<double> rad(nws, 1.0e20), bottom(nws, 1.0e20);
   std::vector<int> eqn(nws, 0), nconn(nws, 0);
-  int ntotal = 0;
+  long long ntotal = 0;  // the wells' connections, summed beyond the largest count
   if (adv_open_data_block(*this, "PACKAGEDATA", t + " PACKAGEDATA", "Required packagedata block not found.")) {
     for (int n = 0; parser.parser_next_numbered_line(n, nw, [&](int) { return range_message(nw); });) {
       const auto k = static_cast<std::size_t>(n - 1);
@@ -75,7 +82,7 @@ void MawType::maw_read_wells() {
       rad[k] = parser.parser_get_double();
       if (rad[k] <= 0.0) sim_store_error("Radius for well " + itoa(n) + " must be greater than zero.");
       bottom[k] = parser.parser_get_double();
-      parser.parser_get_string(strttext[k]);
+      strttext[k] = parser.parser_get_value_word();
       std::string word;
       parser.parser_get_string_caps(word);
       // THEIM is taken for THIEM.
@@ -83,7 +90,8 @@ void MawType::maw_read_wells() {
                                      {"THEIM", &eqn[k], 1, {}},      {"SKIN", &eqn[k], 2, {}},
                                      {"CUMULATIVE", &eqn[k], 3, {}}, {"MEAN", &eqn[k], 4, {}}};
       if (!parser.parser_flag_keyword(word, condeqns, *iout)) {
-        sim_store_error("CONDEQN for well " + itoa(n) + " must be 'CONDUCTANCE', 'THIEM', 'MEAN', or 'SKIN'.");
+        sim_store_error("CONDEQN for well " + itoa(n) +
+                        " must be 'SPECIFIED', 'THIEM', 'SKIN', 'CUMULATIVE', or 'MEAN'.");
       }
       const int c = parser.parser_get_integer();
       if (c < 1) {
@@ -96,8 +104,7 @@ void MawType::maw_read_wells() {
         nconn[k] = c;
       }
       for (int a = 1; a <= *naux; ++a) {
-        std::string w;
-        parser.parser_get_string(w);
+        const std::string w = parser.parser_get_value_word();
         auxtext[k * static_cast<std::size_t>(*naux) + static_cast<std::size_t>(a - 1)] = w.substr(0, 50);
       }
       const std::string digits = itoa(n);
@@ -115,9 +122,14 @@ void MawType::maw_read_wells() {
         nboundchk, [](int n) { return "No data specified for maw well " + itoa(n) + "."; },
         [](int n, int c) { return "Data for maw well " + itoa(n) + " specified " + itoa(c) + " times."; });
   }
+  // The connections' own arrays and their entries in the package's list; IACONN counts up to
+  // one past the last connection.
+  const long long conn_bytes = 3 * sizeof(int) + (7 + *ncolbnd + *naux + 3) * sizeof(double);
+  if (sim_count_errors() == 0)
+    mem_check_count("The sum of NGWFNODES over all wells", ntotal, conn_bytes, kLargestArray - 1);
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 
-  *maxbound = ntotal;
+  *maxbound = static_cast<int>(ntotal);
   unit_write(*iout, "");
   unit_write(*iout, "");
   unit_write(*iout, "    MAXBOUND = " + fmt_i(ntotal, 7));
@@ -133,7 +145,11 @@ void MawType::maw_read_wells() {
     read_value_or_time_series_adv(strttext[k], n, 1, &well_head(n), packName, "BND", ts_manager.get(), *iprpak,
                                   "WELL_HEAD");
     strt(n) = well_head(n);
-    if (strt(n) < bot(n)) {
+    if (std::abs(strt(n)) > DMAXSOLVABLE) {
+      maw_check_duplicate_value(
+          n, "STRT",
+          "well head (" + fmt_g0(strt(n)) + ") is beyond 1e150 in magnitude, more than the " + "solution can take.");
+    } else if (strt(n) < bot(n)) {
       maw_check_duplicate_value(n, "STRT",
                                 "well head (" + fmt_g0(strt(n)) +
                                     ") must be greater than or equal to the               BOTTOM_ELEVATION (" +
@@ -198,6 +214,12 @@ void MawType::maw_read_well_connections() {
         }
       } else {
         botscrn(p) = bottom;
+        // Only a MEAN well uses its screen; the others take the cell's top and bottom.
+        if (sbot > stop) {
+          sim_store_warning("Screen top (" + fmt_g0(stop) + ") of maw well " + itoa(n) + " connection " + itoa(j) +
+                            " in file '" + trim(unit_file_name(*inunit)) + "' is below its screen bottom (" +
+                            fmt_g0(sbot) + "); the screen is not used, the cell's top and bottom are.");
+        }
       }
       if (valid && botscrn(p) < bot(n)) {
         if (mean) {
@@ -470,6 +492,70 @@ void MawType::maw_print_static_tables() {
     }
   }
   ct.table_da();
+}
+
+// ---- OPTIONS, allocate and read, list label ------------------------------------------------
+
+void MawType::bnd_options(const std::string& option, bool& found) {
+  const FlagOption flags[] = {{"FLOWING_WELLS", iflowingwells, 1, "    FLOWING WELLS WILL BE SIMULATED."},
+                              {"MOVER", imover, 1, "    MOVER OPTION ENABLED"},
+                              {"NO_WELL_STORAGE", imawissopt, 1, "    WELL STORAGE WILL NOT BE SIMULATED."}};
+  found = true;
+  if (parser.parser_flag_keyword(option, flags, *iout)) return;
+  if (option == "PRINT_HEAD") {
+    *iprhed = 1;
+    unit_write(*iout, "    " + package_text() + " heads will be printed to listing file.");
+  } else if (option == "HEAD") {
+    parser.parser_open_fileout(*iout, *iheadout, true, "MAW  HEAD",
+                               "Optional maw stage keyword must be followed by fileout.");
+  } else if (option == "BUDGET") {
+    parser.parser_open_fileout(*iout, *ibudgetout, true, "MAW  BUDGET",
+                               "Optional maw budget keyword must be followed by fileout.");
+  } else if (option == "SHUTDOWN_THETA" || option == "SHUTDOWN_KAPPA") {
+    const bool th = option == "SHUTDOWN_THETA";
+    const double v = parser.parser_get_double();
+    *(th ? theta : kappa) = v;
+    unit_write(*iout, std::string("    SHUTDOWN ") + (th ? "THETA" : "KAPPA") + " VALUE (" + fmt_g_frac(v, 15, 7) +
+                          ") SPECIFIED.");
+  } else if (option == "FLOW_CORRECTION") {
+    *correct_flow = true;
+    unit_write(*iout, "    MAW-GWF FLOW CORRECTIONS WILL BE APPLIED WHEN MAW HEADS ARE BELOW");
+    unit_write(*iout, "    OR GWF HEADS IN CONNECTED CELLS ARE BELOW THE CELL BOTTOM.");
+  } else if (option == "MAW_FLOW_REDUCE_CSV") {
+    std::string fname;
+    if (!parser.parser_get_file_after("FILEOUT", fname)) {
+      sim_store_error("OPTIONAL MAW_FLOW_REDUCE_CSV KEYWORD MUST BE FOLLOWED BY FILEOUT");
+    } else {
+      maw_open_redflow_csv(fname);
+    }
+  } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {
+    parser.parser_store_invalid_keyword();
+  } else {
+    found = false;
+  }
+}
+
+void MawType::maw_open_redflow_csv(const std::string& fname) {
+  *ioutredflowcsv = io_next_free_unit();
+  openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
+  unit_write(*iout, "    MAW REDUCED FLOW INFORMATION WILL BE SAVED TO FILE: " + trim(fname));
+  unit_write(*iout, "    OPENED ON UNIT: " + itoa(*ioutredflowcsv));
+  unit_write(*ioutredflowcsv, "time,period,step,MAWnumber,rate-requested,rate-actual,maw-reduction");
+}
+
+void MawType::bnd_ar() {
+  obs->obs_ar();
+  if (*inewton > 0) *satomega = 1.0e-6;
+  maw_allocate_arrays();
+  bnd_read_initial_attr();
+  if (*imover != 0) {
+    mover_buffers = std::make_unique<PackageMoverType>();
+    mover_buffers->pakmvr_ar(*nmawwells, *nmawwells, memoryPath);
+  }
+}
+
+void MawType::bnd_define_listlabel() {
+  bnd_build_listlabel({"STRESS RATE"});
 }
 
 }  // namespace qv

@@ -35,6 +35,9 @@ void MawType::maw_process_obs_id(ObserveType& obsrv, DisBaseType*, int, int) {
 
 void MawType::bnd_rp_obs() {
   if (npkg_kper() != 1 || !obs) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   const int nw = *nmawwells;
   auto well_range = [nw](const std::string& type, int value) {
     return type + " multi-aquifer well must be greater than 0  and less than or equal to " + itoa(nw) +
@@ -90,7 +93,7 @@ void MawType::bnd_rp_obs() {
     }
     if (!conn) adv_check_obs_indices(*o, nw, [&](int j) { return well_range(type, j); });
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 double MawType::maw_obs_value(const std::string& type, int jj) {

@@ -1,9 +1,10 @@
 // The multi-aquifer well package's PERIOD blocks: per-well settings, their echo and checks, and
-// the list of connections the well equations start from.
+// the list of connections the well equations start from, and the start of a time step.
 #include <algorithm>
 
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_maw.hpp"
+#include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
@@ -37,6 +38,12 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     fwelev(n) = parser.parser_get_double();
     fwconds(n) = parser.parser_get_double();
     fwrlen(n) = parser.parser_get_double();
+    // A negative conductance would draw water into the well above its flowing elevation.
+    if (fwconds(n) < 0.0) {
+      maw_check_duplicate_value(
+          n, "FLOWING_WELL",
+          "conductance must be greater than or equal to 0 (specified value is " + fmt_g0(fwconds(n)) + ").");
+    }
     if (*iflowingwells == 0) {
       *iflowingwells = -1;
       if (!warned_flowing_) {
@@ -110,6 +117,18 @@ void MawType::bnd_rp() {
     maw_check_attributes();
     // Invalid settings stop the run before the period is solved with them.
     if (sim_count_errors() > 0) parser.parser_store_error_unit();
+    // A conductance of 0 is allowed, but a well whose every connection has it cannot take or
+    // give a rate: its head has no value that balances.
+    for (int n = 1; n <= *nmawwells; ++n) {
+      if (ieqn(n) != 0 || well_ibound(n) < 1 || rate(n) == 0.0) continue;
+      bool connected = false;
+      for (int j = 1; j <= ngwfnodes(n); ++j) connected = connected || satcond(maw_get_conn_index(n, j)) > 0.0;
+      if (!connected) {
+        sim_store_warning("MAW well " + itoa(n) + " in file '" + trim(unit_file_name(*inunit)) + "' has a rate of " +
+                          fmt_g0(rate(n)) + " but a SPECIFIED conductance of 0 on every connection: no head of the " +
+                          "well can balance the rate.");
+      }
+    }
     if (*iprpak != 0) maw_print_period_tables();
   }
   int i = 0;
@@ -188,6 +207,34 @@ void MawType::maw_print_period_tables() {
     }
     tab->table_da();
   }
+}
+
+// ---- start of a step ------------------------------------------------------------------------
+
+void MawType::bnd_ad() {
+  ts_manager->tsmgr_ad();
+  bnd_copy_item_aux(mauxvar, *nmawwells, &iaconn);
+  // A repeated step starts again from the well heads and storage heads of the step's start,
+  // not from the failed iterate.
+  const bool retry = simctl().retry_count > 0;
+  for (int n = 1; n <= *nmawwells; ++n) {
+    if (retry) {
+      head(n) = xoldpak(n);
+      xsto(n) = xoldsto(n);
+    } else {
+      xoldpak(n) = head(n);
+      xoldsto(n) = xsto(n);
+    }
+    if (well_ibound(n) < 0) head(n) = well_head(n);
+  }
+  if (npkg_kper() == 1 && npkg_kstp() == 1) {
+    for (int n = 1; n <= *nmawwells; ++n) {
+      if (fwconds(n) > 0.0) xoldsto(n) = std::min(fwelev(n), xoldsto(n));
+    }
+  }
+  *ishutoffcnt = 0;
+  if (*imover == 1) mover_buffers->pakmvr_ad();
+  obs->obs_ad();
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// The well equations: matrix pattern and positions, the start of a step and of an outer
-// iteration, the connection terms, the rate limits, the Picard and Newton fill and the Newton
+// The well equations: matrix pattern and positions, the start of an outer iteration, the
+// connection terms, the rate limits, the Picard and Newton fill and the Newton
 // under-relaxation of the well heads.
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "discretization/dis_base.hpp"
 #include "flow/advanced/gwf_maw.hpp"
 #include "simulation/sim_control.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/sparse.hpp"
 
@@ -176,16 +175,11 @@ void MawType::bnd_ac(int moffset, SparseMatrix& sparse) {
 }
 
 void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& jasln) {
-  const std::string& p = memoryPath;
-  mem_allocate(idxlocnode, *nmawwells, "IDXLOCNODE", p);
-  mem_allocate(idxdglo, *maxbound, "IDXDGLO", p);
-  mem_allocate(idxoffdglo, *maxbound, "IDXOFFDGLO", p);
-  mem_allocate(idxsymdglo, *maxbound, "IDXSYMDGLO", p);
-  mem_allocate(idxsymoffdglo, *maxbound, "IDXSYMOFFDGLO", p);
-  positions_allocated_ = true;
-  for (auto* a : {&idxdglo, &idxoffdglo, &idxsymdglo, &idxsymoffdglo}) {
-    for (int& v : *a) v = 0;
-  }
+  npkg_add_arrays({{idxlocnode, "IDXLOCNODE", *nmawwells},
+                   {idxdglo, "IDXDGLO", *maxbound},
+                   {idxoffdglo, "IDXOFFDGLO", *maxbound},
+                   {idxsymdglo, "IDXSYMDGLO", *maxbound},
+                   {idxsymoffdglo, "IDXSYMOFFDGLO", *maxbound}});
   // The position of column col in row r of the solution's matrix; 0 where the row has none.
   auto position = [&](int r, int col) {
     for (int k = iasln(r); k < iasln(r + 1); ++k) {
@@ -209,33 +203,7 @@ void MawType::bnd_mc(int moffset, const Array1<int>& iasln, const Array1<int>& j
   }
 }
 
-// ---- start of a step and of an outer iteration ----------------------------------------------
-
-void MawType::bnd_ad() {
-  ts_manager->tsmgr_ad();
-  bnd_copy_item_aux(mauxvar, *nmawwells, &iaconn);
-  // A repeated step starts again from the well heads and storage heads of the step's start,
-  // not from the failed iterate.
-  const bool retry = simctl().retry_count > 0;
-  for (int n = 1; n <= *nmawwells; ++n) {
-    if (retry) {
-      head(n) = xoldpak(n);
-      xsto(n) = xoldsto(n);
-    } else {
-      xoldpak(n) = head(n);
-      xoldsto(n) = xsto(n);
-    }
-    if (well_ibound(n) < 0) head(n) = well_head(n);
-  }
-  if (npkg_kper() == 1 && npkg_kstp() == 1) {
-    for (int n = 1; n <= *nmawwells; ++n) {
-      if (fwconds(n) > 0.0) xoldsto(n) = std::min(fwelev(n), xoldsto(n));
-    }
-  }
-  *ishutoffcnt = 0;
-  if (*imover == 1) mover_buffers->pakmvr_ad();
-  obs->obs_ad();
-}
+// ---- start of an outer iteration ------------------------------------------------------------
 
 void MawType::bnd_cf(bool reset_mover) {
   maw_update_well_terms();

@@ -4,7 +4,6 @@
 
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "utilities/constants.hpp"
-#include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -45,143 +44,55 @@ PackageScalars SfrType::npkg_scalars() {
           {ianynone, "IANYNONE"}};
 }
 
-void SfrType::sfr_add_array(Array1<int>& a, int n, const char* name, int value) {
-  npkg_add_array(a, n, name, value);
-  int_arrays_.emplace_back(&a, name);
-}
-
-void SfrType::sfr_add_array(Array1<double>& a, int n, const char* name) {
-  npkg_add_array(a, n, name);
-  real_arrays_.emplace_back(&a, name);
-}
-
 void SfrType::sfr_allocate_arrays() {
   const int nr = *maxbound;
-  mem_allocate(sfrname, LENBOUNDNAME, nr, "SFRNAME", memoryPath);
-  sfr_add_array(iboundpak, nr, "IBOUNDPAK", 1);
-  sfr_add_array(igwfnode, nr, "IGWFNODE");
-  sfr_add_array(igwftopnode, nr, "IGWFTOPNODE");
-  sfr_add_array(length, nr, "LENGTH");
-  sfr_add_array(width, nr, "WIDTH");
-  sfr_add_array(strtop, nr, "STRTOP");
-  sfr_add_array(bthick, nr, "BTHICK");
-  sfr_add_array(hk, nr, "HK");
-  sfr_add_array(slope, nr, "SLOPE");
-  sfr_add_array(nconnreach, nr, "NCONNREACH");
-  sfr_add_array(ustrf, nr, "USTRF");
-  sfr_add_array(ftotnd, nr, "FTOTND");
-  sfr_add_array(ndiv, nr, "NDIV");
-  sfr_add_array(usflow, nr, "USFLOW");
-  sfr_add_array(dsflow, nr, "DSFLOW");
-  sfr_add_array(depth, nr, "DEPTH");
-  sfr_add_array(stage, nr, "STAGE");
-  sfr_add_array(gwflow, nr, "GWFLOW");
-  sfr_add_array(simevap, nr, "SIMEVAP");
-  sfr_add_array(simrunoff, nr, "SIMRUNOFF");
-  sfr_add_array(stage0, nr, "STAGE0");
-  sfr_add_array(usflow0, nr, "USFLOW0");
-  sfr_add_array(ia, nr + 1, "IA");
-  sfr_add_array(ja, 0, "JA");
-  sfr_add_array(idir, 0, "IDIR");
-  sfr_add_array(idiv, 0, "IDIV");
-  sfr_add_array(qconn, 0, "QCONN");
-  sfr_add_array(rough, nr, "ROUGH");
-  sfr_add_array(rain, nr, "RAIN");
-  sfr_add_array(evap, nr, "EVAP");
-  sfr_add_array(inflow, nr, "INFLOW");
-  sfr_add_array(runoff, nr, "RUNOFF");
-  sfr_add_array(sstage, nr, "SSTAGE");
-  mem_allocate(rauxvar, *naux, nr, "RAUXVAR", memoryPath);
-  for (int n = 1; n <= nr; ++n)
-    for (int j = 1; j <= *naux; ++j) rauxvar(j, n) = 0.0;
-  sfr_add_array(iadiv, nr + 1, "IADIV");
-  sfr_add_array(divreach, 0, "DIVREACH");
-  sfr_add_array(divflow, 0, "DIVFLOW");
-  sfr_add_array(divq, 0, "DIVQ");
-  sfr_add_array(qoutflow, nr, "QOUTFLOW");
-  sfr_add_array(qextoutflow, nr, "QEXTOUTFLOW");
-  sfr_add_array(dbuff, *istageout > 0 ? nr : 0, "DBUFF");
-  sfr_add_array(qauxcbc, *cbcauxitems, "QAUXCBC");
-  mem_allocate(denseterms, 3, 0, "DENSETERMS", memoryPath);
+  // The connection and diversion arrays take their sizes when those are read; DENSETERMS when
+  // density is activated.
+  npkg_add_arrays({PackageArray::text(sfrname, "SFRNAME", LENBOUNDNAME, nr),
+                   {iboundpak, "IBOUNDPAK", nr, 1},
+                   {igwfnode, "IGWFNODE", nr},
+                   {igwftopnode, "IGWFTOPNODE", nr},
+                   {length, "LENGTH", nr},
+                   {width, "WIDTH", nr},
+                   {strtop, "STRTOP", nr},
+                   {bthick, "BTHICK", nr},
+                   {hk, "HK", nr},
+                   {slope, "SLOPE", nr},
+                   {nconnreach, "NCONNREACH", nr},
+                   {ustrf, "USTRF", nr},
+                   {ftotnd, "FTOTND", nr},
+                   {ndiv, "NDIV", nr},
+                   {usflow, "USFLOW", nr},
+                   {dsflow, "DSFLOW", nr},
+                   {depth, "DEPTH", nr},
+                   {stage, "STAGE", nr},
+                   {gwflow, "GWFLOW", nr},
+                   {simevap, "SIMEVAP", nr},
+                   {simrunoff, "SIMRUNOFF", nr},
+                   {stage0, "STAGE0", nr},
+                   {usflow0, "USFLOW0", nr},
+                   {ia, "IA", nr + 1},
+                   {ja, "JA", 0},
+                   {idir, "IDIR", 0},
+                   {idiv, "IDIV", 0},
+                   {qconn, "QCONN", 0},
+                   {rough, "ROUGH", nr},
+                   {rain, "RAIN", nr},
+                   {evap, "EVAP", nr},
+                   {inflow, "INFLOW", nr},
+                   {runoff, "RUNOFF", nr},
+                   {sstage, "SSTAGE", nr},
+                   {rauxvar, "RAUXVAR", *naux, nr},
+                   {iadiv, "IADIV", nr + 1},
+                   {divreach, "DIVREACH", 0},
+                   {divflow, "DIVFLOW", 0},
+                   {divq, "DIVQ", 0},
+                   {qoutflow, "QOUTFLOW", nr},
+                   {qextoutflow, "QEXTOUTFLOW", nr},
+                   {dbuff, "DBUFF", *istageout > 0 ? nr : 0},
+                   {qauxcbc, "QAUXCBC", *cbcauxitems},
+                   {denseterms, "DENSETERMS", 3, 0}});
   warned_step_.assign(static_cast<std::size_t>(nr), -1);
-  sfr_arrays_allocated_ = true;
-}
-
-// ---- options and dimensions -----------------------------------------------------------------
-
-void SfrType::bnd_options(const std::string& option, bool& found) {
-  found = true;
-  // A file option: the unit, the opening and its two echo lines.
-  auto fileout = [this](int* unit, const std::string& key, const std::string& lower_key, bool binary) {
-    parser.parser_open_fileout(*iout, *unit, binary, "SFR  " + key,
-                               "Optional " + lower_key + " keyword must be followed by fileout.");
-  };
-  if (option == "PRINT_STAGE") {
-    *iprhed = 1;
-    unit_write(*iout, "    " + trim(text) + " STAGES WILL BE PRINTED TO LISTING FILE.");
-  } else if (option == "STAGE") {
-    fileout(istageout, "STAGE", "stage", true);
-  } else if (option == "BUDGET") {
-    fileout(ibudgetout, "BUDGET", "budget", true);
-  } else if (option == "PACKAGE_CONVERGENCE") {
-    fileout(ipakcsv, "PACKAGE_CONVERGENCE", "package_convergence", false);
-  } else if (option == "UNIT_CONVERSION") {
-    *unitconv = parser.parser_get_double();
-    unit_write(*iout, "    UNIT CONVERSION VALUE (" + fmt_g0(*unitconv) + ") SPECIFIED.");
-  } else if (option == "MAXIMUM_PICARD_ITERATIONS") {
-    *maxsfrpicard = parser.parser_get_integer();
-    unit_write(*iout, "    MAXIMUM SFR PICARD ITERATION VALUE (" + itoa(*maxsfrpicard) + ") SPECIFIED.");
-  } else if (option == "MAXIMUM_ITERATIONS") {
-    *maxsfrit = parser.parser_get_integer();
-    unit_write(*iout, "    MAXIMUM SFR ITERATION VALUE (" + itoa(*maxsfrit) + ") SPECIFIED.");
-  } else if (option == "MAXIMUM_DEPTH_CHANGE") {
-    *dmaxchg = parser.parser_get_double();
-    *deps = 0.999 * *dmaxchg;
-    unit_write(*iout, "    MAXIMUM DEPTH CHANGE VALUE (" + fmt_g0(*dmaxchg) + ") SPECIFIED.");
-  } else if (bnd_mover_option(option)) {
-  } else if (option == "DEV_NO_CHECK" || option == "DEV_NO_FINAL_CHECK") {
-    parser.parser_store_invalid_keyword();
-  } else {
-    found = false;
-  }
-}
-
-void SfrType::bnd_read_dimensions() {
-  *maxbound = 0;
-  const std::string heading = trim(text) + " DIMENSIONS";
-  if (adv_open_data_block(*this, "DIMENSIONS", heading, "Required dimensions block not found.")) {
-    const CountOption counts[] = {{"NREACHES", maxbound, "    NREACHES = "}};
-    adv_read_counts(*this, counts, heading,
-                    [this](const std::string& keyword) { return "Unknown " + rtrim(text) + " dimension: " + keyword; });
-  }
-  if (*maxbound < 1) sim_store_error("NREACHES was not specified or was specified incorrectly.");
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
-  bnd_define_listlabel();
-  sfr_allocate_arrays();
-  sfr_read_packagedata();
-  sfr_read_connectiondata();
-  sfr_read_diversions();
-  sfr_setup_budobj();
-  sfr_setup_stage_table();
-}
-
-// ---- allocate and read ----------------------------------------------------------------------
-
-void SfrType::bnd_ar() {
-  obs->obs_ar();
-  bnd_allocate_arrays(std::nullopt, std::nullopt);
-  if (*inamedbound != 0) {
-    for (int n = 1; n <= *maxbound; ++n) boundname(n) = sfrname(n);
-  }
-  for (int n = 1; n <= *maxbound; ++n) nodelist(n) = igwfnode(n);
-  sfr_check_reaches();
-  sfr_check_connections();
-  if (*idiversions != 0) sfr_check_diversions();
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
-  if (*imover != 0) {
-    mover_buffers = std::make_unique<PackageMoverType>();
-    mover_buffers->pakmvr_ar(*maxbound, *maxbound, memoryPath);
-  }
 }
 
 // ---- density --------------------------------------------------------------------------------
@@ -193,16 +104,6 @@ void SfrType::sfr_activate_density() {
 // ---- release --------------------------------------------------------------------------------
 
 void SfrType::bnd_da() {
-  if (sfr_arrays_allocated_) {
-    sfr_arrays_allocated_ = false;
-    mem_deallocate(sfrname, "SFRNAME", memoryPath);
-    for (const auto& [a, name] : int_arrays_) mem_deallocate(*a, name, memoryPath);
-    for (const auto& [a, name] : real_arrays_) mem_deallocate(*a, name, memoryPath);
-    int_arrays_.clear();
-    real_arrays_.clear();
-    mem_deallocate(rauxvar, "RAUXVAR", memoryPath);
-    mem_deallocate(denseterms, "DENSETERMS", memoryPath);
-  }
   diversion_priority.clear();
   table_release(stage_table);
   table_release(convergence_table);

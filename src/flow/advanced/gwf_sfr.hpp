@@ -19,6 +19,9 @@
 // blocks and the upstream-fraction check), ad, cf (each reach's cell), fc (Picard sweeps of
 // the reach solution, then the matrix), fn (numerical derivative of each reach's loss), cc (stage
 // and inflow changes), da. sfr_activate_density is called by the buoyancy package.
+//
+// Files: gwf_sfr.cpp (core), gwf_sfr_input.cpp, gwf_sfr_period.cpp, gwf_sfr_solve.cpp,
+// gwf_sfr_budget.cpp, gwf_sfr_obs.cpp.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,24 +106,26 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
 
   // Creation and allocation.
   PackageScalars npkg_scalars() override;
-  virtual void sfr_allocate_arrays();
+  void sfr_allocate_arrays();
   // Define-phase input.
   void bnd_options(const std::string& option, bool& found) override;
   void bnd_read_dimensions() override;
-  virtual void sfr_read_packagedata();
-  virtual void sfr_read_connectiondata();
-  virtual void sfr_read_diversions();
-  virtual void sfr_setup_budobj();
-  virtual void sfr_setup_stage_table();
+  void sfr_read_packagedata();
+  void sfr_read_connectiondata();
+  void sfr_read_diversions();
+  void sfr_setup_budobj();
+  void sfr_setup_stage_table();
   // Allocate and read, with the static checks.
   void bnd_ar() override;
-  virtual void sfr_check_reaches();
-  virtual void sfr_check_connections();
-  virtual void sfr_check_diversions();
+  void sfr_check_reaches();
+  // Refuses a loop of downstream connections.
+  void sfr_check_loops();
+  void sfr_check_connections();
+  void sfr_check_diversions();
   // Stress periods and time steps.
   void bnd_rp() override;
-  virtual void sfr_set_stressperiod(int n, int& check_fractions);
-  virtual void sfr_check_ustrf();
+  void sfr_set_stressperiod(int n, int& check_fractions);
+  void sfr_check_ustrf();
   void bnd_ad() override;
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
@@ -129,13 +134,13 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
               const Array1<double>& amatsln) override;
   void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) override;
   void bnd_da() override;
-  virtual void sfr_activate_density();
+  void sfr_activate_density();
   // The buoyancy package's view of the stream's density terms.
   void buy_density_activate() override { sfr_activate_density(); }
   Array2<double>& buy_density_terms() override { return denseterms; }
   // Flows, budget object and output.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
-  virtual void sfr_fill_budobj();
+  void sfr_fill_budobj();
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_dv(int idvsave, int idvprint) override;
   // Observations.
@@ -146,9 +151,9 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   double sfr_obs_value(const std::string& type, int n);
 
   // The reach solution and routing.
-  virtual void sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update = true);
-  virtual void sfr_route_downstream(int n, double& qd, double qgwf);
-  virtual void sfr_calc_diversion(int n, int i, double& qd, double& qdiv);
+  void sfr_solve_reach(int n, double h, double& hcof_out, double& rhs_out, bool update = true);
+  void sfr_route_downstream(int n, double& qd, double qgwf);
+  void sfr_calc_diversion(int n, int i, double& qd, double& qdiv);
   // Per-reach flow terms.
   void sfr_calc_manning_flow(int n, double d, double& qman) const;
   void sfr_calc_manning_depth(int n, double q, double& d) const;
@@ -167,6 +172,21 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   double sfr_calc_wetted_surface_area(int n, double d) const;
 
  private:
+  // The steps of the reach solution. The upstream inflow: what the upstream reaches routed to n.
+  double sfr_upstream_inflow(int n) const;
+  // The mid-reach flow (half the distributed gains and losses) with qc the sum of the sources,
+  // after the negative-sum cut; stores the evaporation and runoff taken.
+  double sfr_mid_reach_flow(int n, double qu, double& qc);
+  // The starting depth: the Manning depth of qmp, or a simple reach's specified stage.
+  double sfr_start_depth(int n, double qmp);
+  // The depth at which the Manning flow carries qmp less half the loss to the aquifer (head h):
+  // true with depth df and loss on convergence; otherwise df is the last trial depth and loss is
+  // left as it was.
+  bool sfr_search_depth(int n, double h, double d0, double qmp, double qsrc, double& df, double& loss) const;
+  // The coefficient pair handed to the cell for loss at depth df: fixed below the streambed or
+  // where the sources limit the loss, else the head-dependent exchange.
+  void sfr_reach_coefficients(int n, double df, double h, double loss, double qsrc, double& hcof_out,
+                              double& rhs_out) const;
   // Water the mover delivered to reach n in this outer iteration (0 without the mover).
   double mover_inflow(int n) const;
   // Water the mover took from reach n (0 without the mover).
@@ -175,14 +195,7 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   void check_fraction_value(int j);
   // Warning of a reach solution that ran out of iterations, once per reach and step.
   void warn_not_converged(int n);
-  // Registers a reach array as npkg_add_array does and remembers it: bnd_da releases exactly
-  // the arrays that sfr_allocate_arrays registered.
-  void sfr_add_array(Array1<int>& a, int n, const char* name, int value = 0);
-  void sfr_add_array(Array1<double>& a, int n, const char* name);
   std::vector<long long> warned_step_;  // per reach: the step last warned about
-  std::vector<std::pair<Array1<int>*, const char*>> int_arrays_;
-  std::vector<std::pair<Array1<double>*, const char*>> real_arrays_;
-  bool sfr_arrays_allocated_ = false;
 };
 
 // The ID reader of the stream observations: a reach number, or a boundary name (NodeNumber -9).

@@ -30,6 +30,9 @@ void SfrType::bnd_df_obs() {
 
 void SfrType::bnd_rp_obs() {
   if (npkg_kper() != 1 || !obs) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
   const int nr = *maxbound;
   auto range_message = [nr](const ObserveType& o, int value) {
     return trim(o.type_id) + " reach must be greater than 0 and less than or equal to " + itoa(nr) +
@@ -70,7 +73,7 @@ void SfrType::bnd_rp_obs() {
     }
     adv_check_obs_indices(*o, nr, [&](int j) { return range_message(*o, j); });
   }
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 void SfrType::bnd_bd_obs() {

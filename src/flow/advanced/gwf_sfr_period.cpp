@@ -1,6 +1,5 @@
 // The stream package in a stress period and a time step: the PERIOD blocks and the upstream-
-// fraction check, the advance, the choice of each reach's cell, the Picard sweeps of the reach
-// solution with the matrix fill, the Newton terms and the convergence check.
+// fraction check, and the advance.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -8,7 +7,6 @@
 #include <utility>
 
 #include "discretization/dis_base.hpp"
-#include "flow/advanced/gwf_adv_convergence.hpp"
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "timeseries/time_series_manager.hpp"
@@ -28,6 +26,16 @@ void check_roughness(const Array1<double>& rough, int nreaches) {
     if (!(rough(n) > 0.0))
       sim_store_error("Reach " + fmt_i(n, 5) + " Manning's roughness coefficient must be greater than 0.0.");
   }
+}
+
+// External inflow, rainfall and evaporation name water added to or taken from the reach; below
+// 0 each stands for its opposite. The reach solution takes them as given (a reach whose sources
+// sum below 0 goes dry), so such a value is kept, with a warning, once per reach and keyword.
+void warn_negative_rate(const Array1<double>& rate, int n, std::string_view name, int inunit) {
+  if (rate(n) >= 0.0) return;
+  const std::string head =
+      "Reach " + fmt_i(n, 5) + " " + std::string(name) + " in file '" + trim(unit_file_name(inunit)) + "' is below 0.0";
+  sim_store_warning(head + " (specified value is " + fmt_g0(rate(n)) + "); it is used as given.", head);
 }
 
 }  // namespace
@@ -86,6 +94,7 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
   for (const auto& [kw, array, var] : reach_values) {
     if (keyword != kw) continue;
     value(&(*array)(n), n, var);
+    if (array == &rain || array == &evap || array == &inflow) warn_negative_rate(*array, n, kw, *inunit);
     return;
   }
   if (keyword == "STATUS") {
@@ -212,6 +221,12 @@ void SfrType::bnd_ad() {
   if (tsmgr_has_link(*ts_manager, packName, "USTRF")) sfr_check_ustrf();
   for (int j = 1; j <= divflow.size(); ++j) check_fraction_value(j);
   if (tsmgr_has_link(*ts_manager, packName, "MANNING")) check_roughness(rough, *maxbound);
+  const std::tuple<const Array1<double>*, std::string_view, std::string_view> rates[] = {
+      {&rain, "RAIN", "RAINFALL"}, {&evap, "EVAP", "EVAPORATION"}, {&inflow, "INFLOW", "INFLOW"}};
+  for (const auto& [array, var, kw] : rates) {
+    if (!tsmgr_has_link(*ts_manager, packName, var)) continue;
+    for (int n = 1; n <= *maxbound; ++n) warn_negative_rate(*array, n, kw, *inunit);
+  }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   bnd_copy_item_aux(rauxvar, *maxbound);
   for (int n = 1; n <= *maxbound; ++n) {
@@ -220,103 +235,6 @@ void SfrType::bnd_ad() {
   }
   if (*imover == 1 && mover_buffers) mover_buffers->pakmvr_ad();
   obs->obs_ad();
-}
-
-void SfrType::bnd_cf(bool reset_mover) {
-  if (*nbound == 0) return;
-  for (int n = 1; n <= *nbound; ++n) {
-    int node = igwftopnode(n);
-    if (node > 0 && ibound(node) == 0) dis->dis_first_active_below(node, ibound);
-    igwfnode(n) = node;
-    nodelist(n) = node;
-  }
-  if (*imover == 1 && reset_mover && mover_buffers) mover_buffers->pakmvr_cf();
-}
-
-void SfrType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
-                     const Array1<double>& amatsln) {
-  for (int p = 1; p <= *maxsfrpicard; ++p) {
-    if (*imover == 1 && mover_buffers) mover_buffers->pakmvr_fc();
-    double dmax = 0.0;
-    for (int n = 1; n <= *nbound; ++n) {
-      const double h = igwfnode(n) > 0 ? xnew(igwfnode(n)) : 1.0e20;
-      if (p == 1) {
-        stage0(n) = stage(n);
-        usflow0(n) = usflow(n);
-      }
-      const double s0 = stage(n);
-      double hc = 0.0, rh = 0.0;
-      if (iboundpak(n) != 0) {
-        sfr_solve_reach(n, h, hc, rh);
-      } else {
-        depth(n) = 0.0;
-        stage(n) = strtop(n);
-        double qd = 0.0;
-        sfr_route_downstream(n, qd, 0.0);
-      }
-      hcof(n) = hc;
-      rhs(n) = rh;
-      if (std::abs(s0 - stage(n)) > std::abs(dmax)) dmax = s0 - stage(n);
-    }
-    if (std::abs(dmax) <= *dmaxchg) break;
-  }
-  for (int j = 1; j <= *nbound; ++j) {
-    const int node = nodelist(j);
-    if (node <= 0) continue;
-    rhs_model(node) += rhs(j);
-    amatsln(idxglo(ia_model(node))) += hcof(j);
-  }
-}
-
-void SfrType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,
-                     const Array1<double>& amatsln) {
-  for (int n = 1; n <= *nbound; ++n) {
-    const int node = nodelist(n);
-    if (iboundpak(n) <= 0 || node <= 0) continue;
-    const double h = xnew(node);
-    const double hp = h + 1.0e-4;
-    double hcof2 = 0.0, rhs2 = 0.0;
-    sfr_solve_reach(n, hp, hcof2, rhs2, false);
-    const double q = hcof(n) * h - rhs(n);
-    const double qp = hcof2 * hp - rhs2;
-    const double drterm = (qp - q) / 1.0e-4;
-    amatsln(idxglo(ia_model(node))) += drterm - hcof(n);
-    rhs_model(node) += -hcof(n) * h + drterm * h;
-  }
-}
-
-// ---- convergence ----------------------------------------------------------------------------
-
-void SfrType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak) {
-  if (*ipakcsv != 0 && !convergence_table) {
-    table_cr(convergence_table, packName, "");
-    convergence_table->table_df(1, 9, *ipakcsv, false, false, ',', false);
-    // A heading wider than its column would be wrapped; in a comma-separated file it stays whole.
-    const std::pair<const char*, int> columns[] = {{"total_inner_iterations", 10},
-                                                   {"totim", 10},
-                                                   {"kper", 10},
-                                                   {"kstp", 10},
-                                                   {"nouter", 10},
-                                                   {"dvmax", 15},
-                                                   {"dvmax_loc", 15},
-                                                   {"dinflowmax", 15},
-                                                   {"dinflowmax_loc", 15}};
-    for (const auto& [heading, w] : columns) adv_csv_column(*convergence_table, heading, w);
-  }
-  if (*ipakcsv == 0 && icnvgmod == 0) return;
-  LargestChange dh, dq;
-  const double delt = npkg_delt();
-  for (int n = 1; n <= *maxbound; ++n) {
-    if (iboundpak(n) == 0) continue;
-    const double s = stage0(n) - stage(n);
-    const double r = (usflow0(n) - usflow(n)) * delt / sfr_calc_surface_area(n);
-    dh.track(n, s);
-    dq.track(n, r);
-  }
-  const AdvChange changes[] = {{dh, "-stage"}, {dq, "-inflow"}};
-  adv_offer_changes(changes, trim(packName), ipak, dpak, cpak);
-  if (*ipakcsv != 0)
-    adv_csv_row(*convergence_table, changes, innertot, npkg_totim(), npkg_kper(), npkg_kstp(), kiter, iend == 1);
 }
 
 }  // namespace qv

@@ -17,6 +17,9 @@
 // Phases (BndType slots): define (options, dimensions, PACKAGEDATA, budget object), ar, rp,
 // ad, cf, fc, fn, cc, cq, bd, the observation phase (the one solution of a step that advances
 // the waves), model and package flows, water content, budget summary, da.
+//
+// Files: gwf_uzf.cpp (core), gwf_uzf_input.cpp, gwf_uzf_period.cpp, gwf_uzf_solve.cpp,
+// gwf_uzf_budget.cpp, gwf_uzf_obs.cpp; the kinematic waves in uzf_cell_group.
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +91,9 @@ class UzfType : public AdvancedPackageType {
   void uzf_read_packagedata();
   void uzf_check_cell_area();
   void uzf_print_cell_data();
+  // Stores an error for a negative infiltration rate, or, with ET, potential rate or extinction
+  // depth of UZF cell i.
+  void uzf_check_rates(int i);
   // Phases.
   void bnd_ar() override;
   void bnd_rp() override;
@@ -124,7 +130,6 @@ class UzfType : public AdvancedPackageType {
   // Number of cells whose drainage goes to another UZF cell.
   int count_vertical_connections() const;
   std::map<const ObserveType*, double> obs_depth_;
-  bool arrays_allocated_ = false;
 };
 
 // Storage change of the unsaturated zone of one cell over a step (L3/T; 0 in a steady period).

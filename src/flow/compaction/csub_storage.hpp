@@ -1,47 +1,28 @@
 #pragma once
-// Registers `name` under `path` as sharing the storage of `target` (the current and
-// start-of-step thicknesses and porosities without material updates).
+// The current and start-of-step values of one property, `name` and `name`0 (thicknesses and
+// porosities): their own storage when the material properties are updated, else the storage of
+// `name`INI shared, so that without updates the three are one array.
 #include <string>
 #include <string_view>
 
+#include "simulation/numerical_package.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
 namespace qv {
 
-inline void share_storage(Array1<double>& a, std::string_view name, std::string_view target, std::string_view path) {
-  mem_allocate(a, 0, name, path);
-  mem_reassignptr(a, name, path, target, path);
+// The records of the pair: entries of their own each when `update`, none otherwise (to be
+// shared through share_initial once registered).
+template <class V, class... Shape>
+void add_property_pair(PackageArrays& arrays, bool update, V& a, V& a0, const std::string& name, Shape... shape) {
+  arrays.push_back({a, name, (update ? shape : 0)...});
+  arrays.push_back({a0, name + "0", (update ? shape : 0)...});
 }
 
-inline void share_storage(Array2<double>& a, std::string_view name, std::string_view target, std::string_view path) {
-  mem_allocate(a, 0, 0, name, path);
-  mem_reassignptr(a, name, path, target, path);
-}
-
-// The current and start-of-step values of one property, `name` and `name`0, of n entries: their
-// own storage when the material properties are updated (`update`), else the storage of
-// `name`INI shared.
-inline void share_or_allocate(bool update, Array1<double>& a, Array1<double>& a0, int n, const std::string& name,
-                              std::string_view path) {
-  if (update) {
-    mem_allocate(a, n, name, path);
-    mem_allocate(a0, n, name + "0", path);
-  } else {
-    share_storage(a, name, name + "INI", path);
-    share_storage(a0, name + "0", name + "INI", path);
-  }
-}
-
-// The same for values of ncol x nrow entries.
-inline void share_or_allocate(bool update, Array2<double>& a, Array2<double>& a0, int ncol, int nrow,
-                              const std::string& name, std::string_view path) {
-  if (update) {
-    mem_allocate(a, ncol, nrow, name, path);
-    mem_allocate(a0, ncol, nrow, name + "0", path);
-  } else {
-    share_storage(a, name, name + "INI", path);
-    share_storage(a0, name + "0", name + "INI", path);
-  }
+// Points the registered pair at the storage of `name`INI.
+template <class V>
+void share_initial(V& a, V& a0, const std::string& name, std::string_view path) {
+  mem_reassignptr(a, name, path, name + "INI", path);
+  mem_reassignptr(a0, name + "0", path, name + "INI", path);
 }
 
 }  // namespace qv

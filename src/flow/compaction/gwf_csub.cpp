@@ -10,6 +10,7 @@
 #include "output/obs.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -84,7 +85,7 @@ void GwfCsubType::npkg_allocate_scalars() {
                     {satomega, "SATOMEGA"},
                     {icellf, "ICELLF"},
                     {gwfiss0, "GWFISS0"}});
-  mem_allocate(auxname, 16, 0, "AUXNAME", memoryPath);
+  npkg_add_arrays({PackageArray::text(auxname, "AUXNAME", LENAUXNAME, 0)});
   tsmgr_cr(tsmanager, *iout);
   *brg = *gammaw * *beta;
   if (*inewton != 0) {
@@ -120,44 +121,62 @@ void GwfCsubType::csub_allocate_arrays() {
   const int nsig = std::max(*maxsig0, 1);
   const bool any_out =
       *ioutcomp != 0 || *ioutcompi != 0 || *ioutcompe != 0 || *ioutcompib != 0 || *ioutcomps != 0 || *ioutzdisp != 0;
-  mem_allocate(buff, any_out ? nodes : 1, "BUFF", memoryPath);
-  mem_allocate(buffusr, (*ioutcomp != 0 || *ioutzdisp != 0) ? *dis->nodesuser : 1, "BUFFUSR", memoryPath);
-  for (auto [a, name] :
-       {std::pair{&sgm, "SGM"}, std::pair{&sgs, "SGS"}, std::pair{&cg_ske_cr, "CG_SKE_CR"}, std::pair{&cg_es, "CG_ES"},
-        std::pair{&cg_es0, "CG_ES0"}, std::pair{&cg_pcs, "CG_PCS"}, std::pair{&cg_comp, "CG_COMP"},
-        std::pair{&cg_tcomp, "CG_TCOMP"}, std::pair{&cg_stor, "CG_STOR"}, std::pair{&cg_ske, "CG_SKE"},
-        std::pair{&cg_sk, "CG_SK"}, std::pair{&cg_thickini, "CG_THICKINI"}, std::pair{&cg_thetaini, "CG_THETAINI"}}) {
-    mem_allocate(*a, nodes, name, memoryPath);
-  }
   const bool update = *iupdatematprop != 0;
-  share_or_allocate(update, cg_thick, cg_thick0, nodes, "CG_THICK", memoryPath);
-  share_or_allocate(update, cg_theta, cg_theta0, nodes, "CG_THETA", memoryPath);
-  mem_allocate(cell_wcstor, nodes, "CELL_WCSTOR", memoryPath);
-  mem_allocate(cell_thick, nodes, "CELL_THICK", memoryPath);
-  mem_allocate(auxvar, std::max(*naux, 1), n_ib, "AUXVAR", memoryPath);
-  for (int j = 1; j <= n_ib; ++j)
-    for (int i = 1; i <= std::max(*naux, 1); ++i) auxvar(i, j) = 0.0;
-  mem_allocate(unodelist, n_ib, "UNODELIST", memoryPath);
-  mem_allocate(nodelist, n_ib, "NODELIST", memoryPath);
-  mem_allocate(cg_gs, nodes, "CG_GS", memoryPath);
-  for (auto [a, name] : {std::pair{&pcs, "PCS"}, std::pair{&rnb, "RNB"}, std::pair{&kv, "KV"}, std::pair{&h0, "H0"},
-                         std::pair{&ci, "CI"}, std::pair{&rci, "RCI"}}) {
-    mem_allocate(*a, n_ib, name, memoryPath);
+  PackageArrays arrays{{buff, "BUFF", any_out ? nodes : 1},
+                       {buffusr, "BUFFUSR", (*ioutcomp != 0 || *ioutzdisp != 0) ? *dis->nodesuser : 1},
+                       {sgm, "SGM", nodes},
+                       {sgs, "SGS", nodes},
+                       {cg_ske_cr, "CG_SKE_CR", nodes},
+                       {cg_es, "CG_ES", nodes},
+                       {cg_es0, "CG_ES0", nodes},
+                       {cg_pcs, "CG_PCS", nodes},
+                       {cg_comp, "CG_COMP", nodes},
+                       {cg_tcomp, "CG_TCOMP", nodes},
+                       {cg_stor, "CG_STOR", nodes},
+                       {cg_ske, "CG_SKE", nodes},
+                       {cg_sk, "CG_SK", nodes},
+                       {cg_thickini, "CG_THICKINI", nodes},
+                       {cg_thetaini, "CG_THETAINI", nodes}};
+  add_property_pair(arrays, update, cg_thick, cg_thick0, "CG_THICK", nodes);
+  add_property_pair(arrays, update, cg_theta, cg_theta0, "CG_THETA", nodes);
+  arrays.insert(arrays.end(), {{cell_wcstor, "CELL_WCSTOR", nodes},
+                               {cell_thick, "CELL_THICK", nodes},
+                               {auxvar, "AUXVAR", std::max(*naux, 1), n_ib},
+                               {unodelist, "UNODELIST", n_ib},
+                               {nodelist, "NODELIST", n_ib},
+                               {cg_gs, "CG_GS", nodes}});
+  // Interbed properties.
+  arrays.insert(arrays.end(), {{pcs, "PCS", n_ib},
+                               {rnb, "RNB", n_ib},
+                               {kv, "KV", n_ib},
+                               {h0, "H0", n_ib},
+                               {ci, "CI", n_ib},
+                               {rci, "RCI", n_ib},
+                               {idelay, "IDELAY", n_ib},
+                               {ielastic, "IELASTIC", n_ib},
+                               {iconvert, "ICONVERT", n_ib}});
+  // Interbed compaction and storage, and their starting values.
+  arrays.insert(arrays.end(), {{comp, "COMP", n_ib},
+                               {tcomp, "TCOMP", n_ib},
+                               {tcompi, "TCOMPI", n_ib},
+                               {tcompe, "TCOMPE", n_ib},
+                               {storagee, "STORAGEE", n_ib},
+                               {storagei, "STORAGEI", n_ib},
+                               {ske, "SKE", n_ib},
+                               {sk, "SK", n_ib},
+                               {thickini, "THICKINI", n_ib},
+                               {thetaini, "THETAINI", n_ib}});
+  add_property_pair(arrays, update, thick, thick0, "THICK", n_ib);
+  add_property_pair(arrays, update, theta, theta0, "THETA", n_ib);
+  if (*inamedbound != 0) arrays.push_back(PackageArray::text(boundname, "BOUNDNAME", 40, *ninterbeds));
+  arrays.insert(arrays.end(), {{nodelistsig0, "NODELISTSIG0", nsig}, {sig0, "SIG0", nsig}});
+  npkg_add_arrays(arrays);
+  if (!update) {
+    share_initial(cg_thick, cg_thick0, "CG_THICK", memoryPath);
+    share_initial(cg_theta, cg_theta0, "CG_THETA", memoryPath);
+    share_initial(thick, thick0, "THICK", memoryPath);
+    share_initial(theta, theta0, "THETA", memoryPath);
   }
-  mem_allocate(idelay, n_ib, "IDELAY", memoryPath);
-  mem_allocate(ielastic, n_ib, "IELASTIC", memoryPath);
-  mem_allocate(iconvert, n_ib, "ICONVERT", memoryPath);
-  for (auto [a, name] : {std::pair{&comp, "COMP"}, std::pair{&tcomp, "TCOMP"}, std::pair{&tcompi, "TCOMPI"},
-                         std::pair{&tcompe, "TCOMPE"}, std::pair{&storagee, "STORAGEE"},
-                         std::pair{&storagei, "STORAGEI"}, std::pair{&ske, "SKE"}, std::pair{&sk, "SK"},
-                         std::pair{&thickini, "THICKINI"}, std::pair{&thetaini, "THETAINI"}}) {
-    mem_allocate(*a, n_ib, name, memoryPath);
-  }
-  share_or_allocate(update, thick, thick0, n_ib, "THICK", memoryPath);
-  share_or_allocate(update, theta, theta0, n_ib, "THETA", memoryPath);
-  if (*inamedbound != 0) mem_allocate(boundname, 40, *ninterbeds, "BOUNDNAME", memoryPath);
-  mem_allocate(nodelistsig0, nsig, "NODELISTSIG0", memoryPath);
-  mem_allocate(sig0, nsig, "SIG0", memoryPath);
 
   mem_setptr(iss, "ISS", memoryPathModel);
   mem_setptr(stoiconv, "ICONVERT", *stoname);
@@ -189,6 +208,8 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   csub_allocate_arrays();
   read_griddata();
   if (*ninterbeds > 0) csub_read_packagedata();
+  // The package's errors are reported before the observation file is read.
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
   obs->obs_df(*iout, packName, filtyp, dis);
   csub_df_obs();
   obs->obs_ar();
@@ -218,6 +239,7 @@ void GwfCsubType::csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
 // ---- advance ------------------------------------------------------------------------------
 
 void GwfCsubType::csub_ad(int nodes, const Array1<double>& hnew) {
+  overshoot_cell = 0;
   if (obs) obs->obs_ad();
   const int kper = npkg_kper(), nper = npkg_nper();
   if (*ninterbeds > 0 && kper > 1 && kper < nper && *iss != 0) {
@@ -544,71 +566,14 @@ void GwfCsubType::write_initial_state_tables() {
 // ---- deallocate ---------------------------------------------------------------------------
 
 void GwfCsubType::csub_da() {
-  if (*inunit > 0 && nodelist.size() > 0) {
-    for (Array1<int>* a : {&unodelist, &nodelist, &idelay, &ielastic, &iconvert}) mem_deallocate(*a);
-    for (Array1<double>* a : {&buff, &buffusr, &sgm, &sgs, &cg_ske_cr, &cg_gs, &cg_es, &cg_es0, &cg_pcs, &cg_comp,
-                              &cg_tcomp, &cg_stor, &cg_ske, &cg_sk}) {
-      mem_deallocate(*a);
-    }
-    const auto release_pair = [this](Array1<double>& a, const char* name) {
-      if (*iupdatematprop != 0) {
-        mem_deallocate(a, name, memoryPath);
-      } else {
-        a = Array1<double>{};
-      }
-    };
-    release_pair(cg_thick, "CG_THICK");
-    release_pair(cg_thick0, "CG_THICK0");
-    release_pair(cg_theta, "CG_THETA");
-    release_pair(cg_theta0, "CG_THETA0");
-    mem_deallocate(cg_thickini, "CG_THICKINI", memoryPath);
-    mem_deallocate(cg_thetaini, "CG_THETAINI", memoryPath);
-    mem_deallocate(cell_wcstor);
-    mem_deallocate(cell_thick);
-    if (boundname.size() > 0) mem_deallocate(boundname, "BOUNDNAME", memoryPath);
-    mem_deallocate(auxvar);
-    for (Array1<double>* a :
-         {&ci, &rci, &pcs, &rnb, &kv, &h0, &comp, &tcomp, &tcompi, &tcompe, &storagee, &storagei, &ske, &sk}) {
-      mem_deallocate(*a);
-    }
-    release_pair(thick, "THICK");
-    release_pair(thick0, "THICK0");
-    release_pair(theta, "THETA");
-    release_pair(theta0, "THETA0");
-    mem_deallocate(thickini, "THICKINI", memoryPath);
-    mem_deallocate(thetaini, "THETAINI", memoryPath);
-    if (*ndelaybeds > 0 && dbz.size() > 0) {
-      for (auto [a, name] : {std::pair{&dbdz, "DBDZ"}, std::pair{&dbdz0, "DBDZ0"}, std::pair{&dbtheta, "DBTHETA"},
-                             std::pair{&dbtheta0, "DBTHETA0"}}) {
-        if (*iupdatematprop != 0) {
-          mem_deallocate(*a, name, memoryPath);
-        } else {
-          *a = Array2<double>{};
-        }
-      }
-      mem_deallocate(idb_nconv_count);
-      mem_deallocate(idbconvert);
-      mem_deallocate(dbdhmax);
-      for (Array2<double>* a : {&dbz, &dbrelz, &dbh, &dbh0, &dbgeo, &dbes, &dbes0, &dbpcs}) mem_deallocate(*a);
-      mem_deallocate(dbflowtop);
-      mem_deallocate(dbflowbot);
-      mem_deallocate(dbdzini, "DBDZINI", memoryPath);
-      mem_deallocate(dbthetaini, "DBTHETAINI", memoryPath);
-      mem_deallocate(dbcomp);
-      mem_deallocate(dbtcomp);
-      for (Array1<double>* a : {&dbal, &dbad, &dbau, &dbrhs, &dbdh, &dbaw}) mem_deallocate(*a);
-    }
-    mem_deallocate(nodelistsig0);
-    mem_deallocate(sig0);
-    stoiconv = Array1<int>{};
-    stoss = Array1<double>{};
-    ibound = Array1<int>{};
-    iss = nullptr;
-  }
+  // The storage package's and the model's.
+  stoiconv = Array1<int>{};
+  stoss = Array1<double>{};
+  ibound = Array1<int>{};
+  iss = nullptr;
   if (obs) obs->obs_da();
   table_release(inputtab);
   table_release(outputtab);
-  mem_deallocate(auxname, "AUXNAME", memoryPath);
   mem_deallocate(listlabel, "LISTLABEL", memoryPath);
   mem_deallocate(stoname, "STONAME", memoryPath);
   if (tsmanager) {
@@ -616,6 +581,61 @@ void GwfCsubType::csub_da() {
     tsmanager.reset();
   }
   npkg_da();
+}
+
+// ---- the model's phases ---------------------------------------------------------------------
+
+void GwfCsubType::npkg_ar(const ModelStep& s) {
+  csub_ar(*s.dis, s.ibound);
+}
+
+void GwfCsubType::npkg_rp(const ModelStep&) {
+  csub_rp();
+}
+
+void GwfCsubType::npkg_ad(const ModelStep& s) {
+  csub_ad(s.nodes, s.x);
+}
+
+void GwfCsubType::npkg_fc(const ModelStep& s) {
+  csub_fc(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfCsubType::npkg_fn(const ModelStep& s) {
+  if (s.newton(*inewton)) csub_fn(s.kiter, s.xold, s.x, s.njasln, s.amatsln, s.idxglo, s.rhs);
+}
+
+void GwfCsubType::npkg_cc(const ModelStep& s) {
+  csub_cc(s.innertot, s.kiter, s.iend, *s.icnvgmod, s.nodes, s.x, s.xold, *s.cpak, *s.ipak, *s.dpak);
+}
+
+void GwfCsubType::npkg_cq(const ModelStep& s) {
+  csub_cq(s.nodes, s.x, s.xold, s.isuppress_output, s.flowja);
+}
+
+void GwfCsubType::npkg_bd(const ModelStep& s) {
+  csub_bd(s.isuppress_output, *s.budget);
+}
+
+void GwfCsubType::npkg_save(const ModelStep& s) {
+  csub_save_model_flows(s.icbcfl, s.icbcun);
+}
+
+void GwfCsubType::npkg_dv(const ModelStep& s) {
+  csub_ot_dv(s.idvsave, s.idvprint);
+}
+
+void GwfCsubType::npkg_obs(const ModelStep&) {
+  csub_bd_obs();
+  csub_ot_obs();
+}
+
+void GwfCsubType::npkg_check(const ModelStep&) {
+  csub_ot_chk_stress();
+}
+
+void GwfCsubType::npkg_fp(const ModelStep&) {
+  csub_fp();
 }
 
 }  // namespace qv

@@ -126,38 +126,51 @@ class GwfCsubType : public NumericalPackageType {
 
   // Flow-model phases.
   void csub_ar(DisBaseType& dis_in, const Array1<int>& ibound_in);
+  void npkg_ar(const ModelStep& s) override;
   void csub_rp();
+  void npkg_rp(const ModelStep& s) override;
   void csub_ad(int nodes, const Array1<double>& hnew);
+  void npkg_ad(const ModelStep& s) override;
   // Stresses, then (transient periods) coarse-grained, interbed and water-compressibility
   // storage of every cell into the diagonal and right-hand side of its row.
   void csub_fc(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
                const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
+  void npkg_fc(const ModelStep& s) override;
   void csub_fn(int kiter, const Array1<double>& hold, const Array1<double>& hnew, int njasln,
                const Array1<double>& amat, const Array1<int>& idxglo, const Array1<double>& rhs);
+  void npkg_fn(const ModelStep& s) override;
   // The worst delay-bed head change or storage mismatch as the package's convergence measure.
   void csub_cc(int innertot, int kiter, int iend, int& icnvgmod, int nodes, const Array1<double>& hnew,
                const Array1<double>& hold, std::string& cpak, int& ipak, double& dpak);
+  void npkg_cc(const ModelStep& s) override;
   // Rates and compactions of the step (accumulated unless isuppress_output), into FLOWJA.
   void csub_cq(int nodes, const Array1<double>& hnew, const Array1<double>& hold, int isuppress_output,
                const Array1<double>& flowja);
+  void npkg_cq(const ModelStep& s) override;
   // Rows " CSUB-CGELASTIC ", ("   CSUB-ELASTIC ", " CSUB-INELASTIC " with interbeds), " CSUB-WATERCOMP ".
   void csub_bd(int isuppress_output, BudgetType& model_budget);
+  void npkg_bd(const ModelStep& s) override;
   void csub_save_model_flows(int icbcfl, int icbcun);
+  void npkg_save(const ModelStep& s) override;
   // In head-save steps the compaction and displacement arrays to their files; in every step the
   // delay-bed head-check count.
   void csub_ot_dv(int idvsave, int idvprint);
+  void npkg_dv(const ModelStep& s) override;
   // Stops the run on small or negative effective stresses of a transient step; the model calls
   // it after the step's head output and budget table, so that they are written by then.
   void csub_ot_chk_stress();
+  void npkg_check(const ModelStep& s) override;
   // Observations: the 35 types, their IDs, their lists (first period) and the values of a step.
   void csub_df_obs();
   static void csub_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, int inunitobs, int iout_in);
   void csub_rp_obs();
   void csub_bd_obs();
   void csub_ot_obs();
+  void npkg_obs(const ModelStep& s) override;
   // Interbed and coarse-grained strain summaries (listing tables and CSV files) and the
   // delay-bed head warning.
   void csub_fp();
+  void npkg_fp(const ModelStep& s) override;
   void csub_da();
 
   // Input.
@@ -251,8 +264,15 @@ class GwfCsubType : public NumericalPackageType {
   // A repeated time step starts again from the state its first attempt started from.
   void save_step_start();
   void restore_step_start();
+  // The effective-stress formulation's storage factor is 1 / ((1 + e) s) with s the effective
+  // stress at the centre of the saturated part of the cell: notes the first cell of this
+  // attempt whose s is not positive at the head h, and warns when the step then fails.
+  void note_storage_stress(int n, double h);
+  void warn_storage_stress_overshoot();
 
   bool pakcsv_started = false;
+  int overshoot_cell = 0;         // first cell of this attempt with a storage stress <= 0
+  bool overshoot_warned = false;  // the warning is stored once a run
   struct StepStart {
     std::vector<double> cg_tcomp, pcs, tcomp, tcompi, tcompe, dbpcs, dbtcomp;
   } step_start;

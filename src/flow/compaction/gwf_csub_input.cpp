@@ -111,6 +111,19 @@ void GwfCsubType::csub_read_options() {
   } else {
     *ieslag = 0;
   }
+  // Both are properties of water: 0 switches the water-compressibility terms off, and their
+  // product is the part of a volume of water that one length of head compresses, below 1.
+  if (*gammaw < 0.0) {
+    sim_store_error("GAMMAW must be greater than or equal to 0.0 (specified value is " + real_text(*gammaw) + ").");
+  }
+  if (*beta < 0.0) {
+    sim_store_error("BETA must be greater than or equal to 0.0 (specified value is " + real_text(*beta) + ").");
+  }
+  if (*gammaw > 0.0 && *beta > 0.0 && *gammaw >= 1.0 / *beta) {
+    sim_store_error("GAMMAW * BETA must be less than 1.0 (GAMMAW " + real_text(*gammaw) + ", BETA " + real_text(*beta) +
+                    ").");
+    water_props = false;
+  }
   if (water_props) *brg = *gammaw * *beta;
   unit_write(*iout, "    GAMMAW        = " + real_text(*gammaw));
   unit_write(*iout, "    BETA          = " + real_text(*beta));
@@ -244,6 +257,13 @@ void GwfCsubType::csub_read_dimensions() {
     sim_store_error("Required dimensions block not found.");
   }
   if (*ninterbeds < 0) sim_store_error("NINTERBEDS was not specified or was specified incorrectly.");
+  // A count below 0 gives the one stress row that 0 gives, and no row can be read into it.
+  if (*maxsig0 < 0) {
+    sim_store_warning(ft + " file '" + trim(unit_file_name(*inunit)) + "': MAXSIG0 " + itoa(*maxsig0) +
+                      " is below 0 and is taken as 0.");
+  }
+  // The interbeds' arrays, before any of them is filled.
+  if (sim_count_errors() == 0) mem_check_count("NINTERBEDS", *ninterbeds, 24 * sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   csub_define_listlabel();
 }
@@ -271,34 +291,25 @@ void GwfCsubType::csub_define_listlabel() {
 // ---- GRIDDATA -----------------------------------------------------------------------------
 
 void GwfCsubType::read_griddata() {
-  bool seen_ske = false, seen_theta = false, seen_sgm = false, seen_sgs = false;
-  if (parser.parser_open_block("GRIDDATA", false, true)) {
-    std::string keyword;
-    while (parser.parser_next_keyword(keyword)) {
-      std::string line;
-      parser.parser_get_remaining_line(line);
-      int lloc = 1, istart = 0, istop = 0;
-      const auto read = [&](const Array1<double>& a, bool& seen) {
-        dis->read_dbl_array(line, lloc, istart, istop, *iout, parser.parser_get_unit(), a, keyword);
-        seen = true;
-      };
-      if (keyword == "CG_SKE_CR") {
-        read(cg_ske_cr, seen_ske);
-      } else if (keyword == "CG_THETA") {
-        read(cg_thetaini, seen_theta);
-      } else if (keyword == "SGM") {
-        read(sgm, seen_sgm);
-      } else if (keyword == "SGS") {
-        read(sgs, seen_sgs);
-      } else {
-        sim_store_error("Unknown GRIDDATA tag ' " + keyword + "'.");
-      }
-    }
-  } else {
-    sim_store_error("Required GRIDDATA block not found.");
-  }
-  if (!seen_ske) sim_store_error("CG_SKE GRIDDATA must be specified.");
-  if (!seen_theta) sim_store_error("CG_THETA GRIDDATA must be specified.");
+  GriddataTag tags[] = {{.keyword = "CG_SKE_CR",
+                         .real = &cg_ske_cr,
+                         .label = "CG_SKE_CR",
+                         .missing = "CG_SKE GRIDDATA must be specified."},
+                        {.keyword = "CG_THETA",
+                         .real = &cg_thetaini,
+                         .label = "CG_THETA",
+                         .missing = "CG_THETA GRIDDATA must be specified."},
+                        {.keyword = "SGM", .real = &sgm, .label = "SGM"},
+                        {.keyword = "SGS", .real = &sgs, .label = "SGS"}};
+  // The package writes no heading of its own; a missing block or an unknown tag is reported
+  // with the package's other input errors.
+  npkg_read_griddata(tags, {.no_block_ends_run = false,
+                            .heading = false,
+                            .end_line = false,
+                            .unknown = "Unknown GRIDDATA tag ' ",
+                            .unknown_after = "'.",
+                            .unknown_ends_run = false});
+  const bool seen_sgm = tags[2].read, seen_sgs = tags[3].read;
   const int nodes = *dis->nodes;
   if (!seen_sgm)
     for (int n = 1; n <= nodes; ++n) sgm(n) = 1.7;
@@ -321,10 +332,14 @@ void GwfCsubType::read_griddata() {
     }
   }
   if (sto_has_ss) {
+    const bool alone = sim_count_errors() == 0;
     sim_store_error(
         "Specific storage values in the storage (STO) package must be zero in all active cells when "
         "using the " +
         trim(packName) + " package.");
+    // The storage package's file holds the values: alone, it is the file named; beside errors of
+    // this package's own input, both files are.
+    sim_store_error_unit(*istounit, alone);
   }
 }
 
@@ -459,26 +474,40 @@ void GwfCsubType::csub_read_packagedata() {
                     ") must be an odd number when using the effective stress formulation.");
   }
   const int ndc = std::max(*ndelaycells, 1);
-  mem_allocate(idb_nconv_count, 2, "IDB_NCONV_COUNT", memoryPath);
-  mem_allocate(idbconvert, ndc, ndelay, "IDBCONVERT", memoryPath);
-  mem_allocate(dbdhmax, ndelay, "DBDHMAX", memoryPath);
-  for (auto [a, name] :
-       {std::pair{&dbz, "DBZ"}, std::pair{&dbrelz, "DBRELZ"}, std::pair{&dbh, "DBH"}, std::pair{&dbh0, "DBH0"},
-        std::pair{&dbgeo, "DBGEO"}, std::pair{&dbes, "DBES"}, std::pair{&dbes0, "DBES0"}, std::pair{&dbpcs, "DBPCS"}}) {
-    mem_allocate(*a, ndc, ndelay, name, memoryPath);
-  }
-  mem_allocate(dbflowtop, ndelay, "DBFLOWTOP", memoryPath);
-  mem_allocate(dbflowbot, ndelay, "DBFLOWBOT", memoryPath);
-  for (auto [a, name] : {std::pair{&dbdzini, "DBDZINI"}, std::pair{&dbthetaini, "DBTHETAINI"},
-                         std::pair{&dbcomp, "DBCOMP"}, std::pair{&dbtcomp, "DBTCOMP"}}) {
-    mem_allocate(*a, ndc, ndelay, name, memoryPath);
-  }
-  share_or_allocate(*iupdatematprop != 0, dbdz, dbdz0, ndc, ndelay, "DBDZ", memoryPath);
-  share_or_allocate(*iupdatematprop != 0, dbtheta, dbtheta0, ndc, ndelay, "DBTHETA", memoryPath);
-  for (auto [a, name] : {std::pair{&dbal, "DBAL"}, std::pair{&dbad, "DBAD"}, std::pair{&dbau, "DBAU"},
-                         std::pair{&dbrhs, "DBRHS"}, std::pair{&dbdh, "DBDH"}, std::pair{&dbaw, "DBAW"}}) {
-    mem_allocate(*a, ndc, name, memoryPath);
-    for (int i = 1; i <= ndc; ++i) (*a)(i) = 0.0;
+  // The cells of every delay interbed, before any of them is made.
+  if (!mem_check_count("NDELAYCELLS x the delay interbeds", static_cast<long long>(ndc) * ndelay,
+                       sizeof(int) + 12 * sizeof(double)))
+    parser.parser_store_error_unit();
+  const bool update = *iupdatematprop != 0;
+  PackageArrays arrays{{idb_nconv_count, "IDB_NCONV_COUNT", 2},
+                       {idbconvert, "IDBCONVERT", ndc, ndelay},
+                       {dbdhmax, "DBDHMAX", ndelay},
+                       {dbz, "DBZ", ndc, ndelay},
+                       {dbrelz, "DBRELZ", ndc, ndelay},
+                       {dbh, "DBH", ndc, ndelay},
+                       {dbh0, "DBH0", ndc, ndelay},
+                       {dbgeo, "DBGEO", ndc, ndelay},
+                       {dbes, "DBES", ndc, ndelay},
+                       {dbes0, "DBES0", ndc, ndelay},
+                       {dbpcs, "DBPCS", ndc, ndelay},
+                       {dbflowtop, "DBFLOWTOP", ndelay},
+                       {dbflowbot, "DBFLOWBOT", ndelay},
+                       {dbdzini, "DBDZINI", ndc, ndelay},
+                       {dbthetaini, "DBTHETAINI", ndc, ndelay},
+                       {dbcomp, "DBCOMP", ndc, ndelay},
+                       {dbtcomp, "DBTCOMP", ndc, ndelay}};
+  add_property_pair(arrays, update, dbdz, dbdz0, "DBDZ", ndc, ndelay);
+  add_property_pair(arrays, update, dbtheta, dbtheta0, "DBTHETA", ndc, ndelay);
+  arrays.insert(arrays.end(), {{dbal, "DBAL", ndc},
+                               {dbad, "DBAD", ndc},
+                               {dbau, "DBAU", ndc},
+                               {dbrhs, "DBRHS", ndc},
+                               {dbdh, "DBDH", ndc},
+                               {dbaw, "DBAW", ndc}});
+  npkg_add_arrays(arrays);
+  if (!update) {
+    share_initial(dbdz, dbdz0, "DBDZ", memoryPath);
+    share_initial(dbtheta, dbtheta0, "DBTHETA", memoryPath);
   }
   idb_nconv_count(1) = 0;
   idb_nconv_count(2) = 0;
@@ -576,8 +605,7 @@ void GwfCsubType::read_period_block() {
       continue;
     }
     nodelistsig0(i) = node;
-    std::string word;
-    parser.parser_get_string(word);
+    const std::string word = parser.parser_get_value_word();
     read_value_or_time_series_adv(word, i, 1, &sig0(i), packName, "BND", tsmanager.get(), *iprpak, "SIG0");
     if (echo) {
       inputtab->table_add_term(cellid_text(node));

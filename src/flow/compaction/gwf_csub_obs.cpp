@@ -119,6 +119,9 @@ void GwfCsubType::csub_process_obs_id(ObserveType& obsrv, DisBaseType* dis_in, i
 
 void GwfCsubType::csub_rp_obs() {
   if (!obs || obs->npakobs == 0 || npkg_kper() != 1) return;
+  // Errors still pending are the package file's; those found resolving the observations are the
+  // observation file's, which holds their lines.
+  if (sim_count_errors() > 0) parser.parser_store_error_unit();
   const int nib_ = *ninterbeds;
   for (int i = 1; i <= obs->npakobs; ++i) {
     ObserveType& o = *obs->obs_get_item(i);
@@ -183,7 +186,7 @@ void GwfCsubType::csub_rp_obs() {
         break;
     }
   }
-  if (sim_count_errors() > 0) parser.parser_store_error_unit();
+  if (sim_count_errors() > 0) obs->stop_with_unit_error();
 }
 
 double GwfCsubType::csub_obs_value(std::string_view type, int entry, int j) const {

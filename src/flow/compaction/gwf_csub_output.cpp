@@ -79,6 +79,7 @@ void GwfCsubType::write_buff(int unit, std::string_view text) {
 }
 
 void GwfCsubType::csub_ot_dv(int idvsave, int) {
+  warn_storage_stress_overshoot();
   const int nodes = *dis->nodes;
   if (idvsave != 0) {
     if (*ioutcomp != 0 || *ioutzdisp != 0) {

@@ -559,6 +559,37 @@ void GwfCsubType::csub_delay_check_heads(int ib) {
 
 // ---- fill ---------------------------------------------------------------------------------
 
+void GwfCsubType::note_storage_stress(int n, double h) {
+  if (overshoot_cell != 0 || *lhead_based || *ieslag != 0) return;
+  const double top = dis->top(n), bot = dis->bot(n);
+  const double znode = csub_calc_znode(top, bot, hbar(h, bot));
+  if (csub_calc_adjes(n, cg_es(n), bot, znode) <= 0.0) overshoot_cell = n;
+}
+
+// The storage of every outer iteration follows that iteration's effective stress. When a step
+// takes away a large part of a cell's effective stress (by about half or more), the first
+// iterate, which still has the small storage of the larger stress, overshoots to a stress of 0
+// or below, the next one comes back with a negative storage, and the iterations swing apart
+// instead of settling. That is the formulation, not a fault of the input's values; the
+// warning names the settings that avoid it. Where the step ends with a stress that is still
+// too small, the stress check that follows reports the input itself, and the warning would
+// point at the wrong remedy.
+void GwfCsubType::warn_storage_stress_overshoot() {
+  if (overshoot_warned || overshoot_cell == 0 || simctl().last_step_failed == 0) return;
+  for (int n = 1; n <= *dis->nodes; ++n) {
+    if (ibound(n) > 0 && cg_es(n) < 1.0e-6) return;
+  }
+  overshoot_warned = true;
+  sim_store_warning("The effective stress in cell " + cellid_text(overshoot_cell) +
+                    " fell to 0 or below during the outer iterations of time step " + itoa(npkg_kstp()) +
+                    " of stress period " + itoa(npkg_kper()) +
+                    ", which did not converge. In the effective-stress formulation the storage of each outer "
+                    "iteration follows that iteration's effective stress, so a time step that takes away much "
+                    "of a cell's effective stress makes the iterations overshoot: shorten the time steps (NSTP "
+                    "and TSMULT in TDIS6, or ATS6), or give EFFECTIVE_STRESS_LAG or HEAD_BASED in the CSUB6 "
+                    "OPTIONS, or UNDER_RELAXATION in IMS6.");
+}
+
 void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>& hnew, int, const Array1<double>& amat,
                           const Array1<int>& idxglo, const Array1<double>& rhs) {
   const int nodes = *dis->nodes;
@@ -569,6 +600,7 @@ void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>&
   const bool update = *iupdatematprop != 0 && *ieslag == 0;
   for (int n = 1; n <= nodes; ++n) {
     if (ibound(n) < 1) continue;
+    if (cg_thickini(n) > 0.0) note_storage_stress(n, hnew(n));
     const double area = dis->get_area(n);
     if (update) {
       cg_comp(n) = csub_cg_calc_comp(n, hnew(n), hold(n));
@@ -584,6 +616,7 @@ void GwfCsubType::csub_fc(int, const Array1<double>& hold, const Array1<double>&
   }
   for (int ib = 1; ib <= *ninterbeds; ++ib) {
     const int n = nodelist(ib);
+    if (idelay(ib) == 0 && ibound(n) > 0) note_storage_stress(n, hnew(n));
     const double area = dis->get_area(n);
     double hcof = 0.0, r = 0.0;
     csub_interbed_fc(ib, n, area, hnew(n), hold(n), hcof, r);

@@ -1,6 +1,6 @@
 #pragma once
 // Non-owning views of registered arrays, indexed from 1 with operator(), 2-D and 3-D ones
-// column-major (first index fastest), so that x(ja(p)) reads like the system's definitions.
+// column-major (first index fastest), so that x(ja(p)) reads like the equations it codes.
 // The memory manager updates a view in place on allocation, reallocation and pointer setting;
 // a view is never kept across a reallocation. data()/size() serve contiguous kernels.
 #include <cassert>

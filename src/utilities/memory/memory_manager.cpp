@@ -640,6 +640,24 @@ void split_mem_path(std::string_view mem_path, std::string& component, std::stri
   }
 }
 
+bool mem_check_count(std::string_view what, long long count, long long bytes_each, long long largest) {
+  if (count > largest) {
+    sim_store_error(std::string(what) + " = " + itoa(count) + " exceeds the largest array size, " + itoa(largest) +
+                    ".");
+    return false;
+  }
+  if (count <= 0 || bytes_each <= 0) return true;
+  // A count up to the largest array by a few kilobytes each stays far inside 64 bits.
+  const auto bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes_each);
+  if (bytes < kAskAgainBytes || room_for(bytes)) return true;
+  const std::size_t room = reg().budget - std::min(reg().budget, reg().block_bytes);
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  sim_store_error(std::string(what) + " = " + itoa(count) + " needs " + itoa(static_cast<long long>(bytes / mib)) +
+                  " MB of storage, more than the " + itoa(static_cast<long long>(room / mib)) +
+                  " MB this machine can still give the run.");
+  return false;
+}
+
 void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
                            std::string_view errmsg) {
   store_fatal("Error trying to allocate memory. Path '" + rtrim(mem_path) + "' variable name '" + rtrim(name) +

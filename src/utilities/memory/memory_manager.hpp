@@ -44,6 +44,17 @@ std::string create_mem_address(std::string_view mem_path, std::string_view name)
 bool split_mem_address(std::string_view address, std::string& mem_path, std::string& name);
 void split_mem_path(std::string_view mem_path, std::string& component, std::string& subcomponent);
 void mem_check_length(std::string_view name, int max_length, std::string_view description);
+// The most elements an array may hold (its extent is an int).
+inline constexpr long long kLargestArray = 2147483647;
+
+// A count read from input, checked before anything it sizes is allocated or filled: `count` is
+// the number of elements of the largest array it sizes, `bytes_each` the bytes that each of
+// them takes over all the arrays it sizes together. When the count exceeds the largest array
+// (2147483647 elements), or the storage exceeds what the machine can still give the run (the
+// room each allocation is checked against), stores an error that names `what` and returns
+// false; the caller then names its file. Storage under 64 MiB is not checked here. A count
+// that also sizes an array of positions one longer (an IA) passes the largest array less one.
+bool mem_check_count(std::string_view what, long long count, long long bytes_each, long long largest = kLargestArray);
 void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
                            std::string_view errmsg = "out of memory");
 
@@ -112,7 +123,7 @@ void mem_copyptr(Array2<double>& a, std::string_view name, std::string_view mem_
 void mem_copy_dbl1d(Array1<double>& a, std::string_view name, std::string_view mem_path);
 
 // Pointer reassignment: the variable (name, path) shares the storage of the target
-// (name_target, path_target); the caller's view becomes the target's storage.
+// (name_target, mem_path_target); the caller's view becomes the target's storage.
 void mem_reassignptr(Array1<int>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,
                      std::string_view mem_path_target);
 void mem_reassignptr(Array2<int>& a, std::string_view name, std::string_view mem_path, std::string_view name_target,

@@ -149,13 +149,14 @@ struct ObsErrorCase {
 
 class LakObsError : public LakOutput, public ::testing::WithParamInterface<ObsErrorCase> {};
 
-TEST_P(LakObsError, StopsNamingTheLakeFile) {
+// The observation file holds the line in error: it is the file named.
+TEST_P(LakObsError, StopsNamingTheObservationFile) {
   const ObsErrorCase& c = GetParam();
   dir.write("lake.obs", obs_file(c.rows));
   make_lak(kNamedLakes);
   EXPECT_EQ(stop_status([&] { period(1); }), 2);
   EXPECT_TRUE(has_error(c.message)) << ::testing::PrintToString(errors());
-  EXPECT_EQ(unit_errors().back(), read_error_of("model.lak"));
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("lake.obs")});
 }
 
 INSTANTIATE_TEST_SUITE_P(

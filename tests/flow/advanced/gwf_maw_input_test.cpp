@@ -146,7 +146,7 @@ std::vector<BadInput> bad_inputs() {
        "Unknown              MAW dimension: MAXBOUND."},
       {"no DIMENSIONS block", maw_block("OPTIONS", ""), "Required dimensions block not found."},
       {"unknown condeqn", one_well("CONDUCTANCE", 1, "  1 1 1 1 1 0 0 1 0\n"),
-       "CONDEQN for well 1 must be 'CONDUCTANCE', 'THIEM', 'MEAN', or 'SKIN'."},
+       "CONDEQN for well 1 must be 'SPECIFIED', 'THIEM', 'SKIN', 'CUMULATIVE', or 'MEAN'."},
       {"a well listed twice",
        maw_dims(1) + maw_block("PACKAGEDATA", "  1 0.1 0.0 5.0 SPECIFIED 1\n  1 0.1 0.0 5.0 SPECIFIED 1\n"),
        "Data for maw well 1 specified 2 times."},

@@ -221,7 +221,8 @@ TEST_F(SfrOutput, BudgetObjectTerms) {
 
 TEST_F(SfrOutput, AuxiliaryAndMoverTerms) {
   grid(3);
-  make_chain(1, "  AUXILIARY conc\n  MOVER\n", bnd_period(1, "1 INFLOW 10.0\n1 AUXILIARY conc 2.5\n"));
+  // The reach's PACKAGEDATA row ends with its auxiliary value (in the place of a name).
+  make_chain(1, "  AUXILIARY conc\n  MOVER\n", bnd_period(1, "1 INFLOW 10.0\n1 AUXILIARY conc 2.5\n"), {"0.0"});
   ASSERT_EQ(sfr().budobj->terms.size(), 11u);
   EXPECT_EQ(trim(sfr().budobj->terms[8].term_text), "FROM-MVR");
   EXPECT_EQ(trim(sfr().budobj->terms[9].term_text), "TO-MVR");

@@ -481,7 +481,7 @@ TEST_F(UzfRun, RetriedStepRestoresTheWaterContent) {
     EXPECT_EQ(uzf->wcold(1), end);
     run_finalize();
   } catch (const StopRun& stop) {
-    // The final phase ends the run through the system's termination.
+    // The final phase ends the run through the normal termination.
     EXPECT_EQ(stop.process_status(), 0);
   }
   run_state_reset();

@@ -123,6 +123,7 @@ struct ErrorCase {
   std::string text;
   std::string sto;
   std::vector<std::string> errors;  // each stored, in one run
+  const char* file = "model.csub";  // the file the run names
 };
 
 class CsubInputErrors : public CsubTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -131,7 +132,7 @@ TEST_P(CsubInputErrors, AreStoredAndStopNamingTheFile) {
   const ErrorCase& c = GetParam();
   EXPECT_EQ(stop_status([&] { make(c.text, c.sto); }), 2);
   for (const auto& e : c.errors) EXPECT_TRUE(has_error(e)) << e;
-  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.csub")});
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of(c.file)});
 }
 
 const char* const kDelayRow = "  1 1 1 1 DELAY 0.0 5.0 1.0 1e-4 1e-5 0.3 1e-3 0.0\n";
@@ -144,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kStoFile,
                   {"Required GRIDDATA block not found.", "CG_SKE GRIDDATA must be specified.",
                    "CG_THETA GRIDDATA must be specified."}},
+        // An unknown tag is stored and reading goes on with the next line, so the lines of its
+        // array are named too, and the tags after it are still read.
+        ErrorCase{"unknown_griddata_tag",
+                  csub_file("", "  NINTERBEDS 0\n", "", "",
+                            "  CG_SKE_CR\n    CONSTANT 1e-5\n  BULK\n    CONSTANT 1.0\n  CG_THETA\n    CONSTANT 0.3\n"),
+                  kStoFile,
+                  {"Unknown GRIDDATA tag ' BULK'.", "Unknown GRIDDATA tag ' CONSTANT'."}},
         ErrorCase{"even_delay_cells",
                   csub_file("  NDELAYCELLS 18\n", "  NINTERBEDS 1\n", kDelayRow),
                   kStoFile,
@@ -161,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 1e-30\n  SY\n    CONSTANT 0\nEND "
                   "GRIDDATA\n",
                   {"Specific storage values in the storage (STO) package must be zero in all active cells when "
-                   "using the CSUB package."}},
+                   "using the CSUB package."},
+                  "model.sto"},
         ErrorCase{"interbeds_missing_and_twice",
                   csub_file("", "  NINTERBEDS 3\n",
                             "  1 1 1 1 NODELAY 0.0 1.0 1.0 1e-4 1e-5 0.3 0.0 0.0\n"

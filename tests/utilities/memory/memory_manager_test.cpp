@@ -200,6 +200,40 @@ TEST_F(MemoryManagerTest, SizeBeyondTheMachinesMemoryIsRefusedBeforeAnythingIsAl
             "message is 'the size exceeds the memory available on this machine'. Status code is 1.");
 }
 
+TEST_F(MemoryManagerTest, CountsFromInputAreCheckedAgainstTheLargestArrayAndTheMachine) {
+  // A count is refused with a stored error (the caller names its file), never by a stop here;
+  // small storage is not checked against the machine at all.
+  struct Case {
+    long long count, bytes_each, largest;
+    const char* error;  // "" when the count passes
+  };
+  const Case cases[] = {
+      {0, 8, kLargestArray, ""},
+      {-5, 8, kLargestArray, ""},
+      {60, 1 << 20, kLargestArray, ""},   // under 64 MiB: not asked
+      {100, 1 << 20, kLargestArray, ""},  // 100 MiB: fits any machine that runs the tests
+      {2147483647, 8, kLargestArray - 1, "N = 2147483647 exceeds the largest array size, 2147483646."},
+      {2147483648LL, 1, kLargestArray, "N = 2147483648 exceeds the largest array size, 2147483647."},
+      {4294967294LL, 0, kLargestArray, "N = 4294967294 exceeds the largest array size, 2147483647."},
+      // 2 PiB: more than any machine.
+      {2147483647, 1 << 20, kLargestArray, "N = 2147483647 needs 2147483647 MB of storage, more than the "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    sim_messages_reset();
+    const bool fits = mem_check_count("N", c.count, c.bytes_each, c.largest);
+    const auto& e = sim_messages().sim_errors;
+    EXPECT_EQ(fits, *c.error == '\0');
+    if (*c.error) {
+      ASSERT_EQ(e.msg_count(), 1);
+      EXPECT_EQ(e.text(1).rfind(c.error, 0), 0u) << e.text(1);
+    } else {
+      EXPECT_EQ(e.msg_count(), 0);
+    }
+  }
+  sim_messages_reset();
+}
+
 // The available memory the guard goes by, as the system reports it (MemAvailable), in bytes.
 [[maybe_unused]] long long mem_available_now() {
   std::ifstream in("/proc/meminfo");

@@ -478,7 +478,9 @@ void cg_stencil_fused(int& icnvg, int& innerit, int& niterc, const ImsLinearSyst
   double* z = sys.z.data();
   const auto& st = pc.st;
   const double* piv = st.piv;
-  auto forward_all = [&, d = d]() {
+  // Captured by copy: the compilers this code is built with do not all let a lambda refer to a
+  // structured binding.
+  auto forward_all = [&, d = d, neq = neq]() {
     double prev = 0.0, rho = 0.0;
     for (int i = 0; i < neq; ++i) {
       prev = st.forward(i, d[i], z, prev);

@@ -12,8 +12,6 @@
 namespace qv::test {
 namespace {
 
-class CaseFolder;
-
 struct PackageInput {
   const char* label;
   void (*setup)(CaseFolder&);
@@ -28,17 +26,6 @@ void PrintTo(const PackageInput& c, std::ostream* os) {
 }
 
 // A case folder edited by a case's set-up.
-class CaseFolder : public ModelCase {
- public:
-  void base(const char* name) { copy_case(name); }
-  void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
-  void put(const char* file, const std::string& text) { dir.write(file, text); }
-  // A run that has to end normally, for a later run on the files it wrote.
-  void first_run() {
-    const RunResult r = run();
-    ASSERT_EQ(r.status, 0) << r.listing;
-  }
-};
 
 class PackageInputs : public CaseFolder, public ::testing::WithParamInterface<PackageInput> {};
 
@@ -49,18 +36,6 @@ std::string report(const std::string& listing) {
                                  : listing.substr(at);
 }
 
-// The listing wraps long messages: texts are compared with every run of blanks and line ends
-// taken as one blank.
-std::string words(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const bool blank = ch == ' ' || ch == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : ch;
-  }
-  return out;
-}
-
 TEST_P(PackageInputs, EndWithTheMessageTheFileAndStatusTwo) {
   const PackageInput& c = GetParam();
   c.setup(*this);
@@ -68,8 +43,9 @@ TEST_P(PackageInputs, EndWithTheMessageTheFileAndStatusTwo) {
   const RunResult r = run_as_program();
   EXPECT_FALSE(r.trapped) << r.screen;
   EXPECT_EQ(r.status, 2) << report(r.listing);
-  const std::string said = words(r.listing);
-  for (const char* m : c.messages) EXPECT_NE(said.find(words(m)), std::string::npos) << m << "\n" << report(r.listing);
+  const std::string said = listing_words(r.listing);
+  for (const char* m : c.messages)
+    EXPECT_NE(said.find(listing_words(m)), std::string::npos) << m << "\n" << report(r.listing);
   if (*c.file) {
     EXPECT_NE(r.listing.find(std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'"), std::string::npos)
         << report(r.listing);

@@ -14,7 +14,7 @@
 namespace qv::test {
 namespace {
 
-class SourceFolder;
+using SourceFolder = CaseFolder;
 
 struct SourceCase {
   const char* label;
@@ -28,27 +28,7 @@ void PrintTo(const SourceCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class SourceFolder : public ModelCase {
- public:
-  void base(const char* name) { copy_case(name); }
-  void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
-  void put(const char* file, const std::string& text) { dir.write(file, text); }
-  std::string text_of(const char* file) const { return read_text(file); }
-};
-
 class ErrorFileSources : public SourceFolder, public ::testing::WithParamInterface<SourceCase> {};
-
-// The report wraps long messages: texts are compared with every run of blanks and line ends
-// taken as one blank.
-std::string words(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const bool blank = ch == ' ' || ch == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : ch;
-  }
-  return out;
-}
 
 std::string named(const std::string& file) {
   return "ERROR OCCURRED WHILE READING FILE '" + file + "'";
@@ -62,7 +42,7 @@ TEST_P(ErrorFileSources, NameTheFileThatHoldsTheFault) {
   EXPECT_FALSE(r.trapped) << r.screen;
   EXPECT_EQ(r.status, 2) << error_report(r.listing);
   const std::string report = error_report(r.listing);
-  EXPECT_NE(words(report).find(words(c.message)), std::string::npos) << c.message << "\n" << report;
+  EXPECT_NE(listing_words(report).find(listing_words(c.message)), std::string::npos) << c.message << "\n" << report;
   EXPECT_NE(report.find(named(c.file)), std::string::npos) << report;
   EXPECT_EQ(report.find(c.not_in), std::string::npos) << c.not_in << "\n" << report;
 }
@@ -192,14 +172,14 @@ const SourceCase kCases[] = {
     {"flow_default_name_taken",
      [](SourceFolder& t) {
        t.base("thiem");
-       t.put("second.wel", t.text_of("flow.wel"));
+       t.put("second.wel", t.text("flow.wel"));
        t.change("flow.nam", "  WEL6", "  WEL6  second.wel  wel-2\n  WEL6");
      },
      "Cannot create package.  Package name  already exists: WEL-2", "flow.nam", "'second.wel'"},
     {"transport_default_name_taken",
      [](SourceFolder& t) {
        column(t);
-       t.put("second.cnc", t.text_of("tran.cnc"));
+       t.put("second.cnc", t.text("tran.cnc"));
        t.change("tran.nam", "  CNC6  tran.cnc\n", "  CNC6  tran.cnc  cnc-2\n  CNC6  second.cnc\n");
      },
      "Cannot create package.  Package name  already exists: CNC-2", "tran.nam", "'second.cnc'"},

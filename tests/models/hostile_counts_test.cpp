@@ -13,7 +13,7 @@
 namespace qv::test {
 namespace {
 
-class Folder;
+using Folder = CaseFolder;
 
 struct HostileCount {
   const char* label;
@@ -30,26 +30,7 @@ void PrintTo(const HostileCount& c, std::ostream* os) {
   *os << c.label;
 }
 
-class Folder : public ModelCase {
- public:
-  void base(const char* name) { copy_case(name); }
-  void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
-  void put(const char* file, const std::string& text) { dir.write(file, text); }
-};
-
 class HostileCounts : public Folder, public ::testing::WithParamInterface<HostileCount> {};
-
-// The listing's words with every run of blanks and line ends taken as one blank (the report
-// wraps long messages).
-std::string words(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const bool blank = ch == ' ' || ch == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : ch;
-  }
-  return out;
-}
 
 double machine_bytes() {
   struct sysinfo si {};
@@ -65,7 +46,8 @@ TEST_P(HostileCounts, EndWithTheMessageTheFileAndStatusTwo) {
   const RunResult r = run_as_program();
   EXPECT_FALSE(r.trapped) << r.screen;
   EXPECT_EQ(r.status, 2) << r.listing;
-  EXPECT_NE(words(r.listing).find(words(c.message)), std::string::npos) << c.message << "\n" << r.listing;
+  EXPECT_NE(listing_words(r.listing).find(listing_words(c.message)), std::string::npos) << c.message << "\n"
+                                                                                        << r.listing;
   EXPECT_NE(r.listing.find(std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'"), std::string::npos)
       << r.listing;
 }

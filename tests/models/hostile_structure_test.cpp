@@ -19,7 +19,7 @@
 namespace qv::test {
 namespace {
 
-class Folder;
+using Folder = CaseFolder;
 
 struct HostileCase {
   const char* label;
@@ -35,33 +35,7 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class Folder : public ModelCase {
- public:
-  void base(const char* name) { copy_case(name); }
-  void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
-  void put(const char* file, const std::string& text) { dir.write(file, text); }
-  std::string text(const char* file) const { return read_text(file); }
-  const std::filesystem::path& path() const { return dir.path(); }
-  // A run that has to end normally, for a later run on the files it wrote.
-  void first_run() {
-    const RunResult r = run();
-    ASSERT_EQ(r.status, 0) << r.listing;
-  }
-};
-
 class HostileStructure : public Folder, public ::testing::WithParamInterface<HostileCase> {};
-
-// The listing wraps long messages: texts are compared with every run of blanks and line ends
-// taken as one blank.
-std::string words(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const bool blank = ch == ' ' || ch == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : ch;
-  }
-  return out;
-}
 
 std::string tail(const std::string& listing) {
   const auto at = listing.rfind("\nERROR REPORT:");
@@ -80,12 +54,12 @@ TEST_P(HostileStructure, EndsWithTheStatusTheMessageAndTheFile) {
   const RunResult r = run_as_program();
   EXPECT_FALSE(r.trapped) << r.screen;
   EXPECT_EQ(r.status, c.status) << tail(r.listing);
-  const std::string said = words(r.listing);
+  const std::string said = listing_words(r.listing);
   for (const char* m : c.messages) {
-    EXPECT_NE(said.find(words(m)), std::string::npos) << m << "\n" << tail(r.listing);
+    EXPECT_NE(said.find(listing_words(m)), std::string::npos) << m << "\n" << tail(r.listing);
   }
   for (const char* m : c.absent) {
-    EXPECT_EQ(said.find(words(m)), std::string::npos) << m << "\n" << tail(r.listing);
+    EXPECT_EQ(said.find(listing_words(m)), std::string::npos) << m << "\n" << tail(r.listing);
   }
   if (*c.file) {
     EXPECT_NE(r.listing.find(std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'"), std::string::npos)

@@ -15,7 +15,7 @@
 namespace qv::test {
 namespace {
 
-class Folder;
+using Folder = CaseFolder;
 
 struct HostileValue {
   const char* label;
@@ -30,26 +30,7 @@ void PrintTo(const HostileValue& c, std::ostream* os) {
   *os << c.label;
 }
 
-class Folder : public ModelCase {
- public:
-  void base(const char* name) { copy_case(name); }
-  void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
-  void put(const char* file, const std::string& text) { dir.write(file, text); }
-};
-
 class HostileValues : public Folder, public ::testing::WithParamInterface<HostileValue> {};
-
-// The listing wraps long messages: texts are compared with every run of blanks and line ends
-// taken as one blank.
-std::string words(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const bool blank = ch == ' ' || ch == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : ch;
-  }
-  return out;
-}
 
 std::string tail(const std::string& listing) {
   return listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
@@ -62,8 +43,9 @@ TEST_P(HostileValues, EndWithTheStatusTheMessageAndTheFile) {
   const RunResult r = run_as_program();
   EXPECT_EQ(r.trapped, c.trap) << r.screen;
   EXPECT_EQ(r.status, c.status) << tail(r.listing);
-  const std::string said = words(r.listing);
-  for (const char* m : c.messages) EXPECT_NE(said.find(words(m)), std::string::npos) << m << "\n" << tail(r.listing);
+  const std::string said = listing_words(r.listing);
+  for (const char* m : c.messages)
+    EXPECT_NE(said.find(listing_words(m)), std::string::npos) << m << "\n" << tail(r.listing);
   const std::string named = "ERROR OCCURRED WHILE READING FILE '";
   if (*c.file) {
     EXPECT_NE(r.listing.find(named + c.file + "'"), std::string::npos) << tail(r.listing);

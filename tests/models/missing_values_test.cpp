@@ -35,18 +35,6 @@ void PrintTo(const MissingValue& c, std::ostream* os) {
 
 class MissingValues : public ModelCase, public ::testing::WithParamInterface<MissingValue> {};
 
-// The listing wraps long messages: texts are compared with every run of blanks and line ends
-// taken as one blank.
-std::string words(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const bool blank = ch == ' ' || ch == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : ch;
-  }
-  return out;
-}
-
 TEST_P(MissingValues, EndTheRunNamingTheLineAndTheFile) {
   const MissingValue& c = GetParam();
   copy_case(c.base);
@@ -60,7 +48,7 @@ TEST_P(MissingValues, EndTheRunNamingTheLineAndTheFile) {
   const std::string report = error_report(r.listing);
   const std::string message =
       std::string("Could not read variable of type ") + c.type + " from the following line: '" + c.line + "'.";
-  EXPECT_NE(words(report).find(words(message)), std::string::npos) << message << "\n" << report;
+  EXPECT_NE(listing_words(report).find(listing_words(message)), std::string::npos) << message << "\n" << report;
   EXPECT_NE(report.find(std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'"), std::string::npos)
       << report;
   EXPECT_EQ(r.screen.find("Normal termination"), std::string::npos) << r.screen;

@@ -363,4 +363,14 @@ std::vector<double> cell_centres(const std::vector<double>& widths) {
   return c;
 }
 
+std::string listing_words(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    const bool blank = ch == ' ' || ch == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : ch;
+  }
+  return out;
+}
+
 }  // namespace qv::test

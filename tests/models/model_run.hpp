@@ -97,6 +97,26 @@ class ModelCase : public CleanRun {
   std::string read_text(const std::string& file) const { return dir.read(file); }
 };
 
+// A case folder that a table row's set-up edits: a case copied, texts changed, files written,
+// and a first run whose files a later run reads.
+class CaseFolder : public ModelCase {
+ public:
+  void base(const char* name) { copy_case(name); }
+  void change(const char* file, const std::string& from, const std::string& to) { edit(file, from, to); }
+  void put(const char* file, const std::string& text) { dir.write(file, text); }
+  std::string text(const char* file) const { return read_text(file); }
+  const std::filesystem::path& path() const { return dir.path(); }
+  // A run that has to end normally, for a later run on the files it wrote.
+  void first_run() {
+    const RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+  }
+};
+
+// The listing wraps long messages: texts are compared with every run of blanks and line ends
+// taken as one blank.
+std::string listing_words(const std::string& text);
+
 // A part of the program a case needs that is not built yet, as the run reported it ("" when
 // the run got past creation of every model, exchange and solution).
 std::string unbuilt_part(const RunResult& r);

@@ -134,12 +134,7 @@ void GwfDisType::gwfdis_read_griddata() {
   const std::string missing = " ERROR.  REQUIRED INPUT WAS NOT SPECIFIED: ";
   const auto in = [&] { return parser.parser_get_unit(); };
   // BOTM and IDOMAIN are read as one record of all cells unless the word after the tag is
-  // "LAYERED".
-  const auto layered = [&] {
-    std::string word;
-    parser.parser_get_string_caps(word);
-    return word == "LAYERED";
-  };
+  // "LAYERED" (griddata_word_is_layered).
   GriddataTag tags[] = {
       {.keyword = "DELR",
        .read_own = [&] { read_array_dbl1d(in(), delr, ALABEL_DELR, *ndim, *ncol, *iout, 0); },
@@ -153,7 +148,7 @@ void GwfDisType::gwfdis_read_griddata() {
       {.keyword = "BOTM",
        .read_own =
            [&] {
-             if (layered()) {
+             if (griddata_word_is_layered()) {
                read_array_dbl3d(in(), bot3d, GRID_LABEL_BOTM, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
              } else {
                read_array_dbl1d_layer(in(), Array1<double>(bot3d.data(), *nodesuser), GRID_LABEL_BOTM, *ndim,
@@ -162,7 +157,7 @@ void GwfDisType::gwfdis_read_griddata() {
            },
        .missing = missing + GRID_LABEL_BOTM},
       {.keyword = "IDOMAIN", .read_own = [&] {
-         if (layered()) {
+         if (griddata_word_is_layered()) {
            read_array_int3d(in(), idomain, GRID_LABEL_IDOMAIN, *ndim, *ncol, *nrow, *nlay, *iout, 1, *nlay);
          } else {
            read_array_int3d(in(), Array3<int>(idomain.data(), *nodesuser, 1, 1), GRID_LABEL_IDOMAIN, *ndim, *nodesuser,

@@ -626,4 +626,10 @@ double DisBaseType::get_area(int node) {
   return area(node);
 }
 
+bool DisBaseType::griddata_word_is_layered() {
+  std::string word;
+  parser.parser_get_string_caps(word);
+  return word == "LAYERED";
+}
+
 }  // namespace qv

@@ -203,6 +203,9 @@ class DisBaseType : public LayerGrid {
   double get_area(int node) override;
 
  protected:
+  // Reads the word after a GRIDDATA tag: true when it is "LAYERED" (the array is then read one
+  // record per layer), false when the values are one record of all cells.
+  bool griddata_word_is_layered();
   // Registers the concrete grid's own integer scalars (its dimensions) under the grid's path,
   // each 0, in the order given; dis_da releases them.
   void dis_add_scalars(std::initializer_list<std::pair<int**, const char*>> scalars);

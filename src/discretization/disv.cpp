@@ -143,12 +143,7 @@ void GwfDisvType::disv_read_griddata() {
   const int nu = *nodesuser;
   const auto in = [&] { return parser.parser_get_unit(); };
   // BOTM and IDOMAIN are read as one record of all cells unless the word after the tag is
-  // "LAYERED".
-  const auto layered = [&] {
-    std::string word;
-    parser.parser_get_string_caps(word);
-    return word == "LAYERED";
-  };
+  // "LAYERED" (griddata_word_is_layered).
   GriddataTag tags[] = {
       {.keyword = "TOP",
        .read_own = [&] { read_array_dbl2d(in(), top2d, GRID_LABEL_TOP, *ndim, *ncpl, 1, *iout, 0); },
@@ -156,7 +151,7 @@ void GwfDisvType::disv_read_griddata() {
       {.keyword = "BOTM",
        .read_own =
            [&] {
-             if (layered()) {
+             if (griddata_word_is_layered()) {
                read_array_dbl3d(in(), bot3d, GRID_LABEL_BOTM, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
              } else {
                read_array_dbl3d(in(), Array3<double>(bot3d.data(), nu, 1, 1), GRID_LABEL_BOTM, *ndim, nu, 1, 1, *iout,
@@ -165,7 +160,7 @@ void GwfDisvType::disv_read_griddata() {
            },
        .missing = missing + GRID_LABEL_BOTM},
       {.keyword = "IDOMAIN", .read_own = [&] {
-         if (layered()) {
+         if (griddata_word_is_layered()) {
            read_array_int3d(in(), idomain, GRID_LABEL_IDOMAIN, *ndim, *ncpl, 1, *nlay, *iout, 1, *nlay);
          } else {
            read_array_int3d(in(), Array3<int>(idomain.data(), nu, 1, 1), GRID_LABEL_IDOMAIN, *ndim, nu, 1, 1, *iout, 0,

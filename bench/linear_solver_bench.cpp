@@ -132,8 +132,7 @@ BENCHMARK(BM_StreamTriad)->Iterations(1)->Unit(benchmark::kMillisecond);
 // the loops of the compressed rows (the same numbers as 1).
 void BM_CgIlu0_LogNormal(benchmark::State& state) {
   const System& s = lognormal_system();
-  const qv::ImsLayout before = qv::ims_layout();
-  qv::ims_set_layout(static_cast<qv::ImsLayout>(state.range(0)));
+  const qv::ImsLayoutScope layout(static_cast<qv::ImsLayout>(state.range(0)));
   Host h(s, "LINEAR_ACCELERATION CG\nINNER_MAXIMUM 2000\nINNER_RCLOSE 1e-9 RELATIVE_RCLOSE\nINNER_DVCLOSE 1e-30\n");
   int inner = 0, icnvg = 0;
   long allocs = 0;
@@ -171,7 +170,6 @@ void BM_CgIlu0_LogNormal(benchmark::State& state) {
   state.counters["textbook_pcg_iterations"] = textbook;
   state.counters["icnvg"] = icnvg;
   state.counters["stencil"] = h.sol.uses_stencil();
-  qv::ims_set_layout(before);
 }
 BENCHMARK(BM_CgIlu0_LogNormal)->ArgName("layout")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -30,6 +30,17 @@ namespace qv {
 enum class ImsLayout { automatic, compressed_rows, stencil_unfused };
 void ims_set_layout(ImsLayout layout);
 ImsLayout ims_layout();
+// Sets the layout for the life of the scope, then puts the one before back.
+class ImsLayoutScope {
+ public:
+  explicit ImsLayoutScope(ImsLayout l) : old_(ims_layout()) { ims_set_layout(l); }
+  ~ImsLayoutScope() { ims_set_layout(old_); }
+  ImsLayoutScope(const ImsLayoutScope&) = delete;
+  ImsLayoutScope& operator=(const ImsLayoutScope&) = delete;
+
+ private:
+  ImsLayout old_;
+};
 
 class ImsLinearDataType {
  public:

@@ -15,18 +15,6 @@ namespace {
 
 using test::RunResult;
 
-// Sets the layout for the scope of a run, then puts the one before back.
-class LayoutScope {
- public:
-  explicit LayoutScope(ImsLayout l) : old_(ims_layout()) { ims_set_layout(l); }
-  ~LayoutScope() { ims_set_layout(old_); }
-  LayoutScope(const LayoutScope&) = delete;
-  LayoutScope& operator=(const LayoutScope&) = delete;
-
- private:
-  ImsLayout old_;
-};
-
 struct LayoutCase {
   const char* name;
   const char* from;  // text of sim.ims replaced by `to`
@@ -44,7 +32,7 @@ class StencilLayout : public test::ModelCase, public ::testing::WithParamInterfa
   Outcome run_with(ImsLayout layout) {
     copy_case("stencil_block");
     if (*GetParam().from != '\0') edit("sim.ims", GetParam().from, GetParam().to);
-    LayoutScope scope(layout);
+    ImsLayoutScope scope(layout);
     const RunResult r = run();
     EXPECT_EQ(r.status, GetParam().status) << r.listing;
     Outcome o;

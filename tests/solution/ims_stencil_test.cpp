@@ -118,18 +118,6 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// Sets the layout for the scope, then puts the one before back.
-class LayoutScope {
- public:
-  explicit LayoutScope(ImsLayout l) : old_(ims_layout()) { ims_set_layout(l); }
-  ~LayoutScope() { ims_set_layout(old_); }
-  LayoutScope(const LayoutScope&) = delete;
-  LayoutScope& operator=(const LayoutScope&) = delete;
-
- private:
-  ImsLayout old_;
-};
-
 // One solver on a system of its own, solved for a sequence of matrices of one pattern.
 struct SolveRun {
   std::vector<double> x;
@@ -141,7 +129,7 @@ struct SolveRun {
 class StencilSolves : public test::InputFixture {
  protected:
   SolveRun solve_all(ImsLayout layout, const std::string& linear, std::vector<Csr> matrices) {
-    LayoutScope scope(layout);
+    ImsLayoutScope scope(layout);
     Csr m = matrices.front();
     int neq = m.neq;
     int nja = m.nja(), iprims = 0, imslinear = 0, nitermax = 0;

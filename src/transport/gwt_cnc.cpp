@@ -60,13 +60,16 @@ void GwtCncType::bnd_rp() {
 void GwtCncType::bnd_ad() {
   ts_manager->tsmgr_ad();
   tas_manager->tasmgr_ad();
+  int nerr = 0;
   for (int i = 1; i <= *nbound; ++i) {
     if (std::abs(bound(1, i)) > DMAXSOLVABLE) {
       sim_store_error("CNC BOUNDARY " + itoa(i) + " CONC (" + fmt_g0(bound(1, i)) +
                       ") IS BEYOND 1E150 IN MAGNITUDE FOR CELL" + cell_id(nodelist(i)));
+      ++nerr;
     }
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  // Only this package's own errors name its file.
+  if (nerr > 0) sim_store_error_unit(*inunit);
   bnd_ad_fixed_value();
   obs->obs_ad();
 }

@@ -21,13 +21,16 @@ void src_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 void GwtSrcType::bnd_ad() {
   BndType::bnd_ad();
   // A rate the solution cannot take, from a number or a series, is an input error of the file.
+  int nerr = 0;
   for (int i = 1; i <= *nbound; ++i) {
     if (std::abs(bound(1, i)) > DMAXSOLVABLE) {
       sim_store_error("SRC BOUNDARY " + itoa(i) + " SMASSRATE (" + fmt_g0(bound(1, i)) +
                       ") IS BEYOND 1E150 IN MAGNITUDE.");
+      ++nerr;
     }
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  // Only this package's own errors name its file.
+  if (nerr > 0) sim_store_error_unit(*inunit);
 }
 
 void GwtSrcType::bnd_cf(bool) {

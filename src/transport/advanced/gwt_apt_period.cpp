@@ -51,8 +51,10 @@ void GwtAptType::bnd_ad() {
   }
   if (ts_manager) ts_manager->tsmgr_ad();
   // Numbers or series beyond what the solution takes are input errors of this file.
+  int nerr = 0;
   auto check = [&](double v, int n, std::string_view what) {
     if (std::abs(v) > DMAXSOLVABLE) {
+      ++nerr;
       sim_store_error(trim(text) + " " + std::string(what) + " of feature " + itoa(n) + " (" + fmt_g0(v) +
                       ") is beyond 1e150 in magnitude, more than the solution can take.");
     }
@@ -61,7 +63,8 @@ void GwtAptType::bnd_ad() {
     if (iboundfeat(n) < 0) check(concfeat(n), n, "CONCENTRATION");
     for (const VariantConc& v : variant_concs_) check((*v.conc)(n), n, v.keyword);
   }
-  if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
+  // Only this package's own errors name its file.
+  if (nerr > 0) sim_store_error_unit(*inunit);
   for (int n = 1; n <= *ncv; ++n)
     if (iboundfeat(n) < 0) xnewpak(n) = concfeat(n);
   for (int j = 1; j <= flow_nlist(*idxbudgwf); ++j) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "simulation/tdis.hpp"
 #include "solution/ims_preconditioner.hpp"
 #include "solution/ims_reordering.hpp"
 #include "utilities/block_parser.hpp"
@@ -105,6 +106,7 @@ void ImsLinearDataType::imslinear_ar(std::string_view name, int iu, int iout, in
                                      const Array1<double>& amat, const Array1<double>& rhs, const Array1<double>& x,
                                      int& nitermax) {
   memory_path = create_mem_path(name, "IMSLinear");
+  name_ = std::string(name);
   IPRIMS = &iprims;
   NEQ = &neq;
   NJA = &nja;
@@ -319,7 +321,7 @@ bool ImsLinearDataType::allocate_stencil() {
   return fit;
 }
 
-bool ImsLinearDataType::refresh_stencil() {
+bool ImsLinearDataType::refresh_stencil(int kiter) {
   const int neq = *NEQ;
   // Symmetry matters to a solver that keeps no lower entries yet, and to CG's fused loops.
   // ID, the work array of reordering, is free: the stencil stands for the system's own order.
@@ -333,19 +335,27 @@ bool ImsLinearDataType::refresh_stencil() {
     ims_stencil_keep_lower(neq, ST);
   }
   if (check.changed || !factored_ || new_lower) {
-    const int bad = ims_stencil_factor(neq, A0, IA0, ST, APC, *RELAX);
+    double relax = *RELAX;
+    int bad = ims_stencil_factor(neq, A0, IA0, ST, APC, relax);
+    if (bad != 0 && relax != 0.0) {
+      relax = 0.0;
+      bad = ims_stencil_factor(neq, A0, IA0, ST, APC, relax);
+      // Noted here only when it stays in this layout: the compressed rows note it otherwise.
+      if (bad == 0) note_unrelaxed(kiter);
+    }
     if (bad != 0) {
-      leave_stencil(bad);
+      leave_stencil();
       return check.symmetric;
     }
     ims_stencil_copy(neq, A0, IA0, ST);
+    held_relax_ = relax;
     factored_ = true;
     ++factorizations_;
   }
   return check.symmetric;
 }
 
-void ImsLinearDataType::leave_stencil(int bad) {
+void ImsLinearDataType::leave_stencil() {
   const std::string& path = memory_path;
   const int neq = *NEQ;
   int nl = 0, nu = 0;
@@ -359,21 +369,47 @@ void ImsLinearDataType::leave_stencil(int bad) {
   mem_allocate(LU.ju, std::max(nu, 1), "JPCU", path);
   mem_allocate(LU.au, std::max(nu, 1), "APCU", path);
   ims_ilu0_matrix_split_pattern(neq, IA0, JA0, LU);
-  // The rows from `bad` on keep the factors of the last factorization that went through (none
-  // before the first: zeros); the pivots of the rows before it are recomputed into W, the work
-  // row of the compressed-row factorization, which clears it before use.
-  if (factored_) ims_stencil_refactor_held(bad - 1, ST, W, *RELAX);
-  ims_stencil_to_split(neq, A0, IA0, ST, APC, W, bad, LU);
+  // The factors of the last factorization that went through (none before the first: zeros),
+  // with its pivots recomputed from the matrix held, since the failed tries overwrote them.
+  if (factored_) {
+    ims_stencil_refactor_held(neq, ST, APC, held_relax_);
+    ims_stencil_held_to_split(neq, ST, APC, LU);
+  }
   stencil_ = false;
-  factored_ = true;
-  factored_fingerprint_ = ims_fingerprint(*NJA, A0.data());
-  ++factorizations_;
+  factored_ = false;
   for (Array1<double>* a : {&ST.diag, &ST.upper, &ST.lower}) {
     mem_deallocate(*a);
     mem_allocate(*a, 1, a == &ST.diag ? "STNDIAG" : a == &ST.upper ? "STNUPPER" : "STNLOWER", path);
   }
   mem_deallocate(ST.flags);
   mem_allocate(ST.flags, 1, "STNFLAGS", path);
+}
+
+// The modified factorization adds dropped fill to the pivots; where a row's dropped fill
+// outweighs its diagonal (as with diagonal scaling on unequal conductances) a pivot turns
+// negative. Stopping there would leave the later rows with factors of another matrix (or none),
+// and the Krylov iteration, making only small changes, could then be taken as converged with
+// heads far from the solution. Such a matrix is factored again without relaxation instead.
+void ImsLinearDataType::note_unrelaxed(int kiter) {
+  ++unrelaxed_;
+  const auto& t = tdis();
+  if (unrelaxed_warning_ == 0) {
+    unrelaxed_first_ = "outer iteration " + itoa(kiter);
+    // A solver driven on its own (not by a simulation) has no time step.
+    if (t.KSTP != nullptr && t.KPER != nullptr)
+      unrelaxed_first_ += " of time step " + itoa(*t.KSTP) + " of stress period " + itoa(*t.KPER);
+  }
+  const std::string text =
+      "Solution " + name_ + ": the modified incomplete LU factorization (RELAXATION_FACTOR " + fmt_g0(*RELAX) +
+      ") met a pivot of the wrong sign in " + std::to_string(unrelaxed_) + " factorization(s), the first in " +
+      unrelaxed_first_ +
+      "; each was done again without relaxation. Relaxation together with SCALING_METHOD DIAGONAL often does "
+      "this: leave out one of the two.";
+  if (unrelaxed_warning_ == 0) {
+    unrelaxed_warning_ = sim_store_warning_kept(text);
+  } else {
+    sim_update_warning(unrelaxed_warning_, text);
+  }
 }
 
 void ImsLinearDataType::imslinear_summary(int mxiter) {
@@ -465,7 +501,7 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 
   // A matrix unchanged bit for bit since the last factorization keeps its factors. A bad pivot
   // in the stencil layout hands this solve and the later ones to the compressed rows.
-  const bool symmetric = stencil_ && refresh_stencil();
+  const bool symmetric = stencil_ && refresh_stencil(kiter);
   if (stencil_) {
     // Factored, or kept, by refresh_stencil.
   } else if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
@@ -475,7 +511,11 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     const std::uint64_t fingerprint = ims_fingerprint(nja, A0.data());
     if (!factored_ || fingerprint != factored_fingerprint_) {
       int flag = 0;
-      ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
+      const int bad = ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
+      if (bad != 0 && *RELAX != 0.0) {
+        note_unrelaxed(kiter);
+        ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, 0.0, flag, 0.0);
+      }
       factored_ = true;
       factored_fingerprint_ = fingerprint;
       ++factorizations_;

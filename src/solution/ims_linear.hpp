@@ -130,10 +130,21 @@ class ImsLinearDataType {
   bool allocate_stencil();
   // Refactors the stencil's matrix when the solve's matrix differs from it, and copies that in;
   // returns whether the matrix is symmetric bit for bit. A bad pivot leaves the stencil layout.
-  bool refresh_stencil();
-  // Turns to the compressed rows and the split factors, as the compressed-row factorization would
-  // have left them had it stopped at the bad pivot of row `bad`.
-  void leave_stencil(int bad);
+  bool refresh_stencil(int kiter);
+  // Turns to the compressed rows, their split factors holding those of the last factorization
+  // that went through (as the compressed-row factorization would), for the solve to factor its
+  // matrix there.
+  void leave_stencil();
+  // The relaxation factor of the factors held (RELAX, or 0 where a relaxed factorization was
+  // done again without relaxation).
+  double held_relax_ = 0.0;
+  // Relaxed factorizations that met a bad pivot and were done again without relaxation, and the
+  // warning that says so (its number among the stored warnings, 0 until stored).
+  std::string name_;
+  long long unrelaxed_ = 0;
+  int unrelaxed_warning_ = 0;
+  std::string unrelaxed_first_;
+  void note_unrelaxed(int kiter);
 };
 
 }  // namespace qv

@@ -108,9 +108,9 @@ inline bool ilu0_take_pivot(int j, double dropped, double relax, double delta, i
 
 }  // namespace
 
-void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
-                 const Array1<double>& apc_, const Array1<int>& iapc_, const Array1<int>& japc_, const Array1<int>& iw_,
-                 const Array1<double>& w_, double relax, int& ipcflag, double delta) {
+int ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
+                const Array1<double>& apc_, const Array1<int>& iapc_, const Array1<int>& japc_, const Array1<int>& iw_,
+                const Array1<double>& w_, double relax, int& ipcflag, double delta) {
   Raw1<double> a(a_), apc(apc_), w(w_);
   Raw1<int> ia(ia_), ja(ja_), iapc(iapc_), japc(japc_), iw(iw_);
   ilu0_clear_work(neq, iw, w);
@@ -123,10 +123,14 @@ void ims_pc_ilu0(int /*nja*/, int neq, const Array1<double>& a_, const Array1<in
       w(r) = g;
       for (int l = japc(r); l < iapc(r + 1); ++l) ilu0_eliminate(japc(l), apc(l), g, iw, w, dropped);
     }
-    if (!ilu0_take_pivot(j, dropped, relax, delta, ipcflag, apc, iw, w)) break;
+    if (!ilu0_take_pivot(j, dropped, relax, delta, ipcflag, apc, iw, w)) {
+      ipcflag = 0;
+      return j;
+    }
     ilu0_gather(iapc(j), iapc(j + 1), japc, apc, iw, w);
   }
   ipcflag = 0;
+  return 0;
 }
 
 namespace {
@@ -290,9 +294,9 @@ void ims_ilu0_matrix_split_pattern(int neq, const Array1<int>& ia_, const Array1
   }
 }
 
-void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
-                           const Array1<double>& piv_, const ImsIlu0Split& s, const Array1<int>& iw_,
-                           const Array1<double>& w_, double relax, int& ipcflag, double delta) {
+int ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>& ia_, const Array1<int>& ja_,
+                          const Array1<double>& piv_, const ImsIlu0Split& s, const Array1<int>& iw_,
+                          const Array1<double>& w_, double relax, int& ipcflag, double delta) {
   Raw1<double> a(a_), piv(piv_), w(w_), al(s.al), au(s.au);
   Raw1<int> ia(ia_), ja(ja_), iw(iw_), il(s.il), jl(s.jl), iu(s.iu), ju(s.ju);
   ilu0_clear_work(neq, iw, w);
@@ -311,11 +315,15 @@ void ims_ilu0_split_factor(int neq, const Array1<double>& a_, const Array1<int>&
       if (next_last) eliminate(k1 - 1);
       for (int l = k0; l < (next_last ? k1 - 1 : k1); ++l) eliminate(l);
     }
-    if (!ilu0_take_pivot(j, dropped, relax, delta, ipcflag, piv, iw, w)) break;
+    if (!ilu0_take_pivot(j, dropped, relax, delta, ipcflag, piv, iw, w)) {
+      ipcflag = 0;
+      return j;
+    }
     ilu0_gather(il(j), il(j + 1), jl, al, iw, w);
     ilu0_gather(iu(j), iu(j + 1), ju, au, iw, w);
   }
   ipcflag = 0;
+  return 0;
 }
 
 void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,
@@ -596,8 +604,11 @@ void imslinearsub_pcu(int iout, int nja, int neq, int /*niapc*/, int njapc, int 
                       int /*njw*/, int /*nwlu*/, const Array1<int>& jlu, const Array1<int>& jw,
                       const Array1<double>& wlu) {
   if (ipc == IPC_ILU0 || ipc == IPC_MILU0) {
+    // A relaxed factorization that meets a bad pivot is done again without relaxation: the rows
+    // past the pivot would otherwise keep factors of another matrix (see ims_linear.cpp).
     int flag = 0;
-    ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, relax, flag, 0.0);
+    const int bad = ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, relax, flag, 0.0);
+    if (bad != 0 && relax != 0.0) ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, 0.0, flag, 0.0);
     return;
   }
   if (ipc != IPC_ILUT && ipc != IPC_MILUT) return;

@@ -26,10 +26,11 @@ void ims_row_lists(int neq, int nja, const Array1<int>& ia, const Array1<int>& j
 
 // ILU0 (relax 0) or MILU0 factorization into APC on the ILU0 pattern. A bad pivot either ends the
 // factorization at that row (ipcflag below 2; the later rows keep their old values) or is
-// replaced by -1e-6/+1e-6 (ipcflag 2 or more). ipcflag is 0 on return.
-void ims_pc_ilu0(int nja, int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
-                 const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc, const Array1<int>& iw,
-                 const Array1<double>& w, double relax, int& ipcflag, double delta);
+// replaced by -1e-6/+1e-6 (ipcflag 2 or more). ipcflag is 0 on return. Returns 0, or the row
+// of the bad pivot where it stopped.
+int ims_pc_ilu0(int nja, int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
+                const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc, const Array1<int>& iw,
+                const Array1<double>& w, double relax, int& ipcflag, double delta);
 
 // z = (LU)^-1 r with ILU0/MILU0 factors.
 void ims_pc_ilu0_apply(int nja, int neq, const Array1<double>& apc, const Array1<int>& iapc, const Array1<int>& japc,
@@ -66,10 +67,11 @@ void ims_ilu0_matrix_split_pattern(int neq, const Array1<int>& ia, const Array1<
 // ILU0 (relax 0) or MILU0 factorization of a straight into the split factors: the reciprocal
 // pivots into piv(1..NEQ), the multipliers into s.al, the upper entries into s.au. It does what
 // ims_pc_ilu0 followed by ims_ilu0_split_values does, operation for operation, so the factors
-// are bit for bit the same; a bad pivot is handled as there. ipcflag is 0 on return.
-void ims_ilu0_split_factor(int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
-                           const Array1<double>& piv, const ImsIlu0Split& s, const Array1<int>& iw,
-                           const Array1<double>& w, double relax, int& ipcflag, double delta);
+// are bit for bit the same; a bad pivot is handled as there. ipcflag is 0 on return. Returns 0,
+// or the row of the bad pivot where it stopped.
+int ims_ilu0_split_factor(int neq, const Array1<double>& a, const Array1<int>& ia, const Array1<int>& ja,
+                          const Array1<double>& piv, const ImsIlu0Split& s, const Array1<int>& iw,
+                          const Array1<double>& w, double relax, int& ipcflag, double delta);
 
 // z = (LU)^-1 r with the split factors and the pivots of APC.
 void ims_ilu0_split_apply(int neq, const Array1<double>& apc, const ImsIlu0Split& s, const Array1<double>& r,

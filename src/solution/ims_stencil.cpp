@@ -334,32 +334,26 @@ void ims_stencil_refactor_held(int nrows, const ImsStencil& s, const Array1<doub
   factor_rows(nrows, s.flags.data(), o, held_values(s, o), piv.data(), relax);
 }
 
-void ims_stencil_to_split(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
-                          const Array1<double>& piv_, const Array1<double>& held_piv, int bad, const ImsIlu0Split& lu) {
+void ims_stencil_held_to_split(int neq, const ImsStencil& s, const Array1<double>& piv_, const ImsIlu0Split& lu) {
   const int o[3] = {s.o1, s.o2, s.o3};
   const int* flags = s.flags.data();
-  const RowValues fresh{flags, ia.data(), a.data()};
   const HeldValues held = held_values(s, o);
   const double* piv = piv_.data();
-  const double* hpiv = held_piv.data();
   double* al = lu.al.data();
   double* au = lu.au.data();
   int kl = 0, ku = 0;
   for (int j = 0; j < neq; ++j) {
     const int f = flags[j];
-    const bool refreshed = j < bad - 1;
     for (int k = 2; k >= 0; --k) {
       if (!(f & lo_bit(k))) continue;
-      const int r = j - o[k];
-      al[kl++] =
-          refreshed ? (0.0 + fresh.lower(j, k)) * piv[r] : (0.0 + held.lower(j, k)) * (r < bad - 1 ? hpiv[r] : piv[r]);
+      al[kl++] = (0.0 + held.lower(j, k)) * piv[j - o[k]];
     }
     // The split rows keep the next row's entry last.
     const bool next_last = o[0] == 1 && (f & STENCIL_UP1);
     for (int q = next_last ? 1 : 0; q < (next_last ? 4 : 3); ++q) {
       const int k = q % 3;
       if (!(f & up_bit(k))) continue;
-      au[ku++] = 0.0 + (refreshed ? fresh.upper(j, k) : held.upper(j, k));
+      au[ku++] = 0.0 + held.upper(j, k);
     }
   }
 }

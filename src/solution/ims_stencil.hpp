@@ -90,12 +90,9 @@ int ims_stencil_factor(int neq, const Array1<double>& a, const Array1<int>& ia, 
 // with, when that factorization went through.
 void ims_stencil_refactor_held(int nrows, const ImsStencil& s, const Array1<double>& piv, double relax);
 
-// The split factors (pattern built from the same matrix) that the compressed-row factorization
-// leaves when it stops at row `bad`: rows before it refreshed from a and piv, the others as
-// they were, from the matrix the stencil holds and its pivots held_piv (rows before `bad`) and
-// piv (the others).
-void ims_stencil_to_split(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
-                          const Array1<double>& piv, const Array1<double>& held_piv, int bad, const ImsIlu0Split& lu);
+// The split factors (pattern built from the same matrix) of the matrix the stencil holds, with
+// its pivots piv (from ims_stencil_refactor_held over every row).
+void ims_stencil_held_to_split(int neq, const ImsStencil& s, const Array1<double>& piv, const ImsIlu0Split& lu);
 
 // Raw views of a stencil for the row kernels below (0-based rows). With Lower the lower
 // entries are read from their own array; without, from the neighbours' upper slots.

@@ -4,6 +4,7 @@
 // every setting; the fused conjugate-gradient loops give the same heads to the closure.
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,8 @@ TEST_P(StencilLayout, GivesTheHeadsOfTheCompressedRowsToTheLastBit) {
 }
 
 // With a relaxation factor and diagonal scaling the factorization meets a bad pivot in its
-// first row of every layer but the top one, the stencil layout hands the solve to the compressed
-// rows, and the run does not converge (the modified factorization is not invariant under the
-// scaling).
+// first row of every layer but the top one (the modified factorization is not invariant under
+// the scaling), and each matrix is factored again without relaxation.
 INSTANTIATE_TEST_SUITE_P(
     Settings, StencilLayout,
     ::testing::Values(LayoutCase{"CgMilu0", "", "", 0},
@@ -90,8 +90,57 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"CgOrthogonalizations", "LINEAR_ACCELERATION  CG",
                                  "LINEAR_ACCELERATION  CG\n  NUMBER_ORTHOGONALIZATIONS  3", 0},
                       LayoutCase{"CgMilu0DiagonalScalingBadPivots", "LINEAR_ACCELERATION  CG",
-                                 "LINEAR_ACCELERATION  CG\n  SCALING_METHOD  DIAGONAL", 1}),
+                                 "LINEAR_ACCELERATION  CG\n  SCALING_METHOD  DIAGONAL", 0}),
     [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+
+// The same bad pivots under the usual closures and RELATIVE_RCLOSE, whose inner iterations
+// end on the change alone: a factorization stopped at the bad pivot gave small changes far from
+// the solution, and the run ended normally with a budget 14-38 % out. Now the run gives the heads
+// of the same settings without relaxation, bit for bit, those heads are the solution to the
+// closure, and a warning counts the factorizations done again.
+class RelaxedScaledSolve : public test::ModelCase {
+ protected:
+  RunResult run_with(const char* relaxation, const char* scaling) {
+    copy_case("stencil_block");
+    edit("sim.ims", "OUTER_DVCLOSE  1.0e-9", "OUTER_DVCLOSE  1.0e-4");
+    edit("sim.ims", "INNER_DVCLOSE        1.0e-10", "INNER_DVCLOSE        1.0e-4");
+    edit("sim.ims", "INNER_RCLOSE         1.0e-8", std::string("INNER_RCLOSE  1.0e-6  RELATIVE_RCLOSE\n") + scaling);
+    edit("sim.ims", "RELAXATION_FACTOR    0.97", relaxation);
+    const RunResult r = run();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return r;
+  }
+};
+
+TEST_F(RelaxedScaledSolve, EndsWithTheHeadsOfTheUnrelaxedFactorization) {
+  const RunResult relaxed = run_with("RELAXATION_FACTOR  0.97", "SCALING_METHOD  DIAGONAL");
+  const std::string relaxed_heads = read_text("block.hds");
+  // The warning report folds its lines.
+  std::string words;
+  {
+    std::istringstream in(relaxed.listing.substr(relaxed.listing.find("WARNING REPORT:")));
+    for (std::string w; in >> w;) words += w + " ";
+  }
+  EXPECT_NE(words.find("(RELAXATION_FACTOR 0.97) met a pivot of the wrong sign in 4 factorization(s), the first in "
+                       "outer iteration 1 of time step 1 of stress period 1; each was done again without relaxation."),
+            std::string::npos)
+      << relaxed.listing;
+  run_with("RELAXATION_FACTOR  0.0", "SCALING_METHOD  DIAGONAL");
+  EXPECT_TRUE(relaxed_heads == read_text("block.hds"));
+  const std::vector<test::HeadRecord> got = read_heads("block.hds");
+
+  copy_case("stencil_block");  // the tight closure of the case itself
+  edit("sim.ims", "RELAXATION_FACTOR    0.97", "RELAXATION_FACTOR    0.0");
+  ASSERT_EQ(run().status, 0);
+  const std::vector<test::HeadRecord> want = read_heads("block.hds");
+  ASSERT_EQ(got.size(), want.size());
+  double worst = 0.0;
+  for (std::size_t r = 0; r < got.size(); ++r)
+    for (std::size_t i = 0; i < got[r].values.size(); ++i)
+      worst = std::fmax(worst, std::fabs(got[r].values[i] - want[r].values[i]));
+  EXPECT_LT(worst, 1e-3);
+  RecordProperty("worst_head_difference", test::figure(worst));
+}
 
 }  // namespace
 }  // namespace qv

@@ -248,7 +248,7 @@ TEST(ImsPreconditioner, Ilu0OfATridiagonalMatrixIsExact) {
   EXPECT_TRUE(test::near(test::dense_solve(m.dense(), r), z, 1e-13, 0.0));
 }
 
-TEST(ImsPreconditioner, Milu0BadPivotStopsAtThatRow) {
+TEST(ImsPreconditioner, Milu0BadPivotStopsAtThatRowAndIsFactoredAgainUnrelaxed) {
   // Row 2 loses the fill of column 3; relaxing it onto the diagonal turns the pivot negative.
   Csr m = test::csr_from_dense({{1, 1, 1}, {1, 1.5, 0}, {1, 0, 5}});
   KernelRun k;
@@ -256,13 +256,20 @@ TEST(ImsPreconditioner, Milu0BadPivotStopsAtThatRow) {
   k.relax = 0.97;
   k.factor(m);  // sizes and pattern
   std::fill(k.apc.begin(), k.apc.end(), 42.0);
-  imslinearsub_pcu(0, m.nja(), 3, 3, m.nja(), IPC_MILU0, 0.97, m.A(), m.IA(), m.JA(), view(k.apc), view(k.iapc),
-                   view(k.japc), view(k.iw), view(k.w), 0, 0.0, 1, 1, 1, view(k.jlu), view(k.jw), view(k.wlu));
+  int flag = 0;
+  EXPECT_EQ(ims_pc_ilu0(m.nja(), 3, m.A(), m.IA(), m.JA(), view(k.apc), view(k.iapc), view(k.japc), view(k.iw),
+                        view(k.w), 0.97, flag, 0.0),
+            2);
   // Row 1 (pivot and its two upper entries at positions 4, 5) is refreshed; rows 2 and 3 are not.
   EXPECT_EQ(k.apc, (std::vector<double>{1.0, 42.0, 42.0, 1.0, 1.0, 42.0, 42.0}));
-  // Without relaxation the same matrix factors completely.
+  // The factorization of the solver does the matrix again without relaxation, which takes it.
+  std::fill(k.apc.begin(), k.apc.end(), 42.0);
+  imslinearsub_pcu(0, m.nja(), 3, 3, m.nja(), IPC_MILU0, 0.97, m.A(), m.IA(), m.JA(), view(k.apc), view(k.iapc),
+                   view(k.japc), view(k.iw), view(k.w), 0, 0.0, 1, 1, 1, view(k.jlu), view(k.jw), view(k.wlu));
+  const std::vector<double> relaxed = k.apc;
   imslinearsub_pcu(0, m.nja(), 3, 3, m.nja(), IPC_ILU0, 0.0, m.A(), m.IA(), m.JA(), view(k.apc), view(k.iapc),
                    view(k.japc), view(k.iw), view(k.w), 0, 0.0, 1, 1, 1, view(k.jlu), view(k.jw), view(k.wlu));
+  EXPECT_EQ(relaxed, k.apc);
   EXPECT_DOUBLE_EQ(k.apc[1], 1.0 / 0.5);
 }
 

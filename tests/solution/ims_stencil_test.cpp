@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "solution/ims_linear.hpp"
 #include "solution/ims_test_systems.hpp"
 #include "utilities/input_fixture.hpp"
+#include "utilities/sim_messages.hpp"
 
 namespace qv {
 namespace {
@@ -192,13 +194,45 @@ TEST_F(StencilSolves, AsymmetricMatricesKeepTheirLowerEntries) {
 }
 
 // Relaxation under diagonal scaling: the first matrix (diagonally dominant) factors through, the
-// second meets a bad pivot part-way. The rows from there keep the factors of the first, exactly
-// as in the compressed rows, and the solver stays with the compressed rows from then on.
-TEST_F(StencilSolves, ABadPivotLeavesTheFactorsOfTheCompressedRows) {
-  const std::string linear = std::string(kTight) + "RELAXATION_FACTOR 0.97\nSCALING_METHOD DIAGONAL\n";
-  const SolveRun st = expect_same(linear, {varied_grid(6, 5, 4, 5.0, 1.0), varied_grid(6, 5, 4, 0.0, 7.0),
-                                           varied_grid(6, 5, 4, 0.0, 7.0), varied_grid(6, 5, 4, 0.5, 6.0)});
-  EXPECT_EQ(st.stencil, (std::vector<bool>{true, false, false, false}));
+// second meets a bad pivot part-way and is factored again without relaxation, in both layouts
+// alike; the solver stays in the stencil layout.
+TEST_F(StencilSolves, ARelaxedFactorizationThatMeetsABadPivotIsDoneAgainUnrelaxed) {
+  const std::string scaled = std::string(kTight) + "SCALING_METHOD DIAGONAL\n";
+  const std::string relaxed = scaled + "RELAXATION_FACTOR 0.97\n";
+  const int warnings = sim_count_warnings();
+  const SolveRun st = expect_same(relaxed, {varied_grid(6, 5, 4, 5.0, 1.0), varied_grid(6, 5, 4, 0.0, 7.0),
+                                            varied_grid(6, 5, 4, 0.0, 7.0), varied_grid(6, 5, 4, 0.5, 6.0)});
+  EXPECT_EQ(st.stencil, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(sim_count_warnings(), warnings + 2);  // one warning per solver, its count updated
+  // Each such matrix gets the factors, and so the numbers, of the unrelaxed factorization.
+  const SolveRun a = solve_all(ImsLayout::stencil_unfused, relaxed, {varied_grid(6, 5, 4, 0.0, 7.0)});
+  const SolveRun b = solve_all(ImsLayout::stencil_unfused, scaled, {varied_grid(6, 5, 4, 0.0, 7.0)});
+  EXPECT_TRUE(same_bits(a.x, b.x));
+  EXPECT_EQ(a.inner, b.inner);
+}
+
+// A matrix whose second pivot cancels exactly, so that no factorization takes it, relaxed or
+// not (the first cell's other faces carry nothing, so no fill is dropped into it): the solver
+// turns to the compressed rows, whose factors start as those of the last matrix that factored
+// through, exactly as if it had held the compressed rows from the start.
+Csr zero_second_pivot(Csr m, int nx, int nxy) {
+  auto at = [&](int i, int j) -> double& {
+    for (int k = m.ia[i] - 1; k < m.ia[i + 1] - 1; ++k)
+      if (m.ja[k] == j + 1) return m.a[k];
+    throw std::logic_error("no such entry");
+  };
+  for (int j : {nx, nxy}) at(0, j) = at(j, 0) = 0.0;
+  at(1, 1) = at(0, 1) * ((0.0 + at(1, 0)) * (1.0 / at(0, 0)));
+  return m;
+}
+
+TEST_F(StencilSolves, AMatrixNoFactorizationTakesLeavesTheStencilLayout) {
+  const Csr good = varied_grid(6, 5, 4, 5.0, 1.0);
+  const Csr zero = zero_second_pivot(varied_grid(6, 5, 4, 0.5, 2.0), 6, 30);
+  for (const char* extra : {"", "RELAXATION_FACTOR 0.97\n"}) {
+    const SolveRun st = expect_same(std::string(kTight) + extra, {good, zero, zero, varied_grid(6, 5, 4, 0.5, 6.0)});
+    EXPECT_EQ(st.stencil, (std::vector<bool>{true, false, false, false})) << extra;
+  }
 }
 
 // The fused loops (rho from the forward sweep, p formed in the back sweep) solve the same

@@ -382,12 +382,18 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
   double* qhat = sys.qhat.data();
   const double* dsc = sys.dscale.data();
   const double* dsc2 = sys.dscale2.data();
-  for (int i = 0; i < neq; ++i) dhat[i] = d[i];
+  // rho = dhat . d of each iteration is summed, in row order, in the loop that last wrote d: this
+  // copy, then the update of the iteration before.
+  double rho_next = 0.0;
+  for (int i = 0; i < neq; ++i) {
+    dhat[i] = d[i];
+    rho_next += dhat[i] * d[i];
+  }
   double rho0 = 0.0, alpha0 = 0.0, omega0 = 0.0;
   for (int iiter = 1; iiter <= set.itmax; ++iiter) {
     ++innerit;
     ++niterc;
-    const double rho = dot(neq, dhat, d);
+    const double rho = rho_next;
     // With fused substitutions the forward sweep of each preconditioned vector runs in the loop
     // that forms the vector (its row i needs only row i and the rows before it).
     const double beta = iiter == 1 ? 0.0 : (rho / rho0) * (alpha0 / omega0);
@@ -434,21 +440,24 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
     const double omega = tq / guarded(tt);
 
     IterationFigures f;
+    rho_next = 0.0;
     if (sys.iscl == 0) {
       // The pointers are init-captures: clang 14 does not capture a structured binding itself.
-      f = update_rows(neq, track, [=, x = x, d = d, q = q](int i) {
+      f = update_rows(neq, track, [=, &rho_next, x = x, d = d, q = q](int i) {
         const double dx = alpha * phat[i] + omega * qhat[i];
         x[i] += dx;
         const double r = q[i] - omega * t[i];
         d[i] = r;
+        rho_next += dhat[i] * r;
         return std::pair<double, double>(dx, r);
       });
     } else {
-      f = update_rows(neq, track, [=, x = x, d = d, q = q](int i) {
+      f = update_rows(neq, track, [=, &rho_next, x = x, d = d, q = q](int i) {
         const double dx = alpha * phat[i] + omega * qhat[i];
         x[i] += dx;
         const double r = q[i] - omega * t[i];
         d[i] = r;
+        rho_next += dhat[i] * r;
         return std::pair<double, double>(dx * dsc2[i], r / dsc[i]);
       });
     }
@@ -456,7 +465,10 @@ void bicgstab_iterations(int& icnvg, int& innerit, int& niterc, const ImsLinearS
 
     if (inner_stop(set, f, innerit, icnvg)) break;
     if (util_is_same(rho, rho0) || util_is_same(alpha, alpha0) || util_is_same(omega, omega0)) break;
-    if (set.north > 0 && (iiter + 1) % set.north == 0) pc.residual(x, rhs, d);
+    if (set.north > 0 && (iiter + 1) % set.north == 0) {
+      pc.residual(x, rhs, d);
+      rho_next = dot(neq, dhat, d);
+    }
     if (rho * omega == 0.0) break;
     rho0 = rho;
     alpha0 = alpha;

@@ -321,11 +321,12 @@ bool ImsLinearDataType::allocate_stencil() {
   return fit;
 }
 
-bool ImsLinearDataType::refresh_stencil(int kiter) {
+bool ImsLinearDataType::refresh_stencil(int kiter, double& sumsq, double& rmax) {
   const int neq = *NEQ;
   // Symmetry matters to a solver that keeps no lower entries yet, and to CG's fused loops.
   // ID, the work array of reordering, is free: the stencil stands for the system's own order.
-  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST, !ST.keeps_lower() || *ILINMETH == 1, ID);
+  const StencilCheck check = ims_stencil_compare(neq, A0, IA0, ST, !ST.keeps_lower() || *ILINMETH == 1, ID, X.data(),
+                                                 RHS.data(), D.data(), sumsq, rmax);
   const bool new_lower = !check.symmetric && !ST.keeps_lower();
   if (new_lower) {
     // The first matrix that is not symmetric: the lower entries are kept from now on, starting
@@ -501,7 +502,9 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 
   // A matrix unchanged bit for bit since the last factorization keeps its factors. A bad pivot
   // in the stencil layout hands this solve and the later ones to the compressed rows.
-  const bool symmetric = stencil_ && refresh_stencil(kiter);
+  // The stencil's check of the matrix forms the starting residual too.
+  double sumsq = 0.0, rmax = 0.0;
+  const bool symmetric = stencil_ && refresh_stencil(kiter, sumsq, rmax);
   if (stencil_) {
     // Factored, or kept, by refresh_stencil.
   } else if (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) {
@@ -529,11 +532,10 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
   icnvg = 0;
   // D, P, Q and Z need no clearing: the iterations write each before they read it.
 
-  // Starting residual.
-  double sumsq = 0.0, rmax = 0.0;
-  if (stencil_) {
-    ims_stencil_residual(neq, ST, X.data(), RHS.data(), D.data(), sumsq, rmax);
-  } else {
+  // Starting residual, unless the stencil's check formed it.
+  if (!stencil_) {
+    sumsq = 0.0;
+    rmax = 0.0;
     ims_matvec(nja, neq, A0, X, D, IA0, JA0);
     double* d = D.data();
     const double* b = RHS.data();

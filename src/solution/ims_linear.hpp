@@ -130,7 +130,8 @@ class ImsLinearDataType {
   bool allocate_stencil();
   // Refactors the stencil's matrix when the solve's matrix differs from it, and copies that in;
   // returns whether the matrix is symmetric bit for bit. A bad pivot leaves the stencil layout.
-  bool refresh_stencil(int kiter);
+  // The starting residual goes to D, its sum of squares and largest magnitude to sumsq, rmax.
+  bool refresh_stencil(int kiter, double& sumsq, double& rmax);
   // Turns to the compressed rows, their split factors holding those of the last factorization
   // that went through (as the compressed-row factorization would), for the solve to factor its
   // matrix there.

@@ -180,12 +180,22 @@ inline bool zero_row(const double* a, const int* ia, int i) {
 }  // namespace
 
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s,
-                                 bool symmetry, const Array1<int>& work) {
+                                 bool symmetry, const Array1<int>& work, const double* x, const double* rhs, double* d,
+                                 double& sumsq, double& rmax) {
+  const double* a = a_.data();
+  const int* ia = ia_.data();
+  const int* flags = s.flags.data();
+  const int o[3] = {s.o1, s.o2, s.o3};
+  double ss = 0.0, rm = 0.0;
+  // Row i's residual from its values as they are read, summed in the compressed rows' order.
+  auto residual = [&](int i, double product) {
+    const double r = rhs[i] - product;
+    d[i] = r;
+    ss += r * r;
+    if (std::fabs(r) > rm) rm = std::fabs(r);
+  };
   if (!symmetry && s.keeps_lower()) {
     // The held matrix is the compressed rows' values in their order: diagonal, lower, upper.
-    const double* a = a_.data();
-    const int* ia = ia_.data();
-    const int* flags = s.flags.data();
     const double* dg = s.diag.data();
     const double* up = s.upper.data();
     const double* lo = s.lower.data();
@@ -196,18 +206,28 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
       ims_prefetch_ahead(lo + 3 * i);
       const int f = flags[i];
       const double* row = a + ia[i] - 1;
-      diff |= bits(*row++) ^ bits(dg[i]);
-      for (int k = 2; k >= 0; --k)
-        if (f & lo_bit(k)) diff |= bits(*row++) ^ bits(lo[3 * i + 2 - k]);
-      for (int k = 0; k < 3; ++k)
-        if (f & up_bit(k)) diff |= bits(*row++) ^ bits(up[3 * i + k]);
+      double v = *row++;
+      diff |= bits(v) ^ bits(dg[i]);
+      double product = 0.0;
+      product += v * x[i];
+      for (int k = 2; k >= 0; --k) {
+        if (!(f & lo_bit(k))) continue;
+        v = *row++;
+        diff |= bits(v) ^ bits(lo[3 * i + 2 - k]);
+        product += v * x[i - o[k]];
+      }
+      for (int k = 0; k < 3; ++k) {
+        if (!(f & up_bit(k))) continue;
+        v = *row++;
+        diff |= bits(v) ^ bits(up[3 * i + k]);
+        product += v * x[i + o[k]];
+      }
+      residual(i, product);
     }
+    sumsq = ss;
+    rmax = rm;
     return {diff != 0, false};
   }
-  const double* a = a_.data();
-  const int* ia = ia_.data();
-  const int* flags = s.flags.data();
-  const int o[3] = {s.o1, s.o2, s.o3};
   const HeldValues held = held_values(s, o);
   // Whether each row seen so far has only zeros off the diagonal (lower neighbours come first).
   int* zeros = work.data();
@@ -217,22 +237,33 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     ims_prefetch_ahead(s.upper.data() + 3 * i);
     const int f = flags[i];
     const double* row = a + ia[i] - 1;
-    diff |= bits(*row++) ^ bits(held.diag(i));
+    double v = *row++;
+    diff |= bits(v) ^ bits(held.diag(i));
+    double product = 0.0;
+    product += v * x[i];
     const bool zero = zero_row(a, ia, i);
     zeros[i] = zero ? 1 : 0;
     // Lower entries in ascending columns: offsets o3, o2, o1; each against the transposed
     // upper entry, which its own row holds at its place in that row.
     for (int k = 2; k >= 0; --k) {
       if (!(f & lo_bit(k))) continue;
-      const std::uint64_t v = bits(*row++);
-      diff |= v ^ bits(held.lower(i, k));
+      v = *row++;
+      const std::uint64_t b = bits(v);
+      diff |= b ^ bits(held.lower(i, k));
       const int r = i - o[k];
-      if (!zero && zeros[r] == 0) asym |= v ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
+      if (!zero && zeros[r] == 0) asym |= b ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
+      product += v * x[r];
     }
     for (int k = 0; k < 3; ++k) {
-      if (f & up_bit(k)) diff |= bits(*row++) ^ bits(held.upper(i, k));
+      if (!(f & up_bit(k))) continue;
+      v = *row++;
+      diff |= bits(v) ^ bits(held.upper(i, k));
+      product += v * x[i + o[k]];
     }
+    residual(i, product);
   }
+  sumsq = ss;
+  rmax = rm;
   return {diff != 0, asym == 0};
 }
 
@@ -274,27 +305,6 @@ void ims_stencil_copy(int neq, const Array1<double>& a_, const Array1<int>& ia_,
         if (f & up_bit(k)) up[3 * i + k] = *row++;
       }
     }
-  }
-}
-
-void ims_stencil_residual(int neq, const ImsStencil& s, const double* x, const double* rhs, double* d, double& sumsq,
-                          double& rmax) {
-  auto run = [&](const auto& rows) {
-    double ss = 0.0, rm = 0.0;
-    for (int i = 0; i < neq; ++i) {
-      const double r = rhs[i] - rows.product(i, x);
-      d[i] = r;
-      ss += r * r;
-      if (std::fabs(r) > rm) rm = std::fabs(r);
-    }
-    sumsq = ss;
-    rmax = rm;
-  };
-  const Array1<double> none;
-  if (s.keeps_lower()) {
-    run(ims_stencil_rows<true>(s, none));
-  } else {
-    run(ims_stencil_rows<false>(s, none));
   }
 }
 

@@ -59,13 +59,13 @@ struct StencilCheck {
 };
 // With `symmetry` false (a stencil that keeps its lower entries, whose solver has no use for
 // the answer) symmetric is not worked out and stays false. work: NEQ integers of scratch.
+// In the same pass it forms the starting residual d = rhs - a x from a's values as it reads
+// them, row by row as the compressed-row product forms it, with the sum of squares and the
+// largest magnitude of d: the residual of the matrix the solve takes, whether the stencil keeps
+// or refreshes its own.
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
-                                 bool symmetry, const Array1<int>& work);
-
-// The starting residual d = rhs - A x, row by row as the compressed-row product forms it;
-// returns the sum of squares and the largest magnitude of d.
-void ims_stencil_residual(int neq, const ImsStencil& s, const double* x, const double* rhs, double* d, double& sumsq,
-                          double& rmax);
+                                 bool symmetry, const Array1<int>& work, const double* x, const double* rhs, double* d,
+                                 double& sumsq, double& rmax);
 
 // Copies a matrix into the stencil. Without lower entries kept the matrix must be symmetric.
 void ims_stencil_copy(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);

@@ -502,8 +502,10 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
 
   // A matrix unchanged bit for bit since the last factorization keeps its factors. A bad pivot
   // in the stencil layout hands this solve and the later ones to the compressed rows.
-  // The stencil's check of the matrix forms the starting residual too.
+  // The stencil's check of the matrix forms the starting residual too, and so does the
+  // fingerprint's pass over the matrix in the compressed rows.
   double sumsq = 0.0, rmax = 0.0;
+  bool residual_formed = stencil_;
   const bool symmetric = stencil_ && refresh_stencil(kiter, sumsq, rmax);
   if (stencil_) {
     // Factored, or kept, by refresh_stencil.
@@ -511,7 +513,14 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     // The factors are a function of the matrix alone (the pattern and RELAX are fixed): a
     // matrix unchanged since the last factorization (a steady model solved again, transport
     // under unchanging flows) keeps its factors.
-    const std::uint64_t fingerprint = ims_fingerprint(nja, A0.data());
+    std::uint64_t fingerprint = 0;
+    if (residual_formed) {
+      fingerprint = ims_fingerprint(nja, A0.data());  // just left the stencil layout
+    } else {
+      fingerprint =
+          ims_residual_fingerprint(neq, IA0.data(), JA0.data(), A0.data(), X.data(), RHS.data(), D.data(), sumsq, rmax);
+      residual_formed = true;
+    }
     if (!factored_ || fingerprint != factored_fingerprint_) {
       int flag = 0;
       const int bad = ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
@@ -532,10 +541,8 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
   icnvg = 0;
   // D, P, Q and Z need no clearing: the iterations write each before they read it.
 
-  // Starting residual, unless the stencil's check formed it.
-  if (!stencil_) {
-    sumsq = 0.0;
-    rmax = 0.0;
+  // Starting residual, unless it was formed above.
+  if (!residual_formed) {
     ims_matvec(nja, neq, A0, X, D, IA0, JA0);
     double* d = D.data();
     const double* b = RHS.data();

@@ -689,23 +689,22 @@ inline std::uint64_t round(std::uint64_t acc, std::uint64_t v) {
 
 }  // namespace
 
-std::uint64_t ims_fingerprint(int n, const double* a) {
-  std::uint64_t lane[4] = {PRIME1 + PRIME2, PRIME2, 0, 0 - PRIME1};
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t v;
-      std::memcpy(&v, a + i + k, sizeof v);
-      lane[k] = round(lane[k], v);
-    }
-  }
+namespace {
+
+constexpr std::uint64_t FINGERPRINT_LANES[4] = {PRIME1 + PRIME2, PRIME2, 0, 0 - PRIME1};
+
+inline std::uint64_t value_bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The fingerprint of n values from its four lanes (values 0 .. n4-1, n4 = n rounded down to a
+// multiple of 4, value k in lane k mod 4) and the remaining values a[n4 .. n-1].
+std::uint64_t fingerprint_finish(const std::uint64_t lane[4], int n, const double* a) {
   std::uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18);
   for (int k = 0; k < 4; ++k) h = (h ^ round(0, lane[k])) * PRIME1 + PRIME4;
-  for (; i < n; ++i) {
-    std::uint64_t v;
-    std::memcpy(&v, a + i, sizeof v);
-    h = rotl(h ^ round(0, v), 27) * PRIME1 + PRIME4;
-  }
+  for (int i = n & ~3; i < n; ++i) h = rotl(h ^ round(0, value_bits(a[i])), 27) * PRIME1 + PRIME4;
   h ^= static_cast<std::uint64_t>(n);
   h ^= h >> 33;
   h *= PRIME2;
@@ -713,6 +712,46 @@ std::uint64_t ims_fingerprint(int n, const double* a) {
   h *= PRIME3;
   h ^= h >> 32;
   return h;
+}
+
+}  // namespace
+
+std::uint64_t ims_fingerprint(int n, const double* a) {
+  std::uint64_t lane[4] = {FINGERPRINT_LANES[0], FINGERPRINT_LANES[1], FINGERPRINT_LANES[2], FINGERPRINT_LANES[3]};
+  for (int i = 0; i + 4 <= n; i += 4) {
+    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], value_bits(a[i + k]));
+  }
+  return fingerprint_finish(lane, n, a);
+}
+
+std::uint64_t ims_residual_fingerprint(int neq, const int* ia, const int* ja, const double* a, const double* x,
+                                       const double* rhs, double* d, double& sumsq, double& rmax) {
+  if (neq < 1) {
+    sumsq = rmax = 0.0;
+    return ims_fingerprint(0, a);
+  }
+  const int nja = ia[neq] - 1;
+  const int n4 = nja & ~3;
+  std::uint64_t lane[4] = {FINGERPRINT_LANES[0], FINGERPRINT_LANES[1], FINGERPRINT_LANES[2], FINGERPRINT_LANES[3]};
+  double ss = 0.0, rm = 0.0;
+  for (int i = 0; i < neq; ++i) {
+    const int k0 = ia[i] - 1, k1 = ia[i + 1] - 1;
+    ims::prefetch(a + k0, ims::PREFETCH_AHEAD);
+    ims::prefetch(ja + k0, ims::PREFETCH_AHEAD);
+    double s = 0.0;
+    for (int k = k0; k < k1; ++k) {
+      const double v = a[k];
+      s += v * x[ja[k] - 1];
+      if (k < n4) lane[k & 3] = round(lane[k & 3], value_bits(v));
+    }
+    const double r = rhs[i] - s;
+    d[i] = r;
+    ss += r * r;
+    if (std::fabs(r) > rm) rm = std::fabs(r);
+  }
+  sumsq = ss;
+  rmax = rm;
+  return fingerprint_finish(lane, nja, a);
 }
 
 void ims_matvec(int /*nja*/, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,

@@ -112,6 +112,11 @@ void ims_scale(int option, int iscl, int neq, int nja, const Array1<int>& ia, co
 // matrices give equal fingerprints; two matrices that differ give equal ones with a chance of
 // about 2^-64.
 std::uint64_t ims_fingerprint(int n, const double* a);
+// The starting residual d = rhs - A x of a matrix in compressed rows (0-based pointers to the
+// 1-based IA/JA), row by row as ims_matvec forms the product, with its sum of squares and
+// largest magnitude; returns ims_fingerprint of the matrix's values, made in the same pass.
+std::uint64_t ims_residual_fingerprint(int neq, const int* ia, const int* ja, const double* a, const double* x,
+                                       const double* rhs, double* d, double& sumsq, double& rmax);
 
 // Vector kernels (1-based, length n; nothing for n < 1).
 void ims_matvec(int nja, int n, const Array1<double>& a, const Array1<double>& x, const Array1<double>& y,

@@ -497,6 +497,41 @@ TEST(ImsScale, ZeroRowsColumnsAndDiagonalsKeepFactorOne) {
   for (double v : m1.a) EXPECT_TRUE(std::isfinite(v));
 }
 
+// The residual formed in the fingerprint's pass is the product's, and the fingerprint that of
+// the values alone, whatever the count of values past the last group of four; a change of one
+// value's bits anywhere changes it.
+TEST(ImsVectorKernels, ResidualFingerprintIsTheFingerprintAndTheResidual) {
+  // 3 nx - 2 entries: every remainder by 4.
+  for (int nx : {3, 4, 5, 6, 40}) {
+    Csr m = test::laplacian_grid(nx, 1, 1, 0.3);
+    for (std::size_t k = 0; k < m.a.size(); ++k) m.a[k] *= 1.0 + 0.01 * static_cast<double>(k % 7);
+    const int n = m.neq;
+    std::vector<double> x(n), rhs(n), y(n), d(n, -1.0);
+    for (int i = 0; i < n; ++i) {
+      x[i] = std::cos(0.7 * i);
+      rhs[i] = std::sin(0.4 * i) - 0.1;
+    }
+    ims_matvec(m.nja(), n, m.A(), view(x), view(y), m.IA(), m.JA());
+    double sumsq = 0.0, rmax = 0.0, want_sumsq = 0.0, want_rmax = 0.0;
+    for (int i = 0; i < n; ++i) {
+      y[i] = rhs[i] - y[i];
+      want_sumsq += y[i] * y[i];
+      want_rmax = std::fmax(want_rmax, std::fabs(y[i]));
+    }
+    const std::uint64_t h =
+        ims_residual_fingerprint(n, m.ia.data(), m.ja.data(), m.a.data(), x.data(), rhs.data(), d.data(), sumsq, rmax);
+    EXPECT_EQ(h, ims_fingerprint(m.nja(), m.a.data())) << "nja " << m.nja();
+    EXPECT_EQ(d, y);
+    EXPECT_EQ(sumsq, want_sumsq);
+    EXPECT_EQ(rmax, want_rmax);
+    for (int k : {0, m.nja() / 2, m.nja() - 1}) {
+      Csr c = m;
+      c.a[k] = std::nextafter(c.a[k], 1e300);
+      EXPECT_NE(ims_fingerprint(c.nja(), c.a.data()), h) << k;
+    }
+  }
+}
+
 TEST(ImsVectorKernels, NormResistsOverflowAndSkipsZeros) {
   std::vector<double> big = {3e200, 0.0, 4e200};
   EXPECT_TRUE(test::near(5e200, ims_norm2(3, view(big)), 0.0, 1e-15));

@@ -1,6 +1,7 @@
 #include "utilities/file_units.hpp"
 
 #include "utilities/general.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
@@ -85,7 +86,11 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   sim_store_error("         IOSTAT ERROR NUMBER: " + itoa(iostat));
   if (const std::string why = unit_open_reason(iostat); !why.empty())
     sim_store_error("        REASON FOR THE ERROR: " + why);
-  sim_store_error("  -- STOP EXECUTION (openfile)", true);
+  // The file that asked for this one, named when known: the input of the package whose step
+  // is running.
+  const int asking = run_activity().unit;
+  sim_store_error("  -- STOP EXECUTION (openfile)", asking <= 0);
+  sim_store_error_unit(asking, true);
 }
 
 void io_describe_unit(int unit) {

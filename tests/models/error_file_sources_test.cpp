@@ -198,6 +198,14 @@ const SourceCase kCases[] = {
        t.change("tran.dis", "NCOL  101", "NCOL  100");
      },
      "GWF and GWT Models do not have the same discretization for exchange", "tran.dis", "'flow.dis'"},
+
+    // An output a package's OPTIONS name that cannot be opened: the package file asked for it.
+    {"sfr_stage_file_over_an_input",
+     [](SourceFolder& t) {
+       t.base("stream_losing");
+       t.change("flow.sfr", "STAGE   FILEOUT  flow.stage", "STAGE   FILEOUT  flow.chd");
+     },
+     "ERROR OPENING FILE \"flow.chd\"", "flow.sfr", "'flow.chd'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorFileSources, ::testing::ValuesIn(kCases),

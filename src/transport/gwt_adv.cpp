@@ -1,5 +1,8 @@
 #include "transport/gwt_adv.hpp"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -163,6 +166,83 @@ inline double tvd_flux_masked(double qnm, int n, int m, int high, double elupdn,
   return masked(t.raw, t.keep);
 }
 
+// Where the mask is all ones a, elsewhere b.
+inline __m128d pick(__m128d mask, __m128d a, __m128d b) {
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+// Faces are taken in blocks small enough for the fluxes to stay in the first-level cache
+// between the arithmetic and the scatter.
+constexpr std::size_t kTvdBlock = 256;
+
+// The table's view of a block of faces (pointers at its first face).
+struct TvdBlock {
+  const int *up, *dn, *high;
+  const double *q, *e1, *e2;
+};
+
+// tvd_term of one face of the table: the same operations in the same order. A face without a
+// feeder has the upstream cell for its feeder cell and lengths of 1, so that a steep face forms
+// ((cup - cup) / 1) / (diff / 1), a zero quotient whose limiter is never kept: the 0 of
+// tvd_term, without a division that can trap.
+inline TvdTerm tvd_table_term(const TvdBlock& t, std::size_t i, const double* c) {
+  const double cup = c[t.up[i]];
+  const double diff = c[t.dn[i]] - cup;
+  const bool steep = std::fabs(diff) > DPREC;
+  const double e1 = steep ? t.e1[i] : 1.0, e2 = steep ? t.e2[i] : 1.0, d = steep ? diff : 1.0;
+  const double smooth = masked(((cup - c[t.high[i]]) / e2) / (d / e1), 0 - static_cast<std::uint64_t>(steep));
+  const std::uint64_t limited = 0 - static_cast<std::uint64_t>(!(smooth <= 0.0));
+  const double s = masked(smooth, limited);
+  const double limiter = 2.0 * s / (1.0 + s);
+  return {0.5 * limiter * t.q[i] * diff, limited};
+}
+
+// The corrections of the k faces of a block, two faces per register: each lane does tvd_term's
+// operations in tvd_term's order, and a packed operation rounds each lane as the scalar one
+// does, so every value is tvd_term's to the bit. The divisions of two faces then share one
+// pass of the divider. Without g, f gets the correction the downstream cell subtracts and the
+// upstream cell adds (tvd_flux's value, negated where the flow runs from n to m); with g, f
+// and g get tvd_term's masked raw and -raw (the corrections of rows n and m).
+void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+  const __m128d half = _mm_set1_pd(0.5), prec = _mm_set1_pd(DPREC), sign = _mm_set1_pd(-0.0);
+  std::size_t i = 0;
+  for (; i + 2 <= k; i += 2) {
+    const __m128d cup = _mm_set_pd(c[t.up[i + 1]], c[t.up[i]]);
+    const __m128d chigh = _mm_set_pd(c[t.high[i + 1]], c[t.high[i]]);
+    const __m128d diff = _mm_sub_pd(_mm_set_pd(c[t.dn[i + 1]], c[t.dn[i]]), cup);
+    const __m128d steep = _mm_cmpgt_pd(_mm_andnot_pd(sign, diff), prec);
+    const __m128d e1 = pick(steep, _mm_loadu_pd(t.e1 + i), one);
+    const __m128d e2 = pick(steep, _mm_loadu_pd(t.e2 + i), one);
+    const __m128d d = pick(steep, diff, one);
+    const __m128d smooth = _mm_and_pd(_mm_div_pd(_mm_div_pd(_mm_sub_pd(cup, chigh), e2), _mm_div_pd(d, e1)), steep);
+    const __m128d keep = _mm_cmpnle_pd(smooth, zero);  // !(smooth <= 0.0)
+    const __m128d s = _mm_and_pd(smooth, keep);
+    const __m128d limiter = _mm_div_pd(_mm_mul_pd(two, s), _mm_add_pd(one, s));
+    const __m128d q = _mm_loadu_pd(t.q + i);
+    const __m128d raw = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(half, limiter), q), diff);
+    const __m128d flux = _mm_and_pd(raw, keep);
+    if (g) {
+      _mm_storeu_pd(f + i, flux);
+      _mm_storeu_pd(g + i, _mm_and_pd(_mm_xor_pd(raw, sign), keep));
+    } else {
+      // The sign flipped after the mask: a face without a correction then gives its
+      // downstream cell m - (-0) and its upstream cell n + (-0), that is m + 0 and n - 0.
+      _mm_storeu_pd(f + i, _mm_xor_pd(flux, _mm_andnot_pd(_mm_cmpgt_pd(q, zero), sign)));
+    }
+  }
+  for (; i < k; ++i) {
+    const TvdTerm r = tvd_table_term(t, i, c);
+    const double flux = masked(r.raw, r.keep);
+    if (g) {
+      f[i] = flux;
+      g[i] = masked(-r.raw, r.keep);
+    } else {
+      f[i] = t.q[i] > 0.0 ? flux : -flux;
+    }
+  }
+}
+
 }  // namespace
 
 void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs) {
@@ -170,13 +250,18 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
   double* r = rhs.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
-  const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fh = tvd_.high.data();
-  const double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
-  for (std::size_t i = 0; i < nfaces; ++i) {
-    const int n = fn[i], m = fm[i];
-    const double f = tvd_flux_masked(fq[i], n, m, fh[i], fe1[i], fe2[i], c);
-    r[n] -= f;
-    r[m] += f;
+  const int *up = tvd_.up.data(), *dn = tvd_.dn.data();
+  double f[kTvdBlock];
+  for (std::size_t b = 0; b < nfaces; b += kTvdBlock) {
+    const std::size_t k = std::min(kTvdBlock, nfaces - b);
+    const TvdBlock t{up + b, dn + b, tvd_.high.data() + b, tvd_.q.data() + b, tvd_.e1.data() + b, tvd_.e2.data() + b};
+    tvd_block(t, k, c, f, nullptr);
+    // Row n subtracts the flux and row m adds it, face after face: x - y is x + (-y), so the
+    // downstream cell subtracting f and the upstream cell adding it is the same sum.
+    for (std::size_t j = 0; j < k; ++j) {
+      r[dn[b + j]] -= f[j];
+      r[up[b + j]] += f[j];
+    }
   }
 }
 
@@ -192,9 +277,10 @@ void GwtAdvType::adv_tvd_faces() {
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos)
       if (ja(ipos) > n && active(ja(ipos)) != 0) ++nfaces;
   }
-  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.pos, &tvd_.high}) v->resize(nfaces);
+  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.pos, &tvd_.up, &tvd_.dn, &tvd_.high}) v->resize(nfaces);
   for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->resize(nfaces);
   int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data(), *fh = tvd_.high.data();
+  int *fu = tvd_.up.data(), *fd = tvd_.dn.data();
   double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
   const int* feeders = feeders_.data();
   std::size_t i = 0;
@@ -203,14 +289,18 @@ void GwtAdvType::adv_tvd_faces() {
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
       const int m = ja(ipos);
       if (m <= n || active(m) == 0) continue;
-      const int feeder = feeders[q(ipos) > 0.0 ? m : n];
+      const bool fwd = q(ipos) > 0.0;
+      const int iup = fwd ? m : n;
+      const int feeder = feeders[iup];
       fn[i] = n;
       fm[i] = m;
       fp[i] = ipos;
+      fu[i] = iup;
+      fd[i] = fwd ? n : m;
       fq[i] = q(ipos);
-      fe1[i] = cl1(jas(ipos)) + cl2(jas(ipos));
-      fh[i] = feeder == 0 ? 0 : ja(feeder);
-      fe2[i] = feeder == 0 ? 0.0 : cl1(jas(feeder)) + cl2(jas(feeder));
+      fh[i] = feeder == 0 ? iup : ja(feeder);
+      fe1[i] = feeder == 0 ? 1.0 : cl1(jas(ipos)) + cl2(jas(ipos));
+      fe2[i] = feeder == 0 ? 1.0 : cl1(jas(feeder)) + cl2(jas(feeder));
       ++i;
     }
   }
@@ -278,22 +368,31 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
   if (!tvd_faces_current_) adv_tvd_faces();
   const double* c = cnew.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
-  for (std::size_t i = 0; i < nfaces; ++i) {
-    const int n = tvd_.n[i], m = tvd_.m[i], ipos = tvd_.pos[i], jpos = isym(ipos);
-    const double qnm = tvd_.q[i];
-    const TvdTerm t = tvd_term(qnm, n, m, tvd_.high[i], tvd_.e1[i], tvd_.e2[i], c);
-    out(ipos) += masked(t.raw, t.keep);
-    if (qnm != 0.0 && q(jpos) == -qnm) {
-      // Seen from row m the face has the same upstream cell, feeder and lengths and the flow
-      // of opposite sign: the flux is the exact negative.
-      out(jpos) += masked(-t.raw, t.keep);
-    } else {
-      // A flow of 0, or two rows that do not balance: the row's own upstream cell and feeder.
-      const int feeder = feeders_[static_cast<std::size_t>(q(jpos) > 0.0 ? n : m)];
-      const int fed = feeder != 0 ? feeder : jpos;  // a stand-in position where none feeds
-      const double elupdn2 = cl1(jas(fed)) + cl2(jas(fed));
-      out(jpos) +=
-          tvd_flux_masked(q(jpos), m, n, feeder != 0 ? ja(feeder) : 0, cl1(jas(jpos)) + cl2(jas(jpos)), elupdn2, c);
+  const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data();
+  const double* fq = tvd_.q.data();
+  double f[kTvdBlock], g[kTvdBlock];
+  for (std::size_t b = 0; b < nfaces; b += kTvdBlock) {
+    const std::size_t k = std::min(kTvdBlock, nfaces - b);
+    const TvdBlock t{tvd_.up.data() + b, tvd_.dn.data() + b, tvd_.high.data() + b, fq + b,
+                     tvd_.e1.data() + b, tvd_.e2.data() + b};
+    tvd_block(t, k, c, f, g);
+    for (std::size_t j = 0; j < k; ++j) {
+      const std::size_t i = b + j;
+      const int n = fn[i], m = fm[i], ipos = fp[i], jpos = isym(ipos);
+      const double qnm = fq[i];
+      out(ipos) += f[j];
+      if (qnm != 0.0 && q(jpos) == -qnm) {
+        // Seen from row m the face has the same upstream cell, feeder and lengths and the flow
+        // of opposite sign: the flux is the exact negative.
+        out(jpos) += g[j];
+      } else {
+        // A flow of 0, or two rows that do not balance: the row's own upstream cell and feeder.
+        const int feeder = feeders_[static_cast<std::size_t>(q(jpos) > 0.0 ? n : m)];
+        const int fed = feeder != 0 ? feeder : jpos;  // a stand-in position where none feeds
+        const double elupdn2 = cl1(jas(fed)) + cl2(jas(fed));
+        out(jpos) +=
+            tvd_flux_masked(q(jpos), m, n, feeder != 0 ? ja(feeder) : 0, cl1(jas(jpos)) + cl2(jas(jpos)), elupdn2, c);
+      }
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,80 @@ TEST_F(GwtAdv, TvdCorrectsOnlyWhereTheUpstreamCellIsFedAndTheProfileIsSmooth) {
   adv->adv_cq(conc, flowja);
   EXPECT_TRUE(near(1.0 * 3.0 + f, flowja(pos(3, 2)), 1e-15, 0.0));
   EXPECT_TRUE(near(-flowja(pos(3, 2)), flowja(pos(2, 3)), 1e-15, 0.0));
+}
+
+// The corrections of many faces at once equal, bit for bit, the correction of each face alone
+// summed in face order: faces in blocks and in pairs, a last odd face, flows of either sign,
+// zero flows and rows that do not balance, faces whose upstream cell has no feeder, flat and
+// steep profiles, inactive cells, and rows that start at -0 (where + 0 and - 0 differ).
+TEST_F(GwtAdv, TvdCorrectionsOfEveryFaceAreThoseOfEachFaceAlone) {
+  make_grid(
+      "BEGIN DIMENSIONS\n  NLAY 2\n  NROW 9\n  NCOL 11\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 1.5\n"
+      "  DELC\n    CONSTANT 2.0\n  TOP\n    CONSTANT 10.0\n  BOTM LAYERED\n    CONSTANT 8.0\n    CONSTANT 0.0\n"
+      "END GRIDDATA\n");
+  make_adv("BEGIN OPTIONS\n  SCHEME TVD\nEND OPTIONS\n");
+  const int nodes = *grid->nodes;
+  const auto& con = *grid->con;
+  for (int n : {7, 60, 61, 150}) ibound(n) = 0;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (int step = 0; step < 3; ++step) {
+    for (int n = 1; n <= nodes; ++n) {
+      for (int p = con.ia(n) + 1; p < con.ia(n + 1); ++p) {
+        const int m = con.ja(p);
+        if (m < n) continue;
+        const std::uint32_t k = next() % 16;
+        double q = (static_cast<double>(next() % 2001) - 1000.0) / 64.0;
+        if (k == 0) q = 0.0;
+        fmi->gwfflowja(p) = q;
+        fmi->gwfflowja(con.isym(p)) = k == 1 ? 0.5 * q : (k == 2 ? -0.0 : -q);
+      }
+    }
+    std::vector<double> c(static_cast<std::size_t>(nodes));
+    for (auto& v : c) {
+      const std::uint32_t k = next() % 8;
+      v = k < 3 ? static_cast<double>(k) : (k == 3 ? -0.0 : static_cast<double>(next() % 1000) / 7.0);
+    }
+    concentrations(c);
+    adv->adv_ad();
+    auto r = rows();
+    std::vector<double> expect(static_cast<std::size_t>(nodes), 0.0);
+    for (int n = 1; n <= nodes; ++n) {
+      if (n % 3 == 0) r.rhs(n) = expect[static_cast<std::size_t>(n - 1)] = -0.0;
+    }
+    int faces = 0;
+    for (int n = 1; n <= nodes; ++n) {
+      if (ibound(n) == 0) continue;
+      for (int p = con.ia(n) + 1; p < con.ia(n + 1); ++p) {
+        const int m = con.ja(p);
+        if (m < n || ibound(m) == 0) continue;
+        const double f = adv->adv_qtvd(n, m, p, conc);
+        expect[static_cast<std::size_t>(n - 1)] -= f;
+        expect[static_cast<std::size_t>(m - 1)] += f;
+        ++faces;
+      }
+    }
+    ASSERT_GT(faces, 256);
+    ASSERT_EQ(faces % 2, 1);
+    adv->adv_fc_tvd(conc, r.rhs);
+    for (int n = 1; n <= nodes; ++n)
+      ASSERT_EQ(bits(r.rhs(n)), bits(expect[static_cast<std::size_t>(n - 1)])) << "step " << step << " cell " << n;
+    // FLOWJA: the correction of every position, from its own row.
+    std::vector<double> fj(static_cast<std::size_t>(*grid->nja), 0.0);
+    Array1<double> flowja(fj.data(), *grid->nja);
+    adv->adv_cq_tvd(conc, flowja);
+    for (int n = 1; n <= nodes; ++n) {
+      for (int p = con.ia(n) + 1; p < con.ia(n + 1); ++p) {
+        const int m = con.ja(p);
+        const double e = ibound(n) != 0 && ibound(m) != 0 ? 0.0 + adv->adv_qtvd(n, m, p, conc) : 0.0;
+        ASSERT_EQ(bits(flowja(p)), bits(e)) << "step " << step << " position " << p;
+      }
+    }
+  }
 }
 
 }  // namespace

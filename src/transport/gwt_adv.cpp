@@ -116,6 +116,22 @@ void GwtAdvType::adv_ad() {
   tvd_faces_current_ = false;
 }
 
+void GwtAdvType::adv_tvd_check() {
+  if (tvd_faces_current_) return;
+  const int nodes = *dis->nodes;
+  bool same = fmi->flows_kept() && fmi->flow_changes() == tvd_flow_changes_ &&
+              tvd_active_.size() == static_cast<std::size_t>(nodes) + 1;
+  for (int n = 1; same && n <= nodes; ++n) same = tvd_active_[static_cast<std::size_t>(n)] == (ibound(n) != 0);
+  if (same) {
+    tvd_faces_current_ = true;
+    return;
+  }
+  adv_tvd_faces();
+  tvd_flow_changes_ = fmi->flow_changes();
+  tvd_active_.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  for (int n = 1; n <= nodes; ++n) tvd_active_[static_cast<std::size_t>(n)] = ibound(n) != 0;
+}
+
 double GwtAdvType::tvd_flux(double qnm, int n, int m, int ihigh, double elupdn, double elupdn2, const double* c) {
   if (ihigh == 0) return 0.0;
   const int iup = qnm > 0.0 ? m : n;
@@ -246,7 +262,7 @@ void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, dou
 }  // namespace
 
 void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs) {
-  if (!tvd_faces_current_) adv_tvd_faces();
+  adv_tvd_check();
   const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
   double* r = rhs.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
@@ -365,7 +381,7 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
   const ConnectionsType& con = *dis->con;
   const ims::Raw1 ja(con.ja), jas(con.jas), isym(con.isym);
   const ims::Raw1 q(fmi->gwfflowja), out(flowja), cl1(con.cl1), cl2(con.cl2);
-  if (!tvd_faces_current_) adv_tvd_faces();
+  adv_tvd_check();
   const double* c = cnew.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
   const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data();
@@ -403,6 +419,8 @@ void GwtAdvType::adv_da() {
   std::vector<int>().swap(feeders_);
   tvd_ = {};
   tvd_faces_current_ = false;
+  tvd_flow_changes_ = -1;
+  std::vector<char>().swap(tvd_active_);
   npkg_da();
 }
 

@@ -50,8 +50,9 @@ class GwtAdvType : public NumericalPackageType {
   // Adds the TVD corrections of every face between two active cells to the right-hand side,
   // in row order, opposite in the two rows.
   void adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rhs);
-  // A new time step (or a new pass of the solution group): the flows may have changed, so the
-  // table of TVD faces is built again at the next formulation.
+  // A new time step (or a new pass of the solution group): the flows or the active cells may
+  // have changed, so the table of TVD faces is checked at the next formulation and built again
+  // unless both are the ones it was built for.
   void adv_ad();
   void npkg_ad(const ModelStep& s) override;
   // The position in row n of the active neighbour that delivers the largest inflow into cell n
@@ -82,6 +83,13 @@ class GwtAdvType : public NumericalPackageType {
   std::vector<int> feeders_;  // NODES + 1, by cell number
   TvdFaces tvd_;
   bool tvd_faces_current_ = false;
+  // What the table was built for: the flow interface's count of flow changes, and which cells
+  // were active (by cell number, NODES + 1).
+  long long tvd_flow_changes_ = -1;
+  std::vector<char> tvd_active_;
+  // Builds the table again unless the flow interface kept the flows it was built for and the
+  // same cells are active.
+  void adv_tvd_check();
 };
 
 void adv_cr(std::unique_ptr<GwtAdvType>& adv, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);

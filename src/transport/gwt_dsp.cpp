@@ -118,6 +118,12 @@ void GwtDspType::dsp_ad() {
                   angle3);
     xt3d_linked = true;
   }
+  // The tensors and conductances follow from the cell flows alone (the dispersivities, the
+  // diffusion and the porosity stay for the run): while the flow interface keeps the flows
+  // they were made for, they are the ones already held.
+  const long long changes = fmi->flow_changes();
+  if (fmi->flows_kept() && changes == flow_changes_) return;
+  flow_changes_ = changes;
   dsp_calc_dispcoef();
   if (*fmi->iflowsupdated != 1) return;
   if (*ixt3d == 0)
@@ -256,6 +262,7 @@ void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja
 }
 
 void GwtDspType::dsp_da() {
+  flow_changes_ = -1;
   alv_use = ath2_use = atv_use = {};
   if (xt3d) {
     xt3d->xt3d_da();

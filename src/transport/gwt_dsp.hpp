@@ -74,7 +74,9 @@ class GwtDspType : public NumericalPackageType {
   // The dispersivities used by the tensor: missing ALV, ATH2 and ATV take ALH, ATH1 and ATH2
   // (views on the read arrays, not copies).
   Array1<double> alv_use, ath2_use, atv_use;
-  bool xt3d_linked = false;  // the full-tensor object has the tensor (once, even if step 1 is repeated)
+  bool xt3d_linked = false;
+  long long flow_changes_ = -1;  // the flow interface's count of flow changes the tensors were made for  // the
+                                 // full-tensor object has the tensor (once, even if step 1 is repeated)
   double dispcond_pair(int n, int m, int ipos) const;
 };
 

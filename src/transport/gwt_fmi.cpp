@@ -196,6 +196,7 @@ void GwtFmiType::fmi_rp(int inmvt, std::string_view model_file) {
 
 void GwtFmiType::fmi_read_files() {
   *iflowsupdated = 1;
+  budget_flows_kept_ = false;
   if (*iubud != 0) fmi_read_budget_step();
   if (*iuhds != 0) fmi_read_head_step();
   if (*iumvr != 0 && mover_budget && mover_budget->budobj_bfr_advance(dis, *iout))
@@ -211,7 +212,10 @@ void GwtFmiType::fmi_read_files() {
 void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
   // A repeated attempt of a step has the flows its first attempt read: reading again would take
   // the files' next step.
-  if (simctl().retry_count == 0) fmi_read_files();
+  const bool retry = simctl().retry_count != 0;
+  if (!retry) fmi_read_files();
+  flows_kept_ = *flows_from_file && *iubud != 0 && (retry || budget_flows_kept_);
+  if (!flows_kept_) ++flow_changes_;
   const int nodes = *dis->nodes;
   const Array1<int>& ia = dis->con->ia;
   const Array1<int>& ja = dis->con->ja;
@@ -332,6 +336,9 @@ void GwtFmiType::fmi_da() {
   package_names.clear();
   advanced_budgets.clear();
   ended_files_.clear();
+  flow_changes_ = 0;
+  flows_kept_ = false;
+  budget_flows_kept_ = false;
   for (auto& b : file_budgets_) b->budobj_da();
   file_budgets_.clear();
   // In coupled mode the flow arrays are the flow model's; read from files they are this

@@ -124,6 +124,15 @@ class GwtFmiType : public NumericalPackageType {
   // when none has the name.
   void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);
 
+  // The cell flows: GWFFLOWJA, GWFSAT (and so IBDGWFSAT0), GWFSPDIS, GWFSTRGSS and GWFSTRGSY.
+  // flows_kept() is true when the last advance left them as the advance before had them (file
+  // mode only: a step that reuses the records of the step before, a repeated attempt of a
+  // step, or records that hold the same values bit for bit); flow_changes() counts the
+  // advances that did not. What a package derives from the cell flows alone it may keep while
+  // flows_kept() holds and the count is the one it derived it for.
+  bool flows_kept() const { return flows_kept_; }
+  long long flow_changes() const { return flow_changes_; }
+
   // File mode: the budget file's terms, one step of it, and the same for the head file.
   void fmi_open_budget_file();
   void fmi_read_budget_step();
@@ -149,8 +158,9 @@ class GwtFmiType : public NumericalPackageType {
   bool fmi_announce_step(bool at_end, int next_kstp, int next_kper, int file_kstp, int file_kper,
                          std::string_view terms, std::string_view source);
   // A record's values in user-cell order put into a cell array; a count other than the grid's
-  // user cells ends the run naming the file on unit iu.
-  void fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu, std::string_view what);
+  // user cells ends the run naming the file on unit iu. True when the array held every value
+  // put already, bit for bit.
+  bool fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu, std::string_view what);
 
   // A flow file whose last step the run goes on using after the file's end: the warning that
   // says so (its number among the warnings held) and the count of steps that reused the step.
@@ -167,6 +177,10 @@ class GwtFmiType : public NumericalPackageType {
   void fmi_read_files();
 
   bool flow_packages_allocated_ = false;
+  long long flow_changes_ = 0;
+  bool flows_kept_ = false;
+  // Set by the budget step: the cell flows are the ones held before it.
+  bool budget_flows_kept_ = false;
 };
 
 void fmi_cr(std::unique_ptr<GwtFmiType>& fmi, std::string_view name_model, int inunit, int iout);

@@ -3,7 +3,10 @@
 // against the transport grid before anything is copied, and the terms of every step must come
 // in the order of the first step, so a file of another grid or another run ends the run with an
 // error naming the file instead of filling the arrays with values of other cells.
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "discretization/dis_base.hpp"
@@ -45,6 +48,13 @@ int reduced_cell(DisBaseType& dis, int nu, int iu, const std::string& text) {
                  iu);
   }
   return dis.get_nodenumber_idx1(nu, 0);
+}
+
+// Sets target to v; true when it held v already, bit for bit (a flow of -0 is not one of +0).
+bool assign_same(double& target, double v) {
+  const bool same = std::bit_cast<std::uint64_t>(target) == std::bit_cast<std::uint64_t>(v);
+  target = v;
+  return same;
 }
 
 }  // namespace
@@ -137,9 +147,10 @@ void GwtFmiType::fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp
   }
 }
 
-void GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu,
+bool GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu,
                                  std::string_view what) {
   const int nodesuser = *dis->nodesuser;
+  bool same = true;
   if (static_cast<int>(values.size()) != nodesuser) {
     fail_on_unit("    ***ERROR.  " + std::string(what) + " RECORD OF THE BUDGET FILE HOLDS " +
                      itoa(static_cast<long long>(values.size())) + " VALUES; THE TRANSPORT GRID HAS " +
@@ -148,8 +159,9 @@ void GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<doubl
   }
   for (int nu = 1; nu <= nodesuser; ++nu) {
     const int n = dis->get_nodenumber_idx1(nu, 0);
-    if (n > 0) target(n) = values[static_cast<std::size_t>(nu - 1)];
+    if (n > 0) same = assign_same(target(n), values[static_cast<std::size_t>(nu - 1)]) && same;
   }
+  return same;
 }
 
 void GwtFmiType::fmi_read_budget_step() {
@@ -159,9 +171,12 @@ void GwtFmiType::fmi_read_budget_step() {
   const int iu = *iubud;
   if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
     *iflowsupdated = 0;
+    budget_flows_kept_ = true;
     if (r.at_end) fmi_reuse_past_end(iu, "BUDGET FILE", r.kstp, r.kper);
     return;
   }
+  // Whether every cell flow read is the one held, bit for bit (a file whose records repeat).
+  bool same = true;
   int p = 0;
   for (std::size_t i = 0; i < term_kinds_.size(); ++i) {
     if (!r.bfr_read_record(lst)) fail_on_unit("    ***ERROR.  GWF BUDGET READ NOT SUCCESSFUL", iu);
@@ -193,6 +208,8 @@ void GwtFmiType::fmi_read_budget_step() {
                            itoa(*dis->nja) + " CONNECTION POSITIONS.",
                        iu);
         }
+        const std::size_t bytes = r.flowja.size() * sizeof(double);
+        if (same && bytes > 0 && std::memcmp(gwfflowja.data(), r.flowja.data(), bytes) != 0) same = false;
         for (int ipos = 1; ipos <= *dis->nja; ++ipos) gwfflowja(ipos) = r.flowja[static_cast<std::size_t>(ipos - 1)];
         break;
       }
@@ -209,18 +226,18 @@ void GwtFmiType::fmi_read_budget_step() {
           const int n = reduced_cell(*dis, nu, iu, r.text);
           if (n < 1) continue;
           if (k == kSpdis) {
-            for (int c = 1; c <= 3; ++c) gwfspdis(c, n) = r.aux(c, j);
+            for (int c = 1; c <= 3; ++c) same = assign_same(gwfspdis(c, n), r.aux(c, j)) && same;
           } else {
-            gwfsat(n) = r.aux(1, j);
+            same = assign_same(gwfsat(n), r.aux(1, j)) && same;
           }
         }
         break;
       }
       case kStoSs:
-        fmi_user_values(r.flows, gwfstrgss, iu, "STO-SS");
+        same = fmi_user_values(r.flows, gwfstrgss, iu, "STO-SS") && same;
         break;
       case kStoSy:
-        fmi_user_values(r.flows, gwfstrgsy, iu, "STO-SY");
+        same = fmi_user_values(r.flows, gwfstrgsy, iu, "STO-SY") && same;
         break;
       default: {
         PackageBudgetType& pb = package_budgets[static_cast<std::size_t>(p)];
@@ -237,6 +254,7 @@ void GwtFmiType::fmi_read_budget_step() {
       }
     }
   }
+  budget_flows_kept_ = same;
 }
 
 void GwtFmiType::fmi_close_budget_file() {

@@ -106,6 +106,48 @@ TEST_F(GwtFmiFiles, MoreFlowStepsThanTransportStepsEndAtTheNextPeriod) {
   EXPECT_NE(r.screen.find("flow.cbc"), std::string::npos) << r.screen;
 }
 
+// What follows from the flows alone (the TVD faces, the dispersion tensors and conductances) is
+// kept while the interface reuses a step's records and made again when new flows come: the
+// run on the files of a flow run whose second period has other heads at the boundary gives
+// the concentrations of the coupled run in both periods.
+TEST_F(GwtFmiFiles, KeptFlowsLastUntilTheFileGivesNewOnes) {
+  copy_case("ogata_banks");
+  edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  TVD");
+  edit("flow.chd", "END PERIOD\n", "END PERIOD\n\nBEGIN PERIOD 2\n  1 1 1    31.0\n  1 1 101   1.0\nEND PERIOD\n");
+  const std::vector<std::string> flow_periods = {"5.0 1 1.0", "5.0 1 1.0"};
+  const std::vector<std::string> periods = {"5.0 25 1.0", "5.0 25 1.0"};
+  // The coupled run, one flow step per transport step.
+  ASSERT_EQ(flow_run(periods).status, 0);
+  const auto expect = read_heads("tran.ucn");
+  ASSERT_EQ(expect.size(), 50u);
+  // The flow run alone, one step per period, then the transport model on its files.
+  dir.write("qvsim.nam",
+            "BEGIN TIMING\n  TDIS6 sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6 flow.nam flow\nEND MODELS\n"
+            "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6 flow.ims flow\nEND SOLUTIONGROUP\n");
+  dir.write("sim.tdis", tdis_file(flow_periods));
+  ASSERT_EQ(run().status, 0);
+  transport_alone(periods);
+  std::vector<bool> kept;
+  std::vector<long long> changes;
+  const auto r = run_stepwise({}, [&](GwtModelType& m) {
+    kept.push_back(m.fmi->flows_kept());
+    changes.push_back(m.fmi->flow_changes());
+  });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(kept.size(), 50u);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_EQ(kept[k], k % 25 != 0) << k;
+    EXPECT_EQ(changes[k], k < 25 ? 1 : 2) << k;
+  }
+  const auto got = read_heads("tran.ucn");
+  ASSERT_EQ(got.size(), expect.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_EQ(got[k].values.size(), expect[k].values.size());
+    for (std::size_t n = 0; n < got[k].values.size(); ++n)
+      EXPECT_TRUE(near(expect[k].values[n], got[k].values[n], 0.0, 1e-10)) << k << " " << n;
+  }
+}
+
 // A budget file whose second period holds the package terms in another order: the first
 // period of one flow run and the second of another that lists its two wells the other way round.
 TEST_F(GwtFmiFiles, PackageTermsInAnotherOrderEndTheRun) {

@@ -103,32 +103,37 @@ int BudgetFileReaderType::bfr_initialize(int iu, int iout) {
   terms_per_step = 0;
   int ncrmax = 0;
   if (iout > 0) unit_write(iout, "Reading budget file to determine number of terms per time step.");
+  // One pass over the records of the first step: what the index keeps of each, and the line
+  // each would list, written once the step has been read whole (a bad record ends the run
+  // before any of them).
   int maxaux = 0;
+  std::vector<std::vector<std::string>> aux_of_term;
+  std::vector<std::string> lines;
+  step_texts.clear();
+  step_methods.clear();
+  step_target_packages.clear();
+  step_aux_counts.clear();
   for (;;) {
     if (!bfr_read_record()) break;
     maxaux = std::max(maxaux, aux_count);
     terms_per_step += 1;
+    step_texts.push_back(text);
+    step_methods.push_back(method);
+    step_target_packages.push_back(target_package);
+    step_aux_counts.push_back(aux_count);
+    aux_of_term.push_back(aux_names);
+    if (source_model == target_model && has_ids_ && !source_nodes.empty())
+      ncrmax = std::max(ncrmax, *std::max_element(source_nodes.begin(), source_nodes.end()));
+    if (iout > 0) lines.push_back(fmt_g(totim, 15, 6) + fixed_len(text, 16) + " " + fixed_len(target_package, 16));
     if (next_kstp != kstp || next_kper != kper) break;
   }
   const auto nterms = static_cast<std::size_t>(terms_per_step);
-  step_texts.assign(nterms, std::string(16, ' '));
-  step_methods.assign(nterms, 0);
-  step_target_packages.assign(nterms, std::string(16, ' '));
-  step_aux_counts.assign(nterms, 0);
   step_aux_names.assign(nterms, std::vector<std::string>(static_cast<std::size_t>(maxaux), std::string(16, ' ')));
-  binin::rewind(unit);
-  at_end = false;
   for (std::size_t j = 0; j < nterms; ++j) {
-    if (!bfr_read_record(iout)) break;
-    step_texts[j] = text;
-    step_methods[j] = method;
-    step_target_packages[j] = target_package;
-    step_aux_counts[j] = aux_count;
-    for (int k = 0; k < aux_count && k < maxaux; ++k)
-      step_aux_names[j][static_cast<std::size_t>(k)] = aux_names[static_cast<std::size_t>(k)];
-    if (source_model == target_model && has_ids_ && !source_nodes.empty())
-      ncrmax = std::max(ncrmax, *std::max_element(source_nodes.begin(), source_nodes.end()));
+    const std::size_t naux = std::min(aux_of_term[j].size(), static_cast<std::size_t>(maxaux));
+    for (std::size_t k = 0; k < naux; ++k) step_aux_names[j][k] = aux_of_term[j][k];
   }
+  for (const auto& line : lines) unit_write(iout, line);
   binin::rewind(unit);
   at_end = false;
   if (iout > 0) unit_write(iout, "Detected " + itoa(terms_per_step) + " unique flow terms in budget file.");

@@ -37,6 +37,27 @@ bool read_text(int unit, std::string& s) {
   return bin_read_text(unit, s, 16);
 }
 
+bool read_block(int unit, std::vector<unsigned char>& b, std::size_t n) {
+  b.resize(n);
+  if (n == 0) return true;
+  UnitFile* f = unit_file(unit);
+  if (!f || !f->fs.is_open()) return false;
+  f->read_pos = -1;
+  f->fs.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(n));
+  const auto got = static_cast<std::size_t>(f->fs.gcount());
+  b.resize(got);
+  return got == n;
+}
+
+bool read_dbls(int unit, double* v, std::size_t n) {
+  // A record's values in one read rather than one read per value.
+  std::vector<unsigned char> b;
+  const bool whole = read_block(unit, b, n * 8);
+  const std::size_t got = b.size() / 8;
+  for (std::size_t i = 0; i < got; ++i) v[i] = dbl_at(b.data() + 8 * i);
+  return whole;
+}
+
 bool fits(int unit, long long count, long long item_bytes) {
   if (count < 0) return false;
   if (count == 0) return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace qv::binin {
 
@@ -16,6 +17,26 @@ void rewind(int unit);
 bool read_int(int unit, int& v);
 bool read_dbl(int unit, double& v);
 bool read_text(int unit, std::string& s);  // 16 characters
+// The next n bytes of the file in one read (b resized to n); false when it holds fewer.
+bool read_block(int unit, std::vector<unsigned char>& b, std::size_t n);
+// n values of 8 bytes in one read, each what read_dbl gives; false when the file holds fewer
+// (the values read whole are kept).
+bool read_dbls(int unit, double* v, std::size_t n);
+// The little-endian int32 and float64 at p, as read_int and read_dbl decode them.
+inline int int_at(const unsigned char* p) {
+  const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  std::int32_t s = 0;
+  std::memcpy(&s, &u, sizeof s);
+  return s;
+}
+inline double dbl_at(const unsigned char* p) {
+  std::uint64_t u = 0;
+  for (int k = 7; k >= 0; --k) u = (u << 8) | p[k];
+  double v = 0.0;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
 // True unless the value is an infinity or not a number. Decided on the bits, so that no
 // comparison of a signalling NaN read from a file raises the invalid-operation trap.
 inline bool finite_bits(double v) {

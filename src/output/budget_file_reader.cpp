@@ -43,14 +43,14 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
     const auto count = static_cast<std::size_t>(n);
     if (trim(text) == "FLOW-JA-FACE") {
       flowja.assign(count, 0.0);
-      for (auto& v : flowja) read_dbl(unit, v);
+      read_dbls(unit, flowja.data(), count);
       require_finite(unit, kWhat, flowja.data(), flowja.size(), trim(text));
       flowja_read = true;
     } else {
       dim1 = static_cast<int>(n);
       flows.assign(count, 0.0);
       source_nodes.resize(count);
-      for (auto& v : flows) read_dbl(unit, v);
+      read_dbls(unit, flows.data(), count);
       require_finite(unit, kWhat, flows.data(), flows.size(), trim(text));
       for (std::size_t i = 0; i < count; ++i) source_nodes[i] = static_cast<int>(i) + 1;
       has_ids_ = true;
@@ -75,11 +75,16 @@ bool BudgetFileReaderType::bfr_read_record(int iout) {
     target_nodes.assign(n, 0);
     flows.assign(n, 0.0);
     aux_values.assign(n * static_cast<std::size_t>(aux_count), 0.0);
+    // The entries in one read: two ids, the flow and the auxiliary values each.
+    const std::size_t naux_values = static_cast<std::size_t>(aux_count);
+    const std::size_t entry = 16 + 8 * naux_values;
+    read_block(unit, block_, n * entry);
     for (std::size_t i = 0; i < n; ++i) {
-      read_int(unit, source_nodes[i]);
-      read_int(unit, target_nodes[i]);
-      read_dbl(unit, flows[i]);
-      for (int k = 0; k < aux_count; ++k) read_dbl(unit, aux_values[i * static_cast<std::size_t>(aux_count) + k]);
+      const unsigned char* e = block_.data() + i * entry;
+      source_nodes[i] = int_at(e);
+      target_nodes[i] = int_at(e + 4);
+      flows[i] = dbl_at(e + 8);
+      for (std::size_t k = 0; k < naux_values; ++k) aux_values[i * naux_values + k] = dbl_at(e + 16 + 8 * k);
     }
     require_finite(unit, kWhat, flows.data(), flows.size(), trim(text));
     require_finite(unit, kWhat, aux_values.data(), aux_values.size(), trim(text) + " (auxiliary values)");
@@ -148,6 +153,7 @@ void BudgetFileReaderType::bfr_finalize() {
   target_nodes.clear();
   flows.clear();
   aux_values.clear();
+  std::vector<unsigned char>().swap(block_);
 }
 
 }  // namespace qv

@@ -60,6 +60,7 @@ class BudgetFileReaderType {
  private:
   // The first ids of the record last read are in source_nodes.
   bool has_ids_ = false;
+  std::vector<unsigned char> block_;  // the bytes of the list entries last read
 };
 
 }  // namespace qv

@@ -25,7 +25,7 @@ bool HeadFileReaderType::hfr_read_record(int /*iout*/) {
   const long long n = static_cast<long long>(ncol) * nrow;
   if (!fits(unit, n, 8)) malformed(unit, kWhat, "record " + trim(text) + " holds fewer values than its header gives");
   values.resize(static_cast<std::size_t>(n));
-  for (auto& v : values) read_dbl(unit, v);
+  read_dbls(unit, values.data(), values.size());
   const double times[] = {pertim, totim};
   require_finite(unit, kWhat, times, 2, "header of " + trim(text));
   require_finite(unit, kWhat, values.data(), values.size(), trim(text));

@@ -146,6 +146,35 @@ TEST_F(BudgetFileReaderTest, UnknownMethodCodeEndsTheRun) {
   EXPECT_EQ(test::last_of(unit_errors()), read_error_of("bad.cbc"));
 }
 
+// The index lists the records of the first step only once the step has been read whole: a
+// record that cannot be read, after records that can, ends the run with none of them listed.
+TEST_F(BudgetFileReaderTest, BadRecordOfTheFirstStepEndsTheIndexBeforeAnyLine) {
+  struct Case {
+    const char* name;
+    std::uintmax_t offset;  // of the 8 bytes made not a number, in the WEL list (record 3)
+    std::string why;
+  };
+  // Record 3 starts at 408, its entries at 408 + 64 + 64 + 4 + 32 + 4, 32 bytes each (two ids,
+  // the flow and two auxiliary values).
+  const Case cases[] = {{"flow", 576 + 8, "value 1 of record WEL is not a finite number"},
+                        {"aux", 576 + 32 + 24, "value 4 of record WEL (auxiliary values) is not a finite number"}};
+  for (const auto& c : cases) {
+    write_file("model.cbc", 1);
+    std::string bytes = dir.read("model.cbc");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(bytes.data() + c.offset, &nan, 8);
+    dir.write("bad.cbc", bytes);
+    BudgetFileReaderType r;
+    const int u = open_in("bad.cbc");
+    EXPECT_EQ(stop_status([&] { r.bfr_initialize(u, LST); }), 2) << c.name;
+    ASSERT_FALSE(errors().empty()) << c.name;
+    EXPECT_NE(test::last_of(errors()).find(c.why), std::string::npos) << c.name << ": " << test::last_of(errors());
+    for (const auto& line : listing())
+      EXPECT_EQ(line, "Reading budget file to determine number of terms per time step.") << c.name;
+    unit_close(u);
+  }
+}
+
 // A file cut at any of these lengths ends the run with an error naming it, never a crash.
 class BudgetFileCutTest : public BudgetFileReaderTest, public ::testing::WithParamInterface<std::uintmax_t> {};
 

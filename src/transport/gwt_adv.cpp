@@ -216,9 +216,8 @@ inline TvdTerm tvd_table_term(const TvdBlock& t, std::size_t i, const double* c)
 // The corrections of the k faces of a block, two faces per register: each lane does tvd_term's
 // operations in tvd_term's order, and a packed operation rounds each lane as the scalar one
 // does, so every value is tvd_term's to the bit. The divisions of two faces then share one
-// pass of the divider. Without g, f gets the correction the downstream cell subtracts and the
-// upstream cell adds (tvd_flux's value, negated where the flow runs from n to m); with g, f
-// and g get tvd_term's masked raw and -raw (the corrections of rows n and m).
+// pass of the divider. f gets tvd_term's masked raw (tvd_flux's value, the correction of row
+// n) and g, when given, its masked -raw (the correction seen from row m).
 void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
   const __m128d half = _mm_set1_pd(0.5), prec = _mm_set1_pd(DPREC), sign = _mm_set1_pd(-0.0);
@@ -238,24 +237,13 @@ void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, dou
     const __m128d q = _mm_loadu_pd(t.q + i);
     const __m128d raw = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(half, limiter), q), diff);
     const __m128d flux = _mm_and_pd(raw, keep);
-    if (g) {
-      _mm_storeu_pd(f + i, flux);
-      _mm_storeu_pd(g + i, _mm_and_pd(_mm_xor_pd(raw, sign), keep));
-    } else {
-      // The sign flipped after the mask: a face without a correction then gives its
-      // downstream cell m - (-0) and its upstream cell n + (-0), that is m + 0 and n - 0.
-      _mm_storeu_pd(f + i, _mm_xor_pd(flux, _mm_andnot_pd(_mm_cmpgt_pd(q, zero), sign)));
-    }
+    _mm_storeu_pd(f + i, flux);
+    if (g) _mm_storeu_pd(g + i, _mm_and_pd(_mm_xor_pd(raw, sign), keep));
   }
   for (; i < k; ++i) {
     const TvdTerm r = tvd_table_term(t, i, c);
-    const double flux = masked(r.raw, r.keep);
-    if (g) {
-      f[i] = flux;
-      g[i] = masked(-r.raw, r.keep);
-    } else {
-      f[i] = t.q[i] > 0.0 ? flux : -flux;
-    }
+    f[i] = masked(r.raw, r.keep);
+    if (g) g[i] = masked(-r.raw, r.keep);
   }
 }
 
@@ -266,19 +254,29 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
   double* r = rhs.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
-  const int *up = tvd_.up.data(), *dn = tvd_.dn.data();
+  const int *fn = tvd_.n.data(), *fm = tvd_.m.data();
   double f[kTvdBlock];
+  // Row n's own sum stays in a register while its faces come one after the other (no other
+  // face of the row touches it: m > n); each cell still takes its terms in face order.
+  int row = nfaces > 0 ? fn[0] : 0;
+  double sum = nfaces > 0 ? r[row] : 0.0;
   for (std::size_t b = 0; b < nfaces; b += kTvdBlock) {
     const std::size_t k = std::min(kTvdBlock, nfaces - b);
-    const TvdBlock t{up + b, dn + b, tvd_.high.data() + b, tvd_.q.data() + b, tvd_.e1.data() + b, tvd_.e2.data() + b};
+    const TvdBlock t{tvd_.up.data() + b, tvd_.dn.data() + b, tvd_.high.data() + b,
+                     tvd_.q.data() + b,  tvd_.e1.data() + b, tvd_.e2.data() + b};
     tvd_block(t, k, c, f, nullptr);
-    // Row n subtracts the flux and row m adds it, face after face: x - y is x + (-y), so the
-    // downstream cell subtracting f and the upstream cell adding it is the same sum.
     for (std::size_t j = 0; j < k; ++j) {
-      r[dn[b + j]] -= f[j];
-      r[up[b + j]] += f[j];
+      const int n = fn[b + j];
+      if (n != row) {
+        r[row] = sum;
+        row = n;
+        sum = r[n];
+      }
+      sum -= f[j];
+      r[fm[b + j]] += f[j];
     }
   }
+  if (nfaces > 0) r[row] = sum;
 }
 
 void GwtAdvType::adv_tvd_faces() {
@@ -362,16 +360,19 @@ double GwtAdvType::adv_qtvd_fed(int n, int m, int ipos, int feeder, const Array1
 
 void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
   const ConnectionsType& con = *dis->con;
-  const Array1<double>& q = fmi->gwfflowja;
+  const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound);
+  const ims::Raw1 q(fmi->gwfflowja), c(cnew), out(flowja);
   const int nodes = *dis->nodes;
+  const int scheme = *iadvwt;
   for (int n = 1; n <= nodes; ++n) {
-    if (ibound(n) == 0) continue;
-    for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
-      const int m = con.ja(ipos);
-      if (ibound(m) == 0) continue;
+    if (active(n) == 0) continue;
+    for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
+      const int m = ja(ipos);
+      if (active(m) == 0) continue;
       const double qnm = q(ipos);
-      const double omega = adv_weight(*iadvwt, ipos, n, m, qnm);
-      flowja(ipos) += qnm * (omega * cnew(n) + (1.0 - omega) * cnew(m));
+      // Upstream: adv_weight's 0 or 1 from a comparison, without a branch (as in adv_fc).
+      const double omega = scheme != 1 ? static_cast<double>(!(qnm > 0.0)) : adv_weight(scheme, ipos, n, m, qnm);
+      out(ipos) += qnm * (omega * c(n) + (1.0 - omega) * c(m));
     }
   }
   if (*iadvwt == 2) adv_cq_tvd(cnew, flowja);

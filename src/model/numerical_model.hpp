@@ -175,6 +175,13 @@ class NumericalModelType : public BaseModelType {
   virtual void nummodel_cf(int kiter);
   // Fills the model's terms into the solution matrix and right-hand side.
   virtual void nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int inwtflag);
+  // Spares the solution clearing what the model's next fill overwrites anyway. Asked just
+  // before the solution clears the matrix, and only when nothing is filled into the model's
+  // rows before the model's own fill: true when that fill writes AMAT positions first ..
+  // first + count - 1 and RHS rows rfirst .. rfirst + rcount - 1 in full before anything adds
+  // to them. The solution may then leave them as they are, and the fill takes its rows as
+  // cleared. The base model gives none.
+  virtual bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount);
   // iptc := 0, the model does not ask for pseudo-transient continuation.
   virtual void nummodel_ptcchk(int& iptc);
   // Pseudo-transient continuation: the model's contribution to the factor ptcf.

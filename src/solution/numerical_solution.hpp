@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "simulation/base_solution.hpp"
@@ -137,7 +138,8 @@ class NumericalSolutionType : public BaseSolutionType {
   // Builds the pattern (every row's diagonal first, then the models' and exchanges' entries),
   // fills IA and JA and gives the models and exchanges their matrix positions.
   void sln_connect();
-  // Sets AMAT and RHS to 0.
+  // Sets AMAT and RHS to 0, but for what a model says its next fill overwrites in full
+  // (nummodel_fill_overwrites; asked only in a solution without exchanges).
   void sln_reset();
   // The linear step of outer iteration kiter (inactive and zero-diagonal rows made solvable,
   // pseudo-transient term, linear solve).
@@ -193,6 +195,9 @@ class NumericalSolutionType : public BaseSolutionType {
   int ifdparam_ = 1;
   int imslinear_method_ = 0;
   bool csv_headers_written_ = false;
+  // The runs (first, count) of AMAT positions and RHS rows that sln_reset leaves to the models'
+  // fills; kept between calls so that the reset allocates nothing once they have room.
+  std::vector<std::pair<int, int>> spared_amat_, spared_rhs_;
   // The worst package change of an outer iteration, where it is and the model it belongs to.
   struct PackageChange {
     double dpak = 0.0;

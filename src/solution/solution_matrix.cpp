@@ -24,6 +24,24 @@ void zero(double* v, int n) {
   for (int i = 0; i < n; ++i) v[i] = 0.0;
 }
 
+void zero_outside(double* v, int n, std::span<std::pair<int, int>> runs) {
+  std::sort(runs.begin(), runs.end());
+  int next = 1;  // the first position not yet cleared or spared
+  for (const auto& [first, count] : runs) {
+    if (first < next || count < 0 || count > n - first + 1) {
+      zero(v, n);
+      return;
+    }
+    next = first + count;
+  }
+  next = 1;
+  for (const auto& [first, count] : runs) {
+    zero(v + next - 1, first - next);
+    next = first + count;
+  }
+  zero(v + next - 1, n - next + 1);
+}
+
 double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat, const double* rhs,
                    const double* x) {
   double sumsq = 0.0;
@@ -214,8 +232,21 @@ void NumericalSolutionType::sln_connect() {
 }
 
 void NumericalSolutionType::sln_reset() {
-  slnmat::zero(AMAT.data(), *NJA);
-  slnmat::zero(RHS.data(), *NEQ);
+  // A model may spare the clearing of what its fill overwrites in full. Exchanges fill before
+  // the models, into their rows: with any exchange every value is cleared.
+  spared_amat_.clear();
+  spared_rhs_.clear();
+  if (exchangelist.list_count() == 0) {
+    for (int i = 1; i <= modellist.list_count(); ++i) {
+      int first = 0, count = 0, rfirst = 0, rcount = 0;
+      if (model(i)->nummodel_fill_overwrites(first, count, rfirst, rcount)) {
+        spared_amat_.emplace_back(first, count);
+        spared_rhs_.emplace_back(rfirst, rcount);
+      }
+    }
+  }
+  slnmat::zero_outside(AMAT.data(), *NJA, spared_amat_);
+  slnmat::zero_outside(RHS.data(), *NEQ, spared_rhs_);
 }
 
 void NumericalSolutionType::sln_calc_residual(int neq, int /*nja*/, const Array1<int>& ia, const Array1<int>& ja,

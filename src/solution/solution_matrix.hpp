@@ -5,10 +5,16 @@
 // contiguous storage with no allocation and no call per element. Rows whose active flag is
 // below 1 are inactive. The solution's operations (sln_reset, sln_calc_residual,
 // sln_get_absmax, sln_calc_dx, sln_get_dxmax, the linear step) call them.
+#include <span>
+#include <utility>
+
 namespace qv::slnmat {
 
 // Sets n values to 0.
 void zero(double* v, int n);
+// Sets v(1 .. n) to 0 outside the runs (first position, count) of 1-based positions, which it
+// sorts by first position. Runs that reach outside 1 .. n or overlap clear everything.
+void zero_outside(double* v, int n, std::span<std::pair<int, int>> runs);
 // The L2 norm over the active rows of (sum over the row's entries of AMAT * X(JA)) - RHS.
 double residual_l2(int neq, const int* ia, const int* ja, const int* active, const double* amat, const double* rhs,
                    const double* x);

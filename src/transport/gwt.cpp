@@ -273,6 +273,7 @@ void GwtModelType::nummodel_ad() {
     }
   }
   kept_fill_.clear();
+  fill_promised_ = false;
   nummodel_builtin(builtin_phase::ad, &NumericalPackageType::npkg_ad, nummodel_step());
   nummodel_packages_ad();
   if (obs) obs->obs_ad();
@@ -293,7 +294,9 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   ModelStep step = nummodel_step(kiter);
   step.amatsln = amatsln;
   step.njasln = njasln;
-  const bool blank = GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs);
+  const bool promised = fill_promised_;
+  fill_promised_ = false;
+  const bool blank = promised || GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs);
   if (blank && kept_fill_.kept()) {
     kept_fill_.restore(idxglo, amatsln, rhs);
     // The kept fill lacks only the terms that follow the iterate (advection's TVD correction).
@@ -312,6 +315,12 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
     ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_fc(rhs, ia, idxglo, amatsln);
   }
+}
+
+bool GwtModelType::nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount) {
+  fill_promised_ = kept_fill_.block(first, count, rcount);
+  rfirst = *moffset + 1;
+  return fill_promised_;
 }
 
 void GwtModelType::nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,

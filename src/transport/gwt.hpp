@@ -100,6 +100,8 @@ class GwtModelType : public NumericalModelType {
   void nummodel_ad() override;
   void nummodel_cf(int kiter) override;
   void nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int inwtflag) override;
+  // The kept fill's block and the model's rows of cells, once the step's rows are kept.
+  bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount) override;
   void nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
                    double& dpak) override;
   void nummodel_cq(int icnvg_in, int isuppress_output) override;
@@ -131,6 +133,9 @@ class GwtModelType : public NumericalModelType {
   std::vector<int> ibound_start_;
   // The rows' step-constant part, formed in the step's first formulation (gwt_kept_fill.hpp).
   GwtKeptFill kept_fill_;
+  // True from a promise of nummodel_fill_overwrites to the next fill, which then restores the
+  // kept fill without looking whether its rows are blank: the solution left them uncleared.
+  bool fill_promised_ = false;
   // True when the model has no term that makes that part change between outer iterations.
   bool gwt_fill_keepable() const;
 };

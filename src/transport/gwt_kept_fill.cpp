@@ -26,13 +26,17 @@ void GwtKeptFill::keep_rhs(int nodes, const Array1<double>& rhs) {
 void GwtKeptFill::keep_matrix(int nja, const Array1<int>& idxglo, const Array1<double>& amatsln) {
   const ims::Raw1 glo(idxglo);
   const ims::Raw1 a(amatsln);
-  a_.resize(static_cast<std::size_t>(nja));
-  for (int k = 1; k <= nja; ++k) a_[static_cast<std::size_t>(k - 1)] = a(glo(k));
   // A model alone in its solution, or first in it, has its entries in one run of positions:
-  // they go back as one block.
+  // they are kept and go back as one block.
   first_ = nja > 0 ? glo(1) : 0;
   contiguous_ = true;
   for (int k = 2; k <= nja && contiguous_; ++k) contiguous_ = glo(k) == first_ + k - 1;
+  if (contiguous_ && nja > 0) {
+    a_.assign(&a(first_), &a(first_) + nja);
+  } else {
+    a_.resize(static_cast<std::size_t>(nja));
+    for (int k = 1; k <= nja; ++k) a_[static_cast<std::size_t>(k - 1)] = a(glo(k));
+  }
   kept_ = true;
 }
 
@@ -45,8 +49,15 @@ void GwtKeptFill::restore(const Array1<int>& idxglo, const Array1<double>& amats
   } else {
     for (int k = 1; k <= nja; ++k) a(glo(k)) = a_[static_cast<std::size_t>(k - 1)];
   }
-  double* b = rhs.data();
-  for (std::size_t n = 0; n < r_.size(); ++n) b[n] = r_[n];
+  std::copy(r_.begin(), r_.end(), rhs.data());
+}
+
+bool GwtKeptFill::block(int& first, int& count, int& rcount) const {
+  if (!kept_ || !contiguous_ || a_.empty()) return false;
+  first = first_;
+  count = static_cast<int>(a_.size());
+  rcount = static_cast<int>(r_.size());
+  return true;
 }
 
 void GwtKeptFill::release() {

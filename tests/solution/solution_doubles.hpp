@@ -99,6 +99,18 @@ class SlnChainModel : public NumericalModelType {
       }
     }
   }
+  // The answer to nummodel_fill_overwrites (first, count, rfirst, rcount); none when empty.
+  std::vector<int> overwrites;
+  int overwrites_asked = 0;
+  bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount) override {
+    ++overwrites_asked;
+    if (overwrites.size() != 4) return false;
+    first = overwrites[0];
+    count = overwrites[1];
+    rfirst = overwrites[2];
+    rcount = overwrites[3];
+    return true;
+  }
   void nummodel_ptcchk(int& iptc) override { iptc = ptc_ask; }
   void nummodel_ptc(int k, int, int, const Array1<int>&, const Array1<int>&, const Array1<double>&,
                     const Array1<double>&, const Array1<double>&, int& iptc, double& ptcf) override {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solution/solution_doubles.hpp"
@@ -79,6 +81,34 @@ TEST(SolutionKernels, BacktrackingStepScalesTheChangeOfActiveRows) {
   EXPECT_DOUBLE_EQ(x[2], -0.4);
 }
 
+TEST(SolutionKernels, ZeroOutsideSparesOnlyWellFormedRuns) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<int, int>> runs;
+    std::vector<double> expected;
+  };
+  const std::vector<double> none(6, 0.0);
+  const Case cases[] = {
+      {"no run", {}, none},
+      {"one run", {{3, 2}}, {0, 0, 3, 4, 0, 0}},
+      {"runs out of order, at both ends", {{5, 2}, {1, 1}}, {1, 0, 0, 0, 5, 6}},
+      {"touching runs", {{2, 2}, {4, 1}}, {0, 2, 3, 4, 0, 0}},
+      {"empty run", {{4, 0}}, none},
+      {"whole array", {{1, 6}}, {1, 2, 3, 4, 5, 6}},
+      {"overlap clears all", {{2, 3}, {4, 1}}, none},
+      {"beyond the end clears all", {{5, 3}}, none},
+      {"before the start clears all", {{0, 2}}, none},
+      {"negative count clears all", {{3, -1}}, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<double> v{1, 2, 3, 4, 5, 6};
+    std::vector<std::pair<int, int>> runs = c.runs;
+    slnmat::zero_outside(v.data(), 6, runs);
+    EXPECT_EQ(v, c.expected);
+  }
+}
+
 class SolutionMatrix : public test::SlnFixture {};
 
 TEST_F(SolutionMatrix, DiagonalIsFirstInEveryRowAlsoWhereExchangesCouple) {
@@ -119,6 +149,64 @@ TEST_F(SolutionMatrix, ResetClearsMatrixAndRightHandSide) {
   s.sln_reset();
   for (double v : s.AMAT) EXPECT_EQ(v, 0.0);
   for (double v : s.RHS) EXPECT_EQ(v, 0.0);
+}
+
+// Two models of 3 and 2 cells: the second one's entries are the positions IA(4) .. IA(6) - 1.
+TEST_F(SolutionMatrix, ResetLeavesWhatTheModelsSayTheirFillsOverwrite) {
+  SlnChainModel& a = add_model("GWF_1", 3);
+  SlnChainModel& b = add_model("GWF_2", 2);
+  NumericalSolutionType& s = define("");
+  const int b_first = s.IA(4), b_count = s.IA(6) - s.IA(4);
+  struct Case {
+    const char* label;
+    std::vector<int> a_says, b_says;
+  };
+  const Case cases[] = {
+      {"none", {}, {}},
+      {"the second model", {}, {b_first, b_count, 4, 2}},
+      {"both models", {1, b_first - 1, 1, 3}, {b_first, b_count, 4, 2}},
+      {"part of the rows", {2, 3, 2, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    a.overwrites = c.a_says;
+    b.overwrites = c.b_says;
+    a.overwrites_asked = b.overwrites_asked = 0;
+    for (double& v : s.AMAT) v = 7.0;
+    for (double& v : s.RHS) v = -0.0;
+    s.sln_reset();
+    EXPECT_EQ(a.overwrites_asked, 1);
+    EXPECT_EQ(b.overwrites_asked, 1);
+    std::vector<bool> spared_a(static_cast<std::size_t>(*s.NJA + 1), false), spared_r(6, false);
+    for (const std::vector<int>* says : {&c.a_says, &c.b_says}) {
+      if (says->empty()) continue;
+      for (int p = (*says)[0]; p < (*says)[0] + (*says)[1]; ++p) spared_a[static_cast<std::size_t>(p)] = true;
+      for (int n = (*says)[2]; n < (*says)[2] + (*says)[3]; ++n) spared_r[static_cast<std::size_t>(n)] = true;
+    }
+    for (int p = 1; p <= *s.NJA; ++p) EXPECT_EQ(s.AMAT(p), spared_a[static_cast<std::size_t>(p)] ? 7.0 : 0.0) << p;
+    for (int n = 1; n <= 5; ++n) {
+      // Cleared means +0, also where the row held -0.
+      EXPECT_EQ(std::signbit(s.RHS(n)), spared_r[static_cast<std::size_t>(n)]) << n;
+      EXPECT_EQ(s.RHS(n), 0.0);
+    }
+  }
+}
+
+// An exchange fills into the models' rows before the models do: nothing may stay uncleared.
+TEST_F(SolutionMatrix, ResetClearsEverythingWhenAnExchangeFills) {
+  SlnChainModel& a = add_model("GWF_1", 3);
+  SlnChainModel& b = add_model("GWF_2", 2);
+  add_exchange(a, 3, b, 1, 0.5);
+  NumericalSolutionType& s = define("");
+  a.overwrites = {1, s.IA(4) - 1, 1, 3};
+  b.overwrites = {s.IA(4), *s.NJA - s.IA(4) + 1, 4, 2};
+  for (double& v : s.AMAT) v = 7.0;
+  for (double& v : s.RHS) v = 7.0;
+  s.sln_reset();
+  for (double v : s.AMAT) EXPECT_EQ(v, 0.0);
+  for (double v : s.RHS) EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(a.overwrites_asked, 0);
+  EXPECT_EQ(b.overwrites_asked, 0);
 }
 
 TEST_F(SolutionMatrix, RowLookupsFindTheModelOfARow) {

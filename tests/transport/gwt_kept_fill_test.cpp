@@ -62,5 +62,32 @@ TEST(GwtKeptFill, RestorePutsBackTheKeptBitsOfTheModelsEntriesOnly) {
   }
 }
 
+// Only entries kept in one run of positions are offered as a block the restore writes in full.
+TEST(GwtKeptFill, BlockIsOfferedOnlyForEntriesKeptInOneRun) {
+  struct Case {
+    std::vector<int> glo;
+    bool block;
+  };
+  const Case cases[] = {{{3, 4, 5, 6}, true}, {{2, 4, 5, 7}, false}, {{3, 4, 6, 5}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.glo[2]);
+    Rows rows;
+    rows.glo_s = c.glo;
+    GwtKeptFill kept;
+    int first = -1, count = -1, rcount = -1;
+    EXPECT_FALSE(kept.block(first, count, rcount));
+    kept.keep_rhs(2, rows.r);
+    kept.keep_matrix(4, rows.glo, rows.a);
+    EXPECT_EQ(kept.block(first, count, rcount), c.block);
+    if (c.block) {
+      EXPECT_EQ(first, 3);
+      EXPECT_EQ(count, 4);
+      EXPECT_EQ(rcount, 2);
+    }
+    kept.clear();
+    EXPECT_FALSE(kept.block(first, count, rcount));
+  }
+}
+
 }  // namespace
 }  // namespace qv

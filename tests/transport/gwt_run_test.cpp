@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "discretization/dis_base.hpp"
 #include "model/gwf.hpp"
 #include "simulation/lists.hpp"
+#include "solution/numerical_solution.hpp"
 #include "transport/gwt.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "transport/gwt_mst.hpp"
@@ -282,6 +284,52 @@ TEST_F(GwtPulse, TvdFollowsAFlowThatTurnsBetweenSteps) {
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(near(state.conc, at10, 1e-9, 0.0));
   EXPECT_GT(*std::min_element(at10.begin(), at10.end()), -1e-9);
+}
+
+// Once a step's rows are kept, the model tells the solution which matrix positions and
+// right-hand sides its next fill overwrites: that fill gives the same bits whatever those held
+// before, as the fill into fully cleared rows does.
+TEST_F(GwtPulse, FillOverwritesEveryPositionItSparesFromTheClearing) {
+  write_case("TVD", 4);
+  bool before_any_fill = true;
+  int checked = 0;
+  const auto r = run_stepwise(
+      [&](GwtModelType& m) {
+        uniform_flow(m);
+        int f = 0, c = 0, rf = 0, rc = 0;
+        before_any_fill = m.nummodel_fill_overwrites(f, c, rf, rc);
+      },
+      [&](GwtModelType& m) {
+        NumericalSolutionType* s = sln_get_from_list(solution_list(), 1);
+        ASSERT_NE(s, nullptr);
+        const int nja = *s->NJA, neq = *s->NEQ;
+        auto fill = [&] {
+          m.nummodel_cf(2);
+          m.nummodel_fc(2, s->AMAT, nja, 1);
+          std::vector<double> v(s->AMAT.begin(), s->AMAT.end());
+          v.insert(v.end(), s->RHS.begin(), s->RHS.end());
+          return v;
+        };
+        std::fill(s->AMAT.begin(), s->AMAT.end(), 0.0);
+        std::fill(s->RHS.begin(), s->RHS.end(), 0.0);
+        const std::vector<double> cleared = fill();
+        int f = 0, c = 0, rf = 0, rc = 0;
+        ASSERT_TRUE(m.nummodel_fill_overwrites(f, c, rf, rc));
+        EXPECT_EQ(f, 1);
+        EXPECT_EQ(c, nja);
+        EXPECT_EQ(rf, 1);
+        EXPECT_EQ(rc, neq);
+        // What the fill overwrites holds a NaN; the rest is cleared as the solution clears it.
+        std::fill(s->AMAT.begin(), s->AMAT.end(), std::nan("1"));
+        std::fill(s->RHS.begin(), s->RHS.end(), -std::nan("2"));
+        const std::vector<double> spared = fill();
+        ASSERT_EQ(spared.size(), cleared.size());
+        EXPECT_EQ(std::memcmp(spared.data(), cleared.data(), spared.size() * sizeof(double)), 0);
+        ++checked;
+      });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_FALSE(before_any_fill);
+  EXPECT_EQ(checked, 4);
 }
 
 // ---- linked to a flow model ------------------------------------------------------------------

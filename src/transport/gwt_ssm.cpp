@@ -44,6 +44,7 @@ void GwtSsmType::ssm_ar(DisBaseType& dis_in, const Array1<int>& ibound_in, const
   dis = &dis_in;
   ibound = ibound_in;
   cnew = cnew_in;
+  diag_ready_ = false;
   if (*fmi->nflowpack == 0) {
     parser.parser_fail(
         "SSM PACKAGE DOES NOT HAVE BOUNDARY FLOWS.  ACTIVATE GWF-GWT EXCHANGE OR TURN ON FMI AND PROVIDE A BUDGET "
@@ -130,6 +131,7 @@ void GwtSsmType::ssm_setup_outputtab() {
 }
 
 void GwtSsmType::ssm_ad() {
+  diag_ready_ = false;
   int n = 0;
   for (int ip = 1; ip <= *fmi->nflowpack; ++ip)
     if (fmi->iatp(ip) == 0) n += entry_count(ip);
@@ -177,11 +179,21 @@ void GwtSsmType::for_each_cell_entry(F f) const {
 }
 
 void GwtSsmType::ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs) {
-  const Array1<int>& ia = dis->con->ia;
+  if (!diag_ready_) {
+    const Array1<int>& ia = dis->con->ia;
+    diag_.clear();
+    for_each_cell_entry([&](int, int, int n) { diag_.push_back(idxglo(ia(n))); });
+    diag_ready_ = true;
+  }
+  // The cells lie far apart in the matrix: their diagonals are asked for a few entries ahead.
+  constexpr std::size_t ahead = 16;
+  const std::size_t count = diag_.size();
+  std::size_t j = 0;
   for_each_cell_entry([&](int ip, int i, int n) {
+    if (j + ahead < count) __builtin_prefetch(amatsln.data() + (diag_[j + ahead] - 1), 1);
     double r = 0.0, h = 0.0;
     ssm_term(ip, i, nullptr, &r, &h);
-    amatsln(idxglo(ia(n))) += h;
+    amatsln(diag_[j++]) += h;
     rhs(n) += r;
   });
 }
@@ -256,6 +268,8 @@ void GwtSsmType::ssm_ot_flow(int icbcfl, int ibudfl, int icbcun) {
 }
 
 void GwtSsmType::ssm_da() {
+  std::vector<int>().swap(diag_);
+  diag_ready_ = false;
   ibound = {};
   cnew = {};
   fmi = nullptr;

@@ -12,6 +12,7 @@
 // call, since the exchange links the flow packages after this package's allocate-and-read).
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -64,6 +65,10 @@ class GwtSsmType : public NumericalPackageType {
   // transport package serves (IATP 0), in package order.
   template <class F>
   void for_each_cell_entry(F f) const;
+  // The solution position of the cell's diagonal for every entry with a cell, in the order of
+  // for_each_cell_entry. The entries are those of the step: formed at the step's first fill.
+  std::vector<int> diag_;
+  bool diag_ready_ = false;
 };
 
 void ssm_cr(std::unique_ptr<GwtSsmType>& ssm, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);

@@ -71,6 +71,30 @@ TEST_F(SsmCase, OutflowTakesTheCellConcentration) {
   EXPECT_GT(chd_out, 0.0);
 }
 
+// The well pumps from cell 1 for a short first period, then from cell 3: the water the
+// constant head brings then flows only to cell 3, and cells 1 and 2 keep what the first period
+// left them, the well now taking its water at cell 3's concentration.
+TEST_F(SsmCase, AWellThatMovesTakesItsWaterFromItsNewCell) {
+  write_row(-1.0, 0.0, 4.0, "BEGIN SOURCES\n  WEL-1 AUX CONCENTRATION\nEND SOURCES\n", {"0.01 1 1.0", "100.0 2 1.0"});
+  dir.write("flow.wel",
+            "BEGIN OPTIONS\n  AUXILIARY CONCENTRATION\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\n"
+            "END DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 -1.0 0.0\nEND PERIOD\n"
+            "BEGIN PERIOD 2\n  1 1 3 -1.0 0.0\nEND PERIOD\n");
+  std::vector<std::vector<double>> conc;
+  const auto r = run_stepwise({}, [&](GwtModelType& m) { conc.emplace_back(m.x.begin(), m.x.begin() + 5); });
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(conc.size(), 3u);
+  for (int n : {0, 1}) {
+    EXPECT_TRUE(near(conc[0][n], conc[2][n], 1e-9, 0.0)) << n;
+    EXPECT_GT(conc[0][n], 3.9);
+  }
+  EXPECT_LT(conc[2][2], 3.0);
+  double wel_out = -1.0;
+  for (std::size_t i = 0; i < state.rows.size(); ++i)
+    if (state.rows[i] == "WEL-1") wel_out = state.rate_out[i];
+  EXPECT_TRUE(near(conc[2][2], wel_out, 1e-8, 1e-8)) << wel_out;
+}
+
 // A well pumping 1 from cell 1, whose concentration starts at 4: what the water takes away
 // depends on the source type and the auxiliary value.
 struct OutflowCase {

@@ -272,7 +272,14 @@ int NumericalSolutionType::solve_linear_timed(int kiter, int kstp, int kper, int
 }
 
 void NumericalSolutionType::test_largest_change(int kiter, int inner, int iptc, int iend) {
-  sln_get_dxmax(HNCG(kiter), LRCH(1, kiter));
+  if (*NONMETH > 0) {
+    sln_get_dxmax(HNCG(kiter), LRCH(1, kiter));
+  } else {
+    // Without under-relaxation the change of an iteration that does not converge is X - XTEMP
+    // as it stands now (the convergence checks in between only read the iterate): it is formed
+    // in the same pass.
+    slnmat::dxmax_change(*NEQ, IACTIVE.data(), X.data(), XTEMP.data(), DXOLD.data(), HNCG(kiter), LRCH(1, kiter));
+  }
   std::string marker = " ";
   if (*ICNVG != 0) {
     *ICNVG = 0;
@@ -335,11 +342,8 @@ NumericalSolutionType::PackageChange NumericalSolutionType::test_package_converg
 }
 
 void NumericalSolutionType::under_relax_step(int kiter, int inner, double dpak) {
-  if (*NONMETH > 0) {
-    sln_underrelax(kiter, HNCG(kiter), *NEQ, IACTIVE, X, XTEMP);
-  } else {
-    sln_calc_dx(*NEQ, IACTIVE, X, XTEMP, DXOLD);
-  }
+  // Without under-relaxation DXOLD already holds the change (test_largest_change).
+  if (*NONMETH > 0) sln_underrelax(kiter, HNCG(kiter), *NEQ, IACTIVE, X, XTEMP);
   int inewtonur = 0, locmax_nur = 0;
   double dxmax_nur = 0.0;
   for (int i = 1; i <= modellist.list_count(); ++i) {

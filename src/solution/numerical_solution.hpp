@@ -228,12 +228,13 @@ class NumericalSolutionType : public BaseSolutionType {
   // The timed linear step; returns its inner iterations and counts them.
   int solve_linear_timed(int kiter, int kstp, int kper, int& iptc, double ptcf);
   // Convergence on the largest change (refused while pseudo-transient continuation is still
-  // strong) and its row of the outer table.
+  // strong) and its row of the outer table; without under-relaxation also the change DXOLD.
   void test_largest_change(int kiter, int inner, int iptc, int iend);
   // The models' package checks: convergence fails on a package change above DVCLOSE.
   PackageChange test_package_convergence(int kiter, int iend);
-  // For an iteration that did not converge: the under-relaxed or plain change, then the
-  // models' Newton under-relaxation, which may declare convergence.
+  // For an iteration that did not converge: the under-relaxed change (the plain one is
+  // formed with the largest change), then the models' Newton under-relaxation, which may
+  // declare convergence.
   void under_relax_step(int kiter, int inner, double dpak);
   // The row of the outer comma-separated file: the larger of the solution and package changes.
   void write_outer_csv_row(int kiter, int inner, const PackageChange& pkg);

@@ -87,9 +87,33 @@ void dxmax(int neq, const int* active, const double* x, const double* xold, doub
   }
 }
 
+void dxmax_change(int neq, const int* active, const double* x, const double* xold, double* dx, double& value,
+                  int& row) {
+  value = 0.0;
+  row = 1;
+  double m = 0.0;
+  for (int n = 0; n < neq; ++n) {
+    if (active[n] <= 0) {
+      dx[n] = 0.0;
+      continue;
+    }
+    const double d = x[n] - xold[n];
+    dx[n] = d;
+    if (std::fabs(d) >= m) {
+      value = d;
+      row = n + 1;
+      m = std::fabs(d);
+    }
+  }
+}
+
 void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x,
                   double* xtemp) {
+  // The diagonals are one in every few entries of the matrix: they are asked for ahead, as
+  // the hardware alone does not keep up with the stride.
+  constexpr int ahead = 64;
   for (int n = 0; n < neq; ++n) {
+    if (n + ahead < neq) __builtin_prefetch(amat + ia[n + ahead] - 1, 1);
     xtemp[n] = x[n];
     const int diag = ia[n] - 1;
     if (active[n] < 1) {

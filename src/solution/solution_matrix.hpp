@@ -26,6 +26,8 @@ void change(int neq, const int* active, const double* x, const double* xold, dou
 // The signed largest change x - xold over the active rows and its row (the last of equal
 // magnitudes; 0 at row 1 when no row is active).
 void dxmax(int neq, const int* active, const double* x, const double* xold, double& value, int& row);
+// dxmax and change in one pass: value and row as dxmax gives them, dx as change gives it.
+void dxmax_change(int neq, const int* active, const double* x, const double* xold, double* dx, double& value, int& row);
 // Before a linear solve: xtemp := x; an inactive row becomes the identity row with x as its
 // right-hand side; an active row whose diagonal magnitude is below 1e-15 gets diagonal -1 and
 // rhs - x.

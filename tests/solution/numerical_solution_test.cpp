@@ -667,6 +667,33 @@ TEST_F(NumericalSolution, NewtonUnderRelaxationCanDeclareConvergence) {
   EXPECT_EQ(rows[1].substr(64, 8), "       *");
 }
 
+// Without under-relaxation the change a model's Newton under-relaxation sees is the new iterate
+// minus the previous one on active rows and 0 on inactive ones, whatever DXOLD held before.
+TEST_F(NumericalSolution, UnrelaxedChangeIsTheStepOfTheIterate) {
+  SlnChainModel& m = add_model("GWF_1", 3);
+  m.b = {1.0, -2.0, 0.5};
+  std::vector<double> seen_x, seen_xt, seen_dx;
+  m.nur = [&](const Array1<double>& x, const Array1<double>& xt, const Array1<double>& dx, int&, double&, int&) {
+    seen_x.assign(x.begin(), x.end());
+    seen_xt.assign(xt.begin(), xt.end());
+    seen_dx.assign(dx.begin(), dx.end());
+  };
+  NumericalSolutionType& s = read(nonlinear("OUTER_MAXIMUM 1\nOUTER_DVCLOSE 1e-12\n"));
+  s.IACTIVE(2) = 0;
+  s.X(2) = 3.0;
+  for (int n = 1; n <= 3; ++n) s.DXOLD(n) = 99.0;
+  EXPECT_EQ(solve_step(), 0);
+  ASSERT_EQ(seen_dx.size(), 3u);
+  EXPECT_EQ(seen_dx[1], 0.0);
+  for (int n : {0, 2}) {
+    EXPECT_NE(seen_x[static_cast<std::size_t>(n)], seen_xt[static_cast<std::size_t>(n)]) << n;
+    EXPECT_EQ(seen_dx[static_cast<std::size_t>(n)],
+              seen_x[static_cast<std::size_t>(n)] - seen_xt[static_cast<std::size_t>(n)])
+        << n;
+  }
+  EXPECT_EQ(s.HNCG(1), std::fabs(seen_dx[2]) >= std::fabs(seen_dx[0]) ? seen_dx[2] : seen_dx[0]);
+}
+
 TEST_F(NumericalSolution, ValidateModeSkipsAssembly) {
   add_model("GWF_1", 2);
   NumericalSolutionType& s = read(options("PRINT_OPTION SUMMARY\n"));

@@ -51,6 +51,16 @@ TEST(SolutionKernels, DxmaxTakesTheLastOfEqualChangesOverActiveRows) {
     slnmat::dxmax(static_cast<int>(c.x.size()), c.active.data(), c.x.data(), c.xold.data(), v, row);
     EXPECT_EQ(v, c.value);
     EXPECT_EQ(row, c.row);
+    // The pass that also forms the change gives the same, and the change as change() gives it.
+    const int n = static_cast<int>(c.x.size());
+    std::vector<double> dx(c.x.size(), 9.0), expected(c.x.size(), 9.0);
+    slnmat::change(n, c.active.data(), c.x.data(), c.xold.data(), expected.data());
+    v = -7.0;
+    row = -7;
+    slnmat::dxmax_change(n, c.active.data(), c.x.data(), c.xold.data(), dx.data(), v, row);
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(dx, expected);
   }
 }
 

@@ -296,7 +296,10 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   step.njasln = njasln;
   const bool promised = fill_promised_;
   fill_promised_ = false;
-  const bool blank = promised || GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs);
+  // Whether the rows are blank matters only to a fill that is kept or may be kept.
+  const bool keepable = gwt_fill_keepable();
+  const bool blank =
+      promised || ((kept_fill_.kept() || keepable) && GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs));
   if (blank && kept_fill_.kept()) {
     kept_fill_.restore(idxglo, amatsln, rhs);
     // The kept fill lacks only the terms that follow the iterate (advection's TVD correction).
@@ -304,7 +307,7 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
     kept.kept_fill = 1;
     nummodel_builtin(builtin_phase::fc_kept, &NumericalPackageType::npkg_fc, kept);
   } else {
-    const bool keep = blank && gwt_fill_keepable();
+    const bool keep = blank && keepable;
     nummodel_builtin(builtin_phase::fc_early, &NumericalPackageType::npkg_fc, step);
     if (keep) kept_fill_.keep_rhs(*dis->nodes, rhs);
     nummodel_builtin(builtin_phase::fc, &NumericalPackageType::npkg_fc, step);

@@ -7,7 +7,8 @@
 // packages served by an advanced-package transport package (IATP nonzero) are skipped.
 //
 // Owns (memory manager, "<model>/SSM"): the base scalars, NBOUND and IAUXPAK (one per flow
-// package: 0 not named, k AUX column k, -k AUXMIXED column k), the flow-rate table.
+// package: 0 not named, k AUX column k, -k AUXMIXED column k), the flow-rate table; not
+// registered, the matrix positions of the diagonals of the step's entries.
 // Borrows: the grid, the model's IBOUND and X, the flow-model interface (read in place at every
 // call, since the exchange links the flow packages after this package's allocate-and-read).
 #include <memory>

@@ -111,29 +111,47 @@ bool io_convert_real_held(std::string_view word, double& value) {
     i += nfrac;
   }
   if (nint + nfrac == 0) return false;
-  std::string text(w.substr(0, i));
+  const std::size_t mantissa = i;
+  bool e_exponent = true;  // no exponent, or one with E or e: the word converts as it stands
   if (i < w.size()) {
     const char e = w[i];
     if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
+    e_exponent = e == 'E' || e == 'e';
     ++i;
     std::size_t j = i;
     if (j < w.size() && (w[j] == '+' || w[j] == '-')) ++j;
     const std::size_t nexp = digits_at(w, j);
     if (nexp == 0 || j + nexp != w.size()) return false;
-    text += 'e';
-    text += w.substr(i);
   }
   // A number beyond the range of reals ("1e400") converts to an infinity and raises the
   // overflow flag; with the traps held (by the caller), that is a conversion error naming the
   // file, not a trap. The text is checked against the grammar above; from_chars converts it
   // correctly rounded, as strtod does, without a locale. What it declines (a value beyond the
   // range of a double, or one that underflows) goes through strtod as before.
-  const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
   double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(first, text.c_str() + text.size(), v, std::chars_format::general);
-  if (ec == std::errc() && ptr == text.c_str() + text.size() && std::isfinite(v)) {
-    value = v;
-    return true;
+  if (e_exponent) {
+    // The common case, read in place.
+    const char* first = w.data() + (w[0] == '+' ? 1 : 0);
+    const char* last = w.data() + w.size();
+    const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec == std::errc() && ptr == last && std::isfinite(v)) {
+      value = v;
+      return true;
+    }
+  }
+  // A D exponent becomes an e, and strtod needs a terminated text.
+  std::string text(w.substr(0, mantissa));
+  if (mantissa < w.size()) {
+    text += 'e';
+    text += w.substr(mantissa + 1);
+  }
+  if (!e_exponent) {
+    const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, text.c_str() + text.size(), v, std::chars_format::general);
+    if (ec == std::errc() && ptr == text.c_str() + text.size() && std::isfinite(v)) {
+      value = v;
+      return true;
+    }
   }
   errno = 0;
   char* end = nullptr;

@@ -1,6 +1,7 @@
 #include "utilities/memory/memory_manager.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -972,6 +973,20 @@ void mem_deallocate(Array2<double>& a, std::string_view name, std::string_view p
 }
 void mem_deallocate(Array3<double>& a, std::string_view name, std::string_view path) {
   deallocate_array_named(a, name, path);
+}
+
+void mem_populate(const void* data, std::size_t bytes) {
+  constexpr std::size_t kPopulateBytes = std::size_t{1} << 20;
+  if (data == nullptr || bytes < kPopulateBytes) return;
+#ifdef MADV_POPULATE_WRITE
+  // Whole pages inside the block only: the pages at its ends may hold other storage.
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  if (page == 0 || (page & (page - 1)) != 0) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (start + bytes) & ~(page - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 void mem_da() {

@@ -10,6 +10,7 @@
 // reallocation and pointer setting update in place. Only storage the manager allocated is ever
 // freed, and only through the record that owns it; re-pointing and registered slices never free
 // anything. Every failure stores an error with the request to terminate (the run stops).
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -156,6 +157,17 @@ void mem_deallocate(Array2<double>& a, std::string_view name, std::string_view m
 void mem_deallocate(Array3<double>& a, std::string_view name, std::string_view mem_path);
 // Final release: discards every record (not the storage) and empties the registry.
 void mem_da();
+
+// Storage the caller is about to write in full: its pages are taken in one request to the
+// system instead of one fault at a time, which costs about a third less. Only for arrays that
+// are written whole right away (an array of which part is never written must keep costing
+// nothing for that part); blocks under 1 MiB are left alone. A hint: where the system declines
+// or cannot do it, the pages come one fault at a time as before.
+void mem_populate(const void* data, std::size_t bytes);
+template <class V>
+void mem_populate(const V& a) {
+  mem_populate(a.data(), sizeof(*a.data()) * static_cast<std::size_t>(a.size()));
+}
 
 // Usage report.
 void mem_set_print_option(int iout, std::string_view keyword, std::string& error_msg);

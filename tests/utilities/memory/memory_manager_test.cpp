@@ -1,12 +1,16 @@
 #include "utilities/memory/memory_manager.hpp"
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "test_support.hpp"
 #include "utilities/sim_messages.hpp"
@@ -62,6 +66,51 @@ TEST_F(MemoryManagerTest, FreshArraysAreZeroEvenOverReleasedStorage) {
     mem_deallocate(nodelist, "NODELIST", path);
     mem_da();
   }
+}
+
+// The pages of a populated array are all there before it is written, and what it held stays.
+TEST_F(MemoryManagerTest, PopulatedArraysKeepTheirValuesAndHaveTheirPages) {
+  const std::string path = create_mem_path("GWF_1", "CON");
+  const int n = 3 << 20;  // 24 MiB of reals
+  Array1<double> a;
+  Array1<int> small;
+  mem_allocate(a, n, "CL1", path);
+  mem_allocate(small, 100, "IHC", path);
+  for (int i : {1, 2, 512, 513, n / 2, n}) a(i) = 0.5 * i;
+  small(7) = 3;
+  mem_populate(a);
+  mem_populate(small);
+  mem_populate(Array1<double>{});
+  for (int i = 1; i <= n; ++i) {
+    const bool set = i == 1 || i == 2 || i == 512 || i == 513 || i == n / 2 || i == n;
+    if (a(i) != (set ? 0.5 * i : 0.0)) {
+      ADD_FAILURE() << "value " << i << " changed to " << a(i);
+      break;
+    }
+  }
+  EXPECT_EQ(small(7), 3);
+  // Where the system takes the request, every whole page inside the block is now resident.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* probe =
+      ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(probe, MAP_FAILED);
+#ifdef MADV_POPULATE_WRITE
+  const bool supported = ::madvise(probe, static_cast<std::size_t>(page), MADV_POPULATE_WRITE) == 0;
+#else
+  const bool supported = false;
+#endif
+  ::munmap(probe, static_cast<std::size_t>(page));
+  if (supported) {
+    const auto start = reinterpret_cast<std::uintptr_t>(a.data());
+    const std::uintptr_t p = static_cast<std::uintptr_t>(page);
+    const std::uintptr_t first = (start + p - 1) & ~(p - 1);
+    const std::uintptr_t last = (start + sizeof(double) * static_cast<std::size_t>(n)) & ~(p - 1);
+    std::vector<unsigned char> resident((last - first) / p);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
+    EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+  }
+  mem_deallocate(a, "CL1", path);
+  mem_deallocate(small, "IHC", path);
 }
 
 TEST_F(MemoryManagerTest, AllocatesArraysAndRegistersThem) {

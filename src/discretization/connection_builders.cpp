@@ -4,6 +4,7 @@
 
 #include "discretization/connections.hpp"
 #include "discretization/disv_geom.hpp"
+#include "utilities/memory/memory_manager.hpp"
 #include "utilities/sparse.hpp"
 
 namespace qv {
@@ -32,30 +33,6 @@ struct StructuredCells {
   }
 };
 
-// ISYM of rows that hold the diagonal first and the other columns ascending, with every
-// connection in both rows: the reverse of an upper entry (n, m) is the first lower entry of row
-// m not yet matched, since row m's lower columns ascend as n does. Gives what con_fill_isym
-// gives such rows, without searching them.
-void fill_isym_of_sorted_symmetric_rows(int nodes, const Array1<int>& ia_, const Array1<int>& ja_,
-                                        const Array1<int>& isym_) {
-  const int* ia = ia_.data();
-  const int* ja = ja_.data();
-  int* isym = isym_.data();
-  std::vector<int> next(static_cast<std::size_t>(nodes));  // row m's first unmatched lower position
-  for (int m = 0; m < nodes; ++m) next[static_cast<std::size_t>(m)] = ia[m] + 1;
-  for (int n = 1; n <= nodes; ++n) {
-    const int k0 = ia[n - 1], k1 = ia[n];
-    isym[k0 - 1] = k0;
-    for (int k = k0 + 1; k < k1; ++k) {
-      const int m = ja[k - 1];
-      if (m < n) continue;  // set when row m's upper entry was matched
-      const int r = next[static_cast<std::size_t>(m - 1)]++;
-      isym[k - 1] = r;
-      isym[r - 1] = k;
-    }
-  }
-}
-
 }  // namespace
 
 void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes_in, int ncol, int nrow, int nlay,
@@ -67,45 +44,57 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
   *ianglex = 1;
   const StructuredCells cell{ncol, nrow, nlay, nrsize, nodereduced};
 
-  // Rows in increasing order by construction: up < back < left < n < right < front < down. The
-  // reduced numbers grow in the loops' order, so a first pass counts the entries and a second
-  // writes each row where it ends up.
-  auto visit_rows = [&](auto&& add) {
-    for (int k = 1; k <= nlay; ++k) {
-      for (int i = 1; i <= nrow; ++i) {
-        for (int j = 1; j <= ncol; ++j) {
-          const int n = cell(k, i, j);
-          if (n <= 0) continue;
-          add(n, n);
-          const int up = cell.vertical(k, i, j, -1);
-          if (up > 0) add(n, up);
-          if (i > 1 && cell(k, i - 1, j) > 0) add(n, cell(k, i - 1, j));
-          if (j > 1 && cell(k, i, j - 1) > 0) add(n, cell(k, i, j - 1));
-          if (j < ncol && cell(k, i, j + 1) > 0) add(n, cell(k, i, j + 1));
-          if (i < nrow && cell(k, i + 1, j) > 0) add(n, cell(k, i + 1, j));
-          const int down = cell.vertical(k, i, j, +1);
-          if (down > 0) add(n, down);
-        }
+  // The neighbours of cell (k, i, j) in the order of its row, 0 where there is none: up < back
+  // < left < n < right < front < down. The reduced numbers grow in the loops' order, so rows
+  // are met in increasing order.
+  struct Neighbours {
+    int lower[3];  // up, back, left
+    int upper[3];  // right, front, down
+  };
+  auto neighbours = [&](int k, int i, int j) {
+    auto horizontal = [&](int kk, int ii, int jj) {
+      const int m = cell(kk, ii, jj);
+      return m > 0 ? m : 0;
+    };
+    return Neighbours{
+        {cell.vertical(k, i, j, -1), i > 1 ? horizontal(k, i - 1, j) : 0, j > 1 ? horizontal(k, i, j - 1) : 0},
+        {j < ncol ? horizontal(k, i, j + 1) : 0, i < nrow ? horizontal(k, i + 1, j) : 0, cell.vertical(k, i, j, +1)}};
+  };
+
+  // A first pass counts the entries, so that the arrays are sized before they are written.
+  long long count = 0;
+  for (int k = 1; k <= nlay; ++k) {
+    for (int i = 1; i <= nrow; ++i) {
+      for (int j = 1; j <= ncol; ++j) {
+        if (cell(k, i, j) <= 0) continue;
+        const Neighbours nb = neighbours(k, i, j);
+        count += 1 + (nb.lower[0] > 0) + (nb.lower[1] > 0) + (nb.lower[2] > 0) + (nb.upper[0] > 0) + (nb.upper[1] > 0) +
+                 (nb.upper[2] > 0);
       }
     }
-  };
-  long long count = 0;
-  visit_rows([&](int, int) { ++count; });
+  }
   *nja = static_cast<int>(count);
   *njas = (*nja - *nodes) / 2;
   con_allocate_arrays(false);
-  int pos = 0;
-  visit_rows([&](int n, int m) {
-    if (m == n) ia(n) = pos + 1;
-    ja(++pos) = m;
-  });
-  ia(*nodes + 1) = pos + 1;
-  fill_isym_of_sorted_symmetric_rows(*nodes, ia, ja, isym);
-  con_fill_jas(*nodes, *nja, ia, ja, isym, jas);
+  mem_populate(ia);
+  mem_populate(ja);
+  mem_populate(isym);
+  mem_populate(jas);
+  mem_populate(ihc);
+  mem_populate(cl1);
+  mem_populate(cl2);
+  mem_populate(hwva);
 
-  // The upper entries of each row are right, front, down in this order, so the running count p
-  // is the symmetric number con_fill_jas gave each of them.
-  int p = 1;
+  // The second pass writes every array at once. An upper entry (m > n) takes the next symmetric
+  // number, which is the order con_fill_jas counts them in, and the connection's properties;
+  // its ISYM is set when row m meets n among its lower entries. Row m is then complete and
+  // holds n among its last (upper) entries, so a short search back from its end finds it.
+  int* const ia_p = ia.data();
+  int* const ja_p = ja.data();
+  int* const isym_p = isym.data();
+  int* const jas_p = jas.data();
+  int pos = 0;  // last position written, 1-based
+  int p = 1;    // next symmetric connection
   auto set = [&](int ihcval, double c1, double c2, double area) {
     ihc(p) = ihcval;
     cl1(p) = c1;
@@ -118,13 +107,41 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
       for (int j = 1; j <= ncol; ++j) {
         const int n = cell(k, i, j);
         if (n <= 0) continue;
-        if (j < ncol && cell(k, i, j + 1) > 0) set(1, 0.5 * delr(j), 0.5 * delr(j + 1), delc(i));
-        if (i < nrow && cell(k, i + 1, j) > 0) set(1, 0.5 * delc(i), 0.5 * delc(i + 1), delr(j));
-        const int m = cell.vertical(k, i, j, +1);
-        if (m > 0) set(0, 0.5 * (top(n) - bot(n)), 0.5 * (top(m) - bot(m)), delr(j) * delc(i));
+        const Neighbours nb = neighbours(k, i, j);
+        ++pos;
+        ia_p[n - 1] = pos;
+        ja_p[pos - 1] = n;
+        isym_p[pos - 1] = pos;
+        jas_p[pos - 1] = 0;
+        for (const int m : nb.lower) {
+          if (m <= 0) continue;
+          ++pos;
+          ja_p[pos - 1] = m;
+          int r = ia_p[m] - 1;  // row m's last entry (ia of row m + 1 is set: m + 1 <= n)
+          while (ja_p[r - 1] != n) --r;
+          isym_p[pos - 1] = r;
+          isym_p[r - 1] = pos;
+          jas_p[pos - 1] = jas_p[r - 1];
+        }
+        if (nb.upper[0] > 0) {
+          ja_p[pos++] = nb.upper[0];
+          jas_p[pos - 1] = p;
+          set(1, 0.5 * delr(j), 0.5 * delr(j + 1), delc(i));
+        }
+        if (nb.upper[1] > 0) {
+          ja_p[pos++] = nb.upper[1];
+          jas_p[pos - 1] = p;
+          set(1, 0.5 * delc(i), 0.5 * delc(i + 1), delr(j));
+        }
+        if (const int m = nb.upper[2]; m > 0) {
+          ja_p[pos++] = m;
+          jas_p[pos - 1] = p;
+          set(0, 0.5 * (top(n) - bot(n)), 0.5 * (top(m) - bot(m)), delr(j) * delc(i));
+        }
       }
     }
   }
+  ia_p[*nodes] = pos + 1;
   share_identical_arrays();
   con_iajausr(nrsize, ncol * nrow * nlay, nodereduced, nodeuser);
 }

@@ -198,14 +198,22 @@ void GwfDisType::gwfdis_grid_finalize() {
 
   const bool reduced = grid_allocate_reduced(*this, grid_span(idomain), 0);
 
+  // User cells in the loops' order are numbered 1, 2, ...; the cell above (j, i, k) is the
+  // one a layer's worth of cells before it.
+  for (const Array1<double>* a : {&top, &bot, &area}) mem_populate(*a);
+  const int ncpl = nc * nr;
+  const double* const bot_u = bot3d.data();
+  int nodeu = 0;
   for (int k = 1; k <= nl; ++k) {
+    const double* const top_u = k == 1 ? top2d.data() : bot_u + static_cast<std::size_t>(k - 2) * ncpl;
     for (int i = 1; i <= nr; ++i) {
       for (int j = 1; j <= nc; ++j) {
-        const int nodeu = node_of(k, i, j);
+        ++nodeu;
         const int noder = reduced ? nodereduced(nodeu) : nodeu;
         if (noder <= 0) continue;
-        top(noder) = k == 1 ? top2d(j, i) : bot3d(j, i, k - 1);
-        bot(noder) = bot3d(j, i, k);
+        const std::size_t in_layer = static_cast<std::size_t>(nodeu - 1) - static_cast<std::size_t>(k - 1) * ncpl;
+        top(noder) = top_u[in_layer];
+        bot(noder) = bot_u[nodeu - 1];
         area(noder) = delr(j) * delc(i);
       }
     }

@@ -86,6 +86,7 @@ void DisBaseType::dis_ac(int moffset, SparseMatrix& sparse) {
 void DisBaseType::dis_mc(int moffset, const Array1<int>& idxglo, const Array1<int>& iasln, const Array1<int>& jasln) {
   const Array1<int>& ia = con->ia;
   const Array1<int>& ja = con->ja;
+  mem_populate(idxglo);  // written in full below
   if (moffset == 0 && iasln.data() == ia.data() && jasln.data() == ja.data()) {
     // The solution reads these very rows (shared only where no row repeats a column), so each
     // connection is at its own position.

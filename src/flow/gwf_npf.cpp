@@ -537,6 +537,7 @@ void GwfNpfType::calc_condsat() {
   const ConnectionsType& con = *dis->con;
   const Array1<double>& top = dis->top;
   const Array1<double>& bot = dis->bot;
+  mem_populate(condsat);  // one value per connection, all written below
   for (int n = 1; n <= *dis->nodes; ++n) {
     for (int ii = con.ia(n) + 1; ii <= con.ia(n + 1) - 1; ++ii) {
       const int m = con.ja(ii);

@@ -199,6 +199,7 @@ void NumericalModelType::nummodel_ot_end(int ipflag) {
 void NumericalModelType::nummodel_allocate_arrays() {
   mem_allocate(xold, *neq, "XOLD", memoryPath);
   mem_allocate(flowja, *nja, "FLOWJA", memoryPath);
+  mem_populate(flowja);  // every step's flows are written over all of it
   mem_allocate(idxglo, *nja, "IDXGLO", memoryPath);
 }
 

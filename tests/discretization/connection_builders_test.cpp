@@ -113,6 +113,62 @@ TEST_F(ConDisConnections, ReversePositionsAreThoseOfTheGeneralSearch) {
   for (int k = 1; k <= *con.nja; ++k) EXPECT_EQ(con.isym(con.isym(k)), k);
 }
 
+TEST_F(ConDisConnections, EveryConnectionHasTheGeneralNumberAndItsCellsGeometry) {
+  // 3 layers of 3 x 4 cells with removed (0) and pass-through (-1) cells, widths and
+  // thicknesses all different, so that each property tells which pair it belongs to.
+  const int nlay = 3, nrow = 3, ncol = 4;
+  std::vector<int> idomain(static_cast<std::size_t>(nlay * nrow * ncol), 1);
+  for (int u : {1, 6, 17, 30}) idomain[static_cast<std::size_t>(u)] = 0;
+  for (int u : {13, 14, 21}) idomain[static_cast<std::size_t>(u)] = -1;
+  std::vector<double> top(idomain.size()), bot(idomain.size());
+  for (std::size_t u = 0; u < idomain.size(); ++u) {
+    const double layer = static_cast<double>(u / (nrow * ncol));
+    top[u] = -10.0 * layer - 0.25 * static_cast<double>(u % 5);
+    bot[u] = -10.0 * (layer + 1.0) + 0.5 * static_cast<double>(u % 3);
+  }
+  Grid g{nlay, nrow, ncol, {1.0, 2.0, 4.0, 8.0}, {3.0, 5.0, 7.0}, idomain, top, bot, {}, {}, {}, {}};
+  g.build(con);
+  const int nja = *con.nja;
+  std::vector<int> jas_want(static_cast<std::size_t>(nja));
+  con_fill_jas(*con.nodes, nja, con.ia, con.ja, con.isym, Array1<int>(jas_want.data(), nja));
+  EXPECT_EQ(values(con.jas), jas_want);
+  int upper = 0;
+  for (int n = 1; n <= *con.nodes; ++n) {
+    const int un = g.nodeuser[static_cast<std::size_t>(n - 1)] - 1;
+    const int kn = un / (nrow * ncol), in = un / ncol % nrow, jn = un % ncol;
+    for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
+      const int m = con.ja(ii);
+      if (m < n) continue;
+      ++upper;
+      const int jj = con.jas(ii);
+      const int um = g.nodeuser[static_cast<std::size_t>(m - 1)] - 1;
+      const int km = um / (nrow * ncol), im = um / ncol % nrow, jm = um % ncol;
+      const auto d = [](const std::vector<double>& v, int idx) { return v[static_cast<std::size_t>(idx)]; };
+      SCOPED_TRACE("cells " + std::to_string(n) + " and " + std::to_string(m));
+      if (km != kn) {  // below, through any pass-through cells
+        EXPECT_EQ(con.ihc(jj), 0);
+        EXPECT_EQ(con.cl1(jj), 0.5 * (d(top, un) - d(bot, un)));
+        EXPECT_EQ(con.cl2(jj), 0.5 * (d(top, um) - d(bot, um)));
+        EXPECT_EQ(con.hwva(jj), d(g.delr, jn) * d(g.delc, in));
+      } else if (im != in) {  // in front
+        EXPECT_EQ(im, in + 1);
+        EXPECT_EQ(con.ihc(jj), 1);
+        EXPECT_EQ(con.cl1(jj), 0.5 * d(g.delc, in));
+        EXPECT_EQ(con.cl2(jj), 0.5 * d(g.delc, im));
+        EXPECT_EQ(con.hwva(jj), d(g.delr, jn));
+      } else {  // to the right
+        EXPECT_EQ(jm, jn + 1);
+        EXPECT_EQ(con.ihc(jj), 1);
+        EXPECT_EQ(con.cl1(jj), 0.5 * d(g.delr, jn));
+        EXPECT_EQ(con.cl2(jj), 0.5 * d(g.delr, jm));
+        EXPECT_EQ(con.hwva(jj), d(g.delc, in));
+      }
+    }
+  }
+  EXPECT_EQ(upper, *con.njas);
+  EXPECT_EQ(con.ia(*con.nodes + 1), nja + 1);
+}
+
 TEST_F(ConDisConnections, OneCellHasOnlyItsDiagonal) {
   Grid g{1, 1, 1, {1.0}, {1.0}, {1}, {1.0}, {0.0}, {}, {}, {}, {}};
   g.build(con);

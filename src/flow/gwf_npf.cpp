@@ -544,8 +544,19 @@ void GwfNpfType::calc_condsat() {
       if (m < n) continue;
       const int jj = con.jas(ii);
       const int ihc = con.ihc(jj);
-      const double kn = dir_k(n, m, ihc, ii, nullptr);
-      const double km = dir_k(m, n, ihc, ii, nullptr);
+      // Without K22 (horizontal) or ANGLE2 (vertical) the conductivity along the connection is
+      // the cell's own K11 or K33, which dir_k would return.
+      double kn = 0.0, km = 0.0;
+      if (ihc != 0 && *ik22 == 0) {
+        kn = k11(n);
+        km = k11(m);
+      } else if (ihc == 0 && *iangle2 == 0) {
+        kn = *ik33 != 0 ? k33(n) : k11(n);
+        km = *ik33 != 0 ? k33(m) : k11(m);
+      } else {
+        kn = dir_k(n, m, ihc, ii, nullptr);
+        km = dir_k(m, n, ihc, ii, nullptr);
+      }
       double c = 0.0;
       if (ihc != 0) {
         double bn = 0.0, bm = 0.0;

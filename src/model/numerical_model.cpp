@@ -199,7 +199,9 @@ void NumericalModelType::nummodel_ot_end(int ipflag) {
 void NumericalModelType::nummodel_allocate_arrays() {
   mem_allocate(xold, *neq, "XOLD", memoryPath);
   mem_allocate(flowja, *nja, "FLOWJA", memoryPath);
-  mem_populate(flowja);  // every step's flows are written over all of it
+  // Every time step writes all of both.
+  mem_populate(xold);
+  mem_populate(flowja);
   mem_allocate(idxglo, *nja, "IDXGLO", memoryPath);
 }
 

@@ -11,6 +11,7 @@
 #include "utilities/array_control.hpp"
 #include "utilities/array_echo.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -197,6 +198,8 @@ void read_one(int inunit, T* dst, int jj, int ii, bool flat, std::string_view ar
   T value{};
   read_control(inunit, iout, arrayname, dataunit, value, closeflag, iprn);
   const long long total = static_cast<long long>(jj) * ii;
+  // Every value is written below (but those a slash or an empty value leaves as they are).
+  mem_populate(dst, sizeof(T) * static_cast<std::size_t>(total));
   if (dataunit == 0) {
     for (long long i = 0; i < total; ++i) dst[i] = value;
     if (iout >= 1) arr_write_constant(iout, arrayname, value, layer);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,69 @@ TEST_F(GwfNpfFlow, TwoConductivityZonesMatchTheSeriesSolution) {
   const auto f = flows(x);
   for (int i = 1; i < n; ++i) EXPECT_TRUE(near(q, f[pos(i + 1, i) - 1], 0.0, 1e-12)) << i;
 }
+
+// The saturated conductance of each connection of a 2 x 2 x 2 grid takes the conductivity along
+// it: K (K11) along rows, K22 (K11 when not given) along columns, K33 (K11 when not given)
+// between layers.
+struct CondsatCase {
+  const char* name;
+  std::string arrays;  // after ICELLTYPE and K
+  double k22[8], k33[8];
+};
+
+void PrintTo(const CondsatCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GwfNpfCondsat : public GwfNpfFlow, public ::testing::WithParamInterface<CondsatCase> {};
+
+TEST_P(GwfNpfCondsat, EachConnectionUsesTheConductivityAlongIt) {
+  const CondsatCase& c = GetParam();
+  const double k[8] = {1.0, 2.0, 3.0, 5.0, 7.0, 11.0, 13.0, 17.0};
+  register_model();
+  make_grid(2, 2, 2, 10.0, 6.0, {4.0, -2.0}, 12.0);  // thicknesses 8 and 6
+  setup("BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    INTERNAL\n    1 2 3 5 7 11 13 17\n" + c.arrays +
+            "END GRIDDATA\n",
+        "5.0");
+  for (int n = 1; n <= 8; ++n) {
+    for (int m = n + 1; m <= 8; ++m) {
+      const int ii = pos(n, m);
+      if (ii <= 0) continue;
+      SCOPED_TRACE(std::to_string(n) + " to " + std::to_string(m));
+      const double got = npf->condsat(con().jas(ii));
+      const int a = n - 1, b = m - 1;
+      const double bn = a < 4 ? 8.0 : 6.0, bm = b < 4 ? 8.0 : 6.0;
+      double want = 0.0;
+      if (m - n == 4) {  // below
+        want = 60.0 / (0.5 * bn / c.k33[a] + 0.5 * bm / c.k33[b]);
+      } else if (m - n == 2) {  // along the column, width DELR, half lengths DELC / 2
+        const double tn = c.k22[a] * bn, tm = c.k22[b] * bm;
+        want = 10.0 * tn * tm / (tn * 3.0 + tm * 3.0);
+      } else {  // along the row, width DELC, half lengths DELR / 2
+        const double tn = k[a] * bn, tm = k[b] * bm;
+        want = 6.0 * tn * tm / (tn * 5.0 + tm * 5.0);
+      }
+      EXPECT_TRUE(near(want, got, 1e-14, 0.0)) << want << " " << got;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conductivities, GwfNpfCondsat,
+    ::testing::Values(CondsatCase{"KOnly", "", {1, 2, 3, 5, 7, 11, 13, 17}, {1, 2, 3, 5, 7, 11, 13, 17}},
+                      CondsatCase{"K33",
+                                  "  K33\n    INTERNAL\n    0.5 0.25 4 8 0.125 2 9 3\n",
+                                  {1, 2, 3, 5, 7, 11, 13, 17},
+                                  {0.5, 0.25, 4, 8, 0.125, 2, 9, 3}},
+                      CondsatCase{"K22",
+                                  "  K22\n    INTERNAL\n    6 0.5 9 1.5 4 3 2 8\n",
+                                  {6, 0.5, 9, 1.5, 4, 3, 2, 8},
+                                  {1, 2, 3, 5, 7, 11, 13, 17}},
+                      CondsatCase{"K22AndK33",
+                                  "  K22\n    INTERNAL\n    6 0.5 9 1.5 4 3 2 8\n  K33\n    CONSTANT 0.75\n",
+                                  {6, 0.5, 9, 1.5, 4, 3, 2, 8},
+                                  {0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwfNpfFlow, ConfinedPairUsesTheSaturatedConductanceAndAnInactiveCellNone) {
   register_model();

@@ -714,6 +714,28 @@ void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const
   const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
   const bool perched = *iperched != 0;
+  if (std::all_of(icelltype.begin(), icelltype.end(), [](int t) { return t == 0; })) {
+    // Every cell confined: a connection's conductance is its saturated one, the same from either
+    // end, so each row takes its own terms. Row n's entries and its diagonal get the very sums,
+    // in the same order, that the connection-by-connection fill below gives them (its lower
+    // neighbours ascending, then its upper ones), without going back to the rows above n. The
+    // mask of a connection is the one of its entry in the lower cell's row.
+    const bool masked = mask.data() != ja.data();
+    for (int n = 1; n <= nodes; ++n) {
+      const int idiag = ia(n);
+      const bool active_n = ibound(n) != 0;
+      double diag = amat(idxglo(idiag));
+      for (int ii = idiag + 1; ii < ia(n + 1); ++ii) {
+        const int m = ja(ii);
+        if (masked && mask(m < n ? con.isym(ii) : ii) == 0) continue;
+        const double c = active_n && ibound(m) != 0 ? condsat(con.jas(ii)) : 0.0;
+        amat(idxglo(ii)) += c;
+        diag -= c;
+      }
+      amat(idxglo(idiag)) = diag;
+    }
+    return;
+  }
   for (int n = 1; n <= nodes; ++n) {
     const int idiag = ia(n);
     for (int ii = idiag + 1; ii < ia(n + 1); ++ii) {

@@ -142,6 +142,46 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A confined grid's fill gives every matrix entry the bits of the connection-by-connection sum:
+// each connection, in row order of its lower cell, adds its conductance to both off-diagonal
+// entries and takes it from both diagonals, over what the matrix held before. One inactive cell,
+// one connection dropped by the mask of its entry in the lower cell's row, conductivities that
+// round differently in another order.
+TEST_F(GwfNpfFlow, ConfinedFillAddsEachConnectionInRowOrder) {
+  register_model();
+  make_grid(2, 3, 3, 10.0, 7.0, {4.0, -2.0}, 12.0);
+  setup(
+      "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    INTERNAL\n"
+      "    0.1 0.3 0.7 1.1 1.3 1.7 1.9 2.3 2.9 3.1 3.7 4.1 4.3 4.7 5.3 5.9 6.1 6.7\nEND GRIDDATA\n",
+      "5.0");
+  ibound(5) = 0;
+  con().con_set_mask(pos(2, 3), 0);
+  reset_matrix();
+  for (int p = 1; p <= nja(); ++p) amat(p) = 1.0 / (3.0 + p);
+  std::vector<double> want(abuf);
+  for (int n = 1; n <= nodes(); ++n) {
+    for (int ii = con().ia(n) + 1; ii < con().ia(n + 1); ++ii) {
+      const int m = con().ja(ii);
+      if (m < n || con().mask(ii) == 0) continue;
+      const double c = ibound(n) != 0 && ibound(m) != 0 ? npf->condsat(con().jas(ii)) : 0.0;
+      want[static_cast<std::size_t>(ii - 1)] += c;
+      want[static_cast<std::size_t>(con().ia(n) - 1)] -= c;
+      want[static_cast<std::size_t>(con().isym(ii) - 1)] += c;
+      want[static_cast<std::size_t>(con().ia(m) - 1)] -= c;
+    }
+  }
+  npf->npf_fc(1, nja(), amat, idxglo, rhs, x);
+  for (int p = 1; p <= nja(); ++p) {
+    const double w = want[static_cast<std::size_t>(p - 1)];
+    EXPECT_EQ(std::memcmp(&abuf[static_cast<std::size_t>(p - 1)], &w, sizeof w), 0)
+        << "entry " << p << ": " << amat(p) << " instead of " << w;
+  }
+  // The masked connection and the inactive cell's add nothing.
+  EXPECT_EQ(amat(pos(2, 3)), 1.0 / (3.0 + pos(2, 3)));
+  EXPECT_EQ(amat(pos(3, 2)), 1.0 / (3.0 + pos(3, 2)));
+  EXPECT_EQ(amat(pos(4, 5)), 1.0 / (3.0 + pos(4, 5)));
+}
+
 TEST_F(GwfNpfFlow, ConfinedPairUsesTheSaturatedConductanceAndAnInactiveCellNone) {
   register_model();
   make_grid(1, 1, 3, 10.0, 10.0, {0.0});

@@ -828,6 +828,19 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
     return;
   }
   const ConnectionsType& con = *dis->con;
+  if (std::all_of(icelltype.begin(), icelltype.end(), [](int t) { return t == 0; })) {
+    // Every cell confined: each row writes its own flows, the flow into n from a lower
+    // neighbour m being minus the one into m that m's row would give.
+    for (int n = 1; n <= *dis->nodes; ++n) {
+      const bool active_n = ibound(n) != 0;
+      for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
+        const int m = con.ja(ii);
+        const double c = active_n && ibound(m) != 0 ? condsat(con.jas(ii)) : 0.0;
+        flowja(ii) = m > n ? c * (x(m) - x(n)) : -(c * (x(n) - x(m)));
+      }
+    }
+    return;
+  }
   for (int n = 1; n <= *dis->nodes; ++n) {
     for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
       const int m = con.ja(ii);

@@ -182,6 +182,35 @@ TEST_F(GwfNpfFlow, ConfinedFillAddsEachConnectionInRowOrder) {
   EXPECT_EQ(amat(pos(4, 5)), 1.0 / (3.0 + pos(4, 5)));
 }
 
+// A confined grid's flows are, bit for bit, those of each connection in turn: C (hm - hn) into
+// the lower cell n and its negative into m; none through an inactive cell.
+TEST_F(GwfNpfFlow, ConfinedFlowsAreThoseOfEachConnection) {
+  register_model();
+  make_grid(2, 2, 3, 10.0, 7.0, {4.0, -2.0}, 12.0);
+  setup(
+      "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    INTERNAL\n"
+      "    0.1 0.3 0.7 1.1 1.3 1.7 1.9 2.3 2.9 3.1 3.7 4.1\nEND GRIDDATA\n",
+      "5.0");
+  ibound(4) = 0;
+  for (int n = 1; n <= nodes(); ++n) x(n) = 5.0 + 1.0 / (n + 0.3);
+  std::vector<double> want(static_cast<std::size_t>(nja()), 0.0);
+  for (int n = 1; n <= nodes(); ++n) {
+    for (int ii = con().ia(n) + 1; ii < con().ia(n + 1); ++ii) {
+      const int m = con().ja(ii);
+      if (m < n) continue;
+      const double c = ibound(n) != 0 && ibound(m) != 0 ? npf->condsat(con().jas(ii)) : 0.0;
+      const double q = c * (x(m) - x(n));
+      want[static_cast<std::size_t>(ii - 1)] = q;
+      want[static_cast<std::size_t>(con().isym(ii) - 1)] = -q;
+    }
+  }
+  const std::vector<double> got = flows(x);
+  for (std::size_t p = 0; p < got.size(); ++p)
+    EXPECT_EQ(std::memcmp(&got[p], &want[p], sizeof(double)), 0) << "entry " << p + 1 << ": " << got[p];
+  EXPECT_EQ(got[static_cast<std::size_t>(pos(1, 4) - 1)], 0.0);
+  EXPECT_NE(got[static_cast<std::size_t>(pos(1, 2) - 1)], 0.0);
+}
+
 TEST_F(GwfNpfFlow, ConfinedPairUsesTheSaturatedConductanceAndAnInactiveCellNone) {
   register_model();
   make_grid(1, 1, 3, 10.0, 10.0, {0.0});

@@ -5,7 +5,9 @@
 #include "discretization/connections.hpp"
 #include "discretization/disv_geom.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
+#include "utilities/strings.hpp"
 
 namespace qv {
 
@@ -61,17 +63,35 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
         {j < ncol ? horizontal(k, i, j + 1) : 0, i < nrow ? horizontal(k, i + 1, j) : 0, cell.vertical(k, i, j, +1)}};
   };
 
-  // A first pass counts the entries, so that the arrays are sized before they are written.
+  // The entries are counted before the arrays are sized: every cell active, from the grid's
+  // size; otherwise by a first pass over the cells.
   long long count = 0;
-  for (int k = 1; k <= nlay; ++k) {
-    for (int i = 1; i <= nrow; ++i) {
-      for (int j = 1; j <= ncol; ++j) {
-        if (cell(k, i, j) <= 0) continue;
-        const Neighbours nb = neighbours(k, i, j);
-        count += 1 + (nb.lower[0] > 0) + (nb.lower[1] > 0) + (nb.lower[2] > 0) + (nb.upper[0] > 0) + (nb.upper[1] > 0) +
-                 (nb.upper[2] > 0);
+  if (nrsize == 0) {
+    const long long nl = nlay, nr = nrow, nc = ncol;
+    count = nl * nr * nc + 2 * (nl * nr * (nc - 1) + nl * (nr - 1) * nc + (nl - 1) * nr * nc);
+  } else {
+    for (int k = 1; k <= nlay; ++k) {
+      for (int i = 1; i <= nrow; ++i) {
+        for (int j = 1; j <= ncol; ++j) {
+          if (cell(k, i, j) <= 0) continue;
+          const Neighbours nb = neighbours(k, i, j);
+          count += 1 + (nb.lower[0] > 0) + (nb.lower[1] > 0) + (nb.lower[2] > 0) + (nb.upper[0] > 0) +
+                   (nb.upper[1] > 0) + (nb.upper[2] > 0);
+        }
       }
     }
+  }
+  // The rows' entries and the position after the last of them must be array positions. A grid
+  // of more connections is refused with no rows (its arrays registered empty, so that it is
+  // released as any other), and the grid stops the run.
+  if (count >= kLargestArray) {
+    sim_store_error("ERROR.  THE GRID HAS " + itoa(count) + " CELL CONNECTIONS (NJA), MORE THAN THE LARGEST ARRAY, " +
+                    itoa(kLargestArray - 1) + ".");
+    *nodes = 0;
+    *nja = 0;
+    *njas = 0;
+    con_allocate_arrays(false);
+    return;
   }
   *nja = static_cast<int>(count);
   *njas = (*nja - *nodes) / 2;

@@ -44,10 +44,11 @@ std::string asymmetry_error(std::string_view name, int ii, int jj, T v1, T v2, i
          " connected to node " + itoa(m);
 }
 
-// Frees a registered array unless it shares the storage of `target` (an alias is detached).
+// Frees a registered array unless it shares the storage of `target` (an alias is detached; so
+// is the alias of an empty target, which has no storage and no record of its own).
 template <class V>
 void release_unless_alias(V& a, const V& target, std::string_view name, std::string_view path) {
-  if (a.data() != nullptr && a.data() == target.data() && a.size() == target.size()) {
+  if (a.data() == target.data() && a.size() == target.size()) {
     a = V{};
   } else {
     mem_deallocate(a, name, path);

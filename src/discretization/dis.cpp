@@ -227,6 +227,7 @@ void GwfDisType::gwfdis_grid_finalize() {
   con = std::make_unique<ConnectionsType>();
   con->con_dis_connections(name_model, *nodes, nc, nr, nl, reduced ? *nodes : 0, delr, delc, top, bot, nodereduced,
                            nodeuser);
+  if (sim_count_errors() > 0) grid_stop_input(*this);
   *nja = *con->nja;
   *njas = *con->njas;
 }

@@ -5,6 +5,7 @@
 
 #include "discretization/connections.hpp"
 #include "test_support.hpp"
+#include "utilities/sim_messages.hpp"
 
 namespace qv {
 namespace {
@@ -167,6 +168,19 @@ TEST_F(ConDisConnections, EveryConnectionHasTheGeneralNumberAndItsCellsGeometry)
   }
   EXPECT_EQ(upper, *con.njas);
   EXPECT_EQ(con.ia(*con.nodes + 1), nja + 1);
+}
+
+TEST_F(ConDisConnections, MoreConnectionsThanAnArrayHoldsAreRefusedWithoutRows) {
+  // 400 x 1000 x 1000 active cells: 2,796,400,000 entries, more than an int counts.
+  const Array1<double> none;
+  const Array1<int> no_cells;
+  con.con_dis_connections("GWF", 400000000, 1000, 1000, 400, 0, none, none, none, none, no_cells, no_cells);
+  ASSERT_EQ(sim_count_errors(), 1);
+  EXPECT_EQ(sim_messages().sim_errors.text(1),
+            "ERROR.  THE GRID HAS 2796400000 CELL CONNECTIONS (NJA), MORE THAN THE LARGEST ARRAY, 2147483646.");
+  EXPECT_EQ(*con.nja, 0);
+  EXPECT_EQ(con.ja.size(), 0);
+  EXPECT_EQ(con.ia.size(), 1);
 }
 
 TEST_F(ConDisConnections, OneCellHasOnlyItsDiagonal) {

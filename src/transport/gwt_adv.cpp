@@ -1,6 +1,9 @@
 #include "transport/gwt_adv.hpp"
 
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -213,12 +216,58 @@ inline TvdTerm tvd_table_term(const TvdBlock& t, std::size_t i, const double* c)
   return {0.5 * limiter * t.q[i] * diff, limited};
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"), always_inline)) inline __m256d pick4(__m256d mask, __m256d a, __m256d b) {
+  return _mm256_or_pd(_mm256_and_pd(mask, a), _mm256_andnot_pd(mask, b));
+}
+__attribute__((target("avx"), always_inline)) inline __m256d gather4(const double* c, const int* ix) {
+  return _mm256_set_pd(c[ix[3]], c[ix[2]], c[ix[1]], c[ix[0]]);
+}
+
+// tvd_block2 four faces to a register, where the processor has 256-bit registers (its divider,
+// which bounds the kernel, then takes four quotients at the rate of two): each lane does the
+// operations of the two-lane code in its order, with the same comparisons (ordered signalling
+// "greater than", unordered signalling "not less or equal"). Returns the faces done, a
+// multiple of 4; the caller does the rest.
+__attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& t, std::size_t k, const double* c, double* f,
+                                                      double* g) {
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+  const __m256d half = _mm256_set1_pd(0.5), prec = _mm256_set1_pd(DPREC), sign = _mm256_set1_pd(-0.0);
+  std::size_t i = 0;
+  for (; i + 4 <= k; i += 4) {
+    const __m256d cup = gather4(c, t.up + i);
+    const __m256d chigh = gather4(c, t.high + i);
+    const __m256d diff = _mm256_sub_pd(gather4(c, t.dn + i), cup);
+    const __m256d steep = _mm256_cmp_pd(_mm256_andnot_pd(sign, diff), prec, _CMP_GT_OS);
+    const __m256d e1 = pick4(steep, _mm256_loadu_pd(t.e1 + i), one);
+    const __m256d e2 = pick4(steep, _mm256_loadu_pd(t.e2 + i), one);
+    const __m256d d = pick4(steep, diff, one);
+    const __m256d smooth =
+        _mm256_and_pd(_mm256_div_pd(_mm256_div_pd(_mm256_sub_pd(cup, chigh), e2), _mm256_div_pd(d, e1)), steep);
+    const __m256d keep = _mm256_cmp_pd(smooth, zero, _CMP_NLE_US);  // !(smooth <= 0.0)
+    const __m256d s = _mm256_and_pd(smooth, keep);
+    const __m256d limiter = _mm256_div_pd(_mm256_mul_pd(two, s), _mm256_add_pd(one, s));
+    const __m256d q = _mm256_loadu_pd(t.q + i);
+    const __m256d raw = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(half, limiter), q), diff);
+    _mm256_storeu_pd(f + i, _mm256_and_pd(raw, keep));
+    if (g) _mm256_storeu_pd(g + i, _mm256_and_pd(_mm256_xor_pd(raw, sign), keep));
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+bool tvd_has_avx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+#endif
+
 // The corrections of the k faces of a block, two faces per register: each lane does tvd_term's
 // operations in tvd_term's order, and a packed operation rounds each lane as the scalar one
 // does, so every value is tvd_term's to the bit. The divisions of two faces then share one
 // pass of the divider. f gets tvd_term's masked raw (tvd_flux's value, the correction of row
 // n) and g, when given, its masked -raw (the correction seen from row m).
-void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
+void tvd_block2(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
   const __m128d half = _mm_set1_pd(0.5), prec = _mm_set1_pd(DPREC), sign = _mm_set1_pd(-0.0);
   std::size_t i = 0;
@@ -245,6 +294,17 @@ void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, dou
     f[i] = masked(r.raw, r.keep);
     if (g) g[i] = masked(-r.raw, r.keep);
   }
+}
+
+// The corrections of the k faces of a block into f (and their negatives into g when given).
+void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
+  std::size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (tvd_has_avx()) done = tvd_block4(t, k, c, f, g);
+#endif
+  if (done == k) return;
+  const TvdBlock rest{t.up + done, t.dn + done, t.high + done, t.q + done, t.e1 + done, t.e2 + done};
+  tvd_block2(rest, k - done, c, f + done, g ? g + done : nullptr);
 }
 
 }  // namespace

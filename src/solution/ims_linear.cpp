@@ -336,20 +336,17 @@ bool ImsLinearDataType::refresh_stencil(int kiter, double& sumsq, double& rmax) 
     ims_stencil_keep_lower(neq, ST);
   }
   if (check.changed || !factored_ || new_lower) {
-    double relax = *RELAX;
-    int bad = ims_stencil_factor(neq, A0, IA0, ST, APC, relax);
-    if (bad != 0 && relax != 0.0) {
-      relax = 0.0;
-      bad = ims_stencil_factor(neq, A0, IA0, ST, APC, relax);
-      // Noted here only when it stays in this layout: the compressed rows note it otherwise.
-      if (bad == 0) note_unrelaxed(kiter);
-    }
+    bool unrelaxed = false;
+    const int bad = ims_ilu0_factor_or_unrelaxed(
+        *RELAX, [&](double r) { return ims_stencil_factor(neq, A0, IA0, ST, APC, r); }, unrelaxed);
     if (bad != 0) {
+      // The compressed rows factor this matrix (and note a redone factorization) instead.
       leave_stencil();
       return check.symmetric;
     }
+    if (unrelaxed) note_unrelaxed(kiter);
     ims_stencil_copy(neq, A0, IA0, ST);
-    held_relax_ = relax;
+    held_relax_ = unrelaxed ? 0.0 : *RELAX;
     factored_ = true;
     ++factorizations_;
   }
@@ -388,9 +385,8 @@ void ImsLinearDataType::leave_stencil() {
 
 // The modified factorization adds dropped fill to the pivots; where a row's dropped fill
 // outweighs its diagonal (as with diagonal scaling on unequal conductances) a pivot turns
-// negative. Stopping there would leave the later rows with factors of another matrix (or none),
-// and the Krylov iteration, making only small changes, could then be taken as converged with
-// heads far from the solution. Such a matrix is factored again without relaxation instead.
+// negative, and the matrix is factored again without relaxation (ims_ilu0_factor_or_unrelaxed).
+// One warning counts such factorizations and names the first.
 void ImsLinearDataType::note_unrelaxed(int kiter) {
   ++unrelaxed_;
   const auto& t = tdis();
@@ -523,11 +519,11 @@ void ImsLinearDataType::imslinear_solve(int& icnvg, int kstp, int kiter, int& in
     }
     if (!factored_ || fingerprint != factored_fingerprint_) {
       int flag = 0;
-      const int bad = ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, *RELAX, flag, 0.0);
-      if (bad != 0 && *RELAX != 0.0) {
-        note_unrelaxed(kiter);
-        ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, 0.0, flag, 0.0);
-      }
+      bool unrelaxed = false;
+      ims_ilu0_factor_or_unrelaxed(
+          *RELAX, [&](double r) { return ims_ilu0_split_factor(neq, A0, IA0, JA0, APC, LU, IW, W, r, flag, 0.0); },
+          unrelaxed);
+      if (unrelaxed) note_unrelaxed(kiter);
       factored_ = true;
       factored_fingerprint_ = fingerprint;
       ++factorizations_;

@@ -604,11 +604,11 @@ void imslinearsub_pcu(int iout, int nja, int neq, int /*niapc*/, int njapc, int 
                       int /*njw*/, int /*nwlu*/, const Array1<int>& jlu, const Array1<int>& jw,
                       const Array1<double>& wlu) {
   if (ipc == IPC_ILU0 || ipc == IPC_MILU0) {
-    // A relaxed factorization that meets a bad pivot is done again without relaxation: the rows
-    // past the pivot would otherwise keep factors of another matrix (see ims_linear.cpp).
     int flag = 0;
-    const int bad = ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, relax, flag, 0.0);
-    if (bad != 0 && relax != 0.0) ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, 0.0, flag, 0.0);
+    bool unrelaxed = false;
+    ims_ilu0_factor_or_unrelaxed(
+        relax, [&](double r) { return ims_pc_ilu0(nja, neq, amat, ia, ja, apc, iapc, japc, iw, w, r, flag, 0.0); },
+        unrelaxed);
     return;
   }
   if (ipc != IPC_ILUT && ipc != IPC_MILUT) return;

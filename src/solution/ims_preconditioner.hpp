@@ -24,6 +24,20 @@ inline constexpr int IPC_MILUT = 4;
 void ims_row_lists(int neq, int nja, const Array1<int>& ia, const Array1<int>& ja, const Array1<int>& iapc,
                    const Array1<int>& japc);
 
+// An ILU0/MILU0 factorization, factor(relax) returning 0 or the row of the bad pivot where it
+// stopped, in the one form every layout takes: a relaxed factorization that meets a bad pivot
+// is done again without relaxation, since stopping there would leave the later rows with the
+// factors of another matrix (or none) and the Krylov iteration, making only small changes,
+// could be taken as converged far from the solution. Returns what the last try returned;
+// `unrelaxed` tells whether the matrix was factored again.
+template <class Factor>
+int ims_ilu0_factor_or_unrelaxed(double relax, Factor&& factor, bool& unrelaxed) {
+  int bad = factor(relax);
+  unrelaxed = bad != 0 && relax != 0.0;
+  if (unrelaxed) bad = factor(0.0);
+  return bad;
+}
+
 // ILU0 (relax 0) or MILU0 factorization into APC on the ILU0 pattern. A bad pivot either ends the
 // factorization at that row (ipcflag below 2; the later rows keep their old values) or is
 // replaced by -1e-6/+1e-6 (ipcflag 2 or more). ipcflag is 0 on return. Returns 0, or the row

@@ -700,6 +700,10 @@ void GwfNpfType::npf_cf(int kiter, int nodes, const Array1<double>& x) {
   }
 }
 
+bool GwfNpfType::all_confined() const {
+  return std::all_of(icelltype.begin(), icelltype.end(), [](int t) { return t == 0; });
+}
+
 void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const Array1<int>& idxglo,
                         const Array1<double>& rhs, const Array1<double>& x) {
   if (*ixt3d != 0) {
@@ -714,7 +718,7 @@ void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const
   const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
   const bool perched = *iperched != 0;
-  if (std::all_of(icelltype.begin(), icelltype.end(), [](int t) { return t == 0; })) {
+  if (all_confined()) {
     // Every cell confined: a connection's conductance is its saturated one, the same from either
     // end, so each row takes its own terms. Row n's entries and its diagonal get the very sums,
     // in the same order, that the connection-by-connection fill below gives them (its lower
@@ -828,7 +832,7 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
     return;
   }
   const ConnectionsType& con = *dis->con;
-  if (std::all_of(icelltype.begin(), icelltype.end(), [](int t) { return t == 0; })) {
+  if (all_confined()) {
     // Every cell confined: each row writes its own flows, the flow into n from a lower
     // neighbour m being minus the one into m that m's row would give.
     for (int n = 1; n <= *dis->nodes; ++n) {

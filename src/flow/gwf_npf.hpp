@@ -209,6 +209,9 @@ class GwfNpfType : public NumericalPackageType {
   // The conductivity along a connection, without a virtual call when the tensor is isotropic in
   // the connection's plane.
   double dir_k(int n, int m, int ihc, int ipos, const std::array<double, 3>* vg) const;
+  // Whether every cell is confined (ICELLTYPE 0), so that the fill and the flows may take each
+  // row on its own.
+  bool all_confined() const;
   // Saturated fraction of cell n at head h (smoothed in the Newton formulation).
   double sat_fraction(int n, double h) const;
   // Conductance of the pair n < m at position ipos (pair number jj, type ihc) at heads hn, hm.

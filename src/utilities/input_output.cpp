@@ -128,34 +128,27 @@ bool io_convert_real_held(std::string_view word, double& value) {
   // file, not a trap. The text is checked against the grammar above; from_chars converts it
   // correctly rounded, as strtod does, without a locale. What it declines (a value beyond the
   // range of a double, or one that underflows) goes through strtod as before.
-  double v = 0.0;
-  if (e_exponent) {
-    // The common case, read in place.
-    const char* first = w.data() + (w[0] == '+' ? 1 : 0);
-    const char* last = w.data() + w.size();
+  auto converted = [&value](std::string_view t) {
+    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+    const char* last = t.data() + t.size();
+    double v = 0.0;
     const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec == std::errc() && ptr == last && std::isfinite(v)) {
-      value = v;
-      return true;
-    }
-  }
+    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+  };
+  // The common case, read in place.
+  if (e_exponent && converted(w)) return true;
   // A D exponent becomes an e, and strtod needs a terminated text.
   std::string text(w.substr(0, mantissa));
   if (mantissa < w.size()) {
     text += 'e';
     text += w.substr(mantissa + 1);
   }
-  if (!e_exponent) {
-    const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
-    const auto [ptr, ec] = std::from_chars(first, text.c_str() + text.size(), v, std::chars_format::general);
-    if (ec == std::errc() && ptr == text.c_str() + text.size() && std::isfinite(v)) {
-      value = v;
-      return true;
-    }
-  }
+  if (!e_exponent && converted(text)) return true;
   errno = 0;
   char* end = nullptr;
-  v = std::strtod(text.c_str(), &end);
+  const double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || std::isinf(v) || std::isnan(v)) return false;
   value = v;
   return true;

@@ -72,13 +72,22 @@ void change(int neq, const int* active, const double* x, const double* xold, dou
   for (int n = 0; n < neq; ++n) dx[n] = active[n] >= 1 ? x[n] - xold[n] : 0.0;
 }
 
-void dxmax(int neq, const int* active, const double* x, const double* xold, double& value, int& row) {
+namespace {
+
+// dxmax, and with WithChange also change's dx, in one pass.
+template <bool WithChange>
+void largest_change(int neq, const int* active, const double* x, const double* xold, double* dx, double& value,
+                    int& row) {
   value = 0.0;
   row = 1;
   double m = 0.0;
   for (int n = 0; n < neq; ++n) {
-    if (active[n] <= 0) continue;
+    if (active[n] <= 0) {
+      if constexpr (WithChange) dx[n] = 0.0;
+      continue;
+    }
     const double d = x[n] - xold[n];
+    if constexpr (WithChange) dx[n] = d;
     if (std::fabs(d) >= m) {
       value = d;
       row = n + 1;
@@ -87,24 +96,15 @@ void dxmax(int neq, const int* active, const double* x, const double* xold, doub
   }
 }
 
+}  // namespace
+
+void dxmax(int neq, const int* active, const double* x, const double* xold, double& value, int& row) {
+  largest_change<false>(neq, active, x, xold, nullptr, value, row);
+}
+
 void dxmax_change(int neq, const int* active, const double* x, const double* xold, double* dx, double& value,
                   int& row) {
-  value = 0.0;
-  row = 1;
-  double m = 0.0;
-  for (int n = 0; n < neq; ++n) {
-    if (active[n] <= 0) {
-      dx[n] = 0.0;
-      continue;
-    }
-    const double d = x[n] - xold[n];
-    dx[n] = d;
-    if (std::fabs(d) >= m) {
-      value = d;
-      row = n + 1;
-      m = std::fabs(d);
-    }
-  }
+  largest_change<true>(neq, active, x, xold, dx, value, row);
 }
 
 void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x,

@@ -148,6 +148,9 @@ class BndType : public NumericalPackageType {
   virtual void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
   // Computes the rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
+  // True when bnd_cq reads the face flows of its cells' rows in FLOWJA (a fixed-value
+  // package's rate is what its cells' connections carry): the model then forms those rows.
+  virtual bool bnd_cq_reads_face_flows() const { return false; }
   // The advanced packages' form: iadv 1 leaves out the mover's part.
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model, int iadv);
   // The advance of fixed-value cells (constant head, constant concentration): every listed

@@ -40,6 +40,9 @@ struct ModelStep {
   Array1<int> ia;
   Array1<double> rhs;
   Array1<double> flowja;
+  // cq: when set, the only rows (ascending cell numbers) whose face flows are read this step;
+  // the face flows of the other rows are then not formed.
+  const std::vector<int>* flow_rows = nullptr;
   DisBaseType* dis = nullptr;
   BudgetType* budget = nullptr;  // bd
   // Convergence (cc): the solution's counters and the package with the largest change so far.

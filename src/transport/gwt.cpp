@@ -1,5 +1,6 @@
 #include "transport/gwt.hpp"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -337,14 +338,36 @@ void GwtModelType::nummodel_cq(int, int isuppress_output) {
   for (double& q : flowja) q = 0.0;
   ModelStep step = nummodel_step();
   step.isuppress_output = isuppress_output;
+  // The face flows of advection and dispersion are most of this phase's work, and only the
+  // budget file's FLOWJA record, the model's observations and the fixed-value packages' rates
+  // read them. A step that writes no such record in a model without observations forms the
+  // fixed-value cells' rows alone; the other rows' entries then hold only the cells' own rates.
+  const bool every_row = gwt_flowja_unit(oc->oc_save("BUDGET") ? 1 : 0, oc->oc_save_unit("BUDGET")) != 0 || *inobs > 0;
+  if (!every_row) {
+    face_flow_rows_.clear();
+    for (auto& p : packages) {
+      if (!p->bnd_cq_reads_face_flows()) continue;
+      for (int i = 1; i <= *p->nbound; ++i)
+        if (p->nodelist(i) >= 1) face_flow_rows_.push_back(p->nodelist(i));
+    }
+    std::sort(face_flow_rows_.begin(), face_flow_rows_.end());
+    face_flow_rows_.erase(std::unique(face_flow_rows_.begin(), face_flow_rows_.end()), face_flow_rows_.end());
+    step.flow_rows = &face_flow_rows_;
+  }
   nummodel_builtin(builtin_phase::cq, &NumericalPackageType::npkg_cq, step);
   for (auto& p : packages) {
     ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_cf(false);
     p->bnd_cq(x, flowja);
   }
-  sparse_csr_diagsum(std::span<const int>(ia.data(), static_cast<std::size_t>(ia.size())),
-                     std::span<double>(flowja.data(), static_cast<std::size_t>(flowja.size())));
+  // Each formed row's own entry sums its connections.
+  const std::span<const int> rows_ia(ia.data(), static_cast<std::size_t>(ia.size()));
+  const std::span<double> all(flowja.data(), static_cast<std::size_t>(flowja.size()));
+  if (every_row) {
+    sparse_csr_diagsum(rows_ia, all);
+  } else {
+    sparse_csr_diagsum(rows_ia, face_flow_rows_, all);
+  }
 }
 
 void GwtModelType::nummodel_bd(int icnvg_in, int isuppress_output) {
@@ -398,9 +421,12 @@ void GwtModelType::gwt_ot_flow(int icbcfl, int ibudfl, int icbcun) {
   nummodel_builtin(builtin_phase::print_late, &NumericalPackageType::npkg_print, step, phase::output);
 }
 
+int GwtModelType::gwt_flowja_unit(int icbcfl, int icbcun) const {
+  return icbcfl == 0 ? 0 : *ipakcb < 0 ? icbcun : *ipakcb;
+}
+
 void GwtModelType::gwt_ot_flowja(int, const Array1<double>& flowja_in, int icbcfl, int icbcun) {
-  int ibinun = *ipakcb < 0 ? icbcun : *ipakcb;
-  if (icbcfl == 0) ibinun = 0;
+  const int ibinun = gwt_flowja_unit(icbcfl, icbcun);
   if (ibinun != 0) dis->record_connection_array(flowja_in, ibinun, *iout);
 }
 

@@ -115,6 +115,8 @@ class GwtModelType : public NumericalModelType {
   // Output steps.
   void gwt_ot_flow(int icbcfl, int ibudfl, int icbcun);
   void gwt_ot_flowja(int nja_in, const Array1<double>& flowja_in, int icbcfl, int icbcun);
+  // The unit the step's FLOWJA record goes to under the output control's flags (0: none).
+  int gwt_flowja_unit(int icbcfl, int icbcun) const;
   void gwt_ot_dv(int idvsave, int idvprint, int& ipflag);
   void gwt_ot_bdsummary(int ibudfl, int& ipflag);
   void gwt_bd_obs();
@@ -136,6 +138,8 @@ class GwtModelType : public NumericalModelType {
   // True from a promise of nummodel_fill_overwrites to the next fill, which then restores the
   // kept fill without looking whether its rows are blank: the solution left them uncleared.
   bool fill_promised_ = false;
+  // The rows whose face flows a step forms when only fixed-value packages read them.
+  std::vector<int> face_flow_rows_;
   // True when the model has no term that makes that part change between outer iterations.
   bool gwt_fill_keepable() const;
 };

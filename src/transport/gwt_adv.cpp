@@ -418,14 +418,13 @@ double GwtAdvType::adv_qtvd_fed(int n, int m, int ipos, int feeder, const Array1
   return tvd_flux(fmi->gwfflowja.data()[ipos - 1], n, m, ja(feeder), elupdn, elupdn2, cnew.data() - 1);
 }
 
-void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
+void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows) {
   const ConnectionsType& con = *dis->con;
   const ims::Raw1 ia(con.ia), ja(con.ja), active(ibound);
   const ims::Raw1 q(fmi->gwfflowja), c(cnew), out(flowja);
-  const int nodes = *dis->nodes;
   const int scheme = *iadvwt;
-  for (int n = 1; n <= nodes; ++n) {
-    if (active(n) == 0) continue;
+  auto row = [&](int n) {
+    if (active(n) == 0) return;
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos) {
       const int m = ja(ipos);
       if (active(m) == 0) continue;
@@ -434,19 +433,72 @@ void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja
       const double omega = scheme != 1 ? static_cast<double>(!(qnm > 0.0)) : adv_weight(scheme, ipos, n, m, qnm);
       out(ipos) += qnm * (omega * c(n) + (1.0 - omega) * c(m));
     }
+  };
+  if (rows) {
+    for (int n : *rows) row(n);
+  } else {
+    const int nodes = *dis->nodes;
+    for (int n = 1; n <= nodes; ++n) row(n);
   }
-  if (*iadvwt == 2) adv_cq_tvd(cnew, flowja);
+  if (*iadvwt == 2) adv_cq_tvd(cnew, flowja, rows);
 }
 
-void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja) {
+namespace {
+
+// Face i of the table alone: its correction seen from row n into f, from row m into g.
+void tvd_one_face(const TvdBlock& all, std::size_t i, const double* c, double& f, double& g) {
+  const TvdBlock t{all.up + i, all.dn + i, all.high + i, all.q + i, all.e1 + i, all.e2 + i};
+  tvd_block(t, 1, c, &f, &g);
+}
+
+}  // namespace
+
+void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows) {
   const ConnectionsType& con = *dis->con;
-  const ims::Raw1 ja(con.ja), jas(con.jas), isym(con.isym);
+  const ims::Raw1 ia(con.ia), ja(con.ja), jas(con.jas), isym(con.isym), active(ibound);
   const ims::Raw1 q(fmi->gwfflowja), out(flowja), cl1(con.cl1), cl2(con.cl2);
   adv_tvd_check();
   const double* c = cnew.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
   const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data();
   const double* fq = tvd_.q.data();
+  // Face i's term in row m, whose correction g is the exact negative of row n's.
+  auto row_m_term = [&](std::size_t i, double g) {
+    const int n = fn[i], m = fm[i], jpos = isym(fp[i]);
+    const double qnm = fq[i];
+    // Seen from row m the face has the same upstream cell, feeder and lengths and the flow
+    // of opposite sign: the flux is the exact negative.
+    if (qnm != 0.0 && q(jpos) == -qnm) return g;
+    // A flow of 0, or two rows that do not balance: the row's own upstream cell and feeder.
+    const int feeder = feeders_[static_cast<std::size_t>(q(jpos) > 0.0 ? n : m)];
+    const int fed = feeder != 0 ? feeder : jpos;  // a stand-in position where none feeds
+    const double elupdn2 = cl1(jas(fed)) + cl2(jas(fed));
+    return tvd_flux_masked(q(jpos), m, n, feeder != 0 ? ja(feeder) : 0, cl1(jas(jpos)) + cl2(jas(jpos)), elupdn2, c);
+  };
+  if (rows) {
+    // Each position of the rows asked for takes the term the pass over every face gives it.
+    const TvdBlock v{tvd_.up.data(), tvd_.dn.data(), tvd_.high.data(), fq, tvd_.e1.data(), tvd_.e2.data()};
+    for (int r : *rows) {
+      if (active(r) == 0) continue;
+      double f = 0.0, g = 0.0;
+      // The faces of row r's upper columns: the table's faces of row r, in position order.
+      for (std::size_t i = static_cast<std::size_t>(std::lower_bound(fn, fn + nfaces, r) - fn);
+           i < nfaces && fn[i] == r; ++i) {
+        tvd_one_face(v, i, c, f, g);
+        out(fp[i]) += f;
+      }
+      // Its lower columns: faces of the neighbours' rows, found by their position there.
+      for (int ipos = ia(r) + 1; ipos < ia(r + 1); ++ipos) {
+        if (ja(ipos) >= r || active(ja(ipos)) == 0) continue;
+        const int* at = std::lower_bound(fp, fp + nfaces, isym(ipos));
+        if (at == fp + nfaces || *at != isym(ipos)) continue;
+        const std::size_t i = static_cast<std::size_t>(at - fp);
+        tvd_one_face(v, i, c, f, g);
+        out(ipos) += row_m_term(i, g);
+      }
+    }
+    return;
+  }
   double f[kTvdBlock], g[kTvdBlock];
   for (std::size_t b = 0; b < nfaces; b += kTvdBlock) {
     const std::size_t k = std::min(kTvdBlock, nfaces - b);
@@ -455,21 +507,8 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
     tvd_block(t, k, c, f, g);
     for (std::size_t j = 0; j < k; ++j) {
       const std::size_t i = b + j;
-      const int n = fn[i], m = fm[i], ipos = fp[i], jpos = isym(ipos);
-      const double qnm = fq[i];
-      out(ipos) += f[j];
-      if (qnm != 0.0 && q(jpos) == -qnm) {
-        // Seen from row m the face has the same upstream cell, feeder and lengths and the flow
-        // of opposite sign: the flux is the exact negative.
-        out(jpos) += g[j];
-      } else {
-        // A flow of 0, or two rows that do not balance: the row's own upstream cell and feeder.
-        const int feeder = feeders_[static_cast<std::size_t>(q(jpos) > 0.0 ? n : m)];
-        const int fed = feeder != 0 ? feeder : jpos;  // a stand-in position where none feeds
-        const double elupdn2 = cl1(jas(fed)) + cl2(jas(fed));
-        out(jpos) +=
-            tvd_flux_masked(q(jpos), m, n, feeder != 0 ? ja(feeder) : 0, cl1(jas(jpos)) + cl2(jas(jpos)), elupdn2, c);
-      }
+      out(fp[i]) += f[j];
+      out(isym(fp[i])) += row_m_term(i, g[j]);
     }
   }
 }
@@ -505,7 +544,7 @@ void GwtAdvType::npkg_fc(const ModelStep& s) {
 }
 
 void GwtAdvType::npkg_cq(const ModelStep& s) {
-  adv_cq(s.x, s.flowja);
+  adv_cq(s.x, s.flowja, s.flow_rows);
 }
 
 }  // namespace qv

@@ -38,13 +38,15 @@ class GwtAdvType : public NumericalPackageType {
   void adv_fc(int nodes, const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& cnew,
               const Array1<double>& rhs);
   void npkg_fc(const ModelStep& s) override;
-  void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  // The advective flux of every connection between two active cells into FLOWJA; with rows,
+  // only those rows' connections (ascending cell numbers).
+  void adv_cq(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows = nullptr);
   void npkg_cq(const ModelStep& s) override;
   void adv_da();
   void adv_read_options();
   // The TVD correction flux of connection n-m (position ipos of row n), seen from row n.
   double adv_qtvd(int n, int m, int ipos, const Array1<double>& cnew) const;
-  void adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja);
+  void adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows = nullptr);
   // The weight of cell n's concentration at the face n-m (m's weight is 1 - omega).
   double adv_weight(int iadvwt_in, int ipos, int n, int m, double qnm) const;
   // Adds the TVD corrections of every face between two active cells to the right-hand side,

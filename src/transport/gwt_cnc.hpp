@@ -36,6 +36,7 @@ class GwtCncType : public BndType {
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
+  bool bnd_cq_reads_face_flows() const override { return true; }
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
 };

@@ -244,20 +244,25 @@ void GwtDspType::dsp_fc(int kiter, int nodes, int, int njasln, const Array1<doub
   }
 }
 
-void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja) {
+void GwtDspType::dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows) {
   if (*ixt3d != 0) {
     xt3d->xt3d_flowja(cnew, flowja);
     return;
   }
   const ConnectionsType& con = *dis->con;
-  const int nodes = *dis->nodes;
-  for (int n = 1; n <= nodes; ++n) {
-    if (fmi->ibdgwfsat0(n) == 0) continue;
+  auto row = [&](int n) {
+    if (fmi->ibdgwfsat0(n) == 0) return;
     for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
       const int m = con.ja(ipos);
       if (fmi->ibdgwfsat0(m) == 0) continue;
       flowja(ipos) += dispcoef(con.jas(ipos)) * (cnew(m) - cnew(n));
     }
+  };
+  if (rows) {
+    for (int n : *rows) row(n);
+  } else {
+    const int nodes = *dis->nodes;
+    for (int n = 1; n <= nodes; ++n) row(n);
   }
 }
 
@@ -298,7 +303,7 @@ void GwtDspType::npkg_fc(const ModelStep& s) {
 }
 
 void GwtDspType::npkg_cq(const ModelStep& s) {
-  dsp_cq(s.x, s.flowja);
+  dsp_cq(s.x, s.flowja, s.flow_rows);
 }
 
 }  // namespace qv

@@ -61,7 +61,9 @@ class GwtDspType : public NumericalPackageType {
   void dsp_fc(int kiter, int nodes, int nja, int njasln, const Array1<double>& amatsln, const Array1<int>& idxglo,
               const Array1<double>& rhs, const Array1<double>& cnew);
   void npkg_fc(const ModelStep& s) override;
-  void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja);
+  // The dispersive flux of every connection into FLOWJA; with rows, only those rows' connections
+  // (XT3D forms them all).
+  void dsp_cq(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows = nullptr);
   void npkg_cq(const ModelStep& s) override;
   void dsp_da();
   void dsp_allocate_arrays(int nodes);

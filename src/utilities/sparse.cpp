@@ -226,15 +226,28 @@ void sparse_sort_intarray(int n, std::span<int> a) {
   sort_columns(a.data(), m);
 }
 
-void sparse_csr_diagsum(std::span<const int> ia, std::span<double> flowja) {
+namespace {
+
+// Row i (0-based) of sparse_csr_diagsum.
+void diagsum_row(std::span<const int> ia, std::size_t i, std::span<double> flowja) {
   const long long nja = static_cast<long long>(flowja.size());
-  for (std::size_t i = 0; i + 1 < ia.size(); ++i) {
-    const long long diag = ia[i];
-    const long long last = std::min<long long>(ia[i + 1] - 1, nja);
-    if (diag < 1 || diag > nja) continue;
-    // Accumulated one entry at a time into the diagonal, in row order.
-    double& d = flowja[static_cast<std::size_t>(diag - 1)];
-    for (long long p = diag + 1; p <= last; ++p) d += flowja[static_cast<std::size_t>(p - 1)];
+  const long long diag = ia[i];
+  const long long last = std::min<long long>(ia[i + 1] - 1, nja);
+  if (diag < 1 || diag > nja) return;
+  // Accumulated one entry at a time into the diagonal, in row order.
+  double& d = flowja[static_cast<std::size_t>(diag - 1)];
+  for (long long p = diag + 1; p <= last; ++p) d += flowja[static_cast<std::size_t>(p - 1)];
+}
+
+}  // namespace
+
+void sparse_csr_diagsum(std::span<const int> ia, std::span<double> flowja) {
+  for (std::size_t i = 0; i + 1 < ia.size(); ++i) diagsum_row(ia, i, flowja);
+}
+
+void sparse_csr_diagsum(std::span<const int> ia, std::span<const int> rows, std::span<double> flowja) {
+  for (int r : rows) {
+    if (r >= 1 && static_cast<std::size_t>(r) < ia.size()) diagsum_row(ia, static_cast<std::size_t>(r - 1), flowja);
   }
 }
 

@@ -93,5 +93,7 @@ void sparse_sort_intarray(int n, std::span<int> a);
 // For every row i of the compressed rows ia (size(ia) - 1 rows), adds the row's entries after its
 // first position into its first (diagonal) position: flowja(ia(i)) += flowja(ia(i)+1 .. ia(i+1)-1).
 void sparse_csr_diagsum(std::span<const int> ia, std::span<double> flowja);
+// The same for the listed rows only (1-based row numbers).
+void sparse_csr_diagsum(std::span<const int> ia, std::span<const int> rows, std::span<double> flowja);
 
 }  // namespace qv

@@ -179,6 +179,46 @@ TEST_F(Column, FileModeEqualsTheCoupledRun) {
   EXPECT_NE(read_text("tran.lst").find(" FMI READING BUDGET TERMS FOR KSTP 600 KPER 1"), std::string::npos);
 }
 
+// A step that saves no budget forms advection's and dispersion's face flows only in the rows of
+// constant-concentration cells, whose rates they are. Every step's printed budget, and the last
+// step's record, must be those of a run that saves every step: for the inlet and for an
+// interior constant cell, which takes its inflow through a face of the row before it.
+TEST_F(Column, BudgetOfStepsThatSaveNoFlowsIsThatOfStepsThatDo) {
+  std::vector<std::string> budget_lines[2];
+  std::vector<test::BudgetStep> saved[2];
+  for (int k = 0; k < 2; ++k) {
+    copy_case("ogata_banks");
+    edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  TVD");
+    edit("sim.tdis", "30.0  600  1.0", "30.0  30  1.0");
+    edit("tran.cnc", "MAXBOUND  1", "MAXBOUND  2");
+    edit("tran.cnc", "  1 1 1  1.0\n", "  1 1 1  1.0\n  1 1 60  0.5\n");
+    edit("tran.oc", "PRINT  BUDGET  LAST", "PRINT  BUDGET  ALL");
+    if (k == 1) edit("tran.oc", "SAVE  BUDGET  ALL", "SAVE  BUDGET  LAST");
+    const test::RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    std::istringstream lst(read_text("tran.lst"));
+    for (std::string line; std::getline(lst, line);)
+      if (line.find(" = ") != std::string::npos) budget_lines[k].push_back(line);
+    saved[k] = read_budget("tran.cbc");
+  }
+  EXPECT_EQ(budget_lines[1], budget_lines[0]);
+  ASSERT_EQ(saved[0].size(), 30u);
+  ASSERT_EQ(saved[1].size(), 1u);
+  const test::BudgetStep& all = saved[0].back();
+  const test::BudgetStep& last = saved[1][0];
+  EXPECT_EQ(last.flowja, all.flowja);
+  ASSERT_EQ(last.terms.size(), all.terms.size());
+  for (std::size_t t = 0; t < all.terms.size(); ++t) {
+    EXPECT_EQ(last.terms[t].text, all.terms[t].text);
+    EXPECT_EQ(last.terms[t].flows, all.terms[t].flows) << all.terms[t].text;
+  }
+  // The interior cell takes mass from upstream and passes it on: both of its parts are there.
+  const test::BudgetTerm* cnc = last.find("CNC");
+  ASSERT_TRUE(cnc);
+  ASSERT_EQ(cnc->flows.size(), 2u);
+  EXPECT_NE(cnc->flows[1], 0.0);
+}
+
 // First-order decay of 0.05 in a long run: the steady profile exp[x (v - sqrt(v^2 + 4 D lambda))
 // / (2 D)] of the semi-infinite line.
 // A transport solution allowed one outer iteration cannot show that its first one changed

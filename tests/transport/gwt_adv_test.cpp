@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -282,6 +283,22 @@ TEST_F(GwtAdv, TvdCorrectionsOfEveryFaceAreThoseOfEachFaceAlone) {
         const double e = ibound(n) != 0 && ibound(m) != 0 ? 0.0 + adv->adv_qtvd(n, m, p, conc) : 0.0;
         ASSERT_EQ(bits(flowja(p)), bits(e)) << "step " << step << " position " << p;
       }
+    }
+    // Some rows alone (inactive ones among them): their positions take the same bits, from the
+    // upstream terms and the corrections, and every other position is left alone.
+    std::vector<double> whole(static_cast<std::size_t>(*grid->nja), 0.0), part(whole.size(), 0.0);
+    Array1<double> whole_fj(whole.data(), *grid->nja), part_fj(part.data(), *grid->nja);
+    adv->adv_cq(conc, whole_fj);
+    std::vector<int> some;
+    for (int n = 1 + step; n <= nodes; n += 4) some.push_back(n);
+    some.push_back(60);  // inactive
+    std::sort(some.begin(), some.end());
+    some.erase(std::unique(some.begin(), some.end()), some.end());
+    adv->adv_cq(conc, part_fj, &some);
+    for (int n = 1; n <= nodes; ++n) {
+      const bool asked = std::binary_search(some.begin(), some.end(), n);
+      for (int p = con.ia(n); p < con.ia(n + 1); ++p)
+        ASSERT_EQ(bits(part_fj(p)), bits(asked ? whole_fj(p) : 0.0)) << "step " << step << " position " << p;
     }
   }
 }

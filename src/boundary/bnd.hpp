@@ -148,6 +148,14 @@ class BndType : public NumericalPackageType {
   virtual void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
   // Computes the rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
+  // True when bnd_fc adds to the matrix only at the diagonals of cells it appends to cells (and
+  // to their right-hand sides), the same cells in every outer iteration of a step; false when
+  // it may write anywhere else (its own rows, other positions, cells an outside caller may
+  // change between iterations).
+  virtual bool bnd_fc_diagonal_cells(std::vector<int>& cells) const {
+    (void)cells;
+    return false;
+  }
   // True when bnd_cq reads the face flows of its cells' rows in FLOWJA (a fixed-value
   // package's rate is what its cells' connections carry): the model then forms those rows.
   virtual bool bnd_cq_reads_face_flows() const { return false; }

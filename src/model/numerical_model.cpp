@@ -123,7 +123,7 @@ void NumericalModelType::nummodel_mc(const Array1<int>&, const Array1<int>&) {}
 void NumericalModelType::nummodel_ad() {}
 void NumericalModelType::nummodel_cf(int) {}
 void NumericalModelType::nummodel_fc(int, const Array1<double>&, int, int) {}
-bool NumericalModelType::nummodel_fill_overwrites(int&, int&, int&, int&) {
+bool NumericalModelType::nummodel_fill_overwrites(int&, int&, int&, int&, bool) {
   return false;
 }
 

@@ -180,8 +180,10 @@ class NumericalModelType : public BaseModelType {
   // rows before the model's own fill: true when that fill writes AMAT positions first ..
   // first + count - 1 and RHS rows rfirst .. rfirst + rcount - 1 in full before anything adds
   // to them. The solution may then leave them as they are, and the fill takes its rows as
-  // cleared. The base model gives none.
-  virtual bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount);
+  // cleared. as_filled: since the model's last fill the solution changed its entries only by
+  // making inactive rows identity rows, which it does again after the next fill. The base
+  // model gives none.
+  virtual bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount, bool as_filled);
   // iptc := 0, the model does not ask for pseudo-transient continuation.
   virtual void nummodel_ptcchk(int& iptc);
   // Pseudo-transient continuation: the model's contribution to the factor ptcf.

@@ -245,6 +245,7 @@ void NumericalSolutionType::calculate_and_fill(int kiter, int inwtflag) {
   each_model(phase::calculating, [&](NumericalModelType& m) { m.nummodel_cf(kiter); });
   each_exchange(phase::filling, [&](NumericalExchangeType& e) { e.numexg_fc(kiter, IA, AMAT, RHS, inwtflag); });
   each_model(phase::filling, [&](NumericalModelType& m) { m.nummodel_fc(kiter, AMAT, *NJA, inwtflag); });
+  amat_as_filled_ = true;
 }
 
 void NumericalSolutionType::assemble(int kiter, int& iptc, double& ptcf) {
@@ -414,7 +415,8 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
 
 void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int& in_iter, int& iptc, double ptcf) {
   const int neq = *NEQ;
-  slnmat::prepare_rows(neq, IA.data(), IACTIVE.data(), AMAT.data(), RHS.data(), X.data(), XTEMP.data());
+  if (slnmat::prepare_rows(neq, IA.data(), IACTIVE.data(), AMAT.data(), RHS.data(), X.data(), XTEMP.data()) != 0)
+    amat_as_filled_ = false;
   const int iallowptc = ptc_allowed(*IALLOWPTC, kper);
   bool applied = false;
   double v = 1.0, diagmin = 1.0e20;
@@ -438,6 +440,7 @@ void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int&
       }
       v = *PTCDEL > 0.0 ? 1.0 / *PTCDEL : 1.0;
       diagmin = slnmat::add_ptc_term(neq, IA.data(), IACTIVE.data(), v, AMAT.data(), RHS.data(), X.data());
+      amat_as_filled_ = false;
       *L2NORM0 = r;
       applied = true;
     }
@@ -458,6 +461,8 @@ void NumericalSolutionType::sln_solve_linear(int kiter, int kstp, int kper, int&
   track.convdrmax = CONVDRMAX;
   ActivityScope a(phase::solving, owner::solution, name.c_str());
   imslinear->imslinear_solve(*ICNVG, kstp, kiter, in_iter, track);
+  // Scaling and unscaling the matrix in place need not give back its bits.
+  if (*imslinear->ISCL != 0) amat_as_filled_ = false;
   if (applied) *PTCRAT = v / diagmin;
 }
 

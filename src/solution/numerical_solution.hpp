@@ -198,6 +198,10 @@ class NumericalSolutionType : public BaseSolutionType {
   // The runs (first, count) of AMAT positions and RHS rows that sln_reset leaves to the models'
   // fills; kept between calls so that the reset allocates nothing once they have room.
   std::vector<std::pair<int, int>> spared_amat_, spared_rhs_;
+  // True from the models' fill while AMAT has changed since only by prepare_rows making
+  // inactive rows identity rows (a change the same whatever the rows held): no zero diagonal
+  // fixed, no pseudo-transient term, no scaling. sln_reset tells the models and clears it.
+  bool amat_as_filled_ = false;
   // The worst package change of an outer iteration, where it is and the model it belongs to.
   struct PackageChange {
     double dpak = 0.0;

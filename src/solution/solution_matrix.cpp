@@ -107,8 +107,8 @@ void dxmax_change(int neq, const int* active, const double* x, const double* xol
   largest_change<true>(neq, active, x, xold, dx, value, row);
 }
 
-void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x,
-                  double* xtemp) {
+int prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x, double* xtemp) {
+  int fixed = 0;
   // The diagonals are one in every few entries of the matrix: they are asked for ahead, as
   // the hardware alone does not keep up with the stride.
   constexpr int ahead = 64;
@@ -124,8 +124,10 @@ void prepare_rows(int neq, const int* ia, const int* active, double* amat, doubl
     } else if (std::fabs(amat[diag]) < 1.0e-15) {
       amat[diag] = -1.0;
       rhs[n] -= x[n];
+      ++fixed;
     }
   }
+  return fixed;
 }
 
 double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs, const double* x) {
@@ -263,12 +265,13 @@ void NumericalSolutionType::sln_reset() {
   if (exchangelist.list_count() == 0) {
     for (int i = 1; i <= modellist.list_count(); ++i) {
       int first = 0, count = 0, rfirst = 0, rcount = 0;
-      if (model(i)->nummodel_fill_overwrites(first, count, rfirst, rcount)) {
+      if (model(i)->nummodel_fill_overwrites(first, count, rfirst, rcount, amat_as_filled_)) {
         spared_amat_.emplace_back(first, count);
         spared_rhs_.emplace_back(rfirst, rcount);
       }
     }
   }
+  amat_as_filled_ = false;
   slnmat::zero_outside(AMAT.data(), *NJA, spared_amat_);
   slnmat::zero_outside(RHS.data(), *NEQ, spared_rhs_);
 }

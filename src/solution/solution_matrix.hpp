@@ -30,8 +30,9 @@ void dxmax(int neq, const int* active, const double* x, const double* xold, doub
 void dxmax_change(int neq, const int* active, const double* x, const double* xold, double* dx, double& value, int& row);
 // Before a linear solve: xtemp := x; an inactive row becomes the identity row with x as its
 // right-hand side; an active row whose diagonal magnitude is below 1e-15 gets diagonal -1 and
-// rhs - x.
-void prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x, double* xtemp);
+// rhs - x. Returns the number of such active rows: the only change to the matrix that is not
+// the same whatever the row held (an inactive row is made the identity row anew each time).
+int prepare_rows(int neq, const int* ia, const int* active, double* amat, double* rhs, const double* x, double* xtemp);
 // Adds the pseudo-transient term v to every active row (diagonal - v, rhs - v * x) and returns
 // the smallest diagonal magnitude before the change (1e20 when no row is active).
 double add_ptc_term(int neq, const int* ia, const int* active, double v, double* amat, double* rhs, const double* x);

@@ -275,6 +275,8 @@ void GwtModelType::nummodel_ad() {
   }
   kept_fill_.clear();
   fill_promised_ = false;
+  fill_as_left_ = false;
+  late_known_ = false;
   nummodel_builtin(builtin_phase::ad, &NumericalPackageType::npkg_ad, nummodel_step());
   nummodel_packages_ad();
   if (obs) obs->obs_ad();
@@ -296,13 +298,19 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   step.amatsln = amatsln;
   step.njasln = njasln;
   const bool promised = fill_promised_;
-  fill_promised_ = false;
+  const bool as_left = fill_as_left_;
+  fill_promised_ = fill_as_left_ = false;
   // Whether the rows are blank matters only to a fill that is kept or may be kept.
   const bool keepable = gwt_fill_keepable();
   const bool blank =
       promised || ((kept_fill_.kept() || keepable) && GwtKeptFill::rows_blank(*dis->nodes, ia, idxglo, amatsln, rhs));
   if (blank && kept_fill_.kept()) {
-    kept_fill_.restore(idxglo, amatsln, rhs);
+    if (as_left && gwt_late_diagonals()) {
+      // Only the diagonals the later terms add to differ from the kept bits.
+      kept_fill_.restore_at(late_diagonals_, amatsln, rhs);
+    } else {
+      kept_fill_.restore(idxglo, amatsln, rhs);
+    }
     // The kept fill lacks only the terms that follow the iterate (advection's TVD correction).
     ModelStep kept = step;
     kept.kept_fill = 1;
@@ -321,8 +329,24 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   }
 }
 
-bool GwtModelType::nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount) {
+bool GwtModelType::gwt_late_diagonals() {
+  if (late_known_) return true;
+  // The terms after the kept part: source-sink mixing, then the stress packages.
+  const std::vector<int>* ssm_positions = nullptr;
+  if (*inssm > 0 && !ssm->ssm_fc_diagonals(ssm_positions)) return false;
+  std::vector<int> cells;
+  for (auto& p : packages)
+    if (!p->bnd_fc_diagonal_cells(cells)) return false;
+  late_diagonals_.clear();
+  if (ssm_positions) late_diagonals_ = *ssm_positions;
+  for (int n : cells) late_diagonals_.push_back(idxglo(ia(n)));
+  late_known_ = true;
+  return true;
+}
+
+bool GwtModelType::nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount, bool as_filled) {
   fill_promised_ = kept_fill_.block(first, count, rcount);
+  fill_as_left_ = fill_promised_ && as_filled;
   rfirst = *moffset + 1;
   return fill_promised_;
 }

@@ -101,7 +101,7 @@ class GwtModelType : public NumericalModelType {
   void nummodel_cf(int kiter) override;
   void nummodel_fc(int kiter, const Array1<double>& amatsln, int njasln, int inwtflag) override;
   // The kept fill's block and the model's rows of cells, once the step's rows are kept.
-  bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount) override;
+  bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount, bool as_filled) override;
   void nummodel_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak,
                    double& dpak) override;
   void nummodel_cq(int icnvg_in, int isuppress_output) override;
@@ -138,6 +138,16 @@ class GwtModelType : public NumericalModelType {
   // True from a promise of nummodel_fill_overwrites to the next fill, which then restores the
   // kept fill without looking whether its rows are blank: the solution left them uncleared.
   bool fill_promised_ = false;
+  // True with a promise when the solution also left the model's entries as the last fill did
+  // (but for identity rows it makes again): the next fill then puts back only the diagonals
+  // that the terms after the kept part add to.
+  bool fill_as_left_ = false;
+  // Those diagonals' solution positions for the step, once known (late_known_).
+  std::vector<int> late_diagonals_;
+  bool late_known_ = false;
+  // Whether every term after the kept part adds to the matrix at known diagonals only; forms
+  // late_diagonals_ once per step.
+  bool gwt_late_diagonals();
   // The rows whose face flows a step forms when only fixed-value packages read them.
   std::vector<int> face_flow_rows_;
   // True when the model has no term that makes that part change between outer iterations.

@@ -37,6 +37,8 @@ class GwtCncType : public BndType {
               const Array1<double>& amatsln) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
   bool bnd_cq_reads_face_flows() const override { return true; }
+  // Its fill adds nothing: the solution makes its cells' rows identity rows.
+  bool bnd_fc_diagonal_cells(std::vector<int>&) const override { return true; }
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
 };

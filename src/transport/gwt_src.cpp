@@ -1,6 +1,7 @@
 #include "transport/gwt_src.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "utilities/constants.hpp"
 #include "utilities/number_format.hpp"
@@ -8,6 +9,12 @@
 #include "utilities/strings.hpp"
 
 namespace qv {
+
+bool GwtSrcType::bnd_fc_diagonal_cells(std::vector<int>& cells) const {
+  for (int i = 1; i <= *nbound; ++i)
+    if (nodelist(i) >= 1) cells.push_back(nodelist(i));
+  return true;
+}
 
 namespace {
 const BndLabels kLabels{{"STRESS RATE"}, {"src", "to-mvr"}, {"SMASSRATE"}};

@@ -21,6 +21,8 @@ class GwtSrcType : public BndType {
   // Refuses a rate beyond what the solution takes, whether a number or a series gave it.
   void bnd_ad() override;
   void bnd_cf(bool reset_mover) override;
+  // The base's fill: each entry's cell, from the period's list.
+  bool bnd_fc_diagonal_cells(std::vector<int>& cells) const override;
 };
 
 void src_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

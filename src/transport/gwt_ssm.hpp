@@ -43,6 +43,12 @@ class GwtSsmType : public NumericalPackageType {
   void ssm_ad();
   void npkg_ad(const ModelStep& s) override;
   void ssm_fc(const Array1<double>& amatsln, const Array1<int>& idxglo, const Array1<double>& rhs);
+  // The solution positions of the diagonals ssm_fc adds to, once the step's first fill formed
+  // them (false before).
+  bool ssm_fc_diagonals(const std::vector<int>*& positions) const {
+    positions = &diag_;
+    return diag_ready_;
+  }
   void npkg_fc(const ModelStep& s) override;
   void ssm_cq(const Array1<double>& flowja);
   void npkg_cq(const ModelStep& s) override;

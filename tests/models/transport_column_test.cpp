@@ -219,6 +219,40 @@ TEST_F(Column, BudgetOfStepsThatSaveNoFlowsIsThatOfStepsThatDo) {
   EXPECT_NE(cnc->flows[1], 0.0);
 }
 
+// After the first fill of a step the model puts back only the diagonals that the terms after
+// its kept part add to, when the solution left the other entries as the last fill did. With an
+// API6 package, whose fill an outside caller may change between iterations, it puts back every
+// entry; without entries that package adds nothing, so both runs must give the same bits: with
+// TVD corrections, a mass source, the fixed inlet and the mixing at the flow's fixed heads.
+TEST_F(Column, FillThatPutsBackChangedDiagonalsOnlyGivesTheBitsOfAFullOne) {
+  std::string conc[2];
+  std::vector<std::string> budget_lines[2];
+  for (int k = 0; k < 2; ++k) {
+    copy_case("ogata_banks");
+    edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  TVD");
+    edit("sim.tdis", "30.0  600  1.0", "30.0  30  1.0");
+    edit("tran.nam", "  CNC6  tran.cnc\n",
+         k == 0 ? "  CNC6  tran.cnc\n  SRC6  tran.src\n  API6  tran.api\n" : "  CNC6  tran.cnc\n  SRC6  tran.src\n");
+    edit("tran.oc", "PRINT  BUDGET  LAST", "PRINT  BUDGET  ALL");
+    dir.write("tran.src",
+              "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 40  0.02\nEND PERIOD\n");
+    dir.write("tran.api", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n");
+    const test::RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    conc[k] = read_text("tran.ucn");
+    std::istringstream lst(read_text("tran.lst"));
+    for (std::string line; std::getline(lst, line);)
+      if (line.find(" = ") != std::string::npos && line.find("API") == std::string::npos &&
+          line.find("MAXBOUND") == std::string::npos)
+        budget_lines[k].push_back(line);
+  }
+  ASSERT_FALSE(conc[0].empty());
+  EXPECT_TRUE(conc[1] == conc[0]);
+  EXPECT_EQ(budget_lines[1], budget_lines[0]);
+  const std::string lst = read_text("tran.lst");
+  EXPECT_NE(lst.find("SRC"), std::string::npos);
+}
+
 // First-order decay of 0.05 in a long run: the steady profile exp[x (v - sqrt(v^2 + 4 D lambda))
 // / (2 D)] of the semi-infinite line.
 // A transport solution allowed one outer iteration cannot show that its first one changed

@@ -931,6 +931,39 @@ TEST_F(NumericalSolution, InactiveAndZeroDiagonalRowsAreMadeSolvable) {
   EXPECT_EQ(s.RHS(4), -1.0);
 }
 
+// After an outer iteration the models hear whether the matrix is as their fill left it, but
+// for inactive rows made identity rows: not when a zero diagonal was fixed, the matrix was
+// scaled in place or a reset came first; and never before a fill.
+TEST_F(NumericalSolution, ModelsHearWhetherTheMatrixIsAsTheirFillLeftIt) {
+  struct Case {
+    const char* label;
+    std::string linear;
+    bool zero_diagonal, reset_between, told;
+  };
+  const Case cases[] = {
+      {"plain", "LINEAR_ACCELERATION BICGSTAB\n", false, false, true},
+      {"scaled", "LINEAR_ACCELERATION BICGSTAB\nSCALING_METHOD DIAGONAL\n", false, false, false},
+      {"zero diagonal fixed", "LINEAR_ACCELERATION BICGSTAB\n", true, false, false},
+      {"a reset between", "LINEAR_ACCELERATION BICGSTAB\n", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    restart();
+    SlnChainModel& m = add_model("GWF_1", 3);
+    if (c.zero_diagonal) {
+      m.c = 0.0;
+      m.d0 = {1.0, 0.0, 1.0};
+    }
+    NumericalSolutionType& s = read(linear(c.linear));
+    s.sln_reset();
+    EXPECT_FALSE(m.as_filled_told);
+    s.sln_solve(1);
+    if (c.reset_between) s.sln_reset();
+    s.sln_reset();
+    EXPECT_EQ(m.as_filled_told, c.told);
+  }
+}
+
 TEST_F(NumericalSolution, PtcTermOfTheFirstAndLaterIterations) {
   SlnChainModel& m = add_model("GWF_1", 2);
   m.c = 0.0;

@@ -102,8 +102,10 @@ class SlnChainModel : public NumericalModelType {
   // The answer to nummodel_fill_overwrites (first, count, rfirst, rcount); none when empty.
   std::vector<int> overwrites;
   int overwrites_asked = 0;
-  bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount) override {
+  bool as_filled_told = false;  // the solution's last word on the matrix since the last fill
+  bool nummodel_fill_overwrites(int& first, int& count, int& rfirst, int& rcount, bool as_filled) override {
     ++overwrites_asked;
+    as_filled_told = as_filled;
     if (overwrites.size() != 4) return false;
     first = overwrites[0];
     count = overwrites[1];

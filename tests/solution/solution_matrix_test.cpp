@@ -91,6 +91,20 @@ TEST(SolutionKernels, BacktrackingStepScalesTheChangeOfActiveRows) {
   EXPECT_DOUBLE_EQ(x[2], -0.4);
 }
 
+// Rows: inactive, active with a zero diagonal, active with a tiny one, active with a normal one.
+TEST(SolutionKernels, PrepareRowsCountsTheActiveZeroDiagonalsItFixes) {
+  const std::vector<int> ia = {1, 3, 5, 6, 7}, active = {0, 1, 1, 1};
+  std::vector<double> amat = {5.0, 2.0, 0.0, 3.0, 1.0e-16, 4.0}, rhs = {1.0, 1.0, 1.0, 1.0};
+  const std::vector<double> x = {2.0, 3.0, 4.0, 5.0};
+  std::vector<double> xtemp(4, 0.0);
+  EXPECT_EQ(slnmat::prepare_rows(4, ia.data(), active.data(), amat.data(), rhs.data(), x.data(), xtemp.data()), 2);
+  EXPECT_EQ(amat, (std::vector<double>{1.0, 0.0, -1.0, 3.0, -1.0, 4.0}));
+  EXPECT_EQ(rhs, (std::vector<double>{2.0, -2.0, -3.0, 1.0}));
+  EXPECT_EQ(xtemp, x);
+  // Done again, the identity row stays as it is and the fixed diagonals are no longer zero.
+  EXPECT_EQ(slnmat::prepare_rows(4, ia.data(), active.data(), amat.data(), rhs.data(), x.data(), xtemp.data()), 0);
+}
+
 TEST(SolutionKernels, ZeroOutsideSparesOnlyWellFormedRuns) {
   struct Case {
     const char* label;

@@ -297,7 +297,7 @@ TEST_F(GwtPulse, FillOverwritesEveryPositionItSparesFromTheClearing) {
       [&](GwtModelType& m) {
         uniform_flow(m);
         int f = 0, c = 0, rf = 0, rc = 0;
-        before_any_fill = m.nummodel_fill_overwrites(f, c, rf, rc);
+        before_any_fill = m.nummodel_fill_overwrites(f, c, rf, rc, false);
       },
       [&](GwtModelType& m) {
         NumericalSolutionType* s = sln_get_from_list(solution_list(), 1);
@@ -314,7 +314,7 @@ TEST_F(GwtPulse, FillOverwritesEveryPositionItSparesFromTheClearing) {
         std::fill(s->RHS.begin(), s->RHS.end(), 0.0);
         const std::vector<double> cleared = fill();
         int f = 0, c = 0, rf = 0, rc = 0;
-        ASSERT_TRUE(m.nummodel_fill_overwrites(f, c, rf, rc));
+        ASSERT_TRUE(m.nummodel_fill_overwrites(f, c, rf, rc, false));
         EXPECT_EQ(f, 1);
         EXPECT_EQ(c, nja);
         EXPECT_EQ(rf, 1);

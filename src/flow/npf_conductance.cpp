@@ -7,14 +7,25 @@
 
 namespace qv {
 
-double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3, double vx, double vy,
-                                 double vz, int mode) {
+TensorAxes npf_tensor_axes(double a1, double a2, double a3) {
   const double c1 = std::cos(a1), s1 = std::sin(a1);
   const double c2 = std::cos(a2), s2 = std::sin(a2);
   const double c3 = std::cos(a3), s3 = std::sin(a3);
-  const double e1[3] = {c1 * c2, s1 * c2, s2};
-  const double e2[3] = {c1 * s2 * s3 - s1 * c3, s1 * s2 * s3 + c1 * c3, -c2 * s3};
-  const double e3[3] = {-c1 * s2 * c3 - s1 * s3, c1 * s3 - s1 * s2 * c3, c2 * c3};
+  return {{c1 * c2, s1 * c2, s2},
+          {c1 * s2 * s3 - s1 * c3, s1 * s2 * s3 + c1 * c3, -c2 * s3},
+          {-c1 * s2 * c3 - s1 * s3, c1 * s3 - s1 * s2 * c3, c2 * c3}};
+}
+
+double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3, double vx, double vy,
+                                 double vz, int mode) {
+  return npf_tensor_k_along_axes(k1, k2, k3, npf_tensor_axes(a1, a2, a3), vx, vy, vz, mode);
+}
+
+double npf_tensor_k_along_axes(double k1, double k2, double k3, const TensorAxes& axes, double vx, double vy, double vz,
+                               int mode) {
+  const double* e1 = axes.e1;
+  const double* e2 = axes.e2;
+  const double* e3 = axes.e3;
   const double d[3] = {vx * e1[0] + vy * e1[1] + vz * e1[2], vx * e2[0] + vy * e2[1] + vz * e2[2],
                        vx * e3[0] + vy * e3[1] + vz * e3[2]};
   const double k[3] = {k1, k2, k3};

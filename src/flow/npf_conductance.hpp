@@ -114,6 +114,14 @@ inline double npf_cond_variant(int ibdn, int ibdm, int ictn, int ictm, int ivarc
 // along the unit vector (vx, vy, vz): mode 0 weighted harmonic, 1 weighted arithmetic, else 0.
 double npf_tensor_k_along_vector(double k1, double k2, double k3, double a1, double a2, double a3, double vx, double vy,
                                  double vz, int mode);
+// The principal axes of a tensor rotated by a1, a2, a3 (radians), as unit vectors.
+struct TensorAxes {
+  double e1[3], e2[3], e3[3];
+};
+TensorAxes npf_tensor_axes(double a1, double a2, double a3);
+// npf_tensor_k_along_vector with the axes already formed (the same numbers).
+double npf_tensor_k_along_axes(double k1, double k2, double k3, const TensorAxes& axes, double vx, double vy, double vz,
+                               int mode);
 
 // The Newton term of a horizontal pair whose upstream cell u (head hu, the top and bottom used)
 // is convertible: -condsat * (hu - hd) * dS/dh at hu. The row of u gets it on the diagonal and

@@ -167,14 +167,15 @@ void GwtDspType::dsp_calc_dispcoef() {
   }
 }
 
-double GwtDspType::dispcond_pair(int n, int m, int ipos) const {
+double GwtDspType::dispcond_pair(int n, int m, int ipos, const TensorAxes& axes_n) const {
   const ConnectionsType& con = *dis->con;
   const int isym = con.jas(ipos);
   const int ihc = con.ihc(isym);
   double vx = 0.0, vy = 0.0, vz = 0.0;
   dis->connection_normal(n, m, ihc, vx, vy, vz, ipos);
-  const double dn = npf_tensor_k_along_vector(d11(n), d22(n), d33(n), angle1(n), angle2(n), angle3(n), vx, vy, vz, 1);
-  const double dm = npf_tensor_k_along_vector(d11(m), d22(m), d33(m), angle1(m), angle2(m), angle3(m), vx, vy, vz, 1);
+  const double dn = npf_tensor_k_along_axes(d11(n), d22(n), d33(n), axes_n, vx, vy, vz, 1);
+  const double dm =
+      npf_tensor_k_along_axes(d11(m), d22(m), d33(m), npf_tensor_axes(angle1(m), angle2(m), angle3(m)), vx, vy, vz, 1);
   const double sn = fmi->gwfsat(n), sm = fmi->gwfsat(m);
   double ln = 0.0, lm = 0.0, an = 0.0, am = 0.0;
   if (ihc == 0) {
@@ -208,11 +209,13 @@ void GwtDspType::dsp_calc_dispcond() {
   const int nodes = *dis->nodes;
   for (int n = 1; n <= nodes; ++n) {
     if (fmi->ibdgwfsat0(n) == 0) continue;
+    // The axes of cell n serve each of its faces.
+    const TensorAxes axes_n = npf_tensor_axes(angle1(n), angle2(n), angle3(n));
     for (int ipos = con.ia(n) + 1; ipos < con.ia(n + 1); ++ipos) {
       const int m = con.ja(ipos);
       if (m < n) continue;
       const int isym = con.jas(ipos);
-      dispcoef(isym) = fmi->ibdgwfsat0(m) == 0 ? 0.0 : dispcond_pair(n, m, ipos);
+      dispcoef(isym) = fmi->ibdgwfsat0(m) == 0 ? 0.0 : dispcond_pair(n, m, ipos, axes_n);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string_view>
 
+#include "flow/npf_conductance.hpp"
 #include "flow/xt3d.hpp"
 #include "simulation/numerical_package.hpp"
 #include "utilities/memory/array_views.hpp"
@@ -76,10 +77,11 @@ class GwtDspType : public NumericalPackageType {
   // The dispersivities used by the tensor: missing ALV, ATH2 and ATV take ALH, ATH1 and ATH2
   // (views on the read arrays, not copies).
   Array1<double> alv_use, ath2_use, atv_use;
-  bool xt3d_linked = false;
-  long long flow_changes_ = -1;  // the flow interface's count of flow changes the tensors were made for  // the
-                                 // full-tensor object has the tensor (once, even if step 1 is repeated)
-  double dispcond_pair(int n, int m, int ipos) const;
+  bool xt3d_linked = false;      // the full-tensor object has the tensor (once, even if step 1 is repeated)
+  long long flow_changes_ = -1;  // the flow interface's count of flow changes the tensors were made for
+  // The dispersive conductance of the face n-m (position ipos of row n, m > n), with cell n's
+  // tensor axes (npf_tensor_axes of its angles) formed once for all its faces.
+  double dispcond_pair(int n, int m, int ipos, const TensorAxes& axes_n) const;
 };
 
 void dsp_cr(std::unique_ptr<GwtDspType>& dsp, std::string_view name_model, int inunit, int iout, GwtFmiType* fmi);

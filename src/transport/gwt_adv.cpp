@@ -222,6 +222,14 @@ inline TvdTerm tvd_table_term(const TvdBlock& t, std::size_t i, const double* c)
 __attribute__((target("avx"), always_inline)) inline __m256d pick4(__m256d mask, __m256d a, __m256d b) {
   return _mm256_or_pd(_mm256_and_pd(mask, a), _mm256_andnot_pd(mask, b));
 }
+// Where the mask is all ones b, elsewhere a: one instruction. Written out because the compiler
+// takes the intrinsic apart, with only AVX enabled, into a branch on the sign of each lane,
+// which the random flow directions defeat.
+__attribute__((target("avx"), always_inline)) inline __m256d blend4(__m256d a, __m256d b, __m256d mask) {
+  __m256d r;
+  asm("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+  return r;
+}
 __attribute__((target("avx"), always_inline)) inline __m256d gather4(const double* c, const int* ix) {
   return _mm256_set_pd(c[ix[3]], c[ix[2]], c[ix[1]], c[ix[0]]);
 }
@@ -237,13 +245,13 @@ __attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& t, std::si
   const __m256d half = _mm256_set1_pd(0.5), prec = _mm256_set1_pd(DPREC), sign = _mm256_set1_pd(-0.0);
   std::size_t i = 0;
   for (; i + 4 <= k; i += 4) {
-    // Upstream m where q > 0, else n (also for -0 and NaN): the two loads swapped by bits.
+    // Upstream m where q > 0, else n (also for -0 and NaN): a selection of the two loads.
     const __m256d q = _mm256_loadu_pd(t.q + i);
     const __m256d cn = gather4(c, t.n + i), cm = gather4(c, t.m + i);
-    const __m256d swap = _mm256_and_pd(_mm256_xor_pd(cn, cm), _mm256_cmp_pd(q, zero, _CMP_GT_OS));
-    const __m256d cup = _mm256_xor_pd(cn, swap);
+    const __m256d fwd = _mm256_cmp_pd(q, zero, _CMP_GT_OS);
+    const __m256d cup = blend4(cn, cm, fwd);
     const __m256d chigh = gather4(c, t.high + i);
-    const __m256d diff = _mm256_sub_pd(_mm256_xor_pd(cm, swap), cup);
+    const __m256d diff = _mm256_sub_pd(blend4(cm, cn, fwd), cup);
     const __m256d steep = _mm256_cmp_pd(_mm256_andnot_pd(sign, diff), prec, _CMP_GT_OS);
     const __m256d e1 = pick4(steep, _mm256_loadu_pd(t.e1 + i), one);
     const __m256d e2 = pick4(steep, _mm256_loadu_pd(t.e2 + i), one);

@@ -239,8 +239,10 @@ __attribute__((target("avx"), always_inline)) inline __m256d gather4(const doubl
 // operations of the two-lane code in its order, with the same comparisons (ordered signalling
 // "greater than", unordered signalling "not less or equal"). Returns the faces done, a
 // multiple of 4; the caller does the rest.
-__attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& t, std::size_t k, const double* c, double* f,
+__attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& block, std::size_t k, const double* c, double* f,
                                                       double* g) {
+  // A copy whose pointers stay in registers: the stores of the fluxes may alias anything.
+  const TvdBlock t = block;
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
   const __m256d half = _mm256_set1_pd(0.5), prec = _mm256_set1_pd(DPREC), sign = _mm256_set1_pd(-0.0);
   std::size_t i = 0;
@@ -280,7 +282,8 @@ bool tvd_has_avx() {
 // does, so every value is tvd_term's to the bit. The divisions of two faces then share one
 // pass of the divider. f gets tvd_term's masked raw (tvd_flux's value, the correction of row
 // n) and g, when given, its masked -raw (the correction seen from row m).
-void tvd_block2(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
+void tvd_block2(const TvdBlock& block, std::size_t k, const double* c, double* f, double* g) {
+  const TvdBlock t = block;  // pointers in registers, as in tvd_block4
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
   const __m128d half = _mm_set1_pd(0.5), prec = _mm_set1_pd(DPREC), sign = _mm_set1_pd(-0.0);
   std::size_t i = 0;

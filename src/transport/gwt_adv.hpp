@@ -76,7 +76,7 @@ class GwtAdvType : public NumericalPackageType {
   // concentration stands for the feeder's: the feeder cell, or the upstream cell itself where
   // none feeds it, with lengths of 1 (its correction is then 0 whatever the concentrations).
   // The upstream and downstream cells are formed from n, m and q where they are used rather
-  // than stored: the pass over every face in each outer iteration is bound by what it streams.
+  // than stored, so that the pass over every face in each outer iteration streams less.
   struct TvdFaces {
     std::vector<int> n, m, pos;     // the face's cells (n < m) and its position in row n
     std::vector<int> high;          // the feeder (or stand-in) cell

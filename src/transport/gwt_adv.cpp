@@ -196,8 +196,9 @@ constexpr std::size_t kTvdBlock = 256;
 
 // The table's view of a block of faces (pointers at its first face).
 struct TvdBlock {
-  const int *up, *dn, *high;
+  const int *n, *m, *high;
   const double *q, *e1, *e2;
+  TvdBlock from(std::size_t i) const { return {n + i, m + i, high + i, q + i, e1 + i, e2 + i}; }
 };
 
 // tvd_term of one face of the table: the same operations in the same order. A face without a
@@ -205,8 +206,9 @@ struct TvdBlock {
 // ((cup - cup) / 1) / (diff / 1), a zero quotient whose limiter is never kept: the 0 of
 // tvd_term, without a division that can trap.
 inline TvdTerm tvd_table_term(const TvdBlock& t, std::size_t i, const double* c) {
-  const double cup = c[t.up[i]];
-  const double diff = c[t.dn[i]] - cup;
+  const bool fwd = t.q[i] > 0.0;
+  const double cup = c[fwd ? t.m[i] : t.n[i]];
+  const double diff = c[fwd ? t.n[i] : t.m[i]] - cup;
   const bool steep = std::fabs(diff) > DPREC;
   const double e1 = steep ? t.e1[i] : 1.0, e2 = steep ? t.e2[i] : 1.0, d = steep ? diff : 1.0;
   const double smooth = masked(((cup - c[t.high[i]]) / e2) / (d / e1), 0 - static_cast<std::uint64_t>(steep));
@@ -220,6 +222,14 @@ inline TvdTerm tvd_table_term(const TvdBlock& t, std::size_t i, const double* c)
 __attribute__((target("avx"), always_inline)) inline __m256d pick4(__m256d mask, __m256d a, __m256d b) {
   return _mm256_or_pd(_mm256_and_pd(mask, a), _mm256_andnot_pd(mask, b));
 }
+// Where the mask is all ones b, elsewhere a: one instruction. Written out because the compiler
+// takes the intrinsic apart, with only AVX enabled, into a branch on the sign of each lane,
+// which the random flow directions defeat.
+__attribute__((target("avx"), always_inline)) inline __m256d blend4(__m256d a, __m256d b, __m256d mask) {
+  __m256d r;
+  asm("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+  return r;
+}
 __attribute__((target("avx"), always_inline)) inline __m256d gather4(const double* c, const int* ix) {
   return _mm256_set_pd(c[ix[3]], c[ix[2]], c[ix[1]], c[ix[0]]);
 }
@@ -229,15 +239,21 @@ __attribute__((target("avx"), always_inline)) inline __m256d gather4(const doubl
 // operations of the two-lane code in its order, with the same comparisons (ordered signalling
 // "greater than", unordered signalling "not less or equal"). Returns the faces done, a
 // multiple of 4; the caller does the rest.
-__attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& t, std::size_t k, const double* c, double* f,
+__attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& block, std::size_t k, const double* c, double* f,
                                                       double* g) {
+  // A copy whose pointers stay in registers: the stores of the fluxes may alias anything.
+  const TvdBlock t = block;
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
   const __m256d half = _mm256_set1_pd(0.5), prec = _mm256_set1_pd(DPREC), sign = _mm256_set1_pd(-0.0);
   std::size_t i = 0;
   for (; i + 4 <= k; i += 4) {
-    const __m256d cup = gather4(c, t.up + i);
+    // Upstream m where q > 0, else n (also for -0 and NaN): a selection of the two loads.
+    const __m256d q = _mm256_loadu_pd(t.q + i);
+    const __m256d cn = gather4(c, t.n + i), cm = gather4(c, t.m + i);
+    const __m256d fwd = _mm256_cmp_pd(q, zero, _CMP_GT_OS);
+    const __m256d cup = blend4(cn, cm, fwd);
     const __m256d chigh = gather4(c, t.high + i);
-    const __m256d diff = _mm256_sub_pd(gather4(c, t.dn + i), cup);
+    const __m256d diff = _mm256_sub_pd(blend4(cm, cn, fwd), cup);
     const __m256d steep = _mm256_cmp_pd(_mm256_andnot_pd(sign, diff), prec, _CMP_GT_OS);
     const __m256d e1 = pick4(steep, _mm256_loadu_pd(t.e1 + i), one);
     const __m256d e2 = pick4(steep, _mm256_loadu_pd(t.e2 + i), one);
@@ -247,7 +263,6 @@ __attribute__((target("avx"))) std::size_t tvd_block4(const TvdBlock& t, std::si
     const __m256d keep = _mm256_cmp_pd(smooth, zero, _CMP_NLE_US);  // !(smooth <= 0.0)
     const __m256d s = _mm256_and_pd(smooth, keep);
     const __m256d limiter = _mm256_div_pd(_mm256_mul_pd(two, s), _mm256_add_pd(one, s));
-    const __m256d q = _mm256_loadu_pd(t.q + i);
     const __m256d raw = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(half, limiter), q), diff);
     _mm256_storeu_pd(f + i, _mm256_and_pd(raw, keep));
     if (g) _mm256_storeu_pd(g + i, _mm256_and_pd(_mm256_xor_pd(raw, sign), keep));
@@ -267,14 +282,19 @@ bool tvd_has_avx() {
 // does, so every value is tvd_term's to the bit. The divisions of two faces then share one
 // pass of the divider. f gets tvd_term's masked raw (tvd_flux's value, the correction of row
 // n) and g, when given, its masked -raw (the correction seen from row m).
-void tvd_block2(const TvdBlock& t, std::size_t k, const double* c, double* f, double* g) {
+void tvd_block2(const TvdBlock& block, std::size_t k, const double* c, double* f, double* g) {
+  const TvdBlock t = block;  // pointers in registers, as in tvd_block4
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
   const __m128d half = _mm_set1_pd(0.5), prec = _mm_set1_pd(DPREC), sign = _mm_set1_pd(-0.0);
   std::size_t i = 0;
   for (; i + 2 <= k; i += 2) {
-    const __m128d cup = _mm_set_pd(c[t.up[i + 1]], c[t.up[i]]);
+    const __m128d q = _mm_loadu_pd(t.q + i);
+    // Upstream m where q > 0, else n: the two loads swapped by bits.
+    const __m128d cn = _mm_set_pd(c[t.n[i + 1]], c[t.n[i]]), cm = _mm_set_pd(c[t.m[i + 1]], c[t.m[i]]);
+    const __m128d swap = _mm_and_pd(_mm_xor_pd(cn, cm), _mm_cmpgt_pd(q, zero));
+    const __m128d cup = _mm_xor_pd(cn, swap);
     const __m128d chigh = _mm_set_pd(c[t.high[i + 1]], c[t.high[i]]);
-    const __m128d diff = _mm_sub_pd(_mm_set_pd(c[t.dn[i + 1]], c[t.dn[i]]), cup);
+    const __m128d diff = _mm_sub_pd(_mm_xor_pd(cm, swap), cup);
     const __m128d steep = _mm_cmpgt_pd(_mm_andnot_pd(sign, diff), prec);
     const __m128d e1 = pick(steep, _mm_loadu_pd(t.e1 + i), one);
     const __m128d e2 = pick(steep, _mm_loadu_pd(t.e2 + i), one);
@@ -283,7 +303,6 @@ void tvd_block2(const TvdBlock& t, std::size_t k, const double* c, double* f, do
     const __m128d keep = _mm_cmpnle_pd(smooth, zero);  // !(smooth <= 0.0)
     const __m128d s = _mm_and_pd(smooth, keep);
     const __m128d limiter = _mm_div_pd(_mm_mul_pd(two, s), _mm_add_pd(one, s));
-    const __m128d q = _mm_loadu_pd(t.q + i);
     const __m128d raw = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(half, limiter), q), diff);
     const __m128d flux = _mm_and_pd(raw, keep);
     _mm_storeu_pd(f + i, flux);
@@ -303,8 +322,7 @@ void tvd_block(const TvdBlock& t, std::size_t k, const double* c, double* f, dou
   if (tvd_has_avx()) done = tvd_block4(t, k, c, f, g);
 #endif
   if (done == k) return;
-  const TvdBlock rest{t.up + done, t.dn + done, t.high + done, t.q + done, t.e1 + done, t.e2 + done};
-  tvd_block2(rest, k - done, c, f + done, g ? g + done : nullptr);
+  tvd_block2(t.from(done), k - done, c, f + done, g ? g + done : nullptr);
 }
 
 }  // namespace
@@ -314,7 +332,8 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   const double* c = cnew.data() - 1;  // 1-based, as the cell numbers of the table
   double* r = rhs.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
-  const int *fn = tvd_.n.data(), *fm = tvd_.m.data();
+  const TvdBlock faces{tvd_.n.data(), tvd_.m.data(), tvd_.high.data(), tvd_.q.data(), tvd_.e1.data(), tvd_.e2.data()};
+  const int *fn = faces.n, *fm = faces.m;
   double f[kTvdBlock];
   // Row n's own sum stays in a register while its faces come one after the other (no other
   // face of the row touches it: m > n); each cell still takes its terms in face order.
@@ -322,9 +341,8 @@ void GwtAdvType::adv_fc_tvd(const Array1<double>& cnew, const Array1<double>& rh
   double sum = nfaces > 0 ? r[row] : 0.0;
   for (std::size_t b = 0; b < nfaces; b += kTvdBlock) {
     const std::size_t k = std::min(kTvdBlock, nfaces - b);
-    const TvdBlock t{tvd_.up.data() + b, tvd_.dn.data() + b, tvd_.high.data() + b,
-                     tvd_.q.data() + b,  tvd_.e1.data() + b, tvd_.e2.data() + b};
-    tvd_block(t, k, c, f, nullptr);
+    tvd_block(faces.from(b), k, c, f, nullptr);
+    // The block's n and m are still in the first-level cache from the arithmetic.
     for (std::size_t j = 0; j < k; ++j) {
       const int n = fn[b + j];
       if (n != row) {
@@ -351,10 +369,9 @@ void GwtAdvType::adv_tvd_faces() {
     for (int ipos = ia(n) + 1; ipos < ia(n + 1); ++ipos)
       if (ja(ipos) > n && active(ja(ipos)) != 0) ++nfaces;
   }
-  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.pos, &tvd_.up, &tvd_.dn, &tvd_.high}) v->resize(nfaces);
+  for (auto* v : {&tvd_.n, &tvd_.m, &tvd_.pos, &tvd_.high}) v->resize(nfaces);
   for (auto* v : {&tvd_.q, &tvd_.e1, &tvd_.e2}) v->resize(nfaces);
   int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data(), *fh = tvd_.high.data();
-  int *fu = tvd_.up.data(), *fd = tvd_.dn.data();
   double *fq = tvd_.q.data(), *fe1 = tvd_.e1.data(), *fe2 = tvd_.e2.data();
   const int* feeders = feeders_.data();
   std::size_t i = 0;
@@ -369,8 +386,6 @@ void GwtAdvType::adv_tvd_faces() {
       fn[i] = n;
       fm[i] = m;
       fp[i] = ipos;
-      fu[i] = iup;
-      fd[i] = fwd ? n : m;
       fq[i] = q(ipos);
       fh[i] = feeder == 0 ? iup : ja(feeder);
       fe1[i] = feeder == 0 ? 1.0 : cl1(jas(ipos)) + cl2(jas(ipos));
@@ -443,16 +458,6 @@ void GwtAdvType::adv_cq(const Array1<double>& cnew, const Array1<double>& flowja
   if (*iadvwt == 2) adv_cq_tvd(cnew, flowja, rows);
 }
 
-namespace {
-
-// Face i of the table alone: its correction seen from row n into f, from row m into g.
-void tvd_one_face(const TvdBlock& all, std::size_t i, const double* c, double& f, double& g) {
-  const TvdBlock t{all.up + i, all.dn + i, all.high + i, all.q + i, all.e1 + i, all.e2 + i};
-  tvd_block(t, 1, c, &f, &g);
-}
-
-}  // namespace
-
 void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& flowja, const std::vector<int>* rows) {
   const ConnectionsType& con = *dis->con;
   const ims::Raw1 ia(con.ia), ja(con.ja), jas(con.jas), isym(con.isym), active(ibound);
@@ -460,8 +465,9 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
   adv_tvd_check();
   const double* c = cnew.data() - 1;
   const std::size_t nfaces = tvd_.n.size();
-  const int *fn = tvd_.n.data(), *fm = tvd_.m.data(), *fp = tvd_.pos.data();
-  const double* fq = tvd_.q.data();
+  const TvdBlock faces{tvd_.n.data(), tvd_.m.data(), tvd_.high.data(), tvd_.q.data(), tvd_.e1.data(), tvd_.e2.data()};
+  const int *fn = faces.n, *fm = faces.m, *fp = tvd_.pos.data();
+  const double* fq = faces.q;
   // Face i's term in row m, whose correction g is the exact negative of row n's.
   auto row_m_term = [&](std::size_t i, double g) {
     const int n = fn[i], m = fm[i], jpos = isym(fp[i]);
@@ -477,14 +483,13 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
   };
   if (rows) {
     // Each position of the rows asked for takes the term the pass over every face gives it.
-    const TvdBlock v{tvd_.up.data(), tvd_.dn.data(), tvd_.high.data(), fq, tvd_.e1.data(), tvd_.e2.data()};
     for (int r : *rows) {
       if (active(r) == 0) continue;
       double f = 0.0, g = 0.0;
       // The faces of row r's upper columns: the table's faces of row r, in position order.
       for (std::size_t i = static_cast<std::size_t>(std::lower_bound(fn, fn + nfaces, r) - fn);
            i < nfaces && fn[i] == r; ++i) {
-        tvd_one_face(v, i, c, f, g);
+        tvd_block(faces.from(i), 1, c, &f, &g);
         out(fp[i]) += f;
       }
       // Its lower columns: faces of the neighbours' rows, found by their position there.
@@ -493,7 +498,7 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
         const int* at = std::lower_bound(fp, fp + nfaces, isym(ipos));
         if (at == fp + nfaces || *at != isym(ipos)) continue;
         const std::size_t i = static_cast<std::size_t>(at - fp);
-        tvd_one_face(v, i, c, f, g);
+        tvd_block(faces.from(i), 1, c, &f, &g);
         out(ipos) += row_m_term(i, g);
       }
     }
@@ -502,9 +507,7 @@ void GwtAdvType::adv_cq_tvd(const Array1<double>& cnew, const Array1<double>& fl
   double f[kTvdBlock], g[kTvdBlock];
   for (std::size_t b = 0; b < nfaces; b += kTvdBlock) {
     const std::size_t k = std::min(kTvdBlock, nfaces - b);
-    const TvdBlock t{tvd_.up.data() + b, tvd_.dn.data() + b, tvd_.high.data() + b, fq + b,
-                     tvd_.e1.data() + b, tvd_.e2.data() + b};
-    tvd_block(t, k, c, f, g);
+    tvd_block(faces.from(b), k, c, f, g);
     for (std::size_t j = 0; j < k; ++j) {
       const std::size_t i = b + j;
       out(fp[i]) += f[j];

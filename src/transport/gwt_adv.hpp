@@ -73,13 +73,15 @@ class GwtAdvType : public NumericalPackageType {
   // The faces of the TVD correction with what does not change while the flows stay: built
   // once per time step rather than in every outer iteration.
   void adv_tvd_faces();
-  // The faces of the table in row order. The arithmetic takes a face by its upstream and
-  // downstream cells (fixed while the flows stay) and the cell whose concentration stands for
-  // the feeder's: the feeder cell, or the upstream cell itself where none feeds it, with
-  // lengths of 1 (its correction is then 0 whatever the concentrations).
+  // The faces of the table in row order. The arithmetic takes a face by its two cells, its
+  // flow (whose sign makes m or n the upstream cell: m where q > 0) and the cell whose
+  // concentration stands for the feeder's: the feeder cell, or the upstream cell itself where
+  // none feeds it, with lengths of 1 (its correction is then 0 whatever the concentrations).
+  // The upstream and downstream cells are formed from n, m and q where they are used rather
+  // than stored, so that the pass over every face in each outer iteration streams less.
   struct TvdFaces {
     std::vector<int> n, m, pos;     // the face's cells (n < m) and its position in row n
-    std::vector<int> up, dn, high;  // upstream, downstream and feeder (or stand-in) cell
+    std::vector<int> high;          // the feeder (or stand-in) cell
     std::vector<double> q, e1, e2;  // the flow into n, the lengths n-m and upstream-feeder
   };
   std::vector<int> feeders_;  // NODES + 1, by cell number

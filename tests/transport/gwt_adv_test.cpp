@@ -215,8 +215,9 @@ TEST_F(GwtAdv, TvdCorrectsOnlyWhereTheUpstreamCellIsFedAndTheProfileIsSmooth) {
 
 // The corrections of many faces at once equal, bit for bit, the correction of each face alone
 // summed in face order: faces in blocks and in pairs, a last odd face, flows of either sign,
-// zero flows and rows that do not balance, faces whose upstream cell has no feeder, flat and
-// steep profiles, inactive cells, and rows that start at -0 (where + 0 and - 0 differ).
+// flows of +0 and -0 and rows that do not balance, faces whose upstream cell has no feeder,
+// flat and steep profiles, inactive cells, and rows that start at -0 (where + 0 and - 0
+// differ).
 TEST_F(GwtAdv, TvdCorrectionsOfEveryFaceAreThoseOfEachFaceAlone) {
   make_grid(
       "BEGIN DIMENSIONS\n  NLAY 2\n  NROW 9\n  NCOL 11\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 1.5\n"
@@ -240,6 +241,7 @@ TEST_F(GwtAdv, TvdCorrectionsOfEveryFaceAreThoseOfEachFaceAlone) {
         const std::uint32_t k = next() % 16;
         double q = (static_cast<double>(next() % 2001) - 1000.0) / 64.0;
         if (k == 0) q = 0.0;
+        if (k == 3) q = -0.0;  // upstream n, as for +0
         fmi->gwfflowja(p) = q;
         fmi->gwfflowja(con.isym(p)) = k == 1 ? 0.5 * q : (k == 2 ? -0.0 : -q);
       }
@@ -302,6 +304,43 @@ TEST_F(GwtAdv, TvdCorrectionsOfEveryFaceAreThoseOfEachFaceAlone) {
     }
   }
 }
+
+// A face whose flow is +0 or -0 has n for its upstream cell in the table's kernels as in the
+// face's own correction: along a falling profile each cell is fed by its left neighbour, so
+// the correction of a zero-flow face is a zero whose sign only that choice fixes, and rows
+// that start at -0 keep it. Rows of 10, 11 and 12 cells reach the four-face registers, a pair
+// and a last single face; the first face has no feeder.
+class GwtAdvZeroFlow : public GwtAdv, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GwtAdvZeroFlow, TakesTheLowerCellUpstream) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const int cells = GetParam();
+  make_grid(Row{cells});
+  make_adv("BEGIN OPTIONS\n  SCHEME TVD\nEND OPTIONS\n");
+  std::vector<double> c;
+  for (int n = 1; n <= cells; ++n) {
+    c.push_back(static_cast<double>(cells - n + 1));
+    if (n > 1) fmi->gwfflowja(pos(n, n - 1)) = 1.0;
+    if (n < cells) fmi->gwfflowja(pos(n, n + 1)) = n % 2 == 0 ? -0.0 : 0.0;
+  }
+  concentrations(c);
+  adv->adv_ad();
+  auto r = rows();
+  std::vector<double> expect(static_cast<std::size_t>(cells), -0.0);
+  for (int n = 1; n <= cells; ++n) r.rhs(n) = -0.0;
+  for (int n = 1; n < cells; ++n) {
+    const double f = adv->adv_qtvd(n, n + 1, pos(n, n + 1), conc);
+    expect[static_cast<std::size_t>(n - 1)] -= f;
+    expect[static_cast<std::size_t>(n)] += f;
+  }
+  ASSERT_EQ(bits(adv->adv_qtvd(2, 3, pos(2, 3), conc)), bits(0.0));   // a flow of -0
+  ASSERT_EQ(bits(adv->adv_qtvd(3, 4, pos(3, 4), conc)), bits(-0.0));  // a flow of +0
+  adv->adv_fc_tvd(conc, r.rhs);
+  for (int n = 1; n <= cells; ++n)
+    EXPECT_EQ(bits(r.rhs(n)), bits(expect[static_cast<std::size_t>(n - 1)])) << "cell " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, GwtAdvZeroFlow, ::testing::Values(10, 11, 12));
 
 }  // namespace
 }  // namespace qv::gwt_test

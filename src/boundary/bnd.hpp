@@ -148,10 +148,10 @@ class BndType : public NumericalPackageType {
   virtual void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
   // Computes the rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
-  // True when bnd_fc adds to the matrix only at the diagonals of cells it appends to cells (and
-  // to their right-hand sides), the same cells in every outer iteration of a step; false when
-  // it may write anywhere else (its own rows, other positions, cells an outside caller may
-  // change between iterations).
+  // True when bnd_fc writes the matrix only at the diagonals of the cells it appends to
+  // `cells` (and their right-hand sides), the same cells in every outer iteration of a step;
+  // false when it may write anywhere else (its own rows, other positions, cells an outside
+  // caller may change between iterations).
   virtual bool bnd_fc_diagonal_cells(std::vector<int>& cells) const {
     (void)cells;
     return false;

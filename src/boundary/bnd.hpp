@@ -148,6 +148,11 @@ class BndType : public NumericalPackageType {
   virtual void bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::string& cpak, int& ipak, double& dpak);
   // Computes the rates (SIMVALS, added to FLOWJA at each cell's diagonal) and the mover's part.
   virtual void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model);
+  // Appends the cells of the current entries (those in the model) to cells, in entry order.
+  void bnd_entry_cells(std::vector<int>& cells) const {
+    for (int i = 1; i <= *nbound; ++i)
+      if (nodelist(i) >= 1) cells.push_back(nodelist(i));
+  }
   // True when bnd_fc writes the matrix only at the diagonals of the cells it appends to
   // `cells` (and their right-hand sides), the same cells in every outer iteration of a step;
   // false when it may write anywhere else (its own rows, other positions, cells an outside

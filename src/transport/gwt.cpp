@@ -307,7 +307,7 @@ void GwtModelType::nummodel_fc(int kiter, const Array1<double>& amatsln, int nja
   if (blank && kept_fill_.kept()) {
     if (as_left && gwt_late_diagonals()) {
       // Only the diagonals the later terms add to differ from the kept bits.
-      kept_fill_.restore_at(late_diagonals_, amatsln, rhs);
+      kept_fill_.restore_at(late_diagonals_, idxglo, amatsln, rhs);
     } else {
       kept_fill_.restore(idxglo, amatsln, rhs);
     }
@@ -369,11 +369,8 @@ void GwtModelType::nummodel_cq(int, int isuppress_output) {
   const bool every_row = gwt_flowja_unit(oc->oc_save("BUDGET") ? 1 : 0, oc->oc_save_unit("BUDGET")) != 0 || *inobs > 0;
   if (!every_row) {
     face_flow_rows_.clear();
-    for (auto& p : packages) {
-      if (!p->bnd_cq_reads_face_flows()) continue;
-      for (int i = 1; i <= *p->nbound; ++i)
-        if (p->nodelist(i) >= 1) face_flow_rows_.push_back(p->nodelist(i));
-    }
+    for (auto& p : packages)
+      if (p->bnd_cq_reads_face_flows()) p->bnd_entry_cells(face_flow_rows_);
     std::sort(face_flow_rows_.begin(), face_flow_rows_.end());
     face_flow_rows_.erase(std::unique(face_flow_rows_.begin(), face_flow_rows_.end()), face_flow_rows_.end());
     step.flow_rows = &face_flow_rows_;

@@ -52,13 +52,17 @@ void GwtKeptFill::restore(const Array1<int>& idxglo, const Array1<double>& amats
   std::copy(r_.begin(), r_.end(), rhs.data());
 }
 
-void GwtKeptFill::restore_at(const std::vector<int>& positions, const Array1<double>& amatsln,
-                             const Array1<double>& rhs) const {
+void GwtKeptFill::restore_at(const std::vector<int>& positions, const Array1<int>& idxglo,
+                             const Array1<double>& amatsln, const Array1<double>& rhs) const {
+  if (!contiguous_) {
+    restore(idxglo, amatsln, rhs);
+    return;
+  }
   const ims::Raw1 a(amatsln);
   const std::size_t nja = a_.size();
   for (int p : positions) {
     const std::size_t k = static_cast<std::size_t>(p - first_);
-    if (contiguous_ && k < nja) a(p) = a_[k];
+    if (k < nja) a(p) = a_[k];
   }
   std::copy(r_.begin(), r_.end(), rhs.data());
 }

@@ -28,9 +28,11 @@ class GwtKeptFill {
   void keep_matrix(int nja, const Array1<int>& idxglo, const Array1<double>& amatsln);
   // Both put back into the model's rows.
   void restore(const Array1<int>& idxglo, const Array1<double>& amatsln, const Array1<double>& rhs) const;
-  // The right-hand sides, and the matrix only at the given solution positions (the model's
-  // entries in one run): for rows whose other entries still hold what the last fill left.
-  void restore_at(const std::vector<int>& positions, const Array1<double>& amatsln, const Array1<double>& rhs) const;
+  // The right-hand sides, and the matrix only at the given solution positions: for rows whose
+  // other entries still hold what the last fill left. Entries not kept as one run of positions
+  // are all put back (restore).
+  void restore_at(const std::vector<int>& positions, const Array1<int>& idxglo, const Array1<double>& amatsln,
+                  const Array1<double>& rhs) const;
   // When kept and the model's entries are one run of positions: that run (first, count) and
   // the number of right-hand sides from the model's first row, all of which restore writes.
   bool block(int& first, int& count, int& rcount) const;

@@ -11,8 +11,7 @@
 namespace qv {
 
 bool GwtSrcType::bnd_fc_diagonal_cells(std::vector<int>& cells) const {
-  for (int i = 1; i <= *nbound; ++i)
-    if (nodelist(i) >= 1) cells.push_back(nodelist(i));
+  bnd_entry_cells(cells);
   return true;
 }
 

@@ -62,6 +62,33 @@ TEST(GwtKeptFill, RestorePutsBackTheKeptBitsOfTheModelsEntriesOnly) {
   }
 }
 
+// Entries kept in one run go back only at the positions asked for, with every right-hand side;
+// spread entries all go back.
+TEST(GwtKeptFill, RestoreAtPutsBackTheAskedPositionsOfOneRunOnly) {
+  for (const std::vector<int>& glo : {std::vector<int>{3, 4, 5, 6}, std::vector<int>{2, 4, 5, 7}}) {
+    SCOPED_TRACE(glo[0]);
+    Rows rows;
+    rows.glo_s = glo;
+    GwtKeptFill kept;
+    rows.r_s = {-0.0, 0.1};
+    kept.keep_rhs(2, rows.r);
+    const std::vector<double> entries{-3.0, 1.0 / 3.0, -0.0, 2.0};
+    for (int k = 0; k < 4; ++k) rows.a_s[static_cast<std::size_t>(glo[k] - 1)] = entries[k];
+    kept.keep_matrix(4, rows.glo, rows.a);
+    rows.a_s.assign(7, 9.0);
+    rows.r_s.assign(2, 9.0);
+    kept.restore_at({glo[0], glo[2]}, rows.glo, rows.a, rows.r);
+    std::vector<double> expected(7, 9.0);
+    const bool one_run = glo[0] == 3;
+    for (int k = 0; k < 4; ++k)
+      if (!one_run || k == 0 || k == 2) expected[static_cast<std::size_t>(glo[k] - 1)] = entries[k];
+    EXPECT_EQ(rows.a_s, expected);
+    EXPECT_TRUE(std::signbit(rows.a_s[static_cast<std::size_t>(glo[2] - 1)]));
+    EXPECT_TRUE(std::signbit(rows.r_s[0]));
+    EXPECT_EQ(rows.r_s[1], 0.1);
+  }
+}
+
 // Only entries kept in one run of positions are offered as a block the restore writes in full.
 TEST(GwtKeptFill, BlockIsOfferedOnlyForEntriesKeptInOneRun) {
   struct Case {

@@ -4,8 +4,10 @@
 // the retarded, decaying form of it, and at steady state against the decaying exponential; the
 // same run on the flow run's files; and a single cell without flow against the recursion of its
 // storage and reactions.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,27 @@ class Column : public test::ModelCase {
       }
       edit("flow.chd", "1 1 101   1.0", "1 1 201   1.0");
     }
+  }
+
+  // The column with TVD advection for 30 steps of 1, printing every step's budget.
+  void set_up_tvd_printed() {
+    copy_case("ogata_banks");
+    edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  TVD");
+    edit("sim.tdis", "30.0  600  1.0", "30.0  30  1.0");
+    edit("tran.oc", "PRINT  BUDGET  LAST", "PRINT  BUDGET  ALL");
+  }
+  // The lines of the transport listing that give a value ("NAME = value"), but for those
+  // holding any of the words left out.
+  std::vector<std::string> listed_values(std::initializer_list<const char*> left_out = {}) const {
+    std::vector<std::string> lines;
+    std::istringstream lst(read_text("tran.lst"));
+    for (std::string line; std::getline(lst, line);) {
+      if (line.find(" = ") == std::string::npos) continue;
+      if (std::none_of(left_out.begin(), left_out.end(),
+                       [&](const char* w) { return line.find(w) != std::string::npos; }))
+        lines.push_back(line);
+    }
+    return lines;
   }
 
   // The largest misfit to the analytic solution over the cells past the inlet, in every saved
@@ -187,18 +210,13 @@ TEST_F(Column, BudgetOfStepsThatSaveNoFlowsIsThatOfStepsThatDo) {
   std::vector<std::string> budget_lines[2];
   std::vector<test::BudgetStep> saved[2];
   for (int k = 0; k < 2; ++k) {
-    copy_case("ogata_banks");
-    edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  TVD");
-    edit("sim.tdis", "30.0  600  1.0", "30.0  30  1.0");
+    set_up_tvd_printed();
     edit("tran.cnc", "MAXBOUND  1", "MAXBOUND  2");
     edit("tran.cnc", "  1 1 1  1.0\n", "  1 1 1  1.0\n  1 1 60  0.5\n");
-    edit("tran.oc", "PRINT  BUDGET  LAST", "PRINT  BUDGET  ALL");
     if (k == 1) edit("tran.oc", "SAVE  BUDGET  ALL", "SAVE  BUDGET  LAST");
     const test::RunResult r = run();
     ASSERT_EQ(r.status, 0) << r.listing;
-    std::istringstream lst(read_text("tran.lst"));
-    for (std::string line; std::getline(lst, line);)
-      if (line.find(" = ") != std::string::npos) budget_lines[k].push_back(line);
+    budget_lines[k] = listed_values();
     saved[k] = read_budget("tran.cbc");
   }
   EXPECT_EQ(budget_lines[1], budget_lines[0]);
@@ -228,23 +246,17 @@ TEST_F(Column, FillThatPutsBackChangedDiagonalsOnlyGivesTheBitsOfAFullOne) {
   std::string conc[2];
   std::vector<std::string> budget_lines[2];
   for (int k = 0; k < 2; ++k) {
-    copy_case("ogata_banks");
-    edit("tran.adv", "SCHEME  CENTRAL", "SCHEME  TVD");
-    edit("sim.tdis", "30.0  600  1.0", "30.0  30  1.0");
+    set_up_tvd_printed();
     edit("tran.nam", "  CNC6  tran.cnc\n",
          k == 0 ? "  CNC6  tran.cnc\n  SRC6  tran.src\n  API6  tran.api\n" : "  CNC6  tran.cnc\n  SRC6  tran.src\n");
-    edit("tran.oc", "PRINT  BUDGET  LAST", "PRINT  BUDGET  ALL");
     dir.write("tran.src",
               "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 40  0.02\nEND PERIOD\n");
     dir.write("tran.api", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n");
     const test::RunResult r = run();
     ASSERT_EQ(r.status, 0) << r.listing;
     conc[k] = read_text("tran.ucn");
-    std::istringstream lst(read_text("tran.lst"));
-    for (std::string line; std::getline(lst, line);)
-      if (line.find(" = ") != std::string::npos && line.find("API") == std::string::npos &&
-          line.find("MAXBOUND") == std::string::npos)
-        budget_lines[k].push_back(line);
+    // The empty API6 package's own lines stand in the first listing alone.
+    budget_lines[k] = listed_values({"API", "MAXBOUND"});
   }
   ASSERT_FALSE(conc[0].empty());
   EXPECT_TRUE(conc[1] == conc[0]);

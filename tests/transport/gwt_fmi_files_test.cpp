@@ -33,6 +33,16 @@ class GwtFmiFiles : public TransportCase {
               "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\nEND PERIOD\n");
     return run();
   }
+  // Every saved concentration of got within 1e-10 of expect's, record for record.
+  static void expect_same_concentrations(const std::vector<test::HeadRecord>& expect,
+                                         const std::vector<test::HeadRecord>& got) {
+    ASSERT_EQ(got.size(), expect.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_EQ(got[k].values.size(), expect[k].values.size());
+      for (std::size_t n = 0; n < got[k].values.size(); ++n)
+        EXPECT_TRUE(near(expect[k].values[n], got[k].values[n], 0.0, 1e-10)) << k << " " << n;
+    }
+  }
   // The transport model alone on the flow model's files, over the periods given.
   void transport_alone(const std::vector<std::string>& periods) {
     dir.write("sim.tdis", tdis_file(periods));
@@ -54,12 +64,7 @@ TEST_F(GwtFmiFiles, GivesTheConcentrationsOfTheCoupledRun) {
   const auto r = run();
   ASSERT_EQ(r.status, 0) << r.screen;
   const auto got = read_heads("tran.ucn");
-  ASSERT_EQ(got.size(), expect.size());
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    ASSERT_EQ(got[k].values.size(), expect[k].values.size());
-    for (std::size_t n = 0; n < got[k].values.size(); ++n)
-      EXPECT_TRUE(near(expect[k].values[n], got[k].values[n], 0.0, 1e-10)) << k << " " << n;
-  }
+  expect_same_concentrations(expect, got);
   EXPECT_GT(got.back().values[3], 0.5);  // the front has passed cell 4
   const std::string lst = read_text("tran.lst");
   EXPECT_NE(lst.find(" FMI READING BUDGET TERMS FOR KSTP 50 KPER 1"), std::string::npos);
@@ -140,12 +145,7 @@ TEST_F(GwtFmiFiles, KeptFlowsLastUntilTheFileGivesNewOnes) {
     EXPECT_EQ(changes[k], k < 25 ? 1 : 2) << k;
   }
   const auto got = read_heads("tran.ucn");
-  ASSERT_EQ(got.size(), expect.size());
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    ASSERT_EQ(got[k].values.size(), expect[k].values.size());
-    for (std::size_t n = 0; n < got[k].values.size(); ++n)
-      EXPECT_TRUE(near(expect[k].values[n], got[k].values[n], 0.0, 1e-10)) << k << " " << n;
-  }
+  expect_same_concentrations(expect, got);
 }
 
 // A budget file whose second period holds the package terms in another order: the first

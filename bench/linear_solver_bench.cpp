@@ -10,6 +10,10 @@
 // iterations of a textbook ILU(0)-preconditioned CG on the same matrix with the same stop. Pin
 // it to one core (taskset -c N) and repeat (--benchmark_repetitions=5) for the spread.
 // BM_CgIlu0_Laplacian / BM_BicgstabIlut_Laplacian: a 7-point Laplacian of 100x100x20 cells.
+// BM_StencilPasses: the once-per-matrix passes of the stencil layout on the log-normal system
+// (0 detecting the pattern, 1 checking a matrix against the one held while forming its
+// residual and its symmetry, 2 factoring it, 3 copying it in, 4 the check of pass 1 without
+// the symmetry, as a solve after one of the same matrix does it), each over the whole system.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@
 
 #include "bench_common.hpp"
 #include "solution/ims_linear.hpp"
+#include "solution/ims_stencil.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/unit_table.hpp"
@@ -196,5 +201,50 @@ void BM_BicgstabIlut_Laplacian(benchmark::State& state) {
                   "INNER_DVCLOSE 1e-30\nPRECONDITIONER_LEVELS 5\nPRECONDITIONER_DROP_TOLERANCE 1e-4\n");
 }
 BENCHMARK(BM_BicgstabIlut_Laplacian)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StencilPasses(benchmark::State& state) {
+  const System& s = lognormal_system();
+  const int neq = s.neq;
+  std::vector<int> flags(neq), work(neq);
+  std::vector<double> diag(neq), upper(3 * static_cast<std::size_t>(neq)), lower(1), piv(neq), d(neq);
+  std::vector<double> x(s.rhs);
+  qv::ImsStencil st;
+  st.flags = qv::Array1<int>(flags.data(), neq);
+  st.diag = qv::Array1<double>(diag.data(), neq);
+  st.upper = qv::Array1<double>(upper.data(), 3 * neq);
+  st.lower = qv::Array1<double>(lower.data(), 1);
+  const qv::Array1<int> ia(const_cast<int*>(s.ia.data()), neq + 1), ja(const_cast<int*>(s.ja.data()), s.nja);
+  const qv::Array1<double> a(const_cast<double*>(s.a.data()), s.nja), pv(piv.data(), neq);
+  const qv::Array1<int> w(work.data(), neq);
+  if (!qv::ims_stencil_detect(neq, ia, ja, st)) {
+    state.SkipWithError("not a stencil");
+    return;
+  }
+  qv::ims_stencil_copy(neq, a, ia, st);
+  double sumsq = 0.0, rmax = 0.0;
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        benchmark::DoNotOptimize(qv::ims_stencil_detect(neq, ia, ja, st));
+        break;
+      case 1:
+        benchmark::DoNotOptimize(
+            qv::ims_stencil_compare(neq, a, ia, st, true, w, x.data(), s.rhs.data(), d.data(), sumsq, rmax));
+        break;
+      case 2:
+        benchmark::DoNotOptimize(qv::ims_stencil_factor(neq, a, ia, st, pv, 0.0));
+        break;
+      case 3:
+        qv::ims_stencil_copy(neq, a, ia, st);
+        break;
+      default:
+        benchmark::DoNotOptimize(
+            qv::ims_stencil_compare(neq, a, ia, st, false, w, x.data(), s.rhs.data(), d.data(), sumsq, rmax));
+        break;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StencilPasses)->ArgName("pass")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,57 +36,75 @@ bool ims_stencil_detect(int neq, const Array1<int>& ia_, const Array1<int>& ja_,
   if (neq < 1 || s.flags.size() < neq) return false;
   const int* ia = ia_.data();
   const int* ja = ja_.data();
+  int* flags = s.flags.data();
+  // The rows' order, the offsets and the flags in one pass: until the offsets are sorted, a
+  // flag's slot is the order in which its offset was first met.
   int off[3] = {0, 0, 0};
   int noff = 0;
-  // The rows' order and the offsets.
   for (int i = 1; i <= neq; ++i) {
     const int k0 = ia[i - 1], k1 = ia[i];
     if (k1 <= k0 || k1 - k0 > 7 || ja[k0 - 1] != i) return false;
-    int last = 0;
+    int last = 0, f = 0;
     for (int k = k0 + 1; k < k1; ++k) {
       const int c = ja[k - 1];
       if (c < 1 || c > neq || c == i || c <= last) return false;
       last = c;
-      const int d = std::abs(c - i);
-      if (slot_of(d, off) < 0) {
+      const int d = c > i ? c - i : i - c;  // never 0, the value of a slot not yet taken
+      int slot = d == off[0] ? 0 : d == off[1] ? 1 : d == off[2] ? 2 : -1;
+      if (slot < 0) {
         if (noff == 3) return false;
+        slot = noff;
         off[noff++] = d;
       }
-    }
-  }
-  for (int p = 1; p < noff; ++p)
-    for (int q = p; q > 0 && off[q - 1] > off[q]; --q) std::swap(off[q - 1], off[q]);
-  s.o1 = off[0];
-  s.o2 = off[1];
-  s.o3 = off[2];
-  int* flags = s.flags.data();
-  for (int i = 1; i <= neq; ++i) {
-    int f = 0;
-    for (int k = ia[i - 1] + 1; k < ia[i]; ++k) {
-      const int c = ja[k - 1];
-      const int slot = slot_of(std::abs(c - i), off);
       f |= c > i ? up_bit(slot) : lo_bit(slot);
     }
     flags[i - 1] = f;
   }
+  // The slots in ascending offsets.
+  int rank[3] = {0, 1, 2};
+  for (int p = 0; p < noff; ++p) {
+    rank[p] = 0;
+    for (int q = 0; q < noff; ++q) rank[p] += off[q] < off[p] ? 1 : 0;
+  }
+  if (rank[0] != 0 || rank[1] != 1 || rank[2] != 2) {
+    int renamed[64];
+    for (int f = 0; f < 64; ++f) {
+      renamed[f] = 0;
+      for (int k = 0; k < 3; ++k) {
+        if (f & up_bit(k)) renamed[f] |= up_bit(rank[k]);
+        if (f & lo_bit(k)) renamed[f] |= lo_bit(rank[k]);
+      }
+    }
+    for (int i = 0; i < neq; ++i) flags[i] = renamed[flags[i]];
+    const int met[3] = {off[0], off[1], off[2]};
+    for (int k = 0; k < noff; ++k) off[rank[k]] = met[k];
+  }
+  s.o1 = off[0];
+  s.o2 = off[1];
+  s.o3 = off[2];
   // A symmetric pattern without triangles: a triangle a < b < c is two upper neighbours of a
-  // that are neighbours of each other.
+  // that are neighbours of each other. Each upper entry having its lower twin, equal counts of
+  // the two per offset leave no lower entry without its upper one.
+  int third[3][3];
+  for (int p = 0; p < 3; ++p)
+    for (int q = 0; q < 3; ++q) third[p][q] = q > p && off[p] != 0 && off[q] != 0 ? slot_of(off[q] - off[p], off) : -1;
+  long long ups[3] = {0, 0, 0}, lows[3] = {0, 0, 0};
   for (int i = 0; i < neq; ++i) {
     const int f = flags[i];
     for (int k = 0; k < 3; ++k) {
       if ((f & up_bit(k)) && !(flags[i + off[k]] & lo_bit(k))) return false;
-      if ((f & lo_bit(k)) && !(flags[i - off[k]] & up_bit(k))) return false;
+      ups[k] += (f & up_bit(k)) ? 1 : 0;
+      lows[k] += (f & lo_bit(k)) ? 1 : 0;
     }
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < 2; ++p) {
       if (!(f & up_bit(p))) continue;
       for (int q = p + 1; q < 3; ++q) {
-        if (!(f & up_bit(q))) continue;
-        const int r = slot_of(off[q] - off[p], off);
-        if (r >= 0 && (flags[i + off[p]] & up_bit(r))) return false;
+        const int r = third[p][q];
+        if (r >= 0 && (f & up_bit(q)) && (flags[i + off[p]] & up_bit(r))) return false;
       }
     }
   }
-  return true;
+  return ups[0] == lows[0] && ups[1] == lows[1] && ups[2] == lows[2];
 }
 
 namespace {
@@ -115,6 +133,9 @@ struct HeldValues {
     return zero(j) ? 0.0 : up[3 * (j - o[k]) + k];
   }
   double upper(int r, int k) const { return zero(r) ? 0.0 : up[3 * r + k]; }
+  // The same for rows whose flags are STENCIL_ALL.
+  double lower_full(int j, int k) const { return lo ? lo[3 * j + 2 - k] : up[3 * (j - o[k]) + k]; }
+  double upper_full(int r, int k) const { return up[3 * r + k]; }
 };
 
 // The same values read from the compressed rows.
@@ -125,6 +146,8 @@ struct RowValues {
   double diag(int j) const { return a[ia[j] - 1]; }
   double lower(int j, int k) const { return a[position(ia, flags[j], j, lo_bit(k))]; }
   double upper(int r, int k) const { return a[position(ia, flags[r], r, up_bit(k))]; }
+  double lower_full(int j, int k) const { return a[ia[j] + 2 - k]; }
+  double upper_full(int r, int k) const { return a[ia[r] + 3 + k]; }
 };
 
 HeldValues held_values(const ImsStencil& s, const int* o) {
@@ -136,6 +159,28 @@ HeldValues held_values(const ImsStencil& s, const int* o) {
 // positive one). For each lower entry in ascending column order, row r's upper entries in
 // ascending column order: the one of column j reduces the diagonal, the others (outside row
 // j's pattern, the graph having no triangle) are dropped fill.
+// Row j's eliminations into its work diagonal w and its dropped fill: for each lower entry in
+// ascending column order, row r's upper entries in ascending column order.
+template <class V>
+void factor_row_terms(int j, int f, const int* flags, const int* o, const V& v, const double* piv, double& w,
+                      double& dropped) {
+  for (int k = 2; k >= 0; --k) {
+    if (!(f & lo_bit(k))) continue;
+    const int r = j - o[k];
+    const double g = (0.0 + v.lower(j, k)) * piv[r];
+    const int fr = flags[r];
+    for (int m = 0; m < 3; ++m) {
+      if (!(fr & up_bit(m))) continue;
+      const double u = 0.0 + v.upper(r, m);
+      if (m == k) {
+        w -= u * g;
+      } else {
+        dropped += u * g;
+      }
+    }
+  }
+}
+
 template <class V>
 int factor_rows(int nrows, const int* flags, const int* o, const V& v, double* piv, double relax) {
   for (int j = 0; j < nrows; ++j) {
@@ -143,20 +188,25 @@ int factor_rows(int nrows, const int* flags, const int* o, const V& v, double* p
     double w = 0.0;
     w += v.diag(j);
     double dropped = 0.0;
-    for (int k = 2; k >= 0; --k) {
-      if (!(f & lo_bit(k))) continue;
-      const int r = j - o[k];
-      const double g = (0.0 + v.lower(j, k)) * piv[r];
-      const int fr = flags[r];
-      for (int m = 0; m < 3; ++m) {
-        if (!(fr & up_bit(m))) continue;
-        const double u = 0.0 + v.upper(r, m);
-        if (m == k) {
-          w -= u * g;
-        } else {
-          dropped += u * g;
-        }
-      }
+    if (f == STENCIL_ALL && flags[j - o[2]] == STENCIL_ALL && flags[j - o[1]] == STENCIL_ALL &&
+        flags[j - o[0]] == STENCIL_ALL) {
+      // A row of the grid's inside and its three lower neighbours: the loops below written out,
+      // the same products in the same order.
+      const int r3 = j - o[2], r2 = j - o[1], r1 = j - o[0];
+      const double g3 = (0.0 + v.lower_full(j, 2)) * piv[r3];
+      dropped += (0.0 + v.upper_full(r3, 0)) * g3;
+      dropped += (0.0 + v.upper_full(r3, 1)) * g3;
+      w -= (0.0 + v.upper_full(r3, 2)) * g3;
+      const double g2 = (0.0 + v.lower_full(j, 1)) * piv[r2];
+      dropped += (0.0 + v.upper_full(r2, 0)) * g2;
+      w -= (0.0 + v.upper_full(r2, 1)) * g2;
+      dropped += (0.0 + v.upper_full(r2, 2)) * g2;
+      const double g1 = (0.0 + v.lower_full(j, 0)) * piv[r1];
+      w -= (0.0 + v.upper_full(r1, 0)) * g1;
+      dropped += (0.0 + v.upper_full(r1, 1)) * g1;
+      dropped += (0.0 + v.upper_full(r1, 2)) * g1;
+    } else {
+      factor_row_terms(j, f, flags, o, v, piv, w, dropped);
     }
     const double p = 1.0 * w - relax * dropped;
     const bool bad = p == 0.0 || (p < 0.0 && w > 0.0) || (p >= 0.0 && w < 0.0);
@@ -229,6 +279,35 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     return {diff != 0, false};
   }
   const HeldValues held = held_values(s, o);
+  if (!symmetry) {
+    std::uint64_t diff = 0;
+    for (int i = 0; i < neq; ++i) {
+      ims_prefetch_ahead(a + ia[i]);
+      ims_prefetch_ahead(s.upper.data() + 3 * i);
+      const int f = flags[i];
+      const double* row = a + ia[i] - 1;
+      double v = *row++;
+      diff |= bits(v) ^ bits(held.diag(i));
+      double product = 0.0;
+      product += v * x[i];
+      for (int k = 2; k >= 0; --k) {
+        if (!(f & lo_bit(k))) continue;
+        v = *row++;
+        diff |= bits(v) ^ bits(held.lower(i, k));
+        product += v * x[i - o[k]];
+      }
+      for (int k = 0; k < 3; ++k) {
+        if (!(f & up_bit(k))) continue;
+        v = *row++;
+        diff |= bits(v) ^ bits(held.upper(i, k));
+        product += v * x[i + o[k]];
+      }
+      residual(i, product);
+    }
+    sumsq = ss;
+    rmax = rm;
+    return {diff != 0, false};
+  }
   // Whether each row seen so far has only zeros off the diagonal (lower neighbours come first).
   int* zeros = work.data();
   std::uint64_t diff = 0, asym = 0;
@@ -265,6 +344,31 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
   sumsq = ss;
   rmax = rm;
   return {diff != 0, asym == 0};
+}
+
+bool ims_stencil_symmetric(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s,
+                           const Array1<int>& work) {
+  const double* a = a_.data();
+  const int* ia = ia_.data();
+  const int* flags = s.flags.data();
+  const int o[3] = {s.o1, s.o2, s.o3};
+  int* zeros = work.data();
+  std::uint64_t asym = 0;
+  for (int i = 0; i < neq; ++i) {
+    ims_prefetch_ahead(a + ia[i]);
+    const int f = flags[i];
+    const bool zero = zero_row(a, ia, i);
+    zeros[i] = zero ? 1 : 0;
+    if (zero) continue;
+    const double* row = a + ia[i];
+    for (int k = 2; k >= 0; --k) {
+      if (!(f & lo_bit(k))) continue;
+      const std::uint64_t b = bits(*row++);
+      const int r = i - o[k];
+      if (zeros[r] == 0) asym |= b ^ bits(a[position(ia, flags[r], r, up_bit(k))]);
+    }
+  }
+  return asym == 0;
 }
 
 void ims_stencil_copy(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s) {

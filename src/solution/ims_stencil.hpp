@@ -57,8 +57,9 @@ struct StencilCheck {
   bool changed = false;
   bool symmetric = false;
 };
-// With `symmetry` false (a stencil that keeps its lower entries, whose solver has no use for
-// the answer) symmetric is not worked out and stays false. work: NEQ integers of scratch.
+// With `symmetry` false symmetric is not worked out and stays false: a stencil that keeps its
+// lower entries, whose solver has no use for the answer, or a caller that needs it only when
+// the matrix changed (a matrix equal to one held without lower entries is symmetric). work: NEQ integers of scratch.
 // In the same pass it forms the starting residual d = rhs - a x from a's values as it reads
 // them, row by row as the compressed-row product forms it, with the sum of squares and the
 // largest magnitude of d: the residual of the matrix the solve takes, whether the stencil keeps
@@ -67,6 +68,9 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a, const Array1<
                                  bool symmetry, const Array1<int>& work, const double* x, const double* rhs, double* d,
                                  double& sumsq, double& rmax);
 
+// The symmetry answer of ims_stencil_compare alone, without the rest of its pass.
+bool ims_stencil_symmetric(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s,
+                           const Array1<int>& work);
 // Copies a matrix into the stencil. Without lower entries kept the matrix must be symmetric.
 void ims_stencil_copy(int neq, const Array1<double>& a, const Array1<int>& ia, const ImsStencil& s);
 

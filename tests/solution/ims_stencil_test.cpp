@@ -91,6 +91,19 @@ std::vector<DetectCase> detect_cases() {
   d[0][1] = d[1][0] = d[1][2] = d[2][1] = d[2][3] = d[3][2] = 1.0;
   d[0][2] = 1.0;
   v.push_back({"AsymmetricPattern", test::csr_from_dense(d), false, 0, 0, 0});
+  // Row 3 connected to row 1 but not row 1 to row 3: a lower entry without its upper twin.
+  d[0][2] = 0.0;
+  d[2][0] = 1.0;
+  v.push_back({"LowerEntryWithoutTwin", test::csr_from_dense(d), false, 0, 0, 0});
+  // A 4 x 3 grid whose first two cells are not connected: the first rows meet the offsets 4,
+  // then 1, out of their order.
+  std::vector<std::vector<double>> g(12, std::vector<double>(12, 0.0));
+  for (int c = 0; c < 12; ++c) {
+    g[c][c] = -4.0;
+    if (c % 4 < 3 && c != 0) g[c][c + 1] = g[c + 1][c] = 1.0;
+    if (c + 4 < 12) g[c][c + 4] = g[c + 4][c] = 1.0;
+  }
+  v.push_back({"OffsetsMetOutOfOrder", test::csr_from_dense(g), true, 1, 4, 0});
   return v;
 }
 
@@ -107,8 +120,19 @@ TEST_P(StencilDetect, AcceptsTriangleFreeGridsOfThreeOffsetsAtMost) {
   EXPECT_EQ(s.o1, c.o1);
   EXPECT_EQ(s.o2, c.o2);
   EXPECT_EQ(s.o3, c.o3);
-  // The flags are the pattern: one bit per off-diagonal.
-  for (int i = 0; i < c.m.neq; ++i) EXPECT_EQ(__builtin_popcount(flags[i]), c.m.ia[i + 1] - c.m.ia[i] - 1) << i;
+  // The flags are the pattern: one bit per off-diagonal, named by its offset's place among the
+  // offsets in ascending order.
+  const int o[3] = {c.o1, c.o2, c.o3};
+  for (int i = 1; i <= c.m.neq; ++i) {
+    int expected = 0;
+    for (int k = c.m.ia[i - 1] + 1; k < c.m.ia[i]; ++k) {
+      const int col = c.m.ja[k - 1];
+      const int slot = static_cast<int>(std::find(o, o + 3, std::abs(col - i)) - o);
+      ASSERT_LT(slot, 3) << "row " << i;
+      expected |= col > i ? STENCIL_UP1 << slot : STENCIL_LO1 >> slot;
+    }
+    EXPECT_EQ(flags[i - 1], expected) << "row " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, StencilDetect, ::testing::ValuesIn(detect_cases()),
@@ -191,6 +215,10 @@ TEST_F(StencilSolves, AsymmetricMatricesKeepTheirLowerEntries) {
   const SolveRun st = expect_same(kTight, {varied_grid(5, 4, 3, 0.2), asym, asym});
   EXPECT_EQ(st.stencil, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(st.factorizations, 2);
+  // After a solve of the same matrix again, whose check leaves the symmetry out.
+  const SolveRun again = expect_same(kTight, {varied_grid(5, 4, 3, 0.2), varied_grid(5, 4, 3, 0.2), asym, asym});
+  EXPECT_EQ(again.stencil, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(again.factorizations, 2);
 }
 
 // Relaxation under diagonal scaling: the first matrix (diagonally dominant) factors through, the

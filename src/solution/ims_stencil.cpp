@@ -229,6 +229,60 @@ inline bool zero_row(const double* a, const int* ia, int i) {
 
 }  // namespace
 
+namespace {
+
+// The held matrix of a stencil that keeps its lower entries: the compressed rows' values in
+// their order (diagonal, lower, upper).
+struct KeptValues {
+  const double* dg;
+  const double* up;
+  const double* lo;
+  double diag(int j) const { return dg[j]; }
+  double lower(int j, int k) const { return lo[3 * j + 2 - k]; }
+  double upper(int r, int k) const { return up[3 * r + k]; }
+};
+
+// The pass of ims_stencil_compare without the symmetry, against the held values.
+template <class Held>
+StencilCheck compare_values(int neq, const double* a, const int* ia, const int* flags, const int* o, const Held& held,
+                            const double* x, const double* rhs, double* d, double& sumsq, double& rmax) {
+  double ss = 0.0, rm = 0.0;
+  std::uint64_t diff = 0;
+  for (int i = 0; i < neq; ++i) {
+    ims_prefetch_ahead(a + ia[i]);
+    ims_prefetch_ahead(held.up + 3 * i);
+    if (held.lo) ims_prefetch_ahead(held.lo + 3 * i);
+    const int f = flags[i];
+    const double* row = a + ia[i] - 1;
+    double v = *row++;
+    diff |= bits(v) ^ bits(held.diag(i));
+    // Row i's residual from its values as they are read, summed in the compressed rows' order.
+    double product = 0.0;
+    product += v * x[i];
+    for (int k = 2; k >= 0; --k) {
+      if (!(f & lo_bit(k))) continue;
+      v = *row++;
+      diff |= bits(v) ^ bits(held.lower(i, k));
+      product += v * x[i - o[k]];
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (!(f & up_bit(k))) continue;
+      v = *row++;
+      diff |= bits(v) ^ bits(held.upper(i, k));
+      product += v * x[i + o[k]];
+    }
+    const double r = rhs[i] - product;
+    d[i] = r;
+    ss += r * r;
+    if (std::fabs(r) > rm) rm = std::fabs(r);
+  }
+  sumsq = ss;
+  rmax = rm;
+  return {diff != 0, false};
+}
+
+}  // namespace
+
 StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1<int>& ia_, const ImsStencil& s,
                                  bool symmetry, const Array1<int>& work, const double* x, const double* rhs, double* d,
                                  double& sumsq, double& rmax) {
@@ -236,6 +290,11 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
   const int* ia = ia_.data();
   const int* flags = s.flags.data();
   const int o[3] = {s.o1, s.o2, s.o3};
+  if (!symmetry && s.keeps_lower())
+    return compare_values(neq, a, ia, flags, o, KeptValues{s.diag.data(), s.upper.data(), s.lower.data()}, x, rhs, d,
+                          sumsq, rmax);
+  const HeldValues held = held_values(s, o);
+  if (!symmetry) return compare_values(neq, a, ia, flags, o, held, x, rhs, d, sumsq, rmax);
   double ss = 0.0, rm = 0.0;
   // Row i's residual from its values as they are read, summed in the compressed rows' order.
   auto residual = [&](int i, double product) {
@@ -244,70 +303,6 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     ss += r * r;
     if (std::fabs(r) > rm) rm = std::fabs(r);
   };
-  if (!symmetry && s.keeps_lower()) {
-    // The held matrix is the compressed rows' values in their order: diagonal, lower, upper.
-    const double* dg = s.diag.data();
-    const double* up = s.upper.data();
-    const double* lo = s.lower.data();
-    std::uint64_t diff = 0;
-    for (int i = 0; i < neq; ++i) {
-      ims_prefetch_ahead(a + ia[i]);
-      ims_prefetch_ahead(up + 3 * i);
-      ims_prefetch_ahead(lo + 3 * i);
-      const int f = flags[i];
-      const double* row = a + ia[i] - 1;
-      double v = *row++;
-      diff |= bits(v) ^ bits(dg[i]);
-      double product = 0.0;
-      product += v * x[i];
-      for (int k = 2; k >= 0; --k) {
-        if (!(f & lo_bit(k))) continue;
-        v = *row++;
-        diff |= bits(v) ^ bits(lo[3 * i + 2 - k]);
-        product += v * x[i - o[k]];
-      }
-      for (int k = 0; k < 3; ++k) {
-        if (!(f & up_bit(k))) continue;
-        v = *row++;
-        diff |= bits(v) ^ bits(up[3 * i + k]);
-        product += v * x[i + o[k]];
-      }
-      residual(i, product);
-    }
-    sumsq = ss;
-    rmax = rm;
-    return {diff != 0, false};
-  }
-  const HeldValues held = held_values(s, o);
-  if (!symmetry) {
-    std::uint64_t diff = 0;
-    for (int i = 0; i < neq; ++i) {
-      ims_prefetch_ahead(a + ia[i]);
-      ims_prefetch_ahead(s.upper.data() + 3 * i);
-      const int f = flags[i];
-      const double* row = a + ia[i] - 1;
-      double v = *row++;
-      diff |= bits(v) ^ bits(held.diag(i));
-      double product = 0.0;
-      product += v * x[i];
-      for (int k = 2; k >= 0; --k) {
-        if (!(f & lo_bit(k))) continue;
-        v = *row++;
-        diff |= bits(v) ^ bits(held.lower(i, k));
-        product += v * x[i - o[k]];
-      }
-      for (int k = 0; k < 3; ++k) {
-        if (!(f & up_bit(k))) continue;
-        v = *row++;
-        diff |= bits(v) ^ bits(held.upper(i, k));
-        product += v * x[i + o[k]];
-      }
-      residual(i, product);
-    }
-    sumsq = ss;
-    rmax = rm;
-    return {diff != 0, false};
-  }
   // Whether each row seen so far has only zeros off the diagonal (lower neighbours come first).
   int* zeros = work.data();
   std::uint64_t diff = 0, asym = 0;

@@ -13,7 +13,8 @@
 // BM_StencilPasses: the once-per-matrix passes of the stencil layout on the log-normal system
 // (0 detecting the pattern, 1 checking a matrix against the one held while forming its
 // residual and its symmetry, 2 factoring it, 3 copying it in, 4 the check of pass 1 without
-// the symmetry, as a solve after one of the same matrix does it), each over the whole system.
+// the symmetry, as a solve after one of the same matrix does it, 5 that check for a stencil that
+// keeps its lower entries, as BiCGSTAB's does), each over the whole system.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -206,13 +207,14 @@ void BM_StencilPasses(benchmark::State& state) {
   const System& s = lognormal_system();
   const int neq = s.neq;
   std::vector<int> flags(neq), work(neq);
-  std::vector<double> diag(neq), upper(3 * static_cast<std::size_t>(neq)), lower(1), piv(neq), d(neq);
+  std::vector<double> diag(neq), upper(3 * static_cast<std::size_t>(neq)), lower(3 * static_cast<std::size_t>(neq));
+  std::vector<double> piv(neq), d(neq);
   std::vector<double> x(s.rhs);
   qv::ImsStencil st;
   st.flags = qv::Array1<int>(flags.data(), neq);
   st.diag = qv::Array1<double>(diag.data(), neq);
   st.upper = qv::Array1<double>(upper.data(), 3 * neq);
-  st.lower = qv::Array1<double>(lower.data(), 1);
+  st.lower = qv::Array1<double>(lower.data(), state.range(0) == 5 ? 3 * neq : 1);
   const qv::Array1<int> ia(const_cast<int*>(s.ia.data()), neq + 1), ja(const_cast<int*>(s.ja.data()), s.nja);
   const qv::Array1<double> a(const_cast<double*>(s.a.data()), s.nja), pv(piv.data(), neq);
   const qv::Array1<int> w(work.data(), neq);
@@ -245,6 +247,6 @@ void BM_StencilPasses(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_StencilPasses)->ArgName("pass")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StencilPasses)->ArgName("pass")->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -327,13 +327,13 @@ bool ImsLinearDataType::refresh_stencil(int kiter, double& sumsq, double& rmax) 
   // ID, the work array of reordering, is free: the stencil stands for the system's own order.
   const bool symmetry = !ST.keeps_lower() || *ILINMETH == 1;
   // A matrix equal to the one held without lower entries (held only when symmetric) is
-  // symmetric too: after a solve whose matrix stayed the same, the check skips the symmetry
-  // work and does it alone only if the matrix turns out to have changed.
+  // symmetric too: after the first factored matrix, or a solve whose matrix was the one held,
+  // the check skips the symmetry work and does it alone only if the matrix turns out to differ.
   const bool after = symmetry && !ST.keeps_lower() && factored_ && !held_changed_;
   StencilCheck check =
       ims_stencil_compare(neq, A0, IA0, ST, symmetry && !after, ID, X.data(), RHS.data(), D.data(), sumsq, rmax);
   if (after) check.symmetric = !check.changed || ims_stencil_symmetric(neq, A0, IA0, ST, ID);
-  held_changed_ = check.changed;
+  held_changed_ = factored_ && check.changed;
   const bool new_lower = !check.symmetric && !ST.keeps_lower();
   if (new_lower) {
     // The first matrix that is not symmetric: the lower entries are kept from now on, starting

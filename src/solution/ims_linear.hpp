@@ -139,7 +139,7 @@ class ImsLinearDataType {
   // The relaxation factor of the factors held (RELAX, or 0 where a relaxed factorization was
   // done again without relaxation).
   double held_relax_ = 0.0;
-  bool held_changed_ = true;  // whether the last check of the stencil found a matrix other than the one held
+  bool held_changed_ = false;  // whether the last check of the stencil found another matrix than the one held
   // Relaxed factorizations that met a bad pivot and were done again without relaxation, and the
   // warning that says so (its number among the stored warnings, 0 until stored).
   std::string name_;

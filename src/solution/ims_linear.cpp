@@ -256,8 +256,9 @@ void ImsLinearDataType::allocate_work_arrays() {
   mem_allocate(IAPC, ilu0 ? 1 : *NIAPC + 1, "IAPC", path);
   mem_allocate(JAPC, ilu0 ? 1 : *NJAPC, "JAPC", path);
   mem_allocate(APC, ilu0 ? neq : *NJAPC, "APC", path);
-  mem_allocate(IW, *NIAPC, "IW", path);
-  mem_allocate(W, *NIAPC, "W", path);
+  // The stencil's factorization needs no work rows (leave_stencil sizes them if it must).
+  mem_allocate(IW, stencil_ ? 1 : *NIAPC, "IW", path);
+  mem_allocate(W, stencil_ ? 1 : *NIAPC, "W", path);
   mem_allocate(JLU, *NJLU, "JLU", path);
   mem_allocate(JW, *NJW, "JW", path);
   mem_allocate(WLU, *NWLU, "WLU", path);
@@ -365,8 +366,10 @@ void ImsLinearDataType::leave_stencil() {
   const int neq = *NEQ;
   int nl = 0, nu = 0;
   ims_ilu0_matrix_split_sizes(neq, IA0, JA0, nl, nu);
-  for (Array1<int>* a : {&LU.il, &LU.iu, &LU.jl, &LU.ju}) mem_deallocate(*a);
-  for (Array1<double>* a : {&LU.al, &LU.au}) mem_deallocate(*a);
+  for (Array1<int>* a : {&LU.il, &LU.iu, &LU.jl, &LU.ju, &IW}) mem_deallocate(*a);
+  for (Array1<double>* a : {&LU.al, &LU.au, &W}) mem_deallocate(*a);
+  mem_allocate(IW, *NIAPC, "IW", path);
+  mem_allocate(W, *NIAPC, "W", path);
   mem_allocate(LU.il, neq + 1, "IPCL", path);
   mem_allocate(LU.iu, neq + 1, "IPCU", path);
   mem_allocate(LU.jl, std::max(nl, 1), "JPCL", path);

@@ -778,34 +778,36 @@ void GwfNpfType::npf_fn(int kiter, int njasln, const Array1<double>& amat, const
     return;
   }
   const ConnectionsType& con = *dis->con;
-  const Array1<int>& ia = con.ia;
-  const Array1<int>& ja = con.ja;
-  const Array1<double>& top = dis->top;
-  const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
+  const double omega = *satomega;
+  const double smin = *satmin;
+  // The loop visits every connection: raw aliases keep the views' bounds checks out of it.
+  const ims::Raw1 ia(con.ia), ja(con.ja), mask(con.mask), jas(con.jas), ihc_of(con.ihc), isym(con.isym);
+  const ims::Raw1 glo(idxglo), active(ibound), ict(icelltype);
+  const ims::Raw1 a(amat), b(rhs), h(x), top(dis->top), bot(dis->bot), cs(condsat);
   for (int n = 1; n <= nodes; ++n) {
     for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
       const int m = ja(ii);
-      if (m < n || con.mask(ii) == 0) continue;
-      const int jj = con.jas(ii);
-      const int ihc = con.ihc(jj);
+      if (m < n || mask(ii) == 0) continue;
+      const int jj = jas(ii);
+      const int ihc = ihc_of(jj);
       if (ihc == 0) continue;
       // Upstream cell u and downstream cell d; the position of u in the row of d.
-      const bool n_up = x(n) > x(m);
+      const bool n_up = h(n) > h(m);
       const int u = n_up ? n : m;
       const int d = n_up ? m : n;
-      const int pos_du = n_up ? con.isym(ii) : ii;
-      if (icelltype(u) == 0) continue;
+      const int pos_du = n_up ? isym(ii) : ii;
+      if (ict(u) == 0) continue;
       double topu = top(u), botu = bot(u);
       if (ihc == 2) {
         topu = std::min(top(n), top(m));
         botu = std::max(bot(n), bot(m));
       }
-      const double term = npf_newton_term(condsat(jj), x(u), x(d), topu, botu, *satomega, *satmin);
-      amat(idxglo(ia(u))) += term;
-      rhs(u) += term * x(u);
-      rhs(d) -= term * x(u);
-      if (ibound(d) > 0) amat(idxglo(pos_du)) -= term;
+      const double term = npf_newton_term(cs(jj), h(u), h(d), topu, botu, omega, smin);
+      a(glo(ia(u))) += term;
+      b(u) += term * h(u);
+      b(d) -= term * h(u);
+      if (active(d) > 0) a(glo(pos_du)) -= term;
     }
   }
 }

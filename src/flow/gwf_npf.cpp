@@ -11,7 +11,6 @@
 #include "flow/npf_conductance.hpp"
 #include "flow/package_heading.hpp"
 #include "flow/xt3d.hpp"
-#include "solution/ims_raw_view.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -32,6 +31,15 @@ constexpr std::array<const char*, 8> kNames = {"ICELLTYPE", "K", "K33", "K22", "
 constexpr std::array<const char*, 8> kVarNames = {"ICELLTYPE", "K11",    "K33",    "K22",
                                                   "WETDRY",    "ANGLE1", "ANGLE2", "ANGLE3"};
 enum NameIndex { N_ICELLTYPE, N_K, N_K33, N_K22, N_WETDRY, N_ANGLE1, N_ANGLE2, N_ANGLE3 };
+
+// A view's storage indexed with the same 1-based numbers, without the bounds assertion that the
+// view's operator() keeps in release builds: the loops over every connection read through it.
+template <class T>
+struct Raw1 {
+  T* p;
+  explicit Raw1(const Array1<T>& a) : p(a.data()) {}
+  T& operator()(int i) const { return p[i - 1]; }
+};
 
 std::string right24(std::string_view s) {
   std::string t(s);
@@ -537,9 +545,9 @@ void GwfNpfType::npf_prepare_input() {
 void GwfNpfType::calc_condsat() {
   const ConnectionsType& con = *dis->con;
   mem_populate(condsat);  // one value per connection, all written below
-  const ims::Raw1 ia(con.ia), ja(con.ja), jas(con.jas), ihc_of(con.ihc);
-  const ims::Raw1 top(dis->top), bot(dis->bot), s(sat), kh(k11), kv(*ik33 != 0 ? k33 : k11);
-  const ims::Raw1 cl1(con.cl1), cl2(con.cl2), hwva(con.hwva), cs(condsat);
+  const Raw1 ia(con.ia), ja(con.ja), jas(con.jas), ihc_of(con.ihc);
+  const Raw1 top(dis->top), bot(dis->bot), s(sat), kh(k11), kv(*ik33 != 0 ? k33 : k11);
+  const Raw1 cl1(con.cl1), cl2(con.cl2), hwva(con.hwva), cs(condsat);
   // Without K22 (horizontal) or ANGLE2 (vertical) the conductivity along a connection is the
   // cell's own K11 or K33, which dir_k would return.
   const bool plain_h = *ik22 == 0;
@@ -718,8 +726,8 @@ void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const
   const ConnectionsType& con = *dis->con;
   const int nodes = *dis->nodes;
   // The loops below visit every connection: raw aliases keep the views' bounds checks out of them.
-  const ims::Raw1 ia(con.ia), ja(con.ja), jas(con.jas), isym(con.isym), glo(idxglo);
-  const ims::Raw1 a(amat);
+  const Raw1 ia(con.ia), ja(con.ja), jas(con.jas), isym(con.isym), glo(idxglo);
+  const Raw1 a(amat);
   if (all_confined()) {
     // Every cell confined: a connection's conductance is its saturated one, the same from either
     // end, so each row takes its own terms. Row n's entries and its diagonal get the very sums,
@@ -727,8 +735,8 @@ void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const
     // neighbours ascending, then its upper ones), without going back to the rows above n. The
     // mask of a connection is the one of its entry in the lower cell's row.
     const bool masked = con.mask.data() != con.ja.data();
-    const ims::Raw1 mask(con.mask), active(ibound);
-    const ims::Raw1 cs(condsat);
+    const Raw1 mask(con.mask), active(ibound);
+    const Raw1 cs(condsat);
     for (int n = 1; n <= nodes; ++n) {
       const int idiag = ia(n);
       const bool active_n = active(n) != 0;
@@ -745,8 +753,8 @@ void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const
     return;
   }
   const bool perched = *iperched != 0;
-  const ims::Raw1 mask(con.mask), ihc_of(con.ihc), ict(icelltype);
-  const ims::Raw1 h(x), b(rhs), top(dis->top), bot(dis->bot);
+  const Raw1 mask(con.mask), ihc_of(con.ihc), ict(icelltype);
+  const Raw1 h(x), b(rhs), top(dis->top), bot(dis->bot);
   for (int n = 1; n <= nodes; ++n) {
     const int idiag = ia(n);
     for (int ii = idiag + 1; ii < ia(n + 1); ++ii) {
@@ -782,9 +790,9 @@ void GwfNpfType::npf_fn(int kiter, int njasln, const Array1<double>& amat, const
   const double omega = *satomega;
   const double smin = *satmin;
   // The loop visits every connection: raw aliases keep the views' bounds checks out of it.
-  const ims::Raw1 ia(con.ia), ja(con.ja), mask(con.mask), jas(con.jas), ihc_of(con.ihc), isym(con.isym);
-  const ims::Raw1 glo(idxglo), active(ibound), ict(icelltype);
-  const ims::Raw1 a(amat), b(rhs), h(x), top(dis->top), bot(dis->bot), cs(condsat);
+  const Raw1 ia(con.ia), ja(con.ja), mask(con.mask), jas(con.jas), ihc_of(con.ihc), isym(con.isym);
+  const Raw1 glo(idxglo), active(ibound), ict(icelltype);
+  const Raw1 a(amat), b(rhs), h(x), top(dis->top), bot(dis->bot), cs(condsat);
   for (int n = 1; n <= nodes; ++n) {
     for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
       const int m = ja(ii);
@@ -842,13 +850,13 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
   }
   const ConnectionsType& con = *dis->con;
   const int nodes = *dis->nodes;
-  const ims::Raw1 ia(con.ia), ja(con.ja);
-  const ims::Raw1 h(x), q(flowja);
+  const Raw1 ia(con.ia), ja(con.ja);
+  const Raw1 h(x), q(flowja);
   if (all_confined()) {
     // Every cell confined: each row writes its own flows, the flow into n from a lower
     // neighbour m being minus the one into m that m's row would give.
-    const ims::Raw1 jas(con.jas), active(ibound);
-    const ims::Raw1 cs(condsat);
+    const Raw1 jas(con.jas), active(ibound);
+    const Raw1 cs(condsat);
     for (int n = 1; n <= nodes; ++n) {
       const bool active_n = active(n) != 0;
       for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
@@ -859,7 +867,7 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
     }
     return;
   }
-  const ims::Raw1 isym(con.isym);
+  const Raw1 isym(con.isym);
   for (int n = 1; n <= nodes; ++n) {
     for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
       const int m = ja(ii);

@@ -32,6 +32,15 @@ constexpr std::array<const char*, 8> kVarNames = {"ICELLTYPE", "K11",    "K33", 
                                                   "WETDRY",    "ANGLE1", "ANGLE2", "ANGLE3"};
 enum NameIndex { N_ICELLTYPE, N_K, N_K33, N_K22, N_WETDRY, N_ANGLE1, N_ANGLE2, N_ANGLE3 };
 
+// A view's storage indexed with the same 1-based numbers, without the bounds assertion that the
+// view's operator() keeps in release builds: the loops over every connection read through it.
+template <class T>
+struct Raw1 {
+  T* p;
+  explicit Raw1(const Array1<T>& a) : p(a.data()) {}
+  T& operator()(int i) const { return p[i - 1]; }
+};
+
 std::string right24(std::string_view s) {
   std::string t(s);
   return t.size() >= 24 ? t : std::string(24 - t.size(), ' ') + t;
@@ -535,24 +544,28 @@ void GwfNpfType::npf_prepare_input() {
 
 void GwfNpfType::calc_condsat() {
   const ConnectionsType& con = *dis->con;
-  const Array1<double>& top = dis->top;
-  const Array1<double>& bot = dis->bot;
   mem_populate(condsat);  // one value per connection, all written below
+  const Raw1 ia(con.ia), ja(con.ja), jas(con.jas), ihc_of(con.ihc);
+  const Raw1 top(dis->top), bot(dis->bot), s(sat), kh(k11), kv(*ik33 != 0 ? k33 : k11);
+  const Raw1 cl1(con.cl1), cl2(con.cl2), hwva(con.hwva), cs(condsat);
+  // Without K22 (horizontal) or ANGLE2 (vertical) the conductivity along a connection is the
+  // cell's own K11 or K33, which dir_k would return.
+  const bool plain_h = *ik22 == 0;
+  const bool plain_v = *iangle2 == 0;
+  const int cellavg = *icellavg;
   for (int n = 1; n <= *dis->nodes; ++n) {
-    for (int ii = con.ia(n) + 1; ii <= con.ia(n + 1) - 1; ++ii) {
-      const int m = con.ja(ii);
+    for (int ii = ia(n) + 1; ii <= ia(n + 1) - 1; ++ii) {
+      const int m = ja(ii);
       if (m < n) continue;
-      const int jj = con.jas(ii);
-      const int ihc = con.ihc(jj);
-      // Without K22 (horizontal) or ANGLE2 (vertical) the conductivity along the connection is
-      // the cell's own K11 or K33, which dir_k would return.
+      const int jj = jas(ii);
+      const int ihc = ihc_of(jj);
       double kn = 0.0, km = 0.0;
-      if (ihc != 0 && *ik22 == 0) {
-        kn = k11(n);
-        km = k11(m);
-      } else if (ihc == 0 && *iangle2 == 0) {
-        kn = *ik33 != 0 ? k33(n) : k11(n);
-        km = *ik33 != 0 ? k33(m) : k11(m);
+      if (ihc != 0 && plain_h) {
+        kn = kh(n);
+        km = kh(m);
+      } else if (ihc == 0 && plain_v) {
+        kn = kv(n);
+        km = kv(m);
       } else {
         kn = dir_k(n, m, ihc, ii, nullptr);
         km = dir_k(m, n, ihc, ii, nullptr);
@@ -560,15 +573,15 @@ void GwfNpfType::calc_condsat() {
       double c = 0.0;
       if (ihc != 0) {
         double bn = 0.0, bm = 0.0;
-        npf_sat_thickness(ihc, sat(n), sat(m), top(n), top(m), bot(n), bot(m), bn, bm);
-        c = npf_averaged_cond(kn, km, bn, bm, con.cl1(jj), con.cl2(jj), con.hwva(jj), *icellavg);
+        npf_sat_thickness(ihc, s(n), s(m), top(n), top(m), bot(n), bot(m), bn, bm);
+        c = npf_averaged_cond(kn, km, bn, bm, cl1(jj), cl2(jj), hwva(jj), cellavg);
       } else if (bot(n) >= top(n) && bot(m) >= top(m)) {
         c = 1.0;
       } else {
-        const double d = 0.5 * (top(n) - bot(n)) * sat(n) / kn + 0.5 * (top(m) - bot(m)) * sat(m) / km;
-        c = d > 0.0 ? con.hwva(jj) / d : 0.0;
+        const double d = 0.5 * (top(n) - bot(n)) * s(n) / kn + 0.5 * (top(m) - bot(m)) * s(m) / km;
+        c = d > 0.0 ? hwva(jj) / d : 0.0;
       }
-      condsat(jj) = c;
+      cs(jj) = c;
     }
   }
 }
@@ -711,55 +724,57 @@ void GwfNpfType::npf_fc(int kiter, int njasln, const Array1<double>& amat, const
     return;
   }
   const ConnectionsType& con = *dis->con;
-  const Array1<int>& ia = con.ia;
-  const Array1<int>& ja = con.ja;
-  const Array1<int>& mask = con.mask;
-  const Array1<double>& top = dis->top;
-  const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
-  const bool perched = *iperched != 0;
+  // The loops below visit every connection: raw aliases keep the views' bounds checks out of them.
+  const Raw1 ia(con.ia), ja(con.ja), jas(con.jas), isym(con.isym), glo(idxglo);
+  const Raw1 a(amat);
   if (all_confined()) {
     // Every cell confined: a connection's conductance is its saturated one, the same from either
     // end, so each row takes its own terms. Row n's entries and its diagonal get the very sums,
     // in the same order, that the connection-by-connection fill below gives them (its lower
     // neighbours ascending, then its upper ones), without going back to the rows above n. The
     // mask of a connection is the one of its entry in the lower cell's row.
-    const bool masked = mask.data() != ja.data();
+    const bool masked = con.mask.data() != con.ja.data();
+    const Raw1 mask(con.mask), active(ibound);
+    const Raw1 cs(condsat);
     for (int n = 1; n <= nodes; ++n) {
       const int idiag = ia(n);
-      const bool active_n = ibound(n) != 0;
-      double diag = amat(idxglo(idiag));
+      const bool active_n = active(n) != 0;
+      double diag = a(glo(idiag));
       for (int ii = idiag + 1; ii < ia(n + 1); ++ii) {
         const int m = ja(ii);
-        if (masked && mask(m < n ? con.isym(ii) : ii) == 0) continue;
-        const double c = active_n && ibound(m) != 0 ? condsat(con.jas(ii)) : 0.0;
-        amat(idxglo(ii)) += c;
+        if (masked && mask(m < n ? isym(ii) : ii) == 0) continue;
+        const double c = active_n && active(m) != 0 ? cs(jas(ii)) : 0.0;
+        a(glo(ii)) += c;
         diag -= c;
       }
-      amat(idxglo(idiag)) = diag;
+      a(glo(idiag)) = diag;
     }
     return;
   }
+  const bool perched = *iperched != 0;
+  const Raw1 mask(con.mask), ihc_of(con.ihc), ict(icelltype);
+  const Raw1 h(x), b(rhs), top(dis->top), bot(dis->bot);
   for (int n = 1; n <= nodes; ++n) {
     const int idiag = ia(n);
     for (int ii = idiag + 1; ii < ia(n + 1); ++ii) {
       const int m = ja(ii);
       if (m < n || mask(ii) == 0) continue;
-      const int jj = con.jas(ii);
-      const int ihc = con.ihc(jj);
-      const double c = pair_cond(n, m, ii, jj, ihc, x(n), x(m));
-      if (perched && ihc == 0 && icelltype(m) != 0 && top(m) > x(m)) {
+      const int jj = jas(ii);
+      const int ihc = ihc_of(jj);
+      const double c = pair_cond(n, m, ii, jj, ihc, h(n), h(m));
+      if (perched && ihc == 0 && ict(m) != 0 && top(m) > h(m)) {
         // The lower cell's head is replaced by the upper cell's bottom.
-        amat(idxglo(idiag)) -= c;
-        rhs(n) -= c * bot(n);
-        amat(idxglo(con.isym(ii))) += c;
-        rhs(m) += c * bot(n);
+        a(glo(idiag)) -= c;
+        b(n) -= c * bot(n);
+        a(glo(isym(ii))) += c;
+        b(m) += c * bot(n);
         continue;
       }
-      amat(idxglo(ii)) += c;
-      amat(idxglo(idiag)) -= c;
-      amat(idxglo(con.isym(ii))) += c;
-      amat(idxglo(ia(m))) -= c;
+      a(glo(ii)) += c;
+      a(glo(idiag)) -= c;
+      a(glo(isym(ii))) += c;
+      a(glo(ia(m))) -= c;
     }
   }
 }
@@ -771,34 +786,36 @@ void GwfNpfType::npf_fn(int kiter, int njasln, const Array1<double>& amat, const
     return;
   }
   const ConnectionsType& con = *dis->con;
-  const Array1<int>& ia = con.ia;
-  const Array1<int>& ja = con.ja;
-  const Array1<double>& top = dis->top;
-  const Array1<double>& bot = dis->bot;
   const int nodes = *dis->nodes;
+  const double omega = *satomega;
+  const double smin = *satmin;
+  // The loop visits every connection: raw aliases keep the views' bounds checks out of it.
+  const Raw1 ia(con.ia), ja(con.ja), mask(con.mask), jas(con.jas), ihc_of(con.ihc), isym(con.isym);
+  const Raw1 glo(idxglo), active(ibound), ict(icelltype);
+  const Raw1 a(amat), b(rhs), h(x), top(dis->top), bot(dis->bot), cs(condsat);
   for (int n = 1; n <= nodes; ++n) {
     for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
       const int m = ja(ii);
-      if (m < n || con.mask(ii) == 0) continue;
-      const int jj = con.jas(ii);
-      const int ihc = con.ihc(jj);
+      if (m < n || mask(ii) == 0) continue;
+      const int jj = jas(ii);
+      const int ihc = ihc_of(jj);
       if (ihc == 0) continue;
       // Upstream cell u and downstream cell d; the position of u in the row of d.
-      const bool n_up = x(n) > x(m);
+      const bool n_up = h(n) > h(m);
       const int u = n_up ? n : m;
       const int d = n_up ? m : n;
-      const int pos_du = n_up ? con.isym(ii) : ii;
-      if (icelltype(u) == 0) continue;
+      const int pos_du = n_up ? isym(ii) : ii;
+      if (ict(u) == 0) continue;
       double topu = top(u), botu = bot(u);
       if (ihc == 2) {
         topu = std::min(top(n), top(m));
         botu = std::max(bot(n), bot(m));
       }
-      const double term = npf_newton_term(condsat(jj), x(u), x(d), topu, botu, *satomega, *satmin);
-      amat(idxglo(ia(u))) += term;
-      rhs(u) += term * x(u);
-      rhs(d) -= term * x(u);
-      if (ibound(d) > 0) amat(idxglo(pos_du)) -= term;
+      const double term = npf_newton_term(cs(jj), h(u), h(d), topu, botu, omega, smin);
+      a(glo(ia(u))) += term;
+      b(u) += term * h(u);
+      b(d) -= term * h(u);
+      if (active(d) > 0) a(glo(pos_du)) -= term;
     }
   }
 }
@@ -832,26 +849,32 @@ void GwfNpfType::npf_cq(const Array1<double>& x, const Array1<double>& flowja) {
     return;
   }
   const ConnectionsType& con = *dis->con;
+  const int nodes = *dis->nodes;
+  const Raw1 ia(con.ia), ja(con.ja);
+  const Raw1 h(x), q(flowja);
   if (all_confined()) {
     // Every cell confined: each row writes its own flows, the flow into n from a lower
     // neighbour m being minus the one into m that m's row would give.
-    for (int n = 1; n <= *dis->nodes; ++n) {
-      const bool active_n = ibound(n) != 0;
-      for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
-        const int m = con.ja(ii);
-        const double c = active_n && ibound(m) != 0 ? condsat(con.jas(ii)) : 0.0;
-        flowja(ii) = m > n ? c * (x(m) - x(n)) : -(c * (x(n) - x(m)));
+    const Raw1 jas(con.jas), active(ibound);
+    const Raw1 cs(condsat);
+    for (int n = 1; n <= nodes; ++n) {
+      const bool active_n = active(n) != 0;
+      for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
+        const int m = ja(ii);
+        const double c = active_n && active(m) != 0 ? cs(jas(ii)) : 0.0;
+        q(ii) = m > n ? c * (h(m) - h(n)) : -(c * (h(n) - h(m)));
       }
     }
     return;
   }
-  for (int n = 1; n <= *dis->nodes; ++n) {
-    for (int ii = con.ia(n) + 1; ii < con.ia(n + 1); ++ii) {
-      const int m = con.ja(ii);
+  const Raw1 isym(con.isym);
+  for (int n = 1; n <= nodes; ++n) {
+    for (int ii = ia(n) + 1; ii < ia(n + 1); ++ii) {
+      const int m = ja(ii);
       if (m < n) continue;
-      const double q = conn_flow(n, m, x(n), x(m), ii);
-      flowja(ii) = q;
-      flowja(con.isym(ii)) = -q;
+      const double qn = conn_flow(n, m, h(n), h(m), ii);
+      q(ii) = qn;
+      q(isym(ii)) = -qn;
     }
   }
 }

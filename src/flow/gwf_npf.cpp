@@ -32,15 +32,6 @@ constexpr std::array<const char*, 8> kVarNames = {"ICELLTYPE", "K11",    "K33", 
                                                   "WETDRY",    "ANGLE1", "ANGLE2", "ANGLE3"};
 enum NameIndex { N_ICELLTYPE, N_K, N_K33, N_K22, N_WETDRY, N_ANGLE1, N_ANGLE2, N_ANGLE3 };
 
-// A view's storage indexed with the same 1-based numbers, without the bounds assertion that the
-// view's operator() keeps in release builds: the loops over every connection read through it.
-template <class T>
-struct Raw1 {
-  T* p;
-  explicit Raw1(const Array1<T>& a) : p(a.data()) {}
-  T& operator()(int i) const { return p[i - 1]; }
-};
-
 std::string right24(std::string_view s) {
   std::string t(s);
   return t.size() >= 24 ? t : std::string(24 - t.size(), ' ') + t;

@@ -1,7 +1,6 @@
 #pragma once
 // The linear solver's hot loops index registered arrays from 1, like every view, but
-// without the bounds assertion of Array1: a raw 1-based alias of a view's storage. Also the
-// software prefetch those loops use.
+// without the bounds assertion of Array1 (Raw1), and the software prefetch those loops use.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,13 +8,7 @@
 
 namespace qv::ims {
 
-template <class T>
-struct Raw1 {
-  T* p;
-  explicit Raw1(const Array1<T>& a) : p(a.data()) {}
-  explicit Raw1(T* q) : p(q) {}
-  T& operator()(int i) const { return p[i - 1]; }
-};
+using qv::Raw1;
 
 // How far ahead (in entries) the streaming loops ask for the matrix and factor entries. The
 // hardware prefetchers alone leave a single core far below the memory bandwidth on these

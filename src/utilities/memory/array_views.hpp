@@ -32,6 +32,16 @@ class Array1 {
   int n1_ = 0;
 };
 
+// A raw 1-based alias of a view's storage: the same numbers without the bounds assertion that
+// Array1 keeps in release builds, for the loops that visit every cell or connection.
+template <class T>
+struct Raw1 {
+  T* p;
+  explicit Raw1(const Array1<T>& a) : p(a.data()) {}
+  explicit Raw1(T* q) : p(q) {}
+  T& operator()(int i) const { return p[i - 1]; }
+};
+
 template <class T>
 class Array2 {
  public:

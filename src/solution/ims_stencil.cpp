@@ -252,24 +252,39 @@ StencilCheck compare_values(int neq, const double* a, const int* ia, const int* 
     ims_prefetch_ahead(a + ia[i]);
     ims_prefetch_ahead(held.up + 3 * i);
     if (held.lo) ims_prefetch_ahead(held.lo + 3 * i);
+    // A row with all six neighbours (most of a grid's) takes the loops without their tests.
     const int f = flags[i];
+    const bool all = (f & STENCIL_ALL) == STENCIL_ALL;
     const double* row = a + ia[i] - 1;
     double v = *row++;
     diff |= bits(v) ^ bits(held.diag(i));
     // Row i's residual from its values as they are read, summed in the compressed rows' order.
     double product = 0.0;
     product += v * x[i];
-    for (int k = 2; k >= 0; --k) {
-      if (!(f & lo_bit(k))) continue;
-      v = *row++;
-      diff |= bits(v) ^ bits(held.lower(i, k));
-      product += v * x[i - o[k]];
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (!(f & up_bit(k))) continue;
-      v = *row++;
-      diff |= bits(v) ^ bits(held.upper(i, k));
-      product += v * x[i + o[k]];
+    if (all) {
+      for (int k = 2; k >= 0; --k) {
+        v = *row++;
+        diff |= bits(v) ^ bits(held.lower(i, k));
+        product += v * x[i - o[k]];
+      }
+      for (int k = 0; k < 3; ++k) {
+        v = *row++;
+        diff |= bits(v) ^ bits(held.upper(i, k));
+        product += v * x[i + o[k]];
+      }
+    } else {
+      for (int k = 2; k >= 0; --k) {
+        if (!(f & lo_bit(k))) continue;
+        v = *row++;
+        diff |= bits(v) ^ bits(held.lower(i, k));
+        product += v * x[i - o[k]];
+      }
+      for (int k = 0; k < 3; ++k) {
+        if (!(f & up_bit(k))) continue;
+        v = *row++;
+        diff |= bits(v) ^ bits(held.upper(i, k));
+        product += v * x[i + o[k]];
+      }
     }
     const double r = rhs[i] - product;
     d[i] = r;
@@ -315,6 +330,32 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     diff |= bits(v) ^ bits(held.diag(i));
     double product = 0.0;
     product += v * x[i];
+    if ((f & STENCIL_ALL) == STENCIL_ALL) {
+      // A row with all six neighbours: the loops below written out.
+      const std::uint64_t b3 = bits(row[0]), b2 = bits(row[1]), b1 = bits(row[2]);
+      const bool zero = (b3 | b2 | b1 | bits(row[3]) | bits(row[4]) | bits(row[5])) == 0;
+      zeros[i] = zero ? 1 : 0;
+      const int r3 = i - o[2], r2 = i - o[1], r1 = i - o[0];
+      diff |= b3 ^ bits(held.lower(i, 2));
+      diff |= b2 ^ bits(held.lower(i, 1));
+      diff |= b1 ^ bits(held.lower(i, 0));
+      if (!zero) {
+        if (zeros[r3] == 0) asym |= b3 ^ bits(a[position(ia, flags[r3], r3, STENCIL_UP3)]);
+        if (zeros[r2] == 0) asym |= b2 ^ bits(a[position(ia, flags[r2], r2, STENCIL_UP2)]);
+        if (zeros[r1] == 0) asym |= b1 ^ bits(a[position(ia, flags[r1], r1, STENCIL_UP1)]);
+      }
+      product += row[0] * x[r3];
+      product += row[1] * x[r2];
+      product += row[2] * x[r1];
+      diff |= bits(row[3]) ^ bits(held.upper(i, 0));
+      diff |= bits(row[4]) ^ bits(held.upper(i, 1));
+      diff |= bits(row[5]) ^ bits(held.upper(i, 2));
+      product += row[3] * x[i + o[0]];
+      product += row[4] * x[i + o[1]];
+      product += row[5] * x[i + o[2]];
+      residual(i, product);
+      continue;
+    }
     const bool zero = zero_row(a, ia, i);
     zeros[i] = zero ? 1 : 0;
     // Lower entries in ascending columns: offsets o3, o2, o1; each against the transposed

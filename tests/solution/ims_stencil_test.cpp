@@ -150,6 +150,7 @@ struct SolveRun {
   std::vector<int> inner;
   std::vector<bool> stencil;  // whether each solve was in stencil layout
   long long factorizations = 0;
+  bool lower_kept = false;  // whether the stencil keeps its lower entries at the end
 };
 
 class StencilSolves : public test::InputFixture {
@@ -177,6 +178,7 @@ class StencilSolves : public test::InputFixture {
     }
     r.x = x;
     r.factorizations = sol.factorizations();
+    r.lower_kept = sol.ST.keeps_lower();
     sol.imslinear_da();
     return r;
   }
@@ -219,6 +221,48 @@ TEST_F(StencilSolves, AsymmetricMatricesKeepTheirLowerEntries) {
   const SolveRun again = expect_same(kTight, {varied_grid(5, 4, 3, 0.2), varied_grid(5, 4, 3, 0.2), asym, asym});
   EXPECT_EQ(again.stencil, (std::vector<bool>{true, true, true, true}));
   EXPECT_EQ(again.factorizations, 2);
+}
+
+// Rows with all six neighbours are checked on a path of their own: an asymmetric entry, and a
+// fixed cell (a row with zeros off the diagonal, which counts as symmetric), inside the grid.
+TEST_F(StencilSolves, InnerRowsAreCheckedForSymmetryLikeTheOthers) {
+  const int inner = 2 + 5 * 1 + 20 * 1;       // the cell (2, 1, 1), 0-based, of a 5 x 4 x 3 grid
+  for (int entry = 1; entry <= 3; ++entry) {  // its lower entries of offsets 20, 5, 1
+    Csr asym = varied_grid(5, 4, 3, 0.2);
+    asym.a[asym.ia[inner] - 1 + entry] *= 1.25;
+    const SolveRun a = expect_same(kTight, {asym, asym});
+    EXPECT_EQ(a.stencil, (std::vector<bool>{true, true})) << entry;
+    EXPECT_TRUE(a.lower_kept) << entry;
+  }
+  Csr fixed = varied_grid(5, 4, 3, 0.2);
+  for (int k = fixed.ia[inner]; k < fixed.ia[inner + 1] - 1; ++k) fixed.a[k] = 0.0;
+  const SolveRun f = expect_same(kTight, {fixed, fixed});
+  EXPECT_EQ(f.stencil, (std::vector<bool>{true, true}));
+  EXPECT_EQ(f.factorizations, 1);
+  EXPECT_FALSE(f.lower_kept);
+  EXPECT_FALSE(expect_same(kTight, {varied_grid(5, 4, 3, 0.2)}).lower_kept);
+}
+
+// A matrix that differs from the one held in one entry of a row with all six neighbours, or in
+// one connection both ways (both ends having all six), is factored again, by CG and by BiCGSTAB.
+TEST_F(StencilSolves, AChangeInAnInnerRowIsSeen) {
+  const int inner = 2 + 6 * 2 + 36 * 2;  // the cell (2, 2, 2), 0-based, of a 6 x 6 x 6 grid
+  const Csr held = varied_grid(6, 6, 6, 0.2);
+  auto scale = [](Csr& m, int i, int j) {
+    for (int k = m.ia[i]; k < m.ia[i + 1] - 1; ++k)
+      if (m.ja[k] == j + 1) m.a[k] *= 1.25;
+  };
+  for (int offset : {-36, -6, -1, 1, 6, 36}) {
+    for (bool both_ways : {false, true}) {
+      Csr changed = held;
+      scale(changed, inner, inner + offset);
+      if (both_ways) scale(changed, inner + offset, inner);
+      for (const char* extra : {"", "LINEAR_ACCELERATION BICGSTAB\n"}) {
+        const SolveRun st = expect_same(std::string(kTight) + extra, {held, changed, changed});
+        EXPECT_EQ(st.factorizations, 2) << offset << " " << both_ways << " " << extra;
+      }
+    }
+  }
 }
 
 // Relaxation under diagonal scaling: the first matrix (diagonally dominant) factors through, the

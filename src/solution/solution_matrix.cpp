@@ -253,6 +253,7 @@ void NumericalSolutionType::sln_connect() {
   }
   sparse->sparse_destroy();
   mem_allocate(AMAT, *NJA, "AMAT", memoryPath);
+  mem_populate(AMAT);  // every fill clears or writes each entry
   for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_mc(IA, JA);
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_mc(IA, JA);
 }

@@ -276,6 +276,9 @@ void read_layers(int inunit, T* data, long long size, std::string_view arrayname
   const long long ncr = static_cast<long long>(ncol) * nrow;
   const long long need = ncr * std::max(layer2, 1);
   if (ncol < 0 || nrow < 0 || need > size) return storage_error(arrayname, need, size);
+  // Each layer is written in full (see read_one): the layers' pages are taken in one request.
+  const long long first = ncr * (std::max(layer1, 1) - 1);
+  mem_populate(data + first, sizeof(T) * static_cast<std::size_t>(need - first));
   for (int k = layer1; k <= layer2; ++k) {
     T* dst = data + ncr * (std::max(k, 1) - 1);
     read_one(inunit, dst, ncol, nrow, false, arrayname, ndim, iout, k);

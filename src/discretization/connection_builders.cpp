@@ -1,5 +1,6 @@
 // The builders of ConnectionsType that derive a grid's connections from its shape instead of
 // from user arrays (declared in connections.hpp).
+#include <cassert>
 #include <vector>
 
 #include "discretization/connections.hpp"
@@ -109,17 +110,30 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
   // number, which is the order con_fill_jas counts them in, and the connection's properties;
   // its ISYM is set when row m meets n among its lower entries. Row m is then complete and
   // holds n among its last (upper) entries, so a short search back from its end finds it.
+  // Every number written is a cell, position or connection counted above and every grid value
+  // read is inside its array, so the loop reads and writes through plain pointers (0-based).
   int* const ia_p = ia.data();
   int* const ja_p = ja.data();
   int* const isym_p = isym.data();
   int* const jas_p = jas.data();
+  int* const ihc_p = ihc.data();
+  double* const cl1_p = cl1.data();
+  double* const cl2_p = cl2.data();
+  double* const hwva_p = hwva.data();
+  const double* const dr = delr.data();
+  const double* const dc = delc.data();
+  const double* const tp = top.data();
+  const double* const bt = bot.data();
+  assert(ia.size() == *nodes + 1 && ja.size() == *nja && isym.size() == *nja && jas.size() == *nja);
+  assert(ihc.size() == *njas && cl1.size() == *njas && cl2.size() == *njas && hwva.size() == *njas);
+  assert(delr.size() >= ncol && delc.size() >= nrow && top.size() >= *nodes && bot.size() >= *nodes);
   int pos = 0;  // last position written, 1-based
-  int p = 1;    // next symmetric connection
+  int p = 0;    // symmetric connections written
   auto set = [&](int ihcval, double c1, double c2, double area) {
-    ihc(p) = ihcval;
-    cl1(p) = c1;
-    cl2(p) = c2;
-    hwva(p) = area;
+    ihc_p[p] = ihcval;
+    cl1_p[p] = c1;
+    cl2_p[p] = c2;
+    hwva_p[p] = area;
     ++p;
   };
   for (int k = 1; k <= nlay; ++k) {
@@ -145,18 +159,18 @@ void ConnectionsType::con_dis_connections(std::string_view model_name, int nodes
         }
         if (nb.upper[0] > 0) {
           ja_p[pos++] = nb.upper[0];
-          jas_p[pos - 1] = p;
-          set(1, 0.5 * delr(j), 0.5 * delr(j + 1), delc(i));
+          jas_p[pos - 1] = p + 1;
+          set(1, 0.5 * dr[j - 1], 0.5 * dr[j], dc[i - 1]);
         }
         if (nb.upper[1] > 0) {
           ja_p[pos++] = nb.upper[1];
-          jas_p[pos - 1] = p;
-          set(1, 0.5 * delc(i), 0.5 * delc(i + 1), delr(j));
+          jas_p[pos - 1] = p + 1;
+          set(1, 0.5 * dc[i - 1], 0.5 * dc[i], dr[j - 1]);
         }
         if (const int m = nb.upper[2]; m > 0) {
           ja_p[pos++] = m;
-          jas_p[pos - 1] = p;
-          set(0, 0.5 * (top(n) - bot(n)), 0.5 * (top(m) - bot(m)), delr(j) * delc(i));
+          jas_p[pos - 1] = p + 1;
+          set(0, 0.5 * (tp[n - 1] - bt[n - 1]), 0.5 * (tp[m - 1] - bt[m - 1]), dr[j - 1] * dc[i - 1]);
         }
       }
     }

@@ -1,5 +1,6 @@
 #include "discretization/dis.hpp"
 
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -181,15 +182,25 @@ void GwfDisType::gwfdis_grid_finalize() {
   for (int i = 1; i <= nr; ++i) {
     if (!(delc(i) > 0.0)) sim_store_error("ERROR. ROW " + itoa(i) + " DELC <= 0. DELC: " + grid_g24(delc(i)));
   }
-  for (int k = 1; k <= nl; ++k) {
-    for (int i = 1; i <= nr; ++i) {
-      for (int j = 1; j <= nc; ++j) {
-        if (idomain(j, i, k) < 1) continue;
-        const double t = k == 1 ? top2d(j, i) : bot3d(j, i, k - 1);
-        const double b = bot3d(j, i, k);
-        if (t - b <= 0.0) {
-          sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(i) + "," + itoa(j) + ") THICKNESS <= 0. " +
-                          "TOP, BOT: " + grid_g24(t) + grid_g24(b));
+  // The cells in the loops' order are the arrays' order: user cell u is at u - 1 in IDOMAIN and
+  // BOT3D, and the top of a cell below the first layer is the bottom a layer's worth before it.
+  {
+    const std::size_t ncpl_u = static_cast<std::size_t>(nc) * static_cast<std::size_t>(nr);
+    const int* const id_u = idomain.data();
+    const double* const top_u = top2d.data();
+    const double* const bot_u = bot3d.data();
+    assert(idomain.size() == nl * nr * nc && top2d.size() == nr * nc && bot3d.size() == nl * nr * nc);
+    std::size_t u = 0;
+    for (int k = 1; k <= nl; ++k) {
+      for (int i = 1; i <= nr; ++i) {
+        for (int j = 1; j <= nc; ++j, ++u) {
+          if (id_u[u] < 1) continue;
+          const double t = k == 1 ? top_u[u] : bot_u[u - ncpl_u];
+          const double b = bot_u[u];
+          if (t - b <= 0.0) {
+            sim_store_error("ERROR. CELL (" + itoa(k) + "," + itoa(i) + "," + itoa(j) + ") THICKNESS <= 0. " +
+                            "TOP, BOT: " + grid_g24(t) + grid_g24(b));
+          }
         }
       }
     }
@@ -203,6 +214,14 @@ void GwfDisType::gwfdis_grid_finalize() {
   for (const Array1<double>* a : {&top, &bot, &area}) mem_populate(*a);
   const int ncpl = nc * nr;
   const double* const bot_u = bot3d.data();
+  // Reduced numbers are those of cells that are in the grid (1 .. nodes); without reduction
+  // the node is the user cell.
+  double* const top_n = top.data();
+  double* const bot_n = bot.data();
+  double* const area_n = area.data();
+  const double* const dr = delr.data();
+  const double* const dc = delc.data();
+  assert(top.size() == *nodes && bot.size() == *nodes && area.size() == *nodes);
   int nodeu = 0;
   for (int k = 1; k <= nl; ++k) {
     const double* const top_u = k == 1 ? top2d.data() : bot_u + static_cast<std::size_t>(k - 2) * ncpl;
@@ -212,9 +231,9 @@ void GwfDisType::gwfdis_grid_finalize() {
         const int noder = reduced ? nodereduced(nodeu) : nodeu;
         if (noder <= 0) continue;
         const std::size_t in_layer = static_cast<std::size_t>(nodeu - 1) - static_cast<std::size_t>(k - 1) * ncpl;
-        top(noder) = top_u[in_layer];
-        bot(noder) = bot_u[nodeu - 1];
-        area(noder) = delr(j) * delc(i);
+        top_n[noder - 1] = top_u[in_layer];
+        bot_n[noder - 1] = bot_u[nodeu - 1];
+        area_n[noder - 1] = dr[j - 1] * dc[i - 1];
       }
     }
   }

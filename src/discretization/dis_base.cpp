@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "discretization/grid_helpers.hpp"
@@ -90,7 +92,8 @@ void DisBaseType::dis_mc(int moffset, const Array1<int>& idxglo, const Array1<in
   if (moffset == 0 && iasln.data() == ia.data() && jasln.data() == ja.data()) {
     // The solution reads these very rows (shared only where no row repeats a column), so each
     // connection is at its own position.
-    for (int ii = 1; ii <= *con->nja; ++ii) idxglo(ii) = ii;
+    assert(idxglo.size() >= *con->nja);
+    std::iota(idxglo.data(), idxglo.data() + *con->nja, 1);
     return;
   }
   int unmatched = 0;
@@ -117,12 +120,14 @@ void DisBaseType::dis_mc(int moffset, const Array1<int>& idxglo, const Array1<in
 }
 
 void DisBaseType::dis_ar(const Array1<int>& icelltype) {
+  // The user cells' types serve the grid file alone.
+  if (!*writegrb) return;
   std::vector<int> ictu(static_cast<std::size_t>(*nodesuser));
   for (int u = 1; u <= *nodesuser; ++u) {
     const int r = get_nodenumber_idx1(u, 0);
     ictu[static_cast<std::size_t>(u - 1)] = r < 1 ? 0 : icelltype(r);
   }
-  if (*writegrb) write_grb(Array1<int>(ictu.data(), *nodesuser));
+  write_grb(Array1<int>(ictu.data(), *nodesuser));
 }
 
 void DisBaseType::dis_da() {

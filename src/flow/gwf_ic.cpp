@@ -1,5 +1,7 @@
 #include "flow/gwf_ic.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "discretization/dis_base.hpp"
@@ -20,7 +22,8 @@ void GwfIcType::ic_ar(const Array1<double>& x) {
   ic_allocate_arrays(*dis->nodes);
   ic_read_options();
   ic_read_data();
-  for (int n = 1; n <= *dis->nodes; ++n) x(n) = strt(n);
+  assert(x.size() >= *dis->nodes && strt.size() >= *dis->nodes);
+  std::copy_n(strt.data(), *dis->nodes, x.data());
 }
 
 void GwfIcType::ic_allocate_arrays(int nodes) {

@@ -283,6 +283,14 @@ void ImsLinearDataType::allocate_work_arrays() {
   mem_allocate(DHAT, *NIABCGS, "DHAT", path);
   mem_allocate(PHAT, *NIABCGS, "PHAT", path);
   mem_allocate(QHAT, *NIABCGS, "QHAT", path);
+  // With the stencil every solve's comparison writes each row's residual into D, and every
+  // factorization writes each row's pivot into APC.
+  // The comparison of a stencil that keeps no lower entries also marks each row in ID.
+  if (stencil_) {
+    mem_populate(D);
+    mem_populate(APC);
+    if (!ST.keeps_lower()) mem_populate(ID);
+  }
   for (double& v : DSCALE) v = 1.0;
   for (double& v : DSCALE2) v = 1.0;
 
@@ -308,6 +316,9 @@ bool ImsLinearDataType::allocate_stencil() {
   const bool candidate =
       (*IPC == IPC_ILU0 || *IPC == IPC_MILU0) && *IORD == 0 && neq > 0 && ims_layout() != ImsLayout::compressed_rows;
   mem_allocate(ST.flags, candidate ? neq : 1, "STNFLAGS", path);
+  // Detection writes every row's flags, the first solve's copy every row's diagonal and nearly
+  // all upper (and kept lower) entries: their pages are taken in one request each.
+  if (candidate) mem_populate(ST.flags);
   const bool fit = candidate && ims_stencil_detect(neq, IA, JA, ST);
   if (candidate && !fit) {
     mem_deallocate(ST.flags);
@@ -319,6 +330,11 @@ bool ImsLinearDataType::allocate_stencil() {
   // entries from the start. Other matrices get them at the first solve that needs them.
   const bool lower = fit && (*ILINMETH == 2 || *ISCL != 0);
   mem_allocate(ST.lower, lower ? 3 * neq : 1, "STNLOWER", path);
+  if (fit) {
+    mem_populate(ST.diag);
+    mem_populate(ST.upper);
+    mem_populate(ST.lower);
+  }
   return fit;
 }
 

@@ -146,7 +146,11 @@ void NumericalSolutionType::sln_allocate_arrays() {
   mem_allocate(CONVDVMAX, nmod, 0, "CONVDVMAX", p);
   mem_allocate(CONVDRMAX, nmod, 0, "CONVDRMAX", p);
 
-  // X, XTEMP and DXOLD start at zero as the memory manager hands them out.
+  // X, XTEMP and DXOLD start at zero as the memory manager hands them out. The models' initial
+  // conditions write X, every linear solve XTEMP and every fill RHS, and IACTIVE is set just
+  // below: each of them in full, so their pages are taken in one request each.
+  for (const Array1<double>* a : {&X, &RHS, &XTEMP}) mem_populate(*a);
+  mem_populate(IACTIVE);
   for (int n = 1; n <= neq; ++n) IACTIVE(n) = 1;
   for (int m = 1; m <= nmod; ++m) {
     LOCDV(m) = 0;
@@ -333,6 +337,8 @@ void NumericalSolutionType::sln_ar() {
   sln_set_complexity(ifdparam_);
   read_nonlinear();
   check_nonlinear_settings();
+  // Without under-relaxation every outer iteration writes each row's change into DXOLD.
+  if (*NONMETH < 1) mem_populate(DXOLD);
   set_up_linear_solver();
   refuse_asymmetry_with_cg();
   write_settings_summary();

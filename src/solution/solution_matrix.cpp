@@ -238,7 +238,9 @@ void NumericalSolutionType::sln_connect() {
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_ac(*sparse);
   *NJA = sparse->nnz;
   mem_allocate(JA, *NJA, "JA", memoryPath);
-  sparse->sparse_sort();
+  // The grid's rows were found in sorted order (lone_grid): while the pattern is still those
+  // rows, the sort would only check that once more.
+  if (!lone || !sparse->sparse_is_start_rows()) sparse->sparse_sort();
   if (lone && sparse->sparse_is_start_rows()) {
     // The rows are the grid's own: the solution reads the grid's IA and JA instead of a copy.
     mem_reassignptr(IA, "IA", memoryPath, "IA", lone->mem_path);
@@ -253,6 +255,7 @@ void NumericalSolutionType::sln_connect() {
   }
   sparse->sparse_destroy();
   mem_allocate(AMAT, *NJA, "AMAT", memoryPath);
+  mem_populate(AMAT);  // every fill clears or writes each entry
   for (int i = 1; i <= modellist.list_count(); ++i) model(i)->nummodel_mc(IA, JA);
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_mc(IA, JA);
 }

@@ -71,14 +71,21 @@ class FreeFormatReader {
         continue;
       }
       if (c == '/') break;
-      std::size_t q = p_;
-      while (q < line_.size() && line_[q] != ' ' && line_[q] != '\t' && line_[q] != ',' && line_[q] != '/') ++q;
-      const std::string_view tok(line_.data() + p_, q - p_);
+      // The word runs to the next separator; a repeat count's star is noted on the way.
+      const char* const line = line_.data();
+      const std::size_t size = line_.size();
+      std::size_t q = p_, star = std::string_view::npos;
+      for (; q < size; ++q) {
+        const char d = line[q];
+        if (d == ' ' || d == '\t' || d == ',' || d == '/') break;
+        if (d == '*' && star == std::string_view::npos) star = q - p_;
+      }
+      const std::string_view tok(line + p_, q - p_);
       p_ = q;
       after_value = true;
       int repeat = 1;
       std::string_view val = tok;
-      if (const auto star = tok.find('*'); star != std::string_view::npos) {
+      if (star != std::string_view::npos) {
         const std::string_view r = tok.substr(0, star);
         if (r.empty() || r.find_first_not_of("0123456789") != std::string_view::npos ||
             !io_convert_integer(r, repeat) || repeat < 1)
@@ -276,6 +283,9 @@ void read_layers(int inunit, T* data, long long size, std::string_view arrayname
   const long long ncr = static_cast<long long>(ncol) * nrow;
   const long long need = ncr * std::max(layer2, 1);
   if (ncol < 0 || nrow < 0 || need > size) return storage_error(arrayname, need, size);
+  // Each layer is written in full (see read_one): the layers' pages are taken in one request.
+  const long long first = ncr * (std::max(layer1, 1) - 1);
+  mem_populate(data + first, sizeof(T) * static_cast<std::size_t>(need - first));
   for (int k = layer1; k <= layer2; ++k) {
     T* dst = data + ncr * (std::max(k, 1) - 1);
     read_one(inunit, dst, ncol, nrow, false, arrayname, ndim, iout, k);

@@ -33,18 +33,53 @@ namespace {
 // without a record (mem_copyptr without a copy path).
 struct Block {
   std::size_t bytes;  // the extent of the block
-  void (*del)(void*);
+  void (*del)(void*, std::size_t bytes);
   bool orphan;
   std::size_t held;  // the bytes it holds, its elements' own storage included
 };
 
 template <class T>
-void delete_block(void* p) {
+void delete_block(void* p, std::size_t /*bytes*/) {
   if constexpr (std::is_trivial_v<T>)
     std::free(p);
   else
     delete[] static_cast<T*>(p);
 }
+
+// Large blocks of plain values are mapped from the system directly. The C heap would give
+// them from memory it took back after a free (its threshold for mapping follows the largest
+// block freed so far), and would then clear them with a write of every page: a block never
+// written would cost its memory in full, and asking for its pages in one request
+// (mem_populate) would find them already taken one trap at a time. A fresh mapping is zeroed
+// by the system and takes its pages only as they are written.
+// Each block starts at its own offset into its first page, a step of a few cache lines from
+// the last one: blocks that all started at one offset would be read and written in step by the
+// solver's loops and would fall on the same cache sets.
+constexpr std::size_t kMappedBytes = std::size_t{1} << 20;
+constexpr std::size_t kPageBytes = 4096, kColourStep = 17 * 64;
+
+std::size_t next_colour() {
+  static std::size_t count = 0;
+  return (count++ * kColourStep) % kPageBytes;
+}
+
+void* map_block(std::size_t bytes) {
+  const std::size_t colour = next_colour();
+  void* m = ::mmap(nullptr, bytes + colour, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return m == MAP_FAILED ? nullptr : static_cast<char*>(m) + colour;
+}
+
+void delete_mapped(void* p, std::size_t bytes) {
+  const std::size_t colour = reinterpret_cast<std::uintptr_t>(p) % kPageBytes;
+  ::munmap(static_cast<char*>(p) - colour, bytes + colour);
+}
+
+// The checkers of the sanitized build watch the C heap only: their builds keep every block there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeBlocks = false;
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
 
 struct Registry {
   MemoryManagerState st;
@@ -62,7 +97,7 @@ struct Registry {
   }
   void clear() {
     delete_records();
-    for (auto& [p, b] : blocks) b.del(const_cast<void*>(p));
+    for (auto& [p, b] : blocks) b.del(const_cast<void*>(p), b.bytes);
     blocks.clear();
     block_bytes = 0;
     budget = 0;
@@ -121,7 +156,7 @@ void release_block(const void* p) {
     if (m.storage() && inside(m.storage(), p, bytes)) m.clear_storage();
     return false;
   });
-  it->second.del(const_cast<void*>(p));
+  it->second.del(const_cast<void*>(p), bytes);
   reg().block_bytes -= it->second.held;
   reg().blocks.erase(it);
 }
@@ -237,9 +272,16 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
   // before anything is touched.
   if (!room_for(held)) mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory available on this machine");
   T* p = nullptr;
+  void (*del)(void*, std::size_t) = &delete_block<T>;
   if constexpr (std::is_trivial_v<T>) {
     // Zeroed by the system: a large block costs its pages only as they are used.
-    p = static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T)));
+    if (kMapLargeBlocks && bytes >= kMappedBytes) {
+      if (void* m = map_block(bytes)) {
+        p = static_cast<T*>(m);
+        del = &delete_mapped;
+      }
+    }
+    if (!p) p = static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T)));
     if (!p) mem_store_alloc_error(name, path, 1, n, std::bad_alloc().what());
   } else {
     try {
@@ -248,7 +290,7 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
       mem_store_alloc_error(name, path, 1, n, e.what());
     }
   }
-  reg().blocks.emplace(p, Block{bytes, &delete_block<T>, orphan, held});
+  reg().blocks.emplace(p, Block{bytes, del, orphan, held});
   reg().block_bytes += held;
   return p;
 }

@@ -160,9 +160,10 @@ void mem_da();
 
 // Storage the caller is about to write in full: its pages are taken in one request to the
 // system instead of one fault at a time, which costs about a third less. Only for arrays that
-// are written whole right away (an array of which part is never written must keep costing
-// nothing for that part); blocks under 1 MiB are left alone. A hint: where the system declines
-// or cannot do it, the pages come one fault at a time as before.
+// are sure to be written whole, right away or by the first step that uses them (an array of
+// which part is never written must keep costing nothing for that part); blocks under 1 MiB
+// are left alone. A hint: where the system declines or cannot do it, the pages come one fault
+// at a time as before.
 void mem_populate(const void* data, std::size_t bytes);
 template <class V>
 void mem_populate(const V& a) {

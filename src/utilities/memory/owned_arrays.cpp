@@ -26,12 +26,19 @@ void OwnedArrays::add(const PackageArrays& arrays, std::string_view path) {
           }
           // The manager hands out zeroed storage whose pages are not touched until written: a
           // starting value of 0 is left to it, so an array the run never writes (an option's
-          // placeholder, an unused direction) costs no resident memory.
+          // placeholder, an unused direction) costs no resident memory. Another starting value
+          // is written in full at once, after its pages are taken in one request.
           using T = std::remove_pointer_t<decltype(a->data())>;
           if constexpr (std::is_same_v<T, int>) {
-            if (r.int_value != 0) std::fill(a->data(), a->data() + a->size(), r.int_value);
+            if (r.int_value != 0) {
+              mem_populate(*a);
+              std::fill(a->data(), a->data() + a->size(), r.int_value);
+            }
           } else if constexpr (std::is_same_v<T, double>) {
-            if (r.double_value != 0.0) std::fill(a->data(), a->data() + a->size(), r.double_value);
+            if (r.double_value != 0.0) {
+              mem_populate(*a);
+              std::fill(a->data(), a->data() + a->size(), r.double_value);
+            }
           }
         },
         r.target);

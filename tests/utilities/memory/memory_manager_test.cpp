@@ -113,6 +113,82 @@ TEST_F(MemoryManagerTest, PopulatedArraysKeepTheirValuesAndHaveTheirPages) {
   mem_deallocate(small, "IHC", path);
 }
 
+// Small blocks come from the C heap, large ones straight from the system: on either side of the
+// size where that changes, storage comes zeroed, keeps its leading values through a reallocation
+// up or down and through a copy, and is freed whole.
+TEST_F(MemoryManagerTest, BlocksOnEitherSideOfTheMappedSizeBehaveAlike) {
+  const std::string path = create_mem_path("GWF_1", "DIS");
+  const int mib_reals = (1 << 20) / static_cast<int>(sizeof(double));
+  for (const int n : {1, 1000, mib_reals - 1, mib_reals, mib_reals + 1, 3 * mib_reals + 17}) {
+    SCOPED_TRACE(n);
+    Array1<double> a;
+    Array1<int> b;
+    mem_allocate(a, n, "TOP", path);
+    mem_allocate(b, 2 * n, "IDOMAIN", path);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % alignof(std::max_align_t), 0U);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data()) % alignof(std::max_align_t), 0U);
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](double v) { return v == 0.0; }));
+    EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](int v) { return v == 0; }));
+    for (int i = 1; i <= n; ++i) a(i) = 0.25 * i;
+    for (int i = 1; i <= 2 * n; ++i) b(i) = -i;
+    Array1<double> copy;
+    mem_copyptr(copy, "TOP", path, create_mem_path("GWF_1", "IC"));
+    ASSERT_EQ(copy.size(), n);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), copy.begin()));
+    for (const int m : {2 * n + 5, n / 2 + 1}) {
+      mem_reallocate(a, m, "TOP", path);
+      ASSERT_EQ(a.size(), m);
+      for (int i = 1; i <= m; ++i) {
+        if (a(i) != (i <= n ? 0.25 * i : 0.0)) {
+          ADD_FAILURE() << "value " << i << " of " << m << " is " << a(i);
+          break;
+        }
+      }
+    }
+    mem_reallocate(b, n + 3, "IDOMAIN", path);
+    for (int i = 1; i <= n + 3; ++i) {
+      if (b(i) != (i <= 2 * n ? -i : 0)) {
+        ADD_FAILURE() << "integer " << i << " is " << b(i);
+        break;
+      }
+    }
+    mem_deallocate(copy, "TOP", create_mem_path("GWF_1", "IC"));
+    mem_deallocate(a, "TOP", path);
+    mem_deallocate(b, "IDOMAIN", path);
+    mem_da();
+  }
+}
+
+// Storage never written costs no memory, even after a large block was written and released
+// (the C heap would give the new block from memory it took back and clear it page by page).
+TEST_F(MemoryManagerTest, LargeBlocksOverReleasedStorageTakeNoPagesUntilWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitized build keeps every block on the checked heap";
+#endif
+  const std::string path = create_mem_path("GWF_1", "NPF");
+  const long page = ::sysconf(_SC_PAGESIZE);
+  for (const int n : {4 << 20, 2 << 20, 1 << 20}) {  // 32, 16, 8 MiB of reals
+    SCOPED_TRACE(n);
+    Array1<double> used;
+    mem_allocate(used, 2 * n, "K11", path);
+    std::fill(used.begin(), used.end(), 1.5);
+    mem_deallocate(used, "K11", path);
+    Array1<double> fresh;
+    mem_allocate(fresh, n, "K22", path);
+    const auto start = reinterpret_cast<std::uintptr_t>(fresh.data());
+    const std::uintptr_t p = static_cast<std::uintptr_t>(page);
+    const std::uintptr_t first = (start + p - 1) & ~(p - 1);
+    const std::uintptr_t last = (start + sizeof(double) * static_cast<std::size_t>(n)) & ~(p - 1);
+    std::vector<unsigned char> resident((last - first) / p);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
+    const auto taken = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+    EXPECT_EQ(taken, 0) << "of " << resident.size() << " pages";
+    EXPECT_EQ(fresh(n), 0.0);
+    mem_deallocate(fresh, "K22", path);
+    mem_da();
+  }
+}
+
 TEST_F(MemoryManagerTest, AllocatesArraysAndRegistersThem) {
   const std::string path = create_mem_path("GWF_1", "NPF");
   EXPECT_EQ(path, "GWF_1/NPF");

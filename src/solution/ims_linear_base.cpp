@@ -733,7 +733,7 @@ std::uint64_t ims_residual_fingerprint(int neq, const int* ia, const int* ja, co
   const int nja = ia[neq] - 1;
   const int n4 = nja & ~3;
   std::uint64_t lane[4] = {FINGERPRINT_LANES[0], FINGERPRINT_LANES[1], FINGERPRINT_LANES[2], FINGERPRINT_LANES[3]};
-  double ss = 0.0, rm = 0.0;
+  ims::ResidualRows res;
   for (int i = 0; i < neq; ++i) {
     const int k0 = ia[i] - 1, k1 = ia[i + 1] - 1;
     ims::prefetch(a + k0, ims::PREFETCH_AHEAD);
@@ -744,13 +744,10 @@ std::uint64_t ims_residual_fingerprint(int neq, const int* ia, const int* ja, co
       s += v * x[ja[k] - 1];
       if (k < n4) lane[k & 3] = round(lane[k & 3], value_bits(v));
     }
-    const double r = rhs[i] - s;
-    d[i] = r;
-    ss += r * r;
-    if (std::fabs(r) > rm) rm = std::fabs(r);
+    res.add(d, i, rhs[i], s);
   }
-  sumsq = ss;
-  rmax = rm;
+  sumsq = res.sumsq;
+  rmax = res.rmax;
   return fingerprint_finish(lane, nja, a);
 }
 

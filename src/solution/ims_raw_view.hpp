@@ -1,6 +1,8 @@
 #pragma once
 // The linear solver's hot loops index registered arrays from 1, like every view, but
-// without the bounds assertion of Array1 (Raw1), and the software prefetch those loops use.
+// without the bounds assertion of Array1 (Raw1), the software prefetch those loops use, and the
+// starting residual their passes form.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +25,18 @@ template <class T>
       reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(ahead * static_cast<std::ptrdiff_t>(sizeof(T)));
   __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
+
+// The starting residual of a solve, formed row by row as its pass reads the matrix:
+// d(i) = rhs(i) - (A x)(i), with the sum of squares and the largest magnitude of d.
+struct ResidualRows {
+  double sumsq = 0.0, rmax = 0.0;
+  [[gnu::always_inline]] void add(double* d, int i, double rhs_i, double product) {
+    const double r = rhs_i - product;
+    d[i] = r;
+    sumsq += r * r;
+    if (std::fabs(r) > rmax) rmax = std::fabs(r);
+  }
+};
 
 }  // namespace qv::ims
 

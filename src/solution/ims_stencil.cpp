@@ -154,13 +154,11 @@ HeldValues held_values(const ImsStencil& s, const int* o) {
   return {o, s.flags.data(), s.diag.data(), s.upper.data(), s.keeps_lower() ? s.lower.data() : nullptr};
 }
 
-// ILU0/MILU0 of rows 0..nrows-1 into piv; returns 0, or the 1-based row of a bad pivot, where it
-// stops. The work row of a row holds its entries added onto zeros (so a negative zero is a
-// positive one). For each lower entry in ascending column order, row r's upper entries in
-// ascending column order: the one of column j reduces the diagonal, the others (outside row
-// j's pattern, the graph having no triangle) are dropped fill.
-// Row j's eliminations into its work diagonal w and its dropped fill: for each lower entry in
-// ascending column order, row r's upper entries in ascending column order.
+// Row j's eliminations into its work diagonal w and its dropped fill. The work row holds the
+// row's entries added onto zeros (so a negative zero is a positive one). For each lower entry in
+// ascending column order, row r's upper entries in ascending column order: the one of column j
+// reduces the diagonal, the others (outside row j's pattern, the graph having no triangle) are
+// dropped fill.
 template <class V>
 void factor_row_terms(int j, int f, const int* flags, const int* o, const V& v, const double* piv, double& w,
                       double& dropped) {
@@ -181,6 +179,8 @@ void factor_row_terms(int j, int f, const int* flags, const int* o, const V& v, 
   }
 }
 
+// ILU0/MILU0 of rows 0..nrows-1 into piv; returns 0, or the 1-based row of a bad pivot, where it
+// stops.
 template <class V>
 int factor_rows(int nrows, const int* flags, const int* o, const V& v, double* piv, double relax) {
   for (int j = 0; j < nrows; ++j) {
@@ -242,57 +242,49 @@ struct KeptValues {
   double upper(int r, int k) const { return up[3 * r + k]; }
 };
 
+// Row i's entries against the held values, into diff, and row i of A x, summed in the
+// compressed rows' order. All: a row with all six neighbours (most of a grid's), which takes
+// the loops without testing its flags.
+template <bool All, class Held>
+[[gnu::always_inline]] inline double compare_row(int i, int f, const double* row, const int* o, const Held& held,
+                                                 const double* x, std::uint64_t& diff) {
+  double v = *row++;
+  diff |= bits(v) ^ bits(held.diag(i));
+  double product = 0.0;
+  product += v * x[i];
+  for (int k = 2; k >= 0; --k) {
+    if (!All && !(f & lo_bit(k))) continue;
+    v = *row++;
+    diff |= bits(v) ^ bits(held.lower(i, k));
+    product += v * x[i - o[k]];
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (!All && !(f & up_bit(k))) continue;
+    v = *row++;
+    diff |= bits(v) ^ bits(held.upper(i, k));
+    product += v * x[i + o[k]];
+  }
+  return product;
+}
+
 // The pass of ims_stencil_compare without the symmetry, against the held values.
 template <class Held>
 StencilCheck compare_values(int neq, const double* a, const int* ia, const int* flags, const int* o, const Held& held,
                             const double* x, const double* rhs, double* d, double& sumsq, double& rmax) {
-  double ss = 0.0, rm = 0.0;
+  ims::ResidualRows res;
   std::uint64_t diff = 0;
   for (int i = 0; i < neq; ++i) {
     ims_prefetch_ahead(a + ia[i]);
     ims_prefetch_ahead(held.up + 3 * i);
     if (held.lo) ims_prefetch_ahead(held.lo + 3 * i);
-    // A row with all six neighbours (most of a grid's) takes the loops without their tests.
     const int f = flags[i];
-    const bool all = (f & STENCIL_ALL) == STENCIL_ALL;
     const double* row = a + ia[i] - 1;
-    double v = *row++;
-    diff |= bits(v) ^ bits(held.diag(i));
-    // Row i's residual from its values as they are read, summed in the compressed rows' order.
-    double product = 0.0;
-    product += v * x[i];
-    if (all) {
-      for (int k = 2; k >= 0; --k) {
-        v = *row++;
-        diff |= bits(v) ^ bits(held.lower(i, k));
-        product += v * x[i - o[k]];
-      }
-      for (int k = 0; k < 3; ++k) {
-        v = *row++;
-        diff |= bits(v) ^ bits(held.upper(i, k));
-        product += v * x[i + o[k]];
-      }
-    } else {
-      for (int k = 2; k >= 0; --k) {
-        if (!(f & lo_bit(k))) continue;
-        v = *row++;
-        diff |= bits(v) ^ bits(held.lower(i, k));
-        product += v * x[i - o[k]];
-      }
-      for (int k = 0; k < 3; ++k) {
-        if (!(f & up_bit(k))) continue;
-        v = *row++;
-        diff |= bits(v) ^ bits(held.upper(i, k));
-        product += v * x[i + o[k]];
-      }
-    }
-    const double r = rhs[i] - product;
-    d[i] = r;
-    ss += r * r;
-    if (std::fabs(r) > rm) rm = std::fabs(r);
+    const double product = (f & STENCIL_ALL) == STENCIL_ALL ? compare_row<true>(i, f, row, o, held, x, diff)
+                                                            : compare_row<false>(i, f, row, o, held, x, diff);
+    res.add(d, i, rhs[i], product);
   }
-  sumsq = ss;
-  rmax = rm;
+  sumsq = res.sumsq;
+  rmax = res.rmax;
   return {diff != 0, false};
 }
 
@@ -310,14 +302,9 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
                           sumsq, rmax);
   const HeldValues held = held_values(s, o);
   if (!symmetry) return compare_values(neq, a, ia, flags, o, held, x, rhs, d, sumsq, rmax);
-  double ss = 0.0, rm = 0.0;
   // Row i's residual from its values as they are read, summed in the compressed rows' order.
-  auto residual = [&](int i, double product) {
-    const double r = rhs[i] - product;
-    d[i] = r;
-    ss += r * r;
-    if (std::fabs(r) > rm) rm = std::fabs(r);
-  };
+  ims::ResidualRows res;
+  auto residual = [&](int i, double product) { res.add(d, i, rhs[i], product); };
   // Whether each row seen so far has only zeros off the diagonal (lower neighbours come first).
   int* zeros = work.data();
   std::uint64_t diff = 0, asym = 0;
@@ -377,8 +364,8 @@ StencilCheck ims_stencil_compare(int neq, const Array1<double>& a_, const Array1
     }
     residual(i, product);
   }
-  sumsq = ss;
-  rmax = rm;
+  sumsq = res.sumsq;
+  rmax = res.rmax;
   return {diff != 0, asym == 0};
 }
 

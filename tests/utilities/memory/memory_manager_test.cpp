@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "test_support.hpp"
@@ -40,6 +41,18 @@ MemoryType* record(std::string_view name, std::string_view path) {
   bool found = false;
   mem_get_record(name, path, mt, found, false);
   return mt;
+}
+
+// Of the whole pages inside n reals from data, how many are resident, and how many there are.
+std::pair<long, long> resident_pages(const double* data, int n) {
+  const auto p = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + p - 1) & ~(p - 1);
+  const std::uintptr_t last = (start + sizeof(double) * static_cast<std::size_t>(n)) & ~(p - 1);
+  std::vector<unsigned char> resident((last - first) / p);
+  EXPECT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
+  const long taken = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+  return {taken, static_cast<long>(resident.size())};
 }
 
 using MemoryManagerTest = test::CleanRun;
@@ -101,13 +114,8 @@ TEST_F(MemoryManagerTest, PopulatedArraysKeepTheirValuesAndHaveTheirPages) {
 #endif
   ::munmap(probe, static_cast<std::size_t>(page));
   if (supported) {
-    const auto start = reinterpret_cast<std::uintptr_t>(a.data());
-    const std::uintptr_t p = static_cast<std::uintptr_t>(page);
-    const std::uintptr_t first = (start + p - 1) & ~(p - 1);
-    const std::uintptr_t last = (start + sizeof(double) * static_cast<std::size_t>(n)) & ~(p - 1);
-    std::vector<unsigned char> resident((last - first) / p);
-    ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
-    EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+    const auto [taken, pages] = resident_pages(a.data(), n);
+    EXPECT_EQ(taken, pages);
   }
   mem_deallocate(a, "CL1", path);
   mem_deallocate(small, "IHC", path);
@@ -166,7 +174,6 @@ TEST_F(MemoryManagerTest, LargeBlocksOverReleasedStorageTakeNoPagesUntilWritten)
   GTEST_SKIP() << "the sanitized build keeps every block on the checked heap";
 #endif
   const std::string path = create_mem_path("GWF_1", "NPF");
-  const long page = ::sysconf(_SC_PAGESIZE);
   for (const int n : {4 << 20, 2 << 20, 1 << 20}) {  // 32, 16, 8 MiB of reals
     SCOPED_TRACE(n);
     Array1<double> used;
@@ -175,14 +182,8 @@ TEST_F(MemoryManagerTest, LargeBlocksOverReleasedStorageTakeNoPagesUntilWritten)
     mem_deallocate(used, "K11", path);
     Array1<double> fresh;
     mem_allocate(fresh, n, "K22", path);
-    const auto start = reinterpret_cast<std::uintptr_t>(fresh.data());
-    const std::uintptr_t p = static_cast<std::uintptr_t>(page);
-    const std::uintptr_t first = (start + p - 1) & ~(p - 1);
-    const std::uintptr_t last = (start + sizeof(double) * static_cast<std::size_t>(n)) & ~(p - 1);
-    std::vector<unsigned char> resident((last - first) / p);
-    ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
-    const auto taken = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
-    EXPECT_EQ(taken, 0) << "of " << resident.size() << " pages";
+    const auto [taken, pages] = resident_pages(fresh.data(), n);
+    EXPECT_EQ(taken, 0) << "of " << pages << " pages";
     EXPECT_EQ(fresh(n), 0.0);
     mem_deallocate(fresh, "K22", path);
     mem_da();

@@ -238,14 +238,15 @@ void NumericalSolutionType::sln_connect() {
   for (int i = 1; i <= exchangelist.list_count(); ++i) exchange(i)->numexg_ac(*sparse);
   *NJA = sparse->nnz;
   mem_allocate(JA, *NJA, "JA", memoryPath);
-  // The grid's rows were found in sorted order (lone_grid): while the pattern is still those
-  // rows, the sort would only check that once more.
-  if (!lone || !sparse->sparse_is_start_rows()) sparse->sparse_sort();
-  if (lone && sparse->sparse_is_start_rows()) {
+  // While the pattern is still the lone grid's rows, which were found in sorted order
+  // (lone_grid), the solution reads them as they are: the sort would only check them again.
+  const bool shared = lone && sparse->sparse_is_start_rows();
+  if (shared) {
     // The rows are the grid's own: the solution reads the grid's IA and JA instead of a copy.
     mem_reassignptr(IA, "IA", memoryPath, "IA", lone->mem_path);
     mem_reassignptr(JA, "JA", memoryPath, "JA", lone->mem_path);
   } else {
+    sparse->sparse_sort();
     int ierr = 0;
     sparse->sparse_filliaja(std::span<int>(IA.data(), static_cast<std::size_t>(IA.size())),
                             std::span<int>(JA.data(), static_cast<std::size_t>(JA.size())), ierr);

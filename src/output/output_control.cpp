@@ -17,15 +17,16 @@ int current(int* p) {
   return p ? *p : 0;
 }
 
-// The current time step and the number of steps of the current period (0 outside the periods).
+// The current time step and whether it ends its period. The end of a period is the time
+// discretization's flag, set by the fixed steps at step NSTP and by adaptive stepping when the
+// period's time is used up: NSTP does not count the steps of an adaptive period.
 struct StepOfPeriod {
   int kstp = 0;
-  int nstp = 0;
+  bool endofperiod = false;
 };
 StepOfPeriod current_step() {
   const TdisState& t = tdis();
-  const int kper = current(t.KPER);
-  return {current(t.KSTP), kper >= 1 && kper <= t.NSTP.size() ? t.NSTP(kper) : 0};
+  return {current(t.KSTP), t.ENDOFPERIOD && *t.ENDOFPERIOD};
 }
 
 }  // namespace
@@ -143,21 +144,21 @@ void OutputControlType::oc_rp() {
 void OutputControlType::oc_ot(int& ipflg) {
   const StepOfPeriod s = current_step();
   ipflg = 0;
-  for (auto& item : items) item->ocd_ot(ipflg, s.kstp, s.nstp, *iout);
+  for (auto& item : items) item->ocd_ot(ipflg, s.kstp, s.endofperiod, *iout);
 }
 
 bool OutputControlType::oc_save(std::string_view cname) {
   OutputControlDataType* item = oc_find_item(cname);
   if (!item) return false;
   const StepOfPeriod s = current_step();
-  return item->schedule.psm_kstp_to_save(s.kstp, s.nstp);
+  return item->schedule.psm_kstp_to_save(s.kstp, s.endofperiod);
 }
 
 bool OutputControlType::oc_print(std::string_view cname) {
   OutputControlDataType* item = oc_find_item(cname);
   if (!item) return false;
   const StepOfPeriod s = current_step();
-  return item->schedule.psm_kstp_to_print(s.kstp, s.nstp);
+  return item->schedule.psm_kstp_to_print(s.kstp, s.endofperiod);
 }
 
 int OutputControlType::oc_save_unit(std::string_view cname) {

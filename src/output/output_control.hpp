@@ -6,7 +6,7 @@
 // next block; before the first block the items keep the schedules they were created with.
 //
 // Owns its items and the parser of the OC6 file; registers INUNIT, IOUT, IPEROC and IOCREP under
-// "<model>/OC". Reads the time state (KPER, KSTP, NPER, NSTP) of the time discretization.
+// "<model>/OC". Reads the time state (KPER, KSTP, NPER, ENDOFPERIOD) of the time discretization.
 // Phases: created with the model, items made in the allocate-and-read phase (oc_ar_items),
 // oc_rp at every stress period, oc_ot and the print/save questions in every output phase,
 // oc_da at the end.

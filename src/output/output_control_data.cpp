@@ -92,12 +92,12 @@ void OutputControlDataType::ocd_check_save_file(int inunit) {
   if (sim_count_errors() > 0) sim_store_error_unit(inunit, true);
 }
 
-void OutputControlDataType::ocd_ot(int& ipflg, int kstp, int nstp, int iout, std::optional<int> iprint_opt,
+void OutputControlDataType::ocd_ot(int& ipflg, int kstp, bool endofperiod, int iout, std::optional<int> iprint_opt,
                                    std::optional<int> isav_opt) {
-  const bool print = iprint_opt ? *iprint_opt != 0 : schedule.psm_kstp_to_print(kstp, nstp);
+  const bool print = iprint_opt ? *iprint_opt != 0 : schedule.psm_kstp_to_print(kstp, endofperiod);
   ipflg = print ? 1 : 0;
   int idataun = 0;
-  if (isav_opt ? *isav_opt != 0 : schedule.psm_kstp_to_save(kstp, nstp)) idataun = save_unit;
+  if (isav_opt ? *isav_opt != 0 : schedule.psm_kstp_to_save(kstp, endofperiod)) idataun = save_unit;
   if (!real_values || !grid) return;
   grid->record_array(*real_values, iout, ipflg, idataun, record_text(item_name), print_format, values_per_line,
                      field_width, edit_letter, no_data_value);

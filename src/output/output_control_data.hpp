@@ -38,9 +38,9 @@ class OutputControlDataType {
   void ocd_set_option(std::string_view linein, int inunit, int iout);
   // A SAVE request without a save file ends the run through the unit error of inunit.
   void ocd_check_save_file(int inunit);
-  // Prints and saves the array of step kstp of a period of nstp steps as the schedule (or the
-  // forced decisions) say; ipflg is 1 when printed.
-  void ocd_ot(int& ipflg, int kstp, int nstp, int iout, std::optional<int> iprint_opt = std::nullopt,
+  // Prints and saves the array of step kstp (endofperiod: the step ends its period) as the
+  // schedule (or the forced decisions) say; ipflg is 1 when printed.
+  void ocd_ot(int& ipflg, int kstp, bool endofperiod, int iout, std::optional<int> iprint_opt = std::nullopt,
               std::optional<int> isav_opt = std::nullopt);
   void ocd_da();
 

@@ -25,10 +25,12 @@ constexpr int kValuesPerLine = 50;
   throw StopRun(2);  // not reached: the terminating store ends the run
 }
 
-bool selected(int kstp, int nstp, bool every, bool first, bool last, int freq, const std::vector<int>& steps) {
+// LAST follows the time discretization's end of the period, not the step count NSTP: an
+// adaptive period may take more or fewer steps than its NSTP.
+bool selected(int kstp, bool endofperiod, bool every, bool first, bool last, int freq, const std::vector<int>& steps) {
   if (every) return true;
   if (kstp == 1 && first) return true;
-  if (kstp == nstp && last) return true;
+  if (endofperiod && last) return true;
   if (freq > 0 && kstp % freq == 0) return true;
   return std::find(steps.begin(), steps.end(), kstp) != steps.end();
 }
@@ -108,12 +110,12 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
   }
 }
 
-bool PrintSaveManagerType::psm_kstp_to_print(int kstp, int nstp) const {
-  return selected(kstp, nstp, print_every_step, print_at_first, print_at_last, print_every, steps_to_print);
+bool PrintSaveManagerType::psm_kstp_to_print(int kstp, bool endofperiod) const {
+  return selected(kstp, endofperiod, print_every_step, print_at_first, print_at_last, print_every, steps_to_print);
 }
 
-bool PrintSaveManagerType::psm_kstp_to_save(int kstp, int nstp) const {
-  return selected(kstp, nstp, save_every_step, save_at_first, save_at_last, save_every, steps_to_save);
+bool PrintSaveManagerType::psm_kstp_to_save(int kstp, bool endofperiod) const {
+  return selected(kstp, endofperiod, save_every_step, save_at_first, save_at_last, save_every, steps_to_save);
 }
 
 }  // namespace qv

@@ -1,9 +1,9 @@
 #pragma once
 // PrintSaveManagerType: the print/save schedule of one output-control item. It is built from the
 // PRINT and SAVE lines of an OC6 PERIOD block ("PRINT ALL", "SAVE STEPS 1 4", "PRINT FIRST",
-// "SAVE LAST", "PRINT FREQUENCY 5") and answers, for a step number within the period and the
-// number of steps of the period, whether that step is printed and whether it is saved. Lines of
-// one block add up: selections of different kinds all stay in force until psm_init clears them.
+// "SAVE LAST", "PRINT FREQUENCY 5") and answers, for a step number within the period and whether
+// that step ends its period, whether that step is printed and whether it is saved. Lines of one
+// block add up: selections of different kinds all stay in force until psm_init clears them.
 #include <string_view>
 #include <vector>
 
@@ -28,8 +28,12 @@ class PrintSaveManagerType {
   // Adds one schedule line. Messages go to iout when it is above 0; inunit names the file being
   // read when the line cannot be read (0: none).
   void psm_rp(std::string_view linein, int iout, int inunit = 0);
-  bool psm_kstp_to_print(int kstp, int nstp) const;
-  bool psm_kstp_to_save(int kstp, int nstp) const;
+  // Step kstp of its period (from 1); endofperiod: the step ends the period (LAST).
+  bool psm_kstp_to_print(int kstp, bool endofperiod) const;
+  bool psm_kstp_to_save(int kstp, bool endofperiod) const;
+  // A step count in place of the end-of-period flag would read as "always the last step".
+  bool psm_kstp_to_print(int, int) const = delete;
+  bool psm_kstp_to_save(int, int) const = delete;
 };
 
 }  // namespace qv

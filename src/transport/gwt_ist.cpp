@@ -343,8 +343,9 @@ void GwtIstType::bnd_ot_model_flows(int icbcfl, int, int icbcun) {
 void GwtIstType::bnd_ot_dv(int idvsave, int idvprint) {
   const int kstp = npkg_kstp();
   int ipflg = 0;
-  if (idvsave != 0) ocd->ocd_ot(ipflg, kstp, 1, *iout, 0, 1);
-  if (idvprint != 0) ocd->ocd_ot(ipflg, kstp, 1, *iout, 1, 0);
+  // Both decisions are the model's, passed in: the item's own schedule is not asked.
+  if (idvsave != 0) ocd->ocd_ot(ipflg, kstp, false, *iout, 0, 1);
+  if (idvprint != 0) ocd->ocd_ot(ipflg, kstp, false, *iout, 1, 0);
 }
 
 void GwtIstType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {

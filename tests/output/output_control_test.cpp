@@ -39,6 +39,7 @@ class OutputControlTest : public test::InputFixture {
       oc->oc_rp();
       for (int kstp = 1; kstp <= tdis().NSTP(kper); ++kstp) {
         *tdis().KSTP = kstp;
+        *tdis().ENDOFPERIOD = kstp == tdis().NSTP(kper);
         const std::string at = std::to_string(kper) + "." + std::to_string(kstp);
         for (std::size_t i = 0; i < names.size(); ++i) {
           if (oc->oc_print(names[i])) out[i] += " P" + at;
@@ -164,6 +165,7 @@ TEST_F(OutputControlTest, SavedHeadsGoThroughTheGridToTheFile) {
   oc->oc_rp();
   for (int kstp = 1; kstp <= 2; ++kstp) {
     *tdis().KSTP = kstp;
+    *tdis().ENDOFPERIOD = kstp == 2;
     *tdis().TOTIM = kstp * 10.0;
     heads(1) = kstp;
     heads(3) = -kstp;

@@ -18,7 +18,7 @@ class ScheduleTest : public test::InputFixture, public ::testing::WithParamInter
 std::vector<int> selected_steps(const PrintSaveManagerType& p, int nstp, bool print) {
   std::vector<int> out;
   for (int k = 1; k <= nstp; ++k)
-    if (print ? p.psm_kstp_to_print(k, nstp) : p.psm_kstp_to_save(k, nstp)) out.push_back(k);
+    if (print ? p.psm_kstp_to_print(k, k == nstp) : p.psm_kstp_to_save(k, k == nstp)) out.push_back(k);
   return out;
 }
 

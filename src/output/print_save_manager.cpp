@@ -54,6 +54,13 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
     io_read_word(line, pos, ws, we, WORD_INTEGER, ival, rval, iout, inunit);
     return ival;
   };
+  // A number the line stops short of (or a quoted empty word) reads as 0; where a number must
+  // stand, that is the missing-value error, not a selection of no step.
+  auto require_number = [&] {
+    if (ws == we && we == static_cast<int>(line.size())) {
+      bad_line("Could not read variable of type INTEGER from the following line: '" + text + "'.", inunit);
+    }
+  };
   auto say = [iout](const std::string& s) {
     if (iout > 0) unit_write(iout, std::string(6, ' ') + s);
   };
@@ -72,8 +79,9 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
     say("ALL TIME STEPS WILL BE " + verb);
   } else if (sel == "STEPS") {
     std::vector<int>& steps = lp ? steps_to_print : steps_to_save;
-    for (;;) {
+    for (bool first = true;; first = false) {
       const int k = next_int();
+      if (first) require_number();  // STEPS without a step number would select nothing
       if (k <= 0) break;
       steps.push_back(k);
     }
@@ -94,10 +102,7 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
   } else if (sel == "FREQUENCY") {
     int& every = lp ? print_every : save_every;
     every = next_int();
-    // No number is no frequency (it would read as 0, never).
-    if (ws == we && we == static_cast<int>(line.size())) {
-      bad_line("Could not read variable of type INTEGER from the following line: '" + text + "'.", inunit);
-    }
+    require_number();  // no number is no frequency (it would read as 0, never)
     say("THE FOLLOWING FREQUENCY WILL BE " + verb + ": " + itoa(every));
   } else if (sel == "FIRST") {
     (lp ? print_at_first : save_at_first) = true;

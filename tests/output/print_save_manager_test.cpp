@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScheduleTest,
                          ::testing::Values(ScheduleCase{{"PRINT FIRST", "PRINT FREQUENCY 5"}, 12, {1, 5, 10}, {}},
                                            ScheduleCase{{"SAVE LAST"}, 1, {}, {1}},
                                            ScheduleCase{{"PRINT STEPS 2 0 7"}, 8, {2}, {}},
-                                           ScheduleCase{{"PRINT STEPS"}, 3, {}, {}},
+                                           ScheduleCase{{"PRINT STEPS 0"}, 3, {}, {}},
                                            ScheduleCase{{"SAVE FREQUENCY 0"}, 4, {}, {}},
                                            ScheduleCase{{"print all", "save steps 3,1"}, 4, {1, 2, 3, 4}, {1, 3}},
                                            ScheduleCase{{"SAVE FREQUENCY 2", "SAVE FREQUENCY 3"}, 7, {}, {3, 6}},
@@ -62,7 +62,7 @@ TEST_F(ScheduleTest, ListingMessages) {
   p.psm_init();
   p.psm_rp("PRINT ALL", LST);
   p.psm_rp("SAVE STEPS 3 1", LST);
-  p.psm_rp("PRINT STEPS", LST);
+  p.psm_rp("PRINT STEPS 0", LST);
   p.psm_rp("SAVE FREQUENCY 4", LST);
   p.psm_rp("PRINT FIRST", LST);
   p.psm_rp("SAVE LAST", LST);
@@ -112,13 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A frequency without its number would read as 0: never.
         BadLine{"SAVE FREQUENCY", "Could not read variable of type INTEGER from the following line: 'SAVE FREQUENCY'."},
         BadLine{"PRINT FREQUENCY ''",
-                "Could not read variable of type INTEGER from the following line: 'PRINT FREQUENCY '''."}));
+                "Could not read variable of type INTEGER from the following line: 'PRINT FREQUENCY '''."},
+        // The step numbers are the selection: STEPS without any would select nothing.
+        BadLine{"PRINT STEPS", "Could not read variable of type INTEGER from the following line: 'PRINT STEPS'."},
+        BadLine{"SAVE STEPS  ", "Could not read variable of type INTEGER from the following line: 'SAVE STEPS'."},
+        BadLine{"SAVE STEPS ''", "Could not read variable of type INTEGER from the following line: 'SAVE STEPS '''."}));
 
 TEST_F(ScheduleErrorTest, FrequencyWithoutNumberNamesTheFile) {
   const int u = open_input("model.oc", "x\n");
   PrintSaveManagerType p;
   p.psm_init();
   EXPECT_EQ(stop_status([&] { p.psm_rp("PRINT FREQUENCY", 0, u); }), 2);
+  EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.oc")});
+}
+
+TEST_F(ScheduleErrorTest, StepsWithoutNumberNamesTheFile) {
+  const int u = open_input("model.oc", "x\n");
+  PrintSaveManagerType p;
+  p.psm_init();
+  EXPECT_EQ(stop_status([&] { p.psm_rp("SAVE STEPS", 0, u); }), 2);
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.oc")});
 }
 

@@ -29,8 +29,8 @@ class PeriodBeyondLast : public CaseFolder, public ::testing::WithParamInterface
   void periods(int n) {
     std::string data;
     for (int k = 0; k < n; ++k) data += "  1.0  1  1.0\n";
-    put("sim.tdis", "BEGIN DIMENSIONS\n  NPER  " + std::to_string(n) + "\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n" +
-                        data + "END PERIODDATA\n");
+    put("sim.tdis", "BEGIN DIMENSIONS\n  NPER  " + std::to_string(n) + "\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n" + data +
+                        "END PERIODDATA\n");
   }
   // The file with one more PERIOD block at its end, a copy of the lines of its first (none
   // when it has no PERIOD block).

@@ -330,12 +330,7 @@ void BndType::bnd_mc(int, const Array1<int>&, const Array1<int>&) {}
 void BndType::bnd_rp() {
   if (*inunit == 0) return;
   const int kper = npkg_kper();
-  const int nper = npkg_nper();
-  if (npkg_next_period_block({.error_label = false}) && *ionper > nper) {
-    sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
-                      ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
-                      trim(unit_file_name(*inunit)) + "'.");
-  }
+  npkg_next_period_block({.error_label = false});
   if (*ionper != kper) {
     unit_write(*iout, " ");
     unit_write(*iout, " REUSING " + rtrim(filtyp) + "S FROM LAST STRESS PERIOD");

@@ -212,6 +212,14 @@ bool NumericalPackageType::npkg_next_period_block(const PeriodBlockSearch& searc
   parser.parser_get_block("PERIOD", isfound, ierr, search.supportopenclose, search.blockrequired);
   if (isfound) {
     npkg_read_check_ionper();
+    // A block for a period the run does not reach is never read; say so, since a package that
+    // seems to take part (a TRANSIENT switch, a new rate) would otherwise be lost unseen.
+    const int nper = npkg_nper();
+    if (*ionper > nper) {
+      sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
+                        ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
+                        trim(unit_file_name(*inunit)) + "'.");
+    }
     return true;
   }
   if (ierr < 0) {

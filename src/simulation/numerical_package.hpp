@@ -144,12 +144,14 @@ class NumericalPackageType : private NoCopy {
   // (name as given, "ADVECTION" or "IC"). False, with nothing written, when there is none.
   bool npkg_open_options(std::string_view name);
   // When IONPER is below the current period, finds the next "BEGIN PERIOD" line and reads its
-  // period number (npkg_read_check_ionper); at the end of the file IONPER becomes NPER + 1, so
-  // the last block read holds for the rest of the run; another line in its place ends the run
-  // with "Looking for BEGIN PERIOD iper.  Found <line> instead." ("Error.  " before it unless
-  // search.error_label is false, search.hint after it) naming the file. Afterwards
-  // IONPER equals the current period exactly when a block of this period is to be read. True
-  // when a "BEGIN PERIOD" line was read by this call.
+  // period number (npkg_read_check_ionper). A block for a period beyond NPER is never read: it
+  // is a warning naming the package and its file ("PERIOD 7 block of the STO package (STO) lies
+  // beyond the last stress period (3) and is not used, in file 'flow.sto'."). At the end of the
+  // file IONPER becomes NPER + 1, so the last block read holds for the rest of the run; another
+  // line in its place ends the run with "Looking for BEGIN PERIOD iper.  Found <line> instead."
+  // ("Error.  " before it unless search.error_label is false, search.hint after it) naming the
+  // file. Afterwards IONPER equals the current period exactly when a block of this period is to
+  // be read. True when a "BEGIN PERIOD" line was read by this call.
   bool npkg_next_period_block(const PeriodBlockSearch& search = {});
   // The unit the package saves its flows on this step: IPAKCB when positive, the model's budget
   // unit icbcun when IPAKCB is negative, 0 when the package saves none or icbcfl is 0.

@@ -116,6 +116,8 @@ const HostileCount kCases[] = {
      "The sum of NDV over all reaches = 2147483647 exceeds the largest array size, 2147483646.", "flow.sfr", 0},
     {"sfr_ndv_on_two_reaches", [](Folder& t) { sfr_counts(t, "1    1.0   1073741829", "1    1.0   1073741830"); },
      "The sum of NDV over all reaches = 2147483659 exceeds the largest array size, 2147483646.", "flow.sfr", 0},
+    {"sfr_ncon_largest", [](Folder& t) { sfr_counts(t, "2147483647    1.0   0", "1    1.0   0"); },
+     "The sum of NCON + 1 over all reaches = 2147483650 exceeds the largest array size, 2147483647.", "flow.sfr", 0},
     {"sfr_ncon_on_two_reaches", [](Folder& t) { sfr_counts(t, "1073741829    1.0   0", "1073741830    1.0   0"); },
      "The sum of NCON + 1 over all reaches = 2147483661 exceeds the largest array size, 2147483647.", "flow.sfr", 0},
     {"lak_two_lakes",

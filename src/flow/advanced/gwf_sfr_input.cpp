@@ -105,7 +105,7 @@ void SfrType::sfr_read_packagedata() {
   // storage of their rows (each reach's row holds the reach itself as well) before any is made.
   long long rows = 0, ndv_total = 0;
   for (int n = 1; n <= nr; ++n) {
-    rows += 1 + std::max(nconnreach(n), 0);
+    rows += 1 + static_cast<long long>(std::max(nconnreach(n), 0));  // NCON 2147483647 + 1 fits
     ndv_total += std::max(ndiv(n), 0);
   }
   *nconn = static_cast<int>(std::min<long long>(rows - nr, kLargestArray));
@@ -127,15 +127,18 @@ void SfrType::sfr_read_connectiondata() {
   const int nr = *maxbound;
   const std::string t = trim(text);
   std::vector<int> rowsize(static_cast<std::size_t>(nr));
-  // The rows were checked against the largest array with the reaches' data: their sum fits.
-  int nja = 0;
+  // The rows were checked against the largest array with the reaches' data, summed in 64 bits:
+  // each row and their sum fit.
+  long long nja_total = 0;
   std::vector<std::size_t> first(static_cast<std::size_t>(nr) + 1, 0);
   for (int n = 1; n <= nr; ++n) {
     const int c = std::max(nconnreach(n), 0);
-    rowsize[static_cast<std::size_t>(n - 1)] = c + 1;
-    nja += c + 1;
+    const long long row = 1 + static_cast<long long>(c);
+    rowsize[static_cast<std::size_t>(n - 1)] = static_cast<int>(std::min<long long>(row, kLargestArray));
+    nja_total += row;
     first[static_cast<std::size_t>(n)] = first[static_cast<std::size_t>(n - 1)] + static_cast<std::size_t>(c);
   }
+  const int nja = static_cast<int>(std::min<long long>(nja_total, kLargestArray));
   npkg_resize(ja, nja);
   npkg_resize(idir, nja);
   npkg_resize(idiv, nja);
@@ -162,12 +165,18 @@ void SfrType::sfr_read_connectiondata() {
       ++nlines[static_cast<std::size_t>(rno - 1)];
       sparse.sparse_addconnection(rno, rno, 1);
       // The line gives exactly the reach's NCON connections: an extra one would be lost, a
-      // missing one read from nowhere.
+      // missing one read from nowhere. The connections are the integers after the reach number;
+      // a word that is no integer ends them, and it and the words after it are a note.
       std::string rest;
       parser.parser_get_remaining_line(rest);
-      int given = 0;
+      int nwords = 0;
       std::vector<std::string> words;
-      io_split_words(rest, given, words);
+      io_split_words(rest, nwords, words);
+      int given = 0;
+      for (int value = 0; given < nwords; ++given) {
+        const std::string& w = words[static_cast<std::size_t>(given)];
+        if (!io_convert_integer(w, value)) break;
+      }
       if (given != nconnreach(rno)) {
         sim_store_error("Reach " + itoa(rno) + " has " + itoa(given) +
                         " connections in the CONNECTIONDATA block but NCON " + itoa(nconnreach(rno)) +

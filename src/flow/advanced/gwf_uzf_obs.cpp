@@ -1,7 +1,6 @@
 // UZF observations.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <span>
 
 #include "discretization/connections.hpp"
@@ -15,6 +14,7 @@
 #include "utilities/binary_records.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
+#include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
@@ -40,37 +40,33 @@ void UzfType::bnd_df_obs() {
   });
 }
 
-void UzfType::uzf_process_obs_id(ObserveType& obsrv, DisBaseType*, int inunitobs, int) {
-  std::vector<std::string> words;
-  {
-    std::string w;
-    for (char c : obsrv.id_text + " ") {
-      if (c == ' ' || c == '\t' || c == ',') {
-        if (!w.empty()) words.push_back(w);
-        w.clear();
-      } else {
-        w += c;
-      }
-    }
-  }
-  const std::string first = words.empty() ? std::string() : upper(words[0]);
-  char* end = nullptr;
-  const long v = first.empty() ? 0 : std::strtol(first.c_str(), &end, 10);
-  if (!first.empty() && end && *end == '\0' && first.size() <= 10) {
-    obsrv.node_number = static_cast<int>(v);
+void UzfType::uzf_process_obs_id(ObserveType& obsrv, DisBaseType*, int inunitobs, int iout_obs) {
+  // The ID words are read as every word and number of an input file is: a UZF cell number is an
+  // integer word of at most 10 characters, anything else a boundary name; a depth is a number
+  // (no hexadecimal, inf or nan), whose conversion error names the observation file.
+  std::string strng = obsrv.id_text.substr(0, 200) + " ";
+  const int len = static_cast<int>(strng.size());
+  int icol = 1, istart = 0, istop = 0, ival = 0;
+  double rval = 0.0;
+  io_read_word(strng, icol, istart, istop, WORD_UPPER, ival, rval, 0, 0);
+  const bool none = istart == istop && istop == len;
+  const std::string first = none ? std::string() : strng.substr(istart - 1, istop - istart + 1);
+  int n = 0;
+  if (!first.empty() && first.size() <= 10 && io_convert_integer(first, n)) {
+    obsrv.node_number = n;
   } else {
     obsrv.feature_name = first.substr(0, LENBOUNDNAME);
     obsrv.node_number = -9;
   }
   if (obsrv.type_id == "WATER-CONTENT") {
-    const std::string second = words.size() > 1 ? words[1] : std::string();
-    char* e2 = nullptr;
-    const double d = second.empty() ? 0.0 : std::strtod(second.c_str(), &e2);
-    if (second.empty() || !e2 || *e2 != '\0') {
-      sim_store_error("Error reading a depth for observation " + trim(obsrv.name) + ": '" + second + "'.");
+    int at = icol;
+    io_read_word(strng, at, istart, istop, WORD_TEXT, ival, rval, 0, 0);
+    if (istart == istop && istop == len) {
+      sim_store_error("Error reading a depth for observation " + trim(obsrv.name) + ": ''.");
       sim_store_error_unit(inunitobs);
     }
-    obs_depth_[&obsrv] = d;
+    io_read_word(strng, icol, istart, istop, WORD_REAL, ival, rval, iout_obs, inunitobs);
+    obs_depth_[&obsrv] = rval;
   }
 }
 

@@ -131,11 +131,20 @@ void GwfCsubType::csub_rp_obs() {
     const std::string type = trim(o.type_id);
     const int id = o.node_number;
     if (!o.feature_name.empty()) {
-      // A delay-cell type named by a boundary name gives no delay cell: it stays unresolved.
-      if (t->kind == ObsKind::DelayCell) continue;
       const std::string want = upper(trim(o.feature_name));
+      bool found = false;
       for (int j = 1; j <= nib_; ++j) {
-        if (*inamedbound != 0 && upper(trim(boundname(j))) == want) o.observe_add_index(j);
+        if (*inamedbound == 0 || upper(trim(boundname(j))) != want) continue;
+        found = true;
+        // A delay-cell type named by a boundary name gives no delay cell: it stays unresolved.
+        if (t->kind != ObsKind::DelayCell) o.observe_add_index(j);
+      }
+      // A name that matches no interbed (a misspelt one, or any name without BOUNDNAMES) would
+      // give an observation of nothing, written as 3e30 every step; the other packages refuse
+      // it too.
+      if (!found) {
+        sim_store_error("Boundary \"" + trim(o.feature_name) + "\" for observation \"" + trim(o.name) +
+                        "\" is invalid in package \"" + trim(packName) + "\"");
       }
       continue;
     }

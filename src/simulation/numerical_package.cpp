@@ -206,20 +206,13 @@ bool NumericalPackageType::npkg_open_options(std::string_view name) {
 }
 
 bool NumericalPackageType::npkg_next_period_block(const PeriodBlockSearch& search) {
+  npkg_warn_period_beyond_last();
   if (*ionper >= npkg_kper()) return false;
   bool isfound = false;
   int ierr = 0;
   parser.parser_get_block("PERIOD", isfound, ierr, search.supportopenclose, search.blockrequired);
   if (isfound) {
     npkg_read_check_ionper();
-    // A block for a period the run does not reach is never read; say so, since a package that
-    // seems to take part (a TRANSIENT switch, a new rate) would otherwise be lost unseen.
-    const int nper = npkg_nper();
-    if (*ionper > nper) {
-      sim_store_warning("PERIOD " + itoa(*ionper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
-                        ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
-                        trim(unit_file_name(*inunit)) + "'.");
-    }
     return true;
   }
   if (ierr < 0) {
@@ -233,6 +226,23 @@ bool NumericalPackageType::npkg_next_period_block(const PeriodBlockSearch& searc
   if (!search.hint.empty()) sim_store_error(search.hint);
   parser.parser_store_error_unit();
   return false;
+}
+
+void NumericalPackageType::npkg_warn_period_beyond_last() {
+  if (period_beyond_checked_) return;
+  period_beyond_checked_ = true;
+  // A block for a period the run does not reach is never read; say so, since a package that
+  // seems to take part (a TRANSIENT switch, a new rate) would otherwise be lost unseen. The
+  // headers come from the parser's scan of the whole file, so a block that follows the one of
+  // the last period, which is never looked for, is found too.
+  const int nper = npkg_nper();
+  for (int kper : parser.period_numbers) {
+    if (kper <= nper) continue;
+    sim_store_warning("PERIOD " + itoa(kper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
+                      ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
+                      trim(unit_file_name(*inunit)) + "'.");
+    break;
+  }
 }
 
 int NumericalPackageType::npkg_kper() {

@@ -144,9 +144,10 @@ class NumericalPackageType : private NoCopy {
   // (name as given, "ADVECTION" or "IC"). False, with nothing written, when there is none.
   bool npkg_open_options(std::string_view name);
   // When IONPER is below the current period, finds the next "BEGIN PERIOD" line and reads its
-  // period number (npkg_read_check_ionper). A block for a period beyond NPER is never read: it
-  // is a warning naming the package and its file ("PERIOD 7 block of the STO package (STO) lies
-  // beyond the last stress period (3) and is not used, in file 'flow.sto'."). At the end of the
+  // period number (npkg_read_check_ionper). A block for a period beyond NPER is never read: the
+  // first call warns of the first such block of the file, wherever it stands, naming the package
+  // and its file ("PERIOD 7 block of the STO package (STO) lies beyond the last stress period
+  // (3) and is not used, in file 'flow.sto'."). At the end of the
   // file IONPER becomes NPER + 1, so the last block read holds for the rest of the run; another
   // line in its place ends the run with "Looking for BEGIN PERIOD iper.  Found <line> instead."
   // ("Error.  " before it unless search.error_label is false, search.hint after it) naming the
@@ -205,6 +206,9 @@ class NumericalPackageType : private NoCopy {
 
   PackageScalars own_scalars_;  // registered by npkg_add_scalars, released by npkg_da
   OwnedArrays own_arrays_;      // registered by npkg_add_arrays, released by npkg_da
+  // The warning of a PERIOD block beyond NPER, given once by the first PERIOD block search.
+  void npkg_warn_period_beyond_last();
+  bool period_beyond_checked_ = false;
 };
 
 // Makes a package of type T on p and gives it the creation of npkg_create; returns it for the

@@ -27,6 +27,7 @@ void BlockParserType::parser_initialize(int in, int out) {
   iout = out;
   blockname.clear();
   nlinesread = 0;
+  period_numbers.clear();
   check_period_order();
 }
 
@@ -49,6 +50,7 @@ void BlockParserType::check_period_order() {
     if (upper(begin) != "BEGIN" || upper(period) != "PERIOD") continue;
     int kper = 0;
     if (!io_convert_integer(number, kper)) continue;  // the block's own reading reports it
+    period_numbers.push_back(kper);
     if (seen && kper <= previous) {
       sim_store_error("PERIOD NUMBERS NOT INCREASING.  FOUND " + itoa(kper));
       message = "BUT LAST PERIOD BLOCK WAS ASSIGNED " + itoa(previous);
@@ -68,6 +70,7 @@ void BlockParserType::parser_clear() {
   if (inunit > 0 && unit_is_open(inunit)) unit_close(inunit);
   if (extunit != inunit && extunit > 0 && unit_is_open(extunit)) unit_close(extunit);
   activeunit = inunit = extunit = iout = nlinesread = linepos = 0;
+  period_numbers.clear();
   blockname.clear();
   line.clear();
 }

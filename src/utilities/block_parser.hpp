@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace qv {
 
@@ -43,6 +44,9 @@ class BlockParserType {
   std::string foundname;  // the name of the block found
   std::string lastword;   // the last word returned by parser_get_string
   std::string line;       // the current line, with one trailing blank
+  // The period numbers of the file's PERIOD block headers, in the file's order, as found when
+  // the parser was put on it (check_period_order).
+  std::vector<int> period_numbers;
 
   // Puts the parser on a file; stops the run when the file's PERIOD blocks are out of order.
   void parser_initialize(int inunit, int iout);

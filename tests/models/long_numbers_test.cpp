@@ -52,10 +52,14 @@ TEST_P(LongNumbers, AreReadInValuesAndRefusedAsWordsOfTheirOwn) {
 const LongNumber kCases[] = {
     {"array_value",
      [](CaseFolder& t) {
-       t.change("flow.dis", "    10.000000 20.000000 5.000000", "    10.0000000000000000000000000000000 20.000000 5.000000");
+       t.change("flow.dis", "    10.000000 20.000000 5.000000",
+                "    10.0000000000000000000000000000000 20.000000 5.000000");
      },
      "", ""},
-    {"list_value", [](CaseFolder& t) { t.change("flow.chd", "  1 1 1  100.000000000000\n", "  1 1 1  100.000000000000000000000000000000\n"); },
+    {"list_value",
+     [](CaseFolder& t) {
+       t.change("flow.chd", "  1 1 1  100.000000000000\n", "  1 1 1  100.000000000000000000000000000000\n");
+     },
      "", ""},
     {"constant_value",
      [](CaseFolder& t) { t.change("flow.ic", "CONSTANT  75.0", "CONSTANT  75.000000000000000000000000000000"); },
@@ -78,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Places, LongNumbers, ::testing::ValuesIn(kCases),
 TEST_F(LongNumbers, LongFormOfASmallRateIsThatRate) {
   base("confined_1d");
   change("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  WEL6  flow.wel\n");
-  put("flow.wel", std::string("BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  MAXBOUND  1\nEND DIMENSIONS\n\n"
-                              "BEGIN PERIOD 1\n  1 2 20  ") +
-                      kLongSmall + "\nEND PERIOD\n");
+  put("flow.wel",
+      std::string("BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  MAXBOUND  1\nEND DIMENSIONS\n\n"
+                  "BEGIN PERIOD 1\n  1 2 20  ") +
+          kLongSmall + "\nEND PERIOD\n");
   const RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing;
   const auto budget = read_budget("flow.cbc");

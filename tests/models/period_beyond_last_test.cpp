@@ -67,19 +67,37 @@ TEST_P(PeriodBeyondLast, IsAWarningNamingThePackageAndItsFile) {
   EXPECT_EQ(r.listing.find(kBeyond), std::string::npos) << r.listing;
 }
 
-// Once the block of the last period is read, no later block is looked for: one beyond it goes
-// without a word, and the last block holds to the end.
-TEST_F(PeriodBeyondLast, BlockAfterTheLastPeriodsIsNotLookedFor) {
+// Once the block of the last period is read, no later block is looked for, yet one beyond it is
+// still a warning; the last block holds to the end.
+TEST_F(PeriodBeyondLast, BlockAfterTheLastPeriodsIsAWarningToo) {
   base("stencil_block");
   periods(2);
   const std::string sto = text("block.sto");
   put("block.sto", sto.substr(0, sto.find("BEGIN PERIOD")) +
                        "BEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n\nBEGIN PERIOD 2\n  STEADY-STATE\nEND PERIOD\n\n"
                        "BEGIN PERIOD 7\n  TRANSIENT\nEND PERIOD\n");
-  const RunResult r = run();
+  RunResult r = run();
   EXPECT_EQ(r.status, 0) << r.listing;
-  EXPECT_EQ(r.listing.find(kBeyond), std::string::npos) << r.listing;
+  EXPECT_NE(listing_words(r.listing).find(
+                "PERIOD 7 block of the STO package (STO) lies beyond the last stress period (2) and is not "
+                "used, in file 'block.sto'."),
+            std::string::npos)
+      << r.listing;
   EXPECT_NE(read_text("block.lst").find("STRESS PERIOD 2 IS STEADY-STATE"), std::string::npos);
+
+  // A list package the same way: WEL6 PERIOD 2 of 2, then PERIOD 7.
+  base("thiem");
+  periods(2);
+  put("flow.wel",
+      "BEGIN DIMENSIONS\n  MAXBOUND  1\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n  1 51 51  -1000.0\nEND PERIOD\n\n"
+      "BEGIN PERIOD 2\n  1 51 51  -500.0\nEND PERIOD\n\nBEGIN PERIOD 7\n  1 51 51  -9.0\nEND PERIOD\n");
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_NE(listing_words(r.listing).find(
+                "PERIOD 7 block of the WEL package (WEL-1) lies beyond the last stress period (2) and is not "
+                "used, in file 'flow.wel'."),
+            std::string::npos)
+      << r.listing;
 }
 
 // ---- the models ---------------------------------------------------------------------------

@@ -15,7 +15,8 @@ namespace {
 using test::RunResult;
 
 std::string tdis(const std::vector<std::string>& periods) {
-  std::string s = "BEGIN DIMENSIONS\n  NPER  " + std::to_string(periods.size()) + "\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n";
+  std::string s =
+      "BEGIN DIMENSIONS\n  NPER  " + std::to_string(periods.size()) + "\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n";
   for (const auto& p : periods) s += "  " + p + "\n";
   return s + "END PERIODDATA\n";
 }
@@ -67,22 +68,26 @@ TEST_F(FlowFileSteps, FilesOfOtherStepsStopTheRunNamingTheFileThePeriodAndTheSte
       {"four flow steps read by twenty transport steps",
        {"200.0  4  1.0"},
        {"200.0  20  1.0"},
-       one_for_one("BUDGET FILE 'flow.cbc'", 1) + "ITS TIME STEP 1 ENDS AT PERIOD TIME 50, TRANSPORT TIME STEP 1 AT 10.",
+       one_for_one("BUDGET FILE 'flow.cbc'", 1) +
+           "ITS TIME STEP 1 ENDS AT PERIOD TIME 50, TRANSPORT TIME STEP 1 AT 10.",
        "flow.cbc"},
       {"twenty flow steps read by ten transport steps",
        {"30.0  20  1.0"},
        {"30.0  10  1.0"},
-       one_for_one("BUDGET FILE 'flow.cbc'", 1) + "ITS TIME STEP 1 ENDS AT PERIOD TIME 1.5, TRANSPORT TIME STEP 1 AT 3.",
+       one_for_one("BUDGET FILE 'flow.cbc'", 1) +
+           "ITS TIME STEP 1 ENDS AT PERIOD TIME 1.5, TRANSPORT TIME STEP 1 AT 3.",
        "flow.cbc"},
       {"as many steps, growing in the flow run",
        {"70.0  3  2.0"},
        {"70.0  3  1.0"},
-       one_for_one("BUDGET FILE 'flow.cbc'", 1) + "ITS TIME STEP 1 ENDS AT PERIOD TIME 10, TRANSPORT TIME STEP 1 AT 23.33",
+       one_for_one("BUDGET FILE 'flow.cbc'", 1) +
+           "ITS TIME STEP 1 ENDS AT PERIOD TIME 10, TRANSPORT TIME STEP 1 AT 23.33",
        "flow.cbc"},
       {"as many steps, growing in the transport run from the second on",
        {"30.0  3  1.0"},
        {"70.0  3  2.0"},
-       one_for_one("BUDGET FILE 'flow.cbc'", 1) + "ITS TIME STEP 2 ENDS AT PERIOD TIME 20, TRANSPORT TIME STEP 2 AT 30.",
+       one_for_one("BUDGET FILE 'flow.cbc'", 1) +
+           "ITS TIME STEP 2 ENDS AT PERIOD TIME 20, TRANSPORT TIME STEP 2 AT 30.",
        "flow.cbc"},
       {"fewer flow steps than transport steps in a period, the file going on",
        {"20.0  2  1.0", "10.0  1  1.0"},
@@ -236,8 +241,9 @@ class PackageFileSteps : public FlowFileSteps {
               "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
     if (read_text("tran.nam").find("FMI6") == std::string::npos)
       edit("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
-    dir.write("tran.fmi", "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD  FILEIN  flow.hds\n  GWFMOVER  FILEIN  " +
-                              mover + "\n  stream  FILEIN  " + stream + "\nEND PACKAGEDATA\n");
+    dir.write("tran.fmi",
+              "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD  FILEIN  flow.hds\n  GWFMOVER  FILEIN  " +
+                  mover + "\n  stream  FILEIN  " + stream + "\nEND PACKAGEDATA\n");
     dir.write("sim.tdis", tdis({"50.0  1  1.0"}));
     return run();
   }
@@ -253,8 +259,9 @@ TEST_F(PackageFileSteps, MoverAndStreamFilesOfOtherStepsStopTheRunNamingThem) {
     const char* stream;
     const char* named;  // the file the run stops on ("" for none)
   };
-  for (const Case& c : {Case{"five.mvr.cbc", "flow.sfr.cbc", "five.mvr.cbc"},
-                        Case{"flow.mvr.cbc", "five.sfr.cbc", "five.sfr.cbc"}, Case{"flow.mvr.cbc", "flow.sfr.cbc", ""}}) {
+  for (const Case& c :
+       {Case{"five.mvr.cbc", "flow.sfr.cbc", "five.mvr.cbc"}, Case{"flow.mvr.cbc", "five.sfr.cbc", "five.sfr.cbc"},
+        Case{"flow.mvr.cbc", "flow.sfr.cbc", ""}}) {
     SCOPED_TRACE(std::string(c.mover) + " " + c.stream);
     const RunResult r = run_transport_on(c.mover, c.stream);
     if (!*c.named) {

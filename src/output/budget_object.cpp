@@ -278,7 +278,7 @@ void BudgetObjectType::budobj_fill_from_bfr(DisBaseType* dis, int iout) {
   }
 }
 
-bool BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
+bool BudgetObjectType::budobj_bfr_keeps() const {
   const TdisState& td = tdis();
   const int kstp = td.KSTP ? *td.KSTP : 0;
   const int kper = td.KPER ? *td.KPER : 0;
@@ -286,7 +286,15 @@ bool BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
   // The file's next record belongs to a later period: the file holds fewer steps of this period
   // than the run (only its last step, say), and every remaining step uses the terms read last.
   const bool next_is_later_period = r.next_kper > kper;
-  if (kstp * kper != 1 && !r.at_end && !next_is_later_period) {
+  return kstp * kper == 1 || r.at_end || next_is_later_period;
+}
+
+bool BudgetObjectType::budobj_bfr_advance(DisBaseType* dis, int iout) {
+  const TdisState& td = tdis();
+  const int kstp = td.KSTP ? *td.KSTP : 0;
+  const int kper = td.KPER ? *td.KPER : 0;
+  const BudgetFileReaderType& r = *file_reader;
+  if (!budobj_bfr_keeps()) {
     if (iout > 0) {
       unit_write(iout, "");
       unit_write(iout, " " + object_name + " READING BUDGET TERMS FOR KSTP " + itoa(kstp) + " KPER " + itoa(kper));

@@ -88,6 +88,9 @@ class BudgetObjectType {
   // Reads the file's next time step when it is due; true when the terms of the last step read
   // are kept because the file has ended (its owner says so), false otherwise.
   bool budobj_bfr_advance(DisBaseType* dis, int iout);
+  // True when budobj_bfr_advance keeps the terms of the last step read in the current step: the
+  // first step (read with the object), the file has ended, or its next step is of a later period.
+  bool budobj_bfr_keeps() const;
   // Reads one time step of the file into the terms. A step that stops short of the first step's
   // terms (the file ends, or the next step begins, inside it) or holds other terms ends the run
   // naming the file.

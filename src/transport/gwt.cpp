@@ -12,6 +12,7 @@
 #include "discretization/disv.hpp"
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
+#include "transport/advanced/gwt_apt.hpp"
 #include "transport/advanced/gwt_lkt.hpp"
 #include "transport/advanced/gwt_mwt.hpp"
 #include "transport/advanced/gwt_sft.hpp"
@@ -201,11 +202,29 @@ void GwtModelType::model_df() {
   nummodel_builtin(builtin_phase::df_early, &NumericalPackageType::npkg_df, nummodel_step());
   // What the flow information asks of the name file (an SSM6 package) is that file's fault.
   if (sim_count_errors() > 0) sim_store_error_filename(filename, true);
+  gwt_warn_zero_flows();
   nummodel_builtin(builtin_phase::df, &NumericalPackageType::npkg_df, nummodel_step());
   oc->oc_df();
   budget.budget_df(NIUNIT, "MASS", "M");
   nummodel_df_rows();
   if (obs) obs->obs_df(*iout, name, "GWT", dis);
+}
+
+void GwtModelType::gwt_warn_zero_flows() {
+  if (!*fmi->flows_from_file || *fmi->iubud != 0) return;
+  std::vector<std::string> users;
+  if (*inadv > 0) users.push_back("ADV6");
+  if (*inssm > 0) users.push_back("SSM6");
+  for (const auto& p : packages) {
+    if (dynamic_cast<const GwtAptType*>(p.get())) users.push_back(trim(p->filtyp) + "6 " + trim(p->packName));
+  }
+  if (users.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < users.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == users.size() ? " AND " : ", ") + users[i];
+  sim_store_warning("TRANSPORT MODEL " + trim(name) +
+                    " HAS NO GWF6-GWT6 EXCHANGE AND NO GWFBUDGET FILE IN FMI6: " + "FLOWS ARE ASSUMED TO BE ZERO, SO " +
+                    list + (users.size() == 1 ? " HAS" : " HAVE") + " NO FLOWS TO USE.");
 }
 
 void GwtModelType::nummodel_ac(SparseMatrix& sparse) {

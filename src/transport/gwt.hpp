@@ -126,6 +126,10 @@ class GwtModelType : public NumericalModelType {
 
   // The table of built-in packages (builtin_rows), once they are all created.
   void gwt_set_builtin_rows();
+  // Without an exchange and without a budget file the flows are zero: a warning names the
+  // packages that carry solute with flows (ADV6, SSM6, the advanced packages), which then do
+  // nothing.
+  void gwt_warn_zero_flows();
 
  private:
   // The concentrations and IBOUND at the start of the current step, before the dry-cell rule:

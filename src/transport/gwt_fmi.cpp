@@ -199,14 +199,12 @@ void GwtFmiType::fmi_read_files() {
   budget_flows_kept_ = false;
   if (*iubud != 0) fmi_read_budget_step();
   if (*iuhds != 0) fmi_read_head_step();
-  if (*iumvr != 0 && mover_budget && mover_budget->budobj_bfr_advance(dis, *iout))
-    fmi_reuse_past_end(*iumvr, "BUDGET FILE", mover_budget->file_reader->kstp, mover_budget->file_reader->kper);
+  if (*iumvr != 0 && mover_budget) fmi_advance_file_budget(*mover_budget);
   if (*flows_from_file && *inunit != 0) {
-    for (auto& b : advanced_budgets) {
-      const BudgetFileReaderType& r = *b.budobj->file_reader;
-      if (b.budobj->budobj_bfr_advance(dis, *iout)) fmi_reuse_past_end(r.unit, "BUDGET FILE", r.kstp, r.kper);
-    }
+    for (auto& b : advanced_budgets) fmi_advance_file_budget(*b.budobj);
   }
+  read_kstp_ = *tdis().KSTP;
+  read_kper_ = *tdis().KPER;
 }
 
 void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
@@ -214,6 +212,7 @@ void GwtFmiType::fmi_ad(const Array1<double>& cnew) {
   // the files' next step.
   const bool retry = simctl().retry_count != 0;
   if (!retry) fmi_read_files();
+  if (retry) fmi_check_retried_step();
   flows_kept_ = *flows_from_file && *iubud != 0 && (retry || budget_flows_kept_);
   if (!flows_kept_) ++flow_changes_;
   const int nodes = *dis->nodes;
@@ -336,6 +335,8 @@ void GwtFmiType::fmi_da() {
   package_names.clear();
   advanced_budgets.clear();
   ended_files_.clear();
+  file_steps_.clear();
+  read_kstp_ = read_kper_ = 0;
   flow_changes_ = 0;
   flows_kept_ = false;
   budget_flows_kept_ = false;

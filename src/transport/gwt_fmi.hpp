@@ -176,6 +176,45 @@ class GwtFmiType : public NumericalPackageType {
   // The step's flows from the files (budget, heads, mover, advanced packages), read or reused.
   void fmi_read_files();
 
+  // Where a flow file's reader stands: the step and period of the step read last and its
+  // period time, and the step and period of the record that follows (none at the end).
+  struct FilePosition {
+    int kstp = 0, kper = 0;
+    double pertim = 0.0;
+    bool at_end = false;
+    int next_kstp = 0, next_kper = 0;
+  };
+  // How a flow file's steps have served the transport steps so far.
+  struct FileSteps {
+    std::string kind;        // "BUDGET FILE", "HEAD FILE"
+    int kstp = 0, kper = 0;  // the step read last
+    double pertim = 0.0;     // its period time
+    int period_steps = 0;    // steps of the file read in period kper
+    bool matched = false;    // the step read last was held to the transport step's end time
+  };
+  std::map<int, FileSteps> file_steps_;  // by unit
+  // The transport step that read the files last (its first attempt).
+  int read_kstp_ = 0, read_kper_ = 0;
+  // The file on unit iu has just given this step its next step (at its last record): a file
+  // that holds more than one step in a period must hold the transport's steps one for one, by
+  // number and period time; otherwise the run stops naming the file.
+  void fmi_file_step_read(int iu, std::string_view kind, const FilePosition& at);
+  // The file on unit iu holds the step read last again for this step: right for a file of one
+  // step in this period (a steady flow period); past the file's last step a warning; a file of
+  // more steps in the period than it gives, or of none, stops the run.
+  void fmi_file_step_reused(int iu, std::string_view kind, const FilePosition& at);
+  // A step of an earlier period read for this one: the file holds more steps in that period
+  // than the transport model, and the run stops naming it.
+  [[noreturn]] void fmi_file_step_too_many(int iu, std::string_view kind, int file_kstp, int file_kper);
+  // The step read last ends where the transport step ends (or stops the run); `retried` when
+  // the transport step is a repeated attempt of a shorter length.
+  void fmi_file_step_time(int iu, const FileSteps& f, bool retried) const;
+  // A repeated attempt of a step keeps the flows of its first: those of a file whose steps match
+  // the transport's one for one no longer end where the shorter step ends.
+  void fmi_check_retried_step() const;
+  // The mover's or an advanced package's budget file, read or kept for this step.
+  void fmi_advance_file_budget(BudgetObjectType& b);
+
   bool flow_packages_allocated_ = false;
   long long flow_changes_ = 0;
   bool flows_kept_ = false;

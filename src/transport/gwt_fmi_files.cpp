@@ -2,8 +2,12 @@
 // binary budget and head files of an earlier flow run on the same grid. Every size is checked
 // against the transport grid before anything is copied, and the terms of every step must come
 // in the order of the first step, so a file of another grid or another run ends the run with an
-// error naming the file instead of filling the arrays with values of other cells.
+// error naming the file instead of filling the arrays with values of other cells. Likewise the
+// steps: a file's step serves a transport step only when it belongs to it (one step of a
+// period serves the whole period; a period of more steps must hold the transport's steps one for
+// one, by number and period time).
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "simulation/tdis.hpp"
 #include "transport/gwt_fmi.hpp"
 #include "utilities/constants.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -172,7 +177,7 @@ void GwtFmiType::fmi_read_budget_step() {
   if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
     *iflowsupdated = 0;
     budget_flows_kept_ = true;
-    if (r.at_end) fmi_reuse_past_end(iu, "BUDGET FILE", r.kstp, r.kper);
+    fmi_file_step_reused(iu, "BUDGET FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
     return;
   }
   // Whether every cell flow read is the one held, bit for bit (a file whose records repeat).
@@ -180,6 +185,7 @@ void GwtFmiType::fmi_read_budget_step() {
   int p = 0;
   for (std::size_t i = 0; i < term_kinds_.size(); ++i) {
     if (!r.bfr_read_record(lst)) fail_on_unit("    ***ERROR.  GWF BUDGET READ NOT SUCCESSFUL", iu);
+    if (r.kper < kper) fmi_file_step_too_many(iu, "BUDGET FILE", r.kstp, r.kper);
     if (r.kper != kper) {
       fail_on_unit("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
     }
@@ -255,6 +261,7 @@ void GwtFmiType::fmi_read_budget_step() {
     }
   }
   budget_flows_kept_ = same;
+  fmi_file_step_read(iu, "BUDGET FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
 }
 
 void GwtFmiType::fmi_close_budget_file() {
@@ -275,12 +282,13 @@ void GwtFmiType::fmi_read_head_step() {
   const int lst = *iout;
   const int iu = *iuhds;
   if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) {
-    if (r.at_end) fmi_reuse_past_end(iu, "HEAD FILE", r.kstp, r.kper);
+    fmi_file_step_reused(iu, "HEAD FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
     return;
   }
   const int nodesuser = *dis->nodesuser;
   for (int rec = 1; rec <= r.records_per_step; ++rec) {
     if (!r.hfr_read_record(lst)) fail_on_unit("    GWF HEAD READ NOT SUCCESSFUL", iu);
+    if (r.kper < kper) fmi_file_step_too_many(iu, "HEAD FILE", r.kstp, r.kper);
     if (r.kper != kper)
       fail_on_unit("    PERIOD NUMBER IN HEAD FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
     if (r.kstp > 1 && r.kstp != kstp) {
@@ -302,10 +310,110 @@ void GwtFmiType::fmi_read_head_step() {
       if (n > 0) gwfhead(n) = r.values[static_cast<std::size_t>(j - 1)];
     }
   }
+  fmi_file_step_read(iu, "HEAD FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
 }
 
 void GwtFmiType::fmi_close_head_file() {
   head_reader.hfr_finalize();
+}
+
+// ---- the files' steps against the transport's --------------------------------------------
+
+namespace {
+
+// The start of every error of a flow file whose steps do not serve the transport's.
+std::string one_for_one(std::string_view kind, int iu, std::string_view holds, int kper, std::string_view model) {
+  return "    ***ERROR.  " + std::string(kind) + " '" + trim(unit_file_name(iu)) + "' HOLDS " + std::string(holds) +
+         " IN STRESS PERIOD " + itoa(kper) + ", SO ITS TIME STEPS MUST MATCH THOSE OF TRANSPORT MODEL " + trim(model) +
+         " ONE FOR ONE: ";
+}
+
+std::string number(double v) {
+  return trim(fmt_g0(v));
+}
+
+}  // namespace
+
+void GwtFmiType::fmi_file_step_read(int iu, std::string_view kind, const FilePosition& at) {
+  const int kper = *tdis().KPER;
+  if (at.kper < kper) fmi_file_step_too_many(iu, kind, at.kstp, at.kper);
+  if (at.kper != kper) {
+    fail_on_unit(
+        "    ***ERROR.  PERIOD NUMBER IN " + std::string(kind) + " DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.",
+        iu);
+  }
+  FileSteps& f = file_steps_[iu];
+  f.kind = kind;
+  f.period_steps = f.period_steps > 0 && at.kper == f.kper ? f.period_steps + 1 : 1;
+  f.kstp = at.kstp;
+  f.kper = at.kper;
+  f.pertim = at.pertim;
+  // A period of one step in the file (a steady flow period, say) serves every transport step of
+  // the period; a period of more steps holds the flows of steps of its own lengths.
+  f.matched = f.period_steps > 1 || (!at.at_end && at.next_kper == at.kper);
+  if (f.matched) fmi_file_step_time(iu, f, false);
+}
+
+void GwtFmiType::fmi_file_step_reused(int iu, std::string_view kind, const FilePosition& at) {
+  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  FileSteps& f = file_steps_[iu];
+  f.kind = kind;
+  f.matched = false;
+  if (at.kper == kper) {
+    if (f.period_steps <= 1) return;
+    // The file goes on with a later period: it holds fewer steps in this one than the transport.
+    if (!at.at_end) {
+      fail_on_unit(one_for_one(kind, iu, itoa(f.period_steps) + " TIME STEPS", kper, name_model) +
+                       "THE TRANSPORT MODEL HAS A TIME STEP " + itoa(kstp) + " IN THAT PERIOD.",
+                   iu);
+    }
+  } else if (!at.at_end) {
+    fail_on_unit("    ***ERROR.  " + std::string(kind) + " '" + trim(unit_file_name(iu)) +
+                     "' HOLDS NO TIME STEP OF STRESS PERIOD " + itoa(kper) + " OF TRANSPORT MODEL " + trim(name_model) +
+                     ": TIME STEP " + itoa(at.next_kstp) + " OF STRESS PERIOD " + itoa(at.next_kper) +
+                     " FOLLOWS TIME STEP " + itoa(at.kstp) + " OF STRESS PERIOD " + itoa(at.kper) + ".",
+                 iu);
+  }
+  // Past the last step the file shows: what a flow run that stopped early leaves.
+  fmi_reuse_past_end(iu, kind, at.kstp, at.kper);
+}
+
+void GwtFmiType::fmi_file_step_too_many(int iu, std::string_view kind, int file_kstp, int file_kper) {
+  const std::string steps = read_kper_ == file_kper ? itoa(read_kstp_) : std::string("FEWER");
+  fail_on_unit(one_for_one(kind, iu, "MORE THAN ONE TIME STEP", file_kper, name_model) + "ITS TIME STEP " +
+                   itoa(file_kstp) + " FOLLOWS, BUT THE TRANSPORT MODEL HAS " + steps + " TIME STEPS IN THAT PERIOD.",
+               iu);
+}
+
+void GwtFmiType::fmi_file_step_time(int iu, const FileSteps& f, bool retried) const {
+  const int kstp = *tdis().KSTP;
+  const double pertim = *tdis().PERTIM;
+  // Both runs add up the same step lengths; a relative 1e-6 leaves room for lengths written
+  // with fewer digits.
+  if (f.kstp == kstp && std::fabs(f.pertim - pertim) <= 1e-6 * std::fabs(pertim)) return;
+  fail_on_unit(one_for_one(f.kind, iu, "MORE THAN ONE TIME STEP", f.kper, name_model) + "ITS TIME STEP " +
+                   itoa(f.kstp) + " ENDS AT PERIOD TIME " + number(f.pertim) + ", TRANSPORT TIME STEP " + itoa(kstp) +
+                   (retried ? ", RETRIED WITH A SHORTER LENGTH," : "") + " AT " + number(pertim) + ".",
+               iu);
+}
+
+void GwtFmiType::fmi_check_retried_step() const {
+  for (const auto& [iu, f] : file_steps_) {
+    if (f.matched) fmi_file_step_time(iu, f, true);
+  }
+}
+
+void GwtFmiType::fmi_advance_file_budget(BudgetObjectType& b) {
+  const BudgetFileReaderType& r = *b.file_reader;
+  const bool first = *tdis().KSTP * *tdis().KPER == 1;
+  // The first step of the file was read with the object.
+  const bool keeps = !first && b.budobj_bfr_keeps();
+  const FilePosition before{r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper};
+  if (keeps) fmi_file_step_reused(r.unit, "BUDGET FILE", before);
+  b.budobj_bfr_advance(dis, *iout);
+  if (!keeps) {
+    fmi_file_step_read(r.unit, "BUDGET FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
+  }
 }
 
 }  // namespace qv

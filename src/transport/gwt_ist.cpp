@@ -323,6 +323,17 @@ void GwtIstType::bnd_bd(BudgetType& model_budget) {
   double ratin = 0.0, ratout = 0.0;
   budget_sum_in_out(std::span<const double>(strg.data(), static_cast<std::size_t>(strg.size())), ratin, ratout);
   model_budget.budget_add_single(ratin, ratout, npkg_delt(), text, std::nullopt, packName);
+  ist_accumulate_budget();
+}
+
+// The immobile budget table's rows of the step. Called in every step, printed or not, so that
+// the CUMULATIVE column adds every step's mass, as the model budget does.
+void GwtIstType::ist_accumulate_budget() {
+  static const std::array<std::string, 5> texts = {" STORAGE-AQUEOUS", "  STORAGE-SORBED", "   DECAY-AQUEOUS",
+                                                   "    DECAY-SORBED", "   MOBILE-DOMAIN"};
+  immobile_budget.budget_reset();
+  immobile_budget.budget_add_multi(std::span<const std::array<double, 2>>(budterm.data(), budterm.size()), npkg_delt(),
+                                   std::span<const std::string>(texts.data(), texts.size()));
 }
 
 // ---- output ---------------------------------------------------------------------------------
@@ -349,11 +360,6 @@ void GwtIstType::bnd_ot_dv(int idvsave, int idvprint) {
 }
 
 void GwtIstType::bnd_ot_bdsummary(int kstp, int kper, int iout_model) {
-  static const std::array<std::string, 5> texts = {" STORAGE-AQUEOUS", "  STORAGE-SORBED", "   DECAY-AQUEOUS",
-                                                   "    DECAY-SORBED", "   MOBILE-DOMAIN"};
-  immobile_budget.budget_reset();
-  immobile_budget.budget_add_multi(std::span<const std::array<double, 2>>(budterm.data(), budterm.size()), npkg_delt(),
-                                   std::span<const std::string>(texts.data(), texts.size()));
   immobile_budget.budget_ot(kstp, kper, iout_model);
 }
 

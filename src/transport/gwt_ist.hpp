@@ -69,10 +69,13 @@ class GwtIstType : public BndType {
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
   void bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model) override;
+  // The model budget's row and the immobile budget table's rows of the step (every step).
   void bnd_bd(BudgetType& model_budget) override;
+  void ist_accumulate_budget();
   void bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) override;
   void bnd_ot_package_flows(int, int) override {}
   void bnd_ot_dv(int idvsave, int idvprint) override;
+  // Prints the immobile budget table that bnd_bd filled.
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   void bnd_da() override;
   void ist_allocate_arrays();

@@ -323,10 +323,12 @@ const PackageInput kCases[] = {
        t.change("sim.tdis", "1.0  2  1.0", "1.0  1  1.0");
        t.change("tran.oc", "PRINT  BUDGET  LAST", "PRINT  BUDGET  ALL");
      },
-     {"    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL."},
+     {"    ***ERROR.  BUDGET FILE 'flow.cbc' HOLDS MORE THAN ONE TIME STEP IN STRESS PERIOD 1, SO ITS TIME STEPS "
+      "MUST MATCH THOSE OF TRANSPORT MODEL TRAN ONE FOR ONE: ITS TIME STEP 1 ENDS AT PERIOD TIME 0.5, TRANSPORT TIME "
+      "STEP 1 AT 1."},
      "flow.cbc",
      "tran.lst",
-     "MASS BUDGET FOR ENTIRE MODEL AT END OF TIME STEP    1, STRESS PERIOD   1"},
+     " FMI READING BUDGET TERMS FOR KSTP 1 KPER 1"},
 
     // Multi-aquifer wells.
     {"maw_head_of_a_name_of_two_wells",

@@ -108,12 +108,6 @@ TEST_F(FlowFilesEnd, ReuseOfTheLastStepPastTheEndIsWarnedWithItsCount) {
        "TIME STEP 2 OF STRESS PERIOD 1",
        "TIME STEP 3 OF STRESS PERIOD 1",
        "3"},
-      {"a steady flow run of one step feeding five transport steps",
-       {"10.0  1  1.0"},
-       {"50.0  5  1.0"},
-       "TIME STEP 1 OF STRESS PERIOD 1",
-       "TIME STEP 2 OF STRESS PERIOD 1",
-       "4"},
       {"a flow run of one period feeding two",
        {"10.0  1  1.0"},
        {"10.0  1  1.0", "20.0  2  1.0"},
@@ -137,11 +131,15 @@ TEST_F(FlowFilesEnd, ReuseOfTheLastStepPastTheEndIsWarnedWithItsCount) {
     // The report reaches the screen too.
     EXPECT_NE(r.screen.find("ENDS WITH " + c.ends), std::string::npos) << r.screen;
   }
-  // Files that hold every step of the transport run give no warning.
-  run_flow({"50.0  5  1.0"});
-  const RunResult r = run_transport({"50.0  5  1.0"});
-  ASSERT_EQ(r.status, 0) << r.listing;
-  EXPECT_EQ(r.listing.find("ENDS WITH"), std::string::npos) << warning_report(r.listing);
+  // Files that hold every step of the transport run give no warning, nor do files of a steady
+  // flow run of one step, which serves every step of its period.
+  for (const char* flow : {"50.0  5  1.0", "10.0  1  1.0"}) {
+    SCOPED_TRACE(flow);
+    run_flow({flow});
+    const RunResult r = run_transport({"50.0  5  1.0"});
+    ASSERT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(r.listing.find("ENDS WITH"), std::string::npos) << warning_report(r.listing);
+  }
 }
 
 TEST_F(FlowFilesEnd, FileThatEndsInsideAStepStopsTheRunNamingIt) {

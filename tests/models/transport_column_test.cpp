@@ -343,8 +343,13 @@ TEST_F(Column, RetriedStepOnFlowFilesKeepsTheFlowsItRead) {
   EXPECT_NE(a.listing.find("Failed solution for step 1 and period 1 will be retried using time step of"),
             std::string::npos)
       << a.listing;
-  // The second step goes on with the flow run's only step, once.
-  EXPECT_NE(a.listing.find("ON, IN 1 TIME STEP(S)."), std::string::npos) << a.listing;
+  // The second step goes on with the flow run's only step, as every step of a period does with
+  // a file of one step in it: no warning.
+  EXPECT_NE(read_text("tran.lst")
+                .find(" FMI SETTING BUDGET TERMS FOR KSTP 2 AND KPER 1 TO BUDGET FILE TERMS FROM "
+                      "KSTP 1 AND KPER 1"),
+            std::string::npos);
+  EXPECT_EQ(a.listing.find("ENDS WITH"), std::string::npos) << a.listing;
   const test::RunResult b = run_from("0.5", straight);
   ASSERT_EQ(b.status, 0) << b.listing;
   ASSERT_EQ(b.listing.find("Failed solution"), std::string::npos);

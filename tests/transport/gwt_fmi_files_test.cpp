@@ -99,14 +99,19 @@ TEST_F(GwtFmiFiles, BudgetFileWithoutSaturationNamesTheInterfaceFile) {
   EXPECT_NE(r.screen.find("FILE 'tran.fmi'"), std::string::npos) << r.screen;
 }
 
-TEST_F(GwtFmiFiles, MoreFlowStepsThanTransportStepsEndAtTheNextPeriod) {
+// The flow run's first step ends halfway through the transport's: its flows belong to another
+// step, and the run stops before solving with them.
+TEST_F(GwtFmiFiles, MoreFlowStepsThanTransportStepsEndAtTheFirstStep) {
   ASSERT_EQ(flow_run({"1.0 2 1.0", "1.0 1 1.0"}).status, 0);
   transport_alone({"1.0 1 1.0", "1.0 1 1.0"});
   std::vector<int> steps;
   const auto r = run_stepwise({}, [&](GwtModelType& m) { steps.push_back(*m.fmi->iflowsupdated); });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(steps.size(), 1u);  // period 1 ran
-  EXPECT_TRUE(stored("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL."))
+  EXPECT_EQ(steps.size(), 0u);
+  EXPECT_TRUE(
+      stored("    ***ERROR.  BUDGET FILE 'flow.cbc' HOLDS MORE THAN ONE TIME STEP IN STRESS PERIOD 1, SO ITS "
+             "TIME STEPS MUST MATCH THOSE OF TRANSPORT MODEL TRAN ONE FOR ONE: ITS TIME STEP 1 ENDS AT PERIOD "
+             "TIME 0.5, TRANSPORT TIME STEP 1 AT 1."))
       << r.screen;
   EXPECT_NE(r.screen.find("flow.cbc"), std::string::npos) << r.screen;
 }

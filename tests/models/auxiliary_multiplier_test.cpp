@@ -21,10 +21,11 @@ TEST_F(AuxiliaryMultiplier, SeriesMultiplierScalesANumberOnceAndASeriesEveryStep
   edit("sim.tdis", "  1.0  1  1.0\n", "  3.0  3  1.0\n  3.0  3  1.0\n");
   edit("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  WEL6  flow.wel\n");
   const std::string rows = "  1 2 20  -5.0  fac\n  1 2 21  pump  fac\nEND PERIOD\n";
-  dir.write("flow.wel", "BEGIN OPTIONS\n  AUXILIARY  fac\n  AUXMULTNAME  fac\n  TS6  FILEIN  wel.ts\nEND OPTIONS\n"
-                        "BEGIN DIMENSIONS\n  MAXBOUND  2\nEND DIMENSIONS\n"
-                        "BEGIN PERIOD 1\n" +
-                            rows + "BEGIN PERIOD 2\n" + rows);
+  dir.write("flow.wel",
+            "BEGIN OPTIONS\n  AUXILIARY  fac\n  AUXMULTNAME  fac\n  TS6  FILEIN  wel.ts\nEND OPTIONS\n"
+            "BEGIN DIMENSIONS\n  MAXBOUND  2\nEND DIMENSIONS\n"
+            "BEGIN PERIOD 1\n" +
+                rows + "BEGIN PERIOD 2\n" + rows);
   // The multiplier steps 1, 2, 3 over the days of period 1 and is 4 in period 2.
   dir.write("wel.ts",
             "BEGIN ATTRIBUTES\n  NAMES  fac  pump\n  METHODS  STEPWISE  STEPWISE\nEND ATTRIBUTES\n"

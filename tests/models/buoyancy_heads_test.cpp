@@ -21,9 +21,10 @@ TEST_F(BuoyancyHeads, SalineWaterAtRestHasOneHydraulicHead) {
   edit("flow.nam", "  MAW6  flow.maw\n", "");
   dir.write("tran.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  35.0\nEND GRIDDATA\n");  // 1024.5 everywhere
   const auto write_ghb = [&](const std::string& density) {
-    dir.write("flow.ghb", "BEGIN OPTIONS\n  AUXILIARY  DENSITY\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND  2\n"
-                          "END DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1  25.0  100.0  " +
-                              density + "\n  2 1 3  25.0  100.0  " + density + "\nEND PERIOD\n");
+    dir.write("flow.ghb",
+              "BEGIN OPTIONS\n  AUXILIARY  DENSITY\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND  2\n"
+              "END DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1  25.0  100.0  " +
+                  density + "\n  2 1 3  25.0  100.0  " + density + "\nEND PERIOD\n");
   };
   // A closure the rounding of the asymmetric density terms can reach.
   edit("flow.ims", "INNER_RCLOSE   1.0e-11", "INNER_RCLOSE   1.0e-8");
@@ -53,7 +54,7 @@ TEST_F(BuoyancyHeads, SalineWaterAtRestHasOneHydraulicHead) {
   ghb = budget[0].find("GHB");
   ASSERT_NE(ghb, nullptr);
   ASSERT_EQ(ghb->flows.size(), 2u);
-  EXPECT_GT(ghb->flows[0], 1e-3);  // into the aquifer at the upper boundary
+  EXPECT_GT(ghb->flows[0], 1e-3);                         // into the aquifer at the upper boundary
   EXPECT_NEAR(0.0, ghb->flows[0] + ghb->flows[1], 1e-8);  // what enters one boundary leaves the other
 }
 

@@ -19,12 +19,14 @@ TEST_F(SorptionSplit, SolidsAreSharedInProportionToThePorosities) {
   copy_case("batch_cell");  // one cell of 2 x 5 x 1, c = 1 at the start, no flow
   const double volume = 10.0, theta = 0.25, thetaim = 0.15, rhob = 2.0, kd = 0.5;
   const std::string sorbing = "  BULK_DENSITY\n    CONSTANT  2.0\n  DISTCOEF\n    CONSTANT  0.5\n";
-  dir.write("cell.mst", "BEGIN OPTIONS\n  SORPTION  LINEAR\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n"
-                        "  POROSITY\n    CONSTANT  0.25\n" +
-                            sorbing + "END GRIDDATA\n");
-  dir.write("cell.ist", "BEGIN OPTIONS\n  SORPTION\n  CIM  FILEOUT  cell.cim\nEND OPTIONS\nBEGIN GRIDDATA\n"
-                        "  THETAIM\n    CONSTANT  0.15\n  ZETAIM\n    CONSTANT  0.2\n  CIM\n    CONSTANT  0.0\n" +
-                            sorbing + "END GRIDDATA\n");
+  dir.write("cell.mst",
+            "BEGIN OPTIONS\n  SORPTION  LINEAR\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n"
+            "  POROSITY\n    CONSTANT  0.25\n" +
+                sorbing + "END GRIDDATA\n");
+  dir.write("cell.ist",
+            "BEGIN OPTIONS\n  SORPTION\n  CIM  FILEOUT  cell.cim\nEND OPTIONS\nBEGIN GRIDDATA\n"
+            "  THETAIM\n    CONSTANT  0.15\n  ZETAIM\n    CONSTANT  0.2\n  CIM\n    CONSTANT  0.0\n" +
+                sorbing + "END GRIDDATA\n");
   edit("cell.nam", "  OC6   cell.oc\n", "  IST6  cell.ist\n  OC6   cell.oc\n");
   edit("sim.tdis", "24.62890625  8  1.5", "10.0  10  1.0");
   edit("cell.ims", "OUTER_DVCLOSE  1.0e-14", "OUTER_DVCLOSE  1.0e-12");

@@ -1,6 +1,7 @@
-// Bad input of the buoyancy, transport and advanced packages, each through a whole run of a
-// small model: the run ends with status 2, the simulation listing holds the message and names
-// the file that holds the bad input, and what the model listing held before the error is kept.
+// Bad input of the buoyancy, node-property-flow, transport and advanced packages, each through
+// a whole run of a small model: the run ends with status 2, the simulation listing holds the
+// message and names the file that holds the bad input, and what the model listing held before
+// the error is kept.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -191,6 +192,28 @@ const PackageInput kCases[] = {
      },
      {"Error in model FLOW.  The XT3D option cannot be used with the BUY Package."},
      "flow.buy",
+     "flow.lst",
+     kFlowGrid},
+    // The full-tensor formulation is taken as asymmetric in both its variants, so conjugate
+    // gradients are refused even when the cross terms go to the right-hand side.
+    {"npf_xt3d_with_cg",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  XT3D\nEND OPTIONS\n\nBEGIN GRIDDATA");
+     },
+     {"MODEL **FLOW** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT METHOD WAS "
+      "SELECTED. USE BICGSTAB INSTEAD."},
+     "sim.ims",
+     "flow.lst",
+     kFlowGrid},
+    {"npf_xt3d_rhs_with_cg",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  XT3D  RHS\nEND OPTIONS\n\nBEGIN GRIDDATA");
+     },
+     {"MODEL **FLOW** PRODUCES AN ASYMMETRIC COEFFICIENT MATRIX, BUT THE       CONJUGATE GRADIENT METHOD WAS "
+      "SELECTED. USE BICGSTAB INSTEAD."},
+     "sim.ims",
      "flow.lst",
      kFlowGrid},
     {"buy_species_unlinked",
@@ -1256,6 +1279,14 @@ const EdgeInput kEdges[] = {
      [](CaseFolder& t) {
        with_maw(t);
        t.change("flow.maw", "  1  RATE  -1000.0\n", "  1  RATE  -1000.0\n  1  RATE_SCALING  -10.0  0.0\n");
+     },
+     "flow.cbc"},
+    // The nearest valid input of the refused full-tensor rows: the same model with BiCGSTAB.
+    {"npf_xt3d_rhs_with_bicgstab",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  XT3D  RHS\nEND OPTIONS\n\nBEGIN GRIDDATA");
+       t.change("sim.ims", "LINEAR_ACCELERATION  CG", "LINEAR_ACCELERATION  BICGSTAB");
      },
      "flow.cbc"},
 };

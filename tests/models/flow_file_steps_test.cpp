@@ -175,7 +175,9 @@ TEST_F(FlowFileSteps, FilesThatServeEveryStepRunWithoutAWarning) {
     ASSERT_EQ(r.status, 0) << test::error_report(r.listing);
     EXPECT_EQ(r.listing.find("WARNING REPORT:"), std::string::npos) << r.listing;
     EXPECT_EQ(r.screen.find("ENDS WITH"), std::string::npos) << r.screen;
-    if (*c.reused) EXPECT_NE(read_text("tran.lst").find(c.reused), std::string::npos);
+    if (*c.reused) {
+      EXPECT_NE(read_text("tran.lst").find(c.reused), std::string::npos);
+    }
   }
 }
 

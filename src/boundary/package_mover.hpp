@@ -33,6 +33,9 @@ class PackageMoverType : private NoCopy {
   Array1<double> qformvr;     // QFORMVR (NPROVIDERS): offered and not yet moved
   Array1<double> qtomvr;      // QTOMVR (NPROVIDERS): taken by the mover
   Array1<double> qfrommvr;    // QFROMMVR (NRECEIVERS): delivered by the mover
+  // RCVSTATUS (NRECEIVERS), only where the owner keeps a status per receiver: 0 for one that
+  // takes no water (an inactive lake, reach, well or cell), to which the mover moves nothing.
+  Array1<int> rcvstatus;
 
   void pakmvr_ar(int nproviders_in, int nreceivers_in, std::string_view mem_path);
   void pakmvr_ad();
@@ -44,6 +47,10 @@ class PackageMoverType : private NoCopy {
   double pakmvr_get_qfrommvr(int i);
   double pakmvr_get_qtomvr(int i);
   void pakmvr_accumulate_qformvr(int i, double rate);
+  // Registers, without owning it, the owner's status of each receiver: storage the owner keeps
+  // (the variable associated_name at associated_path), 0 where a receiver takes no water.
+  void pakmvr_set_receiver_status(const Array1<int>& status, std::string_view associated_name,
+                                  std::string_view associated_path);
 
  private:
   OwnedArrays own_arrays_;  // the five arrays when this record registered them (pakmvr_ar)

@@ -29,7 +29,8 @@ StepSums sums(const test::BudgetStep& s) {
 
 struct SteadyCase {
   const char* name;
-  const char* period;  // the lake's PERIOD line in place of the rainfall
+  const char* period;                                         // the lake's PERIOD line in place of the rainfall
+  const char* outlet = "1  1  0  WEIR  10.5  2.0  0.0  0.0";  // the OUTLETS row
 };
 
 class SteadyLakeLosses : public test::ModelCase, public ::testing::WithParamInterface<SteadyCase> {};
@@ -40,6 +41,7 @@ class SteadyLakeLosses : public test::ModelCase, public ::testing::WithParamInte
 TEST_P(SteadyLakeLosses, LakeWithMoreLossesThanInflowsIsDry) {
   copy_case("lake_row");
   edit("row.lak", "  1  RAINFALL  0.01\n", std::string("  ") + GetParam().period + "\n");
+  edit("row.lak", "  1  1  0  WEIR  10.5  2.0  0.0  0.0\n", std::string("  ") + GetParam().outlet + "\n");
   const test::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
   const auto lb = read_budget("row.lak.cbc");
@@ -66,12 +68,14 @@ TEST_P(SteadyLakeLosses, LakeWithMoreLossesThanInflowsIsDry) {
   expect_budget_file_closes("row.cbc");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SteadyLakeLosses,
-                         ::testing::Values(SteadyCase{"Evaporation", "1  EVAPORATION  1.0"},
-                                           SteadyCase{"HalfEvaporation", "1  EVAPORATION  0.5"},
-                                           SteadyCase{"Withdrawal", "1  WITHDRAWAL  1.0e300"},
-                                           SteadyCase{"NoRainfall", "1  RAINFALL  0.0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SteadyLakeLosses,
+    ::testing::Values(SteadyCase{"Evaporation", "1  EVAPORATION  1.0"},
+                      SteadyCase{"HalfEvaporation", "1  EVAPORATION  0.5"},
+                      SteadyCase{"Withdrawal", "1  WITHDRAWAL  1.0e300"}, SteadyCase{"NoRainfall", "1  RAINFALL  0.0"},
+                      // A weir whose invert lies below the lake's bottom.
+                      SteadyCase{"LowWeir", "1  RAINFALL  0.0", "1  1  0  WEIR  9.0  2.0  0.0  0.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RainCase {
   const char* name;
@@ -120,17 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SteadyLakeWithRain,
 
 struct DrainCase {
   const char* name;
-  const char* outlet;       // the OUTLETS row
-  const char* period;       // the lake's PERIOD lines
-  const char* option = "";  // an added lake option
+  const char* outlet;        // the OUTLETS row
+  const char* period;        // the lake's PERIOD lines
+  const char* option = "";   // an added lake option
+  std::size_t dry_from = 3;  // the first step (from 0) that ends empty
 };
 
 class LakeThatEmpties : public test::ModelCase, public ::testing::WithParamInterface<DrainCase> {};
 
 // A sealed transient lake over its bottom at 10 with 10000 of area (over a depression of
-// SURFDEP 0.1, from 10.1 up), starting at 10.2
-// (2000 of water), drained at 500 a day: it is empty after four days and then stands at its
-// bottom. Over seven days it loses exactly the 2000 it held, and every step's budget closes.
+// SURFDEP 0.1, from 10.1 up), starting at 10.2 (2000 of water), drained at 500 a day: it is
+// empty after four days and then stands at its bottom. Over seven days it loses exactly the
+// 2000 it held, and every step's budget closes.
 TEST_P(LakeThatEmpties, LosesWhatItHeldAndNoMore) {
   copy_case("lake_row");
   edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
@@ -158,11 +163,11 @@ TEST_P(LakeThatEmpties, LosesWhatItHeldAndNoMore) {
     const test::BudgetTerm* sto = lb[k].find("STORAGE");
     ASSERT_NE(sto, nullptr);
     lost += sto->flows.at(0) * lb[k].delt;
-    if (k >= 3) {
+    if (k >= GetParam().dry_from) {
       EXPECT_EQ(stages[k].values.at(0), -1.0e30);
       EXPECT_EQ(sto->aux.at(0), 0.0);
     }
-    if (k >= 4) {
+    if (k > GetParam().dry_from) {
       EXPECT_EQ(s.gross, 0.0);
     }
   }
@@ -181,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Its surface leaves the cell once it is empty: from then on recharge falls on the
                       // cell, and the model's budget closes in the step the lake empties too.
                       DrainCase{"WithdrawalOverADepression", "1  1  0  WEIR  10.5  2.0  0.0  0.0",
-                                "  1  WITHDRAWAL  500.0\n", "  SURFDEP  0.1\n"}),
+                                "  1  WITHDRAWAL  500.0\n", "  SURFDEP  0.1\n"},
+                      // A weir of width 200 whose invert lies below the lake's bottom: 447 on the
+                      // first day, less as the stage falls, empty on the fifth.
+                      DrainCase{"LowWeir", "1  1  0  WEIR  9.0  200.0  0.0  0.0", "  1  RAINFALL  0.0\n", "", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -97,6 +97,10 @@ double LakType::lak_outlet_rate(int k, double stage_in, double avail_in) const {
     default:
       break;
   }
+  // An outlet whose invert lies below its lake's bottom would go on draining the empty lake:
+  // like a specified rate it takes no more than the lake has. Above the bottom the discharge
+  // ends with the water.
+  if (iouttype(k) != 0 && outinvert(k) < lakebot(lakein(k)) && -rate > avail_in) rate = -std::max(avail_in, 0.0);
   return rate;
 }
 

@@ -122,6 +122,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, SteadyLakeWithRain,
                                            RainCase{"SmallWithdrawal", "1  WITHDRAWAL  40.0", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class ConstantStageLake : public test::ModelCase, public ::testing::WithParamInterface<bool> {};
+
+// A lake held at 10.6 loses what it is asked to, whatever comes in: the CONSTANT term supplies
+// it. Evaporation 0.01 on 10000 and a withdrawal of 50, and a weir of width 2000 whose invert at
+// 9 lies below the lake's bottom (more than the 6000 the lake holds, in a transient step).
+TEST_P(ConstantStageLake, LosesWhatItIsAsked) {
+  const bool transient = GetParam();
+  copy_case("lake_row");
+  if (transient) {
+    edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
+    dir.write("row.sto",
+              "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT  0\n  SS\n    CONSTANT  1.0e-4\n  SY\n    CONSTANT  0.1\n"
+              "END GRIDDATA\n\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+  }
+  edit("row.lak", "  1  1  0  WEIR  10.5  2.0  0.0  0.0\n", "  1  1  0  WEIR  9.0  2000.0  0.0  0.0\n");
+  edit("row.lak", "  1  RAINFALL  0.01\n",
+       "  1  STATUS  CONSTANT\n  1  STAGE  10.6\n  1  EVAPORATION  0.01\n  1  WITHDRAWAL  50.0\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 1u);
+  const double d = 1.6;
+  const double weir = 0.4066666666666666 * 2000.0 * d * std::sqrt(d * 2.0 * 9.80665);
+  EXPECT_NEAR(lb[0].find("EVAPORATION")->flows.at(0), -100.0, 1e-9);
+  EXPECT_NEAR(lb[0].find("WITHDRAWAL")->flows.at(0), -50.0, 1e-12);
+  EXPECT_NEAR(lb[0].find("EXT-OUTFLOW")->flows.at(0), -weir, 1e-9 * weir);
+  const StepSums s = sums(lb[0]);
+  EXPECT_LE(std::fabs(s.net), 1e-8 * s.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstantStageLake, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Transient" : "Steady"); });
+
 struct DrainCase {
   const char* name;
   const char* outlet;        // the OUTLETS row

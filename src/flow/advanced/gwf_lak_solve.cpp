@@ -99,8 +99,11 @@ double LakType::lak_outlet_rate(int k, double stage_in, double avail_in) const {
   }
   // An outlet whose invert lies below its lake's bottom would go on draining the empty lake:
   // like a specified rate it takes no more than the lake has. Above the bottom the discharge
-  // ends with the water.
-  if (iouttype(k) != 0 && outinvert(k) < lakebot(lakein(k)) && -rate > avail_in) rate = -std::max(avail_in, 0.0);
+  // ends with the water; a constant-stage lake is given whatever it discharges.
+  const int lake = lakein(k);
+  if (iouttype(k) != 0 && outinvert(k) < lakebot(lake) && iboundpak(lake) > 0 && -rate > avail_in) {
+    rate = -std::max(avail_in, 0.0);
+  }
   return rate;
 }
 
@@ -319,9 +322,10 @@ void LakType::lak_solve(bool update) {
     if (final_pass && *iss != 0) {
       // The flows of a steady lake lose no more than its inflows bring: the lakebed takes its
       // share, and the withdrawal, evaporation and outlets share what is left. The iterations
-      // leave them unlimited; the dry lake is found at its bottom.
+      // leave them unlimited; the dry lake is found at its bottom. A constant-stage lake is
+      // given whatever its losses need.
       for (int n = 1; n <= nl; ++n) {
-        if (iboundpak(n) == 0) continue;
+        if (iboundpak(n) <= 0) continue;
         flwiter(n) = std::max(0.0, flwin(n) + seep(n));
         flwiter1(n) = std::max(0.0, flwin(n) + seep1(n));
       }

@@ -6,8 +6,10 @@
 //
 // The owning package's record owns the storage: pakmvr_ar registers NPROVIDERS, NRECEIVERS,
 // IPRMAP, QTFORMVR, QFORMVR, QTOMVR and QFROMMVR under the package's memory path, and pakmvr_da
-// releases them. The water mover keeps records of its own that only point at those variables
-// (pakmvr_set_pointer), so both sides read and write one set of arrays.
+// releases them. An owner that keeps a status per receiver also registers it, without owning
+// it, as RCVSTATUS (pakmvr_set_receiver_status). The water mover keeps records of its own that
+// only point at those variables (pakmvr_set_pointer), so both sides read and write one set of
+// arrays.
 //
 // Cycle within one outer iteration: pakmvr_cf (the last offer becomes the available total,
 // taken and delivered rates restart), the mover's fill takes from QFORMVR, then the owner's

@@ -107,6 +107,7 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
   PackageMoverType& rc = pakmovers[static_cast<std::size_t>(ir)];
   check_id("RECEIVER", receiver_id, rc.qfrommvr.size());
   receiver_given_ref = &rc.qfrommvr(receiver_id);
+  receiver_status_ref = rc.rcvstatus.size() >= receiver_id ? &rc.rcvstatus(receiver_id) : nullptr;
 }
 
 void MvrType::mvr_echo(int iout) {
@@ -124,7 +125,9 @@ void MvrType::mvr_transfer_rate() {
   const double qav = *provider_offer_ref;
   rate_available = qav;
   const double qtot = *provider_total_ref;
-  const double q = mvr_qrcalc(qav, qtot);
+  // A receiver that takes no water gets nothing: the provider keeps what it offered.
+  const bool closed = receiver_status_ref && *receiver_status_ref == 0;
+  const double q = closed ? 0.0 : mvr_qrcalc(qav, qtot);
   rate_provided = q;
   *receiver_given_ref += q;
   *provider_taken_ref += q;

@@ -37,18 +37,19 @@ class MvrType {
  public:
   virtual ~MvrType() = default;
 
-  std::string provider_path;             // memory path of the provider package
-  std::string receiver_path;             // memory path of the receiver package
-  int provider_id = 0;                   // provider number within its package (1-based, as in the file)
-  int receiver_id = 0;                   // receiver number within its package
-  int mover_type = 0;                    // 1 FACTOR, 2 EXCESS, 3 THRESHOLD, 4 UPTO
-  double value = 0.0;                    // a fraction for FACTOR, a rate for the others
-  double rate_provided = 0.0;            // moved by this mover in the last fill phase
-  double rate_available = 0.0;           // the provider's remaining offer when this mover ran
-  double* provider_total_ref = nullptr;  // QTFORMVR(provider_id) of the provider
-  double* provider_offer_ref = nullptr;  // QFORMVR(provider_id)
-  double* provider_taken_ref = nullptr;  // QTOMVR(provider_id)
-  double* receiver_given_ref = nullptr;  // QFROMMVR(receiver_id) of the receiver
+  std::string provider_path;                 // memory path of the provider package
+  std::string receiver_path;                 // memory path of the receiver package
+  int provider_id = 0;                       // provider number within its package (1-based, as in the file)
+  int receiver_id = 0;                       // receiver number within its package
+  int mover_type = 0;                        // 1 FACTOR, 2 EXCESS, 3 THRESHOLD, 4 UPTO
+  double value = 0.0;                        // a fraction for FACTOR, a rate for the others
+  double rate_provided = 0.0;                // moved by this mover in the last fill phase
+  double rate_available = 0.0;               // the provider's remaining offer when this mover ran
+  double* provider_total_ref = nullptr;      // QTFORMVR(provider_id) of the provider
+  double* provider_offer_ref = nullptr;      // QFORMVR(provider_id)
+  double* provider_taken_ref = nullptr;      // QTOMVR(provider_id)
+  double* receiver_given_ref = nullptr;      // QFROMMVR(receiver_id) of the receiver
+  const int* receiver_status_ref = nullptr;  // RCVSTATUS(receiver_id), when the receiver keeps one
 
   // Reads the line (one spare trailing blank; words upper-cased in place) read from unit
   // inunit. The model name is blank for a mover of an exchange, whose lines name the model of

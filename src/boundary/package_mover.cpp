@@ -66,6 +66,12 @@ void PackageMoverType::pakmvr_accumulate_qformvr(int i, double rate) {
   qformvr(i) += rate;
 }
 
+void PackageMoverType::pakmvr_set_receiver_status(const Array1<int>& status, std::string_view associated_name,
+                                                  std::string_view associated_path) {
+  rcvstatus = status;
+  mem_register(rcvstatus, "RCVSTATUS", memory_path, associated_name, associated_path);
+}
+
 void pakmvr_set_pointer(PackageMoverType& packmover, std::string_view mem_path) {
   packmover.memory_path = std::string(mem_path);
   mem_setptr(packmover.nproviders, "NPROVIDERS", mem_path);
@@ -75,6 +81,10 @@ void pakmvr_set_pointer(PackageMoverType& packmover, std::string_view mem_path) 
   mem_setptr(packmover.qformvr, "QFORMVR", mem_path);
   mem_setptr(packmover.qtomvr, "QTOMVR", mem_path);
   mem_setptr(packmover.qfrommvr, "QFROMMVR", mem_path);
+  MemoryType* mt = nullptr;
+  bool found = false;
+  mem_get_record("RCVSTATUS", mem_path, mt, found, false);
+  if (found) mem_setptr(packmover.rcvstatus, "RCVSTATUS", mem_path);
 }
 
 void pakmvr_nullify_pointer(PackageMoverType& packmover) {
@@ -86,6 +96,7 @@ void pakmvr_nullify_pointer(PackageMoverType& packmover) {
   packmover.qformvr = Array1<double>{};
   packmover.qtomvr = Array1<double>{};
   packmover.qfrommvr = Array1<double>{};
+  packmover.rcvstatus = Array1<int>{};
 }
 
 }  // namespace qv

@@ -6,8 +6,10 @@
 //
 // The owning package's record owns the storage: pakmvr_ar registers NPROVIDERS, NRECEIVERS,
 // IPRMAP, QTFORMVR, QFORMVR, QTOMVR and QFROMMVR under the package's memory path, and pakmvr_da
-// releases them. The water mover keeps records of its own that only point at those variables
-// (pakmvr_set_pointer), so both sides read and write one set of arrays.
+// releases them. An owner that keeps a status per receiver also registers it, without owning
+// it, as RCVSTATUS (pakmvr_set_receiver_status). The water mover keeps records of its own that
+// only point at those variables (pakmvr_set_pointer), so both sides read and write one set of
+// arrays.
 //
 // Cycle within one outer iteration: pakmvr_cf (the last offer becomes the available total,
 // taken and delivered rates restart), the mover's fill takes from QFORMVR, then the owner's
@@ -33,6 +35,9 @@ class PackageMoverType : private NoCopy {
   Array1<double> qformvr;     // QFORMVR (NPROVIDERS): offered and not yet moved
   Array1<double> qtomvr;      // QTOMVR (NPROVIDERS): taken by the mover
   Array1<double> qfrommvr;    // QFROMMVR (NRECEIVERS): delivered by the mover
+  // RCVSTATUS (NRECEIVERS), only where the owner keeps a status per receiver: 0 for one that
+  // takes no water (an inactive lake, reach, well or cell), to which the mover moves nothing.
+  Array1<int> rcvstatus;
 
   void pakmvr_ar(int nproviders_in, int nreceivers_in, std::string_view mem_path);
   void pakmvr_ad();
@@ -44,6 +49,10 @@ class PackageMoverType : private NoCopy {
   double pakmvr_get_qfrommvr(int i);
   double pakmvr_get_qtomvr(int i);
   void pakmvr_accumulate_qformvr(int i, double rate);
+  // Registers, without owning it, the owner's status of each receiver: storage the owner keeps
+  // (the variable associated_name at associated_path), 0 where a receiver takes no water.
+  void pakmvr_set_receiver_status(const Array1<int>& status, std::string_view associated_name,
+                                  std::string_view associated_path);
 
  private:
   OwnedArrays own_arrays_;  // the five arrays when this record registered them (pakmvr_ar)

@@ -162,6 +162,9 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   void lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message = {});
   void lak_fill_bound_hcof_rhs();
   void lak_fill_bound_values();
+  // Marks the cells of vertical connections that the lake covers (IBOUND_UNDER_LAKE), so that
+  // the areal packages skip them, and frees the others.
+  void lak_mark_covered_cells();
 
   double lak_calc_surface_area(int ilak, double stage_in) const;
   double lak_calc_wetted_area(int ilak, double stage_in, std::optional<double> head = std::nullopt) const;
@@ -186,6 +189,9 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   double lak_calc_outlet_inflow(int ilak) const;
   // Also stores SIMOUTRATE of the lake's outlets.
   double lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in);
+  // The rate of outlet k (negative out of its lake) at the stage, with avail_in the water its
+  // lake still has; 0 for an outlet into an inactive lake.
+  double lak_outlet_rate(int k, double stage_in, double avail_in) const;
   double lak_get_outlet_inflow(int ilak) const;
   double lak_get_internal_outlet(int ilak) const;
   double lak_get_external_outlet(int ilak) const;
@@ -200,6 +206,10 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   double lak_calc_available(int ilak, double stage_in, double& ra, double& ro, double& qinf, double& ex,
                             double headp = 0.0) const;
   double lak_calc_residual(int ilak, double stage_in, double headp = 0.0);
+  // Whether the lake, at its bottom, loses in the step all the water it holds and receives
+  // (flow_in: its start volume over the step, runoff, inflow, mover and outlet inflows), with
+  // every loss limited to the water left as the stage solution limits it.
+  bool lak_empties(int ilak, double flow_in) const;
   void lak_setup_budobj();
   void lak_fill_budobj();
   void lak_setup_stage_table();

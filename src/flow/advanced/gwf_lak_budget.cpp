@@ -35,6 +35,8 @@ void LakType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
   const double delt = npkg_delt();
   for (int n = 1; n <= *nlakes; ++n) {
     chterm(n) = 0.0;
+    // An inactive lake's stage stands still: it stores nothing, whatever it did before.
+    qsto(n) = 0.0;
     if (iboundpak(n) == 0) continue;
     double chin = 0.0, chout = 0.0;
     const double vnew = lak_calc_volume(n, xnewpak(n));

@@ -572,6 +572,7 @@ void LakType::bnd_ar() {
   if (*imover != 0) {
     mover_buffers = std::make_unique<PackageMoverType>();
     mover_buffers->pakmvr_ar(*noutlets, *nlakes, memoryPath);
+    mover_buffers->pakmvr_set_receiver_status(iboundpak, "IBOUND", memoryPath);
   }
 }
 

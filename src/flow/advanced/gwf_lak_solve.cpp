@@ -71,32 +71,47 @@ double LakType::lak_calc_outlet_inflow(int ilak) const {
   return outinf;
 }
 
+double LakType::lak_outlet_rate(int k, double stage_in, double avail_in) const {
+  // An inactive lake takes no water: the outlet into it carries nothing and its own lake keeps
+  // the water, as if the outlet had nowhere to go.
+  if (lakeout(k) > 0 && iboundpak(lakeout(k)) == 0) return 0.0;
+  const double d = stage_in - outinvert(k);
+  const double g = 9.80665 * *convlength * *convtime * *convtime;
+  double rate = 0.0;
+  switch (iouttype(k)) {
+    case 0:
+      rate = outrate(k);
+      if (-rate > avail_in) rate = -avail_in;
+      break;
+    case 1:
+      if (d > 0.0) {
+        const double n = outrough(k) > 0.0 ? 1.0 / outrough(k) : 0.0;
+        // As a roughness, a slope of 0 or below lets nothing out (no root of a negative).
+        const double s = outslope(k) > 0.0 ? std::sqrt(outslope(k)) : 0.0;
+        rate = -(s * outwidth(k) * (std::cbrt(*convlength) * *convtime) * std::pow(d, 1.6666666666666667) * n);
+      }
+      break;
+    case 2:
+      if (d > 0.0) rate = -(0.4066666666666666 * outwidth(k) * d * std::sqrt(d * 2.0 * g));
+      break;
+    default:
+      break;
+  }
+  // An outlet whose invert lies below its lake's bottom would go on draining the empty lake:
+  // like a specified rate it takes no more than the lake has. Above the bottom the discharge
+  // ends with the water; a constant-stage lake is given whatever it discharges.
+  const int lake = lakein(k);
+  if (iouttype(k) != 0 && outinvert(k) < lakebot(lake) && iboundpak(lake) > 0 && -rate > avail_in) {
+    rate = -std::max(avail_in, 0.0);
+  }
+  return rate;
+}
+
 double LakType::lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in) {
   double outoutf = 0.0;
   for (int k = 1; k <= *noutlets; ++k) {
     if (lakein(k) != ilak) continue;
-    const double d = stage_in - outinvert(k);
-    const double g = 9.80665 * *convlength * *convtime * *convtime;
-    double rate = 0.0;
-    switch (iouttype(k)) {
-      case 0:
-        rate = outrate(k);
-        if (-rate > avail_in) rate = -avail_in;
-        break;
-      case 1:
-        if (d > 0.0) {
-          const double n = outrough(k) > 0.0 ? 1.0 / outrough(k) : 0.0;
-          // As a roughness, a slope of 0 or below lets nothing out (no root of a negative).
-          const double s = outslope(k) > 0.0 ? std::sqrt(outslope(k)) : 0.0;
-          rate = -(s * outwidth(k) * (std::cbrt(*convlength) * *convtime) * std::pow(d, 1.6666666666666667) * n);
-        }
-        break;
-      case 2:
-        if (d > 0.0) rate = -(0.4066666666666666 * outwidth(k) * d * std::sqrt(d * 2.0 * g));
-        break;
-      default:
-        break;
-    }
+    const double rate = lak_outlet_rate(k, stage_in, avail_in);
     avail_in += rate;
     outoutf += rate;
     simoutrate(k) = rate;
@@ -189,6 +204,39 @@ double LakType::lak_calc_residual(int ilak, double stage_in, double headp) {
   return resid;
 }
 
+bool LakType::lak_empties(int ilak, double flow_in) const {
+  const double bot = lakebot(ilak);
+  const bool steady = *iss != 0;
+  // As in the stage solution: a transient lake's exchange draws on what it holds and receives;
+  // a steady lake's is not limited, and the other losses then share what the inflows leave.
+  double avail = flow_in;
+  double source = steady ? 1.0e20 : flow_in;
+  double gross = flow_in;
+  double seep_bot = 0.0;
+  for (int mode = 1; mode <= 2; ++mode) {
+    for (int j = idxlakeconn(ilak); j < idxlakeconn(ilak + 1); ++j) {
+      const int node = cellid(j);
+      if (node < 1 || ibound(node) <= 0) continue;
+      int cut = 0;
+      const double q = lak_estimate_conn_exchange(mode, ilak, j, bot, xnew(node), source, cut);
+      if (mode == 1 && q > 0.0) gross += q;
+      if (mode == 2) seep_bot += q;
+    }
+  }
+  avail = steady ? std::max(0.0, avail + seep_bot) : source;
+  const double ra = lak_calc_rainfall(ilak, bot);
+  avail += ra;
+  gross += ra;
+  lak_calc_withdrawal(ilak, avail);
+  lak_calc_evaporation(ilak, bot, avail);
+  for (int k = 1; k <= *noutlets; ++k) {
+    if (lakein(k) == ilak) avail += lak_outlet_rate(k, bot, avail);
+  }
+  // What is left, to the rounding of the water it came from: a lake that keeps less stands at
+  // a stage that its bottom rounds to.
+  return avail <= 1.0e-10 * gross;
+}
+
 // ---- stage solution -------------------------------------------------------------------------
 
 void LakType::lak_solve(bool update) {
@@ -211,9 +259,11 @@ void LakType::lak_solve(bool update) {
     r2(n) = lak_calc_residual(n, en2(n));
   }
   for (int k = 1; k <= *noutlets; ++k) simoutrate(k) = 0.0;
+  // The water a lake holds and receives in the step, before rainfall and the aquifer; a steady
+  // lake holds nothing to lose.
   auto flow_in = [&](int n) {
-    return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + lak_calc_volume(n, xoldpak(n)) / delt +
-           surfin(n);
+    const double stored = *iss != 0 ? 0.0 : lak_calc_volume(n, xoldpak(n)) / delt;
+    return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
   };
   for (int n = 1; n <= nl; ++n) flwin(n) = flow_in(n);
 
@@ -269,11 +319,20 @@ void LakType::lak_solve(bool update) {
         }
       }
     }
+    if (final_pass && *iss != 0) {
+      // The flows of a steady lake lose no more than its inflows bring: the lakebed takes its
+      // share, and the withdrawal, evaporation and outlets share what is left. The iterations
+      // leave them unlimited; the dry lake is found at its bottom. A constant-stage lake is
+      // given whatever its losses need.
+      for (int n = 1; n <= nl; ++n) {
+        if (iboundpak(n) <= 0) continue;
+        flwiter(n) = std::max(0.0, flwin(n) + seep(n));
+        flwiter1(n) = std::max(0.0, flwin(n) + seep1(n));
+      }
+    }
     for (int n = 1; n <= nl; ++n) {
       const double s = xnewpak(n);
       if (iter < 150) stageiter(n) = s;
-      // Water left once the withdrawal has been taken; 0 when the withdrawal took all of it.
-      double left_after_withdrawal = 0.0;
       if (iboundpak(n) == 0) {
         // An inactive lake passes no water: no rainfall, evaporation or withdrawal, and its
         // outlets give nothing to the lakes below or to the mover.
@@ -286,7 +345,6 @@ void LakType::lak_solve(bool update) {
         precip1(n) = lak_calc_rainfall(n, s + dh_inc);
         flwiter1(n) += precip1(n);
         withr(n) = lak_calc_withdrawal(n, flwiter(n));
-        left_after_withdrawal = flwiter(n);
         withr1(n) = lak_calc_withdrawal(n, flwiter1(n));
         evap(n) = lak_calc_evaporation(n, s, flwiter(n));
         evap1(n) = lak_calc_evaporation(n, s + dh_inc, flwiter1(n));
@@ -309,12 +367,12 @@ void LakType::lak_solve(bool update) {
           resid += (vold - lak_calc_volume(n, s)) / delt;
           resid_up += (vold - lak_calc_volume(n, s + dh_inc)) / delt;
         }
-        // The withdrawal, which does not depend on the stage, took all the water the lake had
-        // (its start volume and every inflow) and was cut to it: only the empty lake closes
-        // its balance. Without this the secant steps and the bisection approach the bottom
-        // without reaching it, and the residual volume is withdrawn again in every later step
-        // while the stage stays.
-        emptied = *iss != 1 && withdrawal(n) > 0.0 && left_after_withdrawal <= 0.0;
+        // Losses that remain at the bottom (a withdrawal, evaporation over the bottom's area, a
+        // specified outlet) take all the water the lake holds and receives and are cut to it:
+        // only the empty lake closes its balance. Without this the secant steps and the
+        // bisection approach the bottom without reaching it, and the water left is taken again
+        // in every later step while the stage stays.
+        emptied = lak_empties(n, flwin(n));
         if (emptied) {
           dh = s - lakebot(n);
         } else if (resid_up == resid) {
@@ -399,6 +457,21 @@ void LakType::lak_fill_bound_hcof_rhs() {
   }
 }
 
+void LakType::lak_mark_covered_cells() {
+  for (int n = 1; n <= *nlakes; ++n) {
+    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
+      if (ictype(j) != 0) continue;
+      const int node = cellid(j);
+      if (node < 1 || ibound(node) <= 0) continue;
+      // The lake covers the cell while its surface spreads over it: above the connection's
+      // bottom, and at it too when the connection adds no depth of its own (no SURFDEP), where
+      // an empty lake still takes the rain on its whole area.
+      const bool covered = xnewpak(n) > belev(j) || (xnewpak(n) == belev(j) && telev(j) <= belev(j));
+      ibound(node) = (covered || iboundpak(n) == 0) ? IBOUND_UNDER_LAKE : 1;
+    }
+  }
+}
+
 void LakType::bnd_cf(bool reset_mover) {
   const int nl = *nlakes;
   for (int n = 1; n <= nl; ++n) {
@@ -416,14 +489,7 @@ void LakType::bnd_cf(bool reset_mover) {
       cellid(j) = node;
     }
   }
-  for (int n = 1; n <= nl; ++n) {
-    for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
-      if (ictype(j) != 0) continue;
-      const int node = cellid(j);
-      if (node < 1 || ibound(node) <= 0) continue;
-      ibound(node) = (xnewpak(n) > belev(j) || iboundpak(n) == 0) ? IBOUND_UNDER_LAKE : 1;
-    }
-  }
+  lak_mark_covered_cells();
   lak_fill_bound_values();
 }
 
@@ -431,6 +497,9 @@ void LakType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, con
                      const Array1<double>& amatsln) {
   if (*imover == 1) mover_buffers->pakmvr_fc();
   lak_solve(true);
+  // The packages that skip covered cells read the marks in the next iteration's coefficients:
+  // they must follow the stages just solved, which that iteration's matrix is built with.
+  lak_mark_covered_cells();
   for (int j = 1; j <= *maxbound; ++j) {
     const int n = cellid(j);
     if (n < 1 || ibound(n) <= 0) continue;

@@ -551,6 +551,10 @@ void MawType::bnd_ar() {
   if (*imover != 0) {
     mover_buffers = std::make_unique<PackageMoverType>();
     mover_buffers->pakmvr_ar(*nmawwells, *nmawwells, memoryPath);
+    // The wells' status is their rows of the model's IBOUND.
+    if (well_ibound.size() == *nmawwells) {
+      mover_buffers->pakmvr_set_receiver_status(well_ibound, "IBOUND", create_mem_path(name_model));
+    }
   }
 }
 

@@ -604,6 +604,7 @@ void SfrType::bnd_ar() {
   if (*imover != 0) {
     mover_buffers = std::make_unique<PackageMoverType>();
     mover_buffers->pakmvr_ar(*maxbound, *maxbound, memoryPath);
+    mover_buffers->pakmvr_set_receiver_status(iboundpak, "IBOUNDPAK", memoryPath);
   }
 }
 

@@ -76,7 +76,10 @@ class UzfType : public AdvancedPackageType {
   Array1<double> wcold;                                       // WCOLD: WCNEW of the previous step
   Array2<double> uauxvar;                                     // UAUXVAR (NAUX x NODES)
   std::vector<std::string> bdtxt;                             // the five model-budget texts (16 characters)
-  std::vector<std::string> cellboundname;                     // boundary name of each cell (40 characters)
+  // Per cell, 1 while its model cell is active (the cell is solved), else 0: the mover gives
+  // nothing to a cell that is not solved.
+  std::vector<int> mover_receiver_status;
+  std::vector<std::string> cellboundname;  // boundary name of each cell (40 characters)
 
   UzfCellGroupType cellgroup;  // every cell, memory-managed
   UzfCellGroupType workgroup;  // one cell of scratch, plain storage

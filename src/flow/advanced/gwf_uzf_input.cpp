@@ -314,6 +314,10 @@ void UzfType::bnd_ar() {
   if (*imover != 0) {
     mover_buffers = std::make_unique<PackageMoverType>();
     mover_buffers->pakmvr_ar(*maxbound, *maxbound, memoryPath);
+    // A cell is solved only over an active model cell; the coefficients follow its IBOUND.
+    mover_receiver_status.assign(static_cast<std::size_t>(std::max(*maxbound, 0)), 1);
+    mover_buffers->pakmvr_set_receiver_status(Array1<int>(mover_receiver_status.data(), *maxbound), "IBOUND",
+                                              create_mem_path(name_model));
   }
 }
 

@@ -32,6 +32,11 @@ void UzfType::bnd_cf(bool reset_mover) {
     gwd0(i) = gwd(i);
   }
   if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
+  if (*imover == 1) {
+    for (int i = 1; i <= *nodes && i <= static_cast<int>(mover_receiver_status.size()); ++i) {
+      mover_receiver_status[static_cast<std::size_t>(i - 1)] = ibound(nodelist(i)) > 0 ? 1 : 0;
+    }
+  }
 }
 
 void UzfType::bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia_model, const Array1<int>& idxglo,

@@ -181,9 +181,10 @@ void NumericalSolutionType::sln_prepare_step() {
 // (cell status and wetting, lake stages, stream depths, well heads, waves, compaction, the
 // mover's buffers ...); the state right after the first attempt's advance holds the step's
 // start and what that advance read (a flow run's flows), and a repeated attempt's advance then
-// takes its shorter length from there. The models put their rows of the solution vector back
-// themselves. The copy is taken only where a failure would be retried, and put back once per
-// attempt: the later passes of a solution group's Picard loop go on from the pass before.
+// takes its shorter length from there. The copy holds every variable the models and exchanges
+// own and the models' rows of this solution's vectors (X, RHS, IBOUND). It is taken only where
+// a failure would be retried, and put back once per attempt: the later passes of a solution
+// group's Picard loop go on from the pass before.
 void NumericalSolutionType::restore_step_start() {
   const SimControl& sc = simctl();
   if (sc.retry_count == 0 || step_start_serial_ != sc.step_serial || step_start_attempt_ == sc.retry_count) return;

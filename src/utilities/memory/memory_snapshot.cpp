@@ -77,14 +77,16 @@ std::string* texts(const MemoryType& m, std::size_t& count) {
 }  // namespace
 
 void MemorySnapshot::snap_clear() {
-  entries_.clear();
-  bytes_.clear();
-  texts_.clear();
+  std::vector<Entry>().swap(entries_);
+  std::vector<unsigned char>().swap(bytes_);
+  std::vector<std::string>().swap(texts_);
 }
 
 void MemorySnapshot::snap_take(const std::vector<std::string>& owner_paths,
                                const std::vector<std::string>& slice_sources) {
-  snap_clear();
+  entries_.clear();
+  bytes_.clear();
+  texts_.clear();
   MemoryListType& ml = mem_state().memory_list;
   const int nrec = ml.memlist_count();
   for (int i = 1; i <= nrec; ++i) {
@@ -94,8 +96,8 @@ void MemorySnapshot::snap_take(const std::vector<std::string>& owner_paths,
       continue;
     if (const Numbers v = numbers(*m); v.data && v.count > 0) {
       const std::size_t at = bytes_.size();
-      bytes_.resize(at + v.count * v.size);
-      std::memcpy(bytes_.data() + at, v.data, v.count * v.size);
+      const auto* first = static_cast<const unsigned char*>(v.data);
+      bytes_.insert(bytes_.end(), first, first + v.count * v.size);
       entries_.push_back({m, v.data, v.count, at});
       continue;
     }

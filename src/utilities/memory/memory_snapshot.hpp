@@ -23,11 +23,11 @@ class MemorySnapshot {
  public:
   // Copies the values of every owned variable whose memory path is one of the owners' paths or
   // lies below one, and of every slice there of a variable of a slice source (by its memory
-  // path); replaces what the snapshot held.
+  // path); replaces what the snapshot held, in the storage it had.
   void snap_take(const std::vector<std::string>& owner_paths, const std::vector<std::string>& slice_sources = {});
   // Puts back every copied value into the storage it came from.
   void snap_restore() const;
-  // Forgets the copy; the storage of its values is kept for the next one.
+  // Forgets the copy and releases its storage.
   void snap_clear();
   bool snap_empty() const { return entries_.empty(); }
   // Bytes of numbers held (texts not counted).

@@ -4,11 +4,11 @@
 // only that attempt adds to the cumulative budgets and writes the output files.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <map>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,8 @@ struct StepState {
 
 Amounts amounts_of(const BudgetType& b) {
   Amounts a;
-  for (int i = 1; i < b.next_entry; ++i) a.push_back({b.cumulative_in(i), b.cumulative_out(i), b.rate_in(i), b.rate_out(i)});
+  for (int i = 1; i < b.next_entry; ++i)
+    a.push_back({b.cumulative_in(i), b.cumulative_out(i), b.rate_in(i), b.rate_out(i)});
   return a;
 }
 
@@ -79,7 +80,8 @@ StepState capture() {
       const std::string key = mname + "/" + trim(p.packName);
       if (auto* adv = dynamic_cast<AdvancedPackageType*>(&p); adv && adv->budobj)
         s.budgets[key] = amounts_of(adv->budobj->budget);
-      if (auto* apt = dynamic_cast<GwtAptType*>(&p); apt && apt->budobj) s.budgets[key] = amounts_of(apt->budobj->budget);
+      if (auto* apt = dynamic_cast<GwtAptType*>(&p); apt && apt->budobj)
+        s.budgets[key] = amounts_of(apt->budobj->budget);
       if (auto* ist = dynamic_cast<GwtIstType*>(&p)) s.budgets[key] = amounts_of(ist->immobile_budget);
     };
     if (auto* gwf = dynamic_cast<GwfModelType*>(m)) {
@@ -91,7 +93,8 @@ StepState capture() {
       if (gwt->mvt) s.budgets[mname + "/MVT"] = amounts_of(gwt->mvt->budget);
     }
   }
-  for (int i = 1; i <= exchange_list().list_count(); ++i) owners.push_back(exchange_list().list_get_item(i)->memoryPath);
+  for (int i = 1; i <= exchange_list().list_count(); ++i)
+    owners.push_back(exchange_list().list_get_item(i)->memoryPath);
   MemoryListType& ml = mem_state().memory_list;
   for (int i = 1; i <= ml.memlist_count(); ++i) {
     const MemoryType* m = ml.memlist_get(i);
@@ -203,8 +206,8 @@ void expect_cumulative_of_accepted_steps(const std::vector<StepState>& steps, do
         for (int c = 0; c < 2; ++c) {
           const double scale = std::max(std::fabs(s[i][c]), 1e-30);
           EXPECT_LE(std::fabs(a[i][c] - s[i][c]), tol * scale)
-              << "step " << k + 1 << " budget " << key << " entry " << i + 1 << (c == 0 ? " in: " : " out: ")
-              << a[i][c] << " against " << s[i][c];
+              << "step " << k + 1 << " budget " << key << " entry " << i + 1 << (c == 0 ? " in: " : " out: ") << a[i][c]
+              << " against " << s[i][c];
           ++checked;
         }
       }
@@ -254,23 +257,27 @@ class RetriedStep : public test::ModelCase {
               "BEGIN OPTIONS\n  ATS6  FILEIN  sim.ats\nEND OPTIONS\nBEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n"
               "BEGIN PERIODDATA\n  10.0  1  1.0\nEND PERIODDATA\n");
     dir.write("flow.nam",
-              "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6  flow.dis\n  NPF6  flow.npf\n  STO6  flow.sto\n  IC6   flow.ic\n"
+              "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN PACKAGES\n  DIS6  flow.dis\n  NPF6  flow.npf\n  STO6  "
+              "flow.sto\n  IC6   flow.ic\n"
               "  CHD6  flow.chd\n  WEL6  flow.wel\n  OC6   flow.oc\n  OBS6  flow.obs\nEND PACKAGES\n");
-    dir.write("flow.dis",
-              "BEGIN DIMENSIONS\n  NLAY 1\n  NROW 1\n  NCOL 10\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 10.0\n"
-              "  DELC\n    CONSTANT 10.0\n  TOP\n    CONSTANT 10.0\n  BOTM\n    CONSTANT 0.0\nEND GRIDDATA\n");
+    dir.write(
+        "flow.dis",
+        "BEGIN DIMENSIONS\n  NLAY 1\n  NROW 1\n  NCOL 10\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 10.0\n"
+        "  DELC\n    CONSTANT 10.0\n  TOP\n    CONSTANT 10.0\n  BOTM\n    CONSTANT 0.0\nEND GRIDDATA\n");
     dir.write("flow.npf", "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 1\n  K\n    CONSTANT 1.0\nEND GRIDDATA\n");
     dir.write("flow.sto",
               "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 1\n  SS\n    CONSTANT 1.0e-5\n  SY\n    CONSTANT 0.1\n"
               "END GRIDDATA\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
     dir.write("flow.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT 5.0\nEND GRIDDATA\n");
     dir.write("flow.chd", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 5.0\nEND PERIOD\n");
-    dir.write("flow.wel", "BEGIN OPTIONS\n  OBS6 FILEIN flow.wel.obs\nEND OPTIONS\n"
-                          "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 10 " +
-                              rate + "\nEND PERIOD\n");
+    dir.write("flow.wel",
+              "BEGIN OPTIONS\n  OBS6 FILEIN flow.wel.obs\nEND OPTIONS\n"
+              "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 10 " +
+                  rate + "\nEND PERIOD\n");
     dir.write("flow.wel.obs", "BEGIN CONTINUOUS FILEOUT flow.wel.csv\n  q WEL 1 1 10\nEND CONTINUOUS\n");
-    dir.write("flow.obs", "BEGIN OPTIONS\n  DIGITS 16\nEND OPTIONS\n"
-                          "BEGIN CONTINUOUS FILEOUT flow.obs.csv\n  h10 HEAD 1 1 10\n  h9 HEAD 1 1 9\nEND CONTINUOUS\n");
+    dir.write("flow.obs",
+              "BEGIN OPTIONS\n  DIGITS 16\nEND OPTIONS\n"
+              "BEGIN CONTINUOUS FILEOUT flow.obs.csv\n  h10 HEAD 1 1 10\n  h9 HEAD 1 1 9\nEND CONTINUOUS\n");
     dir.write("flow.oc",
               "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\n  BUDGET FILEOUT flow.cbc\nEND OPTIONS\n"
               "BEGIN PERIOD 1\n  SAVE HEAD ALL\n  SAVE BUDGET ALL\n  PRINT BUDGET ALL\nEND PERIOD\n");
@@ -279,8 +286,8 @@ class RetriedStep : public test::ModelCase {
               "BEGIN LINEAR\n  INNER_MAXIMUM 100\n  INNER_DVCLOSE 1.0e-6\n  INNER_RCLOSE 1.0e-3\nEND LINEAR\n");
   }
   void write_ats(const std::string& record) {
-    dir.write("sim.ats", "BEGIN DIMENSIONS\n  MAXATS  1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  " + record +
-                             "\nEND PERIODDATA\n");
+    dir.write("sim.ats",
+              "BEGIN DIMENSIONS\n  MAXATS  1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  " + record + "\nEND PERIODDATA\n");
   }
 };
 
@@ -461,7 +468,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PackageCase{"lake", "lake_row", 1.0, {"sim.ims"}, {"ROW/LAKE"}},
                       PackageCase{"exchange", "exchange_1d", 1.0, {"sim.ims"}, {"LEFT", "RIGHT", "GWF-GWF_1"}},
                       PackageCase{"stream", "stream_losing", 0.5, {"sim.ims"}, {"FLOW/STREAM"}},
-                      PackageCase{"well_and_mover", "maw_mover_stream", 10.0, {"flow.ims", "tran.ims"},
+                      PackageCase{"well_and_mover",
+                                  "maw_mover_stream",
+                                  10.0,
+                                  {"flow.ims", "tran.ims"},
                                   {"FLOW/WELLS", "FLOW/MVR", "TRAN/WELL-SOLUTE", "TRAN/MVT"}},
                       PackageCase{"uzf",
                                   "uzf_column",
@@ -470,7 +480,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"COLUMN/UZF-1"},
                                   {{"column.ic", "CONSTANT  0.0", "CONSTANT  5.0"}, {"column.ghb", "1.0e9", "10.0"}}},
                       PackageCase{"csub", "csub_pumped", 1.0, {"sim.ims"}, {"CELL/CSUB"}},
-                      PackageCase{"mover_stream", "well_mover_stream", 10.0, {"flow.ims", "tran.ims"},
+                      PackageCase{"mover_stream",
+                                  "well_mover_stream",
+                                  10.0,
+                                  {"flow.ims", "tran.ims"},
                                   {"FLOW/MVR", "FLOW/STREAM", "TRAN/STREAM-SOLUTE", "TRAN/MVT"}},
                       PackageCase{"lake_solute_immobile",
                                   "lake_transport",

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "simulation/sim_control.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -88,6 +89,21 @@ void BudgetType::budget_resize(int maxsize) {
 }
 
 void BudgetType::budget_reset() {
+  const SimControl& sc = simctl();
+  if (sc.step_serial != step_serial) {
+    step_serial = sc.step_serial;
+    step_attempt = sc.retry_count;
+    step_start.resize(amounts.size());
+    for (std::size_t i = 0; i < amounts.size(); ++i) step_start[i] = {amounts[i][0], amounts[i][1]};
+  } else if (sc.retry_count != step_attempt) {
+    // A failed attempt's amounts are dropped; entries the failed attempt added first start at 0.
+    step_attempt = sc.retry_count;
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      const std::array<double, 2> c = i < step_start.size() ? step_start[i] : std::array<double, 2>{0.0, 0.0};
+      amounts[i][0] = c[0];
+      amounts[i][1] = c[1];
+    }
+  }
   next_entry = 1;
   for (auto& a : amounts) {
     a[2] = 0.0;

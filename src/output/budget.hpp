@@ -5,6 +5,11 @@
 // totals and percent discrepancies to a listing unit it is given. It owns no file and registers
 // nothing in the memory manager: every field is a plain member.
 //
+// A time step that adaptive time stepping tries again is formed once per attempt; only the
+// attempt that stands adds to the cumulative amounts. The first reset of a step keeps the
+// cumulative amounts of the step's start, and the first reset of each later attempt of that
+// step (simctl's step serial and retry count tell them apart) puts them back.
+//
 // Entries are numbered from 1. After the first printed table the order and names of the entries
 // are fixed; an entry that arrives with another name than the one stored at its position is an
 // error that ends the run.
@@ -32,6 +37,11 @@ class BudgetType {
   std::string label_title;               // 16 characters
   std::string zone;                      // 20 characters
   bool has_labels = false;               // an entry was added with a row label: wide layout
+  // Cumulative in and out of each entry at the start of the step being formed, the step's
+  // serial and the attempt last reset.
+  std::vector<std::array<double, 2>> step_start;
+  long long step_serial = -1;
+  int step_attempt = 0;
 
   void budget_df(int maxsize, std::optional<std::string_view> bdtype = std::nullopt,
                  std::optional<std::string_view> bddim = std::nullopt,

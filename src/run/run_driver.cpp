@@ -167,6 +167,7 @@ void run_initialize() {
 }
 
 void run_start_timestep() {
+  ++simctl().step_serial;
   tdis_set_counters();
   const auto& t = tdis();
   std::string line = "start timestep kper=\"" + itoa(*t.KPER) + "\" kstp=\"" + itoa(*t.KSTP) + "\" mode=\"";

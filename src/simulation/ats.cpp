@@ -244,11 +244,18 @@ void ats_set_endofperiod(int kper, double pertim, double perlen, bool& endofperi
   if (g_ats.DTMIN(n) > std::fabs(pertim - perlen)) endofperiod = true;
 }
 
+bool ats_retry_possible(int kper, double delt) {
+  const int n = record_of(kper);
+  if (n < 1) return false;
+  const auto& a = g_ats;
+  return a.DTFAILADJ(n) > 1.0 && delt / a.DTFAILADJ(n) >= a.DTMIN(n);
+}
+
 void ats_reset_delt(int kstp, int kper, int lastStepFailed, double& delt, bool& finishedTrying) {
   const int n = record_of(kper);
   if (n < 1 || lastStepFailed == 0) return;
   const auto& a = g_ats;
-  if (a.DTFAILADJ(n) > 1.0 && delt / a.DTFAILADJ(n) >= a.DTMIN(n)) {
+  if (ats_retry_possible(kper, delt)) {
     finishedTrying = false;
     delt = delt / a.DTFAILADJ(n);
     lst(" Failed solution for step " + itoa(kstp) + " and period " + itoa(kper) +

@@ -36,6 +36,9 @@ void ats_submit_delt(int kstp, int kper, double dt, std::string_view source, std
 void ats_set_delt(int kstp, int kper, double pertim, double perlen, double& delt);
 void ats_set_endofperiod(int kper, double pertim, double perlen, bool& endofperiod);
 void ats_reset_delt(int kstp, int kper, int lastStepFailed, double& delt, bool& finishedTrying);
+// True when an attempt of length delt in period kper that fails would be tried again
+// (ats_reset_delt would retry it).
+bool ats_retry_possible(int kper, double delt);
 void ats_da();
 void ats_reset();
 

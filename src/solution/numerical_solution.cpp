@@ -7,6 +7,7 @@
 #include "model/numerical_model.hpp"
 #include "simulation/ats.hpp"
 #include "simulation/lists.hpp"
+#include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "solution/ims_linear.hpp"
 #include "solution/ims_linear_base.hpp"
@@ -169,9 +170,43 @@ void NumericalSolutionType::each_exchange(const char* p, F&& f) {
 }
 
 void NumericalSolutionType::sln_prepare_step() {
+  restore_step_start();
   each_exchange(phase::advancing, [](NumericalExchangeType& e) { e.numexg_ad(); });
   each_model(phase::advancing, [](NumericalModelType& m) { m.nummodel_ad(); });
+  keep_step_start();
   sln_ad();
+}
+
+// A failed attempt may have changed any state of the models, their packages and the exchanges
+// (cell status and wetting, lake stages, stream depths, well heads, waves, compaction, the
+// mover's buffers ...); the state right after the first attempt's advance holds the step's
+// start and what that advance read (a flow run's flows), and a repeated attempt's advance then
+// takes its shorter length from there. The copy holds every variable the models and exchanges
+// own and the models' rows of this solution's vectors (X, RHS, IBOUND). It is taken only where
+// a failure would be retried, and put back once per attempt: the later passes of a solution
+// group's Picard loop go on from the pass before.
+void NumericalSolutionType::restore_step_start() {
+  const SimControl& sc = simctl();
+  if (sc.retry_count == 0 || step_start_serial_ != sc.step_serial || step_start_attempt_ == sc.retry_count) return;
+  step_start_attempt_ = sc.retry_count;
+  step_start_.snap_restore();
+}
+
+void NumericalSolutionType::keep_step_start() {
+  const SimControl& sc = simctl();
+  if (sc.retry_count != 0 || step_start_serial_ == sc.step_serial) return;
+  const auto& t = tdis();
+  if (simvars().sim_mode == 0 || !ats_retry_possible(*t.KPER, *t.DELT)) {
+    step_start_.snap_clear();
+    step_start_serial_ = -1;
+    return;
+  }
+  std::vector<std::string> owners;
+  for (int i = 1; i <= modellist.list_count(); ++i) owners.push_back(model(i)->memoryPath);
+  for (int i = 1; i <= exchangelist.list_count(); ++i) owners.push_back(exchange(i)->memoryPath);
+  step_start_.snap_take(owners, {name});
+  step_start_serial_ = sc.step_serial;
+  step_start_attempt_ = 0;
 }
 
 void NumericalSolutionType::sln_ad() {

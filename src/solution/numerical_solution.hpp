@@ -29,6 +29,7 @@
 #include "utilities/block_parser.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/array_views.hpp"
+#include "utilities/memory/memory_snapshot.hpp"
 
 namespace qv {
 
@@ -202,6 +203,17 @@ class NumericalSolutionType : public BaseSolutionType {
   // inactive rows identity rows (a change the same whatever the rows held): no zero diagonal
   // fixed, no pseudo-transient term, no scaling. sln_reset tells the models and clears it.
   bool amat_as_filled_ = false;
+  // The state of the solution's models and exchanges right after the first advance of a step
+  // that may be tried again (an adaptive period that retries failed steps), the serial of that
+  // step and the attempt that last put it back.
+  MemorySnapshot step_start_;
+  long long step_start_serial_ = -1;
+  int step_start_attempt_ = 0;
+  // Before the advance of a step's attempt: a repeated attempt starts from the state of the
+  // first one's start. After it: the first attempt of a step that may be retried keeps that
+  // state.
+  void restore_step_start();
+  void keep_step_start();
   // The worst package change of an outer iteration, where it is and the model it belongs to.
   struct PackageChange {
     double dpak = 0.0;

@@ -1,5 +1,6 @@
 #include "output/budget.hpp"
 
+#include "simulation/sim_control.hpp"
 #include "utilities/input_fixture.hpp"
 
 namespace qv {
@@ -190,6 +191,32 @@ TEST_F(BudgetTest, CumulativeAmountsGrowOverStepsUnlessSuppressed) {
   EXPECT_EQ(b.rate_in(1), 0.0);
   EXPECT_EQ(b.rate_out(2), 0.0);
   EXPECT_DOUBLE_EQ(b.cumulative_in(1), 3.0);
+}
+
+// A step tried three times: only the attempt that stands adds to the cumulative amounts, also
+// for an entry the first failed attempt added first.
+TEST_F(BudgetTest, RepeatedAttemptOfAStepStartsFromTheStepsCumulativeAmounts) {
+  BudgetType b;
+  budget_cr(b, "X");
+  b.budget_df(1);
+  auto attempt = [&](long long step, int retry, double delt) {
+    simctl().step_serial = step;
+    simctl().retry_count = retry;
+    b.budget_reset();
+    b.budget_add_single(2.0, 1.0, delt, "WEL");
+    if (step >= 2) b.budget_add_single(4.0, 0.0, delt, "RIV");
+  };
+  attempt(1, 0, 1.0);
+  attempt(2, 0, 10.0);
+  attempt(2, 1, 2.0);
+  attempt(2, 2, 0.4);
+  EXPECT_DOUBLE_EQ(b.cumulative_in(1), 2.0 * 1.4);
+  EXPECT_DOUBLE_EQ(b.cumulative_out(1), 1.4);
+  EXPECT_DOUBLE_EQ(b.cumulative_in(2), 4.0 * 0.4);
+  // The next step goes on from the attempt that stood.
+  attempt(3, 0, 1.0);
+  EXPECT_DOUBLE_EQ(b.cumulative_in(1), 2.0 * 2.4);
+  simctl().retry_count = 0;
 }
 
 TEST_F(BudgetTest, GrowsByExactlyTheMissingEntriesKeepingEarlierOnes) {

@@ -1,6 +1,9 @@
-// The memory guard in whole runs: a count whose storage does not fit is refused before anything
-// is filled, naming the limit it measured and the file that holds the count. Runs under an
-// address-space limit run in a child process (fork, the limit, then the program's entry point).
+// The memory guard in whole runs: a run that fits is never refused, whatever limit it runs
+// under (an address-space limit, the memory limit of its control group or of a group above it,
+// with the group's page cache counted as free), and a count whose storage does not fit is
+// refused before anything is filled, naming the limit it measured and the file that holds the
+// count. Runs under an address-space limit run in a child process (fork, the limit, then the
+// program's entry point); the control groups are made-up files the guard is pointed at.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../bench/model_generator.hpp"
 #include "models/model_run.hpp"
 #include "run/run_driver.hpp"
 #include "utilities/memory/memory_manager.hpp"
@@ -47,6 +52,11 @@ struct ChildRun {
 
 class MemoryGuard : public ModelCase {
  protected:
+  void TearDown() override {
+    mem_set_system_root("");
+    ModelCase::TearDown();
+  }
+
   void copy_example(const std::string& name) {
     const fs::path src = fs::path(QVSIM_EXAMPLES_DIR) / name;
     ASSERT_TRUE(fs::is_directory(src)) << src;
@@ -107,6 +117,51 @@ class MemoryGuard : public ModelCase {
   }
 };
 
+// ---- an address-space limit ------------------------------------------------------------------
+
+TEST_F(MemoryGuard, ASmallRunRunsUnderAnAddressSpaceLimitOf256MBAndAHugeCountIsStillRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves terabytes of address space: no address-space limit can hold a run";
+#else
+  // The run's own storage is a few megabytes: a limit far below what the machine has must not
+  // refuse any of it.
+  constexpr long long limit = 256 * kMiB;
+  if (status_bytes("VmSize") > limit - 64 * kMiB) GTEST_SKIP() << "this test program already takes the address space";
+  copy_example("steady_confined");
+  ChildRun r = run_child(limit);
+  EXPECT_EQ(r.status, 0) << read_text("qvsim.lst");
+  EXPECT_NE(read_text("qvsim.lst").find("Normal termination of simulation."), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path() / "flow.hds"));
+
+  // The same run with a count that no such limit holds: refused at once, naming the limit.
+  edit("flow.chd", "MAXBOUND  84", "MAXBOUND  2000000000");
+  r = run_child(limit);
+  EXPECT_EQ(r.status, 2);
+  expect_refused("MAXBOUND = 2000000000 needs 106811 MB of storage, more than the", "flow.chd");
+  expect_refused("MB the address-space limit (ulimit -v) still leaves the run.", "flow.chd");
+  EXPECT_LT(r.seconds, 30.0);  // generous: the refusal itself takes milliseconds
+#endif
+}
+
+TEST_F(MemoryGuard, AMillionCellModelRunsUnderAnAddressSpaceLimitOfItsOwnPeakAndAThird) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves terabytes of address space: no address-space limit can hold a run";
+#else
+  bench::GeneratedModel g;     // 100 x 100 x 100 cells
+  bench::generate_model(dir.path(), g);
+  const ChildRun free_run = run_child(0);
+  ASSERT_EQ(free_run.status, 0) << read_text("qvsim.lst");
+  ASSERT_GT(free_run.peak, 0);
+  const long long limit = free_run.peak * 13 / 10;
+  RecordProperty("peak_address_space_mb", std::to_string(free_run.peak / kMiB));
+  fs::remove(dir.path() / "big.hds");
+  const ChildRun r = run_child(limit);
+  EXPECT_EQ(r.status, 0) << "limit " << limit / kMiB << " MB\n" << read_text("qvsim.lst");
+  EXPECT_NE(read_text("qvsim.lst").find("Normal termination of simulation."), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path() / "big.hds"));
+#endif
+}
+
 // ---- counts that do not fit ------------------------------------------------------------------
 
 // Counts refused as a whole by the file that holds them, before anything is filled: the run
@@ -143,6 +198,97 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
   }
 #endif
 }
+
+// ---- control groups ------------------------------------------------------------------------
+
+// Where the limit of 1 GiB stands: the group seen as the root (a group namespace), the
+// process's own group, or a group above it; version 1 or 2 of the groups.
+struct GroupLayout {
+  const char* label;
+  int version;
+  const char* own;      // the process's own group, as /proc/self/cgroup names it
+  const char* limited;  // the group that holds the limit
+};
+
+void PrintTo(const GroupLayout& g, std::ostream* os) {
+  *os << g.label;
+}
+
+class GroupLimits : public MemoryGuard, public ::testing::WithParamInterface<GroupLayout> {
+ protected:
+  // The made-up system: the group's limit of 1 GiB, `used` MiB charged to it of which `cache`
+  // MiB is file cache; every group between the own one and the limited one has no limit.
+  void make_groups(long long used, long long cache) {
+    const GroupLayout& g = GetParam();
+    const fs::path root = dir.path() / "system";
+    const bool v1 = g.version == 1;
+    const fs::path mount = root / (v1 ? "sys/fs/cgroup/memory" : "sys/fs/cgroup");
+    fs::create_directories(root / "proc/self");
+    std::ofstream(root / "proc/self/cgroup")
+        << (v1 ? std::string("12:cpu,cpuacct:/elsewhere\n4:memory:") + g.own + "\n0::/\n"
+               : std::string("0::") + g.own + "\n");
+    const std::string half = std::to_string(cache * kMiB / 2);
+    const std::string stat =
+        v1 ? "cache " + std::to_string(cache * kMiB) + "\nrss 1\ninactive_file 0\nactive_file 0\n" + "total_cache " +
+                 std::to_string(cache * kMiB) + "\ntotal_rss 1\ntotal_inactive_file " + half + "\ntotal_active_file " +
+                 half + "\n"
+           : "anon 1\nfile " + std::to_string(cache * kMiB) + "\nfile_mapped 0\nactive_anon 1\ninactive_file " + half +
+                 "\nactive_file " + half + "\n";
+    for (std::string group = g.own;; group = group.substr(0, std::max<std::size_t>(group.rfind('/'), 1))) {
+      const fs::path d = mount / group.substr(1);
+      fs::create_directories(d);
+      const bool limited = group == g.limited;
+      std::ofstream(d / (v1 ? "memory.limit_in_bytes" : "memory.max")) << (limited ? std::to_string(1LL << 30)
+                                                                           : v1    ? "9223372036854771712"
+                                                                                   : "max")
+                                                                       << "\n";
+      std::ofstream(d / (v1 ? "memory.usage_in_bytes" : "memory.current")) << used * kMiB << "\n";
+      std::ofstream(d / "memory.stat") << stat;
+      if (group == "/") break;
+    }
+    mem_set_system_root(root.string());
+  }
+};
+
+std::string group_words(const GroupLayout& g) {
+  return std::string("the memory limit of control group ") + g.limited + " still leaves the run.";
+}
+
+TEST_P(GroupLimits, TheLimitIsMeasuredWhereItStandsWithTheGroupsFileCacheCountedAsFree) {
+  copy_example("steady_confined");
+  // 900 MiB of the 1 GiB charged to the group, 800 MiB of it file cache the system takes back:
+  // the run fits, and so does a count whose storage (213 MiB) fits in the 924 MiB left, not in
+  // the 124 MiB the group would have without its cache.
+  make_groups(900, 800);
+  RunResult r = run();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  edit("flow.chd", "MAXBOUND  84", "MAXBOUND  4000000");
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.listing;
+
+  // Without the cache the count is refused, naming the group and the file; the small storage of
+  // the run itself is still never refused.
+  make_groups(900, 0);
+  r = run();
+  EXPECT_EQ(r.status, 2);
+  expect_refused("MAXBOUND = 4000000 needs 213 MB of storage, more than the", "flow.chd");
+  expect_refused(group_words(GetParam()), "flow.chd");
+  edit("flow.chd", "MAXBOUND  4000000", "MAXBOUND  84");
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.listing;
+}
+
+const GroupLayout kLayouts[] = {
+    {"v2_seen_as_root", 2, "/", "/"},
+    {"v2_own_group", 2, "/user.slice/job-7", "/user.slice/job-7"},
+    {"v2_parent_group", 2, "/user.slice/job-7", "/user.slice"},
+    {"v1_seen_as_root", 1, "/", "/"},
+    {"v1_own_group", 1, "/process_api/job-7", "/process_api/job-7"},
+    {"v1_parent_group", 1, "/process_api/job-7", "/process_api"},
+};
+
+INSTANTIATE_TEST_SUITE_P(MemoryGuard, GroupLimits, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<GroupLayout>& i) { return i.param.label; });
 
 }  // namespace
 }  // namespace qv::test

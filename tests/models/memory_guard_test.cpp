@@ -176,6 +176,7 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
     long long room;  // the address space the run gets beyond what it has at the start
     const char* message;
     const char* file;
+    long long growth = 100 * kMiB;  // the most the run may grow before the refusal
   };
   const std::vector<Case> cases = {
       // The list arrays of the base alone (36 bytes an entry) fit in 8 GiB, with the
@@ -186,6 +187,37 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
          edit("aquifer.chd", "MAXBOUND  74", "MAXBOUND  180000000");
        },
        8LL << 30, "MAXBOUND = 180000000 needs 9613 MB of storage, more than the", "aquifer.chd"},
+      {"tab6",
+       [this] {
+         copy_case("lake_row");
+         edit("row.lak", "  NOUTLETS  1\n", "  NOUTLETS  1\n  NTABLES   1\n");
+         edit("row.lak", "BEGIN OUTLETS", "BEGIN TABLES\n  1  TAB6  FILEIN  row.tab\nEND TABLES\n\nBEGIN OUTLETS");
+         dir.write("row.tab",
+                   "BEGIN DIMENSIONS\n  NROW  1073741824\n  NCOL  3\nEND DIMENSIONS\n\nBEGIN TABLE\n"
+                   "  10.0  0.0  1000.0\n  10.5  500.0  1000.0\n  11.0  1000.0  1000.0\nEND TABLE\n");
+       },
+       4LL << 30, "NROW = 1073741824 needs 57344 MB of storage, more than the", "row.tab"},
+      // A table of 2000000 rows that fits, then one whose 9300000 rows fit alone in what is
+      // left (about 550 MiB): the rows of both do not.
+      {"tab6_sum",
+       [this] {
+         copy_case("lake_row");
+         edit("row.lak", "  NLAKES    1\n  NOUTLETS  1\n", "  NLAKES    2\n  NOUTLETS  1\n  NTABLES   2\n");
+         edit("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  2  10.6  1  pond2\n");
+         edit("row.lak", "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n",
+              "  1  1  1 1 3  VERTICAL  0.01  0.0 0.0 0.0 0.0\n  2  1  1 1 5  VERTICAL  0.01  0.0 0.0 0.0 0.0\n");
+         edit("row.lak", "BEGIN OUTLETS",
+              "BEGIN TABLES\n  1  TAB6  FILEIN  row.tab\n  2  TAB6  FILEIN  row2.tab\nEND TABLES\n\nBEGIN OUTLETS");
+         std::string rows = "BEGIN DIMENSIONS\n  NROW  2000000\n  NCOL  3\nEND DIMENSIONS\n\nBEGIN TABLE\n";
+         for (int i = 1; i <= 2000000; ++i) rows += std::to_string(i) + " " + std::to_string(i) + " 1000.0\n";
+         dir.write("row.tab", rows + "END TABLE\n");
+         dir.write("row2.tab",
+                   "BEGIN DIMENSIONS\n  NROW  9300000\n  NCOL  3\nEND DIMENSIONS\n\nBEGIN TABLE\n"
+                   "  10.0  0.0  1000.0\nEND TABLE\n");
+       },
+       600 * kMiB, "The sum of NROW over all lake tables = 11300000 needs 603 MB of storage, more than the", "row2.tab",
+       // the first table's rows fit and are made
+       200 * kMiB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -193,7 +225,7 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
     const ChildRun r = run_child(status_bytes("VmSize") + c.room);
     EXPECT_EQ(r.status, 2);
     expect_refused(c.message, c.file);
-    EXPECT_LT(r.grown, 100 * kMiB) << "the run filled storage before the refusal";
+    EXPECT_LT(r.grown, c.growth) << "the run filled storage before the refusal";
     EXPECT_LT(r.seconds, 30.0);  // generous: the refusal itself takes milliseconds
   }
 #endif

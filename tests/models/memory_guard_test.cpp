@@ -197,6 +197,43 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
                    "  10.0  0.0  1000.0\n  10.5  500.0  1000.0\n  11.0  1000.0  1000.0\nEND TABLE\n");
        },
        4LL << 30, "NROW = 1073741824 needs 57344 MB of storage, more than the", "row.tab"},
+      // The exchange's auxiliary values by connection count too (10 of them: 148 bytes a
+      // connection, of which 88 were counted).
+      {"exchange",
+       [this] {
+         copy_case("exchange_1d");
+         edit("left_right.exg", "  SAVE_FLOWS\n", "  SAVE_FLOWS\n  AUXILIARY  a1 a2 a3 a4 a5 a6 a7 a8 a9 a10\n");
+         edit("left_right.exg", "NEXG  3", "NEXG  20000000");
+       },
+       2LL << 30, "NEXG = 20000000 needs 2822 MB of storage, more than the", "left_right.exg"},
+      // Readers that had no check of their counts at all.
+      {"hfb",
+       [this] {
+         copy_case("pumping_1000");
+         edit("aquifer.nam", "END PACKAGES", "  HFB6  aquifer.hfb\nEND PACKAGES");
+         dir.write("aquifer.hfb",
+                   "BEGIN DIMENSIONS\n  MAXHFB  2000000000\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n  1 1 2  1 1 3  0.1\n"
+                   "END PERIOD\n");
+       },
+       4LL << 30, "MAXHFB = 2000000000 needs 68664 MB of storage, more than the", "aquifer.hfb"},
+      {"gnc",
+       [this] {
+         copy_case("pumping_1000");
+         edit("aquifer.nam", "END PACKAGES", "  GNC6  aquifer.gnc\nEND PACKAGES");
+         dir.write("aquifer.gnc",
+                   "BEGIN DIMENSIONS\n  NUMGNC  2000000000\n  NUMALPHAJ  1\nEND DIMENSIONS\n\nBEGIN GNCDATA\n"
+                   "  1 1 2  1 1 3  1 1 4  0.5\nEND GNCDATA\n");
+       },
+       4LL << 30, "NUMGNC = 2000000000 needs 61035 MB of storage, more than the", "aquifer.gnc"},
+      {"gnc_product",
+       [this] {
+         copy_case("pumping_1000");
+         edit("aquifer.nam", "END PACKAGES", "  GNC6  aquifer.gnc\nEND PACKAGES");
+         dir.write("aquifer.gnc",
+                   "BEGIN DIMENSIONS\n  NUMGNC  40000\n  NUMALPHAJ  100000\nEND DIMENSIONS\n\nBEGIN GNCDATA\n"
+                   "  1 1 2  1 1 3  1 1 4  0.5\nEND GNCDATA\n");
+       },
+       4LL << 30, "NUMGNC x NUMALPHAJ = 4000000000 exceeds the largest array size, 2147483647.", "aquifer.gnc"},
       // A table of 2000000 rows that fits, then one whose 9300000 rows fit alone in what is
       // left (about 550 MiB): the rows of both do not.
       {"tab6_sum",

@@ -206,6 +206,15 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
          edit("left_right.exg", "NEXG  3", "NEXG  20000000");
        },
        2LL << 30, "NEXG = 20000000 needs 2822 MB of storage, more than the", "left_right.exg"},
+      // The solver's factors, sized by PRECONDITIONER_LEVELS, were checked against the largest
+      // array only.
+      {"ims_levels",
+       [this] {
+         copy_example("steady_confined");
+         edit("sim.ims", "  LINEAR_ACCELERATION  CG\n",
+              "  LINEAR_ACCELERATION  CG\n  PRECONDITIONER_LEVELS  1000000\n");
+       },
+       4LL << 30, "IMSLINEAR PRECONDITIONER STORAGE = 1764000882 needs 26916 MB of storage, more than the", "sim.ims"},
       // Readers that had no check of their counts at all.
       {"hfb",
        [this] {

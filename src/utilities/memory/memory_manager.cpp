@@ -297,8 +297,10 @@ long long group_file_cache(const std::string& dir, bool v1) {
 }
 
 // The room under the memory limits of the process's own control group and of every group above
-// it (a limit anywhere above holds the group too), for one version of the groups.
-void group_room(Room& room, bool v1, unsigned long long untouched) {
+// it (a limit anywhere above holds the group too), for one version of the groups. A group at
+// its limit moves pages to swap before it refuses memory: the machine's free swap adds to its
+// room, within the group's own limit of swap (version 2) or of memory and swap (version 1).
+void group_room(Room& room, bool v1, unsigned long long untouched, unsigned long long swap_free) {
   const std::string mount = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
   const auto lines = read_system_file("/proc/self/cgroup");
   std::string group = lines ? own_group(*lines, v1) : "/";
@@ -308,8 +310,26 @@ void group_room(Room& room, bool v1, unsigned long long untouched) {
     const long long usage = number_file(dir + (v1 ? "/memory.usage_in_bytes" : "/memory.current"));
     // Version 1 writes "no limit" as the largest page count in bytes, near 2^63.
     if (limit >= 0 && usage >= 0 && limit < (1LL << 62)) {
-      const long long used = std::max(usage - group_file_cache(dir, v1), 0LL);
-      const unsigned long long left = limit > used ? static_cast<unsigned long long>(limit - used) : 0ULL;
+      const long long cache = group_file_cache(dir, v1);
+      const long long used = std::max(usage - cache, 0LL);
+      unsigned long long left = limit > used ? static_cast<unsigned long long>(limit - used) : 0ULL;
+      unsigned long long swap = swap_free;
+      if (v1) {
+        const long long both = number_file(dir + "/memory.memsw.limit_in_bytes");
+        const long long both_used = number_file(dir + "/memory.memsw.usage_in_bytes");
+        if (both >= 0 && both_used >= 0 && both < (1LL << 62)) {
+          const long long taken = std::max(both_used - cache, 0LL);
+          const unsigned long long both_left = both > taken ? static_cast<unsigned long long>(both - taken) : 0ULL;
+          swap = both_left > left ? std::min(swap, both_left - left) : 0ULL;
+        }
+      } else {
+        const long long swap_max = number_file(dir + "/memory.swap.max");
+        const long long swap_used = number_file(dir + "/memory.swap.current");
+        if (swap_max >= 0 && swap_used >= 0)
+          swap = std::min<unsigned long long>(
+              swap, swap_max > swap_used ? static_cast<unsigned long long>(swap_max - swap_used) : 0ULL);
+      }
+      left += swap;
       room.take(left > untouched ? left - untouched : 0ULL, Room::Limit::group, group);
     }
     if (group == "/") break;
@@ -342,9 +362,11 @@ Room available_room() {
   const unsigned long long held = reg().block_bytes;
   const unsigned long long untouched = held > resident ? held - resident : 0;
 
+  unsigned long long swap_free = 0;
   if (const auto meminfo = read_system_file("/proc/meminfo")) {
     const long long mem = keyed_number(*meminfo, "MemAvailable:");
     const long long swap = keyed_number(*meminfo, "SwapFree:");
+    swap_free = static_cast<unsigned long long>(std::max(swap, 0LL)) * 1024ULL;
     if (mem >= 0) {
       const unsigned long long avail =
           (static_cast<unsigned long long>(mem) + static_cast<unsigned long long>(std::max(swap, 0LL))) * 1024ULL;
@@ -353,13 +375,14 @@ Room available_room() {
   } else if (system_root().empty()) {
     struct sysinfo si {};
     if (sysinfo(&si) == 0 && si.mem_unit != 0) {
+      swap_free = static_cast<unsigned long long>(si.freeswap) * si.mem_unit;
       const unsigned long long avail =
           (static_cast<unsigned long long>(si.freeram) + si.bufferram + si.freeswap) * si.mem_unit;
       room.take(avail > untouched ? avail - untouched : 0ULL, Room::Limit::machine);
     }
   }
-  group_room(room, false, untouched);
-  group_room(room, true, untouched);
+  group_room(room, false, untouched, swap_free);
+  group_room(room, true, untouched, swap_free);
   struct rlimit rl {};
   if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
     const unsigned long long size = size_pages > 0 ? static_cast<unsigned long long>(size_pages) * page : 0;

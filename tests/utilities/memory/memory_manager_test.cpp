@@ -468,6 +468,38 @@ TEST_F(MemoryGuardFiles, TheRoomIsMeasuredAgainEachTimeAndTheFileCacheIsFree) {
     group_v2("/job", c.limit, c.usage_mib * mib, c.stat);
     EXPECT_EQ(fits_128_mib(), c.fits);
   }
+  // A group at its limit moves pages to swap: the machine's free swap is room, within the
+  // group's own limit of swap.
+  root.write("proc/meminfo", "MemTotal: 99999999 kB\nMemAvailable: 5000000 kB\nSwapFree: 512000 kB\n");
+  group_v2("/job", "1073741824", 1024 * mib, "anon 1\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write("sys/fs/cgroup/job/memory.swap.max", "max\n");
+  root.write("sys/fs/cgroup/job/memory.swap.current", "0\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write("sys/fs/cgroup/job/memory.swap.max", std::to_string(100 * mib) + "\n");
+  EXPECT_FALSE(fits_128_mib());
+  root.write("sys/fs/cgroup/job/memory.swap.max", std::to_string(400 * mib) + "\n");
+  root.write("sys/fs/cgroup/job/memory.swap.current", std::to_string(300 * mib) + "\n");
+  EXPECT_FALSE(fits_128_mib());
+  // Version 1: within the group's limit of memory and swap together.
+  root.write("proc/self/cgroup", "4:memory:/job1\n");
+  const std::string v1 = "sys/fs/cgroup/memory/job1/";
+  root.write(v1 + "memory.limit_in_bytes", "1073741824\n");
+  root.write(v1 + "memory.usage_in_bytes", "1073741824\n");
+  root.write(v1 + "memory.stat", "total_inactive_file 0\ntotal_active_file 0\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write(v1 + "memory.memsw.usage_in_bytes", "1073741824\n");
+  root.write(v1 + "memory.memsw.limit_in_bytes", std::to_string(1024 * mib + 200 * mib) + "\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write(v1 + "memory.memsw.limit_in_bytes", std::to_string(1024 * mib + 100 * mib) + "\n");
+  EXPECT_FALSE(fits_128_mib());
+  root.write(v1 + "memory.memsw.limit_in_bytes", "9223372036854771712\n");
+  EXPECT_TRUE(fits_128_mib());
+  std::filesystem::remove(root.path() / "proc/meminfo");
+  root.write("proc/self/cgroup", "0::/job\n");
+  std::filesystem::remove(root.path() / "sys/fs/cgroup/job/memory.swap.max");
+  std::filesystem::remove(root.path() / "sys/fs/cgroup/job/memory.swap.current");
+
   // After a refusal the room comes back as soon as the group has it again.
   group_v2("/job", "1073741824", 1000 * mib, "anon 1\n");
   EXPECT_FALSE(fits_128_mib());

@@ -92,12 +92,12 @@ bool BndType::bnd_mover_option(const std::string& option) {
 
 void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   const int mb = *maxbound;
-  // The storage of every entry, the text of its name included, is refused as a whole before
-  // any of it is allocated and filled (a package's own arrays of its entries come on top).
+  // The storage of every entry, the text of its name and the package's own arrays of its
+  // entries included, is refused as a whole before any of it is allocated and filled.
   const long long entry_bytes =
       static_cast<long long>(sizeof(int)) +
       static_cast<long long>(sizeof(double)) * (*ncolbnd + *naux + (*imover == 1 ? 4 : 3)) +
-      (*inamedbound != 0 ? static_cast<long long>(sizeof(std::string)) + LENBOUNDNAME + 1 : 0);
+      (*inamedbound != 0 ? static_cast<long long>(sizeof(std::string)) + LENBOUNDNAME + 1 : 0) + bnd_entry_bytes();
   if (!mem_check_count("MAXBOUND", mb, entry_bytes)) parser.parser_store_error_unit();
   // NODELIST and AUXVAR may be the child's own arrays, which it registers and releases.
   PackageArrays arrays;
@@ -121,6 +121,11 @@ void BndType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::o
   npkg_add_arrays(arrays);
   if (!is_blank(npf_path)) mem_setptr(icelltype, "ICELLTYPE", npf_path);
   bnd_setup_outputtab();
+}
+
+long long BndType::bnd_entry_bytes() const {
+  // The package mover's IPRMAP, QTFORMVR, QFORMVR and QTOMVR.
+  return *imover == 1 ? static_cast<long long>(sizeof(int) + 3 * sizeof(double)) : 0;
 }
 
 void BndType::bnd_da() {

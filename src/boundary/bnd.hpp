@@ -185,6 +185,10 @@ class BndType : public NumericalPackageType {
   // Registers the list arrays; a supplied node list or auxiliary array is pointed at
   // instead of registered.
   virtual void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in);
+  // The bytes of each entry's storage beyond the base's list arrays: the package's own arrays
+  // by entry and, with the mover, the buffers of its package mover (made by bnd_ar, one
+  // provider per entry). The check of MAXBOUND counts them with the list arrays.
+  virtual long long bnd_entry_bytes() const;
   // Called by every child constructor right after its scalars are allocated.
   virtual void bnd_init_hook();
   // Reads the OPTIONS and DIMENSIONS blocks and sets the initial attributes.

@@ -89,6 +89,10 @@ class BndArrayInputType : public BndType {
   void bnd_da() override;
   // With "READASARRAYS": the default node list.
   void bnd_read_initial_attr() override;
+  // nodes_on_top, with the base's.
+  long long bnd_entry_bytes() const override {
+    return BndType::bnd_entry_bytes() + static_cast<long long>(sizeof(int));
+  }
 
   // NODELIST and NBOUND from the cells of the top layer (positions whose top cell is removed
   // get no entry).

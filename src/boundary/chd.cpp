@@ -26,6 +26,10 @@ void ChdType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::o
   ibound_before_.assign(static_cast<std::size_t>(*maxbound), 0);
 }
 
+long long ChdType::bnd_entry_bytes() const {
+  return BndType::bnd_entry_bytes() + static_cast<long long>(2 * sizeof(double) + sizeof(int));
+}
+
 void ChdType::bnd_rp() {
   // The cells of the last list get back the state they had before they were marked, so a cell
   // that was inactive or dry stays so when it leaves the list. The transport model's constant

@@ -32,6 +32,8 @@ class ChdType : public BndType {
   bool bnd_cq_reads_face_flows() const override { return true; }
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
+  // RATECHDIN, RATECHDOUT and the IBOUND kept of each entry, with the base's.
+  long long bnd_entry_bytes() const override;
 
  private:
   std::vector<int> ibound_before_;  // IBOUND of each entry's cell before it was marked

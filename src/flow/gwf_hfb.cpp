@@ -89,6 +89,8 @@ void GwfHfbType::hfb_read_dimensions() {
   }
   unit_write(*iout, " END OF HFB DIMENSIONS");
   if (*maxhfb <= 0) parser.parser_fail("MAXHFB must be specified with value greater than zero.");
+  // The barriers' cells, characteristics and saved conductances, before any of them is made.
+  if (!mem_check_count("MAXHFB", *maxhfb, 3 * sizeof(int) + 3 * sizeof(double))) parser.parser_store_error_unit();
 }
 
 void GwfHfbType::hfb_rp() {

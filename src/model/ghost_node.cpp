@@ -106,6 +106,13 @@ void GhostNodeType::gnc_read_dimensions() {
   // A negative count would size the correction arrays below zero.
   if (*nexg < 0) fail("****ERROR. NUMGNC MUST NOT BE NEGATIVE: " + itoa(*nexg));
   if (*numjs < 0) fail("****ERROR. NUMALPHAJ MUST NOT BE NEGATIVE: " + itoa(*numjs));
+  // The corrections and their contributing nodes (with their matrix positions in the implicit
+  // form), as a whole, before any of them is made.
+  const auto int_bytes = static_cast<long long>(sizeof(int)), dbl_bytes = static_cast<long long>(sizeof(double));
+  if (!mem_check_count("NUMGNC", *nexg, 6 * int_bytes + dbl_bytes) ||
+      !mem_check_count("NUMGNC x NUMALPHAJ", static_cast<long long>(*nexg) * *numjs,
+                       (*implicit ? 3 : 1) * int_bytes + dbl_bytes))
+    parser.parser_store_error_unit();
   unit_write(*iout, " END OF GNC DIMENSIONS");
 }
 

@@ -197,8 +197,12 @@ void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
   }
   // A negative count would size every connection array below zero.
   if (*nexg < 0) fail("NEXG MUST NOT BE NEGATIVE: " + itoa(*nexg));
-  // The connections' cells, geometry and conductances, before any of them is made.
-  if (!mem_check_count("NEXG", *nexg, 4 * sizeof(int) + 9 * sizeof(double))) parser.parser_store_error_unit();
+  // The connections' cells, geometry, auxiliary values, conductances and names, before any of
+  // them is made.
+  const long long exg_bytes = static_cast<long long>(5 * sizeof(int)) +
+                              static_cast<long long>(sizeof(double)) * (6 + *naux) +
+                              (*inamedbound != 0 ? static_cast<long long>(sizeof(std::string)) + LENBOUNDNAME + 1 : 0);
+  if (!mem_check_count("NEXG", *nexg, exg_bytes)) parser.parser_store_error_unit();
   unit_write(iout, " END OF EXCHANGE DIMENSIONS");
 }
 

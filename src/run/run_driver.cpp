@@ -286,9 +286,14 @@ int run_main(int argc, const char* const* argv) {
     return stop.process_status();
   } catch (const std::bad_alloc& e) {
     // Storage outside the memory manager (a text or a list that a huge count from input made
-    // grow) could not be had: the run ends with the error report instead of an abort.
+    // grow) could not be had: the run ends with the error report instead of an abort, naming
+    // the file it was reading.
     try {
-      sim_store_error(std::string("Error trying to allocate memory. Error message is '") + e.what() + "'.", true);
+      const std::string msg = std::string("Error trying to allocate memory. Error message is '") + e.what() + "'.";
+      const int unit = run_input_unit();
+      const std::string file = unit > 0 ? unit_file_name_kept(unit) : std::string();
+      sim_store_error(msg, file.empty());
+      sim_store_error_filename(file, true);
     } catch (const StopRun& stop) {
       return stop.process_status();
     }

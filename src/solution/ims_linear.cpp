@@ -245,6 +245,10 @@ void ImsLinearDataType::allocate_work_arrays() {
     *NJLU = *NJAPC;
     *NJW = checked_size(2LL * neq, "PRECONDITIONER WORK STORAGE");
     *NWLU = neq + 1;
+    // The factors' columns, values and positions (JAPC, APC, JLU), as a whole, before any of
+    // them is made: PRECONDITIONER_LEVELS sizes them.
+    if (sim_count_errors() == 0)
+      mem_check_count("IMSLINEAR PRECONDITIONER STORAGE", n, 2 * sizeof(int) + sizeof(double));
     if (sim_count_errors() > 0) sim_store_error_unit(iu_, true);
   }
   // ILU0/MILU0 keep their factors in stencil layout or in solve order (LU), with the pivots in

@@ -22,6 +22,10 @@ void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
   bnd_make<GwtCncType>(packobj, id, ibcnum, inunit, iout, namemodel, pakname, "CNC", 1, 1, kLabels);
 }
 
+long long GwtCncType::bnd_entry_bytes() const {
+  return BndType::bnd_entry_bytes() + static_cast<long long>(2 * sizeof(double));
+}
+
 void GwtCncType::bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) {
   BndType::bnd_allocate_arrays(std::move(nodelist_in), std::move(auxvar_in));
   npkg_add_arrays({{ratecncin, "RATECNCIN", *maxbound}, {ratecncout, "RATECNCOUT", *maxbound}});

@@ -41,6 +41,8 @@ class GwtCncType : public BndType {
   bool bnd_fc_diagonal_cells(std::vector<int>&) const override { return true; }
   void bnd_bd(BudgetType& model_budget) override;
   void bnd_allocate_arrays(std::optional<Array1<int>> nodelist_in, std::optional<Array2<double>> auxvar_in) override;
+  // RATECNCIN and RATECNCOUT, with the base's.
+  long long bnd_entry_bytes() const override;
 };
 
 void cnc_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, int iout, std::string_view namemodel,

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <string>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <pmmintrin.h>
@@ -21,6 +22,8 @@ namespace qv {
 namespace {
 
 RunActivity g_activity;
+int g_left_unit = 0;  // the package unit of the innermost scope an exception left
+int g_line_unit = 0;  // the unit of the last line of text read
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 volatile std::sig_atomic_t g_reading_input = 0;
@@ -90,7 +93,8 @@ const RunActivity& run_activity() {
 
 ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package,
                              int unit)
-    : saved_(g_activity) {
+    : saved_(g_activity), exceptions_(std::uncaught_exceptions()) {
+  g_left_unit = 0;
   if (phase) g_activity.phase = phase;
   if (owner_kind) g_activity.owner_kind = owner_kind;
   if (owner) g_activity.owner = owner;
@@ -103,7 +107,19 @@ ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const ch
 
 ActivityScope::~ActivityScope() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (g_left_unit == 0 && g_activity.unit > 0 && std::uncaught_exceptions() > exceptions_)
+    g_left_unit = g_activity.unit;
   g_activity = saved_;
+}
+
+int run_input_unit() {
+  if (g_activity.unit > 0) return g_activity.unit;
+  if (g_left_unit > 0) return g_left_unit;
+  return g_reading_input != 0 ? g_line_unit : 0;
+}
+
+void note_input_line(int unit) {
+  g_line_unit = unit;
 }
 
 std::size_t activity_describe(char* buf, std::size_t size) {
@@ -201,6 +217,8 @@ void fp_trap_set_escape(void (*escape)()) {
 
 void run_limits_reset() {
   g_activity = RunActivity{};
+  g_left_unit = 0;
+  g_line_unit = 0;
   stop_reset();
 }
 

@@ -64,11 +64,13 @@ struct RunActivity {
 // The record itself. Reading it is what the trap handler does; writers use ActivityScope.
 const RunActivity& run_activity();
 
-// Sets the record for the life of the scope and puts back what was there before: four pointer
+// Sets the record for the life of the scope and puts back what was there before: a few
 // stores each way, no allocation, fit for the loops of every iteration. A null argument keeps
 // what the enclosing scope recorded for that field, so a package scope inside a model scope
 // gives only its package and, where it differs, its phase. A package comes with its input unit
-// (0 when it has none), which the trap names as the file of the fault.
+// (0 when it has none), which the trap names as the file of the fault. A scope left by an
+// exception keeps that unit as the one the run was in (run_input_unit), so that a refusal of
+// storage caught at the top still names the package's file.
 class ActivityScope {
  public:
   ActivityScope(const char* phase, const char* owner_kind, const char* owner, const char* package = nullptr,
@@ -79,7 +81,17 @@ class ActivityScope {
 
  private:
   RunActivity saved_;
+  int exceptions_;  // exceptions in flight when the scope began
 };
+
+// The input file the run is reading, by its unit: the unit of the package whose phase is
+// running (or that an exception has just left), else, while the run reads its input, the unit
+// the last line of text came from; 0 when there is none. An error that arises outside the
+// readers (a refusal of storage) names this file.
+int run_input_unit();
+// Records the unit a line of text input was just read from (the text readers call it for
+// every line, with stop_check_reading_input).
+void note_input_line(int unit);
 
 // Writes " while <phase>[ of package <P>][ of <kind> <O>]" (names trimmed) into buf, always
 // NUL-terminated, and returns its length; "" when no phase is recorded. Allocates nothing, so

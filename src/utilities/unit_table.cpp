@@ -357,8 +357,10 @@ void unit_flush(int unit) {
 
 int unit_read_record(int unit, std::string& record) {
   // Every line of text input passes here: while the run reads its input, a stop request ends
-  // it at the next line.
+  // it at the next line, and the unit is the file being read should an error arise outside
+  // the readers.
   stop_check_reading_input();
+  note_input_line(unit);
   record.clear();
   UnitFile* f = unit_file(unit);
   if (!f) return 9;

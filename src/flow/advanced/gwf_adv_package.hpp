@@ -29,6 +29,9 @@ class AdvancedPackageType : public BndType {
   void bnd_ot_package_flows(int icbcfl, int ibudfl) override;
   void bnd_ot_bdsummary(int kstp, int kper, int iout_model) override;
   bool bnd_obs_supported() override { return true; }
+  // Nothing beyond the list arrays: each package sizes its mover and its own arrays by its own
+  // counts (wells, lakes, reaches, cells) and checks them as it reads them.
+  long long bnd_entry_bytes() const override { return 0; }
   // The package text of the listing echo ("LAK", "UZF CELLS"): the budget text without the
   // blanks that right-justify it.
   std::string package_text() const;

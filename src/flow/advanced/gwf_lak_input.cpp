@@ -383,6 +383,16 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
   if (ncol < 1) sim_store_error("NCOL NOT SPECIFIED IN THE LAKE TABLE DIMENSIONS BLOCK");
 
   if (nrow > 0 && ncol > 0) {
+    // The rows are held here, then with those of every table in the package's table arrays
+    // (TABSTAGE, TABVOLUME, TABSAREA, TABWAREA): the table, and the tables so far with it, are
+    // refused as a whole before any of it is made, naming this file.
+    const long long row_bytes = static_cast<long long>((embedded ? 4 : 3) + 4) * static_cast<long long>(sizeof(double));
+    long long rows = nrow;
+    for (int i = 1; i <= *nlakes; ++i)
+      if (i != n) rows += ntabrow(i);
+    if (!mem_check_count("NROW", nrow, row_bytes) ||
+        !mem_check_count("The sum of NROW over all lake tables", rows, row_bytes, kLargestArray - 1))
+      tp.parser_store_error_unit();
     ntabrow(n) = nrow;
     const auto nr = static_cast<std::size_t>(nrow);
     laketable.tabstage.assign(nr, 0.0);

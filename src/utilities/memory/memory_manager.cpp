@@ -20,6 +20,7 @@
 
 #include "utilities/constants.hpp"
 #include "utilities/general.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/table.hpp"
@@ -85,9 +86,6 @@ struct Registry {
   MemoryManagerState st;
   std::unordered_map<const void*, Block> blocks;
   std::size_t block_bytes = 0;       // the bytes of all blocks held
-  std::size_t budget = 0;            // what the blocks may take together
-  bool asked = false;                // the system was asked for its available memory
-  std::size_t bytes_at_query = 0;    // block_bytes when the system was last asked
   std::unique_ptr<TableType> table;  // the report's table, one at a time
   ~Registry() { clear(); }
   void delete_records() {
@@ -100,9 +98,6 @@ struct Registry {
     for (auto& [p, b] : blocks) b.del(const_cast<void*>(p), b.bytes);
     blocks.clear();
     block_bytes = 0;
-    budget = 0;
-    asked = false;
-    bytes_at_query = 0;
     st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
     st.mem_print_option = 0;
     table.reset();
@@ -161,102 +156,252 @@ void release_block(const void* p) {
   reg().blocks.erase(it);
 }
 
-// Reads the first number of a small system file (a limit or a usage of the control group); -1
-// when the file is missing or holds no number ("max").
-long long read_number_file(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  char buf[64];
-  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+// ---- the memory guard -----------------------------------------------------------------------
+
+// The folder that stands for "/" when the guard reads the system's files; empty in a run.
+std::string& system_root() {
+  static std::string root;
+  return root;
+}
+
+// The text of a small system file under the system root (at most 64 KiB); nullopt when it
+// cannot be read.
+std::optional<std::string> read_system_file(const std::string& path) {
+  const std::string full = system_root() + path;
+  const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0 || text.size() > (std::size_t{64} << 10)) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
   ::close(fd);
-  if (n <= 0) return -1;
-  buf[n] = '\0';
+  return text;
+}
+
+// The first number of a text; -1 when it starts with none (a limit of "max").
+long long first_number(const std::string& text) {
+  const char* b = text.c_str();
   char* end = nullptr;
-  const unsigned long long v = std::strtoull(buf, &end, 10);
-  if (end == buf || v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return -1;
+  const unsigned long long v = std::strtoull(b, &end, 10);
+  if (end == b || v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return -1;
   return static_cast<long long>(v);
 }
 
-// The kilobytes after `key` in /proc/meminfo, -1 when absent.
-long long meminfo_kb(const char* text, const char* key) {
-  const char* p = std::strstr(text, key);
-  if (!p) return -1;
-  p += std::strlen(key);
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(p, &end, 10);
-  return end == p ? -1 : static_cast<long long>(v);
+long long number_file(const std::string& path) {
+  const auto text = read_system_file(path);
+  return text ? first_number(*text) : -1;
 }
 
-// The memory the system can still give this process: its available memory and free swap, and
-// no more than what is left under the memory limit of its control group. The largest size when
-// it cannot be told.
-std::size_t available_bytes() {
-  unsigned long long avail = std::numeric_limits<unsigned long long>::max();
-  if (const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
-    char buf[4096];
+// The number after the key that opens a line ("key value" or "key: value kB"); -1 when no
+// line opens with it.
+long long keyed_number(const std::string& text, std::string_view key) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t eol = std::min(text.find('\n', pos), text.size());
+    const std::string_view line(text.data() + pos, eol - pos);
+    if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+        (line[key.size()] == ' ' || line[key.size()] == '\t')) {
+      const long long v = first_number(std::string(line.substr(key.size() + 1)));
+      if (v >= 0) return v;
+    }
+    pos = eol + 1;
+  }
+  return -1;
+}
+
+// What the run may still take, and the limit that leaves it least.
+struct Room {
+  enum class Limit { none, machine, address_space, group };
+  unsigned long long bytes = std::numeric_limits<unsigned long long>::max();
+  Limit limit = Limit::none;
+  std::string group;  // the control group whose limit it is
+  void take(unsigned long long b, Limit l, std::string g = {}) {
+    if (b >= bytes) return;
+    bytes = b;
+    limit = l;
+    group = std::move(g);
+  }
+  // For the allocation error: "the size exceeds the memory available <under>".
+  std::string under() const {
+    switch (limit) {
+      case Limit::address_space:
+        return "under the address-space limit (ulimit -v)";
+      case Limit::group:
+        return "under the memory limit of control group " + group;
+      default:
+        return "on this machine";
+    }
+  }
+  // For a count: "more than the N MB <leaves>".
+  std::string leaves() const {
+    switch (limit) {
+      case Limit::address_space:
+        return "the address-space limit (ulimit -v) still leaves the run";
+      case Limit::group:
+        return "the memory limit of control group " + group + " still leaves the run";
+      default:
+        return "this machine can still give the run";
+    }
+  }
+};
+
+// The path of the process's own group from /proc/self/cgroup: the line "0::<path>" (version 2)
+// or the line whose controllers name "memory" (version 1). "/" when it is not told or names a
+// place outside the folder the groups are seen in (a group namespace).
+std::string own_group(const std::string& lines, bool v1) {
+  std::size_t pos = 0;
+  while (pos < lines.size()) {
+    const std::size_t eol = std::min(lines.find('\n', pos), lines.size());
+    const std::string line = lines.substr(pos, eol - pos);
+    pos = eol + 1;
+    const auto c1 = line.find(':');
+    const auto c2 = c1 == std::string::npos ? std::string::npos : line.find(':', c1 + 1);
+    if (c2 == std::string::npos) continue;
+    const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
+    bool match = false;
+    if (v1) {
+      for (std::size_t b = 0; b <= controllers.size();) {
+        const std::size_t e = std::min(controllers.find(',', b), controllers.size());
+        if (controllers.compare(b, e - b, "memory") == 0) match = true;
+        b = e + 1;
+      }
+    } else {
+      match = line.compare(0, c1, "0") == 0 && controllers.empty();
+    }
+    if (!match) continue;
+    std::string path = line.substr(c2 + 1);
+    if (path.empty() || path[0] != '/' || path.find("/..") != std::string::npos) return "/";
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  }
+  return "/";
+}
+
+// The page cache of a group that the system takes back before it refuses the group memory: its
+// file pages (active and inactive), from memory.stat; 0 when it does not tell.
+long long group_file_cache(const std::string& dir, bool v1) {
+  const auto stat = read_system_file(dir + "/memory.stat");
+  if (!stat) return 0;
+  // Version 1 gives the group with its children as total_*, the group alone without it.
+  static constexpr std::array<const char*, 2> prefixes{"total_", ""};
+  for (std::size_t k = v1 ? 0 : 1; k < prefixes.size(); ++k) {
+    const std::string prefix = prefixes[k];
+    const long long active = keyed_number(*stat, prefix + "active_file");
+    const long long inactive = keyed_number(*stat, prefix + "inactive_file");
+    if (active >= 0 || inactive >= 0) return std::max(active, 0LL) + std::max(inactive, 0LL);
+  }
+  return std::max(keyed_number(*stat, v1 ? "total_cache" : "file"), 0LL);
+}
+
+// The room under the memory limits of the process's own control group and of every group above
+// it (a limit anywhere above holds the group too), for one version of the groups. A group at
+// its limit moves pages to swap before it refuses memory: the machine's free swap adds to its
+// room, within the group's own limit of swap (version 2) or of memory and swap (version 1).
+void group_room(Room& room, bool v1, unsigned long long untouched, unsigned long long swap_free) {
+  const std::string mount = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
+  const auto lines = read_system_file("/proc/self/cgroup");
+  std::string group = lines ? own_group(*lines, v1) : "/";
+  for (;;) {
+    const std::string dir = mount + (group == "/" ? "" : group);
+    const long long limit = number_file(dir + (v1 ? "/memory.limit_in_bytes" : "/memory.max"));
+    const long long usage = number_file(dir + (v1 ? "/memory.usage_in_bytes" : "/memory.current"));
+    // Version 1 writes "no limit" as the largest page count in bytes, near 2^63.
+    if (limit >= 0 && usage >= 0 && limit < (1LL << 62)) {
+      const long long cache = group_file_cache(dir, v1);
+      const long long used = std::max(usage - cache, 0LL);
+      unsigned long long left = limit > used ? static_cast<unsigned long long>(limit - used) : 0ULL;
+      unsigned long long swap = swap_free;
+      if (v1) {
+        const long long both = number_file(dir + "/memory.memsw.limit_in_bytes");
+        const long long both_used = number_file(dir + "/memory.memsw.usage_in_bytes");
+        if (both >= 0 && both_used >= 0 && both < (1LL << 62)) {
+          const long long taken = std::max(both_used - cache, 0LL);
+          const unsigned long long both_left = both > taken ? static_cast<unsigned long long>(both - taken) : 0ULL;
+          swap = both_left > left ? std::min(swap, both_left - left) : 0ULL;
+        }
+      } else {
+        const long long swap_max = number_file(dir + "/memory.swap.max");
+        const long long swap_used = number_file(dir + "/memory.swap.current");
+        if (swap_max >= 0 && swap_used >= 0)
+          swap = std::min<unsigned long long>(
+              swap, swap_max > swap_used ? static_cast<unsigned long long>(swap_max - swap_used) : 0ULL);
+      }
+      left += swap;
+      room.take(left > untouched ? left - untouched : 0ULL, Room::Limit::group, group);
+    }
+    if (group == "/") break;
+    const auto slash = group.rfind('/');
+    group = slash == 0 ? "/" : group.substr(0, slash);
+  }
+}
+
+// What the run may still take: the machine's available memory and free swap, within the room
+// under the memory limits of the control groups it runs in and under its address-space limit.
+// The machine and the groups count only the pages the run has used, so the blocks it holds but
+// has not yet written (at most the blocks held less its resident pages) come off their room;
+// the address-space limit counts every block held in full.
+Room available_room() {
+  Room room;
+  long long size_pages = -1, resident_pages = -1;
+  if (const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buf[128];
     const ssize_t n = ::read(fd, buf, sizeof buf - 1);
     ::close(fd);
     if (n > 0) {
       buf[n] = '\0';
-      const long long mem = meminfo_kb(buf, "MemAvailable:");
-      const long long swap = meminfo_kb(buf, "SwapFree:");
-      if (mem >= 0)
-        avail = (static_cast<unsigned long long>(mem) + static_cast<unsigned long long>(std::max(swap, 0LL))) * 1024ULL;
+      char* end = nullptr;
+      size_pages = static_cast<long long>(std::strtoull(buf, &end, 10));
+      resident_pages = static_cast<long long>(std::strtoull(end, nullptr, 10));
     }
-  } else {
+  }
+  const auto page = static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  const unsigned long long resident = resident_pages > 0 ? static_cast<unsigned long long>(resident_pages) * page : 0;
+  const unsigned long long held = reg().block_bytes;
+  const unsigned long long untouched = held > resident ? held - resident : 0;
+
+  unsigned long long swap_free = 0;
+  if (const auto meminfo = read_system_file("/proc/meminfo")) {
+    const long long mem = keyed_number(*meminfo, "MemAvailable:");
+    const long long swap = keyed_number(*meminfo, "SwapFree:");
+    swap_free = static_cast<unsigned long long>(std::max(swap, 0LL)) * 1024ULL;
+    if (mem >= 0) {
+      const unsigned long long avail =
+          (static_cast<unsigned long long>(mem) + static_cast<unsigned long long>(std::max(swap, 0LL))) * 1024ULL;
+      room.take(avail > untouched ? avail - untouched : 0ULL, Room::Limit::machine);
+    }
+  } else if (system_root().empty()) {
     struct sysinfo si {};
-    if (sysinfo(&si) == 0 && si.mem_unit != 0)
-      avail = (static_cast<unsigned long long>(si.freeram) + si.bufferram + si.freeswap) * si.mem_unit;
+    if (sysinfo(&si) == 0 && si.mem_unit != 0) {
+      swap_free = static_cast<unsigned long long>(si.freeswap) * si.mem_unit;
+      const unsigned long long avail =
+          (static_cast<unsigned long long>(si.freeram) + si.bufferram + si.freeswap) * si.mem_unit;
+      room.take(avail > untouched ? avail - untouched : 0ULL, Room::Limit::machine);
+    }
   }
-  // A control group's limit (version 2, then version 1) ends the process before the machine is full.
-  const std::pair<const char*, const char*> groups[] = {
-      {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
-      {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes"}};
-  for (const auto& [limit_file, usage_file] : groups) {
-    const long long limit = read_number_file(limit_file), usage = read_number_file(usage_file);
-    if (limit < 0 || usage < 0) continue;
-    const unsigned long long room = limit > usage ? static_cast<unsigned long long>(limit - usage) : 0ULL;
-    avail = std::min(avail, room);
-    break;
-  }
-  // An address-space limit (ulimit -v) leaves only the room under it.
+  group_room(room, false, untouched, swap_free);
+  group_room(room, true, untouched, swap_free);
   struct rlimit rl {};
   if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
-    const long long pages = read_number_file("/proc/self/statm");
-    const unsigned long long used = pages > 0 ? static_cast<unsigned long long>(pages) * ::sysconf(_SC_PAGESIZE) : 0;
-    avail = std::min<unsigned long long>(avail, rl.rlim_cur > used ? rl.rlim_cur - used : 0);
+    const unsigned long long size = size_pages > 0 ? static_cast<unsigned long long>(size_pages) * page : 0;
+    room.take(rl.rlim_cur > size ? rl.rlim_cur - size : 0ULL, Room::Limit::address_space);
   }
-  // Some memory stays for the system and the run's other storage (texts, lists, file buffers):
-  // a sixteenth of the machine, at most 1 GiB.
-  struct sysinfo si {};
-  unsigned long long reserve = 1ULL << 30;
-  if (sysinfo(&si) == 0 && si.mem_unit != 0)
-    reserve = std::min(reserve, static_cast<unsigned long long>(si.totalram) * si.mem_unit / 16);
-  avail = avail > reserve ? avail - reserve : 0;
-  return static_cast<std::size_t>(std::min<unsigned long long>(avail, std::numeric_limits<std::size_t>::max()));
+  return room;
 }
 
-// The storage every block the manager holds may take together. Blocks come zeroed from the
-// system and cost memory only as they are used, so what the system reports as available may
-// still include blocks the run holds but has not touched: the budget is the smallest of the
-// blocks held plus the memory available over every time the system was asked, and every block
-// held counts against it in full. The system is asked again for a large block and after the
-// blocks grew by a fair amount since the last time.
-constexpr std::size_t kAskAgainBytes = std::size_t{64} << 20;
+// Blocks and counts under this size are never refused by the guard: a run of small storage
+// does not depend on what the system reports, and should the system itself refuse a small
+// block, that is the allocation error of the block.
+constexpr std::size_t kGuardBytes = std::size_t{64} << 20;
 
-bool room_for(std::size_t held) {
-  auto& r = reg();
-  if (!r.asked || held >= kAskAgainBytes || r.block_bytes >= r.bytes_at_query + kAskAgainBytes ||
-      held > r.budget - std::min(r.budget, r.block_bytes)) {
-    const std::size_t avail = available_bytes();
-    const std::size_t sum = avail > std::numeric_limits<std::size_t>::max() - r.block_bytes
-                                ? std::numeric_limits<std::size_t>::max()
-                                : r.block_bytes + avail;
-    r.budget = r.asked ? std::min(r.budget, sum) : sum;
-    r.asked = true;
-    r.bytes_at_query = r.block_bytes;
-  }
-  return r.block_bytes <= r.budget && held <= r.budget - r.block_bytes;
+// The room the guard measured when it refuses `bytes` of new storage; nullopt when they fit.
+std::optional<Room> refused(std::size_t bytes) {
+  if (bytes < kGuardBytes) return std::nullopt;
+  Room room = available_room();
+  if (bytes <= room.bytes) return std::nullopt;
+  return room;
 }
 
 // extra: bytes each element holds outside the block (the characters of a long text).
@@ -270,7 +415,8 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
   // The storage is filled at once, so a size from input that the machine cannot give would have
   // the system end the process without a word; it is refused here with the allocation error,
   // before anything is touched.
-  if (!room_for(held)) mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory available on this machine");
+  if (const auto room = refused(held))
+    mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory available " + room->under());
   T* p = nullptr;
   void (*del)(void*, std::size_t) = &delete_block<T>;
   if constexpr (std::is_trivial_v<T>) {
@@ -627,6 +773,10 @@ MemoryType* text_record(std::string_view name, std::string_view path, MemKind ki
 
 }  // namespace
 
+void mem_set_system_root(std::string root) {
+  system_root() = std::move(root);
+}
+
 MemoryManagerState& mem_state() {
   return reg().st;
 }
@@ -690,22 +840,33 @@ bool mem_check_count(std::string_view what, long long count, long long bytes_eac
     return false;
   }
   if (count <= 0 || bytes_each <= 0) return true;
-  // A count up to the largest array by a few kilobytes each stays far inside 64 bits.
-  const auto bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes_each);
-  if (bytes < kAskAgainBytes || room_for(bytes)) return true;
-  const std::size_t room = reg().budget - std::min(reg().budget, reg().block_bytes);
+  // A count by the bytes of a row of many values (EVT's NSEG) may pass 64 bits: it is then
+  // more than any machine holds.
+  const auto each = static_cast<std::size_t>(bytes_each);
+  const std::size_t bytes = static_cast<std::size_t>(count) > std::numeric_limits<std::size_t>::max() / each
+                                ? std::numeric_limits<std::size_t>::max()
+                                : static_cast<std::size_t>(count) * each;
+  const auto room = refused(bytes);
+  if (!room) return true;
   constexpr std::size_t mib = std::size_t{1} << 20;
   sim_store_error(std::string(what) + " = " + itoa(count) + " needs " + itoa(static_cast<long long>(bytes / mib)) +
-                  " MB of storage, more than the " + itoa(static_cast<long long>(room / mib)) +
-                  " MB this machine can still give the run.");
+                  " MB of storage, more than the " + itoa(static_cast<long long>(room->bytes / mib)) + " MB " +
+                  room->leaves() + ".");
   return false;
 }
 
 void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
                            std::string_view errmsg) {
-  store_fatal("Error trying to allocate memory. Path '" + rtrim(mem_path) + "' variable name '" + rtrim(name) +
-              "' size '" + itoa(isize) + "'. Error message is '" + trim(errmsg) + "'. Status code is " + itoa(istat) +
-              ".");
+  const std::string msg = "Error trying to allocate memory. Path '" + rtrim(mem_path) + "' variable name '" +
+                          rtrim(name) + "' size '" + itoa(isize) + "'. Error message is '" + trim(errmsg) +
+                          "'. Status code is " + itoa(istat) + ".";
+  // Storage is refused while a file sizes it: the report names that file, as for any error of
+  // its input.
+  const std::string file = run_input_unit() > 0 ? unit_file_name_kept(run_input_unit()) : std::string();
+  if (file.empty()) store_fatal(msg);
+  sim_store_error(msg);
+  sim_store_error_filename(file, true);
+  util_stop_with_code(2);
 }
 
 // ---- lookups and queries ------------------------------------------------------------------

@@ -51,13 +51,22 @@ inline constexpr long long kLargestArray = 2147483647;
 // A count read from input, checked before anything it sizes is allocated or filled: `count` is
 // the number of elements of the largest array it sizes, `bytes_each` the bytes that each of
 // them takes over all the arrays it sizes together. When the count exceeds the largest array
-// (2147483647 elements), or the storage exceeds what the machine can still give the run (the
-// room each allocation is checked against), stores an error that names `what` and returns
-// false; the caller then names its file. Storage under 64 MiB is not checked here. A count
-// that also sizes an array of positions one longer (an IA) passes the largest array less one.
+// (2147483647 elements), or the storage exceeds what the run can still take (the machine's
+// available memory and free swap, within the memory limits of its control groups and its
+// address-space limit, as each allocation is checked), stores an error that names `what` and
+// the limit and returns false; the caller then names its file. Storage under 64 MiB is never
+// refused here. A count that also sizes an array of positions one longer (an IA) passes the
+// largest array less one.
 bool mem_check_count(std::string_view what, long long count, long long bytes_each, long long largest = kLargestArray);
+// Stores the allocation error and ends the run; the file being read, when there is one, is named
+// in the report (run_input_unit).
 void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
                            std::string_view errmsg = "out of memory");
+// For tests only: the folder that stands for "/" when the memory guard reads the system's files
+// (/proc/meminfo, /proc/self/cgroup, /sys/fs/cgroup/...), so that a test can give it a machine
+// and control groups of its own; "" (the default) reads the system's own. The process's own
+// address-space use (/proc/self/statm) and limit are always the real ones.
+void mem_set_system_root(std::string root);
 
 // Lookup: the first record with this name and path; with check a missing variable stops the run.
 void mem_get_record(std::string_view name, std::string_view mem_path, MemoryType*& mt, bool& found, bool check = true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "test_support.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
@@ -395,6 +396,185 @@ TEST_F(MemoryManagerTest, StorageAlreadyHeldCountsAgainstTheAvailableMemoryBefor
                 "'. Error message is 'the size exceeds the memory available on this machine'. Status code is 1.");
   mem_deallocate(a);
 #endif
+}
+
+// A made-up system for the guard: a machine, control groups and the process's own group.
+class MemoryGuardFiles : public test::CleanRun {
+ protected:
+  test::TempDir root;
+  void SetUp() override {
+    CleanRun::SetUp();
+    mem_set_system_root(root.path().string());
+  }
+  void TearDown() override {
+    mem_set_system_root("");
+    CleanRun::TearDown();
+  }
+  // A machine with this many kilobytes available and no swap.
+  void machine(long long kb) {
+    root.write("proc/meminfo", "MemTotal: 99999999 kB\nMemAvailable: " + std::to_string(kb) + " kB\nSwapFree: 0 kB\n");
+  }
+  // Version 2: the own group `path` with a limit, a usage and a memory.stat.
+  void group_v2(const std::string& path, const std::string& limit, long long usage, const std::string& stat) {
+    root.write("proc/self/cgroup", "0::" + path + "\n");
+    const std::string d = "sys/fs/cgroup" + (path == "/" ? std::string() : path);
+    root.write(d + "/memory.max", limit + "\n");
+    root.write(d + "/memory.current", std::to_string(usage) + "\n");
+    root.write(d + "/memory.stat", stat);
+  }
+  // Whether 128 MiB (a count of 16 MiB elements of 8 bytes) fits; clears the stored errors.
+  bool fits_128_mib() {
+    const bool fits = mem_check_count("N", 16LL << 20, 8);
+    sim_messages_reset();
+    return fits;
+  }
+};
+
+TEST_F(MemoryGuardFiles, SmallBlocksAreNeverRefusedAndLargeOnesNameTheLimit) {
+  // A group with nothing left: blocks under 64 MiB are still given, and the system's own
+  // refusal would be their error; a large block is refused naming the group.
+  group_v2("/job", "1073741824", 1073741824, "anon 1073741824\nfile 0\n");
+  Array1<double> small, large;
+  mem_allocate(small, 1 << 20, "SMALL", "GWF_1");  // 8 MiB
+  EXPECT_EQ(small.size(), 1 << 20);
+  EXPECT_TRUE(mem_check_count("N", 1000000, 60));  // 57 MiB: not checked
+  EXPECT_EQ(stop_message([&] { mem_allocate(large, 10 << 20, "LARGE", "GWF_1"); }),
+            "Error trying to allocate memory. Path 'GWF_1' variable name 'LARGE' size '10485760'. Error message is "
+            "'the size exceeds the memory available under the memory limit of control group /job'. Status code is 1.");
+  mem_deallocate(small);
+}
+
+TEST_F(MemoryGuardFiles, TheRoomIsMeasuredAgainEachTimeAndTheFileCacheIsFree) {
+  struct Case {
+    const char* label;
+    const char* limit;
+    long long usage_mib;
+    std::string stat;
+    bool fits;
+  };
+  const long long mib = 1LL << 20;
+  auto bytes = [&](long long m) { return std::to_string(m * mib); };
+  const Case cases[] = {
+      {"no limit", "max", 5000, "anon 1\nfile 0\n", true},
+      {"little left", "1073741824", 950, "anon 1\nfile 0\n", false},
+      {"active and inactive file pages", "1073741824", 950,
+       "file " + bytes(9) + "\nactive_file " + bytes(200) + "\ninactive_file " + bytes(200) + "\n", true},
+      {"file pages alone", "1073741824", 950, "anon 1\nfile " + bytes(400) + "\nfile_mapped 0\n", true},
+      {"file_mapped is no cache", "1073741824", 950, "anon 1\nfile_mapped " + bytes(400) + "\n", false},
+      {"the limit passed", "1073741824", 2000, "anon 1\nfile " + bytes(100) + "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    group_v2("/job", c.limit, c.usage_mib * mib, c.stat);
+    EXPECT_EQ(fits_128_mib(), c.fits);
+  }
+  // A group at its limit moves pages to swap: the machine's free swap is room, within the
+  // group's own limit of swap.
+  root.write("proc/meminfo", "MemTotal: 99999999 kB\nMemAvailable: 5000000 kB\nSwapFree: 512000 kB\n");
+  group_v2("/job", "1073741824", 1024 * mib, "anon 1\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write("sys/fs/cgroup/job/memory.swap.max", "max\n");
+  root.write("sys/fs/cgroup/job/memory.swap.current", "0\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write("sys/fs/cgroup/job/memory.swap.max", std::to_string(100 * mib) + "\n");
+  EXPECT_FALSE(fits_128_mib());
+  root.write("sys/fs/cgroup/job/memory.swap.max", std::to_string(400 * mib) + "\n");
+  root.write("sys/fs/cgroup/job/memory.swap.current", std::to_string(300 * mib) + "\n");
+  EXPECT_FALSE(fits_128_mib());
+  // Version 1: within the group's limit of memory and swap together.
+  root.write("proc/self/cgroup", "4:memory:/job1\n");
+  const std::string v1 = "sys/fs/cgroup/memory/job1/";
+  root.write(v1 + "memory.limit_in_bytes", "1073741824\n");
+  root.write(v1 + "memory.usage_in_bytes", "1073741824\n");
+  root.write(v1 + "memory.stat", "total_inactive_file 0\ntotal_active_file 0\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write(v1 + "memory.memsw.usage_in_bytes", "1073741824\n");
+  root.write(v1 + "memory.memsw.limit_in_bytes", std::to_string(1024 * mib + 200 * mib) + "\n");
+  EXPECT_TRUE(fits_128_mib());
+  root.write(v1 + "memory.memsw.limit_in_bytes", std::to_string(1024 * mib + 100 * mib) + "\n");
+  EXPECT_FALSE(fits_128_mib());
+  root.write(v1 + "memory.memsw.limit_in_bytes", "9223372036854771712\n");
+  EXPECT_TRUE(fits_128_mib());
+  std::filesystem::remove(root.path() / "proc/meminfo");
+  root.write("proc/self/cgroup", "0::/job\n");
+  std::filesystem::remove(root.path() / "sys/fs/cgroup/job/memory.swap.max");
+  std::filesystem::remove(root.path() / "sys/fs/cgroup/job/memory.swap.current");
+
+  // After a refusal the room comes back as soon as the group has it again.
+  group_v2("/job", "1073741824", 1000 * mib, "anon 1\n");
+  EXPECT_FALSE(fits_128_mib());
+  group_v2("/job", "1073741824", 100 * mib, "anon 1\n");
+  EXPECT_TRUE(fits_128_mib());
+}
+
+TEST_F(MemoryGuardFiles, TheSmallestRoomDecidesAndTheMessageNamesItsLimit) {
+  struct Case {
+    long long machine_mib;
+    long long group_left_mib;
+    const char* words;
+  };
+  const Case cases[] = {
+      {100, 900, "MB this machine can still give the run."},
+      {5000, 100, "MB the memory limit of control group /a/b still leaves the run."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    machine(c.machine_mib * 1024);
+    group_v2("/a/b", "1073741824", (1024 - c.group_left_mib) << 20, "anon 1\n");
+    sim_messages_reset();
+    EXPECT_FALSE(mem_check_count("N", 16LL << 20, 8));
+    const auto& e = sim_messages().sim_errors;
+    ASSERT_EQ(e.msg_count(), 1);
+    EXPECT_NE(e.text(1).find(c.words), std::string::npos) << e.text(1);
+    EXPECT_EQ(e.text(1).rfind("N = 16777216 needs 128 MB of storage, more than the ", 0), 0u) << e.text(1);
+  }
+  sim_messages_reset();
+}
+
+TEST_F(MemoryGuardFiles, ARefusedAllocationNamesTheFileBeingRead) {
+  // A group with nothing left refuses a large block; the error report names the file: the
+  // running package's own, else the one of the last line read while the input is read, else
+  // none.
+  group_v2("/job", "1073741824", 1073741824, "anon 1073741824\n");
+  root.write("pkg.wel", "BEGIN OPTIONS\nEND OPTIONS\n");
+  root.write("sub.tab", "BEGIN DIMENSIONS\n");
+  ASSERT_EQ(unit_open(1001, "pkg.wel", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+  ASSERT_EQ(unit_open(1002, "sub.tab", "FORMATTED", "SEQUENTIAL", "OLD", "READ"), 0);
+  std::string line;
+  unit_read_record(1001, line);
+  unit_read_record(1002, line);
+  struct Case {
+    const char* label;
+    bool reading_input;
+    int package_unit;
+    const char* file;  // "" for none
+  };
+  const Case cases[] = {
+      {"in a package's phase", false, 1001, "pkg.wel"},
+      {"reading the input", true, 0, "sub.tab"},
+      {"in a package's phase while reading", true, 1001, "pkg.wel"},
+      {"after the input is read", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim_messages_reset();
+    stop_set_reading_input(c.reading_input);
+    Array1<double> large;
+    {
+      ActivityScope scope(phase::reading_input, owner::model, "GWF_1", c.package_unit ? "WEL-1" : nullptr,
+                          c.package_unit);
+      EXPECT_NE(stop_message([&] { mem_allocate(large, 10 << 20, "LARGE", "GWF_1"); }).find("control group /job"),
+                std::string::npos);
+    }
+    const auto& u = sim_messages().sim_unit_errors;
+    if (*c.file) {
+      ASSERT_EQ(u.msg_count(), 1);
+      EXPECT_EQ(u.text(1), std::string("ERROR OCCURRED WHILE READING FILE '") + c.file + "'");
+    } else {
+      EXPECT_EQ(u.msg_count(), 0);
+    }
+  }
+  stop_set_reading_input(false);
 }
 
 TEST_F(MemoryManagerTest, PathsAndAddresses) {

@@ -1,6 +1,5 @@
 #include "run/run_state.hpp"
 
-#include "output/output_files.hpp"
 #include "run/command_line.hpp"
 #include "run/sim_create.hpp"
 #include "simulation/lists.hpp"
@@ -8,6 +7,7 @@
 #include "simulation/tdis.hpp"
 #include "timeseries/time_series_file.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"

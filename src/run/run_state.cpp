@@ -2,6 +2,7 @@
 
 #include "run/command_line.hpp"
 #include "run/sim_create.hpp"
+#include "run/sim_inputs.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
@@ -23,6 +24,7 @@ void run_state_reset() {
   tdis_reset();
   time_series_file_reset();
   simcreate_reset();
+  sim_inputs_reset();
   sim_control_reset();
   cli_reset();
   output_files_reset();

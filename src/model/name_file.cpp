@@ -191,6 +191,8 @@ void NameFileType::namefile_open_files(int iout) {
     int unit = io_next_free_unit();
     iunit_obj.iunit_add_file(ftype, unit, static_cast<int>(i) + 1, filename);
     if (w.size() < 2) fail("Missing file name in PACKAGES block entry: " + rtrim(input_files[i]));
+    // Known as listed here, so that a file that cannot be opened is reported with this name file.
+    unit_note_input(trim(w[1]), filename);
     openfile(unit, iout, trim(w[1]), ftype);
   }
 }

@@ -1,8 +1,10 @@
 // Messages a user can act on, each through a whole run: a file a name file lists that cannot be
 // opened is reported with the name file that lists it; a run that did not converge names the
 // solution, its models, the period and the step, and says "Premature termination" once; a
-// transport source naming a flow package the flow model lacks lists the names it has.
+// transport source naming a flow package the flow model lacks lists the names it has; a FIFO
+// named as an input is refused, not waited on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -105,6 +107,23 @@ TEST_F(ModelCase, SourceOfAFlowPackageNotThereListsThePackagesThere) {
             std::string::npos)
       << r.listing;
   EXPECT_NE(r.listing.find("ERROR OCCURRED WHILE READING FILE 'tran.ssm'"), std::string::npos) << r.listing;
+}
+
+// A file named after FILEIN that is a FIFO is refused with the open's reason, naming the file
+// that names it; nothing waits for a writer (before, noting the files it names opened it).
+TEST_F(ModelCase, FifoNamedAfterFileinIsRefusedWithoutWaiting) {
+  copy_case("confined_1d");
+  edit("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  WEL6  flow.wel\n");
+  dir.write("flow.wel",
+            "BEGIN OPTIONS\n  TS6 FILEIN rates.ts\nEND OPTIONS\nBEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\n"
+            "BEGIN PERIOD 1\n  1 2 20 pump\nEND PERIOD\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "rates.ts").c_str(), 0600), 0);
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(listing_words(r.listing).find("REASON FOR THE ERROR: The file is a FIFO (named pipe), not a regular file"),
+            std::string::npos)
+      << r.listing;
+  EXPECT_NE(r.listing.find("ERROR OCCURRED WHILE READING FILE 'flow.wel'"), std::string::npos) << r.listing;
 }
 
 }  // namespace

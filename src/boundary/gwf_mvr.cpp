@@ -7,6 +7,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -84,6 +85,7 @@ void GwfMvrType::mvr_read_options() {
     } else if (keyword == "BUDGET") {
       std::string fname;
       if (parser.parser_get_file_after("FILEOUT", fname)) {
+        if (!output_file_claim_among_outputs(fname, "MVR  BUDGET")) parser.parser_store_error_unit(true);
         *ibudgetout = 0;
         openfile(*ibudgetout, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
         unit_write(*iout, "    MVR  BUDGET  WILL BE SAVED TO FILE: " + trim(fname));

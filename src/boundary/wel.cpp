@@ -6,6 +6,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/strings.hpp"
@@ -99,6 +100,7 @@ void WelType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, con
 }
 
 void WelType::wel_open_afr_csv(std::string_view fname) {
+  if (!output_file_claim_among_outputs(fname, "WEL  AUTO FLOW REDUCE")) parser.parser_store_error_unit(true);
   *ioutafrcsv = io_next_free_unit();
   openfile(*ioutafrcsv, 0, fname, "CSV", "FORMATTED", std::nullopt, "REPLACE");
   unit_write(*iout, "    AUTO FLOW REDUCE INFORMATION WILL BE SAVED TO FILE: " + trim(fname));

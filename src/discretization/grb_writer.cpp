@@ -2,6 +2,8 @@
 
 #include "utilities/file_units.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
 
@@ -51,6 +53,8 @@ void GrbWriter::vertices(std::string_view name, std::span<const double> values, 
 
 void GrbWriter::write(int inunit, int iout, std::string_view grid_word) const {
   const std::string fname = rtrim(unit_file_name(inunit)) + ".grb";
+  // An output like every other: no other output of the run may be this file.
+  if (!output_file_claim_among_outputs(fname, "BINARY GRID")) sim_store_error_unit(inunit, true);
   int iunit = io_next_free_unit();
   unit_write(iout, "    BINARY GRID INFORMATION WILL BE WRITTEN TO:");
   unit_write(iout, "      UNIT NUMBER: " + itoa(iunit));

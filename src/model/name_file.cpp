@@ -6,6 +6,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -168,6 +169,13 @@ void NameFileType::namefile_open_listfile(int& iout) {
       fail("Listing file '" + listpath + "' is also the input file of package type " + upper(w[0]) + ".");
     }
   }
+  // Nor any other file of the run, also one that a name file read later lists.
+  if (const std::string input = unit_input_read(listpath); !input.empty()) {
+    const std::string by = unit_input_named_by(listpath);
+    fail("Listing file '" + listpath + "' would replace the input file '" + input + "'" +
+         (by.empty() ? std::string() : " listed in '" + by + "'") + ".");
+  }
+  if (!output_file_claim_among_outputs(listpath, "LIST")) sim_store_error_filename(filename, true);
   int unit = 0;
   openfile(unit, 0, listpath, "LIST", "FORMATTED", "SEQUENTIAL", "REPLACE");
   iout = unit;
@@ -183,6 +191,8 @@ void NameFileType::namefile_open_files(int iout) {
     int unit = io_next_free_unit();
     iunit_obj.iunit_add_file(ftype, unit, static_cast<int>(i) + 1, filename);
     if (w.size() < 2) fail("Missing file name in PACKAGES block entry: " + rtrim(input_files[i]));
+    // Known as listed here, so that a file that cannot be opened is reported with this name file.
+    unit_note_input(trim(w[1]), filename);
     openfile(unit, iout, trim(w[1]), ftype);
   }
 }

@@ -4,11 +4,11 @@
 #include <sstream>
 
 #include "discretization/dis_base.hpp"
-#include "output/output_files.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"

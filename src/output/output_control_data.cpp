@@ -1,9 +1,9 @@
 #include "output/output_control_data.hpp"
 
 #include "discretization/dis_base.hpp"
-#include "output/output_files.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"

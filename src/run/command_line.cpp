@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "run/sim_inputs.hpp"
 #include "simulation/sim_control.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
@@ -137,6 +139,10 @@ void cli_read_arguments(int argc, const char* const* argv) {
   for (const auto& a : args) {
     const std::string ua = upper(rtrim(a));
     if (ua == "-S" || ua == "--SILENT") {
+      // The screen file replaces what it names: never a file the simulation reads.
+      sim_inputs_note(trim(simctl().sim_name_file));
+      sim_inputs_refuse_over_input("qvsim.stdout", "Screen output file");
+      if (!output_file_claim_among_outputs("qvsim.stdout", "STDOUT")) sim_stop_with_error();
       int unit = 0;
       openfile(unit, 0, "qvsim.stdout", "STDOUT", std::nullopt, std::nullopt, "REPLACE");
       sv.screen_unit = unit;

@@ -1,13 +1,14 @@
 #include "run/run_state.hpp"
 
-#include "output/output_files.hpp"
 #include "run/command_line.hpp"
 #include "run/sim_create.hpp"
+#include "run/sim_inputs.hpp"
 #include "simulation/lists.hpp"
 #include "simulation/sim_control.hpp"
 #include "simulation/tdis.hpp"
 #include "timeseries/time_series_file.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
@@ -23,6 +24,7 @@ void run_state_reset() {
   tdis_reset();
   time_series_file_reset();
   simcreate_reset();
+  sim_inputs_reset();
   sim_control_reset();
   cli_reset();
   output_files_reset();

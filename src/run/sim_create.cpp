@@ -4,6 +4,7 @@
 
 #include "model/gwf.hpp"
 #include "model/gwf_gwf_exchange.hpp"
+#include "run/sim_inputs.hpp"
 #include "simulation/base_exchange.hpp"
 #include "simulation/base_model.hpp"
 #include "simulation/base_solution.hpp"
@@ -19,6 +20,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
@@ -328,11 +330,16 @@ void sim_factories_fill(SimFactories& f) {
 
 void simcreate_cr() {
   auto& sv = simvars();
+  // Every file the name files list is known before the first listing replaces a file, so no
+  // listing is opened over an input that a name file read later lists.
+  const std::string nam = trim(simctl().sim_name_file);
+  sim_inputs_note(nam);
+  sim_inputs_refuse_over_input("qvsim.lst", "Listing file");
+  if (!output_file_claim_among_outputs("qvsim.lst", "LIST")) sim_stop_with_error();
   sv.sim_listing_unit = io_next_free_unit();
   openfile(sv.sim_listing_unit, 0, "qvsim.lst", "LIST", std::nullopt, std::nullopt, "REPLACE");
   util_write_message(" Writing simulation list file: qvsim.lst");
   banner_write(sv.sim_listing_unit);
-  const std::string nam = trim(simctl().sim_name_file);
   create_from(nam, nam);
 }
 

@@ -1,5 +1,6 @@
 #include "solution/numerical_solution.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -17,6 +18,7 @@
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/run_limits.hpp"
+#include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
@@ -422,6 +424,23 @@ void NumericalSolutionType::write_outer_csv_row(int kiter, int inner, const Pack
                                 paktext + "," + itoa(node));
 }
 
+std::string NumericalSolutionType::failure_text(int kiter) {
+  const auto& t = tdis();
+  const int nmod = modellist.list_count();
+  std::string names;
+  for (int i = 1; i <= nmod; ++i) names += (i > 1 ? ", " : "") + trim(model(i)->name);
+  std::string text = "Solution " + itoa(*ID) + " of model" + (nmod > 1 ? "s " : " ") + names +
+                     " did not converge for stress period " + itoa(*t.KPER) + " and time step " + itoa(*t.KSTP) + ".";
+  const int last = std::min(kiter, *MXITER);
+  if (nmod > 1 && last >= 1) {
+    int im = 0, node = 0;
+    sln_get_row_model(LRCH(1, last), im, node);
+    if (im >= 1 && im <= nmod)
+      text += " The largest change of its last outer iteration was in model " + trim(model(im)->name) + ".";
+  }
+  return text;
+}
+
 void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int isuppress_output) {
   const auto& t = tdis();
   const int kper = *t.KPER, kstp = *t.KSTP;
@@ -429,6 +448,7 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
   if (*ICNVG == 0) {
     lst(" Solution " + itoa(*ID) + " did not converge for stress period " + itoa(kper) + " and time step " +
         itoa(kstp));
+    sim_note_convergence_failure(failure_text(kiter));
   } else if (*IPRIMS > 0) {
     lst(" " + itoa(kiter) + " CALLS TO NUMERICAL SOLUTION IN TIME STEP " + itoa(kstp) + " STRESS PERIOD " + itoa(kper));
     lst(" " + itoa(*ITERTOT_TIMESTEP) + " TOTAL ITERATIONS");

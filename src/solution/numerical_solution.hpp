@@ -182,6 +182,10 @@ class NumericalSolutionType : public BaseSolutionType {
   void sln_prepare_step();
   void sln_solve(int kiter);
   void sln_finalize_timestep(int kiter, int& isgcnvg, int isuppress_output);
+  // What the end of a run says of a step this solution did not converge in after kiter outer
+  // iterations (kiter is MXITER + 1 when all were used): the solution, its models, the model
+  // of the largest change, the period and the step.
+  std::string failure_text(int kiter);
 
   // Simulation creation's walk over the solution's models (1-based; nullptr outside).
   int sln_model_count() const override;

@@ -12,6 +12,7 @@
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
@@ -193,6 +194,7 @@ void NumericalSolutionType::open_csv(int& unit, std::string_view keyword, std::s
     sim_store_error("OPTIONAL " + std::string(keyword) + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
     return;
   }
+  if (!output_file_claim_among_outputs(fname, filetype)) parser.parser_store_error_unit(true);
   unit = io_next_free_unit();
   openfile(unit, 0, fname, filetype, std::nullopt, std::nullopt, "REPLACE");
   lst("    CSV OUTPUT WILL BE SAVED TO FILE: " + rtrim(fname));

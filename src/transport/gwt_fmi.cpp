@@ -314,6 +314,15 @@ int GwtFmiType::get_package_index(std::string_view name) {
   return 0;
 }
 
+std::string GwtFmiType::fmi_flow_package_names_text() const {
+  std::vector<std::string> names;
+  for (const auto& n : package_names) names.push_back(trim(n));
+  if (names.empty()) return " THE FLOW MODEL HAS NO FLOW PACKAGES.";
+  std::string text = " FLOW PACKAGES OF THE FLOW MODEL:";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : " ") + names[i];
+  return text + ".";
+}
+
 void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj) {
   const std::string key = fixed_len(name, LENPACKAGENAME);
   for (const auto& b : advanced_budgets) {

@@ -120,6 +120,9 @@ class GwtFmiType : public NumericalPackageType {
   // Position of the flow package of that name (blank-padded comparison); a name not found ends
   // the run.
   int get_package_index(std::string_view name);
+  // The message that follows a flow package name not found: the names of the flow packages
+  // whose flows the interface holds.
+  std::string fmi_flow_package_names_text() const;
   // The budget object of that advanced flow package, read from its file; obj is left as it was
   // when none has the name.
   void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);

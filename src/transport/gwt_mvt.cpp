@@ -11,6 +11,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -88,6 +89,7 @@ void GwtMvtType::mvt_read_options() {
       sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
       continue;
     }
+    if (!output_file_claim_among_outputs(fname, "MVT  BUDGET")) parser.parser_store_error_unit(true);
     *ibudgetout = 0;
     openfile(*ibudgetout, lst, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
     unit_write(lst, "    MVT BUDGET  WILL BE SAVED TO FILE: " + trim(fname));

@@ -85,6 +85,7 @@ void GwtSsmType::ssm_read_sources() {
       if (rtrim(fmi->package_names[static_cast<std::size_t>(k - 1)]) == pname) ip = k;
     if (ip == 0) {
       sim_store_error(" FLOW PACKAGE CANNOT BE FOUND: " + pname);
+      sim_store_error(fmi->fmi_flow_package_names_text());
       continue;
     }
     std::string srctype;

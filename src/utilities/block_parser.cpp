@@ -7,6 +7,7 @@
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -268,6 +269,7 @@ bool BlockParserType::parser_open_fileout(int iout, int& unit, bool binary, std:
     sim_store_error(std::string(missing));
     return false;
   }
+  if (!output_file_claim_among_outputs(fname, trim(head))) parser_store_error_unit(true);
   unit = io_next_free_unit();
   if (binary) {
     openfile(unit, iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");

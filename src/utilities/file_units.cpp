@@ -87,10 +87,13 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   if (const std::string why = unit_open_reason(iostat); !why.empty())
     sim_store_error("        REASON FOR THE ERROR: " + why);
   // The file that asked for this one, named when known: the input of the package whose step
-  // is running.
+  // is running, else the file that lists it (a name file, or the file of its OPEN/CLOSE or
+  // FILEIN line).
   const int asking = run_activity().unit;
-  sim_store_error("  -- STOP EXECUTION (openfile)", asking <= 0);
-  sim_store_error_unit(asking, true);
+  const std::string named_by = asking > 0 ? std::string() : unit_input_named_by(name);
+  sim_store_error("  -- STOP EXECUTION (openfile)", asking <= 0 && named_by.empty());
+  if (asking > 0) sim_store_error_unit(asking, true);
+  sim_store_error_filename(named_by, true);
 }
 
 void io_describe_unit(int unit) {

@@ -129,8 +129,11 @@ void sim_set_converged() {
 
 bool sim_check_convergence() {
   auto& sv = simvars();
+  std::string failure;
+  failure.swap(g_msgs.step_failure);
   if (sv.sim_converged == 0) {
     ++sv.sim_failed_steps;
+    if (g_msgs.first_failure.empty()) g_msgs.first_failure = failure;
     if (sv.sim_continue == 1) {
       sv.sim_converged = 1;
       return true;
@@ -161,8 +164,11 @@ void sim_write_summaries(std::optional<std::string_view> stop_message) {
   }
   if (sim_count_errors() >= 1) {
     sv.return_code = 2;
-    if (sv.sim_listing_unit > 0) util_write_message(" " + stop, sv.sim_listing_unit);
-    util_write_message(" " + stop, sv.screen_unit);
+    // The stop line once: a second copy after the report says nothing more.
+    if (stop.empty()) {
+      if (sv.sim_listing_unit > 0) util_write_message(" ", sv.sim_listing_unit);
+      util_write_message(" ", sv.screen_unit);
+    }
   }
   sim_close_files();
 }
@@ -180,15 +186,19 @@ void sim_stop_with_error() {
   util_stop_with_code(simvars().return_code);
 }
 
+void sim_note_convergence_failure(std::string_view text) {
+  if (g_msgs.step_failure.empty()) g_msgs.step_failure = trim(text);
+}
+
 void sim_final_message() {
   auto& sv = simvars();
   if (sv.sim_failed_steps > 0) {
     const std::string t = " Simulation convergence failure occurred " + itoa(sv.sim_failed_steps) + " time(s).";
-    if (sv.sim_continue != 0) {
-      g_msgs.sim_warnings.msg_store(t);
-    } else {
-      g_msgs.sim_errors.msg_store(t);
-    }
+    MessageType& store = sv.sim_continue != 0 ? g_msgs.sim_warnings : g_msgs.sim_errors;
+    store.msg_store(t);
+    // Where to look: the count alone does not say which solution, model and step failed.
+    if (!g_msgs.first_failure.empty())
+      store.msg_store(std::string(sv.sim_failed_steps > 1 ? " First failure: " : " Failure: ") + g_msgs.first_failure);
   }
   sim_write_summaries(sv.sim_converged != 0 ? "Normal termination of simulation."
                                             : "Premature termination of simulation.");

@@ -16,6 +16,10 @@ struct SimMessages {
   MessageType sim_unit_errors;
   MessageType sim_warnings;
   MessageType sim_notes;
+  // Where the run first failed to converge (solution, models, period, step), "" before; and
+  // the first failure of the step in progress, which counts once the step is done with.
+  std::string first_failure;
+  std::string step_failure;
 };
 SimMessages& sim_messages();
 void sim_messages_reset();
@@ -46,6 +50,10 @@ void sim_store_line_count_errors(std::span<const int> counts, const std::functio
 std::string sim_write_basename(int unit);
 
 void sim_set_converged();
+// Notes a step that a solution did not converge in, worded by the solution. The first of the
+// first step that fails for good (not solved again shorter) is named after the count of failed
+// steps at the end of the run.
+void sim_note_convergence_failure(std::string_view text);
 bool sim_check_convergence();
 void sim_write_summaries(std::optional<std::string_view> stop_message = std::nullopt);
 void sim_close_files();

@@ -52,6 +52,13 @@ std::map<std::pair<dev_t, ino_t>, std::string>& input_ids() {
   return m;
 }
 
+// The file that names each input above (a name file, or the file of its OPEN/CLOSE or FILEIN),
+// by resolved path.
+std::map<std::string, std::string>& inputs_named_by() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+
 // The resolved paths already searched for the input files they name.
 std::set<std::string>& inputs_searched() {
   static std::set<std::string> s;
@@ -152,6 +159,9 @@ void note_named_inputs(const std::string& first) {
     const std::string name = todo.back();
     todo.pop_back();
     if (!inputs_searched().insert(resolved(name)).second) continue;
+    // Only a regular file is read: a FIFO would wait for a writer, a device would not end.
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::ifstream in(name, std::ios::binary);
     if (!in) continue;
     std::string line;
@@ -166,6 +176,7 @@ void note_named_inputs(const std::string& first) {
         if (key != "OPEN/CLOSE" && key != "FILEIN") continue;
         const std::string& named = w[i + 1];
         inputs_named().emplace(resolved(named), named);
+        inputs_named_by().emplace(resolved(named), name);
         note_input_id(named);
         if (key == "FILEIN") {
           todo.push_back(named);
@@ -274,6 +285,28 @@ std::string unit_open_reason(int status) {
   return std::strerror(status);
 }
 
+void unit_note_input(const std::string& name, const std::string& named_by) {
+  const std::string key = resolved(name);
+  inputs_named().emplace(key, name);
+  inputs_named_by().emplace(key, named_by);
+  note_input_id(name);
+  note_named_inputs(name);
+}
+
+std::string unit_input_named_by(const std::string& name) {
+  std::string key = resolved(name);
+  if (inputs_named_by().count(key) == 0) {
+    // Another path to an input: the name under which the input is known.
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return "";
+    auto it = input_ids().find(std::make_pair(st.st_dev, st.st_ino));
+    if (it == input_ids().end()) return "";
+    key = resolved(it->second);
+  }
+  auto it = inputs_named_by().find(key);
+  return it == inputs_named_by().end() ? std::string() : it->second;
+}
+
 std::string unit_input_read(const std::string& name) {
   const std::string key = resolved(name);
   if (auto it = inputs_read().find(key); it != inputs_read().end()) return it->second;
@@ -312,6 +345,7 @@ void unit_table_reset() {
   table().clear();
   inputs_read().clear();
   inputs_named().clear();
+  inputs_named_by().clear();
   input_ids().clear();
   inputs_searched().clear();
   closed_names().clear();

@@ -66,6 +66,13 @@ void unit_table_reset();
 // or "" when it is no input of the run. Paths are compared resolved ("./a.dis" is "a.dis"), and
 // an existing file also by identity (a hard link to an input is that input).
 std::string unit_input_read(const std::string& name);
+// Notes a file that `named_by` (a name file) lists as an input of the run before the run opens
+// it, with the files it names after OPEN/CLOSE or FILEIN, so that no listing or output is opened
+// over it first.
+void unit_note_input(const std::string& name, const std::string& named_by);
+// The file that names this input of the run (a name file, or the file of its OPEN/CLOSE or
+// FILEIN line), "" when none is known.
+std::string unit_input_named_by(const std::string& name);
 // Flushes every open file and gives the names of the files of this run whose output could not
 // all be written (open or closed since), in the order they failed.
 std::vector<std::string> unit_check_writes();

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "fake_grid.hpp"
-#include "output/output_files.hpp"
 #include "output_test_support.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/input_fixture.hpp"
+#include "utilities/output_files.hpp"
 
 namespace qv {
 namespace {

@@ -33,11 +33,7 @@ TEST_F(SimMessagesTest, FailedStepWithoutContinueEndsWithStatusOne) {
   simvars().sim_converged = 0;
   EXPECT_FALSE(sim_check_convergence());
   EXPECT_EQ(final_status(), 1);
-  std::vector<std::string> want = {"",
-                                   "ERROR REPORT:",
-                                   "",
-                                   "  1. Simulation convergence failure occurred 1 time(s).",
-                                   " Premature termination of simulation.",
+  std::vector<std::string> want = {"", "ERROR REPORT:", "", "  1. Simulation convergence failure occurred 1 time(s).",
                                    " Premature termination of simulation."};
   EXPECT_EQ(cap.lines(), want);
 }
@@ -54,6 +50,43 @@ TEST_F(SimMessagesTest, ContinueTurnsFailuresIntoWarning) {
   EXPECT_NE(cap.str().find("WARNING REPORT:"), std::string::npos);
   EXPECT_NE(cap.str().find("  1. Simulation convergence failure occurred 2 time(s)."), std::string::npos);
   EXPECT_EQ(lines.back(), " Normal termination of simulation.");
+}
+
+// The end of the run names where it first failed for good: not a step solved again shorter
+// after its first attempt failed, and of one step the first solution that failed in it.
+TEST_F(SimMessagesTest, FirstFailedStepIsNamedAfterTheCount) {
+  ScreenCapture cap;
+  simvars().sim_continue = 1;
+  const auto step = [](std::initializer_list<const char*> failures, int converged) {
+    for (const char* f : failures) sim_note_convergence_failure(f);
+    simvars().sim_converged = converged;
+    EXPECT_TRUE(sim_check_convergence());
+  };
+  step({"Solution 1 of model A did not converge for stress period 1 and time step 1."}, 1);
+  step({}, 1);
+  step({"Solution 2 of model B did not converge for stress period 1 and time step 3.",
+        "Solution 3 of model C did not converge for stress period 1 and time step 3."},
+       0);
+  step({"Solution 2 of model B did not converge for stress period 1 and time step 4."}, 0);
+  EXPECT_EQ(final_status(), 0);
+  const std::string said = cap.str();
+  EXPECT_NE(said.find("  1. Simulation convergence failure occurred 2 time(s).\n"
+                      "  2. First failure: Solution 2 of model B did not converge for stress period\n"
+                      "     1 and time step 3.\n"),
+            std::string::npos)
+      << said;
+}
+
+TEST_F(SimMessagesTest, OneFailedStepIsNamedAsTheFailure) {
+  ScreenCapture cap;
+  sim_note_convergence_failure("Solution 1 of model A did not converge for stress period 2 and time step 5.");
+  simvars().sim_converged = 0;
+  EXPECT_FALSE(sim_check_convergence());
+  EXPECT_EQ(final_status(), 1);
+  EXPECT_NE(cap.str().find("  2. Failure: Solution 1 of model A did not converge for stress period 2 and\n"
+                           "     time step 5.\n Premature termination of simulation.\n"),
+            std::string::npos)
+      << cap.str();
 }
 
 TEST_F(SimMessagesTest, LineCountErrorsNameEachMissingAndRepeatedItem) {
@@ -134,7 +167,6 @@ TEST_F(SimMessagesTest, FailedStepReportInListingAndFilesClosed) {
       "ERROR REPORT:",
       "",
       "  1. Simulation convergence failure occurred 1 time(s).",
-      " Premature termination of simulation.",
       " Premature termination of simulation."};
   EXPECT_EQ(test::split_lines(dir.read("sim.lst")), want);
   const std::vector<std::string> screen(want.begin() + 1, want.end());
@@ -157,7 +189,6 @@ TEST_F(SimMessagesTest, MaximumNumberOfErrors) {
                                          "  1. first",
                                          "",
                                          " 2 additional error(s) detected but not printed.",
-                                         " Normal termination of simulation.",
                                          " Normal termination of simulation."};
   EXPECT_EQ(cap.lines(), want);
 }
@@ -187,7 +218,7 @@ TEST_F(SimMessagesTest, ReportsInOrderAndSummaryModeHidesNotesAndWarnings) {
       want = {"", "NOTES:", "", "  1. a note", "", "WARNING REPORT:", "", "  1. a warning"};
     }
     for (const char* l : {"", "ERROR REPORT:", "", "  1. an error", "", "UNIT ERROR REPORT:", "",
-                          "  1. ERROR OCCURRED WHILE READING FILE 'f.txt'", " Stop message.", " Stop message."}) {
+                          "  1. ERROR OCCURRED WHILE READING FILE 'f.txt'", " Stop message."}) {
       want.push_back(l);
     }
     EXPECT_EQ(cap.lines(), want) << "screen level " << level;

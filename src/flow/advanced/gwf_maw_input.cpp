@@ -13,6 +13,7 @@
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
 #include "utilities/strings.hpp"
@@ -536,6 +537,7 @@ void MawType::bnd_options(const std::string& option, bool& found) {
 }
 
 void MawType::maw_open_redflow_csv(const std::string& fname) {
+  if (!output_file_claim_among_outputs(fname, "MAW  FLOW REDUCTION")) parser.parser_store_error_unit(true);
   *ioutredflowcsv = io_next_free_unit();
   openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
   unit_write(*iout, "    MAW REDUCED FLOW INFORMATION WILL BE SAVED TO FILE: " + trim(fname));

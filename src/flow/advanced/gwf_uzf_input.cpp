@@ -17,6 +17,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
 #include "utilities/strings.hpp"
@@ -40,6 +41,7 @@ void UzfType::bnd_options(const std::string& option, bool& found) {
       sim_store_error("OPTIONAL " + option + " KEYWORD MUST BE FOLLOWED BY FILEOUT");
       return;
     }
+    if (!output_file_claim_among_outputs(fname, "UZF  " + std::string(kind))) parser.parser_store_error_unit(true);
     *unit = 0;
     if (binary) {
       openfile(*unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");

@@ -14,6 +14,7 @@
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
 #include "utilities/number_format.hpp"
+#include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/table.hpp"
@@ -167,6 +168,7 @@ void GwfCsubType::read_output_file(const std::string& keyword) {
     sim_store_error(std::string(it->missing));
     return;
   }
+  if (!output_file_claim_among_outputs(fname, "CSUB  " + std::string(it->echo))) parser.parser_store_error_unit(true);
   int& unit = *(this->*(it->unit));
   unit = io_next_free_unit();
   if (it->unit == &GwfCsubType::ipakcsv) pakcsv_started = false;

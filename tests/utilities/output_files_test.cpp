@@ -1,8 +1,8 @@
-#include "output/output_files.hpp"
+#include "utilities/output_files.hpp"
 
 #include <filesystem>
 
-#include "output_test_support.hpp"
+#include "output/output_test_support.hpp"
 #include "utilities/input_fixture.hpp"
 
 namespace qv {
@@ -51,6 +51,25 @@ TEST_F(OutputFilesTest, SymbolicLinkToAnOutputIsTheSameFile) {
   dir.write("real.csv", "");
   std::filesystem::create_symlink(dir.path() / "real.csv", dir.path() / "link.csv");
   EXPECT_FALSE(output_file_claim("link.csv", "OBS OUTPUT"));
+}
+
+TEST_F(OutputFilesTest, HardLinkToAnOutputIsTheSameFile) {
+  dir.write("a.hds", "old\n");
+  std::filesystem::create_hard_link(dir.path() / "a.hds", dir.path() / "b.cbc");
+  dir.write("c.cbc", "old\n");  // the same bytes, another file
+  EXPECT_TRUE(output_file_claim("a.hds", "HEAD"));
+  EXPECT_TRUE(output_file_claim("c.cbc", "BUDGET"));
+  EXPECT_FALSE(output_file_claim_among_outputs("b.cbc", "BUDGET"));
+  EXPECT_EQ(test::last_of(errors()),
+            "Output file 'b.cbc' (BUDGET) is the file 'a.hds' (HEAD) that this simulation already writes.");
+}
+
+// The claim among outputs leaves an input to the open, which refuses it with its own report.
+TEST_F(OutputFilesTest, ClaimAmongOutputsLeavesInputsToTheOpen) {
+  open_input("model.oc", "BEGIN OPTIONS\nEND OPTIONS\n");
+  EXPECT_TRUE(output_file_claim_among_outputs("model.oc", "SFR  STAGE"));
+  EXPECT_TRUE(errors().empty());
+  EXPECT_FALSE(output_file_claim_among_outputs("./model.oc", "LAK  STAGE"));
 }
 
 }  // namespace

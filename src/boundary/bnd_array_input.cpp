@@ -37,6 +37,9 @@ void BndArrayInputType::bnd_da() {
   nodes_on_top.clear();
   nodes_on_top.shrink_to_fit();
   tas_links_.clear();
+  rates_as_read_.clear();
+  rates_as_read_.shrink_to_fit();
+  rates_follow_multiplier_ = false;
 }
 
 // ---- options and dimensions -----------------------------------------------------------------
@@ -146,6 +149,13 @@ void BndArrayInputType::bnd_rp() {
       if (n > 0) bound(*iscloc, i) *= dis->get_area(n);
     }
   }
+  if (rate_state != 0) {
+    rates_as_read_.clear();
+    if (rates_follow_multiplier_) {
+      rates_as_read_.resize(static_cast<std::size_t>(std::max(*maxbound, 0)));
+      for (int i = 1; i <= *maxbound; ++i) rates_as_read_[static_cast<std::size_t>(i - 1)] = bound(*iscloc, i);
+    }
+  }
 }
 
 void BndArrayInputType::rp_list(int& rate_state) {
@@ -155,6 +165,7 @@ void BndArrayInputType::rp_list(int& rate_state) {
   dis->read_list(parser.parser_get_unit(), *iout, *iprpak, nlist, *inamedbound, *iauxmultcol, nodelist, bound, auxvar,
                  auxname, boundname, *listlabel, packName, ts_manager.get(), *iscloc, fluxcol);
   *nbound = nlist;
+  rates_follow_multiplier_ = false;
   if (*maxbound != maxbound_before) nodes_on_top.clear();
   if (!fixed_cell) set_nodesontop();
   rate_state = 1;
@@ -228,7 +239,14 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
                         trim(packName) + ") has not been given: every rate of stress period " + itoa(npkg_kper()) +
                         " is multiplied by 0, in file '" + trim(unit_file_name(*inunit)) + "'.");
     }
-    for (int i = 1; i <= *nbound; ++i) bound(*iscloc, i) *= auxvar(m, i);
+    // A multiplier linked to a series holds no values yet: its product is formed every step.
+    rates_follow_multiplier_ = std::any_of(tas_links_.begin(), tas_links_.end(),
+                                           [&](const auto& link) { return link->aux && link->column == m; });
+    if (!rates_follow_multiplier_) {
+      for (int i = 1; i <= *nbound; ++i) bound(*iscloc, i) *= auxvar(m, i);
+    }
+  } else if (rate_state != 0) {
+    rates_follow_multiplier_ = false;
   }
 }
 
@@ -283,9 +301,17 @@ void BndArrayInputType::apply_tas_links() {
   }
 }
 
+void BndArrayInputType::apply_rate_multiplier() {
+  if (!rates_follow_multiplier_ || *iauxmultcol <= 0) return;
+  const int n = std::min(*nbound, static_cast<int>(rates_as_read_.size()));
+  for (int i = 1; i <= n; ++i)
+    bound(*iscloc, i) = rates_as_read_[static_cast<std::size_t>(i - 1)] * auxvar(*iauxmultcol, i);
+}
+
 void BndArrayInputType::bnd_ad() {
   BndType::bnd_ad();
   apply_tas_links();
+  apply_rate_multiplier();
 }
 
 // ---- fill -----------------------------------------------------------------------------------

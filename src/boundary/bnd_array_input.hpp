@@ -136,9 +136,19 @@ class BndArrayInputType : public BndType {
   void apply_tas_links();
   void reset_tas_links();
 
+  // Rates read as numbers while the multiplier follows a series: the product is formed at every
+  // advance, from the rates as read (times the cell area), once the series has filled the
+  // multiplier column for the step.
+  void apply_rate_multiplier();
+
   const ArrayInputTexts* texts_;
   std::vector<std::unique_ptr<PositionLink>> tas_links_;
   bool multiplier_given_ = false;  // the multiplier column has been read or linked
+  // The rate column as read (one value per entry, MAXBOUND of them) while the rates read as
+  // numbers are multiplied step by step; empty otherwise. Kept until another block reads the
+  // rates.
+  std::vector<double> rates_as_read_;
+  bool rates_follow_multiplier_ = false;  // set by the block that reads the rates
 };
 
 // Creates a package of type T (RchType, EvtType) with the budget text and file type ftype, its

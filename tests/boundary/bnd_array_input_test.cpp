@@ -145,6 +145,48 @@ TEST_F(ArrayInput, ArrayRatesTimesTheMultiplierOnlyWhenTheRatesAreRead) {
   EXPECT_TRUE(warnings().empty());
 }
 
+TEST_F(ArrayInput, ArrayRatesFollowALinkedMultiplierStepByStepUntilRatesAreReadAgain) {
+  grid(1, 1, 2);
+  write_tas("mult.tas", "mults", {{0.0, "1 2"}, {1.0, "3 4"}, {2.0, "5 6"}, {3.0, "7 8"}, {10.0, "0 0"}});
+  make(rch_cr, rch_file("  AUXILIARY MULT\n  AUXMULTNAME MULT\n  TAS6 FILEIN mult.tas\n",
+                        "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\n  MULT TIMEARRAYSERIES mults\nEND PERIOD\n"
+                        "BEGIN PERIOD 2\n  MULT TIMEARRAYSERIES mults\nEND PERIOD\n"
+                        "BEGIN PERIOD 3\n  MULT\n    INTERNAL\n      10 20\nEND PERIOD\n"));
+  // 0.01 x area 100 = 1 per cell, times each step's multiplier; a step again is not compounded.
+  begin_period(1);
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 2.0}, column(1), 1e-15, 1e-12));
+  EXPECT_TRUE(listing_has("    THE RECHARGE ARRAY IS BEING MULTIPLED BY THE AUXILIARY ARRAY WITH THE NAME: MULT"));
+  step(1.0);
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 2.0}, column(1), 1e-15, 1e-12));
+  step(2.0);
+  EXPECT_TRUE(test::near(std::vector<double>{3.0, 4.0}, column(1), 1e-15, 1e-12));
+  fill();
+  EXPECT_TRUE(test::near(7.0, in_out().first, 1e-12, 1e-12));
+  // A block with only the multiplier, linked again: the rates as read go on following it.
+  period(2);
+  step(3.0);
+  EXPECT_TRUE(test::near(std::vector<double>{5.0, 6.0}, column(1), 1e-15, 1e-12));
+  // The multiplier as numbers: the rates as read times those numbers.
+  period(3);
+  step(4.0);
+  EXPECT_TRUE(test::near(std::vector<double>{10.0, 20.0}, column(1), 1e-15, 1e-12));
+  EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(ArrayInput, ArrayRatesReadAgainWithANumberMultiplierNoLongerFollowTheSeries) {
+  grid(1, 1, 2);
+  write_tas("mult.tas", "mults", {{0.0, "1 2"}, {1.0, "3 4"}, {10.0, "0 0"}});
+  make(rch_cr, rch_file("  AUXILIARY MULT\n  AUXMULTNAME MULT\n  TAS6 FILEIN mult.tas\n",
+                        "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.01\n  MULT TIMEARRAYSERIES mults\nEND PERIOD\n"
+                        "BEGIN PERIOD 2\n  RECHARGE\n    CONSTANT 0.02\n  MULT\n    CONSTANT 3\nEND PERIOD\n"));
+  begin_period(1);
+  EXPECT_TRUE(test::near(std::vector<double>{1.0, 2.0}, column(1), 1e-15, 1e-12));
+  begin_period(2);  // multiplied once, at read
+  EXPECT_TRUE(test::near(std::vector<double>{6.0, 6.0}, column(1), 1e-15, 1e-12));
+  step(3.0);
+  EXPECT_TRUE(test::near(std::vector<double>{6.0, 6.0}, column(1), 1e-15, 1e-12));
+}
+
 TEST_F(ArrayInput, MultiplierNeverGivenZeroesTheRatesWithAWarning) {
   grid(1, 1, 2);
   make(

@@ -61,16 +61,17 @@ double mult_number_s(int, int p) {
 // A STEPWISE series with one array at each whole day, to the end of the run.
 std::string tas_file(const std::string& name, double (*f)(int, int)) {
   std::string t = "BEGIN ATTRIBUTES\n  NAME " + name + "\n  METHOD STEPWISE\nEND ATTRIBUTES\n";
-  for (int s = 1; s <= kSteps + 1; ++s) t += "BEGIN TIME " + std::to_string(s - 1) + "\n" + internal(f, s) + "END TIME\n";
+  for (int s = 1; s <= kSteps + 1; ++s)
+    t += "BEGIN TIME " + std::to_string(s - 1) + "\n" + internal(f, s) + "END TIME\n";
   return t;
 }
 
 struct Row {
   const char* what;
-  bool evt;            // EVT6 (else RCH6)
-  bool rate_series;    // the rate follows a time-array series (else numbers)
-  bool mult_series;    // the multiplier follows a time-array series (else numbers)
-  bool second_block;   // period 2 gives the arrays again (rates as numbers doubled)
+  bool evt;           // EVT6 (else RCH6)
+  bool rate_series;   // the rate follows a time-array series (else numbers)
+  bool mult_series;   // the multiplier follows a time-array series (else numbers)
+  bool second_block;  // period 2 gives the arrays again (rates as numbers doubled)
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -154,19 +155,18 @@ TEST_P(ArrayRateMultiplier, EveryStepAppliesRateTimesMultiplier) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ArrayRateMultiplier,
-    ::testing::Values(Row{"RchNumbersTimesSeries", false, false, true, true},
-                      Row{"RchNumbersTimesSeriesOneBlock", false, false, true, false},
-                      Row{"RchSeriesTimesSeries", false, true, true, true},
-                      Row{"RchNumbersTimesNumbers", false, false, false, true},
-                      Row{"RchSeriesTimesNumbers", false, true, false, true},
-                      Row{"EvtNumbersTimesSeries", true, false, true, true},
-                      Row{"EvtNumbersTimesSeriesOneBlock", true, false, true, false},
-                      Row{"EvtSeriesTimesSeries", true, true, true, true},
-                      Row{"EvtNumbersTimesNumbers", true, false, false, true},
-                      Row{"EvtSeriesTimesNumbers", true, true, false, true}),
-    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ArrayRateMultiplier,
+                         ::testing::Values(Row{"RchNumbersTimesSeries", false, false, true, true},
+                                           Row{"RchNumbersTimesSeriesOneBlock", false, false, true, false},
+                                           Row{"RchSeriesTimesSeries", false, true, true, true},
+                                           Row{"RchNumbersTimesNumbers", false, false, false, true},
+                                           Row{"RchSeriesTimesNumbers", false, true, false, true},
+                                           Row{"EvtNumbersTimesSeries", true, false, true, true},
+                                           Row{"EvtNumbersTimesSeriesOneBlock", true, false, true, false},
+                                           Row{"EvtSeriesTimesSeries", true, true, true, true},
+                                           Row{"EvtNumbersTimesNumbers", true, false, false, true},
+                                           Row{"EvtSeriesTimesNumbers", true, true, false, true}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace qv

@@ -419,7 +419,11 @@ void NumericalSolutionType::write_settings_summary() {
 
 void NumericalSolutionType::allocate_outer_history() {
   const std::string& p = memoryPath;
-  const int mxiter = *MXITER, neq = *NEQ;
+  int mxiter = *MXITER;
+  const int neq = *NEQ;
+  // OUTER_MAXIMUM sizes the outer-iteration history (HNCG, LRCH): refused as a whole before any
+  // of it is made; the run then stops naming this file.
+  if (!mem_check_count("OUTER_MAXIMUM", mxiter, sizeof(double) + 3 * sizeof(int))) mxiter = 1;
   mem_reallocate(HNCG, mxiter, "HNCG", p);
   mem_reallocate(LRCH, 3, mxiter, "LRCH", p);
   if (*NONMETH == 3) {
@@ -451,6 +455,14 @@ void NumericalSolutionType::allocate_inner_history() {
                     " ENTRIES, MORE THAN THE LIMIT OF " + itoa(INT_MAX) + ".");
     nitermax = 1;
   }
+  // The history of every inner iteration, as a whole, before any of it is made: its labels
+  // (31 characters each, held apart from the text object), ITINNER and the four columns of
+  // each model. Once the run is to stop (OUTER_MAXIMUM refused) none of it is made.
+  const long long entry_bytes = static_cast<long long>(sizeof(std::string)) + 32 + sizeof(int) +
+                                static_cast<long long>(std::max(nmod, 1)) * (2 * sizeof(int) + 2 * sizeof(double));
+  if (nitermax > 1 &&
+      (sim_count_errors() > 0 || !mem_check_count("INNER_MAXIMUM x OUTER_MAXIMUM", nitermax, entry_bytes)))
+    nitermax = 1;
   *NITERMAX = static_cast<int>(nitermax);
   caccel.assign(static_cast<std::size_t>(*NITERMAX), std::string(31, ' '));
   mem_reallocate(ITINNER, *NITERMAX, "ITINNER", p);

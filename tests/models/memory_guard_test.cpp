@@ -264,6 +264,30 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
        600 * kMiB, "The sum of NROW over all lake tables = 11300000 needs 603 MB of storage, more than the", "row2.tab",
        // the first table's rows fit and are made
        200 * kMiB},
+      // The stress rows of the compaction package (NODELISTSIG0 fits, SIG0 with it does not).
+      {"csub_maxsig0",
+       [this] {
+         copy_case("csub_pumped");
+         edit("cell.csub", "  NINTERBEDS  0\n", "  NINTERBEDS  0\n  MAXSIG0     200000000\n");
+       },
+       2LL << 30, "MAXSIG0 = 200000000 needs 2288 MB of storage, more than the", "cell.csub"},
+      // The solver's outer-iteration history (HNCG fits, LRCH with it does not) ...
+      {"ims_outer",
+       [this] {
+         copy_example("steady_confined");
+         edit("sim.ims", "OUTER_MAXIMUM  25", "OUTER_MAXIMUM  250000000");
+       },
+       4LL << 30, "OUTER_MAXIMUM = 250000000 needs 4768 MB of storage, more than the", "sim.ims"},
+      // ... and the history of every inner iteration that PRINT_OPTION ALL keeps: its labels
+      // were filled (1.5 GB) before the rest was refused.
+      {"ims_inner",
+       [this] {
+         copy_example("steady_confined");
+         edit("sim.ims", "PRINT_OPTION  SUMMARY", "PRINT_OPTION  ALL");
+         edit("sim.ims", "OUTER_MAXIMUM  25", "OUTER_MAXIMUM  2500");
+         edit("sim.ims", "INNER_MAXIMUM        200", "INNER_MAXIMUM        10000");
+       },
+       2LL << 30, "INNER_MAXIMUM x OUTER_MAXIMUM = 25000000 needs 2193 MB of storage, more than the", "sim.ims"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -273,6 +297,54 @@ TEST_F(MemoryGuard, CountsBeyondTheLimitAreRefusedByTheirFileBeforeAnythingIsFil
     expect_refused(c.message, c.file);
     EXPECT_LT(r.grown, c.growth) << "the run filled storage before the refusal";
     EXPECT_LT(r.seconds, 30.0);  // generous: the refusal itself takes milliseconds
+  }
+#endif
+}
+
+// The nearest counts that fit run under the same limits as the refused ones above: the whole
+// of what a count sizes is weighed, not more.
+TEST_F(MemoryGuard, CountsThatFitTheLimitRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves terabytes of address space: no address-space limit stands for a machine";
+#else
+  struct Case {
+    const char* label;
+    std::function<void()> setup;
+    long long room;
+    const char* output;  // a file the run writes
+  };
+  const std::vector<Case> cases = {
+      {"csub_maxsig0",
+       [this] {
+         copy_case("csub_pumped");
+         edit("cell.csub", "  NINTERBEDS  0\n", "  NINTERBEDS  0\n  MAXSIG0     100000000\n");
+         dir.write("cell.csub", read_text("cell.csub") + "\nBEGIN PERIOD 1\n  1 1 1  0.0\nEND PERIOD\n");
+       },
+       2LL << 30, "cell.hds"},
+      {"ims_outer",
+       [this] {
+         copy_example("steady_confined");
+         edit("sim.ims", "OUTER_MAXIMUM  25", "OUTER_MAXIMUM  50000000");
+       },
+       2LL << 30, "flow.hds"},
+      {"ims_inner",
+       [this] {
+         copy_example("steady_confined");
+         edit("sim.ims", "PRINT_OPTION  SUMMARY", "PRINT_OPTION  ALL");
+         edit("sim.ims", "OUTER_MAXIMUM  25", "OUTER_MAXIMUM  1000");
+         edit("sim.ims", "INNER_MAXIMUM        200", "INNER_MAXIMUM        10000");
+       },
+       2LL << 30, "flow.hds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.setup();
+    fs::remove(dir.path() / c.output);
+    const ChildRun r = run_child(status_bytes("VmSize") + c.room);
+    const std::string listing = read_text("qvsim.lst");
+    EXPECT_EQ(r.status, 0) << listing;
+    EXPECT_NE(listing.find("Normal termination of simulation."), std::string::npos) << listing;
+    EXPECT_TRUE(fs::exists(dir.path() / c.output)) << c.output;
   }
 #endif
 }

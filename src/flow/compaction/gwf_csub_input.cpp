@@ -264,8 +264,10 @@ void GwfCsubType::csub_read_dimensions() {
     sim_store_warning(ft + " file '" + trim(unit_file_name(*inunit)) + "': MAXSIG0 " + itoa(*maxsig0) +
                       " is below 0 and is taken as 0.");
   }
-  // The interbeds' arrays, before any of them is filled.
+  // The interbeds' arrays, and the stress rows (NODELISTSIG0, SIG0) that MAXSIG0 sizes, before
+  // any of them is filled.
   if (sim_count_errors() == 0) mem_check_count("NINTERBEDS", *ninterbeds, 24 * sizeof(double));
+  if (sim_count_errors() == 0) mem_check_count("MAXSIG0", *maxsig0, sizeof(int) + sizeof(double));
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
   csub_define_listlabel();
 }

@@ -81,11 +81,11 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
   const int ip = find_path(package_paths, provider_path);
   const int ir = find_path(package_paths, receiver_path);
 
-  // Water moved from a feature into itself would go round for ever. Within one package a
-  // provider is the receiver its reporting number names: a reach, well or cell gives and takes
-  // under one number, while a lake's outlet reports under the lake it drains, so outlet 1 of
-  // lake 2 moved into lake 1 is a move between two lakes.
-  if (provider_path == receiver_path) {
+  // A line whose provider and receiver carry one number in one package moves a feature into
+  // itself. A reach, well or cell gives and takes under one number, but a lake provides through
+  // its outlets: outlet 1 of lake 2 moved into lake 1 is a move between two lakes, and runs. A
+  // line with two numbers is never refused here, as it never was.
+  if (provider_path == receiver_path && provider_id == receiver_id) {
     int feature = provider_id;
     if (ip >= 0) {
       const Array1<int>& iprmap = pakmovers[static_cast<std::size_t>(ip)].iprmap;

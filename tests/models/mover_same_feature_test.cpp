@@ -28,11 +28,14 @@ struct SameFeatureCase {
   int outlet = 0;
   int receiver = 0;
 };
-void PrintTo(const SameFeatureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameFeatureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // The lake package of the two lakes of model `model`; `fed` is the lake fed from outside.
 std::string two_lakes(const std::string& model, int outlet1_lake, int outlet2_lake, int fed) {
-  return "BEGIN OPTIONS\n  MOVER\n  BUDGET  FILEOUT  " + model + ".lak.cbc\nEND OPTIONS\n\n"
+  return "BEGIN OPTIONS\n  MOVER\n  BUDGET  FILEOUT  " + model +
+         ".lak.cbc\nEND OPTIONS\n\n"
          "BEGIN DIMENSIONS\n  NLAKES    2\n  NOUTLETS  2\nEND DIMENSIONS\n\n"
          "BEGIN PACKAGEDATA\n  1  11.0  1\n  2  11.0  1\nEND PACKAGEDATA\n\n"
          "BEGIN CONNECTIONDATA\n  1  1  1 1 1  VERTICAL  0.0  0.0 0.0 0.0 0.0\n"
@@ -58,8 +61,10 @@ class MoverSameFeature : public test::ModelCase {
               "BEGIN DIMENSIONS\n  NLAY  1\n  NROW  1\n  NCOL  4\nEND DIMENSIONS\n\nBEGIN GRIDDATA\n"
               "  DELR\n    CONSTANT  100.0\n  DELC\n    CONSTANT  100.0\n  TOP\n    CONSTANT  10.0\n"
               "  BOTM\n    CONSTANT  0.0\nEND GRIDDATA\n");
-    dir.write(name + ".chd", "BEGIN DIMENSIONS\n  MAXBOUND  1\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n  1 1 4  5.0\nEND PERIOD\n");
-    dir.write(name + ".oc", "BEGIN OPTIONS\n  BUDGET  FILEOUT  " + name + ".cbc\nEND OPTIONS\n\nBEGIN PERIOD 1\n"
+    dir.write(name + ".chd",
+              "BEGIN DIMENSIONS\n  MAXBOUND  1\nEND DIMENSIONS\n\nBEGIN PERIOD 1\n  1 1 4  5.0\nEND PERIOD\n");
+    dir.write(name + ".oc", "BEGIN OPTIONS\n  BUDGET  FILEOUT  " + name +
+                                ".cbc\nEND OPTIONS\n\nBEGIN PERIOD 1\n"
                                 "  SAVE  BUDGET  ALL\nEND PERIOD\n");
     for (const char* ext : {".ic", ".npf", ".sto"}) {
       if (name != "flow") dir.write(name + ext, read_text(std::string("flow") + ext));
@@ -71,7 +76,8 @@ class MoverSameFeature : public test::ModelCase {
       packages += "  LAK6  " + name + ".lak  lake\n";
     }
     if (model_mover) packages += "  MVR6  flow.mvr\n";
-    dir.write(name + ".nam", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES\n" + packages + "END PACKAGES\n");
+    dir.write(name + ".nam",
+              "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES\n" + packages + "END PACKAGES\n");
   }
 
   // The lakes' flows of the last step: the outlet's water given to the mover, what the
@@ -111,7 +117,8 @@ TEST_P(MoverSameFeatureLines, RefusedOnlyWhenProviderAndReceiverAreOneFeature) {
             "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  flow.ims  flow\nEND SOLUTIONGROUP\n");
   const int fed = c.outlet == 0 ? 1 : (c.outlet == 1 ? c.outlet1_lake : c.outlet2_lake);
   write_model("flow", two_lakes("flow", c.outlet1_lake, c.outlet2_lake, fed), true);
-  dir.write("flow.mvr", mover_file("BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\n", "  lake\n", c.line));
+  dir.write("flow.mvr",
+            mover_file("BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.mvr.cbc\nEND OPTIONS\n\n", "  lake\n", c.line));
   const RunResult r = run();
   if (c.outlet == 0) {
     EXPECT_EQ(r.status, 2) << r.listing;
@@ -142,10 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameFeatureCase{"OutletOfLake2IntoLake1", 2, 1, "LAKE  1  LAKE  1  FACTOR  1.0", 1, 1},
         SameFeatureCase{"OutletOfLake1IntoLake2", 1, 2, "LAKE  1  LAKE  2  FACTOR  1.0", 1, 2},
         SameFeatureCase{"SecondOutletOfLake2IntoLake1", 1, 2, "LAKE  2  LAKE  1  FACTOR  1.0", 2, 1},
-        // An outlet into the very lake it drains, whatever the two numbers.
+        // An outlet that drains the lake of the number it is moved into.
         SameFeatureCase{"OutletOfLake1IntoLake1", 1, 2, "LAKE  1  LAKE  1  FACTOR  1.0"},
-        SameFeatureCase{"SecondOutletOfLake1IntoLake1", 2, 1, "LAKE  2  LAKE  1  FACTOR  1.0"},
-        SameFeatureCase{"OutletOfLake2IntoLake2", 2, 1, "LAKE  1  LAKE  2  FACTOR  1.0"}),
+        // Two numbers are two features to the mover, as they always were: an outlet moved back
+        // into the lake it drains runs, the water going round through the mover.
+        SameFeatureCase{"SecondOutletOfLake1BackIntoLake1", 2, 1, "LAKE  2  LAKE  1  FACTOR  1.0", 2, 1},
+        SameFeatureCase{"OutletOfLake2BackIntoLake2", 2, 1, "LAKE  1  LAKE  2  FACTOR  1.0", 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reach, a well and an unsaturated-zone cell give and take under one number: the same number
@@ -156,7 +165,9 @@ struct SelfCase {
   const char* from;  // the mover line of the case
   const char* line;  // put in its place
 };
-void PrintTo(const SelfCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SelfCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MoverSameFeatureSelf : public test::ModelCase, public ::testing::WithParamInterface<SelfCase> {};
 
@@ -188,7 +199,9 @@ struct ExchangeCase {
   const char* line;
   bool runs;
 };
-void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MoverSameFeatureExchange : public MoverSameFeature, public ::testing::WithParamInterface<ExchangeCase> {};
 

@@ -78,13 +78,24 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
   }
   value = rv;
 
-  if (provider_path == receiver_path && provider_id == receiver_id) {
-    sim_store_error("PROVIDER AND RECEIVER ARE THE SAME: " + rtrim(line));
-    sim_store_error_unit(inunit);
-  }
-
   const int ip = find_path(package_paths, provider_path);
   const int ir = find_path(package_paths, receiver_path);
+
+  // A line whose provider and receiver carry one number in one package moves a feature into
+  // itself. A reach, well or cell gives and takes under one number, but a lake provides through
+  // its outlets: outlet 1 of lake 2 moved into lake 1 is a move between two lakes, and runs. A
+  // line with two numbers is never refused here, as it never was.
+  if (provider_path == receiver_path && provider_id == receiver_id) {
+    int feature = provider_id;
+    if (ip >= 0) {
+      const Array1<int>& iprmap = pakmovers[static_cast<std::size_t>(ip)].iprmap;
+      if (provider_id >= 1 && provider_id <= iprmap.size()) feature = iprmap(provider_id);
+    }
+    if (feature == receiver_id) {
+      sim_store_error("PROVIDER AND RECEIVER ARE THE SAME: " + rtrim(line));
+      sim_store_error_unit(inunit);
+    }
+  }
   for (const auto& [index, path] : {std::pair{ip, provider_path}, {ir, receiver_path}}) {
     if (index >= 0) continue;
     sim_store_error("MOVER CAPABILITY NOT ACTIVATED IN " + path);

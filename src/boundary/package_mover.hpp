@@ -30,11 +30,14 @@ class PackageMoverType : private NoCopy {
   std::string memory_path;    // blank when the record is not attached
   int* nproviders = nullptr;  // NPROVIDERS
   int* nreceivers = nullptr;  // NRECEIVERS
-  Array1<int> iprmap;         // IPRMAP (NPROVIDERS): reporting number of each provider
-  Array1<double> qtformvr;    // QTFORMVR (NPROVIDERS): available for this outer iteration
-  Array1<double> qformvr;     // QFORMVR (NPROVIDERS): offered and not yet moved
-  Array1<double> qtomvr;      // QTOMVR (NPROVIDERS): taken by the mover
-  Array1<double> qfrommvr;    // QFROMMVR (NRECEIVERS): delivered by the mover
+  // IPRMAP (NPROVIDERS): reporting number of each provider. Where the owner also receives, it
+  // is the receiver that is the same feature (a reach, well or cell under its own number, an
+  // outlet under the lake it drains), into which the mover refuses to move the provider's water.
+  Array1<int> iprmap;
+  Array1<double> qtformvr;  // QTFORMVR (NPROVIDERS): available for this outer iteration
+  Array1<double> qformvr;   // QFORMVR (NPROVIDERS): offered and not yet moved
+  Array1<double> qtomvr;    // QTOMVR (NPROVIDERS): taken by the mover
+  Array1<double> qfrommvr;  // QFROMMVR (NRECEIVERS): delivered by the mover
   // RCVSTATUS (NRECEIVERS), only where the owner keeps a status per receiver: 0 for one that
   // takes no water (an inactive lake, reach, well or cell), to which the mover moves nothing.
   Array1<int> rcvstatus;

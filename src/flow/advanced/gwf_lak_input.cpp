@@ -583,6 +583,9 @@ void LakType::bnd_ar() {
     mover_buffers = std::make_unique<PackageMoverType>();
     mover_buffers->pakmvr_ar(*noutlets, *nlakes, memoryPath);
     mover_buffers->pakmvr_set_receiver_status(iboundpak, "IBOUND", memoryPath);
+    // Each outlet reports under the lake it drains, known from here on: the water mover reads
+    // its lines before the first stress period and tells an outlet from its own lake by this.
+    for (int k = 1; k <= *noutlets; ++k) mover_buffers->iprmap(k) = lakein(k);
   }
 }
 

@@ -103,9 +103,6 @@ void LakType::bnd_rp() {
       bound(3, j) = belev(j);
     }
   }
-  if (*imover == 1 && *noutlets > 0) {
-    for (int k = 1; k <= *noutlets; ++k) mover_buffers->iprmap(k) = lakein(k);
-  }
 }
 
 void LakType::lak_store_negative_rate(int number, const char* name, const char* article, double value) {

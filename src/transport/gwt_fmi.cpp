@@ -301,22 +301,34 @@ double GwtFmiType::fmi_start_saturation(int n, double delt) const {
 
 int GwtFmiType::get_package_index(std::string_view name) {
   const std::string key = fixed_len(name, LENPACKAGENAME);
+  std::vector<std::string> names;
   if (flow_package_list) {
     for (int i = 1; i <= flow_package_list->list_count(); ++i) {
       const BndType* p = bnd_get_from_list(*flow_package_list, i);
       if (p && fixed_len(p->packName, LENPACKAGENAME) == key) return i;
+      if (p) names.push_back(p->packName);
     }
   } else {
     for (std::size_t i = 0; i < package_names.size(); ++i)
       if (fixed_len(package_names[i], LENPACKAGENAME) == key) return static_cast<int>(i) + 1;
+    names = package_names;
   }
-  sim_store_error("Error in get_package_index.  Could not find " + std::string(name), true);
+  // With flows from files the error names the FMI6 file, which lists the flow run's files the
+  // names come from. A coupled flow model has every name asked for.
+  const int unit = *flows_from_file ? *inunit : 0;
+  sim_store_error("Error in get_package_index.  Could not find " + std::string(name));
+  sim_store_error(ltrim(flow_package_names_text(names)), unit == 0);
+  sim_store_error_unit(unit, true);
   return 0;
 }
 
 std::string GwtFmiType::fmi_flow_package_names_text() const {
+  return flow_package_names_text(package_names);
+}
+
+std::string GwtFmiType::flow_package_names_text(const std::vector<std::string>& padded) {
   std::vector<std::string> names;
-  for (const auto& n : package_names) names.push_back(trim(n));
+  for (const auto& n : padded) names.push_back(trim(n));
   if (names.empty()) return " THE FLOW MODEL HAS NO FLOW PACKAGES.";
   std::string text = " FLOW PACKAGES OF THE FLOW MODEL:";
   for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : " ") + names[i];

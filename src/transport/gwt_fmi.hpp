@@ -118,11 +118,13 @@ class GwtFmiType : public NumericalPackageType {
   // n entries of default package budgets, blank names, unset links and IATP zeros.
   void fmi_allocate_flow_packages(int n);
   // Position of the flow package of that name (blank-padded comparison); a name not found ends
-  // the run.
+  // the run, followed by the names looked among and, with flows from files, the FMI6 file.
   int get_package_index(std::string_view name);
   // The message that follows a flow package name not found: the names of the flow packages
   // whose flows the interface holds.
   std::string fmi_flow_package_names_text() const;
+  // That message for the given names (blank-padded or not).
+  static std::string flow_package_names_text(const std::vector<std::string>& names);
   // The budget object of that advanced flow package, read from its file; obj is left as it was
   // when none has the name.
   void fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj);

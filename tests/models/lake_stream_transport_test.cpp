@@ -121,6 +121,7 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
     std::vector<Edit> edits;
     std::string error;
     std::string named;  // the file the unit error names
+    std::string then;   // the line that follows the error, when one does
   };
   // A PERIOD line that would be refused shows that the run stopped before reading periods.
   const Edit bad_period{"tran.lkt", "  1  EXT-INFLOW  100.0\n", "  1  INFLOW  100.0\n"};
@@ -129,32 +130,38 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
        "lake_transport",
        {{"tran.lkt", "FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  pond"}, bad_period},
        "COULD NOT FIND FLOW PACKAGE WITH NAME POND.",
-       "tran.lkt"},
+       "tran.lkt",
+       "LAK PACKAGES OF THE FLOW MODEL: LAKE."},
       {"a flow package of another type",
        "lake_transport",
        {{"tran.lkt", "FLOW_PACKAGE_NAME  lake", "FLOW_PACKAGE_NAME  chd-1"}, bad_period},
        "COULD NOT FIND FLOW PACKAGE WITH NAME CHD-1.",
-       "tran.lkt"},
+       "tran.lkt",
+       "LAK PACKAGES OF THE FLOW MODEL: LAKE."},
       {"a stream package followed by lake transport",
        "stream_transport",
        {{"tran.nam", "SFT6  tran.sft  stream-solute", "LKT6  tran.sft  stream-solute"}},
        "COULD NOT FIND FLOW PACKAGE WITH NAME STREAM.",
-       "tran.sft"},
+       "tran.sft",
+       "LAK PACKAGES OF THE FLOW MODEL: none."},
       {"a lake over a cell beyond the transport grid",
        "lake_transport",
        {{"flow.dis", "NCOL  2", "NCOL  4"}, {"flow.lak", "1  1  1 1 1  VERTICAL", "1  1  1 1 4  VERTICAL"}, bad_period},
        "Flow package budget of LAKE-SOLUTE: entry 1 of term GWF has the id 4, outside 1 to 2.",
-       "tran.lkt"},
+       "tran.lkt",
+       ""},
       {"lake transport given the stream keyword",
        "lake_transport",
        {bad_period},
        "Unknown LKT data keyword: INFLOW.",
-       "tran.lkt"},
+       "tran.lkt",
+       ""},
       {"stream transport given the lake keyword",
        "stream_transport",
        {{"tran.sft", "  1  INFLOW  100.0\n", "  1  EXT-INFLOW  100.0\n"}},
        "Unknown SFT data keyword: EXT-INFLOW.",
-       "tran.sft"},
+       "tran.sft",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,9 +174,12 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
     ASSERT_FALSE(report.empty()) << r.listing;
     const auto unit_at = report.find("UNIT ERROR REPORT:");
     ASSERT_NE(unit_at, std::string::npos) << report;
-    // One error: the run stopped before it read a PERIOD block.
+    // One error (and the line that follows it): the run stopped before it read a PERIOD block.
     EXPECT_NE(report.find("1. " + c.error), std::string::npos) << report;
-    EXPECT_EQ(report.substr(0, unit_at).find("2. "), std::string::npos) << report;
+    if (!c.then.empty()) {
+      EXPECT_NE(report.find("2. " + c.then), std::string::npos) << report;
+    }
+    EXPECT_EQ(report.substr(0, unit_at).find(c.then.empty() ? "2. " : "3. "), std::string::npos) << report;
     EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + c.named + "'", unit_at), std::string::npos) << report;
   }
 }

@@ -150,7 +150,10 @@ TEST_F(GwtFmi, PackagesAreFoundByTheirBlankPaddedName) {
   EXPECT_EQ(fmi->get_package_index("WELLS"), 2);
   EXPECT_EQ(fmi->get_package_index("CHD-1"), 1);
   EXPECT_EQ(stop_status([&] { fmi->get_package_index("RIV-1"); }), 2);
-  EXPECT_EQ(errors().back(), "Error in get_package_index.  Could not find RIV-1");
+  const std::vector<std::string> e = errors();
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_EQ(e[e.size() - 2], "Error in get_package_index.  Could not find RIV-1");
+  EXPECT_EQ(e.back(), "FLOW PACKAGES OF THE FLOW MODEL: CHD-1, WELLS.");
   BudgetObjectType* obj = nullptr;
   fmi->fmi_find_package_budobj("SFR-1", obj);
   EXPECT_EQ(obj, nullptr);

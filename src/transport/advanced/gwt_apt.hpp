@@ -123,9 +123,18 @@ class GwtAptType : public BndType {
   // The common part of a variant's pak_find_flow_package: with flows from files the interface's
   // budget object of flowpackagename; otherwise the first package of that name in the coupled
   // flow model, whose budget object budobj_of gives (nullptr when the package is of another
-  // type). A name not found, another type or a budget object not built yet stop the run with
-  // the flow package's name (apt_map_budget_terms).
-  void apt_find_flow_package(BudgetObjectType* (*budobj_of)(BndType& flowpak));
+  // type). of_type tells the packages of the variant's flow package type (flow_type, "LAK"). A
+  // name not found, another type or a budget object not built yet stop the run with the flow
+  // package's name (apt_map_budget_terms), followed by flow_names_note.
+  void apt_find_flow_package(std::string_view flow_type, bool (*of_type)(const BndType& flowpak),
+                             BudgetObjectType* (*budobj_of)(BndType& flowpak));
+  // The line after a flow package name not taken: with flows from files the names of the flow
+  // packages whose budget files the interface reads; otherwise the flow model's packages of
+  // the variant's type; "none" when there are none. Set by apt_find_flow_package.
+  std::string flow_names_note;
+  // Set by apt_find_flow_package when the package of that name is of the variant's type but has
+  // no budget object yet: its flow model is defined after this transport model.
+  bool flow_package_undefined = false;
   // The positions of the common terms in flowbudobj, from their flow-type texts; a STORAGE term
   // missing or shorter than NCV is an error naming the package. Returns false on error.
   bool apt_map_budget_terms();

@@ -22,21 +22,46 @@
 
 namespace qv {
 
-void GwtAptType::apt_find_flow_package(BudgetObjectType* (*budobj_of)(BndType& flowpak)) {
+namespace {
+
+// "HEAD: A, B." or "HEAD: none." (package names are upper case, so "none" is never one).
+std::string names_note(const std::string& head, const std::vector<std::string>& names) {
+  std::string text = head + ":";
+  if (names.empty()) return text + " none.";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : " ") + names[i];
+  return text + ".";
+}
+
+}  // namespace
+
+void GwtAptType::apt_find_flow_package(std::string_view flow_type, bool (*of_type)(const BndType& flowpak),
+                                       BudgetObjectType* (*budobj_of)(BndType& flowpak)) {
   flowbudobj = nullptr;
   flowpackage = nullptr;
-  if (fmi == nullptr) return;
-  if (fmi->flows_from_file && *fmi->flows_from_file) {
+  flow_package_undefined = false;
+  std::vector<std::string> names;
+  if (fmi && fmi->flows_from_file && *fmi->flows_from_file) {
+    // The search takes a budget of any type by its name.
+    for (const auto& b : fmi->advanced_budgets)
+      if (b.budobj) names.push_back(trim(b.budobj->object_name));
+    flow_names_note = names_note("FLOW PACKAGES WITH A BUDGET FILE IN FMI PACKAGEDATA", names);
     fmi->fmi_find_package_budobj(flowpackagename, flowbudobj);
     return;
   }
-  if (fmi->flow_package_list == nullptr) return;
+  const int count = fmi && fmi->flow_package_list ? fmi->flow_package_list->list_count() : 0;
+  for (int i = 1; i <= count; ++i) {
+    const BndType* p = bnd_get_from_list(*fmi->flow_package_list, i);
+    if (p && of_type(*p)) names.push_back(trim(p->packName));
+  }
+  flow_names_note = names_note(std::string(flow_type) + " PACKAGES OF THE FLOW MODEL", names);
+  if (count == 0) return;
   const std::string key = fixed_len(flowpackagename, LENPACKAGENAME);
   for (int i = 1; i <= fmi->flow_package_list->list_count(); ++i) {
     BndType* p = bnd_get_from_list(*fmi->flow_package_list, i);
     if (p && fixed_len(p->packName, LENPACKAGENAME) == key) {
       flowpackage = p;
       flowbudobj = budobj_of(*p);
+      flow_package_undefined = flowbudobj == nullptr && of_type(*p);
       return;
     }
   }
@@ -50,6 +75,13 @@ bool GwtAptType::apt_map_budget_terms() {
   const std::string pname = trim(packName);
   if (flowbudobj == nullptr) {
     sim_store_error("COULD NOT FIND FLOW PACKAGE WITH NAME " + trim(flowpackagename) + ".");
+    sim_store_error(flow_names_note);
+    // The package of that name and type is there but its flow model is defined after this one.
+    if (flow_package_undefined) {
+      sim_store_error("FLOW PACKAGE " + trim(flowpackagename) +
+                      " IS NOT DEFINED YET: ITS FLOW MODEL MUST COME BEFORE TRANSPORT MODEL " + trim(name_model) +
+                      " IN THE MODELS BLOCK OF THE SIMULATION NAME FILE.");
+    }
     return false;
   }
   *idxbudfjf = *idxbudgwf = *idxbudsto = *idxbudtmvr = *idxbudfmvr = *idxbudaux = 0;

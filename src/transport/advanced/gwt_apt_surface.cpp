@@ -47,7 +47,7 @@ void GwtAptSurfaceType::apt_allocate_arrays() {
 // ---- the flow package -----------------------------------------------------------------------
 
 void GwtAptSurfaceType::pak_find_flow_package() {
-  apt_find_flow_package(variant_.budobj_of);
+  apt_find_flow_package(variant_.flow_type, variant_.of_type, variant_.budobj_of);
   // Without a budget object the base stops the run with the flow package's name.
   if (flowbudobj == nullptr) return;
   apt_identify_flow_terms(variant_.flow_type);

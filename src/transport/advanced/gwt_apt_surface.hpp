@@ -44,12 +44,13 @@ class GwtAptSurfaceType : public GwtAptType {
   Array1<double> conciflw;
 
   // The variant's choices: its terms in budget order, the PERIOD keyword of the inflow
-  // concentration, the flow package's short type ("LAK") and how to get the budget object of a
-  // package of that type (nullptr for another type).
+  // concentration, the flow package's short type ("LAK"), whether a package is of that type and
+  // how to get the budget object of a package of that type (nullptr for another type).
   struct Variant {
     std::span<const Term> terms;
     std::string_view inflow_keyword;
     std::string_view flow_type;
+    bool (*of_type)(const BndType& flowpak);
     BudgetObjectType* (*budobj_of)(BndType& flowpak);
   };
   explicit GwtAptSurfaceType(const Variant& v) : variant_(v) {}

@@ -34,10 +34,12 @@ void GwtMwtType::apt_allocate_arrays() {
 // ---- the flow package -----------------------------------------------------------------------
 
 void GwtMwtType::pak_find_flow_package() {
-  apt_find_flow_package([](BndType& p) -> BudgetObjectType* {
-    auto* maw = dynamic_cast<MawType*>(&p);
-    return maw ? maw->budobj.get() : nullptr;
-  });
+  apt_find_flow_package(
+      "MAW", [](const BndType& p) { return dynamic_cast<const MawType*>(&p) != nullptr; },
+      [](BndType& p) -> BudgetObjectType* {
+        auto* maw = dynamic_cast<MawType*>(&p);
+        return maw ? maw->budobj.get() : nullptr;
+      });
   // Not found: the base stops with the flow package's name.
   if (flowbudobj == nullptr) return;
   apt_identify_flow_terms("MAW");

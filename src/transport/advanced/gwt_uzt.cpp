@@ -35,6 +35,10 @@ void GwtUztType::apt_allocate_arrays() {
 
 namespace {
 
+bool is_uzf(const BndType& flowpak) {
+  return dynamic_cast<const UzfType*>(&flowpak) != nullptr;
+}
+
 BudgetObjectType* uzf_budobj(BndType& flowpak) {
   auto* uzf = dynamic_cast<UzfType*>(&flowpak);
   return uzf ? uzf->budobj.get() : nullptr;
@@ -43,10 +47,11 @@ BudgetObjectType* uzf_budobj(BndType& flowpak) {
 }  // namespace
 
 void GwtUztType::pak_find_flow_package() {
-  apt_find_flow_package(uzf_budobj);
+  apt_find_flow_package("UZF", is_uzf, uzf_budobj);
   // A package of that name but of another type gives no flow budget to follow.
-  if (flowpackage && !dynamic_cast<UzfType*>(flowpackage)) {
+  if (flowpackage && !is_uzf(*flowpackage)) {
     sim_store_error("FLOW PACKAGE WITH NAME " + trim(flowpackagename) + " IS NOT A UZF PACKAGE.");
+    sim_store_error(flow_names_note);
     parser.parser_store_error_unit();
     return;
   }

@@ -63,10 +63,13 @@ BudgetObjectType* budobj_of(BndType& p) {
   auto* s = dynamic_cast<FlowStandIn*>(&p);
   return s ? s->b : nullptr;
 }
+bool of_type(const BndType& p) {
+  return dynamic_cast<const FlowStandIn*>(&p) != nullptr;
+}
 
 void AptDouble::pak_find_flow_package() {
   if (from_model)
-    apt_find_flow_package(budobj_of);
+    apt_find_flow_package("LAK", of_type, budobj_of);
   else
     flowbudobj = follow;
 }
@@ -401,6 +404,7 @@ TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {
     const char* name;
     std::string flow_name;
     bool found;
+    std::vector<std::string> after;  // the lines that follow the refusal
   };
   auto flow = two_features();
   FlowStandIn lake1, lake2;
@@ -417,8 +421,16 @@ TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {
   fmi->flow_package_list = &list;
   const bool from_files = *fmi->flows_from_file;
   *fmi->flows_from_file = false;  // coupled to a flow model
-  for (const Case& c : {Case{"followed type", "lake-1", true}, Case{"another type", "other-1", false},
-                        Case{"budget not built", "lake-2", false}, Case{"unknown name", "pond", false}}) {
+  const std::string lakes = "LAK PACKAGES OF THE FLOW MODEL: LAKE-1, LAKE-2.";
+  for (const Case& c :
+       {Case{"followed type", "lake-1", true, {}}, Case{"another type", "other-1", false, {lakes}},
+        Case{"budget not built",
+             "lake-2",
+             false,
+             {lakes,
+              "FLOW PACKAGE LAKE-2 IS NOT DEFINED YET: ITS FLOW MODEL MUST COME BEFORE TRANSPORT MODEL TRAN IN "
+              "THE MODELS BLOCK OF THE SIMULATION NAME FILE."}},
+        Case{"unknown name", "pond", false, {lakes}}}) {
     SCOPED_TRACE(c.name);
     sim_messages_reset();
     auto p = std::make_unique<AptDouble>();
@@ -437,8 +449,11 @@ TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {
       EXPECT_EQ(p->flowpackage, &lake1);
     } else {
       EXPECT_THROW(p->bnd_df(n, grid.get()), StopRun);
-      EXPECT_EQ(texts(sim_messages().sim_errors).back(),
-                "COULD NOT FIND FLOW PACKAGE WITH NAME " + upper(c.flow_name) + ".");
+      std::vector<std::string> expected{"COULD NOT FIND FLOW PACKAGE WITH NAME " + upper(c.flow_name) + "."};
+      expected.insert(expected.end(), c.after.begin(), c.after.end());
+      const std::vector<std::string> e = texts(sim_messages().sim_errors);
+      ASSERT_GE(e.size(), expected.size());
+      EXPECT_EQ(std::vector<std::string>(e.end() - static_cast<std::ptrdiff_t>(expected.size()), e.end()), expected);
     }
     p->bnd_da();
   }

@@ -230,7 +230,8 @@ TEST_F(GwtMwt, FollowedPackageOfAnotherTypeStopsTheRun) {
   sim_messages_reset();
   auto flow = flow_budget_of(3, well_terms());
   EXPECT_THROW(add_mwt(*flow), StopRun);
-  EXPECT_EQ(errors(), std::vector<std::string>{"COULD NOT FIND FLOW PACKAGE WITH NAME FLOWPAK."});
+  EXPECT_EQ(errors(), (std::vector<std::string>{"COULD NOT FIND FLOW PACKAGE WITH NAME FLOWPAK.",
+                                                "MAW PACKAGES OF THE FLOW MODEL: none."}));
   EXPECT_EQ(unit_errors().size(), 1u);
   fmi->flow_package_list = nullptr;
   *fmi->flows_from_file = true;

@@ -382,7 +382,8 @@ TEST_F(GwtUzt, FlowPackageOfAnotherTypeOrNotFoundStopsTheRunNamingIt) {
     p->npf_path.clear();
     int n = *grid->nodes;
     EXPECT_THROW(p->bnd_df(n, grid.get()), StopRun);
-    EXPECT_EQ(texts(sim_messages().sim_errors), std::vector<std::string>{c.error});
+    EXPECT_EQ(texts(sim_messages().sim_errors),
+              (std::vector<std::string>{c.error, "UZF PACKAGES OF THE FLOW MODEL: none."}));
     EXPECT_EQ(texts(sim_messages().sim_unit_errors).size(), 1u);
     p->bnd_da();
   }

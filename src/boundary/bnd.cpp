@@ -1,6 +1,7 @@
 #include "boundary/bnd.hpp"
 
 #include <span>
+#include <vector>
 
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
@@ -8,6 +9,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -80,6 +82,9 @@ int BndType::bnd_find_aux_column(std::string_view option, const std::string& nam
     if (fixed_len(auxname(n), LENAUXNAME) == name16) return n;
   }
   sim_store_error(lead + " BUT NO AUX VARIABLE FOUND WITH THIS NAME.");
+  std::vector<std::string> names;
+  for (int n = 1; n <= *naux; ++n) names.push_back(auxname(n));
+  sim_store_error(names_note("AUXILIARY VARIABLES OF PACKAGE " + trim(packName), names));
   return 0;
 }
 

@@ -1,11 +1,14 @@
 #include "boundary/gwf_mvr.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
@@ -21,6 +24,25 @@ bool registered(std::string_view name, std::string_view path) {
   bool found = false;
   mem_get_record(name, path, mt, found, false);
   return found;
+}
+
+// The packages a mover of model `model` (of any model when blank: an exchange's mover) could
+// list: those of the simulation with the MOVER option, as model/package paths in the order in
+// which they were made.
+std::vector<std::string> mover_capable_paths(const std::string& model) {
+  std::vector<std::string> paths;
+  MemoryListType& records = mem_state().memory_list;
+  for (int i = 1; i <= records.memlist_count(); ++i) {
+    const MemoryType* mt = records.memlist_get(i);
+    if (mt == nullptr || mt->name != "IMOVER") continue;
+    const auto slash = mt->mem_path.find('/');
+    if (slash == std::string::npos || mt->mem_path.find('/', slash + 1) != std::string::npos) continue;
+    if (!model.empty() && mt->mem_path.substr(0, slash) != model) continue;
+    int* imover = nullptr;
+    mem_setptr(imover, "IMOVER", mt->mem_path);
+    if (imover != nullptr && *imover != 0) paths.push_back(mt->mem_path);
+  }
+  return paths;
 }
 
 }  // namespace
@@ -178,6 +200,8 @@ void GwfMvrType::mvr_check_packages() {
         sim_store_error("ERROR.  MODEL AND PACKAGE \"" + path + "\" IS NOT A PACKAGE THAT CAN MOVE WATER.");
       } else {
         sim_store_error("ERROR.  MODEL AND PACKAGE \"" + path + "\" DOES NOT EXIST.");
+        sim_store_error(names_note("PACKAGES WITH THE MOVER OPTION",
+                                   mover_capable_paths(*iexgmvr != 0 ? std::string() : rtrim(name_model))));
       }
       continue;
     }

@@ -6,6 +6,7 @@
 #include "utilities/constants.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -101,6 +102,8 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
     sim_store_error("MOVER CAPABILITY NOT ACTIVATED IN " + path);
     sim_store_error("ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK.");
   }
+  // The packages a line may name, once for the line.
+  if (ip < 0 || ir < 0) sim_store_error(names_note("PACKAGES OF THE MVR PACKAGES BLOCK", package_paths));
   if (sim_count_errors() > 0) sim_store_error_unit(inunit);
 
   // An id outside its package's providers (receivers) ends the run.

@@ -2,11 +2,13 @@
 
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
@@ -305,6 +307,10 @@ ObsDataType* ObsType::obs_find_type(std::string_view obsrvType) {
   for (auto& e : obsData)
     if (!e.obs_type_id.empty() && e.obs_type_id == want) return &e;
   sim_store_error("Observation type not found: " + want);
+  std::vector<std::string> types;
+  for (const auto& e : obsData)
+    if (!e.obs_type_id.empty()) types.push_back(e.obs_type_id);
+  sim_store_error(names_note("OBSERVATION TYPES OF THE PACKAGE", types));
   stop_with_unit_error();
 }
 

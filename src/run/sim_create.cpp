@@ -20,6 +20,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
@@ -45,6 +46,12 @@ void lst(const std::string& line) {
 
 int model_index(const std::string& name) {
   return ifind_str(g.model_names, name);
+}
+
+// Ends the run on a model name not in the MODELS block: `message`, then the names that are.
+[[noreturn]] void fail_unknown_model(const std::string& message) {
+  sim_store_error(message);
+  g.parser.parser_fail(names_note("MODELS OF THE SIMULATION NAME FILE", g.model_names));
 }
 
 // Opens block `block` of the simulation file, which must be there, and heads its echo.
@@ -174,10 +181,10 @@ void read_exchanges() {
     const std::string fname = g.parser.parser_get_string();
     const std::string name1 = rtrim(g.parser.parser_get_string_caps());
     const int m1 = model_index(name1);
-    if (m1 < 1) g.parser.parser_fail("Error in simulation control file.  Could not find model: " + name1);
+    if (m1 < 1) fail_unknown_model("Error in simulation control file.  Could not find model: " + name1);
     const std::string name2 = rtrim(g.parser.parser_get_string_caps());
     const int m2 = model_index(name2);
-    if (m2 < 1) g.parser.parser_fail("Error in simulation control file.  Could not find model: " + name2);
+    if (m2 < 1) fail_unknown_model("Error in simulation control file.  Could not find model: " + name2);
     // The exchange creators rely on two different models of the types the exchange names.
     if (m1 == m2)
       g.parser.parser_fail("    ****ERROR. " + etype + " EXCHANGE " + itoa(id) + " CONNECTS MODEL " + name1 +
@@ -210,7 +217,7 @@ void read_solution_ims(int& isoln, SolutionGroupType& sgp, const SolutionCreator
     const std::string mname = rtrim(g.parser.parser_get_string_caps());
     if (mname.empty()) break;
     const int im = model_index(mname);
-    if (im < 1) g.parser.parser_fail("Error.  Invalid modelname: " + mname);
+    if (im < 1) fail_unknown_model("Error.  Invalid modelname: " + mname);
     BaseModelType* mp = model_list().list_get_item(im);
     // A model belongs to one solution only: its rows live in that solution's matrix.
     if (*mp->idsoln != 0) {

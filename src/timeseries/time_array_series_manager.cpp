@@ -2,6 +2,7 @@
 
 #include "timeseries/layer_grid.hpp"
 #include "timeseries/ts_common.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -49,6 +50,7 @@ void TimeArraySeriesManagerType::tasmgr_make_link(std::string_view pkgName, cons
   }
   if (!tas) {
     sim_store_error("Error: Time-array series \"" + trim(tasName) + "\" not found.");
+    sim_store_error(names_note("TIME-ARRAY SERIES OF THE PACKAGE'S TAS6 FILES", tas_names));
     sim_store_error_unit(inunit);
     return;
   }

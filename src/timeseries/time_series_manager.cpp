@@ -2,6 +2,7 @@
 
 #include "timeseries/ts_common.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -39,9 +40,15 @@ TimeSeriesType* series_of_word(std::string_view textInput, TimeSeriesManagerType
   std::string name = upper(trim(textInput));
   if (name.size() > LENTIMESERIESNAME) name.resize(LENTIMESERIESNAME);
   TimeSeriesType* ts = mgr ? mgr->tsmgr_get_time_series(name) : nullptr;
-  if (!ts)
+  if (!ts) {
     sim_store_error("Error in list input. Expected numeric value or time-series name, but found '" + trim(textInput) +
                     "'.");
+    std::vector<std::string> names;
+    if (mgr)
+      for (const auto& c : mgr->series_table)
+        if (c.timeSeries) names.push_back(c.timeSeries->name);
+    sim_store_error(names_note("TIME SERIES OF THE PACKAGE'S TS6 FILES", names));
+  }
   return ts;
 }
 

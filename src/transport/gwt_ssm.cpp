@@ -1,6 +1,7 @@
 #include "transport/gwt_ssm.hpp"
 
 #include <string>
+#include <vector>
 
 #include "discretization/dis_base.hpp"
 #include "output/budget.hpp"
@@ -8,6 +9,7 @@
 #include "transport/gwt_fmi.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -107,6 +109,9 @@ void GwtSsmType::ssm_read_sources() {
       if (auxname.size() > 0 && upper(rtrim(names[j])) == auxname) k = static_cast<int>(j) + 1;
     if (k == 0) {
       sim_store_error(" AUXILIARY NAME CANNOT BE FOUND: " + auxname);
+      std::vector<std::string> taken;
+      for (const auto& n : names) taken.push_back(upper(n));
+      sim_store_error(names_note(" AUXILIARY VARIABLES OF FLOW PACKAGE " + pname, taken));
       continue;
     }
     if (iauxpak(ip) != 0) {

@@ -252,7 +252,8 @@ struct BadFile {
   std::string text;
   int last_period;  // periods read before the error (0: allocate and read only)
   std::optional<int> iexg;
-  std::string error;  // the last error stored
+  std::string error;  // the last error stored, or the one before `names`
+  std::string names;  // the line listing the names taken there, when the error has one
 };
 
 class WaterMoverErrors : public WaterMover, public ::testing::WithParamInterface<BadFile> {};
@@ -266,7 +267,13 @@ TEST_P(WaterMoverErrors, EndTheRunNamingTheMoverFile) {
             2);
   const auto e = errors();
   ASSERT_FALSE(e.empty());
-  EXPECT_EQ(e.back(), c.error);
+  if (c.names.empty()) {
+    EXPECT_EQ(e.back(), c.error);
+  } else {
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(e[e.size() - 2], c.error);
+    EXPECT_EQ(e.back(), c.names);
+  }
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("gwf.mvr")});
   mvr.reset();  // the run ended; nothing to release phase by phase
 }
@@ -303,9 +310,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"not_a_mover_package", mover_text("", kDims, "  DRN-1\n  NPF\n"), 0, std::nullopt,
                 "ERROR.  MODEL AND PACKAGE \"GWF/NPF\" IS NOT A PACKAGE THAT CAN MOVE WATER."},
         BadFile{"no_such_package", mover_text("", kDims, "  DRN-1\n  LAK-1\n"), 0, std::nullopt,
-                "ERROR.  MODEL AND PACKAGE \"GWF/LAK-1\" DOES NOT EXIST."},
+                "ERROR.  MODEL AND PACKAGE \"GWF/LAK-1\" DOES NOT EXIST.",
+                "PACKAGES WITH THE MOVER OPTION: GWF/DRN-1, GWF/INJ-1."},
         BadFile{"name_too_long", mover_text("", kDims, "  DRN-1\n  A_NAME_OF_NINETEEN\n"), 0, std::nullopt,
-                "ERROR.  MODEL AND PACKAGE \"GWF/A_NAME_OF_NINETEEN\" DOES NOT EXIST."},
+                "ERROR.  MODEL AND PACKAGE \"GWF/A_NAME_OF_NINETEEN\" DOES NOT EXIST.",
+                "PACKAGES WITH THE MOVER OPTION: GWF/DRN-1, GWF/INJ-1."},
         BadFile{"listed_twice", mover_text("", kDims, "  DRN-1\n  drn-1\n"), 0, std::nullopt,
                 "ERROR.  PACKAGE LISTED MORE THAN ONCE: GWF/DRN-1"},
         BadFile{"maxmvr_zero", mover_text("", "  MAXMVR 0\n  MAXPACKAGES 2\n", kPackages, kPeriod1), 1, std::nullopt,
@@ -317,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: Required block \"PERIOD\" not found. Found block \"MOVERS\" instead."},
         BadFile{"unlisted_in_line",
                 mover_text("", kDims, kPackages, "BEGIN PERIOD 1\n  DRN-1 1 MAW-1 1 UPTO 1\nEND PERIOD\n"), 1,
-                std::nullopt, "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK."}),
+                std::nullopt, "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK.",
+                "PACKAGES OF THE MVR PACKAGES BLOCK: GWF/DRN-1, GWF/INJ-1."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -262,9 +262,9 @@ TEST_F(DisReadList, SeriesNamesBecomeLinksWithTheListsMultiplierNameAndArea) {
 TEST_F(DisReadList, ValueThatIsNeitherANumberNorASeriesIsAnError) {
   grid();
   read("1 1 1 rate 1.0 2.0\n");
-  EXPECT_EQ(
-      errors(),
-      (std::vector<std::string>{"Error in list input. Expected numeric value or time-series name, but found 'rate'."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "Error in list input. Expected numeric value or time-series name, but found 'rate'.",
+                          "TIME SERIES OF THE PACKAGE'S TS6 FILES: none."}));
 }
 
 // ---------------------------------------------------------------------------------------------

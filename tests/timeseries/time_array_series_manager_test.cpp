@@ -123,7 +123,8 @@ TEST_F(TasManagerTest, UnknownSeriesNameEndsTheRun) {
                                     pkg);
             }),
             2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Error: Time-array series \"OTHER\" not found."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Error: Time-array series \"OTHER\" not found.",
+                                                "TIME-ARRAY SERIES OF THE PACKAGE'S TAS6 FILES: RATES."}));
   EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("model.rch")}));
 }
 

@@ -65,9 +65,9 @@ TEST_F(TimeSeriesManagerTest, ListWordsAreNumbersOrSeriesNames) {
   v = 7.0;
   EXPECT_EQ(link_word("qq", 4, 1, v), nullptr);
   EXPECT_EQ(v, 7.0);
-  EXPECT_EQ(
-      errors(),
-      (std::vector<std::string>{"Error in list input. Expected numeric value or time-series name, but found 'qq'."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "Error in list input. Expected numeric value or time-series name, but found 'qq'.",
+                          "TIME SERIES OF THE PACKAGE'S TS6 FILES: Q, H."}));
 }
 
 TEST_F(TimeSeriesManagerTest, ManagerWithoutFilesKnowsNoNames) {
@@ -78,7 +78,10 @@ TEST_F(TimeSeriesManagerTest, ManagerWithoutFilesKnowsNoNames) {
   TimeSeriesLinkType* link = nullptr;
   read_value_or_time_series("q", 1, 1, &v, "wel", "BND", nullptr, 1, link);
   EXPECT_EQ(link, nullptr);
-  EXPECT_EQ(errors().size(), 2u);
+  // Each word refused is followed by the names there are: none.
+  ASSERT_EQ(errors().size(), 4u);
+  EXPECT_EQ(errors()[1], "TIME SERIES OF THE PACKAGE'S TS6 FILES: none.");
+  EXPECT_EQ(errors()[3], "TIME SERIES OF THE PACKAGE'S TS6 FILES: none.");
 }
 
 TEST_F(TimeSeriesManagerTest, LaterFileHidesASeriesOfTheSameName) {

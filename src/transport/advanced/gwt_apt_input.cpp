@@ -14,6 +14,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -21,18 +22,6 @@
 #include "utilities/unit_table.hpp"
 
 namespace qv {
-
-namespace {
-
-// "HEAD: A, B." or "HEAD: none." (package names are upper case, so "none" is never one).
-std::string names_note(const std::string& head, const std::vector<std::string>& names) {
-  std::string text = head + ":";
-  if (names.empty()) return text + " none.";
-  for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : " ") + names[i];
-  return text + ".";
-}
-
-}  // namespace
 
 void GwtAptType::apt_find_flow_package(std::string_view flow_type, bool (*of_type)(const BndType& flowpak),
                                        BudgetObjectType* (*budobj_of)(BndType& flowpak)) {
@@ -405,6 +394,9 @@ void GwtAptType::bnd_ar() {
     if (*iauxfpconc == 0) {
       sim_store_error("COULD NOT FIND AUXILIARY VARIABLE " + trim(flowpackageauxname) + " IN FLOW PACKAGE " +
                       trim(flowpackagename));
+      std::vector<std::string> auxnames;
+      for (int j = 1; j <= *flowpackage->naux; ++j) auxnames.push_back(flowpackage->auxname(j));
+      sim_store_error(names_note("AUXILIARY VARIABLES OF FLOW PACKAGE " + trim(flowpackagename), auxnames));
       parser.parser_store_error_unit();
       return;
     }

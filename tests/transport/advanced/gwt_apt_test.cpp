@@ -396,7 +396,10 @@ TEST_F(GwtApt, UnknownFlowPackageAuxiliaryStopsTheRun) {
   auto& p = add_package(*flow, apt_file(*flow, "  FLOW_PACKAGE_AUXILIARY_NAME other\n  FLOW_PACKAGE_NAME lake-1\n"));
   p.flowpackage = &flowpak;
   EXPECT_THROW(connect(), StopRun);
-  EXPECT_EQ(texts(sim_messages().sim_errors).back(), "COULD NOT FIND AUXILIARY VARIABLE OTHER IN FLOW PACKAGE LAKE-1");
+  const auto said = texts(sim_messages().sim_errors);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[said.size() - 2], "COULD NOT FIND AUXILIARY VARIABLE OTHER IN FLOW PACKAGE LAKE-1");
+  EXPECT_EQ(said.back(), "AUXILIARY VARIABLES OF FLOW PACKAGE LAKE-1: CONC.");
 }
 
 TEST_F(GwtApt, FlowPackageIsFoundByNameAndTypeInTheCoupledModel) {

@@ -48,7 +48,8 @@ TEST_P(LookupNames, RefusalListsTheNamesTakenThere) {
 // The constant heads of ogata_banks carry a concentration as their one auxiliary variable.
 void heads_with_concentration(CaseFolder& t) {
   t.base("ogata_banks");
-  t.change("flow.chd", "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  AUXILIARY  CONCENTRATION\nEND OPTIONS\n\nBEGIN DIMENSIONS");
+  t.change("flow.chd", "BEGIN DIMENSIONS",
+           "BEGIN OPTIONS\n  AUXILIARY  CONCENTRATION\nEND OPTIONS\n\nBEGIN DIMENSIONS");
   t.change("flow.chd", "  1 1 1    26.0\n", "  1 1 1    26.0  1.0\n");
   t.change("flow.chd", "  1 1 101   1.0\n", "  1 1 101   1.0  0.0\n");
 }
@@ -83,8 +84,39 @@ void well_series(CaseFolder& t, const std::string& word) {
   t.put("flow.wel.ts",
         "BEGIN ATTRIBUTES\n  NAMES  rate  level\n  METHODS  stepwise  stepwise\nEND ATTRIBUTES\n\n"
         "BEGIN TIMESERIES\n  0.0  -1000.0  1.0\n  1.0e9  -1000.0  1.0\nEND TIMESERIES\n");
-  t.change("flow.wel", "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  TS6  FILEIN  flow.wel.ts\nEND OPTIONS\n\nBEGIN DIMENSIONS");
+  t.change("flow.wel", "BEGIN DIMENSIONS",
+           "BEGIN OPTIONS\n  TS6  FILEIN  flow.wel.ts\nEND OPTIONS\n\nBEGIN DIMENSIONS");
   t.change("flow.wel", "  1 41 41  -1000.0\n", "  1 41 41  " + word + "\n");
+}
+
+// heads_with_concentration run as a flow model alone saving heads and budgets, then its
+// transport model alone on those files: the auxiliary names come from the budget file.
+void sources_from_files(CaseFolder& t, const std::string& line) {
+  heads_with_concentration(t);
+  t.base("ogata_banks_saved");
+  t.put("qvsim.nam",
+        "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n\nBEGIN MODELS\n  GWF6  flow.nam  flow\nEND MODELS\n\n"
+        "BEGIN EXCHANGES\nEND EXCHANGES\n\nBEGIN SOLUTIONGROUP 1\n  IMS6  flow.ims  flow\nEND SOLUTIONGROUP\n");
+  t.first_run();
+  t.put("qvsim.nam", kTransportAloneSim);
+  t.change("tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  FMI6  tran.fmi\n");
+  t.put("tran.fmi",
+        "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD    FILEIN  flow.hds\nEND PACKAGEDATA\n");
+  sources(t, line);
+}
+
+// Recharge of confined_1d read as arrays following the time-array series named `name`, its
+// TAS6 file holding RATES.
+void recharge_series(CaseFolder& t, const std::string& name) {
+  t.base("confined_1d");
+  t.change("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  RCH6  flow.rch\n");
+  t.put("rates.tas",
+        "BEGIN ATTRIBUTES\n  NAME  rates\n  METHOD  STEPWISE\nEND ATTRIBUTES\n"
+        "BEGIN TIME 0.0\n  CONSTANT 0.001\nEND TIME\nBEGIN TIME 10.0\n  CONSTANT 0.001\nEND TIME\n");
+  t.put("flow.rch",
+        "BEGIN OPTIONS\n  READASARRAYS\n  TAS6  FILEIN  rates.tas\nEND OPTIONS\n\nBEGIN PERIOD 1\n"
+        "  RECHARGE  TIMEARRAYSERIES  " +
+            name + "\nEND PERIOD\n");
 }
 
 void head_observation(CaseFolder& t, const std::string& type) {
@@ -116,6 +148,14 @@ const LookupCase kCases[] = {
      },
      {"AUXILIARY NAME CANNOT BE FOUND: CONCENTRATION", "AUXILIARY VARIABLES OF FLOW PACKAGE CHD-1: none."},
      "tran.ssm"},
+    {"source_auxiliary_from_files_runs",
+     [](CaseFolder& t) { sources_from_files(t, "CHD-1  AUX  CONCENTRATION"); },
+     {},
+     ""},
+    {"source_auxiliary_from_files_not_there",
+     [](CaseFolder& t) { sources_from_files(t, "CHD-1  AUX  SALT"); },
+     {"AUXILIARY NAME CANNOT BE FOUND: SALT", "AUXILIARY VARIABLES OF FLOW PACKAGE CHD-1: CONCENTRATION."},
+     "tran.ssm"},
     // Lake transport reading a lake's auxiliary variable.
     {"lake_auxiliary_runs", [](CaseFolder& t) { lake_aux(t, "conc", 1, "conc"); }, {}, ""},
     {"lake_auxiliary_not_there",
@@ -141,6 +181,11 @@ const LookupCase kCases[] = {
      {"Error in list input. Expected numeric value or time-series name, but found 'pump'.",
       "TIME SERIES OF THE PACKAGE'S TS6 FILES: RATE, LEVEL."},
      "flow.wel"},
+    {"array_series_runs", [](CaseFolder& t) { recharge_series(t, "rates"); }, {}, ""},
+    {"array_series_not_there",
+     [](CaseFolder& t) { recharge_series(t, "rate"); },
+     {"Error: Time-array series \"RATE\" not found.", "TIME-ARRAY SERIES OF THE PACKAGE'S TAS6 FILES: RATES."},
+     "flow.rch"},
     // Observation types.
     {"observation_type_runs", [](CaseFolder& t) { head_observation(t, "HEAD"); }, {}, ""},
     {"observation_type_not_there",
@@ -154,7 +199,8 @@ const LookupCase kCases[] = {
        t.base("exchange_1d");
        t.change("qvsim.nam", "left_right.exg  left  right", "left_right.exg  left  rite");
      },
-     {"Error in simulation control file.  Could not find model: RITE", "MODELS OF THE SIMULATION NAME FILE: LEFT, RIGHT."},
+     {"Error in simulation control file.  Could not find model: RITE",
+      "MODELS OF THE SIMULATION NAME FILE: LEFT, RIGHT."},
      "qvsim.nam"},
     {"solution_model_not_there",
      [](CaseFolder& t) {
@@ -170,7 +216,8 @@ const LookupCase kCases[] = {
        t.base("stream_mover_lake");
        t.change("flow.mvr", "  lake\n", "  lak\n");
      },
-     {"ERROR.  MODEL AND PACKAGE \"FLOW/LAK\" DOES NOT EXIST.", "PACKAGES WITH THE MOVER OPTION: FLOW/STREAM, FLOW/LAKE."},
+     {"ERROR.  MODEL AND PACKAGE \"FLOW/LAK\" DOES NOT EXIST.",
+      "PACKAGES WITH THE MOVER OPTION: FLOW/STREAM, FLOW/LAKE."},
      "flow.mvr"},
     {"mover_line_package_not_listed",
      [](CaseFolder& t) {

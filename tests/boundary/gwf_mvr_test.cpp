@@ -252,8 +252,8 @@ struct BadFile {
   std::string text;
   int last_period;  // periods read before the error (0: allocate and read only)
   std::optional<int> iexg;
-  std::string error;  // the last error stored, or the one before `names`
-  std::string names;  // the line listing the names taken there, when the error has one
+  std::string error;    // the last error stored, or the one before `names`
+  std::string names{};  // the line listing the names taken there, when the error has one
 };
 
 class WaterMoverErrors : public WaterMover, public ::testing::WithParamInterface<BadFile> {};

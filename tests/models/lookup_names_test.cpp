@@ -27,22 +27,7 @@ TEST_P(LookupNames, RefusalListsTheNamesTakenThere) {
   const LookupCase& c = GetParam();
   c.setup(*this);
   if (HasFatalFailure()) return;
-  const RunResult r = run();
-  if (c.errors.empty()) {
-    EXPECT_EQ(r.status, 0) << r.listing;
-    EXPECT_EQ(error_report(r.listing), "") << r.listing;
-    return;
-  }
-  EXPECT_EQ(r.status, 2) << r.listing;
-  std::string expected = "ERROR REPORT:";
-  for (std::size_t i = 0; i < c.errors.size(); ++i) expected += " " + std::to_string(i + 1) + ". " + c.errors[i];
-  expected += std::string(" UNIT ERROR REPORT: 1. ERROR OCCURRED WHILE READING FILE '") + c.file + "'";
-  expected = listing_words(expected);
-  std::string said = listing_words(error_report(r.listing));
-  while (!said.empty() && said.back() == ' ') said.pop_back();
-  EXPECT_EQ(said, expected) << r.listing;
-  // The screen gives the same report.
-  EXPECT_NE(listing_words(r.screen).find(expected), std::string::npos) << r.screen;
+  expect_whole_error_report(run(), c.errors, c.file);
 }
 
 // The constant heads of ogata_banks carry a concentration as their one auxiliary variable.

@@ -344,6 +344,24 @@ std::string error_report(const std::string& listing) {
   return report;
 }
 
+void expect_whole_error_report(const RunResult& r, const std::vector<std::string>& errors, const std::string& file) {
+  if (errors.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(error_report(r.listing), "") << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 2) << r.listing;
+  std::string expected = "ERROR REPORT:";
+  for (std::size_t i = 0; i < errors.size(); ++i) expected += " " + std::to_string(i + 1) + ". " + errors[i];
+  expected += " UNIT ERROR REPORT: 1. ERROR OCCURRED WHILE READING FILE '" + file + "'";
+  expected = listing_words(expected);
+  std::string said = listing_words(error_report(r.listing));
+  while (!said.empty() && said.back() == ' ') said.pop_back();
+  EXPECT_EQ(said, expected) << r.listing;
+  // The screen gives the same report.
+  EXPECT_NE(listing_words(r.screen).find(expected), std::string::npos) << r.screen;
+}
+
 int read_input_dimension(const fs::path& file, const std::string& keyword) {
   std::ifstream in(file);
   std::string w;

@@ -125,6 +125,11 @@ std::string unbuilt_part(const RunResult& r);
 // continuation lines joined with one blank); "" when the listing has no error report.
 std::string error_report(const std::string& listing);
 
+// The run's whole error report, on the screen and in the listing, is exactly the messages
+// `errors` in order and then the unit error naming `file`, with status 2; with no `errors`
+// the run ends normally without a report.
+void expect_whole_error_report(const RunResult& r, const std::vector<std::string>& errors, const std::string& file);
+
 // Values of one array of an input file: the line after its keyword line is a CONSTANT or an
 // INTERNAL control record; `n` values are returned.
 std::vector<double> read_input_array(const std::filesystem::path& file, const std::string& keyword, int n);

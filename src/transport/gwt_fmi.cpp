@@ -13,6 +13,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/list.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/print_formats.hpp"
 #include "utilities/sim_messages.hpp"
@@ -327,12 +328,8 @@ std::string GwtFmiType::fmi_flow_package_names_text() const {
 }
 
 std::string GwtFmiType::flow_package_names_text(const std::vector<std::string>& padded) {
-  std::vector<std::string> names;
-  for (const auto& n : padded) names.push_back(trim(n));
-  if (names.empty()) return " THE FLOW MODEL HAS NO FLOW PACKAGES.";
-  std::string text = " FLOW PACKAGES OF THE FLOW MODEL:";
-  for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : " ") + names[i];
-  return text + ".";
+  if (padded.empty()) return " THE FLOW MODEL HAS NO FLOW PACKAGES.";
+  return " " + names_note("FLOW PACKAGES OF THE FLOW MODEL", padded);
 }
 
 void GwtFmiType::fmi_find_package_budobj(std::string_view name, BudgetObjectType*& obj) {

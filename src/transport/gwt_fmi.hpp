@@ -189,6 +189,11 @@ class GwtFmiType : public NumericalPackageType {
     bool at_end = false;
     int next_kstp = 0, next_kper = 0;
   };
+  // Where a budget or head file reader stands (both readers keep these fields).
+  template <class Reader>
+  static FilePosition file_position(const Reader& r) {
+    return {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper};
+  }
   // How a flow file's steps have served the transport steps so far.
   struct FileSteps {
     std::string kind;        // "BUDGET FILE", "HEAD FILE"

@@ -177,7 +177,7 @@ void GwtFmiType::fmi_read_budget_step() {
   if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
     *iflowsupdated = 0;
     budget_flows_kept_ = true;
-    fmi_file_step_reused(iu, "BUDGET FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
+    fmi_file_step_reused(iu, "BUDGET FILE", file_position(r));
     return;
   }
   // Whether every cell flow read is the one held, bit for bit (a file whose records repeat).
@@ -261,7 +261,7 @@ void GwtFmiType::fmi_read_budget_step() {
     }
   }
   budget_flows_kept_ = same;
-  fmi_file_step_read(iu, "BUDGET FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
+  fmi_file_step_read(iu, "BUDGET FILE", file_position(r));
 }
 
 void GwtFmiType::fmi_close_budget_file() {
@@ -282,7 +282,7 @@ void GwtFmiType::fmi_read_head_step() {
   const int lst = *iout;
   const int iu = *iuhds;
   if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) {
-    fmi_file_step_reused(iu, "HEAD FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
+    fmi_file_step_reused(iu, "HEAD FILE", file_position(r));
     return;
   }
   const int nodesuser = *dis->nodesuser;
@@ -310,7 +310,7 @@ void GwtFmiType::fmi_read_head_step() {
       if (n > 0) gwfhead(n) = r.values[static_cast<std::size_t>(j - 1)];
     }
   }
-  fmi_file_step_read(iu, "HEAD FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
+  fmi_file_step_read(iu, "HEAD FILE", file_position(r));
 }
 
 void GwtFmiType::fmi_close_head_file() {
@@ -408,11 +408,11 @@ void GwtFmiType::fmi_advance_file_budget(BudgetObjectType& b) {
   const bool first = *tdis().KSTP * *tdis().KPER == 1;
   // The first step of the file was read with the object.
   const bool keeps = !first && b.budobj_bfr_keeps();
-  const FilePosition before{r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper};
+  const FilePosition before = file_position(r);
   if (keeps) fmi_file_step_reused(r.unit, "BUDGET FILE", before);
   b.budobj_bfr_advance(dis, *iout);
   if (!keeps) {
-    fmi_file_step_read(r.unit, "BUDGET FILE", {r.kstp, r.kper, r.pertim, r.at_end, r.next_kstp, r.next_kper});
+    fmi_file_step_read(r.unit, "BUDGET FILE", file_position(r));
   }
 }
 

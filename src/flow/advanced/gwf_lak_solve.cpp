@@ -209,7 +209,6 @@ bool LakType::lak_empties(int ilak, double flow_in) const {
   const bool steady = *iss != 0;
   // As in the stage solution: a transient lake's exchange draws on what it holds and receives;
   // a steady lake's is not limited, and the other losses then share what the inflows leave.
-  double avail = flow_in;
   double source = steady ? 1.0e20 : flow_in;
   double gross = flow_in;
   double seep_bot = 0.0;
@@ -223,7 +222,7 @@ bool LakType::lak_empties(int ilak, double flow_in) const {
       if (mode == 2) seep_bot += q;
     }
   }
-  avail = steady ? std::max(0.0, avail + seep_bot) : source;
+  double avail = steady ? std::max(0.0, flow_in + seep_bot) : source;
   const double ra = lak_calc_rainfall(ilak, bot);
   avail += ra;
   gross += ra;

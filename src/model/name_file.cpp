@@ -170,10 +170,8 @@ void NameFileType::namefile_open_listfile(int& iout) {
     }
   }
   // Nor any other file of the run, also one that a name file read later lists.
-  if (const std::string input = unit_input_read(listpath); !input.empty()) {
-    const std::string by = unit_input_named_by(listpath);
-    fail("Listing file '" + listpath + "' would replace the input file '" + input + "'" +
-         (by.empty() ? std::string() : " listed in '" + by + "'") + ".");
+  if (const std::string input = unit_input_described(listpath); !input.empty()) {
+    fail("Listing file '" + listpath + "' would replace " + input + ".");
   }
   if (!output_file_claim_among_outputs(listpath, "LIST")) sim_store_error_filename(filename, true);
   int unit = 0;

@@ -103,12 +103,11 @@ void sim_inputs_note(const std::string& sim_name_file) {
 }
 
 void sim_inputs_refuse_over_input(const std::string& fname, const std::string& what) {
-  const std::string input = unit_input_read(fname);
+  const std::string input = unit_input_described(fname);
   if (input.empty()) return;
   const std::string by = unit_input_named_by(fname);
-  sim_store_error(what + " '" + fname + "' would replace the input file '" + input + "'" +
-                  (by.empty() ? std::string() : " listed in '" + by + "'") + ".");
-  sim_store_error_filename(by.empty() ? input : by, true);
+  sim_store_error(what + " '" + fname + "' would replace " + input + ".");
+  sim_store_error_filename(by.empty() ? unit_input_read(fname) : by, true);
 }
 
 void sim_inputs_reset() {

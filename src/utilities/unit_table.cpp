@@ -307,6 +307,13 @@ std::string unit_input_named_by(const std::string& name) {
   return it == inputs_named_by().end() ? std::string() : it->second;
 }
 
+std::string unit_input_described(const std::string& name) {
+  const std::string input = unit_input_read(name);
+  if (input.empty()) return "";
+  const std::string by = unit_input_named_by(name);
+  return "the input file '" + input + "'" + (by.empty() ? std::string() : " listed in '" + by + "'");
+}
+
 std::string unit_input_read(const std::string& name) {
   const std::string key = resolved(name);
   if (auto it = inputs_read().find(key); it != inputs_read().end()) return it->second;

@@ -73,6 +73,9 @@ void unit_note_input(const std::string& name, const std::string& named_by);
 // The file that names this input of the run (a name file, or the file of its OPEN/CLOSE or
 // FILEIN line), "" when none is known.
 std::string unit_input_named_by(const std::string& name);
+// How a message names the input that a file about to be replaced would be: "the input file 'X'"
+// with " listed in 'Y'" when a file names it; "" when `name` is no input of the run.
+std::string unit_input_described(const std::string& name);
 // Flushes every open file and gives the names of the files of this run whose output could not
 // all be written (open or closed since), in the order they failed.
 std::vector<std::string> unit_check_writes();

@@ -353,6 +353,7 @@ void GwtFmiType::fmi_da() {
   package_names.clear();
   advanced_budgets.clear();
   ended_files_.clear();
+  lone_step_files_.clear();
   file_steps_.clear();
   read_kstp_ = read_kper_ = 0;
   flow_changes_ = 0;

@@ -156,12 +156,13 @@ class GwtFmiType : public NumericalPackageType {
   // Budget-file term of each record of a step: 0 the face flows, 1 specific discharge, 2
   // saturation, 3 and 4 the storage flows, 5 a flow package.
   std::vector<int> term_kinds_;
-  // True when the step KSTP of KPER reuses the last record read by a reader at that point.
-  static bool fmi_reuse_step(bool at_end, int next_kstp, int next_kper);
+  // True when the step KSTP of KPER reuses the last record read by a reader at that point: the
+  // file is at its end, or its next record belongs to a later period (whatever its step).
+  static bool fmi_reuse_step(bool at_end, int next_kper);
   // fmi_reuse_step, said in the listing: the file's `terms` ("BUDGET TERMS", "HEAD") set for this
   // step from `source` of the file's step file_kstp, file_kper, or read for this step.
-  bool fmi_announce_step(bool at_end, int next_kstp, int next_kper, int file_kstp, int file_kper,
-                         std::string_view terms, std::string_view source);
+  bool fmi_announce_step(bool at_end, int next_kper, int file_kstp, int file_kper, std::string_view terms,
+                         std::string_view source);
   // A record's values in user-cell order put into a cell array; a count other than the grid's
   // user cells ends the run naming the file on unit iu. True when the array held every value
   // put already, bit for bit.
@@ -175,6 +176,14 @@ class GwtFmiType : public NumericalPackageType {
     int from_kstp = 0, from_kper = 0;
   };
   std::map<int, EndedFile> ended_files_;  // by unit
+  // A flow file whose only step of a period ends elsewhere than the transport's period: the
+  // warning that says so (its number among the warnings held) and the count of such periods.
+  struct LoneStepFile {
+    int warning = 0;
+    long long periods = 0;
+    std::string text;  // the warning up to its count
+  };
+  std::map<int, LoneStepFile> lone_step_files_;  // by unit
   // This step reuses step file_kstp of period file_kper, the last of the file on unit iu
   // (`kind`: "BUDGET FILE", "HEAD FILE"): the first time stores the warning, every time counts.
   void fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp, int file_kper);
@@ -203,12 +212,31 @@ class GwtFmiType : public NumericalPackageType {
     bool matched = false;    // the step read last was held to the transport step's end time
   };
   std::map<int, FileSteps> file_steps_;  // by unit
+  // The records of the file's step being read for this step, as far as read: the step number of
+  // the first, and whether one carried a number above 1 other than the transport step's.
+  struct StepRecords {
+    int kstp = 0;
+    bool off = false;
+  };
   // The transport step that read the files last (its first attempt).
   int read_kstp_ = 0, read_kper_ = 0;
+  // No step of period kper has been read from the file on unit iu yet.
+  bool fmi_first_in_period(int iu, int kper) const;
+  // Record `at` (the first of its step when `first`, the last when `last`) of the step the file
+  // on unit iu gives this step: a number above 1 other than the transport step's stops the run
+  // with `message`, unless the step is the file's only one of the period (whatever its number:
+  // a flow run that saved its LAST step), which shows once the step's last record is read.
+  void fmi_step_record_number(int iu, const FilePosition& at, bool first, bool last, StepRecords& s,
+                              std::string_view message);
   // The file on unit iu has just given this step its next step (at its last record): a file
   // that holds more than one step in a period must hold the transport's steps one for one, by
-  // number and period time; otherwise the run stops naming the file.
+  // number and period time; otherwise the run stops naming the file. A file's only step of a
+  // period serves the whole period, with a warning when it ends elsewhere than the period.
   void fmi_file_step_read(int iu, std::string_view kind, const FilePosition& at);
+  // The file's only step of period f.kper, read for it: silent when it ends where the transport's
+  // period ends (relative 1e-6); otherwise the first time stores a warning naming the file, the
+  // period and the step's end, and every such period counts.
+  void fmi_lone_step_end(int iu, const FileSteps& f);
   // The file on unit iu holds the step read last again for this step: right for a file of one
   // step in this period (a steady flow period); past the file's last step a warning; a file of
   // more steps in the period than it gives, or of none, stops the run.

@@ -3,9 +3,10 @@
 // against the transport grid before anything is copied, and the terms of every step must come
 // in the order of the first step, so a file of another grid or another run ends the run with an
 // error naming the file instead of filling the arrays with values of other cells. Likewise the
-// steps: a file's step serves a transport step only when it belongs to it (one step of a
-// period serves the whole period; a period of more steps must hold the transport's steps one for
-// one, by number and period time).
+// steps: a file's step serves a transport step only when it belongs to it (a file's only step of
+// a period, whatever its number, serves the whole period, with a warning when it ends elsewhere
+// than the period; a period of more steps must hold the transport's steps one for one, by
+// number and period time).
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -111,18 +112,20 @@ void GwtFmiType::fmi_open_budget_file() {
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
 
-bool GwtFmiType::fmi_reuse_step(bool at_end, int next_kstp, int next_kper) {
+bool GwtFmiType::fmi_reuse_step(bool at_end, int next_kper) {
   const int kstp = *tdis().KSTP, kper = *tdis().KPER;
   if (kstp * kper <= 1) return false;
-  return at_end || (next_kstp == 1 && next_kper == kper + 1);
+  // The next record may be of any step of a later period: a flow run that saved only the LAST
+  // step of each period.
+  return at_end || next_kper > kper;
 }
 
-bool GwtFmiType::fmi_announce_step(bool at_end, int next_kstp, int next_kper, int file_kstp, int file_kper,
-                                   std::string_view terms, std::string_view source) {
+bool GwtFmiType::fmi_announce_step(bool at_end, int next_kper, int file_kstp, int file_kper, std::string_view terms,
+                                   std::string_view source) {
   const int kstp = *tdis().KSTP, kper = *tdis().KPER;
   const std::string what(terms);
   unit_write(*iout, " ");
-  if (fmi_reuse_step(at_end, next_kstp, next_kper)) {
+  if (fmi_reuse_step(at_end, next_kper)) {
     unit_write(*iout, " FMI SETTING " + what + " FOR KSTP " + itoa(kstp) + " AND KPER " + itoa(kper) + " TO " +
                           std::string(source) + " FROM KSTP " + itoa(file_kstp) + " AND KPER " + itoa(file_kper));
     return true;
@@ -171,10 +174,10 @@ bool GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<doubl
 
 void GwtFmiType::fmi_read_budget_step() {
   BudgetFileReaderType& r = budget_reader;
-  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  const int kper = *tdis().KPER;
   const int lst = *iout;
   const int iu = *iubud;
-  if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
+  if (fmi_announce_step(r.at_end, r.next_kper, r.kstp, r.kper, "BUDGET TERMS", "BUDGET FILE TERMS")) {
     *iflowsupdated = 0;
     budget_flows_kept_ = true;
     fmi_file_step_reused(iu, "BUDGET FILE", file_position(r));
@@ -183,18 +186,16 @@ void GwtFmiType::fmi_read_budget_step() {
   // Whether every cell flow read is the one held, bit for bit (a file whose records repeat).
   bool same = true;
   int p = 0;
+  StepRecords step;
   for (std::size_t i = 0; i < term_kinds_.size(); ++i) {
     if (!r.bfr_read_record(lst)) fail_on_unit("    ***ERROR.  GWF BUDGET READ NOT SUCCESSFUL", iu);
     if (r.kper < kper) fmi_file_step_too_many(iu, "BUDGET FILE", r.kstp, r.kper);
     if (r.kper != kper) {
       fail_on_unit("    ***ERROR.  PERIOD NUMBER IN BUDGET FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
     }
-    if (r.kstp > 1 && r.kstp != kstp) {
-      fail_on_unit(
-          "    ***ERROR.  IF THERE IS MORE THAN ONE TIME STEP IN THE BUDGET FILE, THEN BUDGET FILE TIME STEPS MUST "
-          "MATCH GWT MODEL TIME STEPS ONE-FOR-ONE.",
-          iu);
-    }
+    fmi_step_record_number(iu, file_position(r), i == 0, i + 1 == term_kinds_.size(), step,
+                           "    ***ERROR.  IF THERE IS MORE THAN ONE TIME STEP IN THE BUDGET FILE, THEN BUDGET FILE "
+                           "TIME STEPS MUST MATCH GWT MODEL TIME STEPS ONE-FOR-ONE.");
     // The records of every step must be the terms of the first step, in its order: package
     // records are matched to package budgets by their position.
     const int k = term_kinds_[i];
@@ -278,25 +279,23 @@ void GwtFmiType::fmi_open_head_file() {
 
 void GwtFmiType::fmi_read_head_step() {
   HeadFileReaderType& r = head_reader;
-  const int kstp = *tdis().KSTP, kper = *tdis().KPER;
+  const int kper = *tdis().KPER;
   const int lst = *iout;
   const int iu = *iuhds;
-  if (fmi_announce_step(r.at_end, r.next_kstp, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) {
+  if (fmi_announce_step(r.at_end, r.next_kper, r.kstp, r.kper, "HEAD", "BINARY FILE HEADS")) {
     fmi_file_step_reused(iu, "HEAD FILE", file_position(r));
     return;
   }
   const int nodesuser = *dis->nodesuser;
+  StepRecords step;
   for (int rec = 1; rec <= r.records_per_step; ++rec) {
     if (!r.hfr_read_record(lst)) fail_on_unit("    GWF HEAD READ NOT SUCCESSFUL", iu);
     if (r.kper < kper) fmi_file_step_too_many(iu, "HEAD FILE", r.kstp, r.kper);
     if (r.kper != kper)
       fail_on_unit("    PERIOD NUMBER IN HEAD FILE DOES NOT MATCH PERIOD NUMBER IN TRANSPORT MODEL.", iu);
-    if (r.kstp > 1 && r.kstp != kstp) {
-      fail_on_unit(
-          "    IF THERE IS MORE THAN ONE TIME STEP IN THE HEAD FILE, THEN HEAD FILE TIME STEPS MUST MATCH GWT MODEL "
-          "TIME STEPS ONE-FOR-ONE.",
-          iu);
-    }
+    fmi_step_record_number(iu, file_position(r), rec == 1, rec == r.records_per_step, step,
+                           "    IF THERE IS MORE THAN ONE TIME STEP IN THE HEAD FILE, THEN HEAD FILE TIME STEPS MUST "
+                           "MATCH GWT MODEL TIME STEPS ONE-FOR-ONE.");
     // The records of a step hold the user cells, layer after layer.
     const long long c = static_cast<long long>(r.values.size());
     if (c * r.records_per_step != nodesuser) {
@@ -334,6 +333,24 @@ std::string number(double v) {
 
 }  // namespace
 
+bool GwtFmiType::fmi_first_in_period(int iu, int kper) const {
+  const auto it = file_steps_.find(iu);
+  return it == file_steps_.end() || it->second.period_steps == 0 || it->second.kper != kper;
+}
+
+void GwtFmiType::fmi_step_record_number(int iu, const FilePosition& at, bool first, bool last, StepRecords& s,
+                                        std::string_view message) {
+  if (first) s = {at.kstp, false};
+  if (at.kstp > 1 && at.kstp != *tdis().KSTP) s.off = true;
+  if (!s.off) return;
+  // A step of another number is right only as the file's only step of the period: every record
+  // of the step carries that number, and after the step's last record the file ends or goes on
+  // with another period.
+  const bool only_step =
+      at.kstp == s.kstp && fmi_first_in_period(iu, at.kper) && (!last || at.at_end || at.next_kper != at.kper);
+  if (!only_step) fail_on_unit(std::string(message), iu);
+}
+
 void GwtFmiType::fmi_file_step_read(int iu, std::string_view kind, const FilePosition& at) {
   const int kper = *tdis().KPER;
   if (at.kper < kper) fmi_file_step_too_many(iu, kind, at.kstp, at.kper);
@@ -348,10 +365,38 @@ void GwtFmiType::fmi_file_step_read(int iu, std::string_view kind, const FilePos
   f.kstp = at.kstp;
   f.kper = at.kper;
   f.pertim = at.pertim;
-  // A period of one step in the file (a steady flow period, say) serves every transport step of
-  // the period; a period of more steps holds the flows of steps of its own lengths.
+  // A period of one step in the file (a steady flow period, or the LAST step saved) serves every
+  // transport step of the period; a period of more steps holds the flows of steps of its own
+  // lengths.
   f.matched = f.period_steps > 1 || (!at.at_end && at.next_kper == at.kper);
-  if (f.matched) fmi_file_step_time(iu, f, false);
+  if (f.matched) {
+    fmi_file_step_time(iu, f, false);
+  } else {
+    fmi_lone_step_end(iu, f);
+  }
+}
+
+void GwtFmiType::fmi_lone_step_end(int iu, const FileSteps& f) {
+  const double perlen = tdis().PERLEN(f.kper);
+  // The same tolerance as the steps matched one for one.
+  if (std::fabs(f.pertim - perlen) <= 1e-6 * std::fabs(perlen)) return;
+  // The flows of a time inside the period (a flow run that saved its FIRST step, or stopped
+  // after it) or past it, where the period's own are not in the file: the run goes on with
+  // them, and says so once per file, counting the periods.
+  LoneStepFile& l = lone_step_files_[iu];
+  ++l.periods;
+  if (l.periods == 1) {
+    l.text = f.kind + " '" + trim(unit_file_name(iu)) + "' HOLDS ONE TIME STEP OF STRESS PERIOD " + itoa(f.kper) +
+             ", TIME STEP " + itoa(f.kstp) + ", WHICH ENDS AT PERIOD TIME " + number(f.pertim) +
+             (f.pertim < perlen ? " BEFORE" : " AFTER") + " THE PERIOD ENDS AT " + number(perlen) +
+             ": TRANSPORT MODEL " + trim(name_model) + " USES THAT STEP FOR THE WHOLE PERIOD, IN ";
+  }
+  const std::string text = l.text + itoa(l.periods) + " STRESS PERIOD(S).";
+  if (l.periods == 1) {
+    l.warning = sim_store_warning_kept(text);
+  } else if (l.warning > 0) {
+    sim_update_warning(l.warning, text);
+  }
 }
 
 void GwtFmiType::fmi_file_step_reused(int iu, std::string_view kind, const FilePosition& at) {

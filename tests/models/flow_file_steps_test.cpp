@@ -1,9 +1,11 @@
 // A transport run on the files of an earlier flow run takes each step's flows from the step of
-// the files that belongs to it. A file that holds one step in a period (a steady flow period)
-// serves every transport step of that period; a file that holds more must hold the transport's
-// steps one for one, by number and by period time, or the run stops with status 2 naming the
-// file, the period and the two steps. Only a reuse past the last step a file shows (a flow run
-// that stopped early) is warned of.
+// the files that belongs to it. A file that holds one step in a period, whatever its number,
+// serves every transport step of that period: silently when the step ends where the period
+// ends (a steady flow period of one step, a flow run that saved the LAST step), with a warning
+// naming the file, the period and the step's end otherwise (a flow run that saved its FIRST
+// step, or stopped after it). A file that holds more must hold the transport's steps one for
+// one, by number and by period time, or the run stops with status 2 naming the file, the
+// period and the two steps. A reuse past the last step a file shows is warned of too.
 #include <string>
 #include <vector>
 
@@ -23,11 +25,24 @@ std::string tdis(const std::vector<std::string>& periods) {
 
 class FlowFileSteps : public test::ModelCase {
  protected:
+  // What run_flow saves in every period (the step word of the output control: ALL, FIRST,
+  // LAST, STEPS 2), and whether its flow is transient: storage from a start of 10 everywhere,
+  // so that the flows fall through each period as the heads settle.
+  std::string save_steps = "ALL";
+  bool transient = false;
   // The column's flow model alone over the periods given, saving heads and budgets every step;
   // `oc_periods` are further PERIOD blocks of its output control.
   void run_flow(const std::vector<std::string>& periods, const std::string& oc_periods = "") {
     copy_case("ogata_banks");
     copy_case("ogata_banks_saved");
+    edit("flow.oc", "SAVE  HEAD    ALL\n  SAVE  BUDGET  ALL",
+         "SAVE  HEAD    " + save_steps + "\n  SAVE  BUDGET  " + save_steps);
+    if (transient) {
+      edit("flow.nam", "  OC6   flow.oc\n", "  OC6   flow.oc\n  STO6  flow.sto\n");
+      dir.write("flow.sto",
+                "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n  ICONVERT\n    CONSTANT  0\n  SS\n"
+                "    CONSTANT  0.001\nEND GRIDDATA\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+    }
     dir.write("flow.oc", read_text("flow.oc") + oc_periods);
     dir.write("sim.tdis", tdis(periods));
     dir.write("qvsim.nam",
@@ -160,11 +175,11 @@ TEST_F(FlowFileSteps, FilesThatServeEveryStepRunWithoutAWarning) {
       {"the same steps growing", {"70.0  3  2.0", "30.0  3  1.0"}, {"70.0  3  2.0", "30.0  3  1.0"}, ""},
       {"a transport run that ends before the flow run", {"50.0  5  1.0"}, {"30.0  3  1.0"}, ""},
       {"one steady step per period for periods of many steps",
-       {"1.0  1  1.0", "1.0  1  1.0"},
+       {"50.0  1  1.0", "20.0  1  1.0"},
        {"50.0  5  1.0", "20.0  4  1.0"},
        " FMI SETTING BUDGET TERMS FOR KSTP 4 AND KPER 2 TO BUDGET FILE TERMS FROM KSTP 1 AND KPER 2"},
       {"one steady step, then a period of every step",
-       {"1.0  1  1.0", "20.0  2  1.0"},
+       {"50.0  1  1.0", "20.0  2  1.0"},
        {"50.0  5  1.0", "20.0  2  1.0"},
        " FMI SETTING HEAD FOR KSTP 5 AND KPER 1 TO BINARY FILE HEADS FROM KSTP 1 AND KPER 1"},
   };
@@ -177,6 +192,151 @@ TEST_F(FlowFileSteps, FilesThatServeEveryStepRunWithoutAWarning) {
     EXPECT_EQ(r.screen.find("ENDS WITH"), std::string::npos) << r.screen;
     if (*c.reused) {
       EXPECT_NE(read_text("tran.lst").find(c.reused), std::string::npos);
+    }
+  }
+}
+
+// The only step of a period that a file holds serves every transport step of the period; where
+// it ends says whether that needs a word. A step that ends where the period ends is the
+// period's (a steady period of one step, the LAST step of a period saved), and its flows give
+// the concentrations the files of a flow run of one step per period give. One that ends inside
+// the period (the FIRST step saved, or a flow run stopped after it) or past it holds the flows
+// of another time: the budget and head files are each named once, with the first such period,
+// where its step ends, and the count of such periods.
+TEST_F(FlowFileSteps, OnlyStepOfAPeriodServesItWithAWarningWhenItEndsElsewhere) {
+  struct Case {
+    const char* name;
+    bool transient;
+    std::vector<std::string> flow;
+    const char* save;  // the flow run's output control step word
+    bool cut;          // the files cut after their first step: a flow run that stopped there
+    std::vector<std::string> transport;
+    std::string warning;               // the words after each file's name ("" for no warning)
+    std::vector<std::string> same_as;  // a steady flow run of one step per period that gives the same
+  };
+  const std::string lone = " HOLDS ONE TIME STEP OF STRESS PERIOD 1, TIME STEP ";
+  const std::vector<Case> cases{
+      {"the LAST step of a steady period of four",
+       false,
+       {"0.5  4  1.0"},
+       "LAST",
+       false,
+       {"0.5  20  1.0"},
+       "",
+       {"0.5  1  1.0"}},
+      {"the LAST step of each of two steady periods",
+       false,
+       {"0.5  4  1.0", "1.0  2  1.0"},
+       "LAST",
+       false,
+       {"0.5  20  1.0", "1.0  5  1.0"},
+       "",
+       {"0.5  1  1.0", "1.0  1  1.0"}},
+      {"the one step of a steady period of one", false, {"0.5  1  1.0"}, "ALL", false, {"0.5  20  1.0"}, "", {}},
+      {"every step of a transient period", true, {"2.0  4  1.0"}, "ALL", false, {"2.0  4  1.0"}, "", {}},
+      {"the FIRST step of a transient period of four",
+       true,
+       {"2.0  4  1.0"},
+       "FIRST",
+       false,
+       {"2.0  20  1.0"},
+       lone + "1, WHICH ENDS AT PERIOD TIME 0.5 BEFORE THE PERIOD ENDS AT 2: TRANSPORT MODEL TRAN USES THAT STEP "
+              "FOR THE WHOLE PERIOD, IN 1 STRESS PERIOD(S).",
+       {}},
+      {"the FIRST step of each of two transient periods",
+       true,
+       {"2.0  4  1.0", "2.0  4  1.0"},
+       "FIRST",
+       false,
+       {"2.0  20  1.0", "2.0  10  1.0"},
+       lone + "1, WHICH ENDS AT PERIOD TIME 0.5 BEFORE THE PERIOD ENDS AT 2: TRANSPORT MODEL TRAN USES THAT STEP "
+              "FOR THE WHOLE PERIOD, IN 2 STRESS PERIOD(S).",
+       {}},
+      {"a transient flow run stopped after its first step",
+       true,
+       {"2.0  4  1.0"},
+       "ALL",
+       true,
+       {"2.0  20  1.0"},
+       lone + "1, WHICH ENDS AT PERIOD TIME 0.5 BEFORE THE PERIOD ENDS AT 2: TRANSPORT MODEL TRAN USES THAT STEP "
+              "FOR THE WHOLE PERIOD, IN 1 STRESS PERIOD(S).",
+       {}},
+      {"the second step of a transient period of four",
+       true,
+       {"2.0  4  1.0"},
+       "STEPS 2",
+       false,
+       {"2.0  20  1.0"},
+       lone + "2, WHICH ENDS AT PERIOD TIME 1 BEFORE THE PERIOD ENDS AT 2: TRANSPORT MODEL TRAN USES THAT STEP "
+              "FOR THE WHOLE PERIOD, IN 1 STRESS PERIOD(S).",
+       {}},
+      {"a steady step of shorter periods",
+       false,
+       {"1.0  1  1.0", "1.0  1  1.0"},
+       "ALL",
+       false,
+       {"50.0  5  1.0", "20.0  4  1.0"},
+       lone + "1, WHICH ENDS AT PERIOD TIME 1 BEFORE THE PERIOD ENDS AT 50: TRANSPORT MODEL TRAN USES THAT STEP "
+              "FOR THE WHOLE PERIOD, IN 2 STRESS PERIOD(S).",
+       {}},
+      {"a steady step of a longer period",
+       false,
+       {"100.0  1  1.0"},
+       "ALL",
+       false,
+       {"50.0  5  1.0"},
+       lone + "1, WHICH ENDS AT PERIOD TIME 100 AFTER THE PERIOD ENDS AT 50: TRANSPORT MODEL TRAN USES THAT STEP "
+              "FOR THE WHOLE PERIOD, IN 1 STRESS PERIOD(S).",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    transient = c.transient;
+    std::string cbc_step, hds_step;  // the files of the first step alone
+    if (c.cut) {
+      save_steps = "FIRST";
+      run_flow({c.flow.front()});
+      cbc_step = read_text("flow.cbc");
+      hds_step = read_text("flow.hds");
+    }
+    save_steps = c.save;
+    run_flow(c.flow);
+    if (c.cut) {
+      ASSERT_EQ(read_text("flow.cbc").substr(0, cbc_step.size()), cbc_step);
+      ASSERT_EQ(read_text("flow.hds").substr(0, hds_step.size()), hds_step);
+      ASSERT_GT(read_text("flow.cbc").size(), cbc_step.size());
+      dir.write("flow.cbc", cbc_step);
+      dir.write("flow.hds", hds_step);
+    }
+    const RunResult r = run_transport(c.transport);
+    EXPECT_EQ(r.status, 0) << test::error_report(r.listing);
+    if (r.status != 0) continue;
+    const std::string listing = test::listing_words(r.listing);
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.listing.find("WARNING REPORT:"), std::string::npos) << r.listing;
+    }
+    for (const char* file : {"BUDGET FILE 'flow.cbc'", "HEAD FILE 'flow.hds'"}) {
+      const std::string want = test::listing_words(file + lone);
+      if (c.warning.empty()) continue;
+      const std::string whole = test::listing_words(file + c.warning);
+      EXPECT_NE(listing.find(whole), std::string::npos) << whole << "\n" << r.listing;
+      EXPECT_NE(test::listing_words(r.screen).find(whole), std::string::npos) << r.screen;
+      // One warning per file, whatever the number of periods.
+      EXPECT_EQ(listing.find(want, listing.find(want) + 1), std::string::npos) << r.listing;
+    }
+    if (c.same_as.empty()) continue;
+    const auto got = read_heads("tran.ucn");
+    save_steps = "ALL";
+    transient = false;
+    run_flow(c.same_as);
+    const RunResult one = run_transport(c.transport);
+    ASSERT_EQ(one.status, 0) << test::error_report(one.listing);
+    const auto expect = read_heads("tran.ucn");
+    ASSERT_EQ(got.size(), expect.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_EQ(got[k].values.size(), expect[k].values.size());
+      for (std::size_t n = 0; n < got[k].values.size(); ++n)
+        EXPECT_TRUE(test::near(expect[k].values[n], got[k].values[n], 1e-12, 1e-10)) << k << " " << n;
     }
   }
 }
@@ -218,7 +378,7 @@ TEST_F(FlowFileSteps, RetriedStepOnAFileOfManyStepsStopsTheRun) {
 // heads of a steady run of one.
 class PackageFileSteps : public FlowFileSteps {
  protected:
-  void run_flow_alone(const std::string& period) {
+  void run_flow_alone(const std::string& period, const std::string& save = "ALL") {
     copy_case("well_mover_stream");
     if (read_text("flow.nam").find("OC6") == std::string::npos) {
       edit("flow.nam", "BEGIN PACKAGES\n",
@@ -229,7 +389,8 @@ class PackageFileSteps : public FlowFileSteps {
     }
     dir.write("flow.oc",
               "BEGIN OPTIONS\n  HEAD  FILEOUT  flow.hds\n  BUDGET  FILEOUT  flow.cbc\nEND OPTIONS\n"
-              "BEGIN PERIOD 1\n  SAVE  HEAD  ALL\n  SAVE  BUDGET  ALL\nEND PERIOD\n");
+              "BEGIN PERIOD 1\n  SAVE  HEAD  " +
+                  save + "\n  SAVE  BUDGET  " + save + "\nEND PERIOD\n");
     dir.write("sim.tdis", tdis({period}));
     dir.write("qvsim.nam",
               "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6  flow.nam  flow\nEND MODELS\n"
@@ -237,7 +398,8 @@ class PackageFileSteps : public FlowFileSteps {
     const RunResult r = run();
     ASSERT_EQ(r.status, 0) << r.listing;
   }
-  RunResult run_transport_on(const std::string& mover, const std::string& stream) {
+  RunResult run_transport_on(const std::string& mover, const std::string& stream,
+                             const std::string& period = "50.0  1  1.0") {
     dir.write("qvsim.nam",
               "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWT6  tran.nam  tran\nEND MODELS\n"
               "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6  tran.ims  tran\nEND SOLUTIONGROUP\n");
@@ -246,7 +408,7 @@ class PackageFileSteps : public FlowFileSteps {
     dir.write("tran.fmi",
               "BEGIN PACKAGEDATA\n  GWFBUDGET  FILEIN  flow.cbc\n  GWFHEAD  FILEIN  flow.hds\n  GWFMOVER  FILEIN  " +
                   mover + "\n  stream  FILEIN  " + stream + "\nEND PACKAGEDATA\n");
-    dir.write("sim.tdis", tdis({"50.0  1  1.0"}));
+    dir.write("sim.tdis", tdis({period}));
     return run();
   }
 };
@@ -278,6 +440,39 @@ TEST_F(PackageFileSteps, MoverAndStreamFilesOfOtherStepsStopTheRunNamingThem) {
         << report;
     EXPECT_NE(report.find("ERROR OCCURRED WHILE READING FILE '" + std::string(c.named) + "'"), std::string::npos)
         << report;
+  }
+}
+
+// The mover's and the stream's budget files follow the rule of the budget and head files: the
+// LAST of five steps serves the transport's ten steps of the period silently, with the
+// concentrations of files of one step; the FIRST has each of the four files named.
+TEST_F(PackageFileSteps, OnlyStepOfAPeriodOfEveryFileIsWarnedOfWhenItEndsInside) {
+  run_flow_alone("50.0  1  1.0");
+  const RunResult one = run_transport_on("flow.mvr.cbc", "flow.sfr.cbc", "50.0  10  1.0");
+  ASSERT_EQ(one.status, 0) << test::error_report(one.listing);
+  const auto expect = read_heads("tran.ucn");
+  run_flow_alone("50.0  5  1.0", "LAST");
+  const RunResult last = run_transport_on("flow.mvr.cbc", "flow.sfr.cbc", "50.0  10  1.0");
+  ASSERT_EQ(last.status, 0) << test::error_report(last.listing);
+  EXPECT_EQ(last.listing.find("WARNING REPORT:"), std::string::npos) << last.listing;
+  const auto got = read_heads("tran.ucn");
+  ASSERT_EQ(got.size(), expect.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_EQ(got[k].values.size(), expect[k].values.size());
+    for (std::size_t n = 0; n < got[k].values.size(); ++n)
+      EXPECT_TRUE(test::near(expect[k].values[n], got[k].values[n], 1e-12, 1e-10)) << k << " " << n;
+  }
+  run_flow_alone("50.0  5  1.0", "FIRST");
+  const RunResult first = run_transport_on("flow.mvr.cbc", "flow.sfr.cbc", "50.0  10  1.0");
+  ASSERT_EQ(first.status, 0) << test::error_report(first.listing);
+  const std::string listing = test::listing_words(first.listing);
+  for (const char* file :
+       {"BUDGET FILE 'flow.cbc'", "HEAD FILE 'flow.hds'", "BUDGET FILE 'flow.mvr.cbc'", "BUDGET FILE 'flow.sfr.cbc'"}) {
+    const std::string want = std::string(file) +
+                             " HOLDS ONE TIME STEP OF STRESS PERIOD 1, TIME STEP 1, WHICH ENDS AT PERIOD TIME 10 "
+                             "BEFORE THE PERIOD ENDS AT 50: TRANSPORT MODEL TRAN USES THAT STEP FOR THE WHOLE "
+                             "PERIOD, IN 1 STRESS PERIOD(S).";
+    EXPECT_NE(listing.find(want), std::string::npos) << want << "\n" << first.listing;
   }
 }
 

@@ -132,13 +132,13 @@ TEST_F(FlowFilesEnd, ReuseOfTheLastStepPastTheEndIsWarnedWithItsCount) {
     EXPECT_NE(r.screen.find("ENDS WITH " + c.ends), std::string::npos) << r.screen;
   }
   // Files that hold every step of the transport run give no warning, nor do files of a steady
-  // flow run of one step, which serves every step of its period.
-  for (const char* flow : {"50.0  5  1.0", "10.0  1  1.0"}) {
+  // flow run of one step of the period's length, which serves every step of its period.
+  for (const char* flow : {"50.0  5  1.0", "50.0  1  1.0"}) {
     SCOPED_TRACE(flow);
     run_flow({flow});
     const RunResult r = run_transport({"50.0  5  1.0"});
     ASSERT_EQ(r.status, 0) << r.listing;
-    EXPECT_EQ(r.listing.find("ENDS WITH"), std::string::npos) << warning_report(r.listing);
+    EXPECT_EQ(r.listing.find("WARNING REPORT:"), std::string::npos) << warning_report(r.listing);
   }
 }
 

@@ -30,8 +30,9 @@ std::string chd(const std::vector<std::string>& rows, const std::string& options
 }
 
 std::string exchange(const std::vector<std::string>& rows, const std::string& options = "") {
-  std::string s = "BEGIN OPTIONS\n  SAVE_FLOWS\n  PRINT_FLOWS\n" + options + "END OPTIONS\n\nBEGIN DIMENSIONS\n  NEXG  " +
-                  std::to_string(rows.size()) + "\nEND DIMENSIONS\n\nBEGIN EXCHANGEDATA\n";
+  std::string s = "BEGIN OPTIONS\n  SAVE_FLOWS\n  PRINT_FLOWS\n" + options +
+                  "END OPTIONS\n\nBEGIN DIMENSIONS\n  NEXG  " + std::to_string(rows.size()) +
+                  "\nEND DIMENSIONS\n\nBEGIN EXCHANGEDATA\n";
   for (const auto& r : rows) s += "  " + r + "\n";
   return s + "END EXCHANGEDATA\n";
 }
@@ -47,7 +48,7 @@ double listed_discrepancy(const std::string& listing) {
 struct HeldCase {
   const char* name;
   std::string left_dis, right_dis, left_chd, right_chd, exg;
-  std::string gnc;      // the exchange's GNC6 file, "" for none
+  std::string gnc;  // the exchange's GNC6 file, "" for none
   // The CHD record of each budget file: its entries' inflows and outflows (magnitude), each
   // summed; NAN: not written down.
   double left_chd_in;
@@ -82,8 +83,12 @@ class ExchangeConstantHead : public ModelCase, public ::testing::WithParamInterf
   }
 };
 
-double term_in(const BudgetStep& s, const std::string& text) { return s.find(text) ? s.find(text)->in() : NAN; }
-double term_out(const BudgetStep& s, const std::string& text) { return s.find(text) ? s.find(text)->out() : NAN; }
+double term_in(const BudgetStep& s, const std::string& text) {
+  return s.find(text) ? s.find(text)->in() : NAN;
+}
+double term_out(const BudgetStep& s, const std::string& text) {
+  return s.find(text) ? s.find(text)->out() : NAN;
+}
 
 TEST_P(ExchangeConstantHead, HeldCellsSupplyTheExchangeFlowAndBothBudgetsClose) {
   const HeldCase& c = GetParam();
@@ -136,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"held_cell_on_the_exchange", kOneCell, kTwoCells, chd({"1 1 1  10.0"}), chd({"1 1 2  0.0"}),
                  exchange({"1 1 1  1 1 1  1  5.0 5.0 10.0"}), "", 50.0, 0.0, 0.0, 50.0, -50.0},
         // The same across the other side: model 2's held cell takes in what model 1 sends.
-        HeldCase{"held_cell_of_model_2_on_the_exchange", kTwoCells, kOneCell, chd({"1 1 1  10.0"}),
-                 chd({"1 1 1  0.0"}), exchange({"1 1 2  1 1 1  1  5.0 5.0 10.0"}), "", 50.0, 0.0, 0.0, 50.0, -50.0},
+        HeldCase{"held_cell_of_model_2_on_the_exchange", kTwoCells, kOneCell, chd({"1 1 1  10.0"}), chd({"1 1 1  0.0"}),
+                 exchange({"1 1 2  1 1 1  1  5.0 5.0 10.0"}), "", 50.0, 0.0, 0.0, 50.0, -50.0},
         // Every cell held: 60 crosses between two held cells, which the exchange's rows count
         // and the constant heads balance; 40 between EAST's two held cells counts in neither.
         HeldCase{"held_cells_on_both_sides", kOneCell, kTwoCells, chd({"1 1 1  10.0"}),
@@ -168,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The held cell next to the exchange, not on it: unchanged, its own connections carry
         // all it supplies.
         HeldCase{"held_cell_beside_the_exchange", kTwoCells, kTwoCells, chd({"1 1 1  10.0"}), chd({"1 1 2  0.0"}),
-                 exchange({"1 1 2  1 1 1  1  5.0 5.0 10.0"}), "", 100.0 / 3.0, 0.0, 0.0, 100.0 / 3.0,
-                 -100.0 / 3.0}),
+                 exchange({"1 1 2  1 1 1  1  5.0 5.0 10.0"}), "", 100.0 / 3.0, 0.0, 0.0, 100.0 / 3.0, -100.0 / 3.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two exchanges on one held cell: WEST (10) feeds EAST (held 0 beyond one cell) and NORTH
@@ -183,8 +187,9 @@ TEST_F(ExchangeConstantHead, SeveralExchangesOnOneHeldCell) {
     dir.write(std::string("north.") + f, text);
   }
   dir.write("north.chd", chd({"1 1 2  2.0"}));
-  dir.write("north.nam", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES\n  DIS6  north.dis\n"
-                         "  IC6  north.ic\n  NPF6  north.npf\n  CHD6  north.chd\n  OC6  north.oc\nEND PACKAGES\n");
+  dir.write("north.nam",
+            "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN PACKAGES\n  DIS6  north.dis\n"
+            "  IC6  north.ic\n  NPF6  north.npf\n  CHD6  north.chd\n  OC6  north.oc\nEND PACKAGES\n");
   dir.write("left_north.exg", exchange({"1 1 1  1 1 1  1  5.0 5.0 10.0"}));
   edit("qvsim.nam", "  GWF6  right.nam  right\n", "  GWF6  right.nam  right\n  GWF6  north.nam  north\n");
   edit("qvsim.nam", "  GWF6-GWF6  left_right.exg  left  right\n",
@@ -202,6 +207,69 @@ TEST_F(ExchangeConstantHead, SeveralExchangesOnOneHeldCell) {
   EXPECT_LT(std::abs(north[0].percent_discrepancy()), 1e-8);
   EXPECT_EQ(listed_discrepancy(read_text("left.lst")), 0.0);
   EXPECT_EQ(listed_discrepancy(read_text("north.lst")), 0.0);
+}
+
+// A transport model of WEST alone, run on the files WEST saved: a well (20 m3/d at 1 g/m3)
+// in cell 1, cell 2 held at 10 m (2 g/m3) on the exchange to EAST (5 m, then held 0). Cell 2
+// supplies 30: it sends 50 across and takes 20 from cell 1. The transport run reads that rate
+// from the budget file, and the flow residual there is 0, so the flow-imbalance correction
+// adds nothing.
+TEST_F(ExchangeConstantHead, TransportOnTheBudgetFileTakesTheHeldCellsRate) {
+  build(HeldCase{
+      "", kTwoCells, kTwoCells, chd({"1 1 2  10.0  2.0"}, "BEGIN OPTIONS\n  AUXILIARY  CONCENTRATION\nEND OPTIONS\n"),
+      chd({"1 1 2  0.0"}), exchange({"1 1 2  1 1 1  1  5.0 5.0 10.0  0.0  10.0"}, "  AUXILIARY  ANGLDEGX  CDIST\n"), "",
+      0, 0, 0, 0, 0});
+  // build() puts its OPTIONS block first: merge the two.
+  std::string text = read_text("left.chd");
+  const std::string second = "BEGIN OPTIONS\n  AUXILIARY  CONCENTRATION\nEND OPTIONS\n";
+  text.replace(text.find(second), second.size(), "");
+  text.replace(text.find("END OPTIONS"), 0, "  AUXILIARY  CONCENTRATION\n");
+  dir.write("left.chd", text);
+  edit("left.npf", "BEGIN GRIDDATA",
+       "BEGIN OPTIONS\n  SAVE_SPECIFIC_DISCHARGE\n  SAVE_SATURATION\nEND OPTIONS\n\nBEGIN GRIDDATA");
+  edit("left.nam", "  CHD6  left.chd\n", "  CHD6  left.chd\n  WEL6  left.wel\n");
+  dir.write("left.wel",
+            "BEGIN OPTIONS\n  AUXILIARY  CONCENTRATION\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  MAXBOUND  1\n"
+            "END DIMENSIONS\n\nBEGIN PERIOD 1\n  1 1 1  20.0  1.0\nEND PERIOD\n");
+  RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto flow = read_budget("left.cbc");
+  ASSERT_EQ(flow.size(), 1u);
+  EXPECT_NEAR(term_in(flow[0], "CHD"), 30.0, 1e-7);
+
+  dir.write("qvsim.nam", kTransportAloneSim);
+  dir.write("tran.dis", kTwoCells);
+  dir.write("tran.nam",
+            "BEGIN PACKAGES\n  DIS6  tran.dis\n  IC6  tran.ic\n  MST6  tran.mst\n  ADV6  tran.adv\n"
+            "  SSM6  tran.ssm\n  FMI6  tran.fmi\n  OC6  tran.oc\nEND PACKAGES\n");
+  dir.write("tran.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT  0.0\nEND GRIDDATA\n");
+  dir.write("tran.mst", "BEGIN GRIDDATA\n  POROSITY\n    CONSTANT  0.3\nEND GRIDDATA\n");
+  dir.write("tran.adv", "BEGIN OPTIONS\nEND OPTIONS\n");
+  dir.write("tran.ssm",
+            "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN SOURCES\n  WEL-1  AUX  CONCENTRATION\n  CHD-1  AUX  "
+            "CONCENTRATION\nEND SOURCES\n");
+  dir.write("tran.fmi",
+            "BEGIN OPTIONS\n  FLOW_IMBALANCE_CORRECTION\nEND OPTIONS\n\nBEGIN PACKAGEDATA\n"
+            "  GWFBUDGET  FILEIN  left.cbc\n  GWFHEAD  FILEIN  left.hds\nEND PACKAGEDATA\n");
+  dir.write("tran.oc",
+            "BEGIN OPTIONS\n  BUDGET  FILEOUT  tran.cbc\nEND OPTIONS\n\nBEGIN PERIOD 1\n"
+            "  SAVE  BUDGET  ALL\n  PRINT  BUDGET  ALL\nEND PERIOD\n");
+  dir.write("tran.ims", read_text("sim.ims"));
+  r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto tran = read_budget("tran.cbc");
+  ASSERT_EQ(tran.size(), 1u);
+  // The source term of the held cell: 30 m3/d at 2 g/m3.
+  const BudgetTerm* mix = tran[0].find("SOURCE-SINK MIX");
+  ASSERT_NE(mix, nullptr);
+  ASSERT_EQ(mix->nodes, (std::vector<int>{1, 2}));
+  EXPECT_NEAR(mix->flows[1], 60.0, 1e-6);
+  // No flow residual to correct: every FLOW-CORRECTION rate of the listing's budget is 0.
+  const std::string listing = read_text("tran.lst");
+  int rows = 0;
+  for (std::size_t p = 0; (p = listing.find("FLOW-CORRECTION =", p)) != std::string::npos; ++p, ++rows)
+    EXPECT_EQ(std::stod(listing.substr(p + 17)), 0.0) << listing.substr(p, 80);
+  EXPECT_EQ(rows, 4);
 }
 
 // The one-model grid of the first case: the reference the split models must give.

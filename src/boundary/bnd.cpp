@@ -1,5 +1,6 @@
 #include "boundary/bnd.hpp"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -519,6 +520,19 @@ void BndType::bnd_cq_fixed_value(const Array1<double>& flowja_model, Array1<doub
             ratein -= rate;
           } else {
             rateout += rate;
+          }
+        }
+      }
+      if (exchange_faces != nullptr && !exchange_faces->empty()) {
+        const auto [first, last] =
+            std::equal_range(exchange_faces->begin(), exchange_faces->end(), ExchangeFace{n, 0.0},
+                             [](const ExchangeFace& a, const ExchangeFace& b) { return a.node < b.node; });
+        for (auto f = first; f != last; ++f) {
+          q -= f->q;
+          if (f->q < 0.0) {
+            ratein -= f->q;
+          } else {
+            rateout += f->q;
           }
         }
       }

@@ -19,7 +19,8 @@
 // IMOVER, NPAKEQ, IOFFSET, the arrays AUXNAME, BOUNDNAME, NODELIST, NOUPDATEAUXVAR, BOUND, HCOF,
 // RHS, AUXVAR, SIMVALS, SIMTOMVR; and as objects the time-series and time-array-series managers,
 // the observation manager, the mover buffers and the flow table. Borrows the model's grid, NEQ,
-// IBOUND, X, XOLD, FLOWJA (bnd_set_pointers) and the NPF package's ICELLTYPE.
+// IBOUND, X, XOLD, FLOWJA (bnd_set_pointers), the NPF package's ICELLTYPE and the flow model's
+// exchange flows at held cells (exchange_faces).
 //
 // Phases: bnd_df (options, dimensions), bnd_ar (arrays), bnd_rp / bnd_rp_obs per stress period,
 // bnd_ad / bnd_ck per step, bnd_cf / bnd_fc / bnd_fn per outer iteration, bnd_cq, bnd_bd,
@@ -52,6 +53,13 @@ struct BndLabels {
   std::vector<std::string_view> value_headings;
   std::vector<std::string_view> obs_types;
   std::vector<std::string_view> ts_columns;
+};
+
+// One connection of an exchange at a held cell of the model: the cell and the flow into it
+// from the other model (L3/T).
+struct ExchangeFace {
+  int node = 0;
+  double q = 0.0;
 };
 
 class BndType : public NumericalPackageType {
@@ -100,7 +108,10 @@ class BndType : public NumericalPackageType {
   Array1<double> xold;
   Array1<double> flowja;
   Array1<int> icelltype;  // the NPF package's ICELLTYPE (0 confined)
-  std::string npf_path;   // memory path of the model's NPF package
+  // The flows across the model's exchanges into its held cells, by cell; set by a flow model
+  // that has exchanges, read by the rates of fixed-value cells.
+  const std::vector<ExchangeFace>* exchange_faces = nullptr;
+  std::string npf_path;  // memory path of the model's NPF package
   std::unique_ptr<TableType> input_table;
   std::unique_ptr<TableType> flow_table;
   std::unique_ptr<TableType> error_table;
@@ -172,6 +183,8 @@ class BndType : public NumericalPackageType {
   // The rates of fixed-value cells (constant head, constant concentration): what a cell's
   // connections carry is put on its own FLOWJA entry and is the boundary's rate; the parts its
   // active neighbours exchange with it are the budget's inflow (rate_in) and outflow (rate_out).
+  // A cell on an exchange also supplies what crosses the exchange (exchange_faces), all of it
+  // in the inflow or outflow, as the exchange's own budget row counts all of it.
   void bnd_cq_fixed_value(const Array1<double>& flowja_model, Array1<double>& rate_in, Array1<double>& rate_out);
   // Adds the package's rows to of the model budget.
   virtual void bnd_bd(BudgetType& model_budget);

@@ -32,6 +32,7 @@
 #include "flow/gwf_sto.hpp"
 #include "flow/xt3d.hpp"
 #include "model/ghost_node.hpp"
+#include "model/gwf_gwf_exchange.hpp"
 #include "output/gwf_obs.hpp"
 #include "output/gwf_oc.hpp"
 #include "simulation/sim_control.hpp"
@@ -296,6 +297,7 @@ void GwfModelType::model_ar() {
   for (auto& p : packages) {
     ActivityScope in_package(nullptr, nullptr, nullptr, p->packName.c_str(), p->input_unit());
     p->bnd_set_pointers(dis->nodes, ibound, x, xold, flowja);
+    p->exchange_faces = &exchange_faces;
     p->bnd_ar();
     gwf_buy_bnd(*p, &GwfBuyType::buy_ar_bnd);
   }
@@ -456,12 +458,21 @@ void GwfModelType::nummodel_cq(int, int isuppress_output) {
   ModelStep step = nummodel_step();
   step.isuppress_output = isuppress_output;
   nummodel_builtin(builtin_phase::cq, &NumericalPackageType::npkg_cq, step);
+  gwf_exchange_faces();
   for (auto& p : packages) {
     // The coefficients follow the final heads; the mover keeps what it was given.
     p->bnd_cf(false);
     gwf_buy_bnd(*p, &GwfBuyType::buy_cf_bnd);
     p->bnd_cq(x, flowja);
   }
+}
+
+void GwfModelType::gwf_exchange_faces() {
+  exchange_faces.clear();
+  for (GwfExchangeType* e : exchanges) e->gwf_gwf_held_faces(*this, exchange_faces);
+  // Stable: the faces of one cell keep the order of the exchanges and their connections.
+  std::stable_sort(exchange_faces.begin(), exchange_faces.end(),
+                   [](const ExchangeFace& a, const ExchangeFace& b) { return a.node < b.node; });
 }
 
 void GwfModelType::nummodel_bd(int icnvg_in, int isuppress_output) {

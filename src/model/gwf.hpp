@@ -31,6 +31,8 @@
 namespace qv {
 
 class GwfModelType;
+class GwfExchangeType;
+struct ExchangeFace;
 class GwfIcType;
 class GwfNpfType;
 class Xt3dType;
@@ -91,6 +93,12 @@ class GwfModelType : public NumericalModelType {
   int* iss = nullptr;        // ISS: 1 steady state (set by storage)
   int* inewtonur = nullptr;  // INEWTONUR: Newton under-relaxation asked for
 
+  // The exchanges that join the model to another flow model (each notes itself when it is
+  // defined), and the flows across them into the model's held cells, sorted by cell: a
+  // constant head supplies what crosses the exchange too (gwf_exchange_faces, in the flows).
+  std::vector<GwfExchangeType*> exchanges;
+  std::vector<ExchangeFace> exchange_faces;
+
   // Run-driver phases.
   void model_df() override;
   void model_ar() override;
@@ -133,6 +141,10 @@ class GwfModelType : public NumericalModelType {
   void gwf_set_builtin_rows();
   // BUY's adjustment `adjust` of the stress package p, when the model has BUY.
   void gwf_buy_bnd(BndType& p, void (GwfBuyType::*adjust)(BndType&, const Array1<double>&));
+
+  // Gathers exchange_faces from the exchanges' flows of the step, which the solution has the
+  // exchanges calculate before the models' flows.
+  void gwf_exchange_faces();
 
   // Creation steps of gwf_cr after the model joined the model list.
   void gwf_create(const std::string& filename_in, int id_in, const std::string& modelname);

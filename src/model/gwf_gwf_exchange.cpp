@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "boundary/bnd.hpp"
 #include "boundary/gwf_mvr.hpp"
 #include "discretization/dis_base.hpp"
 #include "flow/gwf_npf.hpp"
@@ -325,6 +326,19 @@ void GwfExchangeType::numexg_cq(int&, int, int) {
     const bool active = model1->ibound(nodem1(i)) != 0 && model2->ibound(nodem2(i)) != 0;
     simvals(i) = active ? corrected_flow(i) : 0.0;
   }
+}
+
+void GwfExchangeType::gwf_gwf_held_faces(const GwfModelType& m, std::vector<ExchangeFace>& faces) const {
+  const bool first = &m == gwfmodel1;
+  const Array1<int>& cells = first ? nodem1 : nodem2;
+  const Array1<int>& ibound = first ? model1->ibound : model2->ibound;
+  for (int i = 1; i <= *nexg; ++i) {
+    const int n = cells(i);
+    if (ibound(n) < 0) faces.push_back({n, first ? simvals(i) : -simvals(i)});
+  }
+}
+
+void GwfExchangeType::numexg_cq_late(int&, int, int) {
   const int spdis1 = *gwfmodel1->npf.get()->icalcspdis, spdis2 = *gwfmodel2->npf.get()->icalcspdis;
   if (spdis1 != 0 || spdis2 != 0) store_spdis_edges();
 }

@@ -19,7 +19,9 @@
 // Phases: gwf_gwf_cr (creation), exg_df (reads the file), numexg_ac / numexg_mc (pattern and
 // matrix positions), exg_ar (checks, saturated conductances, observations), then per step exg_rp,
 // numexg_ad, per outer iteration numexg_cf (rewetting) and numexg_fc (terms, Newton terms), after
-// the iterations numexg_cq and numexg_bd, then exg_ot and finally exg_da.
+// the iterations numexg_cq (before the models' flows, so that their constant heads take in the
+// exchange's), numexg_cq_late (after them: the specific-discharge edges) and numexg_bd, then
+// exg_ot and finally exg_da.
 // The module is split by concern: gwf_gwf_exchange_input.cpp (creation and the exchange file:
 // options, dimensions, exchange data, the GNC6, MVR6 and OBS6 set-up), gwf_gwf_exchange.cpp (the
 // pattern, conductances, terms, flows, budget, output and release).
@@ -31,6 +33,8 @@
 #include "utilities/block_parser.hpp"
 
 namespace qv {
+
+struct ExchangeFace;
 
 class DisBaseType;
 class GhostNodeType;
@@ -90,7 +94,10 @@ class GwfExchangeType : public DisConnExchangeType {
   void numexg_cf(int kiter) override;
   void numexg_fc(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln, const Array1<double>& rhssln,
                  int inwtflag) override;
+  // SIMVALS of every connection, before the models' flows.
   void numexg_cq(int& icnvg, int isuppress_output, int isolnid) override;
+  // The specific-discharge edges and FLOWJA's cell entries, after the models' flows.
+  void numexg_cq_late(int& icnvg, int isuppress_output, int isolnid) override;
   void numexg_bd(int& icnvg, int isuppress_output, int isolnid) override;
   int numexg_get_iasym() override;
   // Registers the scalars (all 0) and AUXNAME; the arrays and flow tables once NEXG is read.
@@ -109,6 +116,9 @@ class GwfExchangeType : public DisConnExchangeType {
   void gwf_gwf_calc_cond();
   // Rewets a dry cell of either side from the head across the connection.
   void gwf_gwf_rewet(int kiter);
+  // Appends, for each connection whose cell in model m is held (IBOUND < 0), that cell and the
+  // connection's flow into it (SIMVALS, negated for model 2).
+  void gwf_gwf_held_faces(const GwfModelType& m, std::vector<ExchangeFace>& faces) const;
   // Flow of connection i into model 1's cell n from model 2's cell m, without the correction.
   double gwf_gwf_qcalc(int i, int n, int m);
   // The flow tables and budget-file records of both models, then the mover's records and the

@@ -104,8 +104,10 @@ void GwfExchangeType::exg_df() {
   gwf_gwf_read_dimensions(iout);
   dcx_allocate_arrays();
   gwf_gwf_read_data(iout);
-  for (GwfModelType* m : {gwfmodel1, gwfmodel2})
+  for (GwfModelType* m : {gwfmodel1, gwfmodel2}) {
     if (m->npf) m->npf.get()->npf_add_edge_count(*nexg);
+    m->exchanges.push_back(this);
+  }
   if (*ingnc > 0) {
     gnc_cr(gnc, name, *ingnc, iout);
     gwf_gwf_read_gnc();

@@ -10,6 +10,7 @@ void NumericalExchangeType::numexg_fc(int, const Array1<int>&, const Array1<doub
 void NumericalExchangeType::numexg_fn(int, const Array1<int>&, const Array1<double>&) {}
 void NumericalExchangeType::numexg_cc(int&) {}
 void NumericalExchangeType::numexg_cq(int&, int, int) {}
+void NumericalExchangeType::numexg_cq_late(int&, int, int) {}
 void NumericalExchangeType::numexg_bd(int&, int, int) {}
 int NumericalExchangeType::numexg_get_iasym() {
   return 0;

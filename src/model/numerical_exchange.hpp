@@ -6,9 +6,9 @@
 // overrides nothing reports a symmetric matrix. Owns nothing; registers nothing.
 //
 // Phases (solution): numexg_ac and numexg_mc while the pattern is built; numexg_ad per step;
-// numexg_cf, numexg_fc, numexg_fn, numexg_cc per outer iteration; numexg_cq and numexg_bd
-// after the iterations; numexg_get_iasym when the solution chooses its linear method. The run
-// driver's phases (define, allocate and read, ...) are those of BaseExchangeType.
+// numexg_cf, numexg_fc, numexg_fn, numexg_cc per outer iteration; after the iterations
+// numexg_cq before the models' flows, numexg_cq_late after them, and numexg_bd; numexg_get_iasym when the solution
+// chooses its linear method. The run driver's phases (define, allocate and read, ...) are those of BaseExchangeType.
 #include "simulation/base_exchange.hpp"
 #include "utilities/memory/array_views.hpp"
 
@@ -43,8 +43,11 @@ class NumericalExchangeType : public BaseExchangeType {
   virtual void numexg_fn(int kiter, const Array1<int>& iasln, const Array1<double>& amatsln);
   // Convergence check; may clear the solution's convergence flag.
   virtual void numexg_cc(int& icnvg);
-  // Computes the flows across the exchange.
+  // Computes the flows across the exchange, before the models compute theirs (a model's
+  // fixed-value cells take in what crosses the exchange).
   virtual void numexg_cq(int& icnvg, int isuppress_output, int isolnid);
+  // Hands the exchange's flows to what the models formed in their flow phase.
+  virtual void numexg_cq_late(int& icnvg, int isuppress_output, int isolnid);
   // Adds the exchange's flows to the models' budgets.
   virtual void numexg_bd(int& icnvg, int isuppress_output, int isolnid);
   // 1 when the exchange's terms make the matrix asymmetric.

@@ -459,8 +459,10 @@ void NumericalSolutionType::sln_finalize_timestep(int kiter, int& isgcnvg, int i
     sln_write_inner_table(sim_iout(), *CONVNMOD + 1, *ITERTOT_TIMESTEP);
   }
   if (*ICNVG == 0) isgcnvg = 0;
-  each_model(phase::flows, [&](NumericalModelType& m) { m.nummodel_cq(*ICNVG, isuppress_output); });
+  // The exchanges' flows first: a model's constant heads take in what crosses its exchanges.
   each_exchange(phase::flows, [&](NumericalExchangeType& e) { e.numexg_cq(isgcnvg, isuppress_output, *ID); });
+  each_model(phase::flows, [&](NumericalModelType& m) { m.nummodel_cq(*ICNVG, isuppress_output); });
+  each_exchange(phase::flows, [&](NumericalExchangeType& e) { e.numexg_cq_late(isgcnvg, isuppress_output, *ID); });
   each_model(phase::budget, [&](NumericalModelType& m) { m.nummodel_bd(*ICNVG, isuppress_output); });
   each_exchange(phase::budget, [&](NumericalExchangeType& e) { e.numexg_bd(isgcnvg, isuppress_output, *ID); });
 }

@@ -64,6 +64,7 @@ TEST_F(DisConnExchange, AnExchangeThatOverridesNothingIsNeutral) {
   int icnvg = 1;
   e.numexg_cc(icnvg);
   e.numexg_cq(icnvg, 0, 1);
+  e.numexg_cq_late(icnvg, 0, 1);
   e.numexg_bd(icnvg, 0, 1);
   EXPECT_EQ(icnvg, 1);
   EXPECT_EQ(e.numexg_get_iasym(), 0);

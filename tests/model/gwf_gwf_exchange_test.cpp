@@ -114,8 +114,9 @@ class GwfExchange : public test::SolutionFixture {
       solve();
     }
     int icnvg = 1;
-    for (auto* m : models) m->nummodel_cq(1, 0);
     for (auto* e : exgs) e->numexg_cq(icnvg, 0, 1);
+    for (auto* m : models) m->nummodel_cq(1, 0);
+    for (auto* e : exgs) e->numexg_cq_late(icnvg, 0, 1);
     for (auto* m : models) m->nummodel_bd(1, 0);
     for (auto* e : exgs) e->numexg_bd(icnvg, 0, 1);
   }

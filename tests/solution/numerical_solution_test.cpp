@@ -473,14 +473,16 @@ TEST_F(NumericalSolution, OuterIterationCallsInOrder) {
   read(nonlinear("OUTER_MAXIMUM 1\n"));
   EXPECT_EQ(solve_step(1), 0);
   const std::vector<std::string> expected = {
-      "X ad",         "GWF_1 ad",     "GWF_2 ad",                    // advance
-      "X cf 1",       "GWF_1 cf 1",   "GWF_2 cf 1",                  // coefficients
-      "X fc 1 1",     "GWF_1 fc 1 1", "GWF_2 fc 1 1",                // fill
-      "X fn 1",                                                      // exchange Newton terms
-      "GWF_1 ptc 1",  "GWF_2 ptc 1",  "GWF_1 fn 1",   "GWF_2 fn 1",  // PTC, model Newton terms
-      "X cc 0",       "GWF_1 cc 1",   "GWF_2 cc 1",                  // convergence checks
-      "GWF_1 nur",    "GWF_2 nur",                                   // Newton under-relaxation
-      "GWF_1 cq 0 1", "GWF_2 cq 0 1", "X cq 0 1 1",   "GWF_1 bd 0 1", "GWF_2 bd 0 1", "X bd 0 1 1"};
+      "X ad", "GWF_1 ad", "GWF_2 ad",                            // advance
+      "X cf 1", "GWF_1 cf 1", "GWF_2 cf 1",                      // coefficients
+      "X fc 1 1", "GWF_1 fc 1 1", "GWF_2 fc 1 1",                // fill
+      "X fn 1",                                                  // exchange Newton terms
+      "GWF_1 ptc 1", "GWF_2 ptc 1", "GWF_1 fn 1", "GWF_2 fn 1",  // PTC, model Newton terms
+      "X cc 0", "GWF_1 cc 1", "GWF_2 cc 1",                      // convergence checks
+      "GWF_1 nur", "GWF_2 nur",                                  // Newton under-relaxation
+      // the exchange's flows before the models' (their constant heads take them in), then
+      // what the exchange hands to the models' flows, then the budgets
+      "X cq 0 1 1", "GWF_1 cq 0 1", "GWF_2 cq 0 1", "X cq_late 0 1 1", "GWF_1 bd 0 1", "GWF_2 bd 0 1", "X bd 0 1 1"};
   EXPECT_EQ(calls, expected);
 }
 

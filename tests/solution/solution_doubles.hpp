@@ -199,6 +199,9 @@ class SlnLinkExchange : public NumericalExchangeType {
   void numexg_cq(int& icnvg, int supp, int isoln) override {
     log("cq " + itoa(icnvg) + " " + itoa(supp) + " " + itoa(isoln));
   }
+  void numexg_cq_late(int& icnvg, int supp, int isoln) override {
+    log("cq_late " + itoa(icnvg) + " " + itoa(supp) + " " + itoa(isoln));
+  }
   void numexg_bd(int& icnvg, int supp, int isoln) override {
     log("bd " + itoa(icnvg) + " " + itoa(supp) + " " + itoa(isoln));
   }

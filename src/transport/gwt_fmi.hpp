@@ -43,6 +43,7 @@ class ListType;
 struct AptLinkType {
   Array1<double> feature_conc;  // the package's feature concentrations
   Array1<double> mover_mass;    // mass the package receives from the transport mover, per feature
+  Array1<int> feature_ibound;   // the features' status: 0 inactive (its water carries no solute)
 };
 
 struct BudObjPtrArray {

@@ -193,9 +193,11 @@ void GwtMvtType::mvt_check_provider(int ip) {
 double GwtMvtType::mvt_provider_conc(int ip, int id1, const Array1<double>& cnew) {
   const auto k = static_cast<std::size_t>(ip - 1);
   if (fmi->iatp(ip) != 0) {
-    const Array1<double>& c = fmi->apt_links.at(k).feature_conc;
-    mvt_check_id("PROVIDER", id1, c.size(), ip);
-    return c(id1);
+    const AptLinkType& link = fmi->apt_links.at(k);
+    mvt_check_id("PROVIDER", id1, link.feature_conc.size(), ip);
+    // An inactive feature gives its water without solute, as its own TO-MVR term books it.
+    if (link.feature_ibound.size() >= id1 && link.feature_ibound(id1) == 0) return 0.0;
+    return link.feature_conc(id1);
   }
   mvt_check_provider(ip);
   const PackageBudgetType& pb = fmi->package_budgets.at(k);

@@ -384,7 +384,7 @@ void GwtAptType::bnd_ar() {
     }
     const auto i = static_cast<std::size_t>(*igwfaptpak - 1);
     fmi->iatp(*igwfaptpak) = 1;
-    if (i < fmi->apt_links.size()) fmi->apt_links[i] = AptLinkType{xnewpak, qmfrommvr};
+    if (i < fmi->apt_links.size()) fmi->apt_links[i] = AptLinkType{xnewpak, qmfrommvr, iboundfeat};
   }
   if (flowpackage && !is_blank(flowpackageauxname)) {
     const std::string key = fixed_len(flowpackageauxname, LENPACKAGENAME);

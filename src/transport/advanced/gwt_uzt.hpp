@@ -32,7 +32,6 @@ class GwtUztType : public GwtAptType {
   Array1<double> concinfl;
   Array1<double> concuzet;
 
-  GwtUztType();
   // The positions of the four terms, registered with the base.
   void npkg_allocate_scalars() override;
   // CONCINFL and CONCUZET (PERIOD keywords INFILTRATION and UZET), then the

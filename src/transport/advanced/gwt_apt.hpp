@@ -212,6 +212,10 @@ class GwtAptType : public BndType {
   virtual void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found);
   // The base ends the run with a program error.
   virtual void pak_find_flow_package();
+  // The position in the flow budget of the term of the water a feature gives the mover (TO-MVR;
+  // 0 without), which the transport mover weighs against the aquifer water the flow package
+  // gives it from the feature's cell.
+  virtual int pak_to_mover_term() const { return *idxbudtmvr; }
   // The variant's terms that the flow budget has.
   virtual int pak_get_nbudterms();
   virtual void pak_setup_budobj(int& idx);

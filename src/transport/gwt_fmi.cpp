@@ -340,7 +340,11 @@ int GwtFmiType::get_package_index(std::string_view name) {
 }
 
 std::string GwtFmiType::fmi_flow_package_names_text() const {
-  return flow_package_names_text(package_names);
+  // A package's further terms (UZF-GWD ...) carry its name again: each name once.
+  std::vector<std::string> own;
+  for (std::size_t k = 0; k < package_names.size(); ++k)
+    if (k >= term_owner.size() || term_owner[k] == 0) own.push_back(package_names[k]);
+  return flow_package_names_text(own);
 }
 
 std::string GwtFmiType::flow_package_names_text(const std::vector<std::string>& padded) {

@@ -29,7 +29,8 @@ double sum_with(const BudgetStep& s, const std::string& part) {
 
 // The seepage goes to a stream of one reach that takes no water from the aquifer.
 const char* const kStream =
-    "BEGIN OPTIONS\n  MOVER\n  SAVE_FLOWS\n  BUDGET  FILEOUT  flow.sfr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  NREACHES  1\n"
+    "BEGIN OPTIONS\n  MOVER\n  SAVE_FLOWS\n  BUDGET  FILEOUT  flow.sfr.cbc\nEND OPTIONS\n\nBEGIN DIMENSIONS\n  "
+    "NREACHES  1\n"
     "END DIMENSIONS\n\nBEGIN PACKAGEDATA\n  1  1 1 1  10.0  1.0  1.0e-3  21.0  1.0  0.0  0.03  0  1.0  0\n"
     "END PACKAGEDATA\n\nBEGIN CONNECTIONDATA\n  1\nEND CONNECTIONDATA\n";
 const char* const kMover =
@@ -48,7 +49,8 @@ class UztSeep : public test::ModelCase {
   }
   // Seepage given to the mover and on to a stream followed by SFT6; the UZF cells at 5.
   void with_mover() {
-    edit("flow.nam", "  UZF6  flow.uzf  UZF-1\n", "  UZF6  flow.uzf  UZF-1\n  SFR6  flow.sfr  stream\n  MVR6  flow.mvr\n");
+    edit("flow.nam", "  UZF6  flow.uzf  UZF-1\n",
+         "  UZF6  flow.uzf  UZF-1\n  SFR6  flow.sfr  stream\n  MVR6  flow.mvr\n");
     edit("flow.uzf", "  SIMULATE_GWSEEP\n", "  SIMULATE_GWSEEP\n  MOVER\n");
     dir.write("flow.sfr", kStream);
     dir.write("flow.mvr", kMover);
@@ -57,7 +59,8 @@ class UztSeep : public test::ModelCase {
     dir.write("tran.sft", kStreamSolute);
     dir.write("tran.mvt", "BEGIN OPTIONS\n  BUDGET  FILEOUT  tran.mvt.cbc\nEND OPTIONS\n");
     edit("tran.uzt", "  1  1.0\n  2  1.0\n", "  1  5.0\n  2  5.0\n");
-    edit("tran.fmi", "END PACKAGEDATA", "  GWFMOVER   FILEIN  flow.mvr.cbc\n  stream     FILEIN  flow.sfr.cbc\nEND PACKAGEDATA");
+    edit("tran.fmi", "END PACKAGEDATA",
+         "  GWFMOVER   FILEIN  flow.mvr.cbc\n  stream     FILEIN  flow.sfr.cbc\nEND PACKAGEDATA");
   }
   // No seepage: the water table stands below the land surface and the cells lose water by
   // groundwater ET instead.

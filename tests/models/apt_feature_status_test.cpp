@@ -4,6 +4,7 @@
 // CONSTANT entry. Every budget closes (the package's, the other package's, the model's), and
 // what the transport mover moves is what the provider books as TO-MVR and the receiver as
 // FROM-MVR. ACTIVE changes nothing and a CONSTANT feature closes its budgets as before.
+// A feature between features passes on no solute to those below it.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,20 +20,28 @@ using test::HeadRecord;
 
 struct StatusCase {
   const char* name;
-  const char* model;     // folder under tests/models
-  const char* file;      // the transport package file whose feature 1 gets the status
-  const char* budget;    // its budget file
-  const char* other;     // the budget file of the package on the mover's other side
-  const char* provider;  // the budget file of the mover's provider (one of the two)
+  const char* model;   // folder under tests/models
+  const char* file;    // the transport package file whose feature gets the status
+  int feature;         // that feature
+  const char* budget;  // its budget file
+  const char* other;   // the budget file of the package on the mover's other side
+  int moves;           // with the feature inactive, the transport mover moves mass (1), none (0)
+                       // (the solute reaches the mover only through the inactive feature)
 };
 
 const StatusCase kCases[] = {
-    {"LakeGivesToStream", "lake_mover_stream", "tran.lkt", "tran.lkt.cbc", "tran.sft.cbc", "tran.lkt.cbc"},
-    {"StreamTakesFromLake", "lake_mover_stream", "tran.sft", "tran.sft.cbc", "tran.lkt.cbc", "tran.lkt.cbc"},
-    {"UzfCellGivesToStream", "uzf_mover_stream", "tran.uzt", "tran.uzt.cbc", "tran.sft.cbc", "tran.uzt.cbc"},
-    {"StreamTakesFromUzfCell", "uzf_mover_stream", "tran.sft", "tran.sft.cbc", "tran.uzt.cbc", "tran.uzt.cbc"},
-    {"WellGivesToStream", "maw_mover_stream", "tran.mwt", "tran.mwt.cbc", "tran.sft.cbc", "tran.mwt.cbc"},
-    {"StreamTakesFromWell", "maw_mover_stream", "tran.sft", "tran.sft.cbc", "tran.mwt.cbc", "tran.mwt.cbc"},
+    {"LakeGivesToStream", "lake_mover_stream", "tran.lkt", 1, "tran.lkt.cbc", "tran.sft.cbc", 0},
+    {"StreamTakesFromLake", "lake_mover_stream", "tran.sft", 1, "tran.sft.cbc", "tran.lkt.cbc", 1},
+    {"StreamGivesToLake", "stream_mover_lake", "tran.sft", 1, "tran.sft.cbc", "tran.lkt.cbc", 0},
+    {"LakeTakesFromStream", "stream_mover_lake", "tran.lkt", 1, "tran.lkt.cbc", "tran.sft.cbc", 1},
+    {"UzfCellGivesToStream", "uzf_mover_stream", "tran.uzt", 1, "tran.uzt.cbc", "tran.sft.cbc", 0},
+    {"StreamTakesFromUzfCell", "uzf_mover_stream", "tran.sft", 1, "tran.sft.cbc", "tran.uzt.cbc", 1},
+    {"WellGivesToStream", "maw_mover_stream", "tran.mwt", 1, "tran.mwt.cbc", "tran.sft.cbc", 0},
+    {"StreamTakesFromWell", "maw_mover_stream", "tran.sft", 1, "tran.sft.cbc", "tran.mwt.cbc", 1},
+    // A lake and a stream of six reaches that give each other water through the mover; a lake
+    // inactive in transport while its flows go on, and a reach between reaches.
+    {"ValleyLake", "../../examples/lake_stream", "tran.lkt", 1, "tran.lkt.cbc", "tran.sft.cbc", 1},
+    {"ValleyMiddleReach", "../../examples/lake_stream", "tran.sft", 3, "tran.sft.cbc", "tran.lkt.cbc", 0},
 };
 
 double sum_of(const BudgetTerm* t) {
@@ -60,9 +69,9 @@ double moved(const BudgetStep& s) {
 
 class AptFeatureStatus : public test::ModelCase, public ::testing::WithParamInterface<StatusCase> {
  protected:
-  // Feature 1 of the case's package takes `status` from the first period on.
+  // The case's feature takes `status` from the first period on.
   void set_status(const StatusCase& c, const std::string& status) {
-    const std::string line = "  1  STATUS  " + status + "\n";
+    const std::string line = "  " + std::to_string(c.feature) + "  STATUS  " + status + "\n";
     const std::string text = read_text(c.file);
     if (text.find("BEGIN PERIOD 1\n") != std::string::npos)
       edit(c.file, "BEGIN PERIOD 1\n", "BEGIN PERIOD 1\n" + line);
@@ -88,29 +97,38 @@ TEST_P(AptFeatureStatus, InactiveFeatureClosesEveryBudget) {
   test::expect_budget_closes(model, std::string(c.name) + " model", 1e-9);
   ASSERT_EQ(pkg.size(), mvt.size());
   ASSERT_EQ(pkg.size(), other.size());
-  const bool gives = std::string(c.budget) == c.provider;
   bool mass_moved = false;
   for (std::size_t k = 0; k < pkg.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k + 1));
-    const BudgetStep& from = gives ? pkg[k] : other[k];
-    const BudgetStep& to = gives ? other[k] : pkg[k];
-    const double tol = 1e-9 * (scale_of(from) + scale_of(to)) + 1e-12;
-    // The mover's mass leaves the provider and reaches the receiver, booked alike on both sides.
-    EXPECT_NEAR(moved(mvt[k]), -sum_with(from, "TO-MVR"), tol);
-    EXPECT_NEAR(moved(mvt[k]), sum_of(to.find("FROM-MVR")), tol);
+    const double tol = 1e-9 * (scale_of(pkg[k]) + scale_of(other[k])) + 1e-12;
+    // What the mover takes from the providers is what it moves and what the receivers book.
+    EXPECT_NEAR(moved(mvt[k]), -(sum_with(pkg[k], "TO-MVR") + sum_with(other[k], "TO-MVR")), tol);
+    EXPECT_NEAR(moved(mvt[k]), sum_with(pkg[k], "FROM-MVR") + sum_with(other[k], "FROM-MVR"), tol);
     mass_moved = mass_moved || std::fabs(moved(mvt[k])) > 0.0;
-    // The inactive feature's own terms carry nothing; CONSTANT takes what the mover brings.
+    // The inactive feature's own terms carry nothing, nor does water leaving it for other
+    // features; CONSTANT takes what the mover and other features bring it.
+    double brought = 0.0, constant = 0.0;
     for (const BudgetTerm& t : pkg[k].terms) {
-      if (t.text.find("FROM-MVR") != std::string::npos || t.text.find("CONSTANT") != std::string::npos ||
-          t.text.find("AUXILIARY") != std::string::npos)
-        continue;
-      for (std::size_t j = 0; j < t.flows.size(); ++j) EXPECT_EQ(t.flows[j], 0.0) << t.text;
+      const bool from_mvr = t.text.find("FROM-MVR") != std::string::npos;
+      const bool fjf = t.text.find("FLOW-JA-FACE") != std::string::npos;
+      const bool cnst = t.text.find("CONSTANT") != std::string::npos;
+      if (t.text.find("AUXILIARY") != std::string::npos) continue;
+      for (std::size_t j = 0; j < t.flows.size(); ++j) {
+        if (t.nodes.at(j) != c.feature) continue;
+        if (cnst) {
+          constant += t.flows[j];
+        } else if (from_mvr || (fjf && t.flows[j] > 0.0)) {
+          brought += t.flows[j];
+        } else {
+          EXPECT_EQ(t.flows[j], 0.0) << t.text;
+        }
+      }
     }
-    EXPECT_NEAR(sum_of(pkg[k].find("CONSTANT")), -sum_of(pkg[k].find("FROM-MVR")), tol);
+    EXPECT_NEAR(constant, -brought, tol);
   }
-  // Only a receiving feature still gets solute from the mover: an inactive provider gives none.
-  EXPECT_EQ(mass_moved, !gives);
-  for (const HeadRecord& rec : read_heads(conc_file(c))) EXPECT_EQ(rec.values.at(0), 1.0e30);
+  EXPECT_EQ(mass_moved, c.moves == 1);
+  for (const HeadRecord& rec : read_heads(conc_file(c)))
+    EXPECT_EQ(rec.values.at(static_cast<std::size_t>(c.feature - 1)), 1.0e30);
 }
 
 TEST_P(AptFeatureStatus, ActiveChangesNothingAndConstantCloses) {

@@ -31,6 +31,17 @@ void PackageBudgetType::pbud_link(std::string_view name, std::span<const std::st
   heads = xnew;
 }
 
+void PackageBudgetType::pbud_link_rates(std::string_view name, int* count, Array1<int> nodelist, Array1<double> values,
+                                        double sign) {
+  pbud_initialize(name);
+  pbud_set_aux(0, {});
+  entry_count = count;
+  nodes = nodelist;
+  rates_ = values;
+  rate_sign_ = sign;
+  rates_linked_ = true;
+}
+
 void PackageBudgetType::pbud_copy_values(std::string_view name, std::span<const std::string> auxname, int n, int naux,
                                          std::span<const int> nodelist, std::span<const double> flow,
                                          std::span<const double> auxvar) {
@@ -82,6 +93,7 @@ int PackageBudgetType::pbud_find_entry(int id) const {
 
 double PackageBudgetType::pbud_get_flow(int i) const {
   if (copied_) return flows(i);
+  if (rates_linked_) return rate_sign_ * rates_(i);
   return coefficients(i) * heads(nodes(i)) - right_hand_side(i);
 }
 

@@ -33,6 +33,9 @@ class PackageBudgetType {
   void pbud_link(std::string_view name, std::span<const std::string> auxname, int* nbound, int naux,
                  Array1<int> nodelist, Array1<double> hcof, Array1<double> rhs, Array2<double> auxvar,
                  Array1<double> xnew);
+  // Linked to rates a running package keeps per entry (one of its model-budget terms): the flow
+  // of entry i is sign * VALUES(i), without auxiliary values.
+  void pbud_link_rates(std::string_view name, int* count, Array1<int> nodelist, Array1<double> values, double sign);
   // auxvar holds naux values per entry, entry after entry.
   void pbud_copy_values(std::string_view name, std::span<const std::string> auxname, int n, int naux,
                         std::span<const int> nodelist, std::span<const double> flow, std::span<const double> auxvar);
@@ -48,6 +51,9 @@ class PackageBudgetType {
 
  private:
   bool copied_ = false;
+  Array1<double> rates_;  // pbud_link_rates only
+  double rate_sign_ = 0.0;
+  bool rates_linked_ = false;
   int own_count_ = 0;
   std::vector<int> own_nodes_;
   std::vector<double> own_flows_;

@@ -6,6 +6,7 @@
 #include "boundary/bnd.hpp"
 #include "boundary/gwf_mvr.hpp"
 #include "discretization/dis_base.hpp"
+#include "flow/advanced/gwf_uzf.hpp"
 #include "flow/gwf_buy.hpp"
 #include "flow/gwf_npf.hpp"
 #include "flow/gwf_sto.hpp"
@@ -25,6 +26,16 @@ namespace {
 
 std::span<const std::string> names_of(const Array1<std::string>& a) {
   return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// The model-budget rows of a flow package beyond its first (its own exchange), as the flow
+// run's budget file holds them: UZF6's UZF-GWD, UZF-GWD TO-MVR and UZF-GWET; none for others.
+std::vector<UzfType::ModelBudgetRow> further_rows(const BndType& p) {
+  const auto* uzf = dynamic_cast<const UzfType*>(&p);
+  if (!uzf) return {};
+  std::vector<UzfType::ModelBudgetRow> rows = uzf->uzf_model_budget_rows();
+  rows.erase(rows.begin());
+  return rows;
 }
 
 }  // namespace
@@ -57,18 +68,32 @@ GwtModelType& GwfGwtExchangeType::transport_model() const {
   return *m;
 }
 
-void GwfGwtExchangeType::gwf_gwt_init_package_budgets() {
+void GwfGwtExchangeType::gwf_gwt_init_package_budgets(bool further_terms) {
   GwfModelType& gwf = flow_model();
   GwtFmiType& fmi = *transport_model().fmi;
   *fmi.flows_from_file = false;
   fmi.flow_package_list = &gwf.bndlist;
   const int n = gwf.bndlist.list_count();
-  fmi.fmi_allocate_flow_packages(n);
+  // The further terms follow the packages, in the order a flow run's budget file gives them.
+  std::vector<std::pair<int, std::string>> further;
+  for (int i = 1; further_terms && i <= n; ++i)
+    for (const UzfType::ModelBudgetRow& r : further_rows(*bnd_get_from_list(gwf.bndlist, i)))
+      further.emplace_back(i, *r.text);
+  fmi.fmi_allocate_flow_packages(n + static_cast<int>(further.size()));
   for (int i = 1; i <= n; ++i) {
     const BndType* p = bnd_get_from_list(gwf.bndlist, i);
     const auto k = static_cast<std::size_t>(i - 1);
     fmi.package_budgets[k].pbud_initialize(p->packName);
     fmi.package_names[k] = fixed_len(p->packName, LENPACKAGENAME);
+  }
+  for (std::size_t e = 0; e < further.size(); ++e) {
+    const auto k = static_cast<std::size_t>(n) + e;
+    fmi.package_budgets[k].pbud_initialize(fmi.package_names[static_cast<std::size_t>(further[e].first - 1)]);
+    fmi.package_names[k] = fmi.package_names[static_cast<std::size_t>(further[e].first - 1)];
+    fmi.package_terms[k] = fixed_len(further[e].second, LENPACKAGENAME);
+    fmi.term_owner[k] = further[e].first;
+    // The package's own entry holds these flows until a transport package follows it.
+    fmi.iatp(static_cast<int>(k) + 1) = 1;
   }
 }
 
@@ -77,6 +102,11 @@ void GwfGwtExchangeType::exg_df() {
   GwtModelType& gwt = transport_model();
   GwtFmiType& fmi = *gwt.fmi;
   fmi.gwfflowja = gwf.flowja;
+  // The flow packages' options are read now: their further model-budget terms are known.
+  bool further = false;
+  for (int i = 1; i <= gwf.bndlist.list_count(); ++i)
+    further = further || !further_rows(*bnd_get_from_list(gwf.bndlist, i)).empty();
+  if (further) gwf_gwt_init_package_budgets(true);
   // The flow model sizes its specific discharge in its allocate-and-read phase, which follows.
   if (*gwt.indsp > 0 && gwf.npf) *gwf.npf.get()->icalcspdis = 1;
   for (int i = 1; i <= gwf.bndlist.list_count(); ++i) {
@@ -123,10 +153,20 @@ void GwfGwtExchangeType::exg_ar() {
 void GwfGwtExchangeType::gwf_gwt_set_package_pointers() {
   GwfModelType& gwf = flow_model();
   GwtFmiType& fmi = *transport_model().fmi;
-  for (int i = 1; i <= gwf.bndlist.list_count(); ++i) {
+  const int n = gwf.bndlist.list_count();
+  std::size_t k = static_cast<std::size_t>(n);
+  for (int i = 1; i <= n; ++i) {
     BndType* p = bnd_get_from_list(gwf.bndlist, i);
     fmi.package_budgets[static_cast<std::size_t>(i - 1)].pbud_link(
         p->packName, names_of(p->auxname), p->nbound, *p->naux, p->nodelist, p->hcof, p->rhs, p->auxvar, p->xnew);
+    // One rate per UZF cell, the cell's aquifer cell in the package's node list.
+    auto* uzf = dynamic_cast<UzfType*>(p);
+    for (const UzfType::ModelBudgetRow& r : further_rows(*p)) {
+      if (k >= fmi.package_budgets.size() || !uzf) break;
+      Array1<double> values;
+      values.reset(const_cast<double*>(r.values), *uzf->nodes);
+      fmi.package_budgets[k++].pbud_link_rates(p->packName, uzf->nodes, p->nodelist, values, r.sign);
+    }
   }
 }
 

@@ -30,7 +30,9 @@ class GwfGwtExchangeType : public BaseExchangeType {
   void exg_df() override;
   void exg_ar() override;
   void exg_da() override;
-  void gwf_gwt_init_package_budgets();
+  // The flow packages' entries of the interface; with further_terms (once the flow packages'
+  // options are read) also those of their further model-budget terms.
+  void gwf_gwt_init_package_budgets(bool further_terms = false);
   void gwf_gwt_allocate_scalars();
   void gwf_gwt_set_package_pointers();
 

@@ -155,6 +155,8 @@ void GwtFmiType::fmi_allocate_arrays(int nodes) {
 void GwtFmiType::fmi_allocate_flow_packages(int n) {
   package_budgets.assign(static_cast<std::size_t>(n), PackageBudgetType{});
   package_names.assign(static_cast<std::size_t>(n), std::string(LENPACKAGENAME, ' '));
+  package_terms.assign(static_cast<std::size_t>(n), std::string(LENPACKAGENAME, ' '));
+  term_owner.assign(static_cast<std::size_t>(n), 0);
   apt_links.assign(static_cast<std::size_t>(n), AptLinkType{});
   if (flow_packages_allocated_) {
     npkg_resize(iatp, n);
@@ -164,6 +166,20 @@ void GwtFmiType::fmi_allocate_flow_packages(int n) {
   }
   *nflowpack = n;
   flow_packages_allocated_ = true;
+}
+
+void GwtFmiType::fmi_follow_package(int ip) {
+  iatp(ip) = 1;
+  for (int k = 1; k <= *nflowpack; ++k)
+    if (term_owner[static_cast<std::size_t>(k - 1)] == ip) iatp(k) = 0;
+}
+
+int GwtFmiType::fmi_aquifer_to_mover(int ip) const {
+  for (int k = 1; k <= *nflowpack; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    if (term_owner[i] == ip && package_terms[i].find("TO-MVR") != std::string::npos) return k;
+  }
+  return 0;
 }
 
 // ---- time step ------------------------------------------------------------------------------
@@ -324,7 +340,11 @@ int GwtFmiType::get_package_index(std::string_view name) {
 }
 
 std::string GwtFmiType::fmi_flow_package_names_text() const {
-  return flow_package_names_text(package_names);
+  // A package's further terms (UZF-GWD ...) carry its name again: each name once.
+  std::vector<std::string> own;
+  for (std::size_t k = 0; k < package_names.size(); ++k)
+    if (k >= term_owner.size() || term_owner[k] == 0) own.push_back(package_names[k]);
+  return flow_package_names_text(own);
 }
 
 std::string GwtFmiType::flow_package_names_text(const std::vector<std::string>& padded) {
@@ -351,6 +371,8 @@ void GwtFmiType::fmi_da() {
   apt_links.clear();
   package_budgets.clear();
   package_names.clear();
+  package_terms.clear();
+  term_owner.clear();
   advanced_budgets.clear();
   ended_files_.clear();
   lone_step_files_.clear();

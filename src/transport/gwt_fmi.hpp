@@ -43,6 +43,11 @@ class ListType;
 struct AptLinkType {
   Array1<double> feature_conc;  // the package's feature concentrations
   Array1<double> mover_mass;    // mass the package receives from the transport mover, per feature
+  Array1<int> feature_ibound;   // the features' status: 0 inactive (its water carries no solute)
+  // The flow package's budget and the position of the term of what a feature gives the mover
+  // (TO-MVR, REJ-INF-TO-MVR; 0 none): the share of the mover's water that is the feature's.
+  const BudgetObjectType* flow_budget = nullptr;
+  int to_mover_term = 0;
 };
 
 struct BudObjPtrArray {
@@ -75,11 +80,20 @@ class GwtFmiType : public NumericalPackageType {
   std::vector<PackageBudgetType> package_budgets;  // NFLOWPACK: flows of flow package i
   std::vector<std::string> package_names;          // NFLOWPACK: 16 characters each
   Array1<int> iatp;                                // IATP (NFLOWPACK): 1 when served by a transport package
-  std::vector<AptLinkType> apt_links;              // NFLOWPACK
-  BudgetObjectType* mover_budget = nullptr;        // the flow model's water-mover budget, when linked
-  std::vector<BudObjPtrArray> advanced_budgets;    // budget objects of advanced flow packages (files)
-  BudgetFileReaderType budget_reader;              // the GWFBUDGET file
-  HeadFileReaderType head_reader;                  // the GWFHEAD file
+  // NFLOWPACK: for the further model-budget terms of a flow package (UZF6: UZF-GWD, UZF-GWD
+  // TO-MVR, UZF-GWET), which a flow run's budget file holds as records of their own after the
+  // package's first, the term's text (16 characters) and the position of the package's first
+  // entry; blank and 0 for a package's own entry. They are the aquifer's exchanges outside the
+  // package's features: the source-sink mixing books them at the cell's concentration once a
+  // transport package follows the package (in a coupled run the package's own entry holds them
+  // until then, IATP 1 for them).
+  std::vector<std::string> package_terms;
+  std::vector<int> term_owner;
+  std::vector<AptLinkType> apt_links;            // NFLOWPACK
+  BudgetObjectType* mover_budget = nullptr;      // the flow model's water-mover budget, when linked
+  std::vector<BudObjPtrArray> advanced_budgets;  // budget objects of advanced flow packages (files)
+  BudgetFileReaderType budget_reader;            // the GWFBUDGET file
+  HeadFileReaderType head_reader;                // the GWFHEAD file
   // The model's units of the source-sink mixing (define) and transport mover (read and prepare)
   // packages, and its name file, which the error of a missing transport mover names.
   const int* inssm = nullptr;
@@ -117,6 +131,12 @@ class GwtFmiType : public NumericalPackageType {
   void fmi_read_packagedata();
   // n entries of default package budgets, blank names, unset links and IATP zeros.
   void fmi_allocate_flow_packages(int n);
+  // A transport package follows flow package ip: IATP(ip) = 1, and the package's further terms
+  // go to the source-sink mixing (IATP 0).
+  void fmi_follow_package(int ip);
+  // The position of flow package ip's further term of aquifer water given to the mover (UZF6:
+  // UZF-GWD TO-MVR), 0 when it has none.
+  int fmi_aquifer_to_mover(int ip) const;
   // Position of the flow package of that name (blank-padded comparison); a name not found ends
   // the run, followed by the names looked among and, with flows from files, the FMI6 file.
   int get_package_index(std::string_view name);

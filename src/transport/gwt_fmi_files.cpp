@@ -94,6 +94,14 @@ void GwtFmiType::fmi_open_budget_file() {
     pb.pbud_initialize(pname);
     pb.pbud_set_aux(naux, std::span<const std::string>(aux.data(), static_cast<std::size_t>(naux)));
     package_names[static_cast<std::size_t>(p)] = fixed_len(pname, LENPACKAGENAME);
+    // A further record of a package (UZF-GWD after UZF-GWRCH) is one of its further terms.
+    for (int q = 0; q < p; ++q) {
+      if (package_names[static_cast<std::size_t>(q)] != package_names[static_cast<std::size_t>(p)]) continue;
+      term_owner[static_cast<std::size_t>(p)] = q + 1;
+      package_terms[static_cast<std::size_t>(p)] =
+          fixed_len(budget_reader.step_texts[static_cast<std::size_t>(i)], LENPACKAGENAME);
+      break;
+    }
     ++p;
   }
   if (!found_spdis) {

@@ -1,6 +1,7 @@
 #include "transport/gwt_mvt.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -193,9 +194,12 @@ void GwtMvtType::mvt_check_provider(int ip) {
 double GwtMvtType::mvt_provider_conc(int ip, int id1, const Array1<double>& cnew) {
   const auto k = static_cast<std::size_t>(ip - 1);
   if (fmi->iatp(ip) != 0) {
-    const Array1<double>& c = fmi->apt_links.at(k).feature_conc;
-    mvt_check_id("PROVIDER", id1, c.size(), ip);
-    return c(id1);
+    const AptLinkType& link = fmi->apt_links.at(k);
+    mvt_check_id("PROVIDER", id1, link.feature_conc.size(), ip);
+    // An inactive feature gives its water without solute, as its own TO-MVR term books it.
+    const bool inactive = link.feature_ibound.size() >= id1 && link.feature_ibound(id1) == 0;
+    const double c = inactive ? 0.0 : link.feature_conc(id1);
+    return mvt_with_aquifer_water(ip, id1, c, cnew);
   }
   mvt_check_provider(ip);
   const PackageBudgetType& pb = fmi->package_budgets.at(k);
@@ -208,6 +212,32 @@ double GwtMvtType::mvt_provider_conc(int ip, int id1, const Array1<double>& cnew
   const int node = j > 0 ? pb.nodes(j) : 0;
   if (node < 1 || node > cnew.size()) return 0.0;
   return cnew(node);
+}
+
+double GwtMvtType::mvt_with_aquifer_water(int ip, int id1, double c, const Array1<double>& cnew) const {
+  const int k = fmi->fmi_aquifer_to_mover(ip);
+  if (k == 0) return c;
+  const PackageBudgetType& pb = fmi->package_budgets.at(static_cast<std::size_t>(k - 1));
+  const int j = pb.pbud_find_entry(id1);
+  const int node = j > 0 && j <= pb.nodes.size() ? pb.nodes(j) : 0;
+  if (node < 1 || node > cnew.size()) return c;
+  const double qa = std::fabs(pb.pbud_get_flow(j));
+  if (qa == 0.0) return c;
+  // What the feature itself gives: its entry of its to-mover term.
+  const AptLinkType& link = fmi->apt_links.at(static_cast<std::size_t>(ip - 1));
+  double qf = 0.0;
+  if (link.flow_budget && link.to_mover_term > 0) {
+    const BudgetTermType& t = link.flow_budget->terms.at(static_cast<std::size_t>(link.to_mover_term - 1));
+    const int m = t.budterm_get_nlist();
+    // One entry per feature, in their order (UZF cells), else every entry of the feature.
+    if (id1 <= m && t.budterm_get_id1(id1) == id1) {
+      qf = std::fabs(t.budterm_get_flow(id1));
+    } else {
+      for (int e = 1; e <= m; ++e)
+        if (t.budterm_get_id1(e) == id1) qf += std::fabs(t.budterm_get_flow(e));
+    }
+  }
+  return (qf * c + qa * cnew(node)) / (qf + qa);
 }
 
 double GwtMvtType::mvt_entry_rate(const TermLink& link, int id1, int id2, double q, const Array1<double>& cnew) {

@@ -90,6 +90,11 @@ class GwtMvtType : public NumericalPackageType {
   double mvt_entry_rate(const TermLink& link, int id1, int id2, double q, const Array1<double>& cnew);
   // Concentration of the water provider ip gives from its entry id1.
   double mvt_provider_conc(int ip, int id1, const Array1<double>& cnew);
+  // The concentration of the water feature id1 of flow package ip gives the mover, c its own:
+  // with aquifer water its package gives the mover from the feature's cell (UZF6 seepage,
+  // UZF-GWD TO-MVR) the two mixed by their rates, that part at the cell's concentration, which
+  // the source-sink mixing takes from the cell.
+  double mvt_with_aquifer_water(int ip, int id1, double c, const Array1<double>& cnew) const;
   // A provider whose entries are feature numbers (lakes, multi-aquifer wells) needs its
   // transport package: its ids are no list entries, so no cell gives their concentration.
   void mvt_check_provider(int ip);

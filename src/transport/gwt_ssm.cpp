@@ -229,7 +229,10 @@ void GwtSsmType::ssm_bd(int isuppress_output, BudgetType& model_budget) {
         rin += rate;
       }
     }
-    model_budget.budget_add_single(rin, rout, delt, fmi->package_names[static_cast<std::size_t>(ip - 1)],
+    // A package's further term (UZF-GWD) is named as in the flow model's budget.
+    const auto k = static_cast<std::size_t>(ip - 1);
+    const bool further = k < fmi->term_owner.size() && fmi->term_owner[k] != 0;
+    model_budget.budget_add_single(rin, rout, delt, further ? fmi->package_terms[k] : fmi->package_names[k],
                                    isuppress_output, label);
   }
 }

@@ -4,7 +4,9 @@
 // cell brings the concentration of an auxiliary variable of its flow package (AUX, or 0 when the
 // package is not named in SOURCES); water leaving a cell takes the cell's concentration
 // (implicit), or for AUXMIXED the lower of the cell's and the auxiliary concentration. Flow
-// packages served by an advanced-package transport package (IATP nonzero) are skipped.
+// packages served by an advanced-package transport package (IATP nonzero) are skipped, but not
+// their further model-budget terms (UZF seepage and groundwater ET under UZT), which are rows
+// of their own named by their texts.
 //
 // Owns (memory manager, "<model>/SSM"): the base scalars, NBOUND and IAUXPAK (one per flow
 // package: 0 not named, k AUX column k, -k AUXMIXED column k), the flow-rate table; not

@@ -130,6 +130,24 @@ const NamesCase kCases[] = {
      },
      {"Error in get_package_index.  Could not find UZF-2", "FLOW PACKAGES OF THE FLOW MODEL: CHD-1, UZF-1."},
      "tran.fmi"},
+    // A package whose further model-budget terms (UZF-GWD) have entries of their own is named once.
+    {"seeping_cells_source_of_no_name",
+     [](CaseFolder& t) {
+       t.base("uzt_seep");
+       t.change("tran.ssm", "END SOURCES", "  WEL-1  AUX  CONCENTRATION\nEND SOURCES");
+     },
+     {"FLOW PACKAGE CANNOT BE FOUND: WEL-1", "FLOW PACKAGES OF THE FLOW MODEL: CHD-1, UZF-1."},
+     "tran.ssm"},
+    {"seeping_cells_from_files_source_of_no_name",
+     [](CaseFolder& t) {
+       t.base("uzt_seep");
+       t.first_run();
+       t.put("qvsim.nam", kTransportAloneSim);
+       t.change("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
+       t.change("tran.ssm", "END SOURCES", "  WEL-1  AUX  CONCENTRATION\nEND SOURCES");
+     },
+     {"FLOW PACKAGE CANNOT BE FOUND: WEL-1", "FLOW PACKAGES OF THE FLOW MODEL: CHD-1, UZF-1."},
+     "tran.ssm"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlowPackageNames, ::testing::ValuesIn(kCases),

@@ -124,6 +124,18 @@ class UzfType : public AdvancedPackageType {
   double uzf_obs_value(const ObserveType& o, const std::string& t, int n);
   void uzf_process_obs_id(ObserveType& obsrv, DisBaseType* grid, int inunitobs, int iout_obs);
 
+  // One row of the package's model budget: its text (a BDTXT entry), the rate of each UZF cell
+  // (NODES values) and the sign that makes them flows into the aquifer.
+  struct ModelBudgetRow {
+    const std::string* text;
+    const double* values;
+    double sign;
+  };
+  // The model-budget rows in budget-file order: UZF-GWRCH, then with the options that make them
+  // UZF-GWD, UZF-GWD TO-MVR and UZF-GWET. The texts are known after the options are read, the
+  // rates after allocation.
+  std::vector<ModelBudgetRow> uzf_model_budget_rows() const;
+
   // Seepage and rejected infiltration net of the mover, as the flow phase left them (the
   // budgets, the model-flow records and the observations report these).
   std::vector<double> gwd_net;

@@ -55,47 +55,38 @@ void UzfType::bnd_cq(const Array1<double>& x, const Array1<double>& flowja_model
   uzf_fill_budobj();
 }
 
-namespace {
-
-// The model-budget rows of the package: text index in BDTXT, the rates and their sign.
-struct BudgetRow {
-  int text;
-  const double* values;
-  double sign;
-};
-
-std::vector<BudgetRow> budget_rows(const UzfType& uzf) {
-  std::vector<BudgetRow> rows = {{2, uzf.rch.data(), 1.0}};
-  if (*uzf.iseepflag == 1) rows.push_back({3, uzf.gwd_net.data(), -1.0});
-  if (*uzf.iseepflag == 1 && *uzf.imover == 1) rows.push_back({5, uzf.gwdtomvr.data(), -1.0});
-  if (*uzf.igwetflag != 0) rows.push_back({4, uzf.gwet.data(), -1.0});
+std::vector<UzfType::ModelBudgetRow> UzfType::uzf_model_budget_rows() const {
+  auto row = [&](int text, const double* values, double sign) {
+    return ModelBudgetRow{&bdtxt[static_cast<std::size_t>(text - 1)], values, sign};
+  };
+  std::vector<ModelBudgetRow> rows = {row(2, rch.data(), 1.0)};
+  if (*iseepflag == 1) rows.push_back(row(3, gwd_net.data(), -1.0));
+  if (*iseepflag == 1 && *imover == 1) rows.push_back(row(5, gwdtomvr.data(), -1.0));
+  if (*igwetflag != 0) rows.push_back(row(4, gwet.data(), -1.0));
   return rows;
 }
 
-}  // namespace
-
 void UzfType::bnd_bd(BudgetType& model_budget) {
   const auto n = static_cast<std::size_t>(*nodes);
-  const std::vector<BudgetRow> rows = budget_rows(*this);
+  const std::vector<ModelBudgetRow> rows = uzf_model_budget_rows();
   std::vector<double> q(n);
-  for (const BudgetRow& r : rows) {
+  for (const ModelBudgetRow& r : rows) {
     for (std::size_t k = 0; k < n; ++k) q[k] = r.sign * r.values[k];
     double ratin = 0.0, ratout = 0.0;
     budget_sum_in_out(q, ratin, ratout);
-    model_budget.budget_add_single(ratin, ratout, npkg_delt(), bdtxt[static_cast<std::size_t>(r.text - 1)],
-                                   std::nullopt, packName);
+    model_budget.budget_add_single(ratin, ratout, npkg_delt(), *r.text, std::nullopt, packName);
   }
 }
 
 void UzfType::bnd_ot_model_flows(int icbcfl, int ibudfl, int icbcun) {
   const auto n = static_cast<std::size_t>(*nodes);
-  const std::vector<BudgetRow> rows = budget_rows(*this);
+  const std::vector<ModelBudgetRow> rows = uzf_model_budget_rows();
   std::vector<double> q(n);
   Array1<double> view;
   view.reset(q.data(), *nodes);
-  for (const BudgetRow& r : rows) {
+  for (const ModelBudgetRow& r : rows) {
     for (std::size_t k = 0; k < n; ++k) q[k] = r.sign * r.values[k];
-    const std::string& t = bdtxt[static_cast<std::size_t>(r.text - 1)];
+    const std::string& t = *r.text;
     const std::string title = trim(t) + " PACKAGE (" + trim(packName) + ") FLOW RATES";
     bnd_write_model_flows(view, title, t, icbcfl, ibudfl, icbcun);
   }

@@ -115,7 +115,7 @@ void GwtAptType::pak_fc_expanded(const Array1<double>& rhs_model, const Array1<i
   for (std::size_t k = 0; k < variant_terms_.size(); ++k) {
     for (int j = 1; j <= flow_nlist(**variant_terms_[k].idx); ++j) {
       pak_term(static_cast<int>(k), j, n1, n2, nullptr, &rhsval, &hcofval);
-      if (inactive_terms_off_ && iboundfeat(n1) == 0) continue;
+      if (iboundfeat(n1) == 0) continue;
       rhs_model(idxfeatrow(n1)) += rhsval;
       amatsln(idxfeatdiag(n1)) += hcofval;
     }
@@ -165,7 +165,7 @@ void GwtAptType::pak_fill_budobj(int& idx, const Array1<double>&, double& ccrati
     term.budterm_reset(nlist);
     for (int j = 1; j <= nlist; ++j) {
       pak_term(static_cast<int>(k), j, n1, n2, &q, nullptr, nullptr);
-      if (inactive_terms_off_ && iboundfeat(n1) == 0) q = 0.0;
+      if (iboundfeat(n1) == 0) q = 0.0;
       term.budterm_update_term(n1, n2, q);
       apt_accumulate_ccterm(n1, q, ccratin, ccratout);
     }

@@ -161,6 +161,11 @@ class GwtAptType : public BndType {
   int apt_check_valid(int itemno);
   // One PERIOD line after its feature number (the keyword and its values come from the parser).
   void apt_set_stressperiod(int itemno);
+  // A constant or inactive feature's CONSTANT entry: the negative of the rates booked for it.
+  // An inactive feature holds its concentration; water between it and the cells or the outside
+  // carries no solute (its GWF, STORAGE and variant entries are 0), nor does the water it gives
+  // other features or the mover; the mass active features and the mover bring to it leaves the
+  // simulation through this entry.
   void apt_accumulate_ccterm(int ilak, double rrate, double& ccratin, double& ccratout);
   void apt_get_volumes(int icv, double& vnew, double& vold, double delt) const;
   // The term operations: rate = hcof * XNEWPAK(feature) - rhs; the optional outputs are set only
@@ -207,6 +212,10 @@ class GwtAptType : public BndType {
   virtual void pak_set_stressperiod(int itemno, const std::string& keyword, bool& found);
   // The base ends the run with a program error.
   virtual void pak_find_flow_package();
+  // The position in the flow budget of the term of the water a feature gives the mover (TO-MVR;
+  // 0 without), which the transport mover weighs against the aquifer water the flow package
+  // gives it from the feature's cell.
+  virtual int pak_to_mover_term() const { return *idxbudtmvr; }
   // The variant's terms that the flow budget has.
   virtual int pak_get_nbudterms();
   virtual void pak_setup_budobj(int& idx);
@@ -220,10 +229,6 @@ class GwtAptType : public BndType {
   const BudgetTermType& flow_term(int idx) const { return flowbudobj->terms.at(static_cast<std::size_t>(idx - 1)); }
 
  protected:
-  // An inactive feature's own terms enter neither its row nor the package budget (UZT: an
-  // inactive cell is not solved; its water carries no solute, as in its GWF entries).
-  bool inactive_terms_off_ = false;
-
  private:
   std::vector<VariantTerm> variant_terms_;
   std::vector<VariantConc> variant_concs_;

@@ -383,8 +383,9 @@ void GwtAptType::bnd_ar() {
       return;
     }
     const auto i = static_cast<std::size_t>(*igwfaptpak - 1);
-    fmi->iatp(*igwfaptpak) = 1;
-    if (i < fmi->apt_links.size()) fmi->apt_links[i] = AptLinkType{xnewpak, qmfrommvr};
+    fmi->fmi_follow_package(*igwfaptpak);
+    if (i < fmi->apt_links.size())
+      fmi->apt_links[i] = AptLinkType{xnewpak, qmfrommvr, iboundfeat, flowbudobj, pak_to_mover_term()};
   }
   if (flowpackage && !is_blank(flowpackageauxname)) {
     const std::string key = fixed_len(flowpackageauxname, LENPACKAGENAME);

@@ -102,8 +102,10 @@ void GwtAptType::apt_fc_expanded(const Array1<double>& rhs_model, const Array1<i
     amatsln(idxfeatdiag(n1)) += hcofval;
     rhs_model(idxfeatrow(n1)) += rhsval;
   }
+  // An inactive feature's row is not solved: what the mover brings it is only booked.
   if (*idxbudfmvr != 0)
-    for (int n = 1; n <= *ncv; ++n) rhs_model(idxfeatrow(n)) -= qmfrommvr(n);
+    for (int n = 1; n <= *ncv; ++n)
+      if (iboundfeat(n) != 0) rhs_model(idxfeatrow(n)) -= qmfrommvr(n);
   const BudgetTermType& gwf = flow_term(*idxbudgwf);
   for (int j = 1; j <= gwf.budterm_get_nlist(); ++j) {
     const int n = gwf.budterm_get_id1(j);
@@ -116,7 +118,10 @@ void GwtAptType::apt_fc_expanded(const Array1<double>& rhs_model, const Array1<i
     amatsln(idxcfoff(j)) -= omega * q;
   }
   for (int j = 1; j <= flow_nlist(*idxbudfjf); ++j) {
-    const double q = flow_term(*idxbudfjf).budterm_get_flow(j);
+    const BudgetTermType& fjf = flow_term(*idxbudfjf);
+    const double q = fjf.budterm_get_flow(j);
+    // Water from an inactive feature carries no solute.
+    if (iboundfeat(q <= 0.0 ? fjf.budterm_get_id1(j) : fjf.budterm_get_id2(j)) == 0) continue;
     const double omega = q <= 0.0 ? 1.0 : 0.0;
     amatsln(idxffdiag(j)) += omega * q;
     amatsln(idxffoff(j)) += (1.0 - omega) * q;
@@ -138,7 +143,7 @@ void GwtAptType::apt_cfupdate_terms() {
 }
 
 void GwtAptType::apt_accumulate_ccterm(int ilak, double rrate, double& ccratin, double& ccratout) {
-  if (iboundfeat(ilak) >= 0) return;
+  if (iboundfeat(ilak) > 0) return;
   const double q = -rrate;
   ccterm(ilak) += q;
   if (q < 0.0)
@@ -170,7 +175,8 @@ void GwtAptType::apt_tmvr_term(int ientry, int& n1, int& n2, double* rrate, doub
   const BudgetTermType& t = flow_term(*idxbudtmvr);
   n1 = t.budterm_get_id1(ientry);
   n2 = t.budterm_get_id2(ientry);
-  const double q = t.budterm_get_flow(ientry);
+  // The water an inactive feature gives the mover carries no solute.
+  const double q = iboundfeat(n1) == 0 ? 0.0 : t.budterm_get_flow(ientry);
   if (rrate) *rrate = xnewpak(n1) * q;
   if (rhsval) *rhsval = 0.0;
   if (hcofval) *hcofval = q;
@@ -181,7 +187,9 @@ void GwtAptType::apt_fjf_term(int ientry, int& n1, int& n2, double* rrate, doubl
   n1 = t.budterm_get_id1(ientry);
   n2 = t.budterm_get_id2(ientry);
   const double q = t.budterm_get_flow(ientry);
-  const double c = q <= 0.0 ? xnewpak(n1) : xnewpak(n2);
+  // The water carries the concentration of the feature it comes from, none from an inactive one.
+  const int from = q <= 0.0 ? n1 : n2;
+  const double c = iboundfeat(from) == 0 ? 0.0 : xnewpak(from);
   if (rrate) *rrate = q * c;
   if (rhsval) *rhsval = -q * c;
   if (hcofval) *hcofval = 0.0;

@@ -13,10 +13,6 @@ void uzt_cr(std::unique_ptr<BndType>& packobj, int id, int ibcnum, int inunit, i
 
 // ---- allocation -----------------------------------------------------------------------------
 
-GwtUztType::GwtUztType() {
-  inactive_terms_off_ = true;
-}
-
 void GwtUztType::npkg_allocate_scalars() {
   GwtAptType::npkg_allocate_scalars();
   apt_add_variant_term(idxbudinfl, "IDXBUDINFL", "INFILTRATION", "INFILTRATION");

@@ -32,7 +32,6 @@ class GwtUztType : public GwtAptType {
   Array1<double> concinfl;
   Array1<double> concuzet;
 
-  GwtUztType();
   // The positions of the four terms, registered with the base.
   void npkg_allocate_scalars() override;
   // CONCINFL and CONCUZET (PERIOD keywords INFILTRATION and UZET), then the
@@ -40,6 +39,8 @@ class GwtUztType : public GwtAptType {
   void apt_allocate_arrays() override;
   // The UZF package of the flow package name, then uzt_identify_terms.
   void pak_find_flow_package() override;
+  // REJ-INF-TO-MVR: the rest of what a UZF cell gives the mover is seepage from its aquifer cell.
+  int pak_to_mover_term() const override { return *idxbudritm; }
   // The listing of the flow budget's terms, their indices and IDXBUDSSM. A flow budget without
   // INFILTRATION is an error naming the package; the run stops.
   void uzt_identify_terms();

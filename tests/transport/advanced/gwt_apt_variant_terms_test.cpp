@@ -1,6 +1,6 @@
 // The terms a variant registers with the advanced-package transport base, walked by the base's
 // hooks: the package budget's terms and texts, the fill of the feature rows and the budget
-// (with and without inactive features left out), the PERIOD keyword of a concentration and the
+// (inactive features left out), the PERIOD keyword of a concentration and the
 // observation values. The double registers three terms, one of which the flow budget lacks.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@ class TermsDouble : public GwtAptType {
   int* idxbudout = nullptr;
   Array1<double> concin;
 
-  explicit TermsDouble(bool inactive_off) { inactive_terms_off_ = inactive_off; }
   void npkg_allocate_scalars() override {
     GwtAptType::npkg_allocate_scalars();
     apt_add_variant_term(idxbudin, "IDXBUDIN", "IN-FLOW", "WATER-IN");
@@ -68,8 +67,8 @@ class GwtAptVariantTerms : public AptRowsFixture {
  protected:
   std::unique_ptr<BudgetObjectType> flow = two_features_with_terms();
   int files = 0;
-  TermsDouble& add(bool inactive_off, const std::string& period = "") {
-    auto p = std::make_unique<TermsDouble>(inactive_off);
+  TermsDouble& add(const std::string& period = "") {
+    auto p = std::make_unique<TermsDouble>();
     const int u = open_input("terms-" + std::to_string(++files) + ".apt", apt_file(*flow, "", period));
     p->bnd_create(1, static_cast<int>(pkgs.size()) + 1, u, LST, "TRAN", "TST-1", "LKT", "LKT", 1, 1);
     p->dis = grid.get();
@@ -83,7 +82,7 @@ class GwtAptVariantTerms : public AptRowsFixture {
 };
 
 TEST_F(GwtAptVariantTerms, BudgetHoldsTheTermsTheFlowBudgetHasUnderTheirTexts) {
-  auto& p = add(false);
+  auto& p = add();
   connect();
   EXPECT_EQ(*p.idxbudin, 2);
   EXPECT_EQ(*p.idxbudgone, 0);
@@ -95,32 +94,32 @@ TEST_F(GwtAptVariantTerms, BudgetHoldsTheTermsTheFlowBudgetHasUnderTheirTexts) {
   for (int ip = 1; ip <= 4; ++ip) EXPECT_EQ(p.idxbudssm(ip), 0) << ip;
 }
 
-TEST_F(GwtAptVariantTerms, FillAndBudgetLeaveOutInactiveFeaturesOnlyWhenAsked) {
+TEST_F(GwtAptVariantTerms, FillAndBudgetLeaveOutInactiveFeatures) {
+  // Every variant: an inactive feature's own terms enter neither its row nor the budget, and its
+  // CONSTANT entry, the negative of what is booked for it, is 0 with them.
   const double cin[] = {4.0, 6.0}, c[] = {3.0, 5.0};
-  for (const bool off : {false, true}) {
-    SCOPED_TRACE(off ? "inactive left out" : "inactive kept");
-    neq = *grid->nodes;
-    auto& p = add(off, "BEGIN PERIOD 1\n  1 IN-CONC 4.0\n  2 in-conc 6.0\nEND PERIOD\n");
-    connect();
-    p.bnd_rp();
-    EXPECT_EQ(p.concin(1), cin[0]);
-    EXPECT_EQ(p.concin(2), cin[1]);
-    p.iboundfeat(2) = 0;
-    for (int n = 1; n <= 2; ++n) p.xnewpak(n) = c[n - 1];
-    p.pak_fc_expanded(rhs, ia, idx, amat);
-    EXPECT_EQ(rhs(p.idxfeatrow(1)), -kInQ[0] * cin[0]);
-    EXPECT_EQ(amat(p.idxfeatdiag(1)), kOutQ[0]);
-    EXPECT_EQ(rhs(p.idxfeatrow(2)), off ? 0.0 : -kInQ[1] * cin[1]);
-    EXPECT_EQ(amat(p.idxfeatdiag(2)), off ? 0.0 : kOutQ[1]);
-    p.bnd_cq(x, flowja);
-    EXPECT_EQ(term(p, "        WATER-IN").budterm_get_flow(1), kInQ[0] * cin[0]);
-    EXPECT_EQ(term(p, "        OUT-FLOW").budterm_get_flow(1), kOutQ[0] * c[0]);
-    EXPECT_EQ(term(p, "        WATER-IN").budterm_get_flow(2), off ? 0.0 : kInQ[1] * cin[1]);
-    EXPECT_EQ(term(p, "        OUT-FLOW").budterm_get_flow(2), off ? 0.0 : kOutQ[1] * c[1]);
-    p.bnd_da();
-    pkgs.clear();
-    idx_store.clear();
-  }
+  neq = *grid->nodes;
+  auto& p = add("BEGIN PERIOD 1\n  1 IN-CONC 4.0\n  2 in-conc 6.0\nEND PERIOD\n");
+  connect();
+  p.bnd_rp();
+  EXPECT_EQ(p.concin(1), cin[0]);
+  EXPECT_EQ(p.concin(2), cin[1]);
+  p.iboundfeat(2) = 0;
+  for (int n = 1; n <= 2; ++n) p.xnewpak(n) = c[n - 1];
+  p.pak_fc_expanded(rhs, ia, idx, amat);
+  EXPECT_EQ(rhs(p.idxfeatrow(1)), -kInQ[0] * cin[0]);
+  EXPECT_EQ(amat(p.idxfeatdiag(1)), kOutQ[0]);
+  EXPECT_EQ(rhs(p.idxfeatrow(2)), 0.0);
+  EXPECT_EQ(amat(p.idxfeatdiag(2)), 0.0);
+  p.bnd_cq(x, flowja);
+  EXPECT_EQ(term(p, "        WATER-IN").budterm_get_flow(1), kInQ[0] * cin[0]);
+  EXPECT_EQ(term(p, "        OUT-FLOW").budterm_get_flow(1), kOutQ[0] * c[0]);
+  EXPECT_EQ(term(p, "        WATER-IN").budterm_get_flow(2), 0.0);
+  EXPECT_EQ(term(p, "        OUT-FLOW").budterm_get_flow(2), 0.0);
+  EXPECT_EQ(term(p, "        CONSTANT").budterm_get_flow(2), 0.0);
+  p.bnd_da();
+  pkgs.clear();
+  idx_store.clear();
 }
 
 TEST_F(GwtAptVariantTerms, ObservationValuesComeFromTheTermOfTheirType) {
@@ -136,7 +135,7 @@ TEST_F(GwtAptVariantTerms, ObservationValuesComeFromTheTermOfTheirType) {
                         {"OUT-FLOW", 2, true, 3.0e30},  // inactive feature
                         {"GONE", 1, true, 3.0e30},      // a term the flow budget lacks
                         {"WATER-IN", 1, false, 3.0e30}};
-  auto& p = add(false);
+  auto& p = add();
   connect();
   p.xnewpak(1) = c1;
   p.concin(1) = cin1;
@@ -152,7 +151,7 @@ TEST_F(GwtAptVariantTerms, ObservationValuesComeFromTheTermOfTheirType) {
 }
 
 TEST_F(GwtAptVariantTerms, PeriodLineOfAnotherKeywordStopsTheRun) {
-  auto& p = add(false, "BEGIN PERIOD 1\n  1 OTHER 1.0\nEND PERIOD\n");
+  auto& p = add("BEGIN PERIOD 1\n  1 OTHER 1.0\nEND PERIOD\n");
   connect();
   EXPECT_THROW(p.bnd_rp(), StopRun);
   ASSERT_FALSE(texts(sim_messages().sim_errors).empty());

@@ -341,6 +341,49 @@ TEST_F(RetriedStep, DryingWellStartsAgainWithItsCellWet) {
   EXPECT_LT(retried.steps[0].numbers.at("FLOW/X")[9], 5.0);
 }
 
+// The copy of the step's start passes the memory guard before it is taken. Under a control
+// group with no room left, the run itself fits (its blocks are small), the copy does not: the
+// period runs without retries, the failed first step stands (CONTINUE), and a warning names the
+// ATS6 file, the bytes the copy needs and the limit. With room, the same run retries.
+TEST_F(RetriedStep, ACopyThatDoesNotFitTurnsTheRetriesOffWithAWarning) {
+  struct Case {
+    const char* label;
+    long long used;  // bytes charged to the group of 1 GiB
+    bool retried;
+  };
+  for (const Case& c : {Case{"no room for the copy", 1LL << 30, false}, Case{"room for it", 0, true}}) {
+    SCOPED_TRACE(c.label);
+    write_drying_well("-12.0");
+    dir.write("qvsim.nam", "BEGIN OPTIONS\n  CONTINUE\nEND OPTIONS\n" + read_text("qvsim.nam"));
+    write_ats("1  10.0  0.01  10.0  1.0  5.0");
+    dir.write("system/proc/self/cgroup", "0::/job\n");
+    dir.write("system/sys/fs/cgroup/job/memory.max", std::to_string(1LL << 30) + "\n");
+    dir.write("system/sys/fs/cgroup/job/memory.current", std::to_string(c.used) + "\n");
+    dir.write("system/sys/fs/cgroup/job/memory.stat", "anon 1\nfile 0\n");
+    mem_set_system_root((dir.path() / "system").string());
+    const SteppedRun r = run_steps(1000);
+    mem_set_system_root("");
+    EXPECT_EQ(r.status, 0) << ats_lines(r.listing);
+    const std::string warning =
+        "WARNING: Failed time steps of stress period 1 will not be tried again: the copy of the step's start that a "
+        "retry needs (";
+    if (c.retried) {
+      EXPECT_NE(r.listing.find(kRetried), std::string::npos) << ats_lines(r.listing);
+      EXPECT_EQ(r.listing.find(warning), std::string::npos);
+    } else {
+      EXPECT_EQ(r.listing.find("will be retried"), std::string::npos) << ats_lines(r.listing);
+      const auto at = r.listing.find(warning);
+      ASSERT_NE(at, std::string::npos) << r.listing;
+      const std::string line = r.listing.substr(at, r.listing.find('\n', at) - at);
+      EXPECT_NE(line.find(" bytes) does not fit in the memory available under the memory limit of control group /job "
+                          "(0 bytes left). ATS6 file 'sim.ats'."),
+                std::string::npos)
+          << line;
+      EXPECT_NE(read_text("flow.lst").find("FAILED TO MEET SOLVER CONVERGENCE CRITERIA"), std::string::npos);
+    }
+  }
+}
+
 // The model's pumping volume after the first step: the 0.4 days of the attempt that stood at
 // 10 m3/d, not the 100 and 20 of the two failed attempts as well; and at every later step the
 // sum of the steps that stood.

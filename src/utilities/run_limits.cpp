@@ -225,7 +225,10 @@ void fp_trap_set_escape(void (*escape)()) {
 }
 
 AllocationNote::AllocationNote(const char* what, long long bytes)
-    : saved_what_(g_making), saved_bytes_(g_making_bytes), exceptions_(std::uncaught_exceptions()) {
+    : saved_what_(g_making_left ? nullptr : g_making),
+      saved_bytes_(g_making_left ? 0 : g_making_bytes),
+      exceptions_(std::uncaught_exceptions()) {
+  // A note an exception left that was handled on the way (not at the top) is stale: forgotten.
   g_making = what;
   g_making_bytes = bytes;
   g_making_left = false;

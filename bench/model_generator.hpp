@@ -207,4 +207,45 @@ inline void generate_transport_from_files(const std::filesystem::path& dir, Gene
              "END PERIOD\n");
 }
 
+// The adaptive model of the retry benchmark: one confined layer of nrow x ncol cells of 10 m x
+// 10 m x 10 m (K 1, SS 1e-4, transient), a fixed head of 5 m at cell (1, 1) and a well of
+// -1 m3/d at the centre, one period of 1 d in adaptive steps of 0.1 d (ATS6: DT0 0.1, DTMIN 0.01,
+// DTMAX 0.1, DTADJ 1) that all converge at their first attempt, and DTFAILADJ `dtfailadj`: 1
+// retries nothing, 2 makes every step one that may be tried again.
+inline void generate_adaptive_layer(const std::filesystem::path& dir, int nrow, int ncol,
+                                    const std::string& dtfailadj) {
+  std::filesystem::create_directories(dir);
+  write_text(dir / "qvsim.nam",
+             "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\nBEGIN MODELS\n  GWF6  flow.nam  flow\nEND MODELS\n"
+             "BEGIN EXCHANGES\nEND EXCHANGES\nBEGIN SOLUTIONGROUP 1\n  IMS6  flow.ims  flow\nEND SOLUTIONGROUP\n");
+  write_text(dir / "sim.tdis",
+             "BEGIN OPTIONS\n  ATS6  FILEIN  sim.ats\nEND OPTIONS\nBEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n"
+             "BEGIN PERIODDATA\n  1.0  10  1.0\nEND PERIODDATA\n");
+  write_text(dir / "sim.ats",
+             "BEGIN DIMENSIONS\n  MAXATS  1\nEND DIMENSIONS\nBEGIN PERIODDATA\n  1  0.1  0.01  0.1  1.0  " + dtfailadj +
+                 "\nEND PERIODDATA\n");
+  write_text(dir / "flow.nam",
+             "BEGIN PACKAGES\n  DIS6  flow.dis\n  NPF6  flow.npf\n  STO6  flow.sto\n  IC6   flow.ic\n"
+             "  CHD6  flow.chd\n  WEL6  flow.wel\n  OC6   flow.oc\nEND PACKAGES\n");
+  write_text(dir / "flow.dis",
+             "BEGIN DIMENSIONS\n  NLAY 1\n  NROW " + std::to_string(nrow) + "\n  NCOL " + std::to_string(ncol) +
+                 "\nEND DIMENSIONS\nBEGIN GRIDDATA\n  DELR\n    CONSTANT 10.0\n  DELC\n"
+                 "    CONSTANT 10.0\n  TOP\n    CONSTANT 10.0\n  BOTM\n    CONSTANT 0.0\nEND GRIDDATA\n");
+  write_text(dir / "flow.npf", "BEGIN GRIDDATA\n  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\nEND GRIDDATA\n");
+  write_text(dir / "flow.sto",
+             "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT 0\n  SS\n    CONSTANT 1.0e-4\n  SY\n    CONSTANT 0.1\n"
+             "END GRIDDATA\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+  write_text(dir / "flow.ic", "BEGIN GRIDDATA\n  STRT\n    CONSTANT 5.0\nEND GRIDDATA\n");
+  write_text(dir / "flow.chd",
+             "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1 5.0\nEND PERIOD\n");
+  write_text(dir / "flow.wel", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 " +
+                                   std::to_string((nrow + 1) / 2) + " " + std::to_string((ncol + 1) / 2) +
+                                   " -1.0\nEND PERIOD\n");
+  write_text(dir / "flow.oc",
+             "BEGIN OPTIONS\n  HEAD FILEOUT flow.hds\nEND OPTIONS\nBEGIN PERIOD 1\n  SAVE HEAD LAST\nEND PERIOD\n");
+  write_text(dir / "flow.ims",
+             "BEGIN NONLINEAR\n  OUTER_DVCLOSE 1.0e-6\n  OUTER_MAXIMUM 50\nEND NONLINEAR\nBEGIN LINEAR\n"
+             "  INNER_MAXIMUM 500\n  INNER_DVCLOSE 1.0e-8\n  INNER_RCLOSE 1.0e-6\nEND LINEAR\n");
+}
+
 }  // namespace qv::bench

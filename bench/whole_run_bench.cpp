@@ -293,6 +293,36 @@ void BM_TransportFromFiles(benchmark::State& state) {
 
 }  // namespace
 
+// BM_RetryCopy/n:N/retry:R: the adaptive layer of N x N cells of model_generator.hpp
+// (generate_adaptive_layer), ten steps that all converge at once, with DTFAILADJ 1 (R = 0: no
+// step may be retried, nothing is copied) or 2 (R = 1: every step keeps the copy of its start
+// that a retry would need). Compare wall_s and peak_MiB of the two: the cost of a retry that
+// never comes.
+void BM_RetryCopy(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int n = static_cast<int>(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / ("qvsim_retry_copy_" + std::to_string(::getpid()));
+  qv::bench::generate_adaptive_layer(dir, n, n, state.range(1) != 0 ? "2.0" : "1.0");
+  RunFigures f;
+  long peak_kib = 0;
+  for (auto _ : state) {
+    if (!run_forked(
+            dir, [] { return run_in_child(false); }, f, peak_kib)) {
+      state.SkipWithError("pipe failed");
+      break;
+    }
+    state.SetIterationTime(f.wall);
+  }
+  fs::remove_all(dir);
+  if (f.status != 0 || f.nstp != 10) {
+    state.SkipWithError(("the run ended with status " + std::to_string(f.status)).c_str());
+    return;
+  }
+  state.counters["wall_s"] = f.wall;
+  state.counters["steps_s"] = f.steps;
+  state.counters["peak_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+}
+
 BENCHMARK(BM_WholeRun)
     ->ArgNames({"n", "transport"})
     ->ArgsProduct({{50, 100, 150, 200}, {0, 1}})
@@ -304,6 +334,13 @@ BENCHMARK(BM_TransportFromFiles)
     ->ArgNames({"n"})
     ->Arg(50)
     ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_RetryCopy)
+    ->ArgNames({"n", "retry"})
+    ->ArgsProduct({{1000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

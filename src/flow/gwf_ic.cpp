@@ -22,6 +22,7 @@ void GwfIcType::ic_ar(const Array1<double>& x) {
   ic_allocate_arrays(*dis->nodes);
   ic_read_options();
   ic_read_data();
+  mem_set_step_role(memoryPath, StepRole::fixed, {"STRT"});
   assert(x.size() >= *dis->nodes && strt.size() >= *dis->nodes);
   std::copy_n(strt.data(), *dis->nodes, x.data());
 }

@@ -287,6 +287,9 @@ void GwfNpfType::allocate_and_read(GwfIcType* ic_in, const Array1<int>& ibound_i
     npf_check_grid_input();
   }
   npf_prepare_input();
+  // The properties as read and prepared are never written by a time step.
+  mem_set_step_role(memoryPath, StepRole::fixed,
+                    {"ICELLTYPE", "K11", "K22", "K33", "WETDRY", "ANGLE1", "ANGLE2", "ANGLE3"});
   if (*ixt3d != 0) {
     xt3d->xt3d_ar(ibound, k11, ik33, k33, sat, ik22, k22, iangle1, iangle2, iangle3, angle1, angle2, angle3, *inewton,
                   &icelltype);

@@ -60,6 +60,9 @@ void GwfStoType::sto_ar(DisBaseType& dis_in, const Array1<int>& ibound_in) {
   sto_allocate_arrays(*dis->nodes);
   sto_read_options();
   sto_read_data();
+  // The properties are never written by a time step; the storage rates are formed by each.
+  mem_set_step_role(memoryPath, StepRole::fixed, {"ICONVERT", "SS", "SY"});
+  mem_set_step_role(memoryPath, StepRole::formed, {"STRGSS", "STRGSY"});
 }
 
 void GwfStoType::sto_allocate_arrays(int nodes) {

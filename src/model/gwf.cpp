@@ -301,6 +301,7 @@ void GwfModelType::model_ar() {
     p->bnd_ar();
     gwf_buy_bnd(*p, &GwfBuyType::buy_ar_bnd);
   }
+  nummodel_mark_step_roles();
 }
 
 void GwfModelType::model_rp() {

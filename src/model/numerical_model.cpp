@@ -205,6 +205,15 @@ void NumericalModelType::nummodel_allocate_arrays() {
   mem_allocate(idxglo, *nja, "IDXGLO", memoryPath);
 }
 
+void NumericalModelType::nummodel_mark_step_roles() {
+  if (dis) {
+    mem_set_step_role(dis->mem_path, StepRole::fixed);
+    if (dis->con) mem_set_step_role(dis->con->mem_path, StepRole::fixed);
+  }
+  mem_set_step_role(memoryPath, StepRole::fixed, {"IDXGLO"});
+  mem_set_step_role(memoryPath, StepRole::formed, {"FLOWJA", "RHS"});
+}
+
 void NumericalModelType::nummodel_set_moffset(int offset) {
   *moffset = offset;
 }

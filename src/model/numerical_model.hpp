@@ -206,6 +206,11 @@ class NumericalModelType : public BaseModelType {
   virtual void nummodel_bdentry(double ratin, double ratout, std::string_view budtxt, std::string_view rowlabel);
   // XOLD (NEQ), FLOWJA (NJA, zeroed) and IDXGLO (NJA).
   virtual void nummodel_allocate_arrays();
+  // Says, once the model's arrays are allocated and read, which of its own and its grid's a
+  // time step never writes (the grid, its connections, the positions IDXGLO) and which every
+  // attempt forms in full (FLOWJA, the model's rows of the right-hand side), so that the copy
+  // of a step's start that a retry needs leaves them out (StepRole).
+  void nummodel_mark_step_roles();
   // The model's row offset, its solution and its views of the solution's vectors.
   virtual void nummodel_set_moffset(int offset);
   virtual void nummodel_set_idsoln(int id_soln);

@@ -289,7 +289,8 @@ int run_main(int argc, const char* const* argv) {
     // grow) could not be had: the run ends with the error report instead of an abort, naming
     // the file it was reading.
     try {
-      const std::string msg = std::string("Error trying to allocate memory. Error message is '") + e.what() + "'.";
+      const std::string msg =
+          "Error trying to allocate memory" + allocation_describe() + ". Error message is '" + e.what() + "'.";
       const int unit = run_input_unit();
       const std::string file = unit > 0 ? unit_file_name_kept(unit) : std::string();
       sim_store_error(msg, file.empty());

@@ -95,6 +95,7 @@ void ats_cr(int inunit, int nper) {
   lst("");
   lst(" ATS -- ADAPTIVE TIME STEP PACKAGE,");
   lst(" VERSION 1 : 03/18/2021 - INPUT READ FROM UNIT " + itoa(inunit));
+  g_ats.file = unit_file_name_kept(inunit);
   g_parser.parser_initialize(inunit, simvars().sim_listing_unit);
   read_options();
   *g_ats.NPER = nper;
@@ -248,7 +249,21 @@ bool ats_retry_possible(int kper, double delt) {
   const int n = record_of(kper);
   if (n < 1) return false;
   const auto& a = g_ats;
+  if (std::find(a.retries_off.begin(), a.retries_off.end(), kper) != a.retries_off.end()) return false;
   return a.DTFAILADJ(n) > 1.0 && delt / a.DTFAILADJ(n) >= a.DTMIN(n);
+}
+
+void ats_retries_off(int kper, std::size_t bytes, unsigned long long left, std::string_view under) {
+  auto& a = g_ats;
+  if (std::find(a.retries_off.begin(), a.retries_off.end(), kper) != a.retries_off.end()) return;
+  a.retries_off.push_back(kper);
+  const std::string text = "Failed time steps of stress period " + itoa(kper) +
+                           " will not be tried again: the copy of the step's start that a retry needs (" +
+                           itoa(static_cast<long long>(bytes)) + " bytes) does not fit in the memory available " +
+                           std::string(under) + " (" + itoa(static_cast<long long>(left)) +
+                           " bytes left). ATS6 file '" + a.file + "'.";
+  lst(" WARNING: " + text);
+  sim_store_warning(text);
 }
 
 void ats_reset_delt(int kstp, int kper, int lastStepFailed, double& delt, bool& finishedTrying) {

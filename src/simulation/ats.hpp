@@ -4,8 +4,11 @@
 // DTMIN and DTMAX, ending exactly at the period's end), and a failed step is retried with the
 // length divided by DTFAILADJ while that stays at or above DTMIN. Variables are registered
 // under the memory path "ATS"; one instance per run, created by the time discretization.
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "utilities/memory/array_views.hpp"
 
@@ -25,6 +28,8 @@ struct AtsState {
   Array1<double> DTADJ;
   Array1<double> DTFAILADJ;
   bool allocated = false;
+  std::string file;              // the ATS6 file, for messages after it is closed
+  std::vector<int> retries_off;  // periods whose failed steps stand for want of memory
 };
 
 AtsState& ats();
@@ -39,6 +44,11 @@ void ats_reset_delt(int kstp, int kper, int lastStepFailed, double& delt, bool& 
 // True when an attempt of length delt in period kper that fails would be tried again
 // (ats_reset_delt would retry it).
 bool ats_retry_possible(int kper, double delt);
+// Turns off the retries of period kper: the copy of a step's start that a retry needs (`bytes`)
+// does not fit in what the run may still take (`left`, `under` the limit that leaves least). A
+// failed step of the period then stands, as with DTFAILADJ 1. Stores one warning per period,
+// naming the ATS6 file, the bytes and the limit.
+void ats_retries_off(int kper, std::size_t bytes, unsigned long long left, std::string_view under);
 void ats_da();
 void ats_reset();
 

@@ -201,12 +201,28 @@ void NumericalSolutionType::keep_step_start() {
   if (simvars().sim_mode == 0 || !ats_retry_possible(*t.KPER, *t.DELT)) {
     step_start_.snap_clear();
     step_start_serial_ = -1;
+    step_start_capacity_ = 0;
     return;
   }
   std::vector<std::string> owners;
   for (int i = 1; i <= modellist.list_count(); ++i) owners.push_back(model(i)->memoryPath);
   for (int i = 1; i <= exchangelist.list_count(); ++i) owners.push_back(exchange(i)->memoryPath);
-  step_start_.snap_take(owners, {name});
+  // The copy passes the memory guard before it is taken: a copy that does not fit turns the
+  // period's retries off with a warning (a failed step then stands), since the run itself fits
+  // without it. Its storage is kept from step to step, so only a copy larger than the last one
+  // is weighed.
+  const std::size_t need = MemorySnapshot::snap_measure(owners, {name});
+  if (need > step_start_capacity_) {
+    step_start_.snap_clear();
+    if (const auto shortfall = mem_room_short(need)) {
+      step_start_serial_ = -1;
+      step_start_capacity_ = 0;
+      ats_retries_off(*t.KPER, need, shortfall->left, shortfall->under);
+      return;
+    }
+    step_start_capacity_ = need;
+  }
+  step_start_.snap_take(owners, {name}, "STEP_START");
   step_start_serial_ = sc.step_serial;
   step_start_attempt_ = 0;
 }

@@ -256,6 +256,7 @@ void GwtModelType::model_ar() {
   }
   // The observations are an output object, not a package of the base: the model calls them.
   if (*inobs > 0 && obs) obs->gwt_obs_ar(&x, &flowja);
+  nummodel_mark_step_roles();
 }
 
 void GwtModelType::model_rp() {

@@ -23,7 +23,13 @@ namespace {
 
 RunActivity g_activity;
 int g_left_unit = 0;  // the package unit of the innermost scope an exception left
-int g_line_unit = 0;  // the unit of the last line of text read
+// What the innermost activity scope an exception left was doing (" while ..."), and the
+// storage being made.
+char g_left_activity[384] = "";
+const char* g_making = nullptr;
+long long g_making_bytes = 0;
+bool g_making_left = false;  // the note was left by an exception
+int g_line_unit = 0;         // the unit of the last line of text read
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 volatile std::sig_atomic_t g_reading_input = 0;
@@ -95,6 +101,7 @@ ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const ch
                              int unit)
     : saved_(g_activity), exceptions_(std::uncaught_exceptions()) {
   g_left_unit = 0;
+  g_left_activity[0] = '\0';
   if (phase) g_activity.phase = phase;
   if (owner_kind) g_activity.owner_kind = owner_kind;
   if (owner) g_activity.owner = owner;
@@ -107,8 +114,10 @@ ActivityScope::ActivityScope(const char* phase, const char* owner_kind, const ch
 
 ActivityScope::~ActivityScope() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (g_left_unit == 0 && g_activity.unit > 0 && std::uncaught_exceptions() > exceptions_)
-    g_left_unit = g_activity.unit;
+  if (std::uncaught_exceptions() > exceptions_) {
+    if (g_left_unit == 0 && g_activity.unit > 0) g_left_unit = g_activity.unit;
+    if (g_left_activity[0] == '\0') activity_describe(g_left_activity, sizeof g_left_activity);
+  }
   g_activity = saved_;
 }
 
@@ -215,9 +224,44 @@ void fp_trap_set_escape(void (*escape)()) {
   g_escape = escape;
 }
 
+AllocationNote::AllocationNote(const char* what, long long bytes)
+    : saved_what_(g_making_left ? nullptr : g_making),
+      saved_bytes_(g_making_left ? 0 : g_making_bytes),
+      exceptions_(std::uncaught_exceptions()) {
+  // A note an exception left that was handled on the way (not at the top) is stale: forgotten.
+  g_making = what;
+  g_making_bytes = bytes;
+  g_making_left = false;
+}
+
+AllocationNote::~AllocationNote() {
+  if (std::uncaught_exceptions() > exceptions_) {
+    g_making_left = true;
+    return;
+  }
+  if (g_making_left) return;
+  g_making = saved_what_;
+  g_making_bytes = saved_bytes_;
+}
+
+std::string allocation_describe() {
+  std::string text;
+  if (g_making) text = std::string(" while making ") + g_making + " (" + std::to_string(g_making_bytes) + " bytes)";
+  char where[384];
+  if (activity_describe(where, sizeof where) > 0)
+    text += where;
+  else
+    text += g_left_activity;
+  return text;
+}
+
 void run_limits_reset() {
   g_activity = RunActivity{};
   g_left_unit = 0;
+  g_left_activity[0] = '\0';
+  g_making = nullptr;
+  g_making_bytes = 0;
+  g_making_left = false;
   g_line_unit = 0;
   stop_reset();
 }

@@ -19,6 +19,7 @@
 // input file in the unit error report; it closes every file and ends the process with status
 // 2, or hands control to an escape set by a caller that runs many simulations in one process.
 #include <cstddef>
+#include <string>
 
 #include "utilities/stop_run.hpp"
 
@@ -83,6 +84,29 @@ class ActivityScope {
   RunActivity saved_;
   int exceptions_;  // exceptions in flight when the scope began
 };
+
+// ---- What is being made ------------------------------------------------------------------
+
+// A note, for the life of the scope, of the storage it is making outside the memory manager
+// (what, in a text that lives as long, and how many bytes), so that an allocation the system
+// refuses (std::bad_alloc, caught at the top of the run) is reported with what was being made
+// and how much. A note left by an exception stays for that report; a few stores each way.
+class AllocationNote {
+ public:
+  AllocationNote(const char* what, long long bytes);
+  ~AllocationNote();
+  AllocationNote(const AllocationNote&) = delete;
+  AllocationNote& operator=(const AllocationNote&) = delete;
+
+ private:
+  const char* saved_what_;
+  long long saved_bytes_;
+  int exceptions_;
+};
+// For the report of a refused allocation: " while making <what> (<bytes> bytes)" from the
+// innermost note in force or left by an exception, then what was running (activity_describe,
+// as the innermost scope left by the exception recorded it); "" when neither is known.
+std::string allocation_describe();
 
 // The input file the run is reading, by its unit: the unit of the package whose phase is
 // running (or that an exception has just left), else, while the run reads its input, the unit

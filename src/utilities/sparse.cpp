@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "utilities/run_limits.hpp"
+
 namespace qv {
 
 namespace {
@@ -45,6 +47,8 @@ void SparseMatrix::sparse_init(int nrow_in, int ncol_in, std::span<const int> ro
     s.room = cap;
     total += static_cast<std::size_t>(cap);
   }
+  const AllocationNote making("the sparse pattern of the solution's matrix",
+                              static_cast<long long>(total * sizeof(int) + rows_.size() * sizeof(Slot)));
   pool_.assign(total, 0);
 }
 
@@ -55,6 +59,9 @@ void SparseMatrix::sparse_init(int nrow_in, int ncol_in, int rowmaxnnz) {
   start_ia_ = start_ja_ = nullptr;
   reading_start_ = false;
   const int cap = std::max(rowmaxnnz, 0);
+  const AllocationNote making("the sparse pattern of the solution's matrix",
+                              static_cast<long long>(nrow) *
+                                  (cap * static_cast<long long>(sizeof(int)) + static_cast<long long>(sizeof(Slot))));
   rows_.resize(static_cast<std::size_t>(nrow));
   for (int i = 0; i < nrow; ++i) {
     rows_[static_cast<std::size_t>(i)] = Slot{static_cast<std::size_t>(i) * static_cast<std::size_t>(cap), 0, cap, cap};

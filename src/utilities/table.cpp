@@ -6,6 +6,7 @@
 #include "utilities/input_output.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/print_formats.hpp"
+#include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -35,6 +36,8 @@ void TableType::table_df(int maxbound, int ncolumns, int iout, bool transient, b
   separator_ = separator;
   csv_ = separator == ',';
   finalize_ = finalize;
+  const AllocationNote making("the columns of a listing table",
+                              static_cast<long long>(ncol_) * static_cast<long long>(sizeof(TableTermType)));
   columns_.assign(static_cast<std::size_t>(ncol_), TableTermType{});
   ndefined_ = 0;
   kstp_ = 0;

@@ -26,6 +26,7 @@
 #include "transport/gwt_ist.hpp"
 #include "transport/gwt_mvt.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/memory/memory_snapshot.hpp"
 #include "utilities/stop_run.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/version.hpp"
@@ -340,6 +341,49 @@ TEST_F(RetriedStep, DryingWellStartsAgainWithItsCellWet) {
   EXPECT_LT(retried.steps[0].numbers.at("FLOW/X")[9], 5.0);
 }
 
+// The copy of the step's start passes the memory guard before it is taken. Under a control
+// group with no room left, the run itself fits (its blocks are small), the copy does not: the
+// period runs without retries, the failed first step stands (CONTINUE), and a warning names the
+// ATS6 file, the bytes the copy needs and the limit. With room, the same run retries.
+TEST_F(RetriedStep, ACopyThatDoesNotFitTurnsTheRetriesOffWithAWarning) {
+  struct Case {
+    const char* label;
+    long long used;  // bytes charged to the group of 1 GiB
+    bool retried;
+  };
+  for (const Case& c : {Case{"no room for the copy", 1LL << 30, false}, Case{"room for it", 0, true}}) {
+    SCOPED_TRACE(c.label);
+    write_drying_well("-12.0");
+    dir.write("qvsim.nam", "BEGIN OPTIONS\n  CONTINUE\nEND OPTIONS\n" + read_text("qvsim.nam"));
+    write_ats("1  10.0  0.01  10.0  1.0  5.0");
+    dir.write("system/proc/self/cgroup", "0::/job\n");
+    dir.write("system/sys/fs/cgroup/job/memory.max", std::to_string(1LL << 30) + "\n");
+    dir.write("system/sys/fs/cgroup/job/memory.current", std::to_string(c.used) + "\n");
+    dir.write("system/sys/fs/cgroup/job/memory.stat", "anon 1\nfile 0\n");
+    mem_set_system_root((dir.path() / "system").string());
+    const SteppedRun r = run_steps(1000);
+    mem_set_system_root("");
+    EXPECT_EQ(r.status, 0) << ats_lines(r.listing);
+    const std::string warning =
+        "WARNING: Failed time steps of stress period 1 will not be tried again: the copy of the step's start that a "
+        "retry needs (";
+    if (c.retried) {
+      EXPECT_NE(r.listing.find(kRetried), std::string::npos) << ats_lines(r.listing);
+      EXPECT_EQ(r.listing.find(warning), std::string::npos);
+    } else {
+      EXPECT_EQ(r.listing.find("will be retried"), std::string::npos) << ats_lines(r.listing);
+      const auto at = r.listing.find(warning);
+      ASSERT_NE(at, std::string::npos) << r.listing;
+      const std::string line = r.listing.substr(at, r.listing.find('\n', at) - at);
+      EXPECT_NE(line.find(" bytes) does not fit in the memory available under the memory limit of control group /job "
+                          "(0 bytes left). ATS6 file 'sim.ats'."),
+                std::string::npos)
+          << line;
+      EXPECT_NE(read_text("flow.lst").find("FAILED TO MEET SOLVER CONVERGENCE CRITERIA"), std::string::npos);
+    }
+  }
+}
+
 // The model's pumping volume after the first step: the 0.4 days of the attempt that stood at
 // 10 m3/d, not the 100 and 20 of the two failed attempts as well; and at every later step the
 // sum of the steps that stood.
@@ -425,12 +469,32 @@ class RetriedPackageStep : public RetriedStep, public ::testing::WithParamInterf
   }
 };
 
-// The runs of a row: adaptive with the retries, then the reference run.
+// Checking is off again after each case, whatever its end.
+struct SnapshotChecking {
+  SnapshotChecking() {
+    MemorySnapshot::snap_check_failures().clear();
+    MemorySnapshot::snap_check_restores() = 0;
+    MemorySnapshot::snap_set_checking(true);
+  }
+  ~SnapshotChecking() { MemorySnapshot::snap_set_checking(false); }
+};
+
+// The runs of a row: adaptive with the retries, then the reference run. The retried run checks
+// the copy of each step's start against a copy of every variable: each put back finds every
+// variable left out of the copy as a fixed one as it was at the copy, and fills the formed
+// ones with NaN, which the comparison with the reference run then finds if an attempt reads
+// one before forming it. So a package whose variables are marked wrongly fails here.
 void RetriedPackageStep::run_both(SteppedRun& retried, SteppedRun& straight) {
   const PackageCase& c = GetParam();
   make_adaptive(c);
   write_ats(ats(c.dt, c.dt));
-  retried = run_steps(3);
+  {
+    SnapshotChecking checking;
+    retried = run_steps(3);
+    EXPECT_GT(MemorySnapshot::snap_check_restores(), 0);
+    for (const std::string& v : MemorySnapshot::snap_check_failures())
+      ADD_FAILURE() << v << " is marked as never written by a time step, but a failed attempt changed it";
+  }
   ASSERT_NE(retried.listing.find(kRetried), std::string::npos) << ats_lines(retried.listing);
   write_ats(ats(c.dt / 4.0, c.dt));
   straight = run_steps(3);
@@ -465,33 +529,53 @@ constexpr const char* kIst =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RetriedPackageStep,
-    ::testing::Values(PackageCase{"lake", "lake_row", 1.0, {"sim.ims"}, {"ROW/LAKE"}},
-                      PackageCase{"exchange", "exchange_1d", 1.0, {"sim.ims"}, {"LEFT", "RIGHT", "GWF-GWF_1"}},
-                      PackageCase{"stream", "stream_losing", 0.5, {"sim.ims"}, {"FLOW/STREAM"}},
-                      PackageCase{"well_and_mover",
-                                  "maw_mover_stream",
-                                  10.0,
-                                  {"flow.ims", "tran.ims"},
-                                  {"FLOW/WELLS", "FLOW/MVR", "TRAN/WELL-SOLUTE", "TRAN/MVT"}},
-                      PackageCase{"uzf",
-                                  "uzf_column",
-                                  8.0,
-                                  {"sim.ims"},
-                                  {"COLUMN/UZF-1"},
-                                  {{"column.ic", "CONSTANT  0.0", "CONSTANT  5.0"}, {"column.ghb", "1.0e9", "10.0"}}},
-                      PackageCase{"csub", "csub_pumped", 1.0, {"sim.ims"}, {"CELL/CSUB"}},
-                      PackageCase{"mover_stream",
-                                  "well_mover_stream",
-                                  10.0,
-                                  {"flow.ims", "tran.ims"},
-                                  {"FLOW/MVR", "FLOW/STREAM", "TRAN/STREAM-SOLUTE", "TRAN/MVT"}},
-                      PackageCase{"lake_solute_immobile",
-                                  "lake_transport",
-                                  1.0,
-                                  {"flow.ims", "tran.ims"},
-                                  {"FLOW/LAKE", "TRAN/LAKE-SOLUTE", "TRAN/IST-1"},
-                                  {{"tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  IST6  tran.ist\n"}},
-                                  {{"tran.ist", kIst}}}),
+    ::testing::Values(
+        PackageCase{"lake", "lake_row", 1.0, {"sim.ims"}, {"ROW/LAKE"}},
+        PackageCase{"exchange", "exchange_1d", 1.0, {"sim.ims"}, {"LEFT", "RIGHT", "GWF-GWF_1"}},
+        PackageCase{"stream", "stream_losing", 0.5, {"sim.ims"}, {"FLOW/STREAM"}},
+        PackageCase{"well_and_mover",
+                    "maw_mover_stream",
+                    10.0,
+                    {"flow.ims", "tran.ims"},
+                    {"FLOW/WELLS", "FLOW/MVR", "TRAN/WELL-SOLUTE", "TRAN/MVT"}},
+        PackageCase{"uzf",
+                    "uzf_column",
+                    8.0,
+                    {"sim.ims"},
+                    {"COLUMN/UZF-1"},
+                    {{"column.ic", "CONSTANT  0.0", "CONSTANT  5.0"}, {"column.ghb", "1.0e9", "10.0"}}},
+        PackageCase{"csub", "csub_pumped", 1.0, {"sim.ims"}, {"CELL/CSUB"}},
+        PackageCase{"mover_stream",
+                    "well_mover_stream",
+                    10.0,
+                    {"flow.ims", "tran.ims"},
+                    {"FLOW/MVR", "FLOW/STREAM", "TRAN/STREAM-SOLUTE", "TRAN/MVT"}},
+        PackageCase{"lake_solute_immobile",
+                    "lake_transport",
+                    1.0,
+                    {"flow.ims", "tran.ims"},
+                    {"FLOW/LAKE", "TRAN/LAKE-SOLUTE", "TRAN/IST-1"},
+                    {{"tran.nam", "  OC6   tran.oc\n", "  OC6   tran.oc\n  IST6  tran.ist\n"}},
+                    {{"tran.ist", kIst}}},
+        PackageCase{"boundaries", "boundary_row", 1.0, {"sim.ims"}, {"ROW/DRN-1", "ROW/RIVER"}},
+        PackageCase{"recharge", "dupuit", 1.0, {"sim.ims"}, {"AQUIFER/RCH-1"}},
+        PackageCase{"newton", "dupuit_newton", 1.0, {"newton.ims"}, {"AQUIFER_NEWTON/NPF"}},
+        PackageCase{"disv", "confined_1d_disv", 1.0, {"sim.ims"}, {"FLOW/DIS"}},
+        PackageCase{"disu", "confined_1d_disu", 1.0, {"sim.ims"}, {"FLOW/DIS"}},
+        PackageCase{"xt3d", "xt3d_tensor", 1.0, {"sim.ims"}, {"FLOW/XT3D"}},
+        PackageCase{"storage", "stencil_block", 1.0, {"sim.ims"}, {"BLOCK/STO"}},
+        PackageCase{"dry_stream_cell", "stream_dry_cell", 0.5, {"sim.ims"}, {"FLOW/STREAM"}},
+        PackageCase{"terzaghi", "csub_terzaghi", 0.2, {"sim.ims"}, {"CELL/CSUB"}},
+        PackageCase{
+            "dispersion_cnc", "ogata_banks", 0.2, {"flow.ims", "tran.ims"}, {"TRAN/DSP", "TRAN/CNC-1", "TRAN/SSM"}},
+        PackageCase{"uzt", "uzt_column", 0.5, {"flow.ims", "tran.ims"}, {"TRAN/UZT-1"}},
+        PackageCase{"mwt", "well_transport", 0.01, {"flow.ims", "tran.ims"}, {"TRAN/WELL-SOLUTE"}},
+        PackageCase{"buoyancy", "maw_density", 1.0, {"flow.ims", "tran.ims"}, {"FLOW/BUY"}},
+        PackageCase{"lake_stream_transport",
+                    "stream_lake_transport",
+                    10.0,
+                    {"flow.ims", "tran.ims"},
+                    {"TRAN/LAKE-SOLUTE", "TRAN/STREAM-SOLUTE"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

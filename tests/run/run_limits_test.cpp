@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <regex>
 #include <string>
 #include <thread>
@@ -391,6 +392,35 @@ TEST_F(ActivityRecord, ScopesNestAndPutBackWhatWasThere) {
   char small[12];
   EXPECT_EQ(activity_describe(small, sizeof small), 11u);
   EXPECT_STREQ(small, " while fill");
+}
+
+// A refusal of storage outside the memory manager, caught at the top of the run, names what was
+// being made and how much, and what was running: the notes stay when an exception leaves their
+// scopes, and go with their scopes otherwise.
+TEST(AllocationNotes, ARefusedAllocationNamesWhatWasBeingMadeAndWhatWasRunning) {
+  run_limits_reset();
+  {
+    ActivityScope a("solving", "model", "FLOW", "NPF", 0);
+    AllocationNote n("the sparse pattern of the solution's matrix", 123456);
+    EXPECT_EQ(allocation_describe(),
+              " while making the sparse pattern of the solution's matrix (123456 bytes) while solving of package NPF "
+              "of model FLOW");
+  }
+  EXPECT_EQ(allocation_describe(), "");
+  try {
+    ActivityScope a("solving", "model", "FLOW", "NPF", 0);
+    AllocationNote outer("the columns of a listing table", 10);
+    {
+      AllocationNote inner("the sparse pattern of the solution's matrix", 99);
+      throw std::bad_alloc();
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_EQ(allocation_describe(),
+            " while making the sparse pattern of the solution's matrix (99 bytes) while solving of package NPF of "
+            "model FLOW");
+  run_limits_reset();
+  EXPECT_EQ(allocation_describe(), "");
 }
 
 }  // namespace

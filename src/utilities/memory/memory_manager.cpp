@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,7 +84,10 @@ constexpr bool kMapLargeBlocks = true;
 struct Registry {
   MemoryManagerState st;
   std::unordered_map<const void*, Block> blocks;
-  std::size_t block_bytes = 0;       // the bytes of all blocks held
+  std::size_t block_bytes = 0;  // the bytes of all blocks held
+  // The bytes held when the guard last measured, lowered to what is held after a release: the
+  // guard measures again once the blocks held have grown by 64 MiB from there.
+  std::size_t measured_bytes = 0;
   std::unique_ptr<TableType> table;  // the report's table, one at a time
   ~Registry() { clear(); }
   void delete_records() {
@@ -98,6 +100,7 @@ struct Registry {
     for (auto& [p, b] : blocks) b.del(const_cast<void*>(p), b.bytes);
     blocks.clear();
     block_bytes = 0;
+    measured_bytes = 0;
     st.total_char = st.total_logical = st.total_int = st.total_dbl = 0;
     st.mem_print_option = 0;
     table.reset();
@@ -153,6 +156,7 @@ void release_block(const void* p) {
   });
   it->second.del(const_cast<void*>(p), bytes);
   reg().block_bytes -= it->second.held;
+  reg().measured_bytes = std::min(reg().measured_bytes, reg().block_bytes);
   reg().blocks.erase(it);
 }
 
@@ -372,15 +376,11 @@ Room available_room() {
           (static_cast<unsigned long long>(mem) + static_cast<unsigned long long>(std::max(swap, 0LL))) * 1024ULL;
       room.take(avail > untouched ? avail - untouched : 0ULL, Room::Limit::machine);
     }
-  } else if (system_root().empty()) {
-    struct sysinfo si {};
-    if (sysinfo(&si) == 0 && si.mem_unit != 0) {
-      swap_free = static_cast<unsigned long long>(si.freeswap) * si.mem_unit;
-      const unsigned long long avail =
-          (static_cast<unsigned long long>(si.freeram) + si.bufferram + si.freeswap) * si.mem_unit;
-      room.take(avail > untouched ? avail - untouched : 0ULL, Room::Limit::machine);
-    }
   }
+  // Where the kernel's memory file cannot be read there is no figure of the machine's room
+  // that counts its page cache as free (sysinfo's free memory leaves it out, and a machine full
+  // of cache would refuse a run that fits): the machine's limit is then not weighed, only the
+  // control groups' and the address space's.
   group_room(room, false, untouched, swap_free);
   group_room(room, true, untouched, swap_free);
   struct rlimit rl {};
@@ -397,11 +397,27 @@ Room available_room() {
 constexpr std::size_t kGuardBytes = std::size_t{64} << 20;
 
 // The room the guard measured when it refuses `bytes` of new storage; nullopt when they fit.
-std::optional<Room> refused(std::size_t bytes) {
-  if (bytes < kGuardBytes) return std::nullopt;
+std::optional<Room> measure(std::size_t bytes) {
+  reg().measured_bytes = reg().block_bytes;
   Room room = available_room();
   if (bytes <= room.bytes) return std::nullopt;
   return room;
+}
+
+// A count's storage: measured from 64 MiB on.
+std::optional<Room> refused(std::size_t bytes) {
+  if (bytes < kGuardBytes) return std::nullopt;
+  return measure(bytes);
+}
+
+// A new block: measured from 64 MiB on, and whatever its size once the blocks held have grown
+// by 64 MiB since the last measurement, so that a run of many small blocks that outgrows its
+// limit gets the allocation error, not the system's end of the process. One measurement per
+// 64 MiB of growth keeps its cost off the allocations of the hot paths.
+std::optional<Room> refused_block(std::size_t bytes) {
+  const Registry& r = reg();
+  if (bytes < kGuardBytes && r.block_bytes + bytes < r.measured_bytes + kGuardBytes) return std::nullopt;
+  return measure(bytes);
 }
 
 // extra: bytes each element holds outside the block (the characters of a long text).
@@ -415,7 +431,7 @@ T* new_block(long long n, std::string_view name, std::string_view path, bool orp
   // The storage is filled at once, so a size from input that the machine cannot give would have
   // the system end the process without a word; it is refused here with the allocation error,
   // before anything is touched.
-  if (const auto room = refused(held))
+  if (const auto room = refused_block(held))
     mem_store_alloc_error(name, path, 1, n, "the size exceeds the memory available " + room->under());
   T* p = nullptr;
   void (*del)(void*, std::size_t) = &delete_block<T>;
@@ -775,6 +791,38 @@ MemoryType* text_record(std::string_view name, std::string_view path, MemKind ki
 
 void mem_set_system_root(std::string root) {
   system_root() = std::move(root);
+}
+
+std::optional<MemShortfall> mem_room_short(std::size_t bytes) {
+  const auto room = measure(bytes);
+  if (!room) return std::nullopt;
+  return MemShortfall{room->bytes, room->under()};
+}
+
+void* mem_allocate_block(std::size_t bytes, std::string_view name, std::string_view mem_path) {
+  const long long n = static_cast<long long>((bytes + sizeof(double) - 1) / sizeof(double));
+  return new_block<double>(n, name, mem_path, true);
+}
+
+void mem_free_block(void* p) {
+  release_block(p);
+}
+
+void mem_set_step_role(std::string_view mem_path, StepRole role, std::initializer_list<std::string_view> names) {
+  const std::string_view path = rtrim_view(mem_path);
+  if (names.size() == 0) {
+    find_record([&](MemoryType& m) {
+      if (m.mem_path == path) m.step_role = role;
+      return false;
+    });
+    return;
+  }
+  for (std::string_view name : names) {
+    MemoryType* mt = nullptr;
+    bool found = false;
+    mem_get_record(name, path, mt, found, false);
+    if (found) mt->step_role = role;
+  }
 }
 
 MemoryManagerState& mem_state() {

@@ -11,6 +11,7 @@
 // freed, and only through the record that owns it; re-pointing and registered slices never free
 // anything. Every failure stores an error with the request to terminate (the run stops).
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,14 +55,31 @@ inline constexpr long long kLargestArray = 2147483647;
 // (2147483647 elements), or the storage exceeds what the run can still take (the machine's
 // available memory and free swap, within the memory limits of its control groups and its
 // address-space limit, as each allocation is checked), stores an error that names `what` and
-// the limit and returns false; the caller then names its file. Storage under 64 MiB is never
-// refused here. A count that also sizes an array of positions one longer (an IA) passes the
+// the limit and returns false; the caller then names its file. A count whose storage is under
+// 64 MiB is never refused here. A count that also sizes an array of positions one longer (an IA) passes the
 // largest array less one.
 bool mem_check_count(std::string_view what, long long count, long long bytes_each, long long largest = kLargestArray);
 // Stores the allocation error and ends the run; the file being read, when there is one, is named
 // in the report (run_input_unit).
 void mem_store_alloc_error(std::string_view name, std::string_view mem_path, int istat, long long isize,
                            std::string_view errmsg = "out of memory");
+// The room the memory guard measures now, for storage a caller can do without (the copy of a
+// step's start): nullopt when `bytes` more fit, else what is left and the limit that leaves it
+// least ("under the address-space limit (ulimit -v)"). Measured whatever the size.
+struct MemShortfall {
+  unsigned long long left = 0;
+  std::string under;
+};
+std::optional<MemShortfall> mem_room_short(std::size_t bytes);
+// Zeroed storage of `bytes` outside the registry that the guard counts as held (the copy a
+// solution keeps of a step's start), aligned for doubles; refused as any block is, with the
+// allocation error naming `name` and `mem_path`. Freed only by mem_free_block.
+void* mem_allocate_block(std::size_t bytes, std::string_view name, std::string_view mem_path);
+void mem_free_block(void* p);
+// Says what a time step does to variables of the owner at mem_path (StepRole, memory_type.hpp):
+// the variables `names`, or with no names every variable registered there so far. A name not
+// registered there (an array an option leaves out) is passed over: it stays copied.
+void mem_set_step_role(std::string_view mem_path, StepRole role, std::initializer_list<std::string_view> names = {});
 // For tests only: the folder that stands for "/" when the memory guard reads the system's files
 // (/proc/meminfo, /proc/self/cgroup, /sys/fs/cgroup/...), so that a test can give it a machine
 // and control groups of its own; "" (the default) reads the system's own. The process's own

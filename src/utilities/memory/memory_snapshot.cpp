@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "utilities/memory/memory_manager.hpp"
 
@@ -60,6 +61,10 @@ Numbers numbers(const MemoryType& m) {
   return {};
 }
 
+bool is_real(const MemoryType& m) {
+  return m.kind == MemKind::dbl || m.kind == MemKind::dbl1d || m.kind == MemKind::dbl2d || m.kind == MemKind::dbl3d;
+}
+
 // The texts of a text record: the first and the count.
 std::string* texts(const MemoryType& m, std::size_t& count) {
   if (m.kind == MemKind::str && m.str_scalar) {
@@ -74,46 +79,109 @@ std::string* texts(const MemoryType& m, std::size_t& count) {
   return nullptr;
 }
 
-}  // namespace
-
-void MemorySnapshot::snap_clear() {
-  std::vector<Entry>().swap(entries_);
-  std::vector<unsigned char>().swap(bytes_);
-  std::vector<std::string>().swap(texts_);
-}
-
-void MemorySnapshot::snap_take(const std::vector<std::string>& owner_paths,
-                               const std::vector<std::string>& slice_sources) {
-  entries_.clear();
-  bytes_.clear();
-  texts_.clear();
+// Calls f(record) for every record of the owners whose storage a copy takes, whatever its role.
+template <class F>
+void each_owned(const std::vector<std::string>& owners, const std::vector<std::string>& slice_sources, F&& f) {
   MemoryListType& ml = mem_state().memory_list;
   const int nrec = ml.memlist_count();
   for (int i = 1; i <= nrec; ++i) {
     const MemoryType* m = ml.memlist_get(i);
-    if (!m || !under_owner(m->mem_path, owner_paths)) continue;
+    if (!m || !under_owner(m->mem_path, owners)) continue;
     if (!m->owned && std::find(slice_sources.begin(), slice_sources.end(), m->associated_path) == slice_sources.end())
       continue;
-    if (const Numbers v = numbers(*m); v.data && v.count > 0) {
-      const std::size_t at = bytes_.size();
-      const auto* first = static_cast<const unsigned char*>(v.data);
-      bytes_.insert(bytes_.end(), first, first + v.count * v.size);
-      entries_.push_back({m, v.data, v.count, at});
-      continue;
+    f(*m);
+  }
+}
+
+// Bytes are kept at the alignment of doubles.
+std::size_t aligned(std::size_t bytes) {
+  return (bytes + sizeof(double) - 1) / sizeof(double) * sizeof(double);
+}
+
+bool g_checking = false;
+
+}  // namespace
+
+MemorySnapshot::~MemorySnapshot() {
+  // The manager may have been reset since (between runs in one process): its blocks went then.
+  snap_clear();
+}
+
+std::size_t MemorySnapshot::snap_measure(const std::vector<std::string>& owner_paths,
+                                         const std::vector<std::string>& slice_sources) {
+  std::size_t bytes = 0;
+  each_owned(owner_paths, slice_sources, [&](const MemoryType& m) {
+    if (m.step_role != StepRole::kept) return;
+    if (const Numbers v = numbers(m); v.data && v.count > 0) bytes += aligned(v.count * v.size);
+  });
+  return bytes;
+}
+
+void MemorySnapshot::snap_clear() {
+  std::vector<Entry>().swap(entries_);
+  if (block_) mem_free_block(block_);
+  block_ = nullptr;
+  capacity_ = used_ = 0;
+  std::vector<std::string>().swap(texts_);
+  std::vector<Entry>().swap(all_entries_);
+  std::vector<unsigned char>().swap(all_bytes_);
+  std::vector<std::string>().swap(all_texts_);
+}
+
+void MemorySnapshot::snap_take(const std::vector<std::string>& owner_paths,
+                               const std::vector<std::string>& slice_sources, std::string_view name) {
+  entries_.clear();
+  texts_.clear();
+  used_ = 0;
+  const std::size_t need = snap_measure(owner_paths, slice_sources);
+  if (need > capacity_) {
+    if (block_) mem_free_block(block_);
+    block_ = nullptr;
+    capacity_ = 0;
+    block_ = static_cast<unsigned char*>(mem_allocate_block(need, name, owner_paths.empty() ? "" : owner_paths[0]));
+    capacity_ = need;
+    // Written in full at once: its pages are taken in one request.
+    mem_populate(block_, need);
+  }
+  each_owned(owner_paths, slice_sources, [&](const MemoryType& m) {
+    if (m.step_role != StepRole::kept) return;
+    if (const Numbers v = numbers(m); v.data && v.count > 0) {
+      const std::size_t bytes = v.count * v.size;
+      std::memcpy(block_ + used_, v.data, bytes);
+      entries_.push_back({&m, v.data, v.count, used_});
+      used_ += aligned(bytes);
+      return;
     }
     std::size_t n = 0;
-    if (const std::string* t = texts(*m, n); t && n > 0) {
-      entries_.push_back({m, t, n, texts_.size()});
+    if (const std::string* t = texts(m, n); t && n > 0) {
+      entries_.push_back({&m, t, n, texts_.size()});
       texts_.insert(texts_.end(), t, t + n);
     }
-  }
+  });
+  if (!g_checking) return;
+  all_entries_.clear();
+  all_bytes_.clear();
+  all_texts_.clear();
+  each_owned(owner_paths, slice_sources, [&](const MemoryType& m) {
+    if (const Numbers v = numbers(m); v.data && v.count > 0) {
+      const auto* first = static_cast<const unsigned char*>(v.data);
+      all_entries_.push_back({&m, v.data, v.count, all_bytes_.size()});
+      all_bytes_.insert(all_bytes_.end(), first, first + v.count * v.size);
+      return;
+    }
+    std::size_t n = 0;
+    if (const std::string* t = texts(m, n); t && n > 0) {
+      all_entries_.push_back({&m, t, n, all_texts_.size()});
+      all_texts_.insert(all_texts_.end(), t, t + n);
+    }
+  });
 }
 
 void MemorySnapshot::snap_restore() const {
   for (const Entry& e : entries_) {
     const MemoryType& m = *e.record;
     if (const Numbers v = numbers(m); v.data) {
-      if (v.data == e.storage && v.count == e.count) std::memcpy(v.data, bytes_.data() + e.offset, v.count * v.size);
+      if (v.data == e.storage && v.count == e.count) std::memcpy(v.data, block_ + e.offset, v.count * v.size);
       continue;
     }
     std::size_t n = 0;
@@ -122,6 +190,42 @@ void MemorySnapshot::snap_restore() const {
       for (std::size_t k = 0; k < n; ++k) t[k] = texts_[e.offset + k];
     }
   }
+  if (!g_checking) return;
+  ++snap_check_restores();
+  for (const Entry& e : all_entries_) {
+    const MemoryType& m = *e.record;
+    if (m.step_role == StepRole::kept) continue;
+    const std::string where = m.mem_path + "/" + m.name;
+    if (const Numbers v = numbers(m); v.data) {
+      if (v.data != e.storage || v.count != e.count) continue;
+      if (m.step_role == StepRole::formed && is_real(m)) {
+        auto* d = static_cast<double*>(v.data);
+        std::fill(d, d + v.count, std::numeric_limits<double>::quiet_NaN());
+        continue;
+      }
+      if (std::memcmp(v.data, all_bytes_.data() + e.offset, v.count * v.size) != 0)
+        snap_check_failures().push_back(where);
+      continue;
+    }
+    std::size_t n = 0;
+    const std::string* t = texts(m, n);
+    if (t && t == e.storage && n == e.count && !std::equal(t, t + n, all_texts_.begin() + static_cast<long>(e.offset)))
+      snap_check_failures().push_back(where);
+  }
+}
+
+void MemorySnapshot::snap_set_checking(bool on) {
+  g_checking = on;
+}
+
+std::vector<std::string>& MemorySnapshot::snap_check_failures() {
+  static std::vector<std::string> failures;
+  return failures;
+}
+
+int& MemorySnapshot::snap_check_restores() {
+  static int count = 0;
+  return count;
 }
 
 }  // namespace qv

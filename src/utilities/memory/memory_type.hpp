@@ -21,6 +21,14 @@ class TableType;
 // The kind and rank of a record's storage, fixed when the record is made.
 enum class MemKind { none, logical, int32, int64, dbl, str, str1d, int1d, int2d, int3d, dbl1d, dbl2d, dbl3d };
 
+// What a time step does to a variable's values, for the copy that a step which may be tried
+// again keeps of its start (MemorySnapshot). `kept` (every variable unless its owner says
+// otherwise) is copied and put back; `fixed` is never written once the step loop has begun
+// (grid geometry, connections, properties read once); `formed` is written in full by every
+// attempt before that attempt reads it (face flows, budget rates, the right-hand side). Only
+// the kept ones are copied: a mark forgotten costs memory, never a wrong retry.
+enum class StepRole : unsigned char { kept, fixed, formed };
+
 class MemoryType {
  public:
   std::string name;
@@ -44,6 +52,7 @@ class MemoryType {
   std::string* str_scalar = nullptr;
   Array1<std::string> str1d;
   MemKind kind = MemKind::none;
+  StepRole step_role = StepRole::kept;
 
   // Adds the record's row (origin, name, data type, number of items, associated variable) to
   // the detailed usage table.

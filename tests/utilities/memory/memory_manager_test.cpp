@@ -444,6 +444,59 @@ TEST_F(MemoryGuardFiles, SmallBlocksAreNeverRefusedAndLargeOnesNameTheLimit) {
   mem_deallocate(small);
 }
 
+// Many blocks under 64 MiB each: the guard measures again once they have grown by 64 MiB, so a
+// run that outgrows its group's limit in small blocks gets the allocation error naming the group
+// (the system would end it without a word); with room for them all, none is refused.
+TEST_F(MemoryGuardFiles, GrowthInSmallBlocksIsMeasuredEvery64MiB) {
+  constexpr long long mib = 1LL << 20;
+  constexpr int block = 1 << 20;  // 8 MiB of doubles, never written
+  struct Case {
+    const char* label;
+    long long room_mib;  // what the group leaves beyond what the process holds already
+    bool refused;
+  };
+  for (const Case& c : {Case{"outgrows the group", 256, true}, Case{"fits the group", 4096, false}}) {
+    SCOPED_TRACE(c.label);
+    mem_reset();
+    // The usage the files report stays as written: the blocks held but not written count
+    // against the room, so the room shrinks by each block given.
+    group_v2("/job", std::to_string(8192 * mib), (8192 - c.room_mib) * mib, "anon 1\nfile 0\n");
+    std::vector<Array1<double>> blocks(200);  // 1600 MiB in all
+    std::size_t given = 0;
+    auto allocate_all = [&] {
+      for (auto& b : blocks) {
+        mem_allocate(b, block, "B" + std::to_string(given), "GWF_1");
+        ++given;
+      }
+    };
+    if (c.refused) {
+      const std::string msg = stop_message(allocate_all);
+      EXPECT_NE(msg.find("the size exceeds the memory available under the memory limit of control group /job"),
+                std::string::npos)
+          << msg;
+      // Refused within one measurement's growth of the room, whatever the process holds.
+      EXPECT_LT(given, blocks.size());
+      EXPECT_GE(static_cast<long long>(given) * 8, c.room_mib - 72);
+    } else {
+      allocate_all();
+      EXPECT_EQ(given, blocks.size());
+    }
+    sim_messages_reset();
+  }
+}
+
+// Without the kernel's memory file there is no figure of the machine's room that counts its
+// page cache as free: the machine's limit is not weighed, and a count that fits is given.
+TEST_F(MemoryGuardFiles, WithoutMeminfoTheMachineLimitIsNotWeighed) {
+  root.write("proc/self/cgroup", "0::/\n");
+  EXPECT_TRUE(fits_128_mib());
+  // The nearest case that is weighed: a machine file with too little left refuses it.
+  machine(64 * 1024);
+  EXPECT_FALSE(fits_128_mib());
+  machine(256 * 1024);
+  EXPECT_TRUE(fits_128_mib());
+}
+
 TEST_F(MemoryGuardFiles, TheRoomIsMeasuredAgainEachTimeAndTheFileCacheIsFree) {
   struct Case {
     const char* label;

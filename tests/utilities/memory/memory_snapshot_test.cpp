@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "test_support.hpp"
 #include "utilities/memory/memory_manager.hpp"
 
@@ -91,6 +93,56 @@ TEST_F(MemorySnapshotTest, ReallocatedVariableKeepsItsNewValues) {
   EXPECT_EQ(a(3), 6.0);
   snap.snap_clear();
   EXPECT_TRUE(snap.snap_empty());
+}
+
+// Only what a step may change is copied: a variable marked fixed or formed keeps what it holds
+// when the copy is put back, an unmarked one goes back; the copy's storage is the kept ones'.
+TEST_F(MemorySnapshotTest, FixedAndFormedVariablesAreLeftOut) {
+  Array1<double> heads, top, flows;
+  mem_allocate(heads, 4, "X", "GWF");
+  mem_allocate(top, 4, "TOP", "GWF/DIS");
+  mem_allocate(flows, 4, "FLOWJA", "GWF");
+  mem_set_step_role("GWF/DIS", StepRole::fixed);
+  mem_set_step_role("GWF", StepRole::formed, {"FLOWJA", "NOT_THERE"});
+  heads(1) = top(1) = flows(1) = 1.0;
+  MemorySnapshot snap;
+  snap.snap_take({"GWF"});
+  EXPECT_EQ(snap.snap_bytes(), 4 * sizeof(double));
+  EXPECT_EQ(MemorySnapshot::snap_measure({"GWF"}), 4 * sizeof(double));
+  heads(1) = top(1) = flows(1) = 2.0;
+  snap.snap_restore();
+  EXPECT_EQ(heads(1), 1.0);
+  EXPECT_EQ(top(1), 2.0);
+  EXPECT_EQ(flows(1), 2.0);
+}
+
+// The check the retried-step tests run: a fixed variable that changed is named, a formed real
+// array is filled with NaN, a kept one is put back.
+TEST_F(MemorySnapshotTest, CheckingNamesAFixedVariableThatChanged) {
+  struct Checking {
+    Checking() {
+      MemorySnapshot::snap_check_failures().clear();
+      MemorySnapshot::snap_set_checking(true);
+    }
+    ~Checking() { MemorySnapshot::snap_set_checking(false); }
+  } checking;
+  Array1<double> heads, top, flows;
+  Array1<int> cells;
+  mem_allocate(heads, 2, "X", "GWF");
+  mem_allocate(top, 2, "TOP", "GWF/DIS");
+  mem_allocate(cells, 2, "IDOMAIN", "GWF/DIS");
+  mem_allocate(flows, 2, "FLOWJA", "GWF");
+  mem_set_step_role("GWF/DIS", StepRole::fixed);
+  mem_set_step_role("GWF", StepRole::formed, {"FLOWJA"});
+  MemorySnapshot snap;
+  snap.snap_take({"GWF"});
+  heads(2) = 3.0;
+  top(2) = 5.0;
+  flows(2) = 7.0;
+  snap.snap_restore();
+  EXPECT_EQ(heads(2), 0.0);
+  EXPECT_EQ(MemorySnapshot::snap_check_failures(), std::vector<std::string>{"GWF/DIS/TOP"});
+  EXPECT_TRUE(std::isnan(flows(1)) && std::isnan(flows(2)));
 }
 
 }  // namespace

@@ -239,9 +239,12 @@ void ats_set_delt(int kstp, int kper, double pertim, double perlen, double& delt
 }
 
 void ats_set_endofperiod(int kper, double pertim, double perlen, bool& endofperiod) {
-  const int n = record_of(kper);
-  if (n < 1) return;
-  if (g_ats.DTMIN(n) > std::fabs(pertim - perlen)) endofperiod = true;
+  if (record_of(kper) < 1) return;
+  // The period ends when its time is used up, to the rounding of the sum that reaches it (the
+  // last step is cut to end at PERLEN). Not when less than DTMIN is left: a step a retry
+  // shortened leaves the rest to one more step, however short, since ending the period there
+  // would lose that time and shift every later one.
+  if (perlen - pertim <= ATS_END_ROUNDING * std::fabs(perlen)) endofperiod = true;
 }
 
 bool ats_retry_possible(int kper, double delt) {

@@ -296,8 +296,10 @@ void tdis_set_counters() {
 }
 
 namespace {
-// Sets ENDOFPERIOD and, at the end of the last period, ENDOFSIMULATION with TOTIM exact.
-void set_end_flags(bool exact_pertim) {
+// Sets ENDOFPERIOD, with PERTIM then exactly PERLEN, and, at the end of the last period,
+// ENDOFSIMULATION with TOTIM exact. An adaptive period ends only when its time is used up (to
+// rounding), also after a retry: a shortened last step is followed by one more.
+void set_end_flags() {
   auto& t = g_tdis;
   const int k = *t.KPER;
   *t.ENDOFPERIOD = false;
@@ -306,7 +308,7 @@ void set_end_flags(bool exact_pertim) {
   } else if (*t.KSTP == t.NSTP(k)) {
     *t.ENDOFPERIOD = true;
   }
-  if (*t.ENDOFPERIOD && exact_pertim) *t.PERTIM = t.PERLEN(k);
+  if (*t.ENDOFPERIOD) *t.PERTIM = t.PERLEN(k);
   if (*t.ENDOFPERIOD && k == *t.NPER) {
     *t.ENDOFSIMULATION = true;
     *t.TOTIM = *t.TOTALSIMTIME;
@@ -330,7 +332,7 @@ void tdis_set_timestep() {
   *t.TOTIMC = *t.TOTIMSAV;
   *t.TOTIM = *t.TOTIMSAV + *t.DELT;
   *t.PERTIM = *t.PERTIMSAV + *t.DELT;
-  set_end_flags(true);
+  set_end_flags();
 }
 
 void tdis_delt_reset(double delt) {
@@ -338,7 +340,7 @@ void tdis_delt_reset(double delt) {
   *t.DELT = delt;
   *t.TOTIM = *t.TOTIMSAV + *t.DELT;
   *t.PERTIM = *t.PERTIMSAV + *t.DELT;
-  set_end_flags(false);
+  set_end_flags();
 }
 
 void tdis_ot(int iout) {

@@ -23,10 +23,10 @@ namespace {
 
 struct PeriodEndCase {
   const char* label;
-  std::vector<const char*> ats;         // the ATS6 records
-  std::vector<double> period1_ends;     // the period time at the end of each step of period 1
-  std::vector<double> period2_ends;     // the same for period 2
-  const char* retried;                  // a text the listing holds: the retry the case is about
+  std::vector<const char*> ats;      // the ATS6 records
+  std::vector<double> period1_ends;  // the period time at the end of each step of period 1
+  std::vector<double> period2_ends;  // the same for period 2
+  const char* retried;               // a text the listing holds: the retry the case is about
 };
 
 void PrintTo(const PeriodEndCase& c, std::ostream* os) {
@@ -127,8 +127,7 @@ TEST_P(AdaptivePeriodEnd, PeriodsKeepTheirLengths) {
   std::smatch m;
   std::string last;
   const std::regex row(R"(\n +WEL = +([0-9.]+) +WEL = +[0-9.]+ +WEL-1)");
-  for (auto it = std::sregex_iterator(lst.begin(), lst.end(), row); it != std::sregex_iterator(); ++it)
-    last = (*it)[1];
+  for (auto it = std::sregex_iterator(lst.begin(), lst.end(), row); it != std::sregex_iterator(); ++it) last = (*it)[1];
   ASSERT_FALSE(last.empty()) << lst;
   EXPECT_EQ(last, "21.0000");
 }

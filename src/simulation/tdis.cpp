@@ -311,10 +311,9 @@ void set_end_flags() {
     *t.ENDOFPERIOD = true;
   }
   if (*t.ENDOFPERIOD) *t.PERTIM = t.PERLEN(k);
-  if (*t.ENDOFPERIOD && k == *t.NPER) {
-    *t.ENDOFSIMULATION = true;
-    *t.TOTIM = *t.TOTALSIMTIME;
-  }
+  // Set afresh each time: a retry shortens a step that ended the simulation into one that does not.
+  *t.ENDOFSIMULATION = *t.ENDOFPERIOD && k == *t.NPER;
+  if (*t.ENDOFSIMULATION) *t.TOTIM = *t.TOTALSIMTIME;
 }
 }  // namespace
 

@@ -94,7 +94,7 @@ class BudgetType {
 };
 
 // An empty budget: counts 0, texts blank, no arrays. The name is what the discrepancy warning
-// calls the table's owner ("model FLOW", "LAK package LAKE-1").
+// calls the table's owner ("model FLOW", "the package LAKE-1").
 void budget_cr(BudgetType& budget, std::string_view name);
 // The percent discrepancy of a pair of totals as the table prints it: 100 (in - out) / mean, 0
 // when the mean is 0.

@@ -59,7 +59,7 @@ void mvr_cr(std::unique_ptr<GwfMvrType>& mvrobj, std::string_view name_parent, i
   *p->iout = iout;
   if (iexgmvr) *p->iexgmvr = *iexgmvr;
   if (inunit > 0) {
-    budget_cr(p->budget, p->memoryPath);
+    budget_cr(p->budget, "the MVR package of " + trim(name_parent));
     p->parser.parser_initialize(inunit, iout);
   }
   mvrobj = std::move(p);
@@ -290,6 +290,8 @@ void GwfMvrType::mvr_bd() {
 
 void GwfMvrType::mvr_setup_budobj() {
   budget_object = budobj_cr("WATER MOVER");
+  // What each provider gives, recorded for the budget file: no balance to close.
+  budget_object->budget.checks_balance = false;
   const int np = *maxpackages;
   budget_object->budobj_df(0, *maxcomb, 0, 0);
   int k = 0;

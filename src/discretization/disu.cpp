@@ -265,7 +265,7 @@ void GwfDisuType::disu_read_vertices() {
 }
 
 void GwfDisuType::disu_read_cell2d() {
-  grid_read_cell2d(*this, *nodesuser, *nvert, cellxy, iavert, javert);
+  grid_read_cell2d(*this, *nodesuser, "NODES", *nvert, cellxy, iavert, javert);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -177,7 +177,7 @@ void GwfDisvType::disv_read_vertices() {
 }
 
 void GwfDisvType::disv_read_cell2d() {
-  grid_read_cell2d(*this, *ncpl, *nvert, cellxy, iavert, javert);
+  grid_read_cell2d(*this, *ncpl, "NCPL", *nvert, cellxy, iavert, javert);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,13 +75,15 @@ bool grid_read_cellid(int& lloc, int& istart, int& istop, int in, int iout, std:
                                       bool index_reported);
 
 // Reads a VERTICES block of nvert lines "iv x y" (iv counting from 1) into vertices (2 x nvert)
-// with its echo; a missing block stores not_found and stops.
+// with its echo; a missing block stores not_found and stops, a block of fewer lines says how
+// many it has against NVERT and stops.
 void grid_read_vertices(DisBaseType& dis, int nvert, const Array2<double>& vertices, std::string_view not_found);
 // Reads a CELL2D block of ncells lines "icell xc yc ncvert iv ..." into cellxy (2 x ncells) and
 // registers IAVERT and JAVERT (grid_build_rings) with its echo; stops after the block when a
-// vertex number is outside 1..nvert.
-void grid_read_cell2d(DisBaseType& dis, int ncells, int nvert, const Array2<double>& cellxy, Array1<int>& iavert,
-                      Array1<int>& javert);
+// vertex number is outside 1..nvert. A block of fewer lines says how many it has against the
+// dimension count_name (NCPL, NODES) and stops.
+void grid_read_cell2d(DisBaseType& dis, int ncells, std::string_view count_name, int nvert,
+                      const Array2<double>& cellxy, Array1<int>& iavert, Array1<int>& javert);
 // Registers IAVERT (ncells + 1) and JAVERT under the grid's path from the cells' vertex lists
 // (row starts and numbers), closing every list of two or more vertices into a ring; a number
 // outside 1..nvert is stored as an error naming the cell.

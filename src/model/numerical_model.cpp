@@ -327,7 +327,7 @@ void NumericalModelType::create_from_namefile(const std::string& filename_in, in
 
   create_single_package(entry, distype, indis);
   dis = dis_owner.get();
-  budget_cr(budget, name);
+  budget_cr(budget, "model " + trim(name));
   for (const auto& u : def.units) create_single_package(entry, u.ftype, *u.unit);
 
   // The stress packages: what is left in the table, row by row, in name-file order within a row.

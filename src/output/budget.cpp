@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "simulation/sim_control.hpp"
+#include "simulation/tdis.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -34,15 +35,66 @@ std::string dashes(int n) {
 }
 
 double percent(double in, double out) {
-  const double mean = (in + out) / 2.0;
-  return mean == 0.0 ? 0.0 : 100.0 * (in - out) / mean;
+  return budget_percent(in, out);
 }
 
 }  // namespace
 
-void budget_cr(BudgetType& budget, std::string_view /*name*/) {
+double budget_percent(double in, double out) {
+  const double mean = (in + out) / 2.0;
+  return mean == 0.0 ? 0.0 : 100.0 * (in - out) / mean;
+}
+
+void budget_cr(BudgetType& budget, std::string_view name) {
   budget = BudgetType{};
   budget.budget_allocate_scalars();
+  budget.owner = trim(name);
+}
+
+void BudgetType::budget_check_step() {
+  if (!step_pending) return;
+  step_pending = false;
+  if (!checks_balance) return;
+  const int n = next_entry - 1;
+  if (n < 1) return;
+  // The totals as the table sums them. Amounts so large that the sums could overflow are summed
+  // over the largest, which leaves the ratio as it is and keeps the check from trapping.
+  double big = 0.0;
+  for (int i = 0; i < n; ++i)
+    for (double v : amounts[static_cast<std::size_t>(i)]) big = std::max(big, std::fabs(v));
+  if (!std::isfinite(big)) return;
+  const double scale = big > 1e290 ? 1.0 / big : 1.0;
+  double cin = 0.0, cout = 0.0, rin = 0.0, rout = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const auto& a = amounts[static_cast<std::size_t>(i)];
+    cin += a[0] * scale;
+    cout += a[1] * scale;
+    rin += a[2] * scale;
+    rout += a[3] * scale;
+  }
+  const double prate = budget_percent(rin, rout);
+  const double pcum = budget_percent(cin, cout);
+  const double worst = std::max(std::fabs(prate), std::fabs(pcum));
+  if (!(worst > BUDGET_DISCREPANCY_LIMIT)) return;
+  ++over_count;
+  if (worst > std::fabs(worst_percent)) {
+    worst_cumulative = std::fabs(pcum) > std::fabs(prate);
+    worst_percent = worst_cumulative ? pcum : prate;
+    worst_kstp = step_kstp;
+    worst_kper = step_kper;
+  }
+}
+
+void BudgetType::budget_warn_discrepancy() {
+  budget_check_step();
+  if (over_count == 0) return;
+  const std::string who = owner.empty() ? trim(budget_kind) : owner;
+  sim_store_warning("The budget of " + who + " does not close: its percent discrepancy is above " +
+                    fmt_g0(BUDGET_DISCREPANCY_LIMIT) + " in " + itoa(over_count) +
+                    (over_count == 1 ? " time step" : " time steps") + ", the most " +
+                    trim(fmt_f(worst_percent, 15, 2)) + (worst_cumulative ? " (cumulative)" : " (rates)") +
+                    " at time step " + itoa(worst_kstp) + " of stress period " + itoa(worst_kper) + ".");
+  over_count = 0;
 }
 
 void BudgetType::budget_allocate_scalars() {
@@ -91,6 +143,12 @@ void BudgetType::budget_resize(int maxsize) {
 void BudgetType::budget_reset() {
   const SimControl& sc = simctl();
   if (sc.step_serial != step_serial) {
+    // The step formed before stood: check it before this one starts.
+    budget_check_step();
+    step_pending = true;
+    const TdisState& t = tdis();
+    step_kstp = t.KSTP ? *t.KSTP : 0;
+    step_kper = t.KPER ? *t.KPER : 0;
     step_serial = sc.step_serial;
     step_attempt = sc.retry_count;
     step_start.resize(amounts.size());
@@ -229,6 +287,7 @@ void BudgetType::budget_ot(int kstp, int kper, int iout) {
 }
 
 void BudgetType::budget_da() {
+  budget_warn_discrepancy();
   amounts.clear();
   entry_names.clear();
   row_labels.clear();

@@ -13,6 +13,11 @@
 // Entries are numbered from 1. After the first printed table the order and names of the entries
 // are fixed; an entry that arrives with another name than the one stored at its position is an
 // error that ends the run.
+//
+// A budget that does not close is said: every step that stands is checked as its table would
+// print it, and a table whose rate or cumulative percent discrepancy went above 1 in any step
+// stores one warning when it is released, naming its owner (the name given to budget_cr), the
+// worst step and its figure. The figures themselves are left as they are.
 #include <array>
 #include <optional>
 #include <span>
@@ -42,6 +47,16 @@ class BudgetType {
   std::vector<std::array<double, 2>> step_start;
   long long step_serial = -1;
   int step_attempt = 0;
+  // The check of the discrepancies: who owns the table, the step being formed, the worst step
+  // above the limit and how many steps went above it.
+  std::string owner;
+  bool checks_balance = true;  // false for a record of one side only (the movers' file terms)
+  int step_kstp = 0, step_kper = 0;
+  bool step_pending = false;
+  int over_count = 0;
+  double worst_percent = 0.0;
+  bool worst_cumulative = false;
+  int worst_kstp = 0, worst_kper = 0;
 
   void budget_df(int maxsize, std::optional<std::string_view> bdtype = std::nullopt,
                  std::optional<std::string_view> bddim = std::nullopt,
@@ -60,6 +75,10 @@ class BudgetType {
   void budget_allocate_scalars();
   void budget_allocate_arrays();
   void budget_resize(int maxsize);
+  // Checks the step formed last (when it stood and has entries) against the limit, once.
+  void budget_check_step();
+  // The warning of a table that went above the limit, stored once; called by budget_da.
+  void budget_warn_discrepancy();
 
   // Accessors of one entry (1-based).
   double cumulative_in(int i) const { return amounts.at(i - 1)[0]; }
@@ -74,8 +93,14 @@ class BudgetType {
                  std::string& mismatch);
 };
 
-// An empty budget: counts 0, texts blank, no arrays. The name is accepted and not kept.
+// An empty budget: counts 0, texts blank, no arrays. The name is what the discrepancy warning
+// calls the table's owner ("model FLOW", "the package LAKE-1").
 void budget_cr(BudgetType& budget, std::string_view name);
+// The percent discrepancy of a pair of totals as the table prints it: 100 (in - out) / mean, 0
+// when the mean is 0.
+double budget_percent(double in, double out);
+// The limit of the percent discrepancy above which a table warns.
+inline constexpr double BUDGET_DISCREPANCY_LIMIT = 1.0;
 // rate_in: sum of the values >= 0; rate_out: minus the sum of the values < 0.
 void budget_sum_in_out(std::span<const double> flows, double& rate_in, double& rate_out);
 // The 17-character text of one amount: fixed with 4 decimals when 0 or lower <= |v| < upper

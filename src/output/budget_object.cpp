@@ -1,11 +1,13 @@
 #include "output/budget_object.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
 #include "utilities/constants.hpp"
+#include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -29,7 +31,7 @@ bool in_list(std::span<const std::string> list, const std::string& text) {
 std::unique_ptr<BudgetObjectType> budobj_cr(std::string_view name) {
   auto b = std::make_unique<BudgetObjectType>();
   b->object_name = fixed_len(name, 16);
-  budget_cr(b->budget, name);
+  budget_cr(b->budget, "the package " + trim(name));
   return b;
 }
 
@@ -202,8 +204,19 @@ void BudgetObjectType::budobj_write_flowtable(DisBaseType* dis, int kstp, int kp
     }
     const double diff = qin + qout;
     const double mean = (qin - qout) / 2.0;
+    const double percent = mean > 0.0 ? 100.0 * diff / mean : 0.0;
     flow_table->table_add_term_real(diff);
-    flow_table->table_add_term_real(mean > 0.0 ? 100.0 * diff / mean : 0.0);
+    flow_table->table_add_term_real(percent);
+    // A control volume whose flows do not close is said at the end of the run.
+    if (std::fabs(percent) > BUDGET_DISCREPANCY_LIMIT) {
+      ++flow_rows_over;
+      if (std::fabs(percent) > std::fabs(flow_worst_percent)) {
+        flow_worst_percent = percent;
+        flow_worst_cv = c;
+        flow_worst_kstp = kstp;
+        flow_worst_kper = kper;
+      }
+    }
   }
 }
 
@@ -219,6 +232,15 @@ void BudgetObjectType::budobj_da() {
   flow_term_index.clear();
   table_release(flow_table);
   if (file_reader) file_reader.reset();
+  if (flow_rows_over > 0) {
+    sim_store_warning("The flows of control volume " + itoa(flow_worst_cv) + " of the package " + trim(object_name) +
+                      " do not close: the percent difference of its flow table is above " +
+                      fmt_g0(BUDGET_DISCREPANCY_LIMIT) + " in " + itoa(flow_rows_over) +
+                      (flow_rows_over == 1 ? " printed row" : " printed rows") + ", the most " +
+                      trim(fmt_f(flow_worst_percent, 15, 2)) + " at time step " + itoa(flow_worst_kstp) +
+                      " of stress period " + itoa(flow_worst_kper) + ".");
+    flow_rows_over = 0;
+  }
   budget.budget_da();
 }
 

@@ -65,6 +65,11 @@ class BudgetObjectType {
   std::vector<int> flow_term_index;  // per shown term, its index in terms
   std::unique_ptr<TableType> flow_table;
   std::unique_ptr<BudgetFileReaderType> file_reader;
+  // The printed flow tables' rows whose percent difference went above the budget tables' limit:
+  // how many, and the worst (its figure, control volume and step), for one warning at release.
+  int flow_rows_over = 0;
+  double flow_worst_percent = 0.0;
+  int flow_worst_cv = 0, flow_worst_kstp = 0, flow_worst_kper = 0;
 
   void budobj_df(int ncv, int nbudterm, int iflowja, int nsto, std::optional<std::string_view> bddim_opt = std::nullopt,
                  std::optional<std::string_view> labeltitle_opt = std::nullopt,

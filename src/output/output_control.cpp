@@ -78,6 +78,10 @@ void OutputControlType::oc_rp() {
   const int kper = current(t.KPER);
   const int nper = current(t.NPER);
   const int lst = *iout;
+  if (!period_beyond_checked) {
+    period_beyond_checked = true;
+    parser.parser_warn_period_beyond(nper, "OC package (OC)");
+  }
   if (*iperoc < kper) {
     bool found = false;
     int ierr = 0;
@@ -97,7 +101,9 @@ void OutputControlType::oc_rp() {
       const int iper = parser.parser_get_integer();
       std::string line;
       parser.parser_get_current_line(line);
-      if (iper < 1 || iper > nper) {
+      // A block beyond the last period is the warning above, as in every package; the settings
+      // in force hold to the end.
+      if (iper < 1) {
         sim_store_error("PERIOD NOT VALID IN OUTPUT CONTROL: " + itoa(iper));
         sim_store_error("LINE: " + trim(line));
       }

@@ -3,7 +3,8 @@
 // then one PERIOD block when its period begins) and answers, for every time step, whether a
 // named item is printed to the listing file and whether it is saved to its binary file, and on
 // which unit. A PERIOD block replaces the schedules of all items and stays in force until the
-// next block; before the first block the items keep the schedules they were created with.
+// next block; before the first block the items keep the schedules they were created with. A
+// block for a period beyond NPER is never read: a warning names it and the file.
 //
 // Owns its items and the parser of the OC6 file; registers INUNIT, IOUT, IPEROC and IOCREP under
 // "<model>/OC". Reads the time state (KPER, KSTP, NPER, ENDOFPERIOD) of the time discretization.
@@ -43,6 +44,7 @@ class OutputControlType {
   int* iocrep = nullptr;  // IOCREP: not used
   std::vector<std::unique_ptr<OutputControlDataType>> items;
   BlockParserType parser;
+  bool period_beyond_checked = false;  // the warning of a PERIOD block beyond NPER was looked for
 
   void oc_df() {}
   void oc_rp();

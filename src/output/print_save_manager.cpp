@@ -79,11 +79,20 @@ void PrintSaveManagerType::psm_rp(std::string_view linein, int iout, int inunit)
     say("ALL TIME STEPS WILL BE " + verb);
   } else if (sel == "STEPS") {
     std::vector<int>& steps = lp ? steps_to_print : steps_to_save;
-    for (bool first = true;; first = false) {
-      const int k = next_int();
-      if (first) require_number();  // STEPS without a step number would select nothing
-      if (k <= 0) break;
+    // The list ends at a number of 0 or below, at the line's end or at the first word that is
+    // no number, so that a note may follow it. The first step number must stand (STEPS without
+    // one would select nothing); a number that is no integer (2.5) is the conversion error.
+    int k = next_int();
+    require_number();
+    while (k > 0) {
       steps.push_back(k);
+      const int at = pos;
+      io_read_word(line, pos, ws, we, WORD_TEXT, ival, rval, iout, inunit);
+      const std::string word = line.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1));
+      double number = 0.0;
+      if (is_blank(word) || !io_convert_real(word, number)) break;
+      pos = at;
+      k = next_int();
     }
     if (iout > 0) {
       std::string out = std::string(6, ' ') + "THE FOLLOWING STEPS WILL BE " + verb + ": ";

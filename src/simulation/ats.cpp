@@ -72,7 +72,11 @@ void read_perioddata() {
   g_parser.parser_require_block("PERIODDATA", " ERROR.  REQUIRED PERIODDATA BLOCK NOT FOUND.");
   lst(" READING ATS PERIODDATA");
   for (int n = 1; n <= *a.MAXATS; ++n) {
-    if (!g_parser.parser_next_line()) break;
+    // MAXATS lines: a block that ends early says how many it has (reading on past its END line
+    // would report the end of the file or the next block instead).
+    if (!g_parser.parser_next_line())
+      g_parser.parser_fail("ERROR.  PERIODDATA BLOCK HAS " + itoa(n - 1) + (n == 2 ? " LINE" : " LINES") +
+                           " BUT MAXATS IS " + itoa(*a.MAXATS) + ".");
     a.IPERATS(n) = g_parser.parser_get_integer();
     a.DT0(n) = g_parser.parser_get_double();
     a.DTMIN(n) = g_parser.parser_get_double();
@@ -240,9 +244,12 @@ void ats_set_delt(int kstp, int kper, double pertim, double perlen, double& delt
 }
 
 void ats_set_endofperiod(int kper, double pertim, double perlen, bool& endofperiod) {
-  const int n = record_of(kper);
-  if (n < 1) return;
-  if (g_ats.DTMIN(n) > std::fabs(pertim - perlen)) endofperiod = true;
+  if (record_of(kper) < 1) return;
+  // The period ends when its time is used up, to the rounding of the sum that reaches it (the
+  // last step is cut to end at PERLEN). Not when less than DTMIN is left: a step a retry
+  // shortened leaves the rest to one more step, however short, since ending the period there
+  // would lose that time and shift every later one.
+  if (perlen - pertim <= ATS_END_ROUNDING * std::fabs(perlen)) endofperiod = true;
 }
 
 bool ats_retry_possible(int kper, double delt) {

@@ -2,9 +2,11 @@
 // Adaptive time stepping: in the stress periods named in the ATS6 file the step length is
 // chosen step by step (first step DT0, later steps from the solutions' proposals, bounded by
 // DTMIN and DTMAX, ending exactly at the period's end), and a failed step is retried with the
-// length divided by DTFAILADJ while that stays at or above DTMIN. Variables are registered
-// under the memory path "ATS"; one instance per run, created by the time discretization.
+// length divided by DTFAILADJ while that stays at or above DTMIN. A period ends only when its
+// time is used up: what a shortened retry leaves is one more step, shorter than DTMIN if it must. Variables are
+// registered under the memory path "ATS"; one instance per run, created by the time discretization.
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,9 @@
 namespace qv {
 
 inline constexpr double ATS_NOTHING_PROPOSED = 3.0e30;
+// The relative rounding within which a period's time counts as used up: the period time after
+// a step cut to the period's end differs from PERLEN by at most two roundings.
+inline constexpr double ATS_END_ROUNDING = 8.0 * std::numeric_limits<double>::epsilon();
 
 struct AtsState {
   int* NPER = nullptr;

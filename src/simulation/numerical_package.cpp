@@ -232,17 +232,8 @@ void NumericalPackageType::npkg_warn_period_beyond_last() {
   if (period_beyond_checked_) return;
   period_beyond_checked_ = true;
   // A block for a period the run does not reach is never read; say so, since a package that
-  // seems to take part (a TRANSIENT switch, a new rate) would otherwise be lost unseen. The
-  // headers come from the parser's scan of the whole file, so a block that follows the one of
-  // the last period, which is never looked for, is found too.
-  const int nper = npkg_nper();
-  for (int kper : parser.period_numbers) {
-    if (kper <= nper) continue;
-    sim_store_warning("PERIOD " + itoa(kper) + " block of the " + trim(filtyp) + " package (" + trim(packName) +
-                      ") lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
-                      trim(unit_file_name(*inunit)) + "'.");
-    break;
-  }
+  // seems to take part (a TRANSIENT switch, a new rate) would otherwise be lost unseen.
+  parser.parser_warn_period_beyond(npkg_nper(), trim(filtyp) + " package (" + trim(packName) + ")");
 }
 
 int NumericalPackageType::npkg_kper() {

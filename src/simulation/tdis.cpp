@@ -104,8 +104,10 @@ void read_perioddata() {
   lst(" STRESS PERIOD     LENGTH       TIME STEPS     MULTIPLIER FOR DELT");
   lst(" " + std::string(76, '-'));
   for (int k = 1; k <= *t.NPER; ++k) {
-    // A short block meets its END line here, whose missing values stop the run.
-    g_parser.parser_next_line();
+    // One line per period: a block that ends early says how many it has.
+    if (!g_parser.parser_next_line())
+      g_parser.parser_fail("ERROR.  PERIODDATA BLOCK HAS " + itoa(k - 1) + (k == 2 ? " LINE" : " LINES") +
+                           " BUT NPER IS " + itoa(*t.NPER) + ".");
     t.PERLEN(k) = g_parser.parser_get_double();
     t.NSTP(k) = g_parser.parser_get_integer();
     t.TSMULT(k) = g_parser.parser_get_double();
@@ -296,8 +298,10 @@ void tdis_set_counters() {
 }
 
 namespace {
-// Sets ENDOFPERIOD and, at the end of the last period, ENDOFSIMULATION with TOTIM exact.
-void set_end_flags(bool exact_pertim) {
+// Sets ENDOFPERIOD, with PERTIM then exactly PERLEN, and, at the end of the last period,
+// ENDOFSIMULATION with TOTIM exact. An adaptive period ends only when its time is used up (to
+// rounding), also after a retry: a shortened last step is followed by one more.
+void set_end_flags() {
   auto& t = g_tdis;
   const int k = *t.KPER;
   *t.ENDOFPERIOD = false;
@@ -306,11 +310,10 @@ void set_end_flags(bool exact_pertim) {
   } else if (*t.KSTP == t.NSTP(k)) {
     *t.ENDOFPERIOD = true;
   }
-  if (*t.ENDOFPERIOD && exact_pertim) *t.PERTIM = t.PERLEN(k);
-  if (*t.ENDOFPERIOD && k == *t.NPER) {
-    *t.ENDOFSIMULATION = true;
-    *t.TOTIM = *t.TOTALSIMTIME;
-  }
+  if (*t.ENDOFPERIOD) *t.PERTIM = t.PERLEN(k);
+  // Set afresh each time: a retry shortens a step that ended the simulation into one that does not.
+  *t.ENDOFSIMULATION = *t.ENDOFPERIOD && k == *t.NPER;
+  if (*t.ENDOFSIMULATION) *t.TOTIM = *t.TOTALSIMTIME;
 }
 }  // namespace
 
@@ -330,7 +333,7 @@ void tdis_set_timestep() {
   *t.TOTIMC = *t.TOTIMSAV;
   *t.TOTIM = *t.TOTIMSAV + *t.DELT;
   *t.PERTIM = *t.PERTIMSAV + *t.DELT;
-  set_end_flags(true);
+  set_end_flags();
 }
 
 void tdis_delt_reset(double delt) {
@@ -338,7 +341,7 @@ void tdis_delt_reset(double delt) {
   *t.DELT = delt;
   *t.TOTIM = *t.TOTIMSAV + *t.DELT;
   *t.PERTIM = *t.PERTIMSAV + *t.DELT;
-  set_end_flags(false);
+  set_end_flags();
 }
 
 void tdis_ot(int iout) {

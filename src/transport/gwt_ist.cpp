@@ -164,7 +164,7 @@ void GwtIstType::bnd_ar() {
   ist_read_data();
   for (int n = 1; n <= *dis->nodes; ++n) cimnew(n) = cim(n);
   mst->mst_add_immobile_porosity(thetaim);
-  budget_cr(immobile_budget, packName);
+  budget_cr(immobile_budget, "the IST package " + trim(packName) + " of " + trim(name_model));
   immobile_budget.budget_df(5, "MASS", "M", std::nullopt, packName);
   if (*idcy != *mst->idcy) {
     sim_store_error(

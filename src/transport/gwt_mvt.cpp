@@ -61,7 +61,7 @@ void GwtMvtType::mvt_df(DisBaseType& dis_in) {
   unit_write(*iout, "");
   unit_write(*iout, "");
   parser.parser_initialize(*inunit, *iout);
-  budget_cr(budget, packName);
+  budget_cr(budget, "the MVT package of " + trim(name_model));
   mvt_read_options();
   // The file has no other block: one given (a PERIOD block, say) would be silently ignored.
   bool found = false;
@@ -138,6 +138,8 @@ void GwtMvtType::mvt_setup_budobj() {
   const BudgetObjectType& mover = *fmi->mover_budget;
   const int n = static_cast<int>(mover.terms.size());
   budobj = budobj_cr("TRANSPORT MOVER");
+  // What each provider gives, recorded for the budget file: no balance to close.
+  budobj->budget.checks_balance = false;
   budobj->budobj_df(0, n, 0, 0, "M");
   for (int i = 0; i < n; ++i) {
     const BudgetTermType& t = mover.terms[static_cast<std::size_t>(i)];

@@ -67,6 +67,18 @@ void BlockParserType::check_period_order() {
   }
 }
 
+void BlockParserType::parser_warn_period_beyond(int nper, std::string_view package) const {
+  // The headers come from the scan of the whole file, so a block that follows the one of the
+  // last period, which is never looked for, is found too.
+  for (int kper : period_numbers) {
+    if (kper <= nper) continue;
+    sim_store_warning("PERIOD " + itoa(kper) + " block of the " + std::string(package) +
+                      " lies beyond the last stress period (" + itoa(nper) + ") and is not used, in file '" +
+                      trim(unit_file_name(inunit)) + "'.");
+    return;
+  }
+}
+
 void BlockParserType::parser_clear() {
   if (inunit > 0 && unit_is_open(inunit)) unit_close(inunit);
   if (extunit != inunit && extunit > 0 && unit_is_open(extunit)) unit_close(extunit);

@@ -118,6 +118,12 @@ class BlockParserType {
   void parser_read_error(std::string_view type);
   // Stores the message and the error naming the file being read, which ends the run.
   [[noreturn]] void parser_fail(std::string_view message);
+  // A block for a period the run does not reach is read by no period: the warning for the
+  // file's first PERIOD block beyond period nper, wherever it stands, naming the package
+  // (`package`: "STO package (STO)") and the file ("PERIOD 7 block of the STO package (STO) lies
+  // beyond the last stress period (3) and is not used, in file 'flow.sto'."). Nothing when every
+  // block is within nper.
+  void parser_warn_period_beyond(int nper, std::string_view package) const;
 
  private:
   // Reads the next word in the given mode; false when no word is left.

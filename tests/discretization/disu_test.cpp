@@ -293,6 +293,34 @@ TEST_F(DisuTest, BinaryGridFileItemsWithoutAndWithVertices) {
   EXPECT_DOUBLE_EQ(x, 1.0);
 }
 
+// A VERTICES or CELL2D block that ends before its NVERT or NODES lines says how many it has.
+struct ShortBlock {
+  const char* name;
+  const char* blocks;
+  const char* error;
+};
+
+class DisuShortBlock : public DisuTest, public ::testing::WithParamInterface<ShortBlock> {};
+
+TEST_P(DisuShortBlock, SaysItsCount) {
+  DisuText t;
+  t.vertex_blocks = GetParam().blocks;
+  EXPECT_EQ(status(t), 2);
+  EXPECT_TRUE(has_error(GetParam().error)) << testing::PrintToString(errors());
+  ASSERT_FALSE(unit_errors().empty());
+  EXPECT_EQ(unit_errors().back(), read_error_of("model.disu"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DisuShortBlock,
+    ::testing::Values(ShortBlock{"vertices", "BEGIN VERTICES\n  1 0.0 1.0\n  2 1.0 1.0\n  3 1.0 0.0\nEND VERTICES\n",
+                                 "ERROR.  VERTICES BLOCK HAS 3 LINES BUT NVERT IS 4."},
+                      ShortBlock{"cell2d",
+                                 "BEGIN VERTICES\n  1 0.0 1.0\n  2 1.0 1.0\n  3 1.0 0.0\n  4 0.0 0.0\nEND VERTICES\n"
+                                 "BEGIN CELL2D\n  1 -0.5 0.5 4 1 2 3 4\nEND CELL2D\n",
+                                 "ERROR.  CELL2D BLOCK HAS 1 LINE BUT NODES IS 3."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DisuTest, ConnectionVectorWithoutVerticesIsAProgramError) {
   read(DisuText{});
   double x = 0, y = 0, z = 0, len = 0;

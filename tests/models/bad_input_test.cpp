@@ -1247,6 +1247,47 @@ const PackageInput kCases[] = {
      "tran.mvt",
      "tran.lst",
      kTranGrid},
+    // Blocks of one line per item of a dimension that end early say how many lines they have.
+    {"tdis_perioddata_short",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("sim.tdis", "  NPER  1\n", "  NPER  4\n");
+       t.change("sim.tdis", "  1.0  1  1.0\n", "  1.0  1  1.0\n  1.0  1  1.0\n  1.0  1  1.0\n");
+     },
+     {"ERROR.  PERIODDATA BLOCK HAS 3 LINES BUT NPER IS 4."},
+     "sim.tdis",
+     "qvsim.lst",
+     " PROCESSING TDIS PERIODDATA"},
+    {"ats_perioddata_short",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("sim.tdis", "  TIME_UNITS  days\n", "  TIME_UNITS  days\n  ATS6  FILEIN  sim.ats\n");
+       t.put("sim.ats",
+             "BEGIN DIMENSIONS\n  MAXATS  2\nEND DIMENSIONS\n\n"
+             "BEGIN PERIODDATA\n  1  1.0  0.1  1.0  0.0  0.0\nEND PERIODDATA\n");
+     },
+     {"ERROR.  PERIODDATA BLOCK HAS 1 LINE BUT MAXATS IS 2."},
+     "sim.ats",
+     "qvsim.lst",
+     " READING ATS PERIODDATA"},
+    {"disv_vertices_short",
+     [](CaseFolder& t) {
+       t.base("confined_1d_disv");
+       t.change("flow.disv", "  NVERT  164\n", "  NVERT  165\n");
+     },
+     {"ERROR.  VERTICES BLOCK HAS 164 LINES BUT NVERT IS 165."},
+     "flow.disv",
+     "flow.lst",
+     " PROCESSING VERTICES"},
+    {"disv_cell2d_short",
+     [](CaseFolder& t) {
+       t.base("confined_1d_disv");
+       t.change("flow.disv", "  NCPL  120\n", "  NCPL  121\n");
+     },
+     {"ERROR.  CELL2D BLOCK HAS 120 LINES BUT NCPL IS 121."},
+     "flow.disv",
+     "flow.lst",
+     " END PROCESSING VERTICES"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageInputs, ::testing::ValuesIn(kCases),

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "models/model_run.hpp"
 
@@ -23,7 +24,7 @@ void PrintTo(const BeyondCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class PeriodBeyondLast : public CaseFolder, public ::testing::WithParamInterface<BeyondCase> {
+class PeriodFiles : public CaseFolder {
  protected:
   // The run's periods, one step of one day each.
   void periods(int n) {
@@ -43,6 +44,8 @@ class PeriodBeyondLast : public CaseFolder, public ::testing::WithParamInterface
     put(file.c_str(), original + "\nBEGIN PERIOD " + std::to_string(kper) + "\n" + lines + "END PERIOD\n");
   }
 };
+
+class PeriodBeyondLast : public PeriodFiles, public ::testing::WithParamInterface<BeyondCase> {};
 
 constexpr const char* kBeyond = "lies beyond the last stress period";
 
@@ -165,10 +168,78 @@ const BeyondCase kCases[] = {
     {"sft", [](CaseFolder& t) { t.base("stream_transport"); }, "tran.sft", "SFT package (STREAM-SOLUTE)", 2},
     {"mwt", [](CaseFolder& t) { t.base("well_transport"); }, "tran.mwt", "MWT package (WELL-SOLUTE)", 2},
     {"uzt", [](CaseFolder& t) { t.base("uzt_column"); }, "tran.uzt", "UZT package (UZT-1)", 3},
+    {"oc_flow", [](CaseFolder& t) { t.base("thiem"); }, "flow.oc", "OC package (OC)", 2},
+    {"oc_transport", [](CaseFolder& t) { t.base("ogata_banks"); }, "tran.oc", "OC package (OC)", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Packages, PeriodBeyondLast, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Output control in every position of the block beyond the last period: alone, between two
+// blocks it follows and precedes in the file, and after the block of the last period. The run
+// goes on with the settings in force (the defaults, which save nothing, before any block),
+// which the records of the saved array show.
+struct OcPosition {
+  const char* label;
+  const char* blocks;  // the PERIOD blocks, "@" standing for the saved item
+  int beyond;          // the period of the block the warning names
+  int records;         // the saved array's records over the two periods of one step
+};
+
+void PrintTo(const OcPosition& c, std::ostream* os) {
+  *os << c.label;
+}
+
+struct OcModel {
+  const char* label;
+  const char* base;
+  const char* oc;     // the OC6 file
+  const char* item;   // the saved item
+  const char* saved;  // its file
+};
+
+void PrintTo(const OcModel& m, std::ostream* os) {
+  *os << m.label;
+}
+
+class OcPeriodBeyondLast : public PeriodFiles, public ::testing::WithParamInterface<std::tuple<OcModel, OcPosition>> {};
+
+TEST_P(OcPeriodBeyondLast, IsAWarningAndTheSettingsInForceHold) {
+  const auto& [m, c] = GetParam();
+  base(m.base);
+  periods(2);
+  const std::string original = text(m.oc);
+  std::string blocks = c.blocks;
+  for (std::size_t at; (at = blocks.find('@')) != std::string::npos;) blocks.replace(at, 1, m.item);
+  put(m.oc, original.substr(0, original.find("BEGIN PERIOD")) + blocks);
+  const RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const std::string warning = "PERIOD " + std::to_string(c.beyond) + " block of the OC package (OC) " + kBeyond +
+                              " (2) and is not used, in file '" + m.oc + "'.";
+  EXPECT_NE(listing_words(r.listing).find(warning), std::string::npos) << warning << "\n" << r.listing;
+  EXPECT_EQ(read_heads(m.saved).size(), static_cast<std::size_t>(c.records));
+}
+
+const OcModel kOcModels[] = {
+    {"flow", "thiem", "flow.oc", "HEAD", "flow.hds"},
+    {"transport", "ogata_banks", "tran.oc", "CONCENTRATION", "tran.ucn"},
+};
+
+const OcPosition kOcPositions[] = {
+    {"alone", "BEGIN PERIOD 3\n  SAVE  @  ALL\nEND PERIOD\n", 3, 0},
+    {"after_an_earlier_block",
+     "BEGIN PERIOD 1\n  SAVE  @  ALL\nEND PERIOD\nBEGIN PERIOD 3\n  PRINT  @  ALL\nEND PERIOD\n", 3, 2},
+    {"after_the_last_periods",
+     "BEGIN PERIOD 1\n  SAVE  @  ALL\nEND PERIOD\nBEGIN PERIOD 2\n  PRINT  @  ALL\nEND PERIOD\n"
+     "BEGIN PERIOD 9\n  SAVE  @  ALL\nEND PERIOD\n",
+     9, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Positions, OcPeriodBeyondLast,
+                         ::testing::Combine(::testing::ValuesIn(kOcModels), ::testing::ValuesIn(kOcPositions)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+                         });
 
 }  // namespace
 }  // namespace qv::test

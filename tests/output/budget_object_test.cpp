@@ -105,6 +105,34 @@ TEST_F(BudgetObjectTest, FlowTablePerControlVolume) {
   EXPECT_EQ(listing(), expect);
 }
 
+// The rows of the printed flow tables whose flows do not close are said once, at release: the
+// worst control volume and step. Rows that close, and rows without flow, say nothing.
+TEST_F(BudgetObjectTest, FlowTableRowsThatDoNotCloseWarnAtRelease) {
+  auto b = make();
+  b->budobj_flowtable_df(LST);
+  fill(*b);
+  b->budobj_write_flowtable(grid.get(), 3, 2);  // rows of -127.27, 70.27 and 0
+  fill(*b, 0.5);
+  b->budobj_write_flowtable(grid.get(), 4, 2);  // the same percentages
+  EXPECT_EQ(sim_count_warnings(), 0);
+  budobj_release(b);
+  EXPECT_EQ(texts(sim_messages().sim_warnings),
+            std::vector<std::string>{"The flows of control volume 1 of the package LAK-1 do not close: the percent "
+                                     "difference of its flow table is above 1 in 4 printed rows, the most -127.27 at "
+                                     "time step 3 of stress period 2."});
+
+  auto closed = budobj_cr("LAK-2");
+  closed->budobj_df(1, 1, 0, 0);
+  closed->terms[0].budterm_initialize("GWF", "LAK-2", "LAK-2", "GWF", "GWF", 2, false, true, 0);
+  closed->budobj_flowtable_df(LST);
+  closed->terms[0].budterm_reset(2);
+  closed->terms[0].budterm_update_term(1, 1, 2.0);
+  closed->terms[0].budterm_update_term(1, 2, -2.0);
+  closed->budobj_write_flowtable(grid.get(), 1, 1);
+  budobj_release(closed);
+  EXPECT_EQ(sim_count_warnings(), 1);
+}
+
 TEST_F(BudgetObjectTest, UnsortedFirstIdsAreWalkedWholeAndGivenCellIdsAreUsed) {
   auto b = budobj_cr("MAW-1");
   b->budobj_df(2, 1, 0, 0);

@@ -1,6 +1,7 @@
 #include "output/budget.hpp"
 
 #include "simulation/sim_control.hpp"
+#include "simulation/tdis.hpp"
 #include "utilities/input_fixture.hpp"
 
 namespace qv {
@@ -290,6 +291,112 @@ TEST(BudgetSumInOut, SplitsSignedFlows) {
   budget_sum_in_out(q, rin, rout);
   EXPECT_DOUBLE_EQ(rin, 3.5);
   EXPECT_DOUBLE_EQ(rout, 3.5);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The check of the percent discrepancy: every step that stands is checked as the table would
+// print it, and a table above 1 in any step warns once, when it is released.
+struct DiscrepancyStep {
+  long long step;  // the step's serial
+  int retry;       // its attempt
+  double in, out;  // the rates of its one entry, over a step of length 1
+};
+
+struct DiscrepancyCase {
+  const char* name;
+  std::vector<DiscrepancyStep> steps;
+  const char* warning;  // "" for none
+};
+
+class BudgetDiscrepancy : public BudgetTest, public ::testing::WithParamInterface<DiscrepancyCase> {
+ protected:
+  void SetUp() override {
+    BudgetTest::SetUp();
+    tdis_allocate_scalars();
+    *tdis().KPER = 2;
+  }
+  void TearDown() override {
+    simctl().retry_count = 0;
+    BudgetTest::TearDown();
+  }
+};
+
+TEST_P(BudgetDiscrepancy, WarnsOnceForTheWorstStep) {
+  BudgetType b;
+  budget_cr(b, "model FLOW");
+  b.budget_df(2);
+  for (const DiscrepancyStep& s : GetParam().steps) {
+    simctl().step_serial = s.step;
+    simctl().retry_count = s.retry;
+    *tdis().KSTP = static_cast<int>(s.step);
+    b.budget_reset();
+    b.budget_add_single(s.in, 0.0, 1.0, "WEL");
+    b.budget_add_single(0.0, s.out, 1.0, "CHD");
+  }
+  EXPECT_EQ(sim_count_warnings(), 0);  // nothing is said before the table is released
+  b.budget_da();
+  b.budget_da();  // once
+  const std::vector<std::string> w = texts(sim_messages().sim_warnings);
+  if (*GetParam().warning) {
+    EXPECT_EQ(w, std::vector<std::string>{GetParam().warning});
+  } else {
+    EXPECT_TRUE(w.empty()) << testing::PrintToString(w);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BudgetDiscrepancy,
+    ::testing::Values(
+        // A closed budget, and one just within the limit (in 201, out 199: 1.00 exactly).
+        DiscrepancyCase{"closed", {{1, 0, 5.0, 5.0}, {2, 0, 3.0, 3.0}}, ""},
+        DiscrepancyCase{"at_the_limit", {{1, 0, 201.0, 199.0}}, ""},
+        DiscrepancyCase{"just_above_the_limit",
+                        {{1, 0, 201.1, 199.0}},
+                        "The budget of model FLOW does not close: its percent discrepancy is above 1 in 1 time step, "
+                        "the most 1.05 (rates) at time step 1 of stress period 2."},
+        // No flow at all is 0; a tiny flow on one side is as far off as the table prints it.
+        DiscrepancyCase{"no_flow", {{1, 0, 0.0, 0.0}}, ""},
+        DiscrepancyCase{"tiny_flow_on_one_side",
+                        {{1, 0, 1.0e-20, 0.0}},
+                        "The budget of model FLOW does not close: its percent discrepancy is above 1 in 1 time step, "
+                        "the most 200.00 (rates) at time step 1 of stress period 2."},
+        // The worst of several steps; a later closed step leaves the cumulative columns off.
+        DiscrepancyCase{"worst_of_several",
+                        {{1, 0, 10.0, 10.0}, {2, 0, 12.0, 10.0}, {3, 0, 10.0, 30.0}, {4, 0, 10.0, 10.0}},
+                        "The budget of model FLOW does not close: its percent discrepancy is above 1 in 3 time steps, "
+                        "the most -100.00 (rates) at time step 3 of stress period 2."},
+        DiscrepancyCase{"cumulative_only",
+                        {{1, 0, 10.0, 10.0}, {2, 0, 10.0, 12.0}, {3, 0, 100.0, 99.5}},
+                        "The budget of model FLOW does not close: its percent discrepancy is above 1 in 2 time steps, "
+                        "the most -18.18 (rates) at time step 2 of stress period 2."},
+        // A failed attempt that a retry replaced is no step of the run.
+        DiscrepancyCase{"failed_attempt_replaced", {{1, 0, 50.0, 1.0}, {1, 1, 4.0, 4.0}}, ""},
+        DiscrepancyCase{"standing_attempt_off",
+                        {{1, 0, 4.0, 4.0}, {1, 1, 50.0, 0.0}},
+                        "The budget of model FLOW does not close: its percent discrepancy is above 1 in 1 time step, "
+                        "the most 200.00 (rates) at time step 1 of stress period 2."},
+        // Amounts whose sums would overflow are checked without trapping.
+        DiscrepancyCase{"huge_amounts",
+                        {{1, 0, 1.0e308, 1.0e308}, {2, 0, 0.7e308, 0.2e308}},
+                        "The budget of model FLOW does not close: its percent discrepancy is above 1 in 1 time step, "
+                        "the most 111.11 (rates) at time step 2 of stress period 2."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BudgetTest, ARecordOfOneSideOnlyIsNotChecked) {
+  BudgetType b;
+  budget_cr(b, "the package WATER MOVER");
+  b.checks_balance = false;
+  b.budget_df(1);
+  simctl().step_serial = 1;
+  b.budget_reset();
+  b.budget_add_single(0.0, 3.0, 1.0, "MOVER-FLOW");
+  b.budget_da();
+  EXPECT_EQ(sim_count_warnings(), 0);
 }
 
 }  // namespace

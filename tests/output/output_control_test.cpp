@@ -106,30 +106,39 @@ TEST_P(OcScheduleTest, Selects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, OcScheduleTest,
-    ::testing::Values(ScheduleCase{"FirstAndFrequency",
-                                   {12},
-                                   "BEGIN PERIOD 1\n PRINT HEAD FIRST\n PRINT HEAD FREQUENCY 5\nEND PERIOD\n",
-                                   "P1.1 P1.5 P1.10",
-                                   ""},
-                      ScheduleCase{"AllStepsLastFrequency",
-                                   {4},
-                                   "BEGIN PERIOD 1\n SAVE HEAD ALL\n print budget steps 2 3\n SAVE BUDGET LAST\n"
-                                   " PRINT HEAD FREQUENCY 2\nEND PERIOD\n",
-                                   "S1.1 P1.2 S1.2 S1.3 P1.4 S1.4",
-                                   "P1.2 P1.3 S1.4"},
-                      ScheduleCase{"PeriodOneAndThree",
-                                   {2, 2, 2},
-                                   "BEGIN PERIOD 1\n SAVE HEAD FIRST\n SAVE BUDGET FIRST\nEND PERIOD\n"
-                                   "BEGIN PERIOD 3\n PRINT HEAD LAST\n PRINT BUDGET ALL\nEND PERIOD\n",
-                                   "S1.1 S2.1 P3.2",
-                                   "S1.1 S2.1 P3.1 P3.2"},
-                      ScheduleCase{"PeriodTwoFirst",
-                                   {2, 2},
-                                   "BEGIN PERIOD 2\n SAVE HEAD LAST\n SAVE BUDGET ALL\nEND PERIOD\n",
-                                   "P1.2 S2.2",
-                                   "P1.2 S2.1 S2.2"},
-                      ScheduleCase{
-                          "OmittedItemIsOff", {2}, "BEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\n", "P1.1 P1.2", ""}),
+    ::testing::Values(
+        ScheduleCase{"FirstAndFrequency",
+                     {12},
+                     "BEGIN PERIOD 1\n PRINT HEAD FIRST\n PRINT HEAD FREQUENCY 5\nEND PERIOD\n",
+                     "P1.1 P1.5 P1.10",
+                     ""},
+        ScheduleCase{"AllStepsLastFrequency",
+                     {4},
+                     "BEGIN PERIOD 1\n SAVE HEAD ALL\n print budget steps 2 3\n SAVE BUDGET LAST\n"
+                     " PRINT HEAD FREQUENCY 2\nEND PERIOD\n",
+                     "S1.1 P1.2 S1.2 S1.3 P1.4 S1.4",
+                     "P1.2 P1.3 S1.4"},
+        ScheduleCase{"PeriodOneAndThree",
+                     {2, 2, 2},
+                     "BEGIN PERIOD 1\n SAVE HEAD FIRST\n SAVE BUDGET FIRST\nEND PERIOD\n"
+                     "BEGIN PERIOD 3\n PRINT HEAD LAST\n PRINT BUDGET ALL\nEND PERIOD\n",
+                     "S1.1 S2.1 P3.2",
+                     "S1.1 S2.1 P3.1 P3.2"},
+        ScheduleCase{"PeriodTwoFirst",
+                     {2, 2},
+                     "BEGIN PERIOD 2\n SAVE HEAD LAST\n SAVE BUDGET ALL\nEND PERIOD\n",
+                     "P1.2 S2.2",
+                     "P1.2 S2.1 S2.2"},
+        ScheduleCase{"OmittedItemIsOff", {2}, "BEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\n", "P1.1 P1.2", ""},
+        // A block beyond the last period is never read (a warning says so): the
+        // settings in force hold, the defaults before any block, period 1's after it.
+        ScheduleCase{
+            "BeyondTheEndAlone", {1, 1}, "BEGIN PERIOD 3\n SAVE HEAD ALL\nEND PERIOD\n", "P1.1 P2.1", "P1.1 P2.1"},
+        ScheduleCase{"BeyondTheEndAfterPeriodOne",
+                     {1, 1},
+                     "BEGIN PERIOD 1\n SAVE HEAD ALL\nEND PERIOD\nBEGIN PERIOD 3\n PRINT HEAD ALL\nEND PERIOD\n",
+                     "S1.1 S2.1",
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputControlTest, PeriodMessagesInTheListing) {
@@ -325,10 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"PERIOD NOT VALID IN OUTPUT CONTROL: 0", "LINE: BEGIN PERIOD 0",
                      " CURRENT STRESS PERIOD GREATER THAN PERIOD IN OUTPUT CONTROL.",
                      " CURRENT STRESS PERIOD: 1 SPECIFIED STRESS PERIOD: 0", "LINE: BEGIN PERIOD 0"}},
-        OcErrorCase{"PeriodBeyondTheEnd",
-                    {1, 1},
-                    "BEGIN PERIOD 3\n PRINT HEAD ALL\nEND PERIOD\n",
-                    {"PERIOD NOT VALID IN OUTPUT CONTROL: 3", "LINE: BEGIN PERIOD 3"}},
         OcErrorCase{"PeriodRepeated",
                     {1, 1},
                     "BEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\nBEGIN PERIOD 1\n PRINT HEAD ALL\nEND PERIOD\n",

@@ -40,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScheduleTest,
                                            ScheduleCase{{"print all", "save steps 3,1"}, 4, {1, 2, 3, 4}, {1, 3}},
                                            ScheduleCase{{"SAVE FREQUENCY 2", "SAVE FREQUENCY 3"}, 7, {}, {3, 6}},
                                            ScheduleCase{{"PRINT LAST", "PRINT STEPS 1", "SAVE FIRST"}, 5, {1, 5}, {1}},
-                                           ScheduleCase{{"\tPRINT\tSTEPS  4  9 "}, 10, {4, 9}, {}}));
+                                           ScheduleCase{{"\tPRINT\tSTEPS  4  9 "}, 10, {4, 9}, {}},
+                                           // The list ends at the first word that is no number:
+                                           // a note may follow it.
+                                           ScheduleCase{{"SAVE STEPS 1  # the first step only"}, 3, {}, {1}},
+                                           ScheduleCase{{"PRINT STEPS 2 5 note 7"}, 8, {2, 5}, {}},
+                                           ScheduleCase{{"PRINT STEPS 3 '' 4"}, 5, {3}, {}},
+                                           ScheduleCase{{"SAVE STEPS 2,4,#"}, 5, {}, {2, 4}}));
 
 TEST_F(ScheduleTest, RequestFlagsFollowTheLastLine) {
   PrintSaveManagerType p;
@@ -134,12 +140,19 @@ TEST_F(ScheduleErrorTest, StepsWithoutNumberNamesTheFile) {
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.oc")});
 }
 
+// STEPS whose first word is no number has no step; a later step that is a number but no
+// integer is no note.
 TEST_F(ScheduleErrorTest, StepThatIsNoNumberNamesTheFile) {
-  const int u = open_input("model.oc", "x\n");
-  PrintSaveManagerType p;
-  p.psm_init();
-  EXPECT_EQ(stop_status([&] { p.psm_rp("PRINT STEPS 1 two", 0, u); }), 2);
-  EXPECT_EQ(test::last_of(unit_errors()), read_error_of("model.oc"));
+  int n = 0;
+  for (const char* line : {"PRINT STEPS two", "SAVE STEPS # note", "PRINT STEPS 1 2.5"}) {
+    SCOPED_TRACE(line);
+    const std::string file = "model" + std::to_string(++n) + ".oc";
+    const int u = open_input(file, "x\n");
+    PrintSaveManagerType p;
+    p.psm_init();
+    EXPECT_EQ(stop_status([&] { p.psm_rp(line, 0, u); }), 2);
+    EXPECT_EQ(test::last_of(unit_errors()), read_error_of(file));
+  }
 }
 
 }  // namespace

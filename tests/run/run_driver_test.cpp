@@ -459,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
         TdisError{"ats_without_file_name", tdis_file("  1.0 1 1.0\n", 1, " ATS6 FILEIN\n"),
                   "ATS6 keyword must be followed by \"FILEIN\" then by filename."},
         TdisError{"no_dimensions", "BEGIN OPTIONS\nEND OPTIONS\n", "ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND."},
-        TdisError{"short_perioddata", tdis_file("  1.0 1 1.0\n", 2), "END"},
+        TdisError{"short_perioddata", tdis_file("  1.0 1 1.0\n", 2),
+                  "ERROR.  PERIODDATA BLOCK HAS 1 LINE BUT NPER IS 2."},
         TdisError{"bad_number", tdis_file("  one 1 1.0\n", 1), "Error converting \"one\" to a real number"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -74,6 +74,45 @@ TEST_F(Ats, StepsAreBoundedAndEndAtThePeriodEnd) {
   }
 }
 
+// A period ends when its time is used up (to the rounding of the sum), not when less than DTMIN
+// of it is left: a retry that shortened the last step leaves one more, shorter than DTMIN.
+TEST_F(Ats, PeriodEndsOnlyWhenItsTimeIsUsedUp) {
+  make_ats(1, {{1, 10.0, 6.0, 10.0, 1.0, 1.5}});
+  const double below = std::nextafter(10.0, 0.0);
+  const struct {
+    double pertim;
+    bool ends;
+  } cases[] = {{20.0 / 3.0, false}, {9.999, false}, {10.0, true}, {below, true}, {std::nextafter(10.0, 20.0), true}};
+  for (const auto& c : cases) {
+    bool end = false;
+    ats_set_endofperiod(1, c.pertim, 10.0, end);
+    EXPECT_EQ(end, c.ends) << c.pertim;
+  }
+  // After a retry to 6.67 d the rest, 3.33 d, is the next step.
+  tdis_allocate_scalars();
+  auto& t = tdis();
+  *t.NPER = 1;
+  tdis_allocate_arrays();
+  t.PERLEN(1) = 10.0;
+  t.NSTP(1) = 1;
+  t.TSMULT(1) = 1.0;
+  *t.TOTALSIMTIME = 10.0;
+  *t.INATS = 1;
+  tdis_set_counters();
+  tdis_set_timestep();
+  EXPECT_TRUE(*t.ENDOFPERIOD);
+  tdis_delt_reset(10.0 / 1.5);
+  EXPECT_FALSE(*t.ENDOFPERIOD);
+  EXPECT_FALSE(*t.ENDOFSIMULATION);
+  tdis_set_counters();
+  tdis_set_timestep();
+  EXPECT_EQ(*t.KSTP, 2);
+  EXPECT_TRUE(test::near(*t.DELT, 10.0 - 10.0 / 1.5, 1e-12, 0));
+  EXPECT_TRUE(*t.ENDOFPERIOD);
+  EXPECT_EQ(*t.PERTIM, 10.0);
+  EXPECT_EQ(*t.TOTIM, 10.0);
+}
+
 TEST_F(Ats, FirstStepWithoutDt0IsTheMinimum) {
   const auto steps = adaptive_steps(3.0, {1, 0.0, 0.5, 2.0, 0.0, 0.0});
   ASSERT_FALSE(steps.empty());

@@ -63,11 +63,11 @@ struct StepOutputs {
 struct Package {
   const char* what;
   bool transport;
-  const char* ftype;    // name-file type
-  const char* before;   // the row up to the scaled value
-  double value;         // the scaled value
-  const char* after;    // the row's values after it
-  const char* budget;   // the budget text of its flows
+  const char* ftype;                                                 // name-file type
+  const char* before;                                                // the row up to the scaled value
+  double value;                                                      // the scaled value
+  const char* after;                                                 // the row's values after it
+  const char* budget;                                                // the budget text of its flows
   std::function<double(const StepOutputs&, const Package&)> scaled;  // from one step's outputs
 };
 
@@ -98,9 +98,8 @@ const Package kPackages[] = {
     {"Drn", false, "DRN6", "1 2 20  40.0", 0.5, "", "DRN", conductance(40.0)},
     {"Riv", false, "RIV6", "1 2 20  60.0", 0.5, "40.0", "RIV", conductance(60.0)},
     {"Ghb", false, "GHB6", "1 2 20  60.0", 0.5, "", "GHB", conductance(60.0)},
-    {"Chd", false, "CHD6", "1 2 20", 20.0, "", "CHD", [](const StepOutputs& s, const Package&) {
-       return head_at(s, kFlowCell);
-     }},
+    {"Chd", false, "CHD6", "1 2 20", 20.0, "", "CHD",
+     [](const StepOutputs& s, const Package&) { return head_at(s, kFlowCell); }},
     {"RchList", false, "RCH6", "1 2 20", 0.001, "", "RCH",
      [](const StepOutputs& s, const Package& p) { return flow_of(s, p) / kFlowArea; }},
     {"EvtList", false, "EVT6", "1 2 20  -50.0", 0.001, "1.0", "EVT",
@@ -220,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Packages, SeriesMultiplier, ::testing::ValuesIn(all_cas
 
 // The steady confined example with its well's rate scaled by a multiplier that follows a
 // series over five days: the well pumps 500, 1000, 1500, 2000 and 2500 m3/d.
-class ExampleWellMultiplier : public test::ModelCase {};
+class MultiplierRuns : public test::ModelCase {};
 
-TEST_F(ExampleWellMultiplier, PumpsFiveHundredTimesEachDaysMultiplier) {
+TEST_F(MultiplierRuns, ExampleWellPumpsFiveHundredTimesEachDaysMultiplier) {
   const fs::path src = fs::path(QVSIM_EXAMPLES_DIR) / "steady_confined";
   fs::copy(src, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   edit("sim.tdis", "NPER  1", "NPER  2");
@@ -245,6 +244,39 @@ TEST_F(ExampleWellMultiplier, PumpsFiveHundredTimesEachDaysMultiplier) {
     EXPECT_EQ(wel->flows[0], -500.0 * static_cast<double>(k + 1)) << "step " << k + 1;
     EXPECT_EQ(wel->out(), 500.0 * static_cast<double>(k + 1)) << "step " << k + 1;
   }
+}
+
+// Recharge read as arrays: a multiplier that follows a time-array series in period 1 is 0 in
+// period 2, whose block gives only the rates, so period 2 recharges nothing; the run says so.
+TEST_F(MultiplierRuns, ArrayMultiplierLeftAtZeroRechargesNothingWithAWarning) {
+  copy_case("confined_1d");
+  edit("sim.tdis", "NPER  1", "NPER  2");
+  edit("sim.tdis", "  1.0  1  1.0\n", "  1.0  1  1.0\n  1.0  1  1.0\n");
+  edit("flow.nam", "  OC6  flow.oc\n", "  OC6  flow.oc\n  RCH6  flow.rch\n");
+  dir.write("flow.rch",
+            "BEGIN OPTIONS\n  READASARRAYS\n  SAVE_FLOWS\n  AUXILIARY mult\n  AUXMULTNAME mult\n"
+            "  TAS6 FILEIN mult.tas\nEND OPTIONS\n"
+            "BEGIN PERIOD 1\n  RECHARGE\n    CONSTANT 0.001\n  mult TIMEARRAYSERIES mser\nEND PERIOD\n"
+            "BEGIN PERIOD 2\n  RECHARGE\n    CONSTANT 0.002\nEND PERIOD\n");
+  dir.write("mult.tas",
+            "BEGIN ATTRIBUTES\n  NAME mser\n  METHOD STEPWISE\nEND ATTRIBUTES\n"
+            "BEGIN TIME 0.0\n  CONSTANT 2.0\nEND TIME\nBEGIN TIME 5.0\n  CONSTANT 2.0\nEND TIME\n");
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto steps = read_budget("flow.cbc");
+  ASSERT_EQ(steps.size(), 2u);
+  const test::BudgetTerm* first = steps[0].find("RCH");
+  const test::BudgetTerm* second = steps[1].find("RCH");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(first->in(), 0.0);
+  EXPECT_EQ(second->in(), 0.0);
+  EXPECT_NE(test::listing_words(r.listing).find(
+                test::listing_words("The auxiliary multiplier MULT of the RCH package (RCH-1) followed a "
+                                    "time-array series that stress period 2 does not name again: every rate of "
+                                    "stress period 2 is multiplied by 0, in file 'flow.rch'.")),
+            std::string::npos)
+      << r.listing;
 }
 
 }  // namespace

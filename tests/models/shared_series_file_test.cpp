@@ -105,8 +105,7 @@ TEST_F(SharedSeriesFile, AnOutputNamingTheSharedFileIsRefused) {
   edit("basin.oc", "basin.hds", "basin.ts");
   const auto r = run();
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.listing.find("Output file 'basin.ts' (HEAD) would replace the input file 'basin.ts'."),
-            std::string::npos)
+  EXPECT_NE(r.listing.find("Output file 'basin.ts' (HEAD) would replace the input file 'basin.ts'."), std::string::npos)
       << r.listing;
   EXPECT_EQ(read_text("basin.ts"), ts);
 }

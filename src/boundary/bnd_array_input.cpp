@@ -220,7 +220,10 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
       } else {
         dis->read_layer_array(nodelist, auxvar, *naux, *maxbound, j, keyword, in, *iout);
       }
-      if (*iauxmultcol > 0 && j == *iauxmultcol) multiplier_given_ = true;
+      if (*iauxmultcol > 0 && j == *iauxmultcol) {
+        multiplier_given_ = true;
+        multiplier_zeroed_ = false;
+      }
     } else {
       parser.parser_get_current_line(line);
       sim_store_error(texts_->unknown_keyword);
@@ -230,15 +233,20 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
     ++handled;
   }
 
+  // A multiplier column left at 0 (never given, or zeroed with the series it followed) makes
+  // every rate it scales in this period 0: the rates read now, rates that follow a series
+  // (multiplied once a multiplier has been given) and earlier rates that follow the multiplier.
+  if (*iauxmultcol > 0) {
+    if (rate_state == 1 && !multiplier_given_) {
+      warn_zero_multiplier(true);
+    } else if (multiplier_zeroed_ && (rate_state == 1 || (rate_state == 2 && multiplier_given_) ||
+                                      (rate_state == 0 && rates_follow_multiplier_))) {
+      warn_zero_multiplier(false);
+    }
+  }
   if (rate_state == 1 && *iauxmultcol > 0) {
     const int m = *iauxmultcol;
     unit_write(*iout, "    " + std::string(texts_->multiplier_message) + rtrim(auxname(m)));
-    if (!multiplier_given_) {
-      // Without values the multiplier column holds zeros, and so will every rate.
-      sim_store_warning("The auxiliary multiplier " + trim(auxname(m)) + " of the " + pkg_text() + " package (" +
-                        trim(packName) + ") has not been given: every rate of stress period " + itoa(npkg_kper()) +
-                        " is multiplied by 0, in file '" + trim(unit_file_name(*inunit)) + "'.");
-    }
     // A multiplier linked to a series holds no values yet: its product is formed every step.
     rates_follow_multiplier_ = std::any_of(tas_links_.begin(), tas_links_.end(),
                                            [&](const auto& link) { return link->aux && link->column == m; });
@@ -248,6 +256,15 @@ void BndArrayInputType::rp_array(std::string& line, int& rate_state) {
   } else if (rate_state != 0) {
     rates_follow_multiplier_ = false;
   }
+}
+
+void BndArrayInputType::warn_zero_multiplier(bool never_given) {
+  const std::string reason =
+      never_given ? "has not been given"
+                  : "followed a time-array series that stress period " + itoa(npkg_kper()) + " does not name again";
+  sim_store_warning("The auxiliary multiplier " + trim(auxname(*iauxmultcol)) + " of the " + pkg_text() + " package (" +
+                    trim(packName) + ") " + reason + ": every rate of stress period " + itoa(npkg_kper()) +
+                    " is multiplied by 0, in file '" + trim(unit_file_name(*inunit)) + "'.");
 }
 
 // ---- time-array series ----------------------------------------------------------------------
@@ -272,6 +289,7 @@ void BndArrayInputType::reset_tas_links() {
   for (const auto& link : tas_links_) {
     Array2<double>& target = link->aux ? auxvar : bound;
     for (int i = 1; i <= *maxbound; ++i) target(link->column, i) = 0.0;
+    if (link->aux && link->column == *iauxmultcol) multiplier_zeroed_ = true;
   }
   tas_links_.clear();
 }

@@ -144,6 +144,12 @@ class BndArrayInputType : public BndType {
   const ArrayInputTexts* texts_;
   std::vector<std::unique_ptr<PositionLink>> tas_links_;
   bool multiplier_given_ = false;  // the multiplier column has been read or linked
+  // The multiplier column followed a time-array series until a block's start zeroed it, and no
+  // block has given it since.
+  bool multiplier_zeroed_ = false;
+  // Stores the warning that the rates of this period are multiplied by a multiplier of 0, with
+  // the reason (never given, or its series no longer named).
+  void warn_zero_multiplier(bool never_given);
   // The rate column as read (one value per entry, MAXBOUND of them) while the rates read as
   // numbers are multiplied step by step; empty otherwise. Kept until another block reads the
   // rates.

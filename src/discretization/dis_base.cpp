@@ -449,26 +449,50 @@ void DisBaseType::read_list(int in, int iout_in, int iprpak, int& nlist, int ina
     if (link != nullptr && reader.inamedbound == 1) link->bnd_name = ts_bound_name(boundname(i));
     return link;
   };
+  // A removed cell has no area; its row ends the run below.
+  auto area_of = [&](int i) {
+    const int r = get_nodenumber_idx1(nodelist(i), 0);
+    return r > 0 ? get_area(r) : 0.0;
+  };
+  // Per row: bit 1 where the multiplier follows a series, bit 2 where the value it scales does
+  // too (its link then applies the multiplier itself). Empty unless a multiplier may be a name.
+  std::vector<unsigned char> follows;
+  if (iauxmultcol > 0 && reader.ntextaux > 0) follows.assign(static_cast<std::size_t>(std::max(nlist, 0)) + 1, 0);
+  auto mark = [&](int i, unsigned char bit) {
+    if (i >= 1 && i < static_cast<int>(follows.size())) follows[static_cast<std::size_t>(i)] |= bit;
+  };
   for (int k = 1; k <= reader.ntextvalues; ++k) {
     const auto idx = static_cast<std::size_t>(k - 1);
     const int i = reader.textrow[idx];
     const int j = reader.textcol[idx];
     TimeSeriesLinkType* link = read_text(reader.textvalues[idx], i, j, rlist, "BND");
     if (link == nullptr) continue;
-    if (iauxmultcol > 0 && j == iscloc) link->r_multiplier = &auxvar(iauxmultcol, i);
+    if (iauxmultcol > 0 && j == iscloc) {
+      link->r_multiplier = &auxvar(iauxmultcol, i);
+      mark(i, 2);
+    }
     if (indxconvertflux && *indxconvertflux == j) {
       link->convert_flux = true;
-      // A removed cell has no area; its row ends the run below.
-      const int r = get_nodenumber_idx1(nodelist(i), 0);
-      if (r > 0) link->cf_multiplier = get_area(r);
+      link->cf_multiplier = area_of(i);
     }
   }
   for (int k = 1; k <= reader.ntextaux; ++k) {
     const auto idx = static_cast<std::size_t>(k - 1);
-    read_text(reader.textauxvalues[idx], reader.textauxrow[idx], reader.textauxcol[idx], auxvar, "AUX");
+    const int i = reader.textauxrow[idx];
+    const int j = reader.textauxcol[idx];
+    TimeSeriesLinkType* link = read_text(reader.textauxvalues[idx], i, j, auxvar, "AUX");
+    if (link != nullptr && j == iauxmultcol) mark(i, 1);
   }
 
   if (iauxmultcol > 0) {
+    // A number times a multiplier that follows a series is formed again at every step, once
+    // the multiplier has that step's value; here it takes the multiplier's value of now.
+    for (int l = 1; l <= static_cast<int>(follows.size()) - 1; ++l) {
+      if (follows[static_cast<std::size_t>(l)] != 1 || tsmanager == nullptr) continue;
+      std::optional<double> cf;
+      if (indxconvertflux && *indxconvertflux == iscloc) cf = area_of(l);
+      tsmanager->tsmgr_add_product(pkgname, &rlist(iscloc, l), rlist(iscloc, l), &auxvar(iauxmultcol, l), cf);
+    }
     for (int l = 1; l <= nlist; ++l) rlist(iscloc, l) *= auxvar(iauxmultcol, l);
   }
 

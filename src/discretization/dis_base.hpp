@@ -168,9 +168,10 @@ class DisBaseType : public LayerGrid {
   virtual void fill_int_array(const Array1<int>& ibuff1, const Array1<int>& ibuff2);
   virtual void fill_dbl_array(const Array1<double>& buff1, const Array1<double>& buff2);
   // Reads the rows of a stress-period list (cell id, values, auxiliary values, boundary name),
-  // resolves values given as names, applies the auxiliary multiplier, echoes the list when
-  // iprpak, and turns the user nodes of nodelist into reduced nodes; a row naming a removed
-  // cell ends the run after all such rows are reported.
+  // resolves values given as names, applies the auxiliary multiplier (a number whose multiplier
+  // follows a series becomes a product the series manager forms anew every step), echoes the
+  // list when iprpak, and turns the user nodes of nodelist into reduced nodes; a row naming a
+  // removed cell ends the run after all such rows are reported.
   virtual void read_list(int in, int iout_in, int iprpak, int& nlist, int inamedbound, int iauxmultcol,
                          const Array1<int>& nodelist, const Array2<double>& rlist, const Array2<double>& auxvar,
                          const Array1<std::string>& auxname, const Array1<std::string>& boundname,

@@ -57,7 +57,8 @@ void TimeArraySeriesType::tas_init(std::string_view fname, LayerGrid* grid, int 
   // Errors stored before this file was opened belong to the package that names it.
   const int errors_before = sim_count_errors();
   inunit = io_next_free_unit();
-  openfile(inunit, 0, datafile, "TAS6");
+  // Each package that names the file reads it on a unit of its own, for series of its own.
+  openfile_shared_input(inunit, 0, datafile, "TAS6");
   parser.parser_initialize(inunit, iout);
 
   parser.parser_require_block("ATTRIBUTES", "Error: Attributes block not found in file: " + datafile);

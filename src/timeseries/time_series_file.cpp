@@ -54,7 +54,8 @@ void TimeSeriesFileType::tsf_initialize(std::string_view filename, int iout_in, 
   // misspelled option) are its own: only errors of this file name this file.
   const int errors_before = sim_count_errors();
   inunit = io_next_free_unit();
-  openfile(inunit, 0, datafile, "TS6");
+  // Each package that names the file reads it on a unit of its own, for series of its own.
+  openfile_shared_input(inunit, 0, datafile, "TS6");
   parser.parser_initialize(inunit, iout);
 
   read_attributes();

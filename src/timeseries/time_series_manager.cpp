@@ -117,6 +117,12 @@ void TimeSeriesManagerType::tsmgr_reset(std::string_view pkgName) {
   // Auxiliary values keep their last values.
   remove_package_links(bound_links, key);
   remove_package_links(aux_links, key);
+  std::erase_if(products, [&](const TimeSeriesProductType& p) { return p.package_name == key; });
+}
+
+void TimeSeriesManagerType::tsmgr_add_product(std::string_view pkgName, double* bndElem, double factor,
+                                              const double* multiplier, std::optional<double> cf_multiplier) {
+  products.push_back({ts_package_key(pkgName), bndElem, factor, multiplier, cf_multiplier});
 }
 
 void TimeSeriesManagerType::tsmgr_hash_series() {
@@ -218,11 +224,21 @@ void TimeSeriesManagerType::tsmgr_ad() {
   }
 
   if (last && last->iprpak == 1 && iout > 0) unit_write(iout, "");
+
+  // After the auxiliary links, so that each multiplier is this step's; in the order the list
+  // reading forms the product when the block is read, so an unchanged multiplier gives the
+  // same value to the last bit.
+  for (const TimeSeriesProductType& p : products) {
+    double v = p.factor * *p.multiplier;
+    if (p.cf_multiplier) v *= *p.cf_multiplier;
+    *p.bnd_element = v;
+  }
 }
 
 void TimeSeriesManagerType::tsmgr_da() {
   bound_links.list_clear(true);
   aux_links.list_clear(true);
+  products.clear();
   tsfile_list.tsfl_da();
   hash_table_da(series_names);
   series_table.clear();

@@ -4,7 +4,9 @@
 // entries, "BND", and auxiliary values, "AUX") to series. List input creates the links
 // (read_value_or_time_series); at the start of every time step tsmgr_ad overwrites each linked
 // value with its series' value over [TOTIMC, TOTIMC + DELT], times the entry's multiplier and,
-// for a flux, the cell area, and with the package's print flag writes one line per link.
+// for a flux, the cell area, and with the package's print flag writes one line per link. A value
+// given as a number whose multiplier follows a series is a product the manager forms anew every
+// step (tsmgr_add_product), after every link has its step's value.
 //
 // Owns its file list (and so the files, series and records), both link lists and the name
 // table; borrows the values the links point to. Phases: tsmgr_cr with the package,
@@ -29,6 +31,16 @@ struct TimeSeriesContainerType {
   TimeSeriesType* timeSeries = nullptr;
 };
 
+// A number of list input times an auxiliary multiplier that follows a series: the value is
+// factor x multiplier (x the flux-to-flow factor) at every step. Borrows both values.
+struct TimeSeriesProductType {
+  std::string package_name;  // upper case, at most 16 characters
+  double* bnd_element = nullptr;
+  double factor = 0.0;  // the number as read
+  const double* multiplier = nullptr;
+  std::optional<double> cf_multiplier;  // the cell area of a flux
+};
+
 class TimeSeriesManagerType : private NoCopy {
  public:
   int iout = 0;
@@ -41,6 +53,7 @@ class TimeSeriesManagerType : private NoCopy {
   ListType aux_links;
   std::unique_ptr<HashTableType> series_names;
   std::vector<TimeSeriesContainerType> series_table;  // series k is series_table[k - 1]
+  std::vector<TimeSeriesProductType> products;        // in the order they were made
 
   virtual ~TimeSeriesManagerType();
 
@@ -54,8 +67,12 @@ class TimeSeriesManagerType : private NoCopy {
   void tsmgr_add_tsfile(std::string_view name, int inunit);
   int tsmgr_count_links(std::string_view auxOrBnd);
   TimeSeriesLinkType* tsmgr_get_link(std::string_view auxOrBnd, int i);
-  // Sets the package's linked bound values to 0 and removes all its links.
+  // Sets the package's linked bound values to 0 and removes all its links and products.
   void tsmgr_reset(std::string_view pkgName);
+  // Makes *bndElem factor x *multiplier (x cf_multiplier when given) at every step from now on,
+  // until the package's next reset.
+  void tsmgr_add_product(std::string_view pkgName, double* bndElem, double factor, const double* multiplier,
+                         std::optional<double> cf_multiplier);
   void tsmgr_hash_series();
   // The series of that name (compared as given: callers pass upper case), or nullptr.
   TimeSeriesType* tsmgr_get_time_series(std::string_view name);

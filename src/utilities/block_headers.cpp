@@ -45,7 +45,13 @@ void open_external(int iin, std::string& line2, int& p2, int iout, int& iuext) {
     return;
   }
   iuext = io_next_free_unit();
-  openfile(iuext, iout, fname, "OPEN/CLOSE");
+  // Several packages may read one TS6 or TAS6 file, and so each the external files of its
+  // blocks, which stay open while the block is read; a block never reads the file it stands in.
+  if (unit_holds_file(iin, trim(fname))) {
+    openfile(iuext, iout, fname, "OPEN/CLOSE");
+  } else {
+    openfile_shared_input(iuext, iout, fname, "OPEN/CLOSE");
+  }
 }
 
 }  // namespace

@@ -33,9 +33,11 @@ int io_next_free_unit() {
   return u;
 }
 
-void openfile(int& unit, int iout, std::string_view fname, std::string_view filetype,
-              std::optional<std::string_view> fmtarg, std::optional<std::string_view> accarg,
-              std::optional<std::string_view> filstat, std::optional<int> mode_opt) {
+namespace {
+
+void open_file(int& unit, int iout, std::string_view fname, std::string_view filetype,
+               std::optional<std::string_view> fmtarg, std::optional<std::string_view> accarg,
+               std::optional<std::string_view> filstat, std::optional<int> mode_opt, bool shared_input) {
   const std::string name = trim(fname);
   // Validate mode writes its listings and nothing else, so the results of an earlier run in the
   // same folder stay as they are: an output file is neither created nor emptied, and what the
@@ -57,7 +59,13 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   const std::string action = fixed_len(rtrim(status) == "OLD" ? "READ" : "READWRITE", 20);
   if (unit <= 0) io_find_free_unit(unit);
   int iostat;
-  const int already = unit_find_by_name(name);
+  int already = unit_find_by_name(name);
+  // An input that several readers name is read by each on a unit of its own; a file open for
+  // writing is never opened again (and no output opens over a file open for reading).
+  if (shared_input && already != 0 && rtrim(status) == "OLD") {
+    const UnitFile* open = unit_file(already);
+    if (open != nullptr && open->action == "READ") already = 0;
+  }
   // A file that the run has read is its input: writing it would destroy it.
   const std::string input = rtrim(status) == "OLD" ? std::string() : unit_input_read(name);
   if (already != 0 || !input.empty()) {
@@ -94,6 +102,18 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   sim_store_error("  -- STOP EXECUTION (openfile)", asking <= 0 && named_by.empty());
   if (asking > 0) sim_store_error_unit(asking, true);
   sim_store_error_filename(named_by, true);
+}
+
+}  // namespace
+
+void openfile(int& unit, int iout, std::string_view fname, std::string_view filetype,
+              std::optional<std::string_view> fmtarg, std::optional<std::string_view> accarg,
+              std::optional<std::string_view> filstat, std::optional<int> mode_opt) {
+  open_file(unit, iout, fname, filetype, fmtarg, accarg, filstat, mode_opt, false);
+}
+
+void openfile_shared_input(int& unit, int iout, std::string_view fname, std::string_view filetype) {
+  open_file(unit, iout, fname, filetype, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
 }
 
 void io_describe_unit(int unit) {

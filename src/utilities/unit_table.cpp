@@ -221,6 +221,11 @@ int unit_find_by_name(const std::string& name) {
   return 0;
 }
 
+bool unit_holds_file(int unit, const std::string& name) {
+  const UnitFile* f = unit_file(unit);
+  return f != nullptr && f->full_name == normalised(name);
+}
+
 int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
               const std::string& status, const std::string& action) {
   if (unit == 6 || unit_is_open(unit)) return 1;

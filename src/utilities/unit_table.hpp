@@ -46,6 +46,9 @@ std::string unit_file_name(int unit);
 std::string unit_file_name_kept(int unit);
 // The unit on which a file of this name is open, or 0.
 int unit_find_by_name(const std::string& name);
+// Whether the file open on the unit is the file of this name (compared as unit_find_by_name
+// compares).
+bool unit_holds_file(int unit, const std::string& name);
 // Opens the file on the unit with the given (upper-case) properties; returns 0 on success,
 // a positive status when the platform refused the open: the system's error number (ENOENT,
 // EACCES, ELOOP, ENAMETOOLONG, EISDIR, ...), 1 for a unit already in use, or one of the codes

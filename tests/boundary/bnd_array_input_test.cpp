@@ -202,6 +202,74 @@ TEST_F(ArrayInput, MultiplierNeverGivenZeroesTheRatesWithAWarning) {
   EXPECT_NE(w[0].find("mult.rch"), std::string::npos) << w[0];
 }
 
+// A multiplier column that followed a time-array series is 0 once a block no longer names it:
+// the rates it scales in that period are 0, with a warning naming the variable, the period and
+// the file; where the multiplier is given again, or was never a series, nothing is said.
+TEST_F(ArrayInput, SeriesMultiplierNotNamedAgainZeroesTheRatesWithAWarning) {
+  struct Case {
+    const char* what;
+    std::string period1, period2;
+    std::vector<double> rates;  // in period 2, at time 2 (multiplier series 3, 4)
+    bool warned;
+  };
+  const std::string numbers1 = "  RECHARGE\n    CONSTANT 0.01\n";
+  const std::string linked_rates = "  RECHARGE TIMEARRAYSERIES rates\n";
+  const std::string linked_mult = "  MULT TIMEARRAYSERIES mults\n";
+  const std::string numbers2 = "  RECHARGE\n    CONSTANT 0.02\n";
+  const std::string other = "  OTHER\n    CONSTANT 1\n";
+  const std::vector<Case> cases = {
+      {"rates as numbers", numbers1 + linked_mult, numbers2, {0.0, 0.0}, true},
+      {"rates linked", linked_rates + linked_mult, linked_rates, {0.0, 0.0}, true},
+      {"earlier rates following the multiplier", numbers1 + linked_mult, other, {0.0, 0.0}, true},
+      {"multiplier linked again", numbers1 + linked_mult, numbers2 + linked_mult, {6.0, 8.0}, false},
+      {"multiplier as numbers kept", numbers1 + "  MULT\n    INTERNAL\n      1 2\n", numbers2, {2.0, 4.0}, false},
+      {"multiplier as numbers after a linked one",
+       numbers1 + linked_mult,
+       "  MULT\n    CONSTANT 5\n",
+       {5.0, 5.0},
+       false},
+      {"linked rates dropped, multiplier as numbers",
+       linked_rates + "  MULT\n    CONSTANT 2\n",
+       other,
+       {0.0, 0.0},
+       false},
+  };
+  grid(1, 1, 2);
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Files of their own: the package's stay open until the end of the run.
+    const std::string n = std::to_string(++k);
+    write_tas("rates" + n + ".tas", "rates", {{0.0, "0.01 0.01"}, {10.0, "0 0"}});
+    write_tas("mults" + n + ".tas", "mults", {{0.0, "1 2"}, {1.0, "3 4"}, {10.0, "0 0"}});
+    const std::size_t before = warnings().size();
+    make(rch_cr,
+         rch_file("  AUXILIARY other mult\n  AUXMULTNAME mult\n  TAS6 FILEIN rates" + n + ".tas\n  TAS6 FILEIN mults" +
+                      n + ".tas\n",
+                  "BEGIN PERIOD 1\n" + c.period1 + "END PERIOD\nBEGIN PERIOD 2\n" + c.period2 + "END PERIOD\n"),
+         "zero" + n + ".rch");
+    begin_period(1);
+    EXPECT_EQ(warnings().size(), before);
+    period(2);
+    step(2.0);
+    EXPECT_TRUE(test::near(c.rates, column(1), 1e-15, 1e-12));
+    auto w = warnings();
+    w.erase(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(before));
+    if (c.warned) {
+      EXPECT_EQ(w.size(), 1u);
+      if (!w.empty()) {
+        EXPECT_EQ(w[0],
+                  "The auxiliary multiplier MULT of the RCH package (RCH-1) followed a time-array series that stress "
+                  "period 2 does not name again: every rate of stress period 2 is multiplied by 0, in file 'zero" +
+                      n + ".rch'.");
+      }
+    } else {
+      EXPECT_TRUE(w.empty()) << w[0];
+    }
+    drop_package();
+  }
+}
+
 TEST_F(ArrayInput, AuxiliaryArrayLinkedToASeries) {
   grid(1, 1, 2);
   write_tas("aux.tas", "conc", {{0.0, "7 8"}, {10.0, "0 0"}});

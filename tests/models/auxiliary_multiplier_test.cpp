@@ -1,7 +1,6 @@
-// An auxiliary multiplier (AUXMULTNAME) that follows a time series: a rate given as a number is
-// multiplied once, when its PERIOD block is read, by the multiplier's value over the step before
-// the block, while a rate that follows a series is multiplied by each step's multiplier; the
-// saved auxiliary column always holds the step's multiplier.
+// An auxiliary multiplier (AUXMULTNAME) that follows a time series: a rate given as a number and
+// a rate that follows a series are both multiplied by each step's multiplier, in every period,
+// and the saved auxiliary column holds the step's multiplier.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +13,7 @@ namespace {
 
 class AuxiliaryMultiplier : public test::ModelCase {};
 
-TEST_F(AuxiliaryMultiplier, SeriesMultiplierScalesANumberOnceAndASeriesEveryStep) {
+TEST_F(AuxiliaryMultiplier, SeriesMultiplierScalesANumberAndASeriesEveryStep) {
   copy_case("confined_1d");
   // Two periods of three steps of one day.
   edit("sim.tdis", "NPER  1", "NPER  2");
@@ -38,10 +37,10 @@ TEST_F(AuxiliaryMultiplier, SeriesMultiplierScalesANumberOnceAndASeriesEveryStep
   struct Expected {
     double multiplier, number_rate, series_rate;
   };
-  // Period 1 reads -5 at time 0 (multiplier 1); period 2 reads it after the step whose
-  // multiplier is 3.
-  const Expected expected[6] = {{1.0, -5.0, -1.0},  {2.0, -5.0, -2.0},  {3.0, -5.0, -3.0},
-                                {4.0, -15.0, -4.0}, {4.0, -15.0, -4.0}, {4.0, -15.0, -4.0}};
+  // The block of period 2 is read after the step whose multiplier is 3: the product is still
+  // the one of each step's multiplier.
+  const Expected expected[6] = {{1.0, -5.0, -1.0},  {2.0, -10.0, -2.0}, {3.0, -15.0, -3.0},
+                                {4.0, -20.0, -4.0}, {4.0, -20.0, -4.0}, {4.0, -20.0, -4.0}};
   for (std::size_t k = 0; k < 6; ++k) {
     const test::BudgetTerm* wel = steps[k].find("WEL");
     ASSERT_NE(wel, nullptr) << "step " << k + 1;

@@ -171,6 +171,58 @@ TEST_F(FileUnits, FileAlreadyOpenReportsItsUnit) {
   EXPECT_EQ(errs.text(7), "         IOSTAT ERROR NUMBER: -1");
 }
 
+// An input several readers name (a TS6 or TAS6 file of several packages) is opened again for
+// each, on a unit of its own; a file open for writing is not, and no plain open or output open
+// passes over a file open for reading.
+TEST_F(FileUnits, SharedInputIsOpenedOnceForEachReader) {
+  test::TempDir dir;
+  dir.write("a.ts", "one\ntwo\n");
+  ScreenCapture cap;
+  int u1 = 0, u2 = 0;
+  openfile_shared_input(u1, 0, "a.ts", "TS6");
+  openfile_shared_input(u2, 0, "./a.ts", "TS6");
+  EXPECT_NE(u1, u2);
+  std::string r1, r2;
+  ASSERT_EQ(unit_read_record(u1, r1), 0);
+  ASSERT_EQ(unit_read_record(u1, r1), 0);
+  ASSERT_EQ(unit_read_record(u2, r2), 0);
+  EXPECT_EQ(r1, "two");  // each reader has its own position
+  EXPECT_EQ(r2, "one");
+  EXPECT_EQ(sim_messages().sim_errors.msg_count(), 0);
+
+  EXPECT_EQ(dir.read("a.ts"), "one\ntwo\n");
+}
+
+TEST_F(FileUnits, NoPlainOpenOrOutputOverASharedInput) {
+  test::TempDir dir;
+  ScreenCapture cap;
+  struct Refused {
+    const char* file;
+    std::optional<std::string_view> status;
+  };
+  // A refusal stops the run, which closes every unit: each case opens its readers anew.
+  for (const Refused& r : {Refused{"plain.ts", std::nullopt}, Refused{"output.ts", "REPLACE"}}) {
+    SCOPED_TRACE(r.file);
+    dir.write(r.file, "one\n");
+    sim_init_messages();
+    int u1 = 0, u2 = 0, u = 0;
+    openfile_shared_input(u1, 0, r.file, "TS6");
+    openfile_shared_input(u2, 0, r.file, "TS6");
+    EXPECT_EQ(stop_status([&] { openfile(u, 0, r.file, "DATA", std::nullopt, std::nullopt, r.status); }), 2);
+    EXPECT_EQ(sim_messages().sim_errors.text(2), "*** FILE ALREADY OPEN ON UNIT: " + std::to_string(u1));
+    EXPECT_EQ(dir.read(r.file), "one\n");
+  }
+}
+
+TEST_F(FileUnits, SharedInputIsNotOpenedOverAFileOpenForWriting) {
+  test::TempDir dir;
+  ScreenCapture cap;
+  int w = 0, u = 0;
+  openfile(w, 0, "out.ts", "DATA", std::nullopt, std::nullopt, "REPLACE");
+  EXPECT_EQ(stop_status([&] { openfile_shared_input(u, 0, "out.ts", "TS6"); }), 2);
+  EXPECT_EQ(sim_messages().sim_errors.text(2), "*** FILE ALREADY OPEN ON UNIT: " + std::to_string(w));
+}
+
 TEST_F(FileUnits, AFileTheRunHasReadIsNeverOpenedForWriting) {
   test::TempDir dir;
   dir.write("sim.tdis", "BEGIN DIMENSIONS\nEND DIMENSIONS\n");

@@ -142,7 +142,8 @@ void cli_read_arguments(int argc, const char* const* argv) {
       // The screen file replaces what it names: never a file the simulation reads.
       sim_inputs_note(trim(simctl().sim_name_file));
       sim_inputs_refuse_over_input("qvsim.stdout", "Screen output file");
-      if (!output_file_claim_among_outputs("qvsim.stdout", "STDOUT")) sim_stop_with_error();
+      std::string asking;
+      if (!output_file_claim_made("qvsim.stdout", "STDOUT", "", asking)) sim_stop_with_error();
       int unit = 0;
       openfile(unit, 0, "qvsim.stdout", "STDOUT", std::nullopt, std::nullopt, "REPLACE");
       sv.screen_unit = unit;

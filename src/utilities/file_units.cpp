@@ -57,13 +57,18 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   const std::string action = fixed_len(rtrim(status) == "OLD" ? "READ" : "READWRITE", 20);
   if (unit <= 0) io_find_free_unit(unit);
   int iostat;
-  const int already = unit_find_by_name(name);
+  // A character device (/dev/null) takes any number of outputs, listings among them; any other
+  // file is open once.
+  const bool writes = stat_word != "OLD";
+  const int already = writes && unit_is_char_device(name) ? 0 : unit_find_by_name(name);
   // A file that the run has read is its input: writing it would destroy it.
   const std::string input = rtrim(status) == "OLD" ? std::string() : unit_input_read(name);
   if (already != 0 || !input.empty()) {
     iostat = -1;
   } else {
-    iostat = unit_open(unit, name, rtrim(form), rtrim(access), rtrim(status), rtrim(action));
+    // An output other than a listing is created at its first record: a run refused while it
+    // reads its input leaves the last run's results as they were.
+    iostat = unit_open(unit, name, rtrim(form), rtrim(access), rtrim(status), rtrim(action), output);
   }
   if (iostat == 0) {
     if (iout > 0) {

@@ -126,6 +126,7 @@ int open_output(UnitFile& f) {
   // Writes to a device wait as usual (a stop request interrupts them).
   if (const int fl = ::fcntl(fd, F_GETFL); fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   f.fd = fd;
+  f.device = S_ISCHR(st.st_mode);
   return 0;
 }
 
@@ -143,6 +144,11 @@ void out_send(UnitFile& f, const char* p, std::size_t n) {
     if (w > 0) {
       p += w;
       n -= static_cast<std::size_t>(w);
+      // A signal ends a write that waits on a device with the count written so far.
+      if (n > 0 && f.device && stop_requested() != 0) {
+        f.abandoned = true;
+        return;
+      }
     } else if (w < 0 && errno == EINTR) {
       if (stop_requested() != 0) {
         f.abandoned = true;

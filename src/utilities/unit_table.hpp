@@ -52,6 +52,7 @@ struct UnitFile {
   bool truncate = true;    // emptied when it is opened (else written over from its start)
   bool records = false;    // something other than a heading has been written to it
   bool abandoned = false;  // a write blocked when a stop was requested: the rest is given up
+  bool device = false;     // a character device, on which a write may wait for a reader
   std::string buf;         // bytes not yet handed to the system
 };
 

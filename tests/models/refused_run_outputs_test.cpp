@@ -25,9 +25,9 @@ struct Writers {
   const char* label;
   const char* base;
   void (*setup)(CaseFolder&);
-  const char* flow_nam;             // the flow model's name file, which gets the bad package
-  std::vector<const char*> files;   // the outputs, every one written by the good run
-  std::vector<const char*> early;   // of those, the files written before a period block is read
+  const char* flow_nam;            // the flow model's name file, which gets the bad package
+  std::vector<const char*> files;  // the outputs, every one written by the good run
+  std::vector<const char*> early;  // of those, the files written before a period block is read
 };
 
 void PrintTo(const Writers& w, std::ostream* os) {
@@ -117,7 +117,9 @@ const Writers kWriters[] = {
      {}},
     {"density_file",
      "maw_density",
-     [](CaseFolder& t) { t.put("flow.buy", "BEGIN OPTIONS\n  DENSITY FILEOUT flow.dens\nEND OPTIONS\n" + t.text("flow.buy")); },
+     [](CaseFolder& t) {
+       t.put("flow.buy", "BEGIN OPTIONS\n  DENSITY FILEOUT flow.dens\nEND OPTIONS\n" + t.text("flow.buy"));
+     },
      "flow.nam",
      {"flow.dens", "flow.maw.hds", "flow.maw.cbc", "flow.hds", "flow.cbc"},
      {}},
@@ -141,7 +143,8 @@ class RefusedRunOutputs : public CaseFolder, public ::testing::WithParamInterfac
       put("bad.wel", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 999  -1.0\nEND PERIOD\n");
     } else {
       add_package(*this, nam, "  RIV6  bad.riv  BADRIV\n");
-      put("bad.riv", "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1  0.0 1.0 1.0\nEND PERIOD\n");
+      put("bad.riv",
+          "BEGIN DIMENSIONS\n  MAXBOUND 1\nEND DIMENSIONS\nBEGIN PERIOD 1\n  1 1 1  0.0 1.0 1.0\nEND PERIOD\n");
     }
   }
   std::map<std::string, std::string> bytes_of(const std::vector<const char*>& files) const {

@@ -57,8 +57,8 @@ bool claim(const std::string& name, std::string_view what, bool check_input, Cla
   const std::string key = output_file_key(name);
   auto same = claims().find(key);
   if (same == claims().end() && exists) {
-    // Another name of a file that exists: compared by identity, as the claimed files are now
-    // (an output claimed before it was created has one by now).
+    // Another name of a file that exists: compared by identity with the claimed files that
+    // exist (one not created yet can be this file only by its path, compared above).
     for (auto it = claims().begin(); it != claims().end() && same == claims().end(); ++it) {
       struct stat other {};
       if (::stat(it->second.name.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino)

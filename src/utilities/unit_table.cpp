@@ -507,9 +507,13 @@ namespace {
 
 void screen_write(std::string_view text, bool advance) {
   auto& os = screen_stream();
-  // A write to the screen that a stop request interrupted leaves the stream failed: what
-  // follows (the stop message) is still tried.
-  if (!os) os.clear();
+  // A write to the screen that a stop request interrupted (a pipe or terminal that nobody
+  // reads) leaves the stream failed: the screen is given up then, as a file would be, so that
+  // the run ends; a stream failed otherwise is tried again.
+  if (!os) {
+    if (stop_requested() != 0) return;
+    os.clear();
+  }
   os << text;
   if (advance) os << '\n';
   g_screen_line_open = !advance;

@@ -116,7 +116,12 @@ int open_output(UnitFile& f) {
   if (f.truncate) flags |= O_TRUNC;
   errno = 0;
   const int fd = ::open(f.name.c_str(), flags, 0666);
-  if (fd < 0) return errno == ENXIO ? kOpenFifo : (errno != 0 ? errno : EACCES);
+  if (fd < 0) {
+    // A FIFO without a reader refuses a write-only open that does not wait.
+    const int why = errno != 0 ? errno : EACCES;
+    struct stat st {};
+    return why == ENXIO && ::stat(f.name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode) ? kOpenFifo : why;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || output_kind_status(st) != 0) {
     const int why = output_kind_status(st);

@@ -105,7 +105,8 @@ void WelType::wel_open_afr_csv(std::string_view fname) {
   openfile(*ioutafrcsv, 0, fname, "CSV", "FORMATTED", std::nullopt, "REPLACE");
   unit_write(*iout, "    AUTO FLOW REDUCE INFORMATION WILL BE SAVED TO FILE: " + trim(fname));
   unit_write(*iout, "    OPENED ON UNIT: " + itoa(*ioutafrcsv));
-  unit_write(*ioutafrcsv, "time,period,step,boundnumber,cellnumber,rate-requested,rate-actual,wel-reduction");
+  // The column names are no record: the file is created with the first reduction written.
+  unit_write_heading(*ioutafrcsv, "time,period,step,boundnumber,cellnumber,rate-requested,rate-actual,wel-reduction");
 }
 
 void WelType::wel_write_afr_csv() {

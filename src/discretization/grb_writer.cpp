@@ -54,7 +54,11 @@ void GrbWriter::vertices(std::string_view name, std::span<const double> values, 
 void GrbWriter::write(int inunit, int iout, std::string_view grid_word) const {
   const std::string fname = rtrim(unit_file_name(inunit)) + ".grb";
   // An output like every other: no other output of the run may be this file.
-  if (!output_file_claim_among_outputs(fname, "BINARY GRID")) sim_store_error_unit(inunit, true);
+  // Its name is made from the grid's file: a clash with an output that a line named is that
+  // line's.
+  std::string asking;
+  if (!output_file_claim_made(fname, "BINARY GRID", unit_file_name(inunit), asking))
+    sim_store_error_filename(asking, true);
   int iunit = io_next_free_unit();
   unit_write(iout, "    BINARY GRID INFORMATION WILL BE WRITTEN TO:");
   unit_write(iout, "      UNIT NUMBER: " + itoa(iunit));

@@ -157,7 +157,10 @@ void NameFileType::namefile_open_listfile(int& iout) {
     opts.erase(opts.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-  if (listpath.empty()) listpath = default_listing_name(filename);
+  // Without a LIST line the program makes the name, and a clash with an output that a line of
+  // another file names is that line's.
+  const bool named = !listpath.empty();
+  if (!named) listpath = default_listing_name(filename);
   // The listing file is opened to be replaced: it may not be one of the files the model reads.
   const auto key = same_file_key(listpath);
   if (key == same_file_key(filename)) {
@@ -173,7 +176,10 @@ void NameFileType::namefile_open_listfile(int& iout) {
   if (const std::string input = unit_input_described(listpath); !input.empty()) {
     fail("Listing file '" + listpath + "' would replace " + input + ".");
   }
-  if (!output_file_claim_among_outputs(listpath, "LIST")) sim_store_error_filename(filename, true);
+  std::string asking = filename;
+  if (named ? !output_file_claim_among_outputs(listpath, "LIST", filename)
+            : !output_file_claim_made(listpath, "LIST", filename, asking))
+    sim_store_error_filename(asking, true);
   int unit = 0;
   openfile(unit, 0, listpath, "LIST", "FORMATTED", "SEQUENTIAL", "REPLACE");
   iout = unit;

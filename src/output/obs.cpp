@@ -1,5 +1,6 @@
 #include "output/obs.hpp"
 
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -27,13 +28,6 @@ std::string cut(std::string s, std::size_t n) {
 
 std::string two_digits(int v) {
   return v < 10 && v >= 0 ? "0" + itoa(v) : itoa(v);
-}
-
-void write_le32(int unit, std::int32_t v) {
-  unsigned char b[4];
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int k = 0; k < 4; ++k) b[k] = static_cast<unsigned char>(u >> (8 * k));
-  unit_write_bytes(unit, b, 4);
 }
 
 }  // namespace
@@ -260,26 +254,24 @@ void ObsType::obs_read_blocks() {
 }
 
 void ObsType::obs_write_file_headers() {
+  // The header of each file is its heading, not a record: the file is created with the first
+  // step's values, so a run refused before them leaves the last run's file as it was.
   int idx = 0;
   for (int i = 1; i <= obsOutputList.obsoutlist_count(); ++i) {
     ObsOutputType* out = obsOutputList.obsoutlist_get(i);
     const int u = out->nunit;
     if (out->formatted) {
-      unit_write(u, "time", false);
-      for (int k = 1; k <= out->nobs; ++k) {
-        ObserveType* o = obs_get_item(++idx);
-        unit_write(u, "," + rtrim(o->name), k == out->nobs);
-      }
+      std::string head = "time";
+      for (int k = 1; k <= out->nobs; ++k) head += "," + rtrim(obs_get_item(++idx)->name);
+      unit_write_heading(u, head, out->nobs > 0);
     } else {
       std::string head = iprecision == 1 ? "cont single" : "cont double";
       head += fmt_i(40, 4);
       head = fixed_len(head, 100);
-      unit_write_bytes(u, head.data(), head.size());
-      write_le32(u, out->nobs);
-      for (int k = 1; k <= out->nobs; ++k) {
-        const std::string n = fixed_len(obs_get_item(++idx)->name, 40);
-        unit_write_bytes(u, n.data(), n.size());
-      }
+      const auto n = static_cast<std::uint32_t>(out->nobs);
+      for (int k = 0; k < 4; ++k) head += static_cast<char>((n >> (8 * k)) & 0xFFu);
+      for (int k = 1; k <= out->nobs; ++k) head += fixed_len(obs_get_item(++idx)->name, 40);
+      unit_write_heading_bytes(u, head.data(), head.size());
     }
   }
 }

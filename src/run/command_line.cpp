@@ -142,7 +142,8 @@ void cli_read_arguments(int argc, const char* const* argv) {
       // The screen file replaces what it names: never a file the simulation reads.
       sim_inputs_note(trim(simctl().sim_name_file));
       sim_inputs_refuse_over_input("qvsim.stdout", "Screen output file");
-      if (!output_file_claim_among_outputs("qvsim.stdout", "STDOUT")) sim_stop_with_error();
+      std::string asking;
+      if (!output_file_claim_made("qvsim.stdout", "STDOUT", "", asking)) sim_stop_with_error();
       int unit = 0;
       openfile(unit, 0, "qvsim.stdout", "STDOUT", std::nullopt, std::nullopt, "REPLACE");
       sv.screen_unit = unit;
@@ -218,11 +219,21 @@ void cli_read_arguments(int argc, const char* const* argv) {
   }
 
   if (exit_after) sim_stop_with_error();
-  if (!name_found) sim_store_error(name + ": " + name_arg + " is not present.", true);
+  // A name file that is there but no regular file (a FIFO would wait for a writer) is said to
+  // be what it is.
+  if (!name_found) {
+    const std::string kind = unit_file_kind(name_arg);
+    sim_store_error(
+        name + ": " + name_arg + (kind.empty() ? " is not present." : " is " + kind + ", not a regular file."), true);
+  }
   const std::string nam = trim(simctl().sim_name_file);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(nam, ec)) {
-    sim_store_error(name + ": " + nam + " is not present in working directory.", true);
+    const std::string kind = unit_file_kind(nam);
+    sim_store_error(
+        name + ": " + nam +
+            (kind.empty() ? " is not present in working directory." : " is " + kind + ", not a regular file."),
+        true);
   }
   if (!args.empty()) say("");
 }

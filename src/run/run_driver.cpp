@@ -234,6 +234,8 @@ bool run_do_timestep() {
 }
 
 void run_finalize() {
+  // A run that reaches its end leaves every file it names, also one that got no record.
+  unit_create_unwritten();
   walk_phase(model_list(), phase::final_output, [](BaseModelType& m) { m.model_fp(); });
   walk_phase(exchange_list(), phase::final_output, [](BaseExchangeType& e) { e.exg_fp(); });
   walk_phase(solution_list(), phase::final_output, [](BaseSolutionType& s) { s.sln_fp(); });

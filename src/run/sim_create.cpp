@@ -342,7 +342,8 @@ void simcreate_cr() {
   const std::string nam = trim(simctl().sim_name_file);
   sim_inputs_note(nam);
   sim_inputs_refuse_over_input("qvsim.lst", "Listing file");
-  if (!output_file_claim_among_outputs("qvsim.lst", "LIST")) sim_stop_with_error();
+  std::string asking;
+  if (!output_file_claim_made("qvsim.lst", "LIST", nam, asking)) sim_stop_with_error();
   sv.sim_listing_unit = io_next_free_unit();
   openfile(sv.sim_listing_unit, 0, "qvsim.lst", "LIST", std::nullopt, std::nullopt, "REPLACE");
   util_write_message(" Writing simulation list file: qvsim.lst");

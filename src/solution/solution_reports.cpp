@@ -95,11 +95,13 @@ void NumericalSolutionType::sln_write_csv() {
   // retry with a shorter step) does not repeat them.
   if (csv_headers_written_) return;
   csv_headers_written_ = true;
-  if (*ICSVOUTEROUT > 0) unit_write(*ICSVOUTEROUT, slnrep::outer_header());
+  // The column names are no record: a run refused in the advance of its first step leaves the
+  // last run's files as they were.
+  if (*ICSVOUTEROUT > 0) unit_write_heading(*ICSVOUTEROUT, slnrep::outer_header());
   if (*ICSVINNEROUT > 0) {
     std::vector<std::string> names;
     for (int i = 1; i <= modellist.list_count(); ++i) names.push_back(model(i)->name);
-    unit_write(*ICSVINNEROUT, slnrep::inner_header(imslinear_method_, names));
+    unit_write_heading(*ICSVINNEROUT, slnrep::inner_header(imslinear_method_, names));
   }
 }
 

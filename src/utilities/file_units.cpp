@@ -59,7 +59,10 @@ void open_file(int& unit, int iout, std::string_view fname, std::string_view fil
   const std::string action = fixed_len(rtrim(status) == "OLD" ? "READ" : "READWRITE", 20);
   if (unit <= 0) io_find_free_unit(unit);
   int iostat;
-  int already = unit_find_by_name(name);
+  // A character device (/dev/null) takes any number of outputs, listings among them; any other
+  // file is open once.
+  const bool writes = stat_word != "OLD";
+  int already = writes && unit_is_char_device(name) ? 0 : unit_find_by_name(name);
   // An input that several readers name is read by each on a unit of its own; a file open for
   // writing is never opened again (and no output opens over a file open for reading).
   if (shared_input && already != 0 && rtrim(status) == "OLD") {
@@ -71,7 +74,9 @@ void open_file(int& unit, int iout, std::string_view fname, std::string_view fil
   if (already != 0 || !input.empty()) {
     iostat = -1;
   } else {
-    iostat = unit_open(unit, name, rtrim(form), rtrim(access), rtrim(status), rtrim(action));
+    // An output other than a listing is created at its first record: a run refused while it
+    // reads its input leaves the last run's results as they were.
+    iostat = unit_open(unit, name, rtrim(form), rtrim(access), rtrim(status), rtrim(action), output);
   }
   if (iostat == 0) {
     if (iout > 0) {

@@ -131,6 +131,10 @@ void note_input_line(int unit) {
   g_line_unit = unit;
 }
 
+int input_line_unit() {
+  return g_line_unit;
+}
+
 std::size_t activity_describe(char* buf, std::size_t size) {
   if (size == 0) return 0;
   std::size_t len = 0;
@@ -156,8 +160,11 @@ void stop_signals_install() {
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
-  // Reads and writes that the signal interrupts go on: the run ends at its own checks.
-  sa.sa_flags = SA_RESTART;
+  // No SA_RESTART: a write that waits on a device (a terminal that does not read) returns when
+  // the signal comes, and the output writer takes it as the stop (it gives that file's output
+  // up instead of waiting on). Reads of input files are reads of regular files, which a signal
+  // does not interrupt; the few reads of system files try again.
+  sa.sa_flags = 0;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);

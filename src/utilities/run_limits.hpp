@@ -116,6 +116,8 @@ int run_input_unit();
 // Records the unit a line of text input was just read from (the text readers call it for
 // every line, with stop_check_reading_input).
 void note_input_line(int unit);
+// The unit the last line of text input came from, 0 before any.
+int input_line_unit();
 
 // Writes " while <phase>[ of package <P>][ of <kind> <O>]" (names trimmed) into buf, always
 // NUL-terminated, and returns its length; "" when no phase is recorded. Allocates nothing, so

@@ -1,6 +1,8 @@
 #include "utilities/unit_table.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -77,29 +79,137 @@ std::vector<std::string>& failed_writes() {
   return v;
 }
 
-bool writes(const UnitFile& f) {
-  return f.action == "WRITE" || f.action == "READWRITE";
-}
+// The size of an output's buffer: large records (a layer of heads) go to the system directly.
+constexpr std::size_t kOutBuffer = std::size_t{64} << 10;
 
-// Records the file once when a write or flush to it has failed.
-void note_write_state(UnitFile& f) {
-  if (!f.write_failed && writes(f) && f.fs.bad()) {
+// Records the file once when output to it could not be written.
+void note_failed(UnitFile& f) {
+  if (!f.write_failed) {
     f.write_failed = true;
     failed_writes().push_back(f.name);
   }
 }
 
-// Closes the stream; a close that cannot write out the buffered output counts as a lost write.
+// The kind of an existing file that is not a regular file, "" for a regular one.
+std::string kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  return "not a regular file";
+}
+
+// The open status of an existing file an output may not be written to, 0 when it may.
+int output_kind_status(const struct stat& st) {
+  if (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return S_ISFIFO(st.st_mode) ? kOpenFifo : S_ISSOCK(st.st_mode) ? kOpenSocket : kOpenDevice;
+}
+
+// Opens the output's descriptor: 0, or the open status. The file is opened without waiting (a
+// FIFO with no reader would block the open) and its kind checked on the descriptor itself, so
+// that a FIFO put in the place of the path since it was checked is refused too.
+int open_output(UnitFile& f) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  if (f.truncate) flags |= O_TRUNC;
+  errno = 0;
+  const int fd = ::open(f.name.c_str(), flags, 0666);
+  if (fd < 0) {
+    // A FIFO without a reader refuses a write-only open that does not wait.
+    const int why = errno != 0 ? errno : EACCES;
+    struct stat st {};
+    return why == ENXIO && ::stat(f.name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode) ? kOpenFifo : why;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || output_kind_status(st) != 0) {
+    const int why = output_kind_status(st);
+    ::close(fd);
+    return why != 0 ? why : EACCES;
+  }
+  // Writes to a device wait as usual (a stop request interrupts them).
+  if (const int fl = ::fcntl(fd, F_GETFL); fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  f.fd = fd;
+  f.device = S_ISCHR(st.st_mode);
+  return 0;
+}
+
+// Hands bytes to the system. A write the system refuses (a full disk, a file-size limit) loses
+// the file's output, which the end of the step reports; a write interrupted while a stop is
+// requested (one blocked on a device) gives the file's output up, and the run ends on the stop.
+void out_send(UnitFile& f, const char* p, std::size_t n) {
+  if (f.write_failed || f.abandoned || n == 0) return;
+  if (f.fd < 0 && open_output(f) != 0) {
+    note_failed(f);
+    return;
+  }
+  while (n > 0) {
+    const ssize_t w = ::write(f.fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      // A signal ends a write that waits on a device with the count written so far.
+      if (n > 0 && f.device && stop_requested() != 0) {
+        f.abandoned = true;
+        return;
+      }
+    } else if (w < 0 && errno == EINTR) {
+      if (stop_requested() != 0) {
+        f.abandoned = true;
+        return;
+      }
+    } else {
+      note_failed(f);
+      return;
+    }
+  }
+}
+
+// Hands the buffer to the system; a deferred file that holds only a heading waits.
+void out_flush(UnitFile& f) {
+  if (f.buf.empty() || (f.fd < 0 && !f.records)) return;
+  out_send(f, f.buf.data(), f.buf.size());
+  f.buf.clear();
+}
+
+// The slow path of a write that does not fit the buffer.
+[[gnu::noinline]] void out_overflow(UnitFile& f, const char* p, std::size_t n) {
+  if (f.fd < 0 && !f.records) {
+    f.buf.append(p, n);  // a heading waits for the first record, whatever its size
+    return;
+  }
+  out_flush(f);
+  if (n <= kOutBuffer) {
+    f.buf.append(p, n);
+  } else {
+    out_send(f, p, n);
+  }
+}
+
+inline void out_put(UnitFile& f, const char* p, std::size_t n) {
+  if (f.buf.size() + n <= kOutBuffer) {
+    f.buf.append(p, n);
+  } else {
+    out_overflow(f, p, n);
+  }
+}
+
+// Closes the file; a close that cannot write out the buffered output counts as a lost write.
+// A deferred file that holds no record is not created.
 void close_file(UnitFile& f) {
-  if (f.line_open) f.fs << '\n';
-  f.fs.flush();
-  note_write_state(f);
-  f.fs.clear();
-  f.fs.close();
-  if (f.fs.fail() && writes(f) && !f.write_failed) {
-    f.write_failed = true;
-    failed_writes().push_back(f.name);
+  if (!f.output) {
+    f.fs.close();
+    return;
   }
+  if (f.line_open) out_put(f, "\n", 1);
+  f.line_open = false;
+  out_flush(f);
+  if (f.fd >= 0) {
+    if (::close(f.fd) != 0 && errno != EINTR) note_failed(f);
+    f.fd = -1;
+  }
+  f.buf.clear();
 }
 
 std::string resolved(const std::string& name) {
@@ -227,7 +337,7 @@ bool unit_holds_file(int unit, const std::string& name) {
 }
 
 int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
-              const std::string& status, const std::string& action) {
+              const std::string& status, const std::string& action, bool deferred) {
   if (unit == 6 || unit_is_open(unit)) return 1;
   // The system's own reason: a link loop, a name over the length limit or a path through a
   // file are not "no such file".
@@ -249,30 +359,57 @@ int unit_open(int unit, const std::string& name, const std::string& form, const 
   f->access = access;
   f->status = status;
   f->action = action;
-  std::ios::openmode mode{};
+  if (status != "OLD") {
+    // An output: a regular file or a character device (a FIFO would block the run).
+    if (exists) {
+      if (const int why = output_kind_status(st); why != 0) return why;
+    }
+    f->output = true;
+    f->deferred = deferred;
+    f->truncate = status == "REPLACE" || status == "SCRATCH" || status == "NEW" || !exists;
+    if (deferred) {
+      // Checked now, created at the first record: the folder must be there and writable, an
+      // existing file writable.
+      std::string folder = std::filesystem::path(name).parent_path().string();
+      if (folder.empty()) folder = ".";
+      struct stat dst {};
+      if (exists) {
+        if (::access(name.c_str(), W_OK) != 0) return errno != 0 ? errno : EACCES;
+      } else if (::stat(folder.c_str(), &dst) != 0) {
+        return errno != 0 ? errno : ENOENT;
+      } else if (!S_ISDIR(dst.st_mode)) {
+        return ENOTDIR;
+      } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return errno != 0 ? errno : EACCES;
+      }
+    } else if (const int why = open_output(*f); why != 0) {
+      return why;
+    }
+    f->buf.reserve(kOutBuffer);
+    table()[unit] = std::move(f);
+    return 0;
+  }
+  std::ios::openmode mode = std::ios::in;
   if (form != "FORMATTED") mode |= std::ios::binary;
-  const bool rd = action == "READ" || action == "READWRITE";
-  const bool wr = action == "WRITE" || action == "READWRITE";
-  if (rd) mode |= std::ios::in;
-  if (wr) mode |= std::ios::out;
-  if (wr && (status == "REPLACE" || status == "SCRATCH" || status == "NEW" || !exists)) {
-    mode |= std::ios::trunc;
-    if (!rd) mode |= std::ios::out;
-  }
-  if (wr && !(mode & std::ios::trunc)) {
-    // An existing file kept for reading and writing is positioned at its start.
-    mode |= std::ios::in;
-  }
   errno = 0;
   f->fs.open(name, mode);
   if (!f->fs.is_open()) return errno != 0 ? errno : EACCES;
-  if (status == "OLD") {
-    inputs_read().emplace(resolved(name), name);
-    note_input_id(name);
-    if (form == "FORMATTED") note_named_inputs(name);
-  }
+  inputs_read().emplace(resolved(name), name);
+  note_input_id(name);
+  if (form == "FORMATTED") note_named_inputs(name);
   table()[unit] = std::move(f);
   return 0;
+}
+
+bool unit_is_char_device(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+std::string unit_file_kind(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return "";
+  return kind_of(st);
 }
 
 std::string unit_open_reason(int status) {
@@ -346,10 +483,21 @@ std::string unit_file_name_kept(int unit) {
 
 std::vector<std::string> unit_check_writes() {
   for (auto& [u, f] : table()) {
-    f->fs.flush();
-    note_write_state(*f);
+    if (f->output) out_flush(*f);
   }
   return failed_writes();
+}
+
+void unit_create_unwritten() {
+  for (auto& [u, f] : table()) {
+    if (!f->output || f->fd >= 0 || f->write_failed) continue;
+    f->records = true;
+    if (open_output(*f) != 0) {
+      note_failed(*f);
+      continue;
+    }
+    out_flush(*f);
+  }
 }
 
 void unit_table_reset() {
@@ -365,29 +513,60 @@ void unit_table_reset() {
   g_screen_line_open = false;
 }
 
+namespace {
+
+void screen_write(std::string_view text, bool advance) {
+  auto& os = screen_stream();
+  // A write to the screen that a stop request interrupted (a pipe or terminal that nobody
+  // reads) leaves the stream failed: the screen is given up then, as a file would be, so that
+  // the run ends; a stream failed otherwise is tried again.
+  if (!os) {
+    if (stop_requested() != 0) return;
+    os.clear();
+  }
+  os << text;
+  if (advance) os << '\n';
+  g_screen_line_open = !advance;
+}
+
+}  // namespace
+
 void unit_write(int unit, std::string_view text, bool advance) {
   if (unit == 6) {
-    auto& os = screen_stream();
-    os << text;
-    if (advance) os << '\n';
-    g_screen_line_open = !advance;
+    screen_write(text, advance);
     return;
   }
   auto* f = unit_file(unit);
-  if (!f) return;
-  f->fs << text;
-  if (advance) f->fs << '\n';
+  if (!f || !f->output) return;
+  f->records = true;
+  out_put(*f, text.data(), text.size());
+  if (advance) out_put(*f, "\n", 1);
   f->line_open = !advance;
-  f->read_pos = -1;
-  note_write_state(*f);
 }
 
 void unit_write_bytes(int unit, const void* data, std::size_t nbytes) {
   auto* f = unit_file(unit);
-  if (!f) return;
-  f->fs.write(static_cast<const char*>(data), static_cast<std::streamsize>(nbytes));
-  f->read_pos = -1;
-  note_write_state(*f);
+  if (!f || !f->output) return;
+  f->records = true;
+  out_put(*f, static_cast<const char*>(data), nbytes);
+}
+
+void unit_write_heading(int unit, std::string_view text, bool advance) {
+  if (unit == 6) {
+    screen_write(text, advance);
+    return;
+  }
+  auto* f = unit_file(unit);
+  if (!f || !f->output) return;
+  out_put(*f, text.data(), text.size());
+  if (advance) out_put(*f, "\n", 1);
+  f->line_open = !advance;
+}
+
+void unit_write_heading_bytes(int unit, const void* data, std::size_t nbytes) {
+  auto* f = unit_file(unit);
+  if (!f || !f->output) return;
+  out_put(*f, static_cast<const char*>(data), nbytes);
 }
 
 void unit_flush(int unit) {
@@ -395,10 +574,7 @@ void unit_flush(int unit) {
     screen_stream().flush();
     return;
   }
-  if (auto* f = unit_file(unit)) {
-    f->fs.flush();
-    note_write_state(*f);
-  }
+  if (auto* f = unit_file(unit); f && f->output) out_flush(*f);
 }
 
 int unit_read_record(int unit, std::string& record) {

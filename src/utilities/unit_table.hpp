@@ -3,6 +3,17 @@
 // (formatted text or unformatted stream, sequential or stream access), with inquiry by name.
 // Unit 6 is the standard output; it writes to the screen stream, which tests may redirect.
 // Files are opened directly by path (no shell, no expansion), relative to the working directory.
+//
+// Inputs are read through a file stream. Outputs are written through a buffer of their own to
+// the system's descriptor: a write that a stop request interrupts (one blocked on a terminal or
+// another device) gives the rest of that file's output up instead of waiting on, and an output
+// opened deferred is created (or emptied) only when its first record goes to the system, so that
+// a run refused while it reads its input leaves the files of the last run as they were. Whether
+// a deferred file exists yet is asked only where the buffer is handed to the system (when it is
+// full, at a flush or a close), never per value written. A heading (the column names of a CSV
+// file, the header of a binary observation file) is kept with the buffer and does not count as a
+// record: a file that holds nothing else is created only at the normal end of the run
+// (unit_create_unwritten).
 #include <fstream>
 #include <iosfwd>
 #include <memory>
@@ -19,7 +30,7 @@ struct UnitFile {
   std::string access;     // "SEQUENTIAL", "STREAM" or "DIRECT"
   std::string status;     // "OLD", "NEW", "REPLACE", "UNKNOWN", "SCRATCH"
   std::string action;     // "READ", "WRITE" or "READWRITE"
-  std::fstream fs;
+  std::fstream fs;        // an input's stream (an output is never read)
   bool formatted() const { return form == "FORMATTED"; }
   bool stream() const { return access == "STREAM"; }
   // Set after a line read met the end of the file; a further read reports end of file again.
@@ -33,6 +44,16 @@ struct UnitFile {
   std::streamoff read_pos = -1;
   // Output to the file was lost (the system refused a write, as on a full disk).
   bool write_failed = false;
+  // An output (a status other than OLD): its descriptor, -1 until the file is open, which for a
+  // deferred file is when its first record is handed to the system.
+  bool output = false;
+  bool deferred = false;
+  int fd = -1;
+  bool truncate = true;    // emptied when it is opened (else written over from its start)
+  bool records = false;    // something other than a heading has been written to it
+  bool abandoned = false;  // a write blocked when a stop was requested: the rest is given up
+  bool device = false;     // a character device, on which a write may wait for a reader
+  std::string buf;         // bytes not yet handed to the system
 };
 
 // True when a file is open on the unit (unit 6 is always open).
@@ -56,11 +77,22 @@ bool unit_holds_file(int unit, const std::string& name);
 inline constexpr int kOpenFifo = 1001;
 inline constexpr int kOpenSocket = 1002;
 inline constexpr int kOpenDevice = 1003;
+// An output (a status other than OLD) is a regular file or a character device; anything else
+// that exists by that name is refused with one of the codes above. With `deferred` an output is
+// only checked (its folder there and writable, an existing file writable) and created at its
+// first record (the listings of a run are opened at once).
 int unit_open(int unit, const std::string& name, const std::string& form, const std::string& access,
-              const std::string& status, const std::string& action);
+              const std::string& status, const std::string& action, bool deferred = false);
+// What an existing file that is not a regular file is ("a FIFO (named pipe)", "a directory",
+// "a character device", ...), "" for a regular file and for a path that names nothing yet.
+std::string unit_file_kind(const std::string& name);
+// True when the name is that of a character device (/dev/null), which takes any number of
+// outputs.
+bool unit_is_char_device(const std::string& name);
 // The text of an open status: the system's message, or what the codes above mean; "" for 0, 1
 // and -1.
 std::string unit_open_reason(int status);
+// Closes the unit; a deferred file that holds no record is not created.
 void unit_close(int unit);
 // Closes every open unit and forgets the files read; used between runs in one process.
 void unit_table_reset();
@@ -82,11 +114,20 @@ std::string unit_input_described(const std::string& name);
 // Flushes every open file and gives the names of the files of this run whose output could not
 // all be written (open or closed since), in the order they failed.
 std::vector<std::string> unit_check_writes();
+// Creates every deferred output still open that holds no record yet (with its heading), as a
+// run that reaches its end leaves every file it names; a run stopped before leaves them as they
+// were.
+void unit_create_unwritten();
 
 // Text output to a unit: one line (advance) or a piece of a line (no advance).
 void unit_write(int unit, std::string_view text, bool advance = true);
 // Raw bytes to a unit opened for unformatted output.
 void unit_write_bytes(int unit, const void* data, std::size_t nbytes);
+// The same for a file's heading, which is no record: it goes out with the first record, or at
+// the normal end of the run (unit_create_unwritten) when no record comes.
+void unit_write_heading(int unit, std::string_view text, bool advance = true);
+void unit_write_heading_bytes(int unit, const void* data, std::size_t nbytes);
+// Hands what the unit holds to the system; nothing for a deferred file without a record.
 void unit_flush(int unit);
 
 // Text input from a unit: the next whole record, without its line end (a carriage return before

@@ -3,7 +3,9 @@
 // message and names the file that holds the bad input, and what the model listing held before
 // the error is kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -1236,6 +1238,39 @@ const PackageInput kCases[] = {
      "tran.sft",
      "tran.lst",
      kTranGrid},
+    // An input is a regular file: a FIFO would wait for a writer, a directory has no lines.
+    {"package_file_is_a_directory",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("flow.nam", "flow.chd", "chd.dir");
+       std::filesystem::create_directory(t.path() / "chd.dir");
+     },
+     {"*** ERROR OPENING FILE \"chd.dir\"", "REASON FOR THE ERROR: Is a directory"},
+     "flow.nam",
+     "flow.lst",
+     " OPENED flow.dis"},
+    {"period_block_open_close_names_a_fifo",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("flow.chd", "BEGIN PERIOD 1\n", "BEGIN PERIOD 1\n  OPEN/CLOSE chd.fifo\n");
+       ASSERT_EQ(::mkfifo((t.path() / "chd.fifo").c_str(), 0600), 0);
+     },
+     {"*** ERROR OPENING FILE \"chd.fifo\"",
+      "REASON FOR THE ERROR: The file is a FIFO (named pipe), not a regular file"},
+     "flow.chd",
+     "flow.lst",
+     kFlowGrid},
+    {"griddata_open_close_names_a_fifo",
+     [](CaseFolder& t) {
+       t.base("confined_1d");
+       t.change("flow.npf", "CONSTANT  0", "OPEN/CLOSE icelltype.fifo");
+       ASSERT_EQ(::mkfifo((t.path() / "icelltype.fifo").c_str(), 0600), 0);
+     },
+     {"*** ERROR OPENING FILE \"icelltype.fifo\"",
+      "REASON FOR THE ERROR: The file is a FIFO (named pipe), not a regular file"},
+     "flow.npf",
+     "flow.lst",
+     " OPENED flow.npf"},
     {"mvt_without_a_flow_mover",
      [](CaseFolder& t) {
        with_lkt(t);

@@ -4,6 +4,7 @@
 // refusal ends with status 2 naming the file that asked for the output, and leaves every input
 // as it was; the nearest valid input runs to a normal end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -239,7 +240,97 @@ const CollisionCase kCases[] = {
      "flow.oc",
      {"a.out", "flow.lst"}},
 
+    // A clash that a line of an earlier name file or package asks for with a name the program
+    // makes later (a model's listing without a LIST line, a binary grid file) is that line's.
+    {"list_line_over_a_later_models_default_listing",
+     "exchange_1d",
+     [](CaseFolder& t) { list_option(t, "left.nam", "right.lst"); },
+     false,
+     2,
+     "Output file 'right.lst' (LIST) is the file 'right.lst' (LIST) that this simulation writes for 'right.nam'.",
+     "left.nam",
+     {}},
+    {"head_file_over_a_later_models_grid_file",
+     "exchange_1d",
+     [](CaseFolder& t) { t.change("left.oc", "FILEOUT  left.hds", "FILEOUT  right.dis.grb"); },
+     false,
+     2,
+     "Output file 'right.dis.grb' (HEAD) is the file 'right.dis.grb' (BINARY GRID) that this simulation writes for "
+     "'right.dis'.",
+     "left.oc",
+     {}},
+    {"two_list_lines_naming_one_file",
+     "exchange_1d",
+     [](CaseFolder& t) {
+       list_option(t, "left.nam", "both.lst");
+       list_option(t, "right.nam", "both.lst");
+     },
+     false,
+     2,
+     "Output file 'both.lst' (LIST) is the file 'both.lst' (LIST) that this simulation already writes.",
+     "right.nam",
+     {}},
+
+    // An output is a regular file or a character device: a FIFO would block the run.
+    {"head_file_on_a_fifo",
+     "confined_1d",
+     [](CaseFolder& t) {
+       ASSERT_EQ(::mkfifo((t.path() / "h.fifo").c_str(), 0600), 0);
+       t.change("flow.oc", "FILEOUT  flow.hds", "FILEOUT  h.fifo");
+     },
+     false,
+     2,
+     "Output file 'h.fifo' (HEAD) is a FIFO (named pipe), not a regular file or a character device.",
+     "flow.oc",
+     {}},
+    {"observations_on_a_fifo",
+     "confined_1d",
+     [](CaseFolder& t) {
+       ASSERT_EQ(::mkfifo((t.path() / "obs.fifo").c_str(), 0600), 0);
+       t.change("flow.nam", "BEGIN PACKAGES\n", "BEGIN PACKAGES\n  OBS6  flow.obs\n");
+       t.put("flow.obs", "BEGIN CONTINUOUS FILEOUT obs.fifo\n  h1 HEAD 1 2 20\nEND CONTINUOUS\n");
+     },
+     false,
+     2,
+     "Output file 'obs.fifo' (OBS OUTPUT) is a FIFO (named pipe), not a regular file or a character device.",
+     "flow.obs",
+     {}},
+    {"listing_on_a_fifo",
+     "confined_1d",
+     [](CaseFolder& t) {
+       ASSERT_EQ(::mkfifo((t.path() / "list.fifo").c_str(), 0600), 0);
+       list_option(t, "flow.nam", "list.fifo");
+     },
+     false,
+     2,
+     "Output file 'list.fifo' (LIST) is a FIFO (named pipe), not a regular file or a character device.",
+     "flow.nam",
+     {}},
+    {"budget_file_on_a_directory",
+     "confined_1d",
+     [](CaseFolder& t) {
+       fs::create_directory(t.path() / "cbc");
+       t.change("flow.oc", "FILEOUT  flow.cbc", "FILEOUT  cbc");
+     },
+     false,
+     2,
+     "Output file 'cbc' (BUDGET) is a directory, not a regular file or a character device.",
+     "flow.oc",
+     {}},
+
     // The nearest valid inputs.
+    {"outputs_and_listing_on_the_null_device",
+     "confined_1d",
+     [](CaseFolder& t) {
+       t.change("flow.oc", "FILEOUT  flow.hds", "FILEOUT  /dev/null");
+       t.change("flow.oc", "FILEOUT  flow.cbc", "FILEOUT  /dev/null");
+       list_option(t, "flow.nam", "/dev/null");
+     },
+     false,
+     0,
+     "",
+     "",
+     {}},
     {"list_under_a_new_name",
      "exchange_1d",
      [](CaseFolder& t) { list_option(t, "left.nam", "left.listing"); },

@@ -1,6 +1,7 @@
 // A simulation name file named on the command line: the run reads and writes in the folder
 // that holds it, exactly as a run started there with the file named qvsim.nam.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,33 @@ TEST_F(NameFileArgument, AMissingNamedFileEndsWithStatusTwoNamingIt) {
   const char* argv[] = {"qvsim", "nowhere/run.nam"};
   EXPECT_EQ(run_main(2, argv), 2);
   EXPECT_NE(screen.str().find("qvsim: nowhere/run.nam is not present."), std::string::npos) << screen.str();
+  run_state_reset();
+}
+
+// A simulation name file that is there but no regular file is said to be what it is, named on
+// the command line or found in the folder; a FIFO is never waited on.
+TEST_F(NameFileArgument, ANameFileThatIsNoRegularFileIsSaidToBeWhatItIs) {
+  const fs::path top = dir.path();
+  ASSERT_EQ(::mkfifo((top / "run.nam").c_str(), 0600), 0);
+  fs::create_directories(top / "qvsim.nam");
+  struct Case {
+    std::vector<const char*> argv;
+    const char* said;
+  };
+  for (const Case& c : {Case{{"qvsim", "run.nam"}, "qvsim: run.nam is a FIFO (named pipe), not a regular file."},
+                        Case{{"qvsim"}, "qvsim: qvsim.nam is a directory, not a regular file."}}) {
+    ScreenCapture screen;
+    EXPECT_EQ(run_main(static_cast<int>(c.argv.size()), c.argv.data()), 2);
+    EXPECT_NE(screen.str().find(c.said), std::string::npos) << screen.str();
+    run_state_reset();
+  }
+  fs::remove(top / "qvsim.nam");
+  ASSERT_EQ(::mkfifo((top / "qvsim.nam").c_str(), 0600), 0);
+  ScreenCapture screen;
+  const char* argv[] = {"qvsim"};
+  EXPECT_EQ(run_main(1, argv), 2);
+  EXPECT_NE(screen.str().find("qvsim: qvsim.nam is a FIFO (named pipe), not a regular file."), std::string::npos)
+      << screen.str();
   run_state_reset();
 }
 

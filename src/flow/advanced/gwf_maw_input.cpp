@@ -542,7 +542,8 @@ void MawType::maw_open_redflow_csv(const std::string& fname) {
   openfile(*ioutredflowcsv, *iout, fname, "CSV", std::nullopt, std::nullopt, "REPLACE");
   unit_write(*iout, "    MAW REDUCED FLOW INFORMATION WILL BE SAVED TO FILE: " + trim(fname));
   unit_write(*iout, "    OPENED ON UNIT: " + itoa(*ioutredflowcsv));
-  unit_write(*ioutredflowcsv, "time,period,step,MAWnumber,rate-requested,rate-actual,maw-reduction");
+  // The column names are no record: the file is created with the first reduction written.
+  unit_write_heading(*ioutredflowcsv, "time,period,step,MAWnumber,rate-requested,rate-actual,maw-reduction");
 }
 
 void MawType::bnd_ar() {

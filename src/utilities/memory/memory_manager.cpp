@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +179,7 @@ std::optional<std::string> read_system_file(const std::string& path) {
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;  // a stop request came: read on
     if (n <= 0 || text.size() > (std::size_t{64} << 10)) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
@@ -352,7 +354,10 @@ Room available_room() {
   long long size_pages = -1, resident_pages = -1;
   if (const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC); fd >= 0) {
     char buf[128];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ssize_t n = -1;
+    do {
+      n = ::read(fd, buf, sizeof buf - 1);
+    } while (n < 0 && errno == EINTR);
     ::close(fd);
     if (n > 0) {
       buf[n] = '\0';

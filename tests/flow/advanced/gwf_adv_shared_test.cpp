@@ -1,5 +1,6 @@
 #include "flow/advanced/gwf_adv_shared.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,13 +157,15 @@ TEST_F(AdvSharedTest, PackageFlowsAreSavedAndPrintedWhenAsked) {
     b->terms[0].budterm_update_term(2, 2, -1.5);
     b->budobj_accumulate_terms();
     b->budobj_flowtable_df(LST);
+    // An output is created at its first record: no file unless something is saved.
+    std::filesystem::remove(dir.path() / "pkg.cbc");
     int u = 0;
     openfile(u, 0, "pkg.cbc", "DATA(BINARY)", "UNFORMATTED", "STREAM", "REPLACE");
     const std::size_t before = listing().size();
     adv_ot_package_flows(*b, grid.get(), c.with_file ? u : 0, LST, c.save, c.print);
     unit_close(u);
     const std::string label = std::to_string(c.save) + std::to_string(c.with_file) + std::to_string(c.print);
-    EXPECT_EQ(dir.read("pkg.cbc").empty(), !(c.save && c.with_file)) << label;
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "pkg.cbc"), c.save && c.with_file) << label;
     bool saved = false, printed = false;
     const std::vector<std::string> l = listing();
     for (std::size_t i = before; i < l.size(); ++i) {

@@ -168,6 +168,9 @@ TEST_F(CsubOutput, OutputFilesAreEchoedWithTheirUnits) {
   EXPECT_TRUE(has("    CSUB  INTERBED STRAIN CSV  WILL BE SAVED TO FILE: ib.csv"));
   EXPECT_TRUE(has("    OPENED ON UNIT: " + std::string(7 - std::to_string(*csub->ioutcomp).size(), ' ') +
                   std::to_string(*csub->ioutcomp)));
+  // Claimed and given its unit now, created with its first record (or at the run's end).
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Comp.bin"));
+  unit_create_unwritten();
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "Comp.bin"));
 }
 

@@ -189,6 +189,9 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   double lak_calc_outlet_inflow(int ilak) const;
   // Also stores SIMOUTRATE of the lake's outlets.
   double lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in);
+  // The discharge of the lake's outlets as lak_calc_outlet_outflow gives it, SIMOUTRATE left
+  // as it is.
+  double lak_outlet_discharge(int ilak, double stage_in, double& avail_in) const;
   // The rate of outlet k (negative out of its lake) at the stage, with avail_in the water its
   // lake still has; 0 for an outlet into an inactive lake.
   double lak_outlet_rate(int k, double stage_in, double avail_in) const;

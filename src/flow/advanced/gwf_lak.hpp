@@ -95,6 +95,8 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   Array1<double> xnewpak, xoldpak;
   Array1<int> iseepc, idhc;
   Array1<double> en1, en2, r1, r2, dh0, s0, qgwf0;
+  // Per lake, 0-based: its outlets' rates at the start of the outer iteration (set in bnd_cf).
+  std::vector<double> qout_start;
 
   // Per connection (MAXBOUND).
   Array1<int> imap, cellid, nodesontop, ictype;
@@ -159,6 +161,8 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   void lak_store_negative_rate(int number, const char* name, const char* article, double value);
   // Stores an error when a Manning or weir outlet has a negative width.
   void lak_check_outlet_width(int k);
+  // Stores an error when a SPECIFIED outlet has a positive rate.
+  void lak_check_outlet_rate(int k);
   void lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message = {});
   void lak_fill_bound_hcof_rhs();
   void lak_fill_bound_values();

@@ -555,6 +555,8 @@ void LakType::bnd_cf(bool reset_mover) {
     s0(n) = xnewpak(n);
     qgwf0(n) = lak_calc_exchange(n, xnewpak(n));
   }
+  qout_start.assign(static_cast<std::size_t>(nl), 0.0);
+  for (int k = 1; k <= *noutlets; ++k) qout_start[static_cast<std::size_t>(lakein(k) - 1)] += simoutrate(k);
   if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
   for (int n = 1; n <= nl; ++n) {
     for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
@@ -647,6 +649,18 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
       double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex) + outinf;
       const double qout = lak_outlet_discharge(n, hlak, avail_now);
       dqout = (qout0 - qout) * delt / sa;
+      // A lake whose outlets pass on what it receives (a dry lake, limited outlets) changes its
+      // outlets' rates at the same stage as its inflows change, the mover's among them: the
+      // change of the rates over the iteration counts then too (from the second iteration of
+      // a step on: the first starts from the rates of the step before, or of none).
+      double qnow = 0.0;
+      for (int k = 1; k <= *noutlets; ++k) {
+        if (lakein(k) == n) qnow += simoutrate(k);
+      }
+      const double booked = kiter > 1 && qout_start.size() == static_cast<std::size_t>(*nlakes)
+                                ? (qout_start[static_cast<std::size_t>(n - 1)] - qnow) * delt / sa
+                                : 0.0;
+      if (std::abs(booked) > std::abs(dqout)) dqout = booked;
     }
     dhmax.track(n, dh);
     dgwfmax.track(n, dgwf);

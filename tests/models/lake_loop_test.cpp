@@ -19,13 +19,13 @@ constexpr double kCond = 10000.0 / 105.0;
 
 struct LoopCase {
   const char* name;
-  const char* outlet1;    // OUTLETS row of outlet 1 (from lake 1)
-  const char* outlet2;    // OUTLETS row of outlet 2 (from lake 2)
-  const char* period;     // PERIOD lines besides lake 1's rainfall
-  double leak1, leak2;    // each lake's loss through its lakebed; 0: dry at its bottom
-  double sent1, sent2;    // what outlets 1 and 2 carry (outlet 1's mover share included)
-  bool mover = false;     // outlet 1 leads out of the package and the mover gives it to lake 2
-  double ext_out = 0.0;   // what leaves the package over outlets (a loss of the system)
+  const char* outlet1;   // OUTLETS row of outlet 1 (from lake 1)
+  const char* outlet2;   // OUTLETS row of outlet 2 (from lake 2)
+  const char* period;    // PERIOD lines besides lake 1's rainfall
+  double leak1, leak2;   // each lake's loss through its lakebed; 0: dry at its bottom
+  double sent1, sent2;   // what outlets 1 and 2 carry (outlet 1's mover share included)
+  bool mover = false;    // outlet 1 leads out of the package and the mover gives it to lake 2
+  double ext_out = 0.0;  // what leaves the package over outlets (a loss of the system)
 };
 
 void PrintTo(const LoopCase& c, std::ostream* os) {
@@ -149,6 +149,39 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"NoOutletLimited", "1 1 2 SPECIFIED 10.5 2.0 0.0 0.0", "2 2 1 SPECIFIED 10.5 2.0 0.0 0.0",
                  "  1 RATE -10.0\n  2 RATE -5.0\n", 95.0, 5.0, 10.0, 5.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The nearest valid rates of a specified outlet to the refused positive one: 0 and -4, its
+// water given half to a stream reach by the mover (FACTOR 0.5). The mover moves 0 and 2, never
+// less; the reach books what the mover gives, and the lake's budget closes.
+class LakeSpecifiedOutlet : public test::ModelCase {};
+
+TEST_F(LakeSpecifiedOutlet, GivesTheMoverWhatItTakes) {
+  for (const double rate : {0.0, -4.0}) {
+    SCOPED_TRACE(rate);
+    copy_case("lake_mover_stream");
+    edit("flow.lak", "  1  RATE   -1000.0\n", "  1  RATE   " + std::to_string(rate) + "\n");
+    edit("flow.mvr", "FACTOR  1.0", "FACTOR  0.5");
+    edit("flow.nam", "BEGIN PACKAGES\n", "BEGIN PACKAGES\n  OC6  flow.oc\n");
+    dir.write("flow.oc",
+              "BEGIN OPTIONS\n  BUDGET  FILEOUT  flow.cbc\nEND OPTIONS\n\nBEGIN PERIOD 1\n  SAVE  BUDGET  ALL\n"
+              "END PERIOD\n");
+    const test::RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const auto lb = read_budget("flow.lak.cbc");
+    const auto sb = read_budget("flow.sfr.cbc");
+    ASSERT_FALSE(lb.empty());
+    ASSERT_EQ(sb.size(), lb.size());
+    for (std::size_t k = 0; k < lb.size(); ++k) {
+      const test::BudgetTerm* to = lb[k].find("TO-MVR");
+      const test::BudgetTerm* from = sb[k].find("FROM-MVR");
+      ASSERT_TRUE(to && from);
+      EXPECT_NEAR(-to->flows.at(0), -0.5 * rate, 1e-9) << k;
+      EXPECT_NEAR(from->flows.at(0), -0.5 * rate, 1e-9) << k;
+      EXPECT_GE(from->flows.at(0), 0.0) << k;
+    }
+    expect_budget_file_closes("flow.lak.cbc");
+  }
+}
 
 }  // namespace
 }  // namespace qv

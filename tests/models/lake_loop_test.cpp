@@ -19,23 +19,26 @@ constexpr double kCond = 10000.0 / 105.0;
 
 struct LoopCase {
   const char* name;
-  const char* outlet1;   // OUTLETS row of outlet 1 (from lake 1)
-  const char* outlet2;   // OUTLETS row of outlet 2 (from lake 2)
-  const char* period;    // PERIOD lines besides lake 1's rainfall
-  double leak1, leak2;   // each lake's loss through its lakebed; 0: dry at its bottom
-  double sent1, sent2;   // what outlets 1 and 2 carry (outlet 1's mover share included)
-  bool mover = false;    // outlet 1 leads out of the package and the mover gives it to lake 2
-  double ext_out = 0.0;  // what leaves the package over outlets (a loss of the system)
+  const char* outlet1;    // OUTLETS row of outlet 1 (from lake 1)
+  const char* outlet2;    // OUTLETS row of outlet 2 (from lake 2)
+  const char* period;     // PERIOD lines besides lake 1's rainfall
+  double leak1, leak2;    // each lake's loss through its lakebed; 0: dry at its bottom
+  double sent1, sent2;    // what outlets 1 and 2 carry (outlet 1's mover share included)
+  bool mover = false;     // outlet 1 leads out of the package and the mover gives it to lake 2
+  double ext_out = 0.0;   // what leaves the package over outlets (a loss of the system)
+  double supply = 100.0;  // the rainfall on lake 1
 };
 
 void PrintTo(const LoopCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class LakeLoop : public test::ModelCase, public ::testing::WithParamInterface<LoopCase> {};
+class LakeLoop : public test::ModelCase, public ::testing::WithParamInterface<LoopCase> {
+ protected:
+  void make_loop(const LoopCase& c);
+};
 
-TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
-  const LoopCase& c = GetParam();
+void LakeLoop::make_loop(const LoopCase& c) {
   copy_case("lake_row");
   edit("row.lak", "NLAKES    1\n  NOUTLETS  1", "NLAKES    2\n  NOUTLETS  2");
   edit("row.lak", "  1  10.6  1  pond\n", "  1  10.6  1  pond\n  2  10.6  1  upper\n");
@@ -50,20 +53,31 @@ TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
               "BEGIN DIMENSIONS\n  MAXMVR 1\n  MAXPACKAGES 1\nEND DIMENSIONS\nBEGIN PACKAGES\n  LAKE\nEND PACKAGES\n"
               "BEGIN PERIOD 1\n  LAKE 1 LAKE 2 FACTOR 1.0\nEND PERIOD\n");
   }
+}
+
+// The sum of each lake's entries (first id) of a lake budget step and of their magnitudes.
+std::map<int, std::pair<double, double>> per_lake(const test::BudgetStep& step) {
+  std::map<int, std::pair<double, double>> lake;
+  for (const auto& t : step.terms) {
+    for (std::size_t i = 0; i < t.flows.size(); ++i) {
+      lake[t.nodes.at(i)].first += t.flows[i];
+      lake[t.nodes.at(i)].second += std::fabs(t.flows[i]);
+    }
+  }
+  return lake;
+}
+
+TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
+  const LoopCase& c = GetParam();
+  make_loop(c);
   const test::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
   expect_budget_file_closes("row.cbc");
 
   const auto lb = read_budget("row.lak.cbc");
   ASSERT_EQ(lb.size(), 1u);
-  // Each lake's entries (first id) add to 0, to 1e-6 % of their magnitudes.
-  std::map<int, std::pair<double, double>> lake;
-  for (const auto& t : lb[0].terms) {
-    for (std::size_t i = 0; i < t.flows.size(); ++i) {
-      lake[t.nodes.at(i)].first += t.flows[i];
-      lake[t.nodes.at(i)].second += std::fabs(t.flows[i]);
-    }
-  }
+  // Each lake's entries add to 0, to 1e-6 % of their magnitudes.
+  const auto lake = per_lake(lb[0]);
   ASSERT_EQ(lake.size(), 2u);
   for (const auto& [n, s] : lake) EXPECT_LE(std::fabs(s.first), 1e-8 * s.second) << "lake " << n;
 
@@ -74,7 +88,7 @@ TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
   ASSERT_EQ(gwf->flows.size(), 2u);
   EXPECT_NEAR(-gwf->flows[0], c.leak1, 1e-6);
   EXPECT_NEAR(-gwf->flows[1], c.leak2, 1e-6);
-  EXPECT_NEAR(-(gwf->flows[0] + gwf->flows[1]), 100.0 - c.ext_out, 1e-6);
+  EXPECT_NEAR(-(gwf->flows[0] + gwf->flows[1]), c.supply - c.ext_out, 1e-6);
   const auto stages = read_heads("row.lak.stg");
   ASSERT_EQ(stages.size(), 1u);
   const double leaks[] = {c.leak1, c.leak2};
@@ -113,6 +127,27 @@ TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
   EXPECT_NEAR(-(ext->flows.at(0) + ext->flows.at(1)), c.ext_out, 1e-6);
 }
 
+// The same lakes over a storing aquifer, transient over ten steps from their start at 10.6:
+// every lake's budget closes in every step.
+TEST_P(LakeLoop, EveryLakeClosesItsOwnBudgetInEveryTransientStep) {
+  make_loop(GetParam());
+  edit("row.nam", "  OC6   row.oc\n", "  OC6   row.oc\n  STO6  row.sto\n");
+  dir.write("row.sto",
+            "BEGIN GRIDDATA\n  ICONVERT\n    CONSTANT  0\n  SS\n    CONSTANT  1.0e-4\n  SY\n    CONSTANT  0.1\n"
+            "END GRIDDATA\n\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
+  dir.write("sim.tdis",
+            "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  20.0  10  1.0\nEND PERIODDATA\n");
+  const test::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
+  expect_budget_file_closes("row.cbc");
+  const auto lb = read_budget("row.lak.cbc");
+  ASSERT_EQ(lb.size(), 10u);
+  for (std::size_t k = 0; k < lb.size(); ++k) {
+    for (const auto& [n, s] : per_lake(lb[k]))
+      EXPECT_LE(std::fabs(s.first), 1e-8 * s.second) << "lake " << n << " step " << k + 1;
+  }
+}
+
 // A weir or Manning outlet whose invert (9) lies below its lake's bottom is limited like a
 // specified one; above the bottom it discharges by its equation at the lake's stage.
 double weir_at(double stage) {
@@ -147,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "  1 RATE -50.0\n  2 RATE -1000.0\n", 50.0, 0.0, 50.0, 50.0, false, 50.0},
         // ... and a loop whose outlets both have the water they ask.
         LoopCase{"NoOutletLimited", "1 1 2 SPECIFIED 10.5 2.0 0.0 0.0", "2 2 1 SPECIFIED 10.5 2.0 0.0 0.0",
-                 "  1 RATE -10.0\n  2 RATE -5.0\n", 95.0, 5.0, 10.0, 5.0}),
+                 "  1 RATE -10.0\n  2 RATE -5.0\n", 95.0, 5.0, 10.0, 5.0},
+        // Without rainfall no water moves: both lakes are dry, whatever their outlets ask.
+        LoopCase{"NoWater", "1 1 2 SPECIFIED 10.5 2.0 0.0 0.0", "2 2 1 SPECIFIED 10.5 2.0 0.0 0.0",
+                 "  1 RATE -1000.0\n  2 RATE -1000.0\n  1 RAINFALL 0.0\n", 0.0, 0.0, 0.0, 0.0, false, 0.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The nearest valid rates of a specified outlet to the refused positive one: 0 and -4, its

@@ -119,6 +119,22 @@ TEST_F(LakSolve, WithdrawalIsCutToTheWaterAvailable) {
 }
 
 // Its balance closes at the bottom; no bisection lifts it towards the top.
+// A SPECIFIED outlet takes what it asks or what its lake has left, whichever is less, and
+// nothing once an earlier outlet (a weir above the bottom, which is not limited) took more than
+// the lake had: a negative share would make it a source and send negative water on.
+TEST_F(LakSolve, SpecifiedOutletTakesNoMoreThanIsLeftAndNeverGives) {
+  make_lak(lak_dims(1, 1) + lak_block("PACKAGEDATA", "  1 11.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
+           lak_block("OUTLETS", "  1 1 0 SPECIFIED 10.0 1.0 0.0 0.0\n") + bnd_period(1, "  1 RATE -5.0\n"));
+  period(1);
+  step(1.0);
+  struct Share {
+    double avail, rate;
+  };
+  for (const Share& c : {Share{10.0, -5.0}, Share{5.0, -5.0}, Share{2.5, -2.5}, Share{0.0, 0.0}, Share{-3.0, 0.0}}) {
+    EXPECT_EQ(lak().lak_outlet_rate(1, 11.0, c.avail), c.rate) << c.avail;
+  }
+}
+
 TEST_F(LakSolve, DryLakeWithoutInflowStaysAtItsBottom) {
   make_lak(lak_dims(1) + lak_block("PACKAGEDATA", "  1 8.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
            bnd_period(1, ""));

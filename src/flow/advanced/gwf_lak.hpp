@@ -209,6 +209,10 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   double lak_vol2stage(int ilak, double vol) const;
   // With update false the stages stay; the terms are evaluated at them.
   void lak_solve(bool update = true);
+  // After the final pass of lak_solve: shares again the water of every lake whose inflow from
+  // outlets differs from inflow_used (what its losses were limited with; updated), with
+  // aquifer_net what the aquifer added in a transient step, until no outlet moves.
+  void lak_settle_outlets(std::vector<double>& inflow_used, const std::vector<double>& aquifer_net);
   // The water available to the lake in the step at the stage (heads raised by headp).
   double lak_calc_available(int ilak, double stage_in, double& ra, double& ro, double& qinf, double& ex,
                             double headp = 0.0) const;

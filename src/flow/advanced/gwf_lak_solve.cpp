@@ -4,6 +4,7 @@
 // package-convergence file).
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "boundary/bnd_array_input.hpp"
@@ -390,10 +391,13 @@ void LakType::lak_solve(bool update) {
         // The steady balance above takes the losses unlimited; what the outlets pass on to
         // other lakes (and to the mover) is what the lake really has, as in the final pass:
         // a dry lake passes on what it receives, not what its outlets ask.
+        // Losses within the supply are the unlimited ones already set.
         double avail = steady_supply(n, seep(n)) + precip(n);
-        lak_calc_withdrawal(n, avail);
-        lak_calc_evaporation(n, s, avail);
-        lak_calc_outlet_outflow(n, s, avail);
+        if (-(withr(n) + evap(n) + surfout(n)) > avail) {
+          lak_calc_withdrawal(n, avail);
+          lak_calc_evaporation(n, s, avail);
+          lak_calc_outlet_outflow(n, s, avail);
+        }
       }
       if (final_pass) continue;
 
@@ -458,46 +462,82 @@ void LakType::lak_solve(bool update) {
       dh0(n) = dh;
     }
     if (final_pass) {
-      // A lake's outlets were limited by what it held and received when its turn came, before
-      // the lakes after it in the pass had set their outlets: with outlets that feed each other
-      // (a loop, or a lake fed by a higher-numbered one) what it passed on was not what it got.
-      // Each lake whose inflow from outlets changed shares its water again, in turn, until no
-      // outlet moves: every lake then loses what it really has, outlets of other lakes
-      // included. A chain settles in as many rounds as it has links; the other lakes are left
-      // as the pass made them.
-      for (int round = 0; round < kSettleRounds; ++round) {
-        bool moved = false;
-        for (int n = 1; n <= nl; ++n) {
-          if (iboundpak(n) == 0) continue;
-          const double in = lak_calc_outlet_inflow(n);
-          double& used = inflow_used[static_cast<std::size_t>(n - 1)];
-          if (in == used) continue;
-          used = in;
-          surfin(n) = in;
-          flwin(n) = flow_in(n);
-          const double s = xnewpak(n);
-          double avail = *iss != 0 ? (iboundpak(n) > 0 ? steady_supply(n, seep(n)) : 1.0e20)
-                                   : flwin(n) + aquifer_net[static_cast<std::size_t>(n - 1)];
-          avail += precip(n);
-          withr(n) = lak_calc_withdrawal(n, avail);
-          evap(n) = lak_calc_evaporation(n, s, avail);
-          for (int k = 1; k <= *noutlets; ++k) {
-            if (lakein(k) != n) continue;
-            const double rate = lak_outlet_rate(k, s, avail);
-            avail += rate;
-            if (std::abs(rate - simoutrate(k)) > 1.0e-14 * std::max(std::abs(rate), std::abs(simoutrate(k))))
-              moved = true;
-            simoutrate(k) = rate;
-          }
-          surfout(n) = lak_get_internal_outlet(n) + lak_get_external_outlet(n);
-        }
-        if (!moved) break;
-      }
+      lak_settle_outlets(inflow_used, aquifer_net);
       if (*imover == 1) {
         for (int k = 1; k <= *noutlets; ++k) mover_buffers->pakmvr_accumulate_qformvr(k, -simoutrate(k));
       }
       break;
     }
+  }
+}
+
+void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::vector<double>& aquifer_net) {
+  // A lake's outlets were limited by what it held and received when its turn came in the final
+  // pass, before the lakes after it had set their outlets: with outlets that feed each other (a
+  // loop, or a lake fed by a higher-numbered one) what it passed on was not what it got. Each
+  // lake whose inflow from outlets changed shares its water again, in turn, until no outlet
+  // moves: every lake then loses what it really has, outlets of other lakes included. A chain
+  // settles in one round and a check; lakes whose inflow did not change keep what the pass
+  // gave them.
+  const int nl = *nlakes;
+  const int no = *noutlets;
+  if (no == 0) return;
+  // The outlets by the lake they drain and by the lake they feed, each in outlet order (the
+  // order of the sums elsewhere, so that an unchanged inflow is found equal to the bit).
+  auto index = [&](auto lake_of, std::vector<int>& start, std::vector<int>& list) {
+    start.assign(static_cast<std::size_t>(nl) + 2, 0);
+    for (int k = 1; k <= no; ++k) {
+      if (lake_of(k) > 0) ++start[static_cast<std::size_t>(lake_of(k)) + 1];
+    }
+    for (int n = 1; n <= nl + 1; ++n) start[static_cast<std::size_t>(n)] += start[static_cast<std::size_t>(n) - 1];
+    list.assign(static_cast<std::size_t>(no), 0);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int k = 1; k <= no; ++k) {
+      if (lake_of(k) > 0) list[static_cast<std::size_t>(fill[static_cast<std::size_t>(lake_of(k))]++)] = k;
+    }
+  };
+  std::vector<int> from_start, from_list, into_start, into_list;
+  index([this](int k) { return lakein(k); }, from_start, from_list);
+  index([this](int k) { return lakeout(k); }, into_start, into_list);
+  auto outlets = [](const std::vector<int>& start, const std::vector<int>& list, int n) {
+    return std::span<const int>(
+        list.data() + start[static_cast<std::size_t>(n)],
+        static_cast<std::size_t>(start[static_cast<std::size_t>(n) + 1] - start[static_cast<std::size_t>(n)]));
+  };
+  const double delt = npkg_delt();
+  for (int round = 0; round < kSettleRounds; ++round) {
+    bool moved = false;
+    for (int n = 1; n <= nl; ++n) {
+      if (iboundpak(n) == 0) continue;
+      // As lak_calc_outlet_inflow sums it.
+      double in = 0.0;
+      for (int k : outlets(into_start, into_list, n)) {
+        in -= simoutrate(k);
+        if (*imover == 1) in -= mover_buffers->pakmvr_get_qtomvr(k);
+      }
+      double& used = inflow_used[static_cast<std::size_t>(n - 1)];
+      if (in == used) continue;
+      used = in;
+      surfin(n) = in;
+      const double stored = *iss != 0 ? 0.0 : lak_calc_volume(n, xoldpak(n)) / delt;
+      flwin(n) = lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
+      const double s = xnewpak(n);
+      double avail = *iss != 0 ? (iboundpak(n) > 0 ? std::max(0.0, flwin(n) + seep(n)) : 1.0e20)
+                               : flwin(n) + aquifer_net[static_cast<std::size_t>(n - 1)];
+      avail += precip(n);
+      withr(n) = lak_calc_withdrawal(n, avail);
+      evap(n) = lak_calc_evaporation(n, s, avail);
+      double out = 0.0;
+      for (int k : outlets(from_start, from_list, n)) {
+        const double rate = lak_outlet_rate(k, s, avail);
+        avail += rate;
+        out += rate;
+        if (std::abs(rate - simoutrate(k)) > 1.0e-14 * std::max(std::abs(rate), std::abs(simoutrate(k)))) moved = true;
+        simoutrate(k) = rate;
+      }
+      surfout(n) = out;
+    }
+    if (!moved) break;
   }
 }
 

@@ -107,19 +107,19 @@ TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
     const test::BudgetTerm* to = lb[0].find("TO-MVR");
     const test::BudgetTerm* from = lb[0].find("FROM-MVR");
     ASSERT_TRUE(to && from);
-    EXPECT_NEAR(-to->flows.at(0), c.sent1, 1e-6);
-    EXPECT_NEAR(from->flows.at(1), c.sent1, 1e-6);
+    EXPECT_NEAR(-to->flows.at(0), c.sent1, 1e-6 + 1e-12 * c.sent1);
+    EXPECT_NEAR(from->flows.at(1), c.sent1, 1e-6 + 1e-12 * c.sent1);
     const test::BudgetTerm* ja = lb[0].find("FLOW-JA-FACE");
     ASSERT_NE(ja, nullptr);
-    EXPECT_NEAR(-ja->flows.at(0), c.sent2, 1e-6);
+    EXPECT_NEAR(-ja->flows.at(0), c.sent2, 1e-6 + 1e-12 * c.sent2);
   } else {
     const test::BudgetTerm* ja = lb[0].find("FLOW-JA-FACE");
     ASSERT_NE(ja, nullptr);
     std::vector<double> sent;
     for (std::size_t i = 0; i < ja->flows.size(); i += 2) sent.push_back(-ja->flows[i]);
-    EXPECT_NEAR(sent.at(0), c.sent1, 1e-6);
+    EXPECT_NEAR(sent.at(0), c.sent1, 1e-6 + 1e-12 * c.sent1);
     if (sent.size() > 1) {
-      EXPECT_NEAR(sent.at(1), c.sent2, 1e-6);
+      EXPECT_NEAR(sent.at(1), c.sent2, 1e-6 + 1e-12 * c.sent2);
     }
   }
   const test::BudgetTerm* ext = lb[0].find("EXT-OUTFLOW");
@@ -166,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Both ask 1000: lake 1 sends its 1000 and gets 1000 back, lake 2 passes them on dry.
         LoopCase{"Rates1000And1000", "1 1 2 SPECIFIED 10.5 2.0 0.0 0.0", "2 2 1 SPECIFIED 10.5 2.0 0.0 0.0",
                  "  1 RATE -1000.0\n  2 RATE -1000.0\n", 100.0, 0.0, 1000.0, 1000.0},
+        // Outlets that ask a million times the rainfall: the loop carries what they ask.
+        LoopCase{"LargeRates", "1 1 2 SPECIFIED 10.5 2.0 0.0 0.0", "2 2 1 SPECIFIED 10.5 2.0 0.0 0.0",
+                 "  1 RATE -1.0e9\n  2 RATE -1.0e9\n", 100.0, 0.0, 1.0e9, 1.0e9},
         // Lake 2 asks 1000 but receives 50: it returns 50, and lake 1 stands where it leaks 100.
         LoopCase{"Rates50And1000", "1 1 2 SPECIFIED 10.5 2.0 0.0 0.0", "2 2 1 SPECIFIED 10.5 2.0 0.0 0.0",
                  "  1 RATE -50.0\n  2 RATE -1000.0\n", 100.0, 0.0, 50.0, 50.0},

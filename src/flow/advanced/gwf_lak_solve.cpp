@@ -505,6 +505,9 @@ void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::ve
         static_cast<std::size_t>(start[static_cast<std::size_t>(n) + 1] - start[static_cast<std::size_t>(n)]));
   };
   const double delt = npkg_delt();
+  // Each round's change of every outlet's rate, and the rates before it.
+  std::vector<double> before(static_cast<std::size_t>(no)), change(static_cast<std::size_t>(no));
+  for (int k = 1; k <= no; ++k) before[static_cast<std::size_t>(k - 1)] = simoutrate(k);
   for (int round = 0; round < kSettleRounds; ++round) {
     bool moved = false;
     for (int n = 1; n <= nl; ++n) {
@@ -538,6 +541,30 @@ void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::ve
       surfout(n) = out;
     }
     if (!moved) break;
+    // Dry lakes in a loop pass its supply round again every round: the rates then change by
+    // the same amounts round after round, up to where an outlet has what it asks (or nothing).
+    // Such a run of rounds is taken at once, to one round short of the first outlet's end, and
+    // the rounds go on from there.
+    bool steady_change = round > 0;
+    double rounds_left = 1.0e300;
+    for (int k = 1; k <= no; ++k) {
+      const auto i = static_cast<std::size_t>(k - 1);
+      const double d = simoutrate(k) - before[i];
+      if (std::abs(d - change[i]) > 1.0e-9 * std::max(std::abs(d), std::abs(change[i]))) steady_change = false;
+      change[i] = d;
+      before[i] = simoutrate(k);
+      if (d == 0.0) continue;
+      const double end = d < 0.0 ? lak_outlet_rate(k, xnewpak(lakein(k)), 1.0e300) : 0.0;
+      rounds_left = std::min(rounds_left, (end - simoutrate(k)) / d);
+    }
+    if (steady_change && rounds_left >= 3.0) {
+      const double jump = std::floor(std::min(rounds_left, 1.0e15)) - 1.0;
+      for (int k = 1; k <= no; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        simoutrate(k) += jump * change[i];
+        before[i] = simoutrate(k);
+      }
+    }
   }
 }
 

@@ -70,7 +70,9 @@ std::map<int, std::pair<double, double>> per_lake(const test::BudgetStep& step) 
 TEST_P(LakeLoop, EveryLakeClosesItsOwnBudget) {
   const LoopCase& c = GetParam();
   make_loop(c);
-  const test::RunResult r = run();
+  // With the program's floating-point traps on.
+  const test::RunResult r = run_as_program();
+  EXPECT_FALSE(r.trapped) << r.screen;
   ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
   expect_budget_file_closes("row.cbc");
 
@@ -137,7 +139,8 @@ TEST_P(LakeLoop, EveryLakeClosesItsOwnBudgetInEveryTransientStep) {
             "END GRIDDATA\n\nBEGIN PERIOD 1\n  TRANSIENT\nEND PERIOD\n");
   dir.write("sim.tdis",
             "BEGIN DIMENSIONS\n  NPER  1\nEND DIMENSIONS\n\nBEGIN PERIODDATA\n  20.0  10  1.0\nEND PERIODDATA\n");
-  const test::RunResult r = run();
+  const test::RunResult r = run_as_program();
+  EXPECT_FALSE(r.trapped) << r.screen;
   ASSERT_EQ(r.status, 0) << r.listing << read_text("row.lst");
   expect_budget_file_closes("row.cbc");
   const auto lb = read_budget("row.lak.cbc");

@@ -554,8 +554,9 @@ void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::ve
       change[i] = d;
       before[i] = simoutrate(k);
       if (d == 0.0) continue;
-      const double end = d < 0.0 ? lak_outlet_rate(k, xnewpak(lakein(k)), 1.0e300) : 0.0;
-      rounds_left = std::min(rounds_left, (end - simoutrate(k)) / d);
+      const double gap = (d < 0.0 ? lak_outlet_rate(k, xnewpak(lakein(k)), 1.0e300) : 0.0) - simoutrate(k);
+      // A change too small to reach the end in 1e300 rounds leaves no quotient to form.
+      if (std::abs(gap) < 1.0e300 * std::abs(d)) rounds_left = std::min(rounds_left, gap / d);
     }
     if (steady_change && rounds_left >= 3.0) {
       const double jump = std::floor(std::min(rounds_left, 1.0e15)) - 1.0;

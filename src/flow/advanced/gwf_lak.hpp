@@ -97,6 +97,15 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   Array1<double> en1, en2, r1, r2, dh0, s0, qgwf0;
   // Per lake, 0-based: its outlets' rates at the start of the outer iteration (set in bnd_cf).
   std::vector<double> qout_start;
+  // Work storage of the settling of outlets after the stage solution's final pass, kept between
+  // solves so that a solve allocates nothing: per lake (0-based) the inflow from outlets its
+  // losses were limited with and what the aquifer added; per outlet the rate before a round and
+  // its change in the round; the outlets by the lake they drain and by the lake they feed
+  // (offsets by lake, from 1, and outlet numbers), made once.
+  struct SettleWork {
+    std::vector<double> inflow_used, aquifer_net, before, change;
+    std::vector<int> from_start, from_list, into_start, into_list;
+  } settle;
 
   // Per connection (MAXBOUND).
   Array1<int> imap, cellid, nodesontop, ictype;
@@ -210,9 +219,9 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   // With update false the stages stay; the terms are evaluated at them.
   void lak_solve(bool update = true);
   // After the final pass of lak_solve: shares again the water of every lake whose inflow from
-  // outlets differs from inflow_used (what its losses were limited with; updated), with
-  // aquifer_net what the aquifer added in a transient step, until no outlet moves.
-  void lak_settle_outlets(std::vector<double>& inflow_used, const std::vector<double>& aquifer_net);
+  // outlets differs from the one its losses were limited with (settle.inflow_used), until no
+  // outlet moves.
+  void lak_settle_outlets();
   // The water available to the lake in the step at the stage (heads raised by headp).
   double lak_calc_available(int ilak, double stage_in, double& ra, double& ro, double& qinf, double& ex,
                             double headp = 0.0) const;

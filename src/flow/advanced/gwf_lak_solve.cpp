@@ -290,7 +290,8 @@ void LakType::lak_solve(bool update) {
   for (int n = 1; n <= nl; ++n) flwin(n) = flow_in(n);
   // The water a steady lake's losses share: its inflows less what its lakebed takes (seep_n).
   auto steady_supply = [&](int n, double seep_n) { return std::max(0.0, flwin(n) + seep_n); };
-  std::vector<double> inflow_used(static_cast<std::size_t>(nl)), aquifer_net(static_cast<std::size_t>(nl));
+  settle.inflow_used.resize(static_cast<std::size_t>(nl));
+  settle.aquifer_net.resize(static_cast<std::size_t>(nl));
 
   for (int iter = 1;; ++iter) {
     bool final_pass = iter == 150;
@@ -359,8 +360,8 @@ void LakType::lak_solve(bool update) {
       // What each lake's losses below share was formed with the inflow from upstream outlets
       // as it stood then; the settling after the pass starts from there.
       for (int n = 1; n <= nl; ++n) {
-        inflow_used[static_cast<std::size_t>(n - 1)] = surfin(n);
-        aquifer_net[static_cast<std::size_t>(n - 1)] = flwiter(n) - flwin(n);
+        settle.inflow_used[static_cast<std::size_t>(n - 1)] = surfin(n);
+        settle.aquifer_net[static_cast<std::size_t>(n - 1)] = flwiter(n) - flwin(n);
       }
     }
     for (int n = 1; n <= nl; ++n) {
@@ -462,7 +463,7 @@ void LakType::lak_solve(bool update) {
       dh0(n) = dh;
     }
     if (final_pass) {
-      lak_settle_outlets(inflow_used, aquifer_net);
+      lak_settle_outlets();
       if (*imover == 1) {
         for (int k = 1; k <= *noutlets; ++k) mover_buffers->pakmvr_accumulate_qformvr(k, -simoutrate(k));
       }
@@ -471,7 +472,7 @@ void LakType::lak_solve(bool update) {
   }
 }
 
-void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::vector<double>& aquifer_net) {
+void LakType::lak_settle_outlets() {
   // A lake's outlets were limited by what it held and received when its turn came in the final
   // pass, before the lakes after it had set their outlets: with outlets that feed each other (a
   // loop, or a lake fed by a higher-numbered one) what it passed on was not what it got. Each
@@ -484,6 +485,7 @@ void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::ve
   if (no == 0) return;
   // The outlets by the lake they drain and by the lake they feed, each in outlet order (the
   // order of the sums elsewhere, so that an unchanged inflow is found equal to the bit).
+  // The lakes an outlet joins are fixed for the run: the index is made once.
   auto index = [&](auto lake_of, std::vector<int>& start, std::vector<int>& list) {
     start.assign(static_cast<std::size_t>(nl) + 2, 0);
     for (int k = 1; k <= no; ++k) {
@@ -491,14 +493,23 @@ void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::ve
     }
     for (int n = 1; n <= nl + 1; ++n) start[static_cast<std::size_t>(n)] += start[static_cast<std::size_t>(n) - 1];
     list.assign(static_cast<std::size_t>(no), 0);
-    std::vector<int> fill(start.begin(), start.end() - 1);
     for (int k = 1; k <= no; ++k) {
-      if (lake_of(k) > 0) list[static_cast<std::size_t>(fill[static_cast<std::size_t>(lake_of(k))]++)] = k;
+      // start(lake) counts up through the lake's outlets while they are placed, then back.
+      if (lake_of(k) > 0) list[static_cast<std::size_t>(start[static_cast<std::size_t>(lake_of(k))]++)] = k;
     }
+    for (int n = nl + 1; n >= 1; --n) start[static_cast<std::size_t>(n)] = start[static_cast<std::size_t>(n) - 1];
+    start[0] = 0;
   };
-  std::vector<int> from_start, from_list, into_start, into_list;
-  index([this](int k) { return lakein(k); }, from_start, from_list);
-  index([this](int k) { return lakeout(k); }, into_start, into_list);
+  std::vector<int>& from_start = settle.from_start;
+  std::vector<int>& from_list = settle.from_list;
+  std::vector<int>& into_start = settle.into_start;
+  std::vector<int>& into_list = settle.into_list;
+  if (from_start.size() != static_cast<std::size_t>(nl) + 2 || from_list.size() != static_cast<std::size_t>(no)) {
+    index([this](int k) { return lakein(k); }, from_start, from_list);
+    index([this](int k) { return lakeout(k); }, into_start, into_list);
+  }
+  std::vector<double>& inflow_used = settle.inflow_used;
+  const std::vector<double>& aquifer_net = settle.aquifer_net;
   auto outlets = [](const std::vector<int>& start, const std::vector<int>& list, int n) {
     return std::span<const int>(
         list.data() + start[static_cast<std::size_t>(n)],
@@ -506,7 +517,10 @@ void LakType::lak_settle_outlets(std::vector<double>& inflow_used, const std::ve
   };
   const double delt = npkg_delt();
   // Each round's change of every outlet's rate, and the rates before it.
-  std::vector<double> before(static_cast<std::size_t>(no)), change(static_cast<std::size_t>(no));
+  std::vector<double>& before = settle.before;
+  std::vector<double>& change = settle.change;
+  before.resize(static_cast<std::size_t>(no));
+  change.assign(static_cast<std::size_t>(no), 0.0);
   for (int k = 1; k <= no; ++k) before[static_cast<std::size_t>(k - 1)] = simoutrate(k);
   for (int round = 0; round < kSettleRounds; ++round) {
     bool moved = false;

@@ -310,6 +310,30 @@ const HostileValue kCases[] = {
      2,
      {"width FOR OUTLET 1 MUST BE >= 0 (specified value is -2)."},
      "row.lak"},
+    // A specified outlet takes water out of its lake: a positive rate sent negative water to
+    // the mover (and booked -200 % for the lake).
+    {"lak_specified_rate_positive",
+     [](Folder& t) {
+       with_lak(t);
+       t.change("row.lak", "WEIR  10.5  2.0", "SPECIFIED  0.0  0.0");
+       t.change("row.lak", "  1  RAINFALL  0.01\n", "  1  RAINFALL  0.01\n  1  RATE  4.0\n");
+     },
+     2,
+     {"rate FOR OUTLET 1 MUST BE <= 0 (specified value is 4): a SPECIFIED outlet takes water out of its lake."},
+     "row.lak"},
+    {"lak_specified_rate_positive_from_a_series",
+     [](Folder& t) {
+       with_lak(t);
+       t.change("row.lak", "WEIR  10.5  2.0", "SPECIFIED  0.0  0.0");
+       t.change("row.lak", "  1  RAINFALL  0.01\n", "  1  RAINFALL  0.01\n  1  RATE  out\n");
+       t.change("row.lak", "END OPTIONS", "  TS6  FILEIN  row.ts\nEND OPTIONS");
+       t.put("row.ts",
+             "BEGIN ATTRIBUTES\n  NAME  out\n  METHOD  LINEAR\nEND ATTRIBUTES\n\nBEGIN TIMESERIES\n  0.0  -1.0\n"
+             "  1.0  9.0\n  10.0  9.0\nEND TIMESERIES\n");
+     },
+     2,
+     {"rate FOR OUTLET 1 MUST BE <= 0 (specified value is 4): a SPECIFIED outlet takes water out of its lake."},
+     "row.lak"},
     {"lak_rainfall_negative_from_a_series",
      [](Folder& t) {
        with_lak(t);

@@ -95,6 +95,17 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   Array1<double> xnewpak, xoldpak;
   Array1<int> iseepc, idhc;
   Array1<double> en1, en2, r1, r2, dh0, s0, qgwf0;
+  // Per lake, 0-based: its outlets' rates at the start of the outer iteration (set in bnd_cf).
+  std::vector<double> qout_start;
+  // Work storage of the settling of outlets after the stage solution's final pass, kept between
+  // solves so that a solve allocates nothing: per lake (0-based) the inflow from outlets its
+  // losses were limited with and what the aquifer added; per outlet the rate before a round and
+  // its change in the round; the outlets by the lake they drain and by the lake they feed
+  // (offsets by lake, from 1, and outlet numbers), made once.
+  struct SettleWork {
+    std::vector<double> inflow_used, aquifer_net, before, change;
+    std::vector<int> from_start, from_list, into_start, into_list;
+  } settle;
 
   // Per connection (MAXBOUND).
   Array1<int> imap, cellid, nodesontop, ictype;
@@ -159,6 +170,8 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   void lak_store_negative_rate(int number, const char* name, const char* article, double value);
   // Stores an error when a Manning or weir outlet has a negative width.
   void lak_check_outlet_width(int k);
+  // Stores an error when a SPECIFIED outlet has a positive rate.
+  void lak_check_outlet_rate(int k);
   void lak_check_duplicate_value(int number, std::string_view keyword, std::string_view message = {});
   void lak_fill_bound_hcof_rhs();
   void lak_fill_bound_values();
@@ -189,6 +202,9 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   double lak_calc_outlet_inflow(int ilak) const;
   // Also stores SIMOUTRATE of the lake's outlets.
   double lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in);
+  // The discharge of the lake's outlets as lak_calc_outlet_outflow gives it, SIMOUTRATE left
+  // as it is.
+  double lak_outlet_discharge(int ilak, double stage_in, double& avail_in) const;
   // The rate of outlet k (negative out of its lake) at the stage, with avail_in the water its
   // lake still has; 0 for an outlet into an inactive lake.
   double lak_outlet_rate(int k, double stage_in, double avail_in) const;
@@ -202,6 +218,10 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   double lak_vol2stage(int ilak, double vol) const;
   // With update false the stages stay; the terms are evaluated at them.
   void lak_solve(bool update = true);
+  // After the final pass of lak_solve: shares again the water of every lake whose inflow from
+  // outlets differs from the one its losses were limited with (settle.inflow_used), until no
+  // outlet moves.
+  void lak_settle_outlets();
   // The water available to the lake in the step at the stage (heads raised by headp).
   double lak_calc_available(int ilak, double stage_in, double& ra, double& ro, double& qinf, double& ex,
                             double headp = 0.0) const;

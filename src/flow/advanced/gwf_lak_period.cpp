@@ -70,6 +70,7 @@ void LakType::lak_set_stressperiod(int number) {
     if (lak_check_period_ids(number, true) != 0) return;
     adv_read_row_value(*this, &(*member)(number), number, 1, "BND", kw);
     if (member == &outwidth) lak_check_outlet_width(number);
+    if (member == &outrate) lak_check_outlet_rate(number);
     return;
   }
   if (keyword == "AUXILIARY") {
@@ -121,11 +122,21 @@ void LakType::lak_check_outlet_width(int k) {
   }
 }
 
+void LakType::lak_check_outlet_rate(int k) {
+  // A specified outlet takes water out of its lake: a positive rate would add water no one
+  // gives and send negative water to the lake or the mover it leads to.
+  if (iouttype(k) == 0 && outrate(k) > 0.0) {
+    sim_store_error("rate FOR OUTLET  " + fmt_i(k, 4) + " MUST BE <= 0 (specified value is " + fmt_g0(outrate(k)) +
+                    "): a SPECIFIED outlet takes water out of its lake.");
+  }
+}
+
 // ---- advance --------------------------------------------------------------------------------
 
 void LakType::bnd_ad() {
   ts_manager->tsmgr_ad();
-  // A series may take a rate or an outlet width below 0, the input errors of the PERIOD block.
+  // A series may take a rate or an outlet width below 0, or a specified outlet's rate above 0,
+  // the input errors of the PERIOD block.
   const std::pair<Array1<double>*, std::pair<const char*, const char*>> rates[] = {
       {&rainfall, {"rainfall", "a"}},
       {&evaporation, {"evaporation", "an"}},
@@ -137,7 +148,10 @@ void LakType::bnd_ad() {
       if ((*a)(n) < 0.0) lak_store_negative_rate(n, word.first, word.second, (*a)(n));
     }
   }
-  for (int k = 1; k <= *noutlets; ++k) lak_check_outlet_width(k);
+  for (int k = 1; k <= *noutlets; ++k) {
+    lak_check_outlet_width(k);
+    lak_check_outlet_rate(k);
+  }
   if (sim_count_errors() > 0) sim_store_error_unit(*inunit);
   bnd_copy_item_aux(lauxvar, *nlakes, &idxlakeconn);
   const bool retry = simctl().retry_count > 0;

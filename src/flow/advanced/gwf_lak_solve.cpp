@@ -4,6 +4,8 @@
 // package-convergence file).
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "boundary/bnd_array_input.hpp"
 #include "discretization/dis_base.hpp"
@@ -15,6 +17,9 @@ namespace qv {
 
 namespace {
 constexpr double kTol = 2.220446049250313e-16;
+// Rounds of the settling of outlets that feed each other after the final pass (a loop that
+// settles geometrically is done to its last digits in a few dozen).
+constexpr int kSettleRounds = 1000;
 }  // namespace
 
 // ---- water-balance terms --------------------------------------------------------------------
@@ -80,8 +85,10 @@ double LakType::lak_outlet_rate(int k, double stage_in, double avail_in) const {
   double rate = 0.0;
   switch (iouttype(k)) {
     case 0:
+      // Never more than the lake has, and nothing once earlier losses took it all: a negative
+      // limit would turn the outlet into a source for its lake and send negative water on.
       rate = outrate(k);
-      if (-rate > avail_in) rate = -avail_in;
+      if (-rate > avail_in) rate = -std::max(avail_in, 0.0);
       break;
     case 1:
       if (d > 0.0) {
@@ -105,6 +112,17 @@ double LakType::lak_outlet_rate(int k, double stage_in, double avail_in) const {
     rate = -std::max(avail_in, 0.0);
   }
   return rate;
+}
+
+double LakType::lak_outlet_discharge(int ilak, double stage_in, double& avail_in) const {
+  double outoutf = 0.0;
+  for (int k = 1; k <= *noutlets; ++k) {
+    if (lakein(k) != ilak) continue;
+    const double rate = lak_outlet_rate(k, stage_in, avail_in);
+    avail_in += rate;
+    outoutf += rate;
+  }
+  return outoutf;
 }
 
 double LakType::lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in) {
@@ -179,13 +197,17 @@ double LakType::lak_calc_available(int ilak, double stage_in, double& ra, double
   avail_in += qinf;
   ex = lak_calc_mover_inflow(ilak);
   avail_in += ex;
-  avail_in += lak_calc_volume(ilak, xoldpak(ilak)) / npkg_delt();
+  // What the lake holds at the start of the step is water of a transient step only: a steady
+  // lake stores nothing to give.
+  if (*iss == 0) avail_in += lak_calc_volume(ilak, xoldpak(ilak)) / npkg_delt();
   return avail_in;
 }
 
 double LakType::lak_calc_residual(int ilak, double stage_in, double headp) {
   double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
   double avail_in = lak_calc_available(ilak, stage_in, ra, ro, qinf, ex, headp);
+  // As in the passes of the stage solution, a steady lake's balance limits none of its losses.
+  if (*iss != 0) avail_in = 1.0e20;
   double seep_in = 0.0;
   for (int j = idxlakeconn(ilak); j < idxlakeconn(ilak + 1); ++j) {
     const int node = cellid(j);
@@ -195,7 +217,8 @@ double LakType::lak_calc_residual(int ilak, double stage_in, double headp) {
   }
   const double wr = lak_calc_withdrawal(ilak, avail_in);
   const double ev = lak_calc_evaporation(ilak, stage_in, avail_in);
-  const double outflow = lak_calc_outlet_outflow(ilak, stage_in, avail_in);
+  // A trial stage leaves the outlets' rates as they are: the other lakes' inflows read them.
+  const double outflow = lak_outlet_discharge(ilak, stage_in, avail_in);
   const double outinf = lak_calc_outlet_inflow(ilak);
   double resid = ra + ev + wr + ro + qinf + ex + outinf + outflow + seep_in;
   if (*iss != 1) {
@@ -257,7 +280,7 @@ void LakType::lak_solve(bool update) {
     en2(n) = laketop(n);
     r2(n) = lak_calc_residual(n, en2(n));
   }
-  for (int k = 1; k <= *noutlets; ++k) simoutrate(k) = 0.0;
+  // The outlets keep the rates of the last solve: they are what the lakes below received.
   // The water a lake holds and receives in the step, before rainfall and the aquifer; a steady
   // lake holds nothing to lose.
   auto flow_in = [&](int n) {
@@ -265,6 +288,10 @@ void LakType::lak_solve(bool update) {
     return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
   };
   for (int n = 1; n <= nl; ++n) flwin(n) = flow_in(n);
+  // The water a steady lake's losses share: its inflows less what its lakebed takes (seep_n).
+  auto steady_supply = [&](int n, double seep_n) { return std::max(0.0, flwin(n) + seep_n); };
+  settle.inflow_used.resize(static_cast<std::size_t>(nl));
+  settle.aquifer_net.resize(static_cast<std::size_t>(nl));
 
   for (int iter = 1;; ++iter) {
     bool final_pass = iter == 150;
@@ -325,8 +352,16 @@ void LakType::lak_solve(bool update) {
       // given whatever its losses need.
       for (int n = 1; n <= nl; ++n) {
         if (iboundpak(n) <= 0) continue;
-        flwiter(n) = std::max(0.0, flwin(n) + seep(n));
-        flwiter1(n) = std::max(0.0, flwin(n) + seep1(n));
+        flwiter(n) = steady_supply(n, seep(n));
+        flwiter1(n) = steady_supply(n, seep1(n));
+      }
+    }
+    if (final_pass) {
+      // What each lake's losses below share was formed with the inflow from upstream outlets
+      // as it stood then; the settling after the pass starts from there.
+      for (int n = 1; n <= nl; ++n) {
+        settle.inflow_used[static_cast<std::size_t>(n - 1)] = surfin(n);
+        settle.aquifer_net[static_cast<std::size_t>(n - 1)] = flwiter(n) - flwin(n);
       }
     }
     for (int n = 1; n <= nl; ++n) {
@@ -353,6 +388,18 @@ void LakType::lak_solve(bool update) {
       surfin(n) = lak_calc_outlet_inflow(n);
       // The water available in the next pass follows the inflow from upstream outlets.
       flwin(n) = flow_in(n);
+      if (*iss != 0 && iboundpak(n) > 0 && !final_pass) {
+        // The steady balance above takes the losses unlimited; what the outlets pass on to
+        // other lakes (and to the mover) is what the lake really has, as in the final pass:
+        // a dry lake passes on what it receives, not what its outlets ask.
+        // Losses within the supply are the unlimited ones already set.
+        double avail = steady_supply(n, seep(n)) + precip(n);
+        if (-(withr(n) + evap(n) + surfout(n)) > avail) {
+          lak_calc_withdrawal(n, avail);
+          lak_calc_evaporation(n, s, avail);
+          lak_calc_outlet_outflow(n, s, avail);
+        }
+      }
       if (final_pass) continue;
 
       double dh = 0.0;
@@ -416,10 +463,122 @@ void LakType::lak_solve(bool update) {
       dh0(n) = dh;
     }
     if (final_pass) {
+      lak_settle_outlets();
       if (*imover == 1) {
         for (int k = 1; k <= *noutlets; ++k) mover_buffers->pakmvr_accumulate_qformvr(k, -simoutrate(k));
       }
       break;
+    }
+  }
+}
+
+void LakType::lak_settle_outlets() {
+  // A lake's outlets were limited by what it held and received when its turn came in the final
+  // pass, before the lakes after it had set their outlets: with outlets that feed each other (a
+  // loop, or a lake fed by a higher-numbered one) what it passed on was not what it got. Each
+  // lake whose inflow from outlets changed shares its water again, in turn, until no outlet
+  // moves: every lake then loses what it really has, outlets of other lakes included. A chain
+  // settles in one round and a check; lakes whose inflow did not change keep what the pass
+  // gave them.
+  const int nl = *nlakes;
+  const int no = *noutlets;
+  if (no == 0) return;
+  // The outlets by the lake they drain and by the lake they feed, each in outlet order (the
+  // order of the sums elsewhere, so that an unchanged inflow is found equal to the bit).
+  // The lakes an outlet joins are fixed for the run: the index is made once.
+  auto index = [&](auto lake_of, std::vector<int>& start, std::vector<int>& list) {
+    start.assign(static_cast<std::size_t>(nl) + 2, 0);
+    for (int k = 1; k <= no; ++k) {
+      if (lake_of(k) > 0) ++start[static_cast<std::size_t>(lake_of(k)) + 1];
+    }
+    for (int n = 1; n <= nl + 1; ++n) start[static_cast<std::size_t>(n)] += start[static_cast<std::size_t>(n) - 1];
+    list.assign(static_cast<std::size_t>(no), 0);
+    for (int k = 1; k <= no; ++k) {
+      // start(lake) counts up through the lake's outlets while they are placed, then back.
+      if (lake_of(k) > 0) list[static_cast<std::size_t>(start[static_cast<std::size_t>(lake_of(k))]++)] = k;
+    }
+    for (int n = nl + 1; n >= 1; --n) start[static_cast<std::size_t>(n)] = start[static_cast<std::size_t>(n) - 1];
+    start[0] = 0;
+  };
+  std::vector<int>& from_start = settle.from_start;
+  std::vector<int>& from_list = settle.from_list;
+  std::vector<int>& into_start = settle.into_start;
+  std::vector<int>& into_list = settle.into_list;
+  if (from_start.size() != static_cast<std::size_t>(nl) + 2 || from_list.size() != static_cast<std::size_t>(no)) {
+    index([this](int k) { return lakein(k); }, from_start, from_list);
+    index([this](int k) { return lakeout(k); }, into_start, into_list);
+  }
+  std::vector<double>& inflow_used = settle.inflow_used;
+  const std::vector<double>& aquifer_net = settle.aquifer_net;
+  auto outlets = [](const std::vector<int>& start, const std::vector<int>& list, int n) {
+    return std::span<const int>(
+        list.data() + start[static_cast<std::size_t>(n)],
+        static_cast<std::size_t>(start[static_cast<std::size_t>(n) + 1] - start[static_cast<std::size_t>(n)]));
+  };
+  const double delt = npkg_delt();
+  // Each round's change of every outlet's rate, and the rates before it.
+  std::vector<double>& before = settle.before;
+  std::vector<double>& change = settle.change;
+  before.resize(static_cast<std::size_t>(no));
+  change.assign(static_cast<std::size_t>(no), 0.0);
+  for (int k = 1; k <= no; ++k) before[static_cast<std::size_t>(k - 1)] = simoutrate(k);
+  for (int round = 0; round < kSettleRounds; ++round) {
+    bool moved = false;
+    for (int n = 1; n <= nl; ++n) {
+      if (iboundpak(n) == 0) continue;
+      // As lak_calc_outlet_inflow sums it.
+      double in = 0.0;
+      for (int k : outlets(into_start, into_list, n)) {
+        in -= simoutrate(k);
+        if (*imover == 1) in -= mover_buffers->pakmvr_get_qtomvr(k);
+      }
+      double& used = inflow_used[static_cast<std::size_t>(n - 1)];
+      if (in == used) continue;
+      used = in;
+      surfin(n) = in;
+      const double stored = *iss != 0 ? 0.0 : lak_calc_volume(n, xoldpak(n)) / delt;
+      flwin(n) = lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
+      const double s = xnewpak(n);
+      double avail = *iss != 0 ? (iboundpak(n) > 0 ? std::max(0.0, flwin(n) + seep(n)) : 1.0e20)
+                               : flwin(n) + aquifer_net[static_cast<std::size_t>(n - 1)];
+      avail += precip(n);
+      withr(n) = lak_calc_withdrawal(n, avail);
+      evap(n) = lak_calc_evaporation(n, s, avail);
+      double out = 0.0;
+      for (int k : outlets(from_start, from_list, n)) {
+        const double rate = lak_outlet_rate(k, s, avail);
+        avail += rate;
+        out += rate;
+        if (std::abs(rate - simoutrate(k)) > 1.0e-14 * std::max(std::abs(rate), std::abs(simoutrate(k)))) moved = true;
+        simoutrate(k) = rate;
+      }
+      surfout(n) = out;
+    }
+    if (!moved) break;
+    // Dry lakes in a loop pass its supply round again every round: the rates then change by
+    // the same amounts round after round, up to where an outlet has what it asks (or nothing).
+    // Such a run of rounds is taken at once, to one round short of the first outlet's end, and
+    // the rounds go on from there.
+    bool steady_change = round > 0;
+    double rounds_left = 1.0e300;
+    for (int k = 1; k <= no; ++k) {
+      const auto i = static_cast<std::size_t>(k - 1);
+      const double d = simoutrate(k) - before[i];
+      if (std::abs(d - change[i]) > 1.0e-9 * std::max(std::abs(d), std::abs(change[i]))) steady_change = false;
+      change[i] = d;
+      before[i] = simoutrate(k);
+      if (d == 0.0) continue;
+      const double gap = (d < 0.0 ? lak_outlet_rate(k, xnewpak(lakein(k)), 1.0e300) : 0.0) - simoutrate(k);
+      // A change too small to reach the end in 1e300 rounds leaves no quotient to form.
+      if (std::abs(gap) < 1.0e300 * std::abs(d)) rounds_left = std::min(rounds_left, gap / d);
+    }
+    if (steady_change && rounds_left >= 3.0) {
+      const double jump = std::floor(std::min(rounds_left, 1.0e15)) - 1.0;
+      for (int k = 1; k <= no; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        simoutrate(k) += jump * change[i];
+        before[i] = simoutrate(k);
+      }
     }
   }
 }
@@ -478,6 +637,8 @@ void LakType::bnd_cf(bool reset_mover) {
     s0(n) = xnewpak(n);
     qgwf0(n) = lak_calc_exchange(n, xnewpak(n));
   }
+  qout_start.assign(static_cast<std::size_t>(nl), 0.0);
+  for (int k = 1; k <= *noutlets; ++k) qout_start[static_cast<std::size_t>(lakein(k) - 1)] += simoutrate(k);
   if (*imover == 1 && reset_mover) mover_buffers->pakmvr_cf();
   for (int n = 1; n <= nl; ++n) {
     for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
@@ -514,6 +675,8 @@ void LakType::bnd_fn(const Array1<double>& rhs_model, const Array1<int>& ia, con
     if (iboundpak(n) == 0) continue;
     double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
     double avail_in = lak_calc_available(n, xnewpak(n), ra, ro, qinf, ex, dh_inc);
+    // The stage solution cuts no lakebed outflow of a steady lake; nor does its derivative.
+    if (*iss != 0) avail_in = 1.0e20;
     for (int j = idxlakeconn(n); j < idxlakeconn(n + 1); ++j) {
       const int node = cellid(j);
       if (-hcof(j) <= 0.0 || node < 1 || ibound(node) <= 0) continue;
@@ -560,11 +723,26 @@ void LakType::bnd_cc(int innertot, int kiter, int iend, int& icnvgmod, std::stri
     double dqout = 0.0;
     if (outlets && sa > 0.0) {
       double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
-      double avail0 = lak_calc_available(n, hlak0, ra, ro, qinf, ex);
-      const double qout0 = lak_calc_outlet_outflow(n, hlak0, avail0);
-      double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex);
-      const double qout = lak_calc_outlet_outflow(n, hlak, avail_now);
+      // The water the lake has includes what the outlets of other lakes bring; the check
+      // leaves the outlets' rates as the stage solution set them.
+      const double outinf = lak_calc_outlet_inflow(n);
+      double avail0 = lak_calc_available(n, hlak0, ra, ro, qinf, ex) + outinf;
+      const double qout0 = lak_outlet_discharge(n, hlak0, avail0);
+      double avail_now = lak_calc_available(n, hlak, ra, ro, qinf, ex) + outinf;
+      const double qout = lak_outlet_discharge(n, hlak, avail_now);
       dqout = (qout0 - qout) * delt / sa;
+      // A lake whose outlets pass on what it receives (a dry lake, limited outlets) changes its
+      // outlets' rates at the same stage as its inflows change, the mover's among them: the
+      // change of the rates over the iteration counts then too (from the second iteration of
+      // a step on: the first starts from the rates of the step before, or of none).
+      double qnow = 0.0;
+      for (int k = 1; k <= *noutlets; ++k) {
+        if (lakein(k) == n) qnow += simoutrate(k);
+      }
+      const double booked = kiter > 1 && qout_start.size() == static_cast<std::size_t>(*nlakes)
+                                ? (qout_start[static_cast<std::size_t>(n - 1)] - qnow) * delt / sa
+                                : 0.0;
+      if (std::abs(booked) > std::abs(dqout)) dqout = booked;
     }
     dhmax.track(n, dh);
     dgwfmax.track(n, dgwf);

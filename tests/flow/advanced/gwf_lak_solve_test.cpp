@@ -119,6 +119,22 @@ TEST_F(LakSolve, WithdrawalIsCutToTheWaterAvailable) {
 }
 
 // Its balance closes at the bottom; no bisection lifts it towards the top.
+// A SPECIFIED outlet takes what it asks or what its lake has left, whichever is less, and
+// nothing once an earlier outlet (a weir above the bottom, which is not limited) took more than
+// the lake had: a negative share would make it a source and send negative water on.
+TEST_F(LakSolve, SpecifiedOutletTakesNoMoreThanIsLeftAndNeverGives) {
+  make_lak(lak_dims(1, 1) + lak_block("PACKAGEDATA", "  1 11.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
+           lak_block("OUTLETS", "  1 1 0 SPECIFIED 10.0 1.0 0.0 0.0\n") + bnd_period(1, "  1 RATE -5.0\n"));
+  period(1);
+  step(1.0);
+  struct Share {
+    double avail, rate;
+  };
+  for (const Share& c : {Share{10.0, -5.0}, Share{5.0, -5.0}, Share{2.5, -2.5}, Share{0.0, 0.0}, Share{-3.0, 0.0}}) {
+    EXPECT_EQ(lak().lak_outlet_rate(1, 11.0, c.avail), c.rate) << c.avail;
+  }
+}
+
 TEST_F(LakSolve, DryLakeWithoutInflowStaysAtItsBottom) {
   make_lak(lak_dims(1) + lak_block("PACKAGEDATA", "  1 8.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
            bnd_period(1, ""));
@@ -145,6 +161,30 @@ TEST_F(LakSolve, SteadyLakeHasNoStorageAndUnlimitedWater) {
   EXPECT_NEAR(lak().simoutrate(1), -10.0, 1e-6);
   EXPECT_NEAR(term_sum(1), 0.0, 1e-6);
 }
+
+// The water a lake has in a step: what it receives, and in a transient step also what it holds
+// at the step's start over the step's length; a steady lake stores nothing to give.
+class LakAvailable : public LakSolve, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LakAvailable, OnlyATransientLakeCountsItsStoredVolume) {
+  const bool ss = GetParam();
+  steady(ss);
+  write_flat_table(dir);
+  make_lak(lak_dims(1, 0, 1) + lak_block("PACKAGEDATA", "  1 12.0 1\n") + lak_block("CONNECTIONDATA", kSealed) +
+           lak_block("TABLES", " 1 TAB6 FILEIN flat.tab\n") + bnd_period(1, "  1 INFLOW 60.0\n"));
+  period(1);
+  step(2.0, 2.0);
+  lak().xoldpak(1) = 12.0;
+  double ra = 0.0, ro = 0.0, qinf = 0.0, ex = 0.0;
+  const double avail = lak().lak_calc_available(1, 12.0, ra, ro, qinf, ex);
+  const double stored = lak().lak_calc_volume(1, 12.0);
+  ASSERT_GT(stored, 0.0);
+  EXPECT_EQ(qinf, 60.0);
+  EXPECT_EQ(avail, ss ? 60.0 : 60.0 + stored / 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LakAvailable, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Steady" : "Transient"); });
 
 TEST_F(LakSolve, ConstantStageLakeBalancesItsTermsAndItsOutlets) {
   write_flat_table(dir);

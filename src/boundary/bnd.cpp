@@ -284,7 +284,7 @@ void BndType::bnd_read_dimensions() {
     }
     unit_write(*iout, " END OF " + t + " DIMENSIONS");
   } else {
-    parser.parser_fail("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_fail_missing_block("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   if (*maxbound < 1) sim_store_error("MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();

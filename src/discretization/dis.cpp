@@ -92,7 +92,7 @@ void GwfDisType::gwfdis_read_dimensions() {
     }
     unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   } else {
-    parser.parser_fail("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_fail_missing_block("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   if (*nlay < 1) {
     parser.parser_fail("ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");

@@ -143,7 +143,7 @@ void GwfDisuType::disu_read_dimensions() {
     }
     unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   } else {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
   }
   // NODES + 1 row starts must stay countable.
   if (*nodesuser < 1 || *nodesuser == INT_MAX) sim_store_error("NODES was not specified or was specified incorrectly.");
@@ -216,7 +216,7 @@ bool GwfDisuType::set_row_starts() {
 
 void GwfDisuType::disu_read_connectivity() {
   if (!parser.parser_open_block("CONNECTIONDATA", false, true)) {
-    parser.parser_fail("Required CONNECTIONDATA block not found.");
+    parser.parser_fail_missing_block("Required CONNECTIONDATA block not found.");
   }
   unit_write(*iout, " PROCESSING CONNECTIONDATA");
   bool given_iac = false, given_ja = false, given_ihc = false, given_cl12 = false, given_hwva = false;

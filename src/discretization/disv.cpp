@@ -106,7 +106,7 @@ void GwfDisvType::disv_read_dimensions() {
       }
     }
   } else {
-    parser.parser_fail("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_fail_missing_block("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   const std::pair<int*, const char*> dims[] = {{nlay, "NLAY"}, {ncpl, "NCPL"}, {nvert, "NVERT"}};
   for (const auto& [value, name] : dims) {

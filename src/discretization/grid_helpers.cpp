@@ -189,7 +189,7 @@ struct Extent {
 // not_found naming the file), and echoes its start.
 void open_geometry_block(BlockParserType& parser, int iout, std::string_view name, std::string_view not_found) {
   if (!parser.parser_open_block(name, true, true)) {
-    parser.parser_fail(not_found);
+    parser.parser_fail_missing_block(not_found);
   }
   unit_write(iout, "");
   unit_write(iout, " PROCESSING " + std::string(name));

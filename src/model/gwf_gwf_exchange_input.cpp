@@ -188,7 +188,8 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
 }
 
 void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
-  if (!parser.parser_open_block("DIMENSIONS", true, true)) fail("Required dimensions block not found.");
+  if (!parser.parser_open_block("DIMENSIONS", true, true))
+    parser.parser_fail_missing_block("Required dimensions block not found.");
   unit_write(iout, " PROCESSING EXCHANGE DIMENSIONS");
   const CountOption counts[] = {{"NEXG", nexg, "    NEXG = "}};
   std::string kw;
@@ -228,7 +229,8 @@ void GwfExchangeType::dcx_allocate_arrays() {
 }
 
 void GwfExchangeType::gwf_gwf_read_data(int iout) {
-  if (!parser.parser_open_block("EXCHANGEDATA", true, true)) fail("Required exchangedata block not found.");
+  if (!parser.parser_open_block("EXCHANGEDATA", true, true))
+    parser.parser_fail_missing_block("Required exchangedata block not found.");
   unit_write(iout, " PROCESSING EXCHANGEDATA");
   if (*iprpak != 0) {
     std::string head = "     " + rjust("NODEM1", 10) + rjust("NODEM2", 10) + rjust("IHC", 10) + rjust("CL1", 16) +

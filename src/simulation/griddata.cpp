@@ -41,9 +41,9 @@ void griddata_read_block(BlockParserType& parser, int iout, std::span<GriddataTa
     read_tags(parser, tags, texts, read_array);
     if (texts.end_line) unit_write(iout, " END PROCESSING GRIDDATA");
   } else if (texts.no_block_ends_run) {
-    parser.parser_fail(texts.no_block);
+    parser.parser_fail_missing_block(texts.no_block);
   } else {
-    sim_store_error(texts.no_block);
+    parser.parser_store_missing_block(texts.no_block);
   }
   for (const GriddataTag& t : tags) {
     if (t.read || t.missing.empty()) continue;

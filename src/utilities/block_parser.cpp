@@ -97,6 +97,18 @@ void BlockParserType::parser_get_block(std::string_view name, bool& isfound, int
     io_find_block(inunit, iout, blockname, ierr, isfound, linepos, line, extunit, blockrequired, supportopenclose);
     if (isfound) foundname = blockname;
   }
+  // A search that stopped at another block's BEGIN line (left for the next search) keeps that
+  // block's name, so that a message about the missing block can say what stands in its place.
+  found_instead.clear();
+  if (!isfound && blockname != "*" && ierr >= 0) {
+    int p = 1, ws = 0, we = 0, iv = 0;
+    double rv = 0.0;
+    std::string work = line;
+    io_read_word(work, p, ws, we, WORD_UPPER, iv, rv, 0, 0);
+    io_read_word(work, p, ws, we, WORD_UPPER, iv, rv, 0, 0);
+    if (we >= ws && ws >= 1)
+      found_instead = rtrim(work.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)));
+  }
   activeunit = extunit;
   nlinesread = 0;
 }
@@ -345,6 +357,17 @@ void BlockParserType::parser_read_error(std::string_view type) {
   sim_store_error("Error in block " + trim(blockname) + "." + " Could not read variable of type " + trim(type) +
                   " from the following line: '" + trim(line) + "'.");
   parser_store_error_unit();
+}
+
+void BlockParserType::parser_store_missing_block(std::string_view message) const {
+  sim_store_error(message);
+  if (!found_instead.empty()) sim_store_error("Found block \"" + found_instead + "\" instead.");
+}
+
+void BlockParserType::parser_fail_missing_block(std::string_view message) {
+  parser_store_missing_block(message);
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
 }
 
 void BlockParserType::parser_fail(std::string_view message) {

@@ -44,6 +44,9 @@ class BlockParserType {
   std::string foundname;  // the name of the block found
   std::string lastword;   // the last word returned by parser_get_string
   std::string line;       // the current line, with one trailing blank
+  // The name of the block a named search stopped at instead of the one asked for; empty when
+  // the search found its block or reached the end of the file.
+  std::string found_instead;
   // The period numbers of the file's PERIOD block headers, in the file's order, as found when
   // the parser was put on it (check_period_order).
   std::vector<int> period_numbers;
@@ -118,6 +121,11 @@ class BlockParserType {
   void parser_read_error(std::string_view type);
   // Stores the message and the error naming the file being read, which ends the run.
   [[noreturn]] void parser_fail(std::string_view message);
+  // Stores the message of a block not found and, when the last named search stopped at another
+  // block, the line `Found block "DIMENSION" instead.`, so that a misspelt heading is seen.
+  void parser_store_missing_block(std::string_view message) const;
+  // The same, then the error naming the file, which ends the run.
+  [[noreturn]] void parser_fail_missing_block(std::string_view message);
 
  private:
   // Reads the next word in the given mode; false when no word is left.

@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: Required block \"PERIOD\" not found. Found block \"MOVERS\" instead."},
         BadFile{"unlisted_in_line",
                 mover_text("", kDims, kPackages, "BEGIN PERIOD 1\n  DRN-1 1 MAW-1 1 UPTO 1\nEND PERIOD\n"), 1,
-                std::nullopt, "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK.",
+                std::nullopt, "NO PACKAGE NAMED GWF/MAW-1 IN THE PACKAGES BLOCK OF THE MVR FILE.",
                 "PACKAGES OF THE MVR PACKAGES BLOCK: GWF/DRN-1, GWF/INJ-1."}),
     [](const auto& info) { return std::string(info.param.label); });
 

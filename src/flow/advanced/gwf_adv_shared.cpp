@@ -91,7 +91,7 @@ void adv_save_feature_values(const Array1<double>& values, std::string_view text
 
 bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing) {
   if (!pkg.parser.parser_open_block(name, true, true)) {
-    sim_store_error(missing);
+    pkg.parser.parser_store_missing_block(missing);
     return false;
   }
   unit_write(*pkg.iout, "");

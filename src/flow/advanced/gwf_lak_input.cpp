@@ -156,7 +156,7 @@ void LakType::lak_read_lake_connections() {
   const int nl = *nlakes;
   const int mb = *maxbound;
   if (!parser.parser_open_block("CONNECTIONDATA", true, true)) {
-    sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
   npkg_add_arrays({{imap, "IMAP", mb}, {cellid, "CELLID", mb}, {nodesontop, "NODESONTOP", mb}, {ictype, "ICTYPE", mb}});
@@ -358,7 +358,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
   tp.parser_initialize(unit, *iout);
   int nrow = 0, ncol = 0;
   if (!tp.parser_open_block("DIMENSIONS", true, true)) {
-    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    tp.parser_store_missing_block("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   } else {
     if (echo) {
       unit_write(*iout, "");
@@ -401,7 +401,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
     if (embedded) laketable.tabwarea.assign(nr, 0.0);
     int nread = 0;
     if (!tp.parser_open_block("TABLE", true, true)) {
-      sim_store_error("REQUIRED TABLE BLOCK NOT FOUND.");
+      tp.parser_store_missing_block("REQUIRED TABLE BLOCK NOT FOUND.");
     } else {
       if (echo) {
         unit_write(*iout, "");
@@ -475,7 +475,9 @@ void LakType::lak_read_outlets() {
   const int nl = *nlakes;
   const int no = *noutlets;
   if (!parser.parser_open_block("OUTLETS", true, false)) {
-    if (no > 0) sim_store_error("REQUIRED OUTLETS BLOCK NOT FOUND.");
+    if (no > 0) {
+      parser.parser_store_missing_block("REQUIRED OUTLETS BLOCK NOT FOUND.");
+    }
   } else if (no < 1) {
     sim_store_error("AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
   } else {

@@ -40,7 +40,7 @@ void MawType::bnd_read_dimensions() {
   *nmawwells = -1;
   *maxbound = -1;
   if (!parser.parser_open_block("DIMENSIONS", true, true)) {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
     parser.parser_store_error_unit();
   }
   unit_write(*iout, "");

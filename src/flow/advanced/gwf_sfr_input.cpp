@@ -99,7 +99,7 @@ void SfrType::sfr_read_packagedata() {
     }
     unit_write(*iout, " END OF " + t + " PACKAGEDATA");
   } else {
-    sim_store_error("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
   }
   // The connections and diversions of all reaches, summed beyond the largest count, against the
   // storage of their rows (each reach's row holds the reach itself as well) before any is made.
@@ -203,7 +203,7 @@ void SfrType::sfr_read_connectiondata() {
     }
     unit_write(*iout, " END OF " + t + " CONNECTIONDATA");
   } else {
-    sim_store_error("Required connectiondata block not found.");
+    parser.parser_store_missing_block("Required connectiondata block not found.");
   }
   sim_store_line_count_errors(
       nlines, [](int n) { return "No connection data specified for reach " + itoa(n); },
@@ -297,7 +297,7 @@ void SfrType::sfr_read_diversions() {
       }
     }
   } else if (*idiversions != 0) {
-    sim_store_error("REQUIRED DIVERSIONS BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("REQUIRED DIVERSIONS BLOCK NOT FOUND.");
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }

@@ -83,7 +83,7 @@ void UzfType::bnd_read_dimensions() {
       return "Unknown " + rtrim(text) + " dimension: " + rtrim(keyword);
     });
   } else {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
   }
   *maxbound += std::max(*nodes, 0);
   *nbound = *maxbound;
@@ -120,7 +120,7 @@ void UzfType::uzf_read_packagedata() {
   std::vector<int> ivc_read(static_cast<std::size_t>(n) + 1, 0);
   auto g = [](double v) { return fmt_g0(v); };
   if (!parser.parser_open_block("PACKAGEDATA")) {
-    sim_store_error("Required packagedata block not found.");
+    parser.parser_store_missing_block("Required packagedata block not found.");
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + package_text() + " PACKAGEDATA");

@@ -256,7 +256,7 @@ void GwfCsubType::csub_read_dimensions() {
     }
     unit_write(*iout, " END OF " + ft + " DIMENSIONS");
   } else {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
   }
   if (*ninterbeds < 0) sim_store_error("NINTERBEDS was not specified or was specified incorrectly.");
   // A count below 0 gives the one stress row that 0 gives, and no row can be read into it.

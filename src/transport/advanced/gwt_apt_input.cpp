@@ -307,7 +307,7 @@ void GwtAptType::apt_read_packagedata() {
   std::vector<int> count(static_cast<std::size_t>(n), 0);
   const std::string sn = short_name();
   if (!parser.parser_open_block("PACKAGEDATA", true, true)) {
-    sim_store_error("ERROR.  REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("ERROR.  REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + sn + " PACKAGEDATA");

@@ -1,0 +1,110 @@
+// A refusal says what it found in place of what it wanted: the heading of a block met instead of
+// a required one, the line of a list that names a cell outside the grid, a mover line's package
+// that the PACKAGES block does not hold, and at most a screenful of the names a lookup among
+// thousands would have taken. Each refusal is checked with the nearest valid run, which still
+// runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "models/model_run.hpp"
+
+namespace qv::test {
+namespace {
+
+struct FoundCase {
+  const char* label;
+  std::function<void(CaseFolder&)> setup;
+  std::vector<std::string> errors;  // the whole error report, in order ({} for a valid run)
+  const char* file;                 // the file the unit error names
+};
+
+class FoundInPlace : public CaseFolder, public ::testing::WithParamInterface<FoundCase> {};
+
+TEST_P(FoundInPlace, RefusalSaysWhatItFound) {
+  const FoundCase& c = GetParam();
+  c.setup(*this);
+  if (HasFatalFailure()) return;
+  expect_whole_error_report(run(), c.errors, c.file);
+}
+
+void theis_well(CaseFolder& t, const std::string& from, const std::string& to) {
+  t.base("theis");
+  t.change("flow.wel", from, to);
+}
+
+const FoundCase kCases[] = {
+    {"well_runs", [](CaseFolder& t) { theis_well(t, "  1 41 41  -1000.0\n", "  1 41 81  -1000.0\n"); }, {}, ""},
+    {"well_dimensions_misspelt",
+     [](CaseFolder& t) { theis_well(t, "BEGIN DIMENSIONS\n", "BEGIN DIMENSION\n"); },
+     {"REQUIRED DIMENSIONS BLOCK NOT FOUND.", "Found block \"DIMENSION\" instead."},
+     "flow.wel"},
+    {"well_dimensions_after_period",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.put("flow.wel", "BEGIN PERIOD 1\n  1 41 41  -1000.0\nEND PERIOD\n");
+     },
+     {"REQUIRED DIMENSIONS BLOCK NOT FOUND.", "Found block \"PERIOD\" instead."},
+     "flow.wel"},
+    // At the end of the file the message alone says it.
+    {"well_without_dimensions",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.put("flow.wel", "# no blocks\n");
+     },
+     {"REQUIRED DIMENSIONS BLOCK NOT FOUND."},
+     "flow.wel"},
+    {"well_column_outside",
+     [](CaseFolder& t) { theis_well(t, "  1 41 41  -1000.0\n", "  1 41 82  -1000.0\n"); },
+     {" Column number in list is outside of the grid 82", "Error occurred reading line: 1 41 82  -1000.0"},
+     "flow.wel"},
+    {"well_layer_and_row_outside",
+     [](CaseFolder& t) { theis_well(t, "  1 41 41  -1000.0\n", "  2 0 41  -1000.0\n"); },
+     {" Layer number in list is outside of the grid 2", " Row number in list is outside of the grid 0",
+      "Error occurred reading line: 2 0 41  -1000.0"},
+     "flow.wel"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FoundInPlace, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A well rate naming a series that is not among the 3000 of its TS6 file: the note lists the
+// names while they fit in a screenful of text and says how many more there are, so the report
+// stays whole and readable (it once stopped mid-list, cut at the longest message).
+class ManyNames : public CaseFolder {};
+
+TEST_F(ManyNames, LookupAmongThousandsListsAScreenfulAndCountsTheRest) {
+  base("theis");
+  std::string names, methods, row0, row1;
+  for (int i = 1; i <= 3000; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "S%04d", i);
+    names += std::string("  ") + name;
+    methods += "  stepwise";
+    row0 += "  -1000.0";
+  }
+  put("flow.wel.ts", "BEGIN ATTRIBUTES\n  NAMES" + names + "\n  METHODS" + methods +
+                         "\nEND ATTRIBUTES\n\nBEGIN TIMESERIES\n  0.0" + row0 + "\n  1.0e9" + row0 +
+                         "\nEND TIMESERIES\n");
+  change("flow.wel", "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  TS6  FILEIN  flow.wel.ts\nEND OPTIONS\n\nBEGIN DIMENSIONS");
+  change("flow.wel", "  1 41 41  -1000.0\n", "  1 41 41  pump\n");
+  // "HEAD:" and 223 names of five letters fill 1600 characters; 2777 are left.
+  std::string note = "TIME SERIES OF THE PACKAGE'S TS6 FILES:";
+  for (int i = 1; i <= 223; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "S%04d", i);
+    note += std::string(i > 1 ? ", " : " ") + name;
+  }
+  note += " and 2777 more.";
+  expect_whole_error_report(run(), {"Error in list input. Expected numeric value or time-series name, but found 'pump'.", note},
+                            "flow.wel");
+  // The nearest valid run: a name of the file.
+  change("flow.wel", "  1 41 41  pump\n", "  1 41 41  S2999\n");
+  expect_whole_error_report(run(), {}, "");
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -66,6 +66,25 @@ const FoundCase kCases[] = {
      {" Layer number in list is outside of the grid 2", " Row number in list is outside of the grid 0",
       "Error occurred reading line: 2 0 41  -1000.0"},
      "flow.wel"},
+    // A package type the name file does not take lists the types it does.
+    {"flow_package_type_unknown",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("flow.nam", "  WEL6  flow.wel\n", "  WELL6  flow.wel\n");
+     },
+     {"Package type not supported: WELL6",
+      "PACKAGE TYPES OF THE NAME FILE: IC6, DIS6, DISU6, OC6, NPF6, STO6, HFB6, WEL6, DRN6, RIV6, GHB6, RCH6, EVT6, "
+      "OBS6, GNC6, API6, CHD6, MAW6, SFR6, LAK6, UZF6, DISV6, MVR6, CSUB6, BUY6."},
+     "flow.nam"},
+    {"transport_package_type_unknown",
+     [](CaseFolder& t) {
+       t.base("ogata_banks");
+       t.change("tran.nam", "  ADV6  tran.adv\n", "  ADVECTION6  tran.adv\n");
+     },
+     {"Package type not supported: ADVECTION6",
+      "PACKAGE TYPES OF THE NAME FILE: DIS6, DISV6, DISU6, IC6, MST6, ADV6, DSP6, SSM6, CNC6, OC6, OBS6, FMI6, SRC6, "
+      "IST6, LKT6, SFT6, MWT6, UZT6, MVT6, API6."},
+     "tran.nam"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundInPlace, ::testing::ValuesIn(kCases),
@@ -99,8 +118,8 @@ TEST_F(ManyNames, LookupAmongThousandsListsAScreenfulAndCountsTheRest) {
     note += std::string(i > 1 ? ", " : " ") + name;
   }
   note += " and 2777 more.";
-  expect_whole_error_report(run(), {"Error in list input. Expected numeric value or time-series name, but found 'pump'.", note},
-                            "flow.wel");
+  expect_whole_error_report(
+      run(), {"Error in list input. Expected numeric value or time-series name, but found 'pump'.", note}, "flow.wel");
   // The nearest valid run: a name of the file.
   change("flow.wel", "  1 41 41  pump\n", "  1 41 41  S2999\n");
   expect_whole_error_report(run(), {}, "");

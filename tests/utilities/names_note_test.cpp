@@ -32,13 +32,12 @@ TEST_P(NamesNote, ListsWhatFitsAndCountsTheRest) {
 // "HEAD:" then " N1" and ", Nk": names of a 1000-character stem fill the screenful after one.
 const std::string kLong(1000, 'L');
 
-INSTANTIATE_TEST_SUITE_P(Cases, NamesNote,
-                         ::testing::Values(NoteCase{"none", {}, "HEAD: none."},
-                                           NoteCase{"two", {" A ", "B"}, "HEAD: A, B."},
-                                           NoteCase{"one_long", {kLong + "1"}, "HEAD: " + kLong + "1."},
-                                           NoteCase{"long_then_more", numbered(3, kLong),
-                                                    "HEAD: " + kLong + "1 and 2 more."}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamesNote,
+    ::testing::Values(NoteCase{"none", {}, "HEAD: none."}, NoteCase{"two", {" A ", "B"}, "HEAD: A, B."},
+                      NoteCase{"one_long", {kLong + "1"}, "HEAD: " + kLong + "1."},
+                      NoteCase{"long_then_more", numbered(3, kLong), "HEAD: " + kLong + "1 and 2 more."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(NamesNoteMany, TwentyThousandNamesStayWithinAScreenful) {
   const std::vector<std::string> names = numbered(20000, "LAKE");

@@ -175,7 +175,11 @@ void GwfNpfType::npf_read_options() {
                  keyword == "DEV_OMEGA") {
         parser.parser_store_invalid_keyword();
       } else {
-        parser.parser_fail("    Unknown NPF option: " + keyword);
+        std::vector<std::string> words = keywords_of(flags);
+        for (const char* w :
+             {"SAVE_FLOWS", "ALTERNATIVE_CELL_AVERAGING", "VARIABLECV", "REWET", "XT3D", "SAVE_SPECIFIC_DISCHARGE"})
+          words.emplace_back(w);
+        parser.parser_fail_unknown("    Unknown NPF option: " + keyword, words);
       }
     }
     unit_write(*iout, " END OF NPF OPTIONS");

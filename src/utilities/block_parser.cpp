@@ -6,6 +6,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
@@ -242,6 +243,18 @@ void BlockParserType::parser_get_remaining_line(std::string& s) const {
   s = std::string(t.substr(start)) + " ";
 }
 
+std::vector<std::string> keywords_of(std::span<const FlagOption> flags) {
+  std::vector<std::string> words;
+  for (const FlagOption& f : flags) words.emplace_back(f.keyword);
+  return words;
+}
+
+std::vector<std::string> keywords_of(std::span<const CountOption> counts) {
+  std::vector<std::string> words;
+  for (const CountOption& c : counts) words.emplace_back(c.keyword);
+  return words;
+}
+
 bool BlockParserType::parser_flag_keyword(std::string_view keyword, std::span<const FlagOption> flags, int iout) {
   for (const FlagOption& f : flags) {
     if (keyword != f.keyword) continue;
@@ -351,6 +364,23 @@ int BlockParserType::parser_get_unit() const {
 void BlockParserType::parser_store_invalid_keyword() {
   sim_store_error("Invalid keyword '" + trim(lastword) + "' detected in block '" + trim(blockname) + "'.");
   parser_store_error_unit();
+}
+
+void BlockParserType::parser_store_invalid_keyword(const std::vector<std::string>& words) {
+  sim_store_error("Invalid keyword '" + trim(lastword) + "' detected in block '" + trim(blockname) + "'.");
+  parser_store_keywords_note(words);
+  parser_store_error_unit();
+}
+
+void BlockParserType::parser_store_keywords_note(const std::vector<std::string>& words) const {
+  sim_store_error(keywords_note(upper(trim(blockname)), words));
+}
+
+void BlockParserType::parser_fail_unknown(std::string_view message, const std::vector<std::string>& words) {
+  sim_store_error(message);
+  parser_store_keywords_note(words);
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
 }
 
 void BlockParserType::parser_read_error(std::string_view type) {

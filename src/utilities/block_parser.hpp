@@ -32,6 +32,10 @@ struct CountOption {
   int width = 0;
 };
 
+// The keywords of flag and count tables, for the note after a keyword that none of them is.
+std::vector<std::string> keywords_of(std::span<const FlagOption> flags);
+std::vector<std::string> keywords_of(std::span<const CountOption> counts);
+
 class BlockParserType {
  public:
   int activeunit = 0;     // copy of extunit taken when a block is found and when its END is read
@@ -117,6 +121,14 @@ class BlockParserType {
   int parser_get_unit() const;
   // Reports lastword as an invalid keyword of the block and stops the run.
   void parser_store_invalid_keyword();
+  // The same, with the keywords the block takes listed after it.
+  void parser_store_invalid_keyword(const std::vector<std::string>& words);
+  // Stores the keywords the current block takes ("KEYWORDS OF THE OPTIONS BLOCK: ..."), the line
+  // after a message about a keyword it does not take.
+  void parser_store_keywords_note(const std::vector<std::string>& words) const;
+  // Stores the message about an unknown keyword and the keywords the block takes, then the error
+  // naming the file, which ends the run.
+  [[noreturn]] void parser_fail_unknown(std::string_view message, const std::vector<std::string>& words);
   // Reports a missing value of the given type and stops the run.
   void parser_read_error(std::string_view type);
   // Stores the message and the error naming the file being read, which ends the run.

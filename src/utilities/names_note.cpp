@@ -18,4 +18,8 @@ std::string names_note(std::string_view head, const std::vector<std::string>& na
   return text + ".";
 }
 
+std::string keywords_note(std::string_view block, const std::vector<std::string>& words) {
+  return names_note("KEYWORDS OF THE " + std::string(block) + " BLOCK", words);
+}
+
 }  // namespace qv

@@ -15,4 +15,7 @@ inline constexpr std::size_t NAMES_NOTE_CHARS = 1600;
 
 std::string names_note(std::string_view head, const std::vector<std::string>& names);
 
+// The line after a keyword a block does not take: "KEYWORDS OF THE OPTIONS BLOCK: A, B."
+std::string keywords_note(std::string_view block, const std::vector<std::string>& words);
+
 }  // namespace qv

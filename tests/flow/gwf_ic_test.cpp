@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         IcError{"BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n STRT\n CONSTANT 1\nEND GRIDDATA\n",
                 "    Unknown IC option: SAVE_FLOWS"},
         IcError{"BEGIN GRIDDATA\n STRT\n CONSTANT 1\n HEAD\n CONSTANT 1\nEND GRIDDATA\n",
-                "    Unknown GRIDDATA tag: HEAD"},
+                "KEYWORDS OF THE GRIDDATA BLOCK: STRT."},
         IcError{"BEGIN OPTIONS\nEND OPTIONS\n", "Required GRIDDATA block not found."},
         // Without STRT the heads would be left undefined.
         IcError{"BEGIN GRIDDATA\nEND GRIDDATA\n", "Error in GRIDDATA block: STRT not found."}));

@@ -155,7 +155,11 @@ TEST_P(GwfNpfOptionErrors, StopTheRunNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GwfNpfOptionErrors,
     ::testing::Values(
-        ErrorCase{"  GEOMETRIC_MEAN\n", {"    Unknown NPF option: GEOMETRIC_MEAN"}},
+        ErrorCase{
+            "  GEOMETRIC_MEAN\n",
+            {"    Unknown NPF option: GEOMETRIC_MEAN",
+             "KEYWORDS OF THE OPTIONS BLOCK: PRINT_FLOWS, THICKSTRT, PERCHED, SAVE_SATURATION, K22OVERK, K33OVERK, "
+             "SAVE_FLOWS, ALTERNATIVE_CELL_AVERAGING, VARIABLECV, REWET, XT3D, SAVE_SPECIFIC_DISCHARGE."}},
         ErrorCase{"  DEV_OMEGA 0.1\n", {"Invalid keyword 'DEV_OMEGA' detected in block 'OPTIONS'."}},
         ErrorCase{"  DEV_NO_NEWTON\n", {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}},
         ErrorCase{"  ALTERNATIVE_CELL_AVERAGING GEOMETRIC\n", {"    UNKNOWN CELL AVERAGING METHOD: GEOMETRIC"}},
@@ -298,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"K22OVERK option specified but K22 not specified."}},
         GridErrorCase{"",
                       "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  KH\n    CONSTANT 1.0\n",
-                      {"    ERROR. UNKNOWN GRIDDATA TAG: KH"}},
+                      {"    ERROR. UNKNOWN GRIDDATA TAG: KH",
+                       "KEYWORDS OF THE GRIDDATA BLOCK: ICELLTYPE, K, K33, K22, WETDRY, ANGLE1, ANGLE2, ANGLE3."}},
         GridErrorCase{"",
                       "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  K33\n    CONSTANT 0.0\n",
                       {" Hydraulic property K33 is <= 0 for cell (1,2,2)     0.00000",

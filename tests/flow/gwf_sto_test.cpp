@@ -174,8 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 sto_file("  DEV_OLDSTORAGEFORMULATION\n", constant_griddata(1, 1, 1)),
                                 {"Invalid keyword 'DEV_OLDSTORAGEFORMULATION' detected in block 'OPTIONS'."}},
                       ErrorCase{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n", {"Required GRIDDATA block not found."}},
-                      ErrorCase{
-                          "unknown_tag", sto_file("", "  SZ\n    CONSTANT 1.0\n"), {"    Unknown GRIDDATA tag: SZ"}},
+                      ErrorCase{"unknown_tag",
+                                sto_file("", "  SZ\n    CONSTANT 1.0\n"),
+                                {"    Unknown GRIDDATA tag: SZ", "KEYWORDS OF THE GRIDDATA BLOCK: ICONVERT, SS, SY."}},
                       ErrorCase{"no_iconvert",
                                 sto_file("", "  SS\n    CONSTANT 1.0\n  SY\n    CONSTANT 1.0\n"),
                                 {"Error in GRIDDATA block: ICONVERT not found."}},

@@ -304,8 +304,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE "
                       "NO AFFECT ON SIMULATION RESULTS."}},
         MstInputCase{"unknown_option", "  PRINT_FLOWS\n", kPor, {"UNKNOWN MST OPTION: PRINT_FLOWS"}, {}},
-        MstInputCase{
-            "unknown_tag", "", kPor + grid_array("ICELLTYPE", {1.0}), {"UNKNOWN GRIDDATA TAG: ICELLTYPE"}, {}}),
+        MstInputCase{"unknown_tag",
+                     "",
+                     kPor + grid_array("ICELLTYPE", {1.0}),
+                     {"UNKNOWN GRIDDATA TAG: ICELLTYPE",
+                      "KEYWORDS OF THE GRIDDATA BLOCK: POROSITY, BULK_DENSITY, DISTCOEF, DECAY, DECAY_SORBED, SP2."},
+                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtMst, MissingGriddataBlockEndsTheRun) {

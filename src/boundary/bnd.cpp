@@ -224,7 +224,16 @@ void BndType::bnd_read_options() {
       } else {
         bool found = false;
         bnd_options(keyword, found);
-        if (!found) sim_store_error("UNKNOWN " + t + " OPTION: " + keyword);
+        if (!found) {
+          sim_store_error("UNKNOWN " + t + " OPTION: " + keyword);
+          std::vector<std::string> words = {"AUX",         "AUXILIARY",  "SAVE_FLOWS", "PRINT_INPUT",
+                                            "PRINT_FLOWS", "BOUNDNAMES", "TS6"};
+          if (tas_allowed) words.emplace_back("TAS6");
+          words.emplace_back("AUXMULTNAME");
+          words.emplace_back("OBS6");
+          for (std::string& w : bnd_option_words()) words.push_back(std::move(w));
+          parser.parser_store_keywords_note(words);
+        }
       }
     }
     unit_write(*iout, " END OF " + t + " OPTIONS");
@@ -269,6 +278,10 @@ void BndType::bnd_options(const std::string&, bool& found) {
   found = false;
 }
 
+std::vector<std::string> BndType::bnd_option_words() const {
+  return {};
+}
+
 void BndType::bnd_read_dimensions() {
   const std::string t = ltrim(text);
   // Another block in its place gets this package's message.
@@ -280,6 +293,7 @@ void BndType::bnd_read_dimensions() {
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("UNKNOWN " + text + " DIMENSION: " + keyword);
+        parser.parser_store_keywords_note(keywords_of(counts));
       }
     }
     unit_write(*iout, " END OF " + t + " DIMENSIONS");

@@ -43,6 +43,10 @@ void DrnType::bnd_options(const std::string& option, bool& found) {
   if (*iauxddrncol == -1) *iauxddrncol = bnd_find_aux_column("AUXDDRNNAME", auxdepthname);
 }
 
+std::vector<std::string> DrnType::bnd_option_words() const {
+  return {"MOVER", "AUXDEPTHNAME"};
+}
+
 void DrnType::drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot) {
   const double e = bound(1, i);
   drndepth = *iauxddrncol >= 1 ? auxvar(*iauxddrncol, i) : 0.0;

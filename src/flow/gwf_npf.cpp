@@ -144,7 +144,8 @@ void GwfNpfType::npf_read_options() {
         std::string method;
         parser.parser_get_string_caps(method);
         if (!parser.parser_flag_keyword(method, averaging, *iout)) {
-          parser.parser_fail("    UNKNOWN CELL AVERAGING METHOD: " + method);
+          parser.parser_fail_unknown_after("    UNKNOWN CELL AVERAGING METHOD: " + method, keyword,
+                                           keywords_of(averaging));
         }
         say("ALTERNATIVE CELL AVERAGING HAS BEEN SET TO " + method);
         say("CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
@@ -222,7 +223,8 @@ void GwfNpfType::npf_read_rewet() {
       unit_write(*iout, "    IHDWET HAS BEEN SET TO: " + fmt_i(*ihdwet, 5));
       found_ihdwet = true;
     } else {
-      parser.parser_fail("    Unknown NPF rewet option: " + word);
+      parser.parser_fail_unknown_after("    Unknown NPF rewet option: " + word, "REWET",
+                                       {"WETFCT", "IWETIT", "IHDWET"});
     }
   }
   if (!found_ihdwet) {

@@ -94,7 +94,8 @@ void GwfStoType::sto_read_options() {
         parser.parser_store_invalid_keyword();
       } else {
         // The error names the file before the run ends.
-        parser.parser_fail("    Unknown STO option: " + keyword);
+        parser.parser_fail_unknown("    Unknown STO option: " + keyword,
+                                   {"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"});
       }
     }
     unit_write(*iout, " END OF STORAGE OPTIONS");
@@ -159,7 +160,7 @@ void GwfStoType::sto_rp() {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_flag_keyword(keyword, states, *iout))
-        parser.parser_fail("    Unknown STORAGE data tag: " + keyword);
+        parser.parser_fail_unknown("    Unknown STORAGE data tag: " + keyword, keywords_of(states));
     }
     unit_write(*iout, " END PROCESSING STORAGE PERIOD DATA");
   }

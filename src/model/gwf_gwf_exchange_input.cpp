@@ -153,7 +153,8 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
         std::string method;
         parser.parser_get_string_caps(method);
         if (!parser.parser_flag_keyword(method, averaging, iout))
-          fail("Unknown cell averaging method '" + method + "'.");
+          parser.parser_fail_unknown_after("Unknown cell averaging method '" + method + "'.", kw,
+                                           keywords_of(averaging));
         unit_write(iout, "    CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
       } else if (kw == "VARIABLECV") {
         *ivarcv = 1;
@@ -179,7 +180,10 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
         obs->inputFilename = fname;
         openfile(*inobs, iout, fname, "OBS");
       } else {
-        fail("Unknown gwf exchange option '" + kw + "'.");
+        std::vector<std::string> words = keywords_of(flags);
+        for (const char* w : {"AUXILIARY", "ALTERNATIVE_CELL_AVERAGING", "VARIABLECV", "GNC6", "MVR6", "OBS6"})
+          words.emplace_back(w);
+        parser.parser_fail_unknown("Unknown gwf exchange option '" + kw + "'.", words);
       }
     }
     unit_write(iout, " END OF GWF EXCHANGE OPTIONS");
@@ -194,7 +198,8 @@ void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
   const CountOption counts[] = {{"NEXG", nexg, "    NEXG = "}};
   std::string kw;
   while (parser.parser_next_keyword(kw)) {
-    if (!parser.parser_count_keyword(kw, counts, iout)) fail("Unknown dimension '" + kw + "'.");
+    if (!parser.parser_count_keyword(kw, counts, iout))
+      parser.parser_fail_unknown("Unknown dimension '" + kw + "'.", keywords_of(counts));
   }
   // A negative count would size every connection array below zero.
   if (*nexg < 0) fail("NEXG MUST NOT BE NEGATIVE: " + itoa(*nexg));

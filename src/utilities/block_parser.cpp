@@ -383,6 +383,14 @@ void BlockParserType::parser_fail_unknown(std::string_view message, const std::v
   util_stop_with_code(2);  // not reached: the unit error ends the run
 }
 
+void BlockParserType::parser_fail_unknown_after(std::string_view message, std::string_view keyword,
+                                                const std::vector<std::string>& words) {
+  sim_store_error(message);
+  sim_store_error(keywords_after_note(keyword, words));
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
 void BlockParserType::parser_read_error(std::string_view type) {
   sim_store_error("Error in block " + trim(blockname) + "." + " Could not read variable of type " + trim(type) +
                   " from the following line: '" + trim(line) + "'.");

@@ -129,6 +129,9 @@ class BlockParserType {
   // Stores the message about an unknown keyword and the keywords the block takes, then the error
   // naming the file, which ends the run.
   [[noreturn]] void parser_fail_unknown(std::string_view message, const std::vector<std::string>& words);
+  // The same for a word that follows `keyword` (a method, a unit): "KEYWORDS AFTER <keyword>: ...".
+  [[noreturn]] void parser_fail_unknown_after(std::string_view message, std::string_view keyword,
+                                              const std::vector<std::string>& words);
   // Reports a missing value of the given type and stops the run.
   void parser_read_error(std::string_view type);
   // Stores the message and the error naming the file being read, which ends the run.

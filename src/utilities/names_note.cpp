@@ -22,4 +22,8 @@ std::string keywords_note(std::string_view block, const std::vector<std::string>
   return names_note("KEYWORDS OF THE " + std::string(block) + " BLOCK", words);
 }
 
+std::string keywords_after_note(std::string_view keyword, const std::vector<std::string>& words) {
+  return names_note("KEYWORDS AFTER " + std::string(keyword), words);
+}
+
 }  // namespace qv

@@ -18,4 +18,8 @@ std::string names_note(std::string_view head, const std::vector<std::string>& na
 // The line after a keyword a block does not take: "KEYWORDS OF THE OPTIONS BLOCK: A, B."
 std::string keywords_note(std::string_view block, const std::vector<std::string>& words);
 
+// The line after a word a keyword does not take (a method, a scheme, a unit):
+// "KEYWORDS AFTER SCHEME: CENTRAL, UPSTREAM, TVD."
+std::string keywords_after_note(std::string_view keyword, const std::vector<std::string>& words);
+
 }  // namespace qv

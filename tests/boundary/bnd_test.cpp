@@ -147,11 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    "AUXILIARY VARIABLES OF PACKAGE RIV-1: A, B."}},
                       OptionError{"UnknownOption",
                                   opts("  FOO\n  BAR 1\n") + dims(),
-                                  {"UNKNOWN RIV OPTION: FOO", "UNKNOWN RIV OPTION: BAR"}},
+                                  {"UNKNOWN RIV OPTION: FOO",
+                                   "KEYWORDS OF THE OPTIONS BLOCK: AUX, AUXILIARY, SAVE_FLOWS, PRINT_INPUT, "
+                                   "PRINT_FLOWS, BOUNDNAMES, TS6, AUXMULTNAME, OBS6, MOVER.",
+                                   "UNKNOWN RIV OPTION: BAR",
+                                   "KEYWORDS OF THE OPTIONS BLOCK: AUX, AUXILIARY, SAVE_FLOWS, PRINT_INPUT, "
+                                   "PRINT_FLOWS, BOUNDNAMES, TS6, AUXMULTNAME, OBS6, MOVER."}},
                       OptionError{"MaxboundZero", dims(0), {"MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO."}},
-                      OptionError{"UnknownDimensionKeepsTheBudgetTextsBlanks",
-                                  "BEGIN DIMENSIONS\n  MAXBOUND 2\n  NCOL 3\nEND DIMENSIONS\n",
-                                  {"UNKNOWN              RIV DIMENSION: NCOL"}},
+                      OptionError{
+                          "UnknownDimensionKeepsTheBudgetTextsBlanks",
+                          "BEGIN DIMENSIONS\n  MAXBOUND 2\n  NCOL 3\nEND DIMENSIONS\n",
+                          {"UNKNOWN              RIV DIMENSION: NCOL", "KEYWORDS OF THE DIMENSIONS BLOCK: MAXBOUND."}},
                       OptionError{"NoDimensions", opts("  PRINT_INPUT\n"), {"REQUIRED DIMENSIONS BLOCK NOT FOUND."}},
                       OptionError{"Tas6NotForRivers",
                                   opts("  TAS6 FILEIN a.tas\n") + dims(),

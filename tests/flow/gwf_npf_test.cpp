@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
              "SAVE_FLOWS, ALTERNATIVE_CELL_AVERAGING, VARIABLECV, REWET, XT3D, SAVE_SPECIFIC_DISCHARGE."}},
         ErrorCase{"  DEV_OMEGA 0.1\n", {"Invalid keyword 'DEV_OMEGA' detected in block 'OPTIONS'."}},
         ErrorCase{"  DEV_NO_NEWTON\n", {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}},
-        ErrorCase{"  ALTERNATIVE_CELL_AVERAGING GEOMETRIC\n", {"    UNKNOWN CELL AVERAGING METHOD: GEOMETRIC"}},
+        ErrorCase{"  ALTERNATIVE_CELL_AVERAGING GEOMETRIC\n",
+                  {"    UNKNOWN CELL AVERAGING METHOD: GEOMETRIC",
+                   "KEYWORDS AFTER ALTERNATIVE_CELL_AVERAGING: LOGARITHMIC, AMT-LMK, AMT-HMK."}},
         ErrorCase{"  REWET WETFCT 1.0 IHDWET 0\n",
                   {"    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified."}},
         ErrorCase{"  REWET IWETIT 2\n",
@@ -170,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"  REWET\n",
                   {"    ****ERROR. NPF REWETTING FLAGS MUST BE SPECIFIED IN ORDER. DID NOT FIND IHDWET AS LAST REWET "
                    "SETTING."}},
-        ErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0 SPEED 2\n", {"    Unknown NPF rewet option: SPEED"}},
+        ErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0 SPEED 2\n",
+                  {"    Unknown NPF rewet option: SPEED", "KEYWORDS AFTER REWET: WETFCT, IWETIT, IHDWET."}},
         ErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0\n  REWET WETFCT 1.0 IWETIT 1 IHDWET 0\n",
                   {"ERROR WITH NPF REWET OPTION.  REWET WAS ALREADY SET.  REMOVE DUPLICATE REWET ENTRIES FROM NPF "
                    "OPTIONS BLOCK."}}));

@@ -267,7 +267,9 @@ TEST_F(GwfCreate, NewtonWithAnotherWordSetsOnlyNewton) {
 TEST_F(GwfCreate, UnknownOptionStopsTheRun) {
   write_model(kRequired, "  NEWTONX\n");
   EXPECT_EQ(stop_status([&] { create(); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"    Unknown GWF namefile (gwf.nam) option: NEWTONX"});
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"    Unknown GWF namefile (gwf.nam) option: NEWTONX",
+                                      "KEYWORDS OF THE OPTIONS BLOCK: PRINT_INPUT, PRINT_FLOWS, SAVE_FLOWS, NEWTON."}));
 }
 
 TEST_F(GwfCreate, ModelScalarsAreRegisteredUnderTheModelsPath) {

@@ -375,6 +375,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
         if (ncol < m) sim_store_error("LAKE TABLE NCOL MUST BE >=  " + itoa(m));
       } else {
         sim_store_error("UNKNOWN " + t + " DIMENSIONS KEYWORD: " + rtrim(keyword));
+        tp.parser_store_keywords_note({"NROW", "NCOL"});
       }
     }
     if (echo) unit_write(*iout, " END OF " + t + " DIMENSIONS");
@@ -575,6 +576,11 @@ void LakType::bnd_options(const std::string& option, bool& found) {
   } else {
     found = false;
   }
+}
+
+std::vector<std::string> LakType::bnd_option_words() const {
+  return {"PRINT_STAGE",       "STAGE",           "BUDGET", "PACKAGE_CONVERGENCE", "MOVER",
+          "LENGTH_CONVERSION", "TIME_CONVERSION", "SURFDEP"};
 }
 
 void LakType::bnd_ar() {

@@ -536,6 +536,11 @@ void MawType::bnd_options(const std::string& option, bool& found) {
   }
 }
 
+std::vector<std::string> MawType::bnd_option_words() const {
+  return {"FLOWING_WELLS", "MOVER",          "NO_WELL_STORAGE", "PRINT_HEAD",      "HEAD",
+          "BUDGET",        "SHUTDOWN_THETA", "SHUTDOWN_KAPPA",  "FLOW_CORRECTION", "MAW_FLOW_REDUCE_CSV"};
+}
+
 void MawType::maw_open_redflow_csv(const std::string& fname) {
   if (!output_file_claim_among_outputs(fname, "MAW  FLOW REDUCTION")) parser.parser_store_error_unit(true);
   *ioutredflowcsv = io_next_free_unit();

@@ -566,6 +566,18 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
   }
 }
 
+std::vector<std::string> SfrType::bnd_option_words() const {
+  return {"PRINT_STAGE",
+          "STAGE",
+          "BUDGET",
+          "PACKAGE_CONVERGENCE",
+          "UNIT_CONVERSION",
+          "MAXIMUM_PICARD_ITERATIONS",
+          "MAXIMUM_ITERATIONS",
+          "MAXIMUM_DEPTH_CHANGE",
+          "MOVER"};
+}
+
 void SfrType::bnd_read_dimensions() {
   *maxbound = 0;
   const std::string heading = trim(text) + " DIMENSIONS";

@@ -69,6 +69,11 @@ void UzfType::bnd_options(const std::string& option, bool& found) {
   }
 }
 
+std::vector<std::string> UzfType::bnd_option_words() const {
+  return {"LINEAR_GWET", "SQUARE_GWET",   "SIMULATE_GWSEEP", "UNSAT_ETWC",          "UNSAT_ETAE",
+          "MOVER",       "WATER_CONTENT", "BUDGET",          "PACKAGE_CONVERGENCE", "SIMULATE_ET"};
+}
+
 void UzfType::bnd_read_dimensions() {
   *nodes = -1;
   *ntrail = 0;

@@ -102,6 +102,13 @@ void GwfCsubType::csub_read_options() {
         parser.parser_store_invalid_keyword();
       } else {
         sim_store_error("Unknown " + ft + " option ' " + keyword + "'.");
+        std::vector<std::string> words = {"AUX", "AUXILIARY", "SAVE_FLOWS", "PRINT_INPUT", "PRINT_FLOWS", "BOUNDNAMES"};
+        for (std::string& w : keywords_of(flags)) words.push_back(std::move(w));
+        for (const char* w :
+             {"TS6", "OBS6", "GAMMAW", "BETA", "HEAD_BASED", "NDELAYCELLS", "SPECIFIED_INITIAL_INTERBED_STATE"})
+          words.emplace_back(w);
+        for (std::string_view w : kOutputKeywords) words.emplace_back(w);
+        parser.parser_store_keywords_note(words);
       }
     }
     unit_write(*iout, " END OF " + ft + " OPTIONS");
@@ -252,6 +259,7 @@ void GwfCsubType::csub_read_dimensions() {
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("Unknown " + ft + " dimension ' " + keyword + "'.");
+        parser.parser_store_keywords_note(keywords_of(counts));
       }
     }
     unit_write(*iout, " END OF " + ft + " DIMENSIONS");

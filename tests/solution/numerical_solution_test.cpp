@@ -321,9 +321,15 @@ TEST_F(NumericalSolution, ErrorsOfBothBlocksAreReportedTogether) {
   add_model("GWF_1", 3);
   define(options("PRINT_OPTION loud\n") + nonlinear("OUTER_MAXIMUM -2\nFOO 1\n"));
   EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2);
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{"UNKNOWN IMS PRINT OPTION (LOUD).", "UNKNOWN IMS NONLINEAR KEYWORD (FOO).",
-                                      "OUTER ITERATION NUMBER MUST BE > 0."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "UNKNOWN IMS PRINT OPTION (LOUD).", "KEYWORDS AFTER PRINT_OPTION: NONE, SUMMARY, ALL.",
+                          "UNKNOWN IMS NONLINEAR KEYWORD (FOO).",
+                          "KEYWORDS OF THE NONLINEAR BLOCK: OUTER_DVCLOSE, OUTER_MAXIMUM, UNDER_RELAXATION, "
+                          "LINEAR_SOLVER, UNDER_RELAXATION_THETA, UNDER_RELAXATION_KAPPA, "
+                          "UNDER_RELAXATION_GAMMA, UNDER_RELAXATION_MOMENTUM, BACKTRACKING_NUMBER, "
+                          "BACKTRACKING_TOLERANCE, BACKTRACKING_REDUCTION_FACTOR, "
+                          "BACKTRACKING_RESIDUAL_LIMIT, OUTER_HCLOSE, OUTER_RCLOSEBND.",
+                          "OUTER ITERATION NUMBER MUST BE > 0."}));
 }
 
 TEST_F(NumericalSolution, DeveloperKeywordsEndTheRunAtOnce) {

@@ -108,6 +108,10 @@ bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   return true;
 }
 
+std::vector<std::string> grid_common_option_words() {
+  return {"LENGTH_UNITS", "NOGRB", "XORIGIN", "YORIGIN", "ANGROT"};
+}
+
 void grid_read_options(DisBaseType& dis, const std::function<void(const std::string&)>& other) {
   const int iout = *dis.iout;
   *dis.lenuni = 0;

@@ -144,11 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ERROR.  NROW WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY."}},
         ErrorCase{
             "NoDimensionsBlock", "BEGIN OPTIONS\nEND OPTIONS\n", {"ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND."}},
+        ErrorCase{"UnknownOption",
+                  dis_file(1, 1, 1, kOneCell, "WRONG 1\n"),
+                  {"    ****ERROR. UNKNOWN DIS OPTION: WRONG",
+                   "KEYWORDS OF THE OPTIONS BLOCK: LENGTH_UNITS, NOGRB, XORIGIN, YORIGIN, ANGROT."}},
         ErrorCase{
-            "UnknownOption", dis_file(1, 1, 1, kOneCell, "WRONG 1\n"), {"    ****ERROR. UNKNOWN DIS OPTION: WRONG"}},
-        ErrorCase{"UnknownDimension",
-                  "BEGIN DIMENSIONS\n NLAY 1\n NCELLS 4\nEND DIMENSIONS\n",
-                  {"    ****ERROR. UNKNOWN DIS DIMENSION: NCELLS"}},
+            "UnknownDimension",
+            "BEGIN DIMENSIONS\n NLAY 1\n NCELLS 4\nEND DIMENSIONS\n",
+            {"    ****ERROR. UNKNOWN DIS DIMENSION: NCELLS", "KEYWORDS OF THE DIMENSIONS BLOCK: NLAY, NROW, NCOL."}},
         ErrorCase{"UnknownGriddataTag",
                   dis_file(1, 1, 1, "  STRT\n CONSTANT 1\n"),
                   {"    ERROR. UNKNOWN GRIDDATA TAG: STRT",

@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         IcError{"head_tag",
                 "BEGIN GRIDDATA\n  HEAD\n    CONSTANT 1.0\nEND GRIDDATA\n",
                 {"    ERROR. UNKNOWN GRIDDATA TAG: HEAD", "KEYWORDS OF THE GRIDDATA BLOCK: STRT."}},
-        IcError{"option", "BEGIN OPTIONS\n  STRT\nEND OPTIONS\n", {"    Unknown IC option: STRT"}}),
+        IcError{"option",
+                "BEGIN OPTIONS\n  STRT\nEND OPTIONS\n",
+                {"    Unknown IC option: STRT", "KEYWORDS OF THE OPTIONS BLOCK: none."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -252,6 +252,10 @@ void GwtAptType::bnd_options(const std::string& option, bool& found) {
   }
 }
 
+std::vector<std::string> GwtAptType::bnd_option_words() const {
+  return {"FLOW_PACKAGE_NAME", "FLOW_PACKAGE_AUXILIARY_NAME", "PRINT_CONCENTRATION", "CONCENTRATION", "BUDGET"};
+}
+
 void GwtAptType::bnd_read_dimensions() {
   const std::string sn = short_name();
   if (is_blank(flowpackagename)) {

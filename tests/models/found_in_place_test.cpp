@@ -1,7 +1,8 @@
 // A refusal says what it found in place of what it wanted: the heading of a block met instead of
 // a required one, the line of a list that names a cell outside the grid, a mover line's package
 // that the PACKAGES block does not hold, and at most a screenful of the names a lookup among
-// thousands would have taken. Each refusal is checked with the nearest valid run, which still
+// thousands would have taken, and after a keyword a block does not take the keywords it does.
+// Each refusal is checked with the nearest valid run, which still
 // runs.
 #include <gtest/gtest.h>
 
@@ -85,6 +86,89 @@ const FoundCase kCases[] = {
       "PACKAGE TYPES OF THE NAME FILE: DIS6, DISV6, DISU6, IC6, MST6, ADV6, DSP6, SSM6, CNC6, OC6, OBS6, FMI6, SRC6, "
       "IST6, LKT6, SFT6, MWT6, UZT6, MVT6, API6."},
      "tran.nam"},
+    // A keyword a block does not take is followed by the keywords it does; the right word runs.
+    {"npf_save_flows_runs",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\n\nBEGIN GRIDDATA");
+     },
+     {},
+     ""},
+    {"npf_option_unknown",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("flow.npf", "BEGIN GRIDDATA", "BEGIN OPTIONS\n  SAVE_FLOW\nEND OPTIONS\n\nBEGIN GRIDDATA");
+     },
+     {"Unknown NPF option: SAVE_FLOW",
+      "KEYWORDS OF THE OPTIONS BLOCK: PRINT_FLOWS, THICKSTRT, PERCHED, SAVE_SATURATION, K22OVERK, K33OVERK, "
+      "SAVE_FLOWS, ALTERNATIVE_CELL_AVERAGING, VARIABLECV, REWET, XT3D, SAVE_SPECIFIC_DISCHARGE."},
+     "flow.npf"},
+    {"well_print_flows_runs",
+     [](CaseFolder& t) {
+       theis_well(t, "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n\nBEGIN DIMENSIONS");
+     },
+     {},
+     ""},
+    {"well_option_unknown",
+     [](CaseFolder& t) {
+       theis_well(t, "BEGIN DIMENSIONS", "BEGIN OPTIONS\n  PRINT_FLOW\nEND OPTIONS\n\nBEGIN DIMENSIONS");
+     },
+     {"UNKNOWN WEL OPTION: PRINT_FLOW",
+      "KEYWORDS OF THE OPTIONS BLOCK: AUX, AUXILIARY, SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS, BOUNDNAMES, TS6, "
+      "AUXMULTNAME, OBS6, AUTO_FLOW_REDUCE, AUTO_FLOW_REDUCE_CSV, MOVER."},
+     "flow.wel"},
+    {"ims_complexity_runs",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("sim.ims", "  COMPLEXITY  SIMPLE\n", "  COMPLEXITY  MODERATE\n");
+     },
+     {},
+     ""},
+    {"ims_option_unknown",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("sim.ims", "  COMPLEXITY  SIMPLE\n", "  COMPLEXITY  SIMPLE\n  PRINT_ALL\n");
+     },
+     {"UNKNOWN IMS OPTION ( PRINT_ALL ).",
+      "KEYWORDS OF THE OPTIONS BLOCK: PRINT_OPTION, COMPLEXITY, CSV_OUTER_OUTPUT, CSV_INNER_OUTPUT, CSV_OUTPUT, "
+      "NO_PTC, ATS_OUTER_MAXIMUM_FRACTION."},
+     "sim.ims"},
+    {"ims_method_unknown",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("sim.ims", "  LINEAR_ACCELERATION  CG\n", "  LINEAR_ACCELERATION  GMRES\n");
+     },
+     {"UNKNOWN IMSLINEAR LINEAR_ACCELERATION METHOD (GMRES).", "KEYWORDS AFTER LINEAR_ACCELERATION: CG, BICGSTAB."},
+     "sim.ims"},
+    {"oc_option_unknown",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("flow.oc", "  BUDGET  FILEOUT  flow.cbc\n", "  BUDGETS  FILEOUT  flow.cbc\n");
+     },
+     {"UNKNOWN OC OPTION 'BUDGETS'.", "KEYWORDS OF THE OPTIONS BLOCK: BUDGET, HEAD."},
+     "flow.oc"},
+    {"dispersion_xt3d_rhs_runs",
+     [](CaseFolder& t) {
+       t.base("ogata_banks");
+       t.change("tran.dsp", "  XT3D_OFF\n", "  XT3D_RHS\n");
+     },
+     {},
+     ""},
+    {"dispersion_option_unknown",
+     [](CaseFolder& t) {
+       t.base("ogata_banks");
+       t.change("tran.dsp", "  XT3D_OFF\n", "  XT3D\n");
+     },
+     {"UNKNOWN DISPERSION OPTION: XT3D", "KEYWORDS OF THE OPTIONS BLOCK: XT3D_OFF, XT3D_RHS."},
+     "tran.dsp"},
+    {"advection_scheme_unknown",
+     [](CaseFolder& t) {
+       t.base("ogata_banks");
+       t.change("tran.adv", "  SCHEME  CENTRAL\n", "  SCHEME  CENTERED\n");
+     },
+     {"ERROR. UNKNOWN SCHEME: CENTERED", "SCHEME MUST BE \"UPSTREAM\", \"CENTRAL\" OR \"TVD\"",
+      "KEYWORDS AFTER SCHEME: UPSTREAM, CENTRAL, TVD."},
+     "tran.adv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundInPlace, ::testing::ValuesIn(kCases),

@@ -161,6 +161,22 @@ const FoundCase kCases[] = {
      },
      {"UNKNOWN DISPERSION OPTION: XT3D", "KEYWORDS OF THE OPTIONS BLOCK: XT3D_OFF, XT3D_RHS."},
      "tran.dsp"},
+    // A word of a data line that is none of its kind lists the words taken there.
+    {"lake_outlet_type_unknown",
+     [](CaseFolder& t) {
+       t.base("lake_row");
+       t.change("row.lak", "  1  1  0  WEIR  ", "  1  1  0  GATE  ");
+     },
+     {"UNKNOWN couttype FOR OUTLET 1 (GATE)", "OUTLET TYPES: SPECIFIED, MANNING, WEIR."},
+     "row.lak"},
+    {"lake_connection_type_unknown",
+     [](CaseFolder& t) {
+       t.base("lake_row");
+       t.change("row.lak", "  1  1  1 1 3  VERTICAL  ", "  1  1  1 1 3  DOWNWARD  ");
+     },
+     {"UNKNOWN ctype FOR LAKE 1 connection 1 (DOWNWARD)",
+      "CONNECTION TYPES OF A LAKE: VERTICAL, HORIZONTAL, EMBEDDEDH, EMBEDDEDV."},
+     "row.lak"},
     {"advection_scheme_unknown",
      [](CaseFolder& t) {
        t.base("ogata_banks");

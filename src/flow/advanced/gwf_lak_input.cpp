@@ -12,6 +12,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -193,6 +194,7 @@ void LakType::lak_read_lake_connections() {
     if (!parser.parser_flag_keyword(word, ctypes, *iout)) {
       sim_store_error("UNKNOWN ctype FOR LAKE  " + fmt_i(n, 4) + " connection " + fmt_i(c, 4) + " (" + rtrim(word) +
                       ")");
+      sim_store_error(names_note("CONNECTION TYPES OF A LAKE", keywords_of(ctypes)));
     }
     parser.parser_get_string_caps(word);
     if (word == "NONE") {
@@ -520,6 +522,7 @@ void LakType::lak_read_outlets() {
           {"SPECIFIED", &iouttype(k), 0, {}}, {"MANNING", &iouttype(k), 1, {}}, {"WEIR", &iouttype(k), 2, {}}};
       if (!parser.parser_flag_keyword(word, couttypes, *iout)) {
         sim_store_error("UNKNOWN couttype FOR OUTLET  " + fmt_i(k, 4) + " (" + rtrim(word) + ")");
+        sim_store_error(names_note("OUTLET TYPES", keywords_of(couttypes)));
         continue;
       }
       const std::pair<Array1<double>*, const char*> cols[] = {

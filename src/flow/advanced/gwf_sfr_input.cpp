@@ -14,6 +14,7 @@
 #include "utilities/constants.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -281,6 +282,7 @@ void SfrType::sfr_read_diversions() {
         if (trim(cprior) != "UPTO" && trim(cprior) != "THRESHOLD" && trim(cprior) != "FRACTION" &&
             trim(cprior) != "EXCESS") {
           sim_store_error("Invalid cprior type " + trim(cprior) + ".");
+          sim_store_error(names_note("DIVERSION PRIORITY TYPES", {"UPTO", "THRESHOLD", "FRACTION", "EXCESS"}));
         }
         diversion_priority[static_cast<std::size_t>(p - 1)] = trim(cprior);
       }

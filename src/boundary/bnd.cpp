@@ -220,19 +220,13 @@ void BndType::bnd_read_options() {
       } else if (keyword == "OBS6") {
         read_obs6_option();
       } else if (keyword == "DEV_NO_NEWTON") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword(bnd_option_keywords());
       } else {
         bool found = false;
         bnd_options(keyword, found);
         if (!found) {
           sim_store_error("UNKNOWN " + t + " OPTION: " + keyword);
-          std::vector<std::string> words = {"AUX",         "AUXILIARY",  "SAVE_FLOWS", "PRINT_INPUT",
-                                            "PRINT_FLOWS", "BOUNDNAMES", "TS6"};
-          if (tas_allowed) words.emplace_back("TAS6");
-          words.emplace_back("AUXMULTNAME");
-          words.emplace_back("OBS6");
-          for (std::string& w : bnd_option_words()) words.push_back(std::move(w));
-          parser.parser_store_keywords_note(words);
+          parser.parser_store_keywords_note(bnd_option_keywords());
         }
       }
     }
@@ -280,6 +274,16 @@ void BndType::bnd_options(const std::string&, bool& found) {
 
 std::vector<std::string> BndType::bnd_option_words() const {
   return {};
+}
+
+std::vector<std::string> BndType::bnd_option_keywords() const {
+  std::vector<std::string> words = {"AUX",         "AUXILIARY",  "SAVE_FLOWS", "PRINT_INPUT",
+                                    "PRINT_FLOWS", "BOUNDNAMES", "TS6"};
+  if (tas_allowed) words.emplace_back("TAS6");
+  words.emplace_back("AUXMULTNAME");
+  words.emplace_back("OBS6");
+  for (std::string& w : bnd_option_words()) words.push_back(std::move(w));
+  return words;
 }
 
 void BndType::bnd_read_dimensions() {

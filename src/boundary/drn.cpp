@@ -35,7 +35,7 @@ void DrnType::bnd_options(const std::string& option, bool& found) {
     *iauxddrncol = -1;
     unit_write(*iout, "    AUXILIARY DRAIN DEPTH NAME: " + trim(auxdepthname));
   } else if (option == "DEV_CUBIC_SCALING") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }

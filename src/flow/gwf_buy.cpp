@@ -108,7 +108,7 @@ void GwfBuyType::buy_read_options() {
       if (*denseref < 1.0 / DMAXSOLVABLE || *denseref > DMAXSOLVABLE)
         parser.parser_fail("    DENSEREF MUST BE FROM 1E-150 TO 1E150.");
     } else if (keyword == "DEV_EFH_FORMULATION") {
-      parser.parser_store_invalid_keyword();
+      parser.parser_store_invalid_keyword({"HHFORMULATION_RHS", "DENSEREF", "DENSITY"});
     } else if (keyword == "DENSITY") {
       parser.parser_open_fileout(*iout, *ioutdense, true, "BUY  DENSITY",
                                  "OPTIONAL DENSITY KEYWORD MUST BE FOLLOWED BY FILEOUT");

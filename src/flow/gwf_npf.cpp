@@ -136,6 +136,11 @@ void GwfNpfType::npf_read_options() {
     const FlagOption averaging[] = {{"LOGARITHMIC", icellavg, CCOND_LMEAN, {}},
                                     {"AMT-LMK", icellavg, CCOND_AMTLMK, {}},
                                     {"AMT-HMK", icellavg, CCOND_AMTHMK, {}}};
+    // The keywords a user may give, listed after one the block does not take.
+    std::vector<std::string> taken = keywords_of(flags);
+    for (const char* w :
+         {"SAVE_FLOWS", "ALTERNATIVE_CELL_AVERAGING", "VARIABLECV", "REWET", "XT3D", "SAVE_SPECIFIC_DISCHARGE"})
+      taken.emplace_back(w);
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (parser.parser_flag_keyword(keyword, flags, *iout) || npkg_save_flows_option(keyword)) {
@@ -174,13 +179,9 @@ void GwfNpfType::npf_read_options() {
       } else if (keyword == "DEV_NO_NEWTON" || keyword == "DEV_AQUIVENBRL_UPSTREAM_WEIGHTED_SATURATION" ||
                  keyword == "DEV_AQUIVENCDN_UPSTREAM_WEIGHTING" || keyword == "DEV_MINIMUM_SATURATED_THICKNESS" ||
                  keyword == "DEV_OMEGA") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword(taken);
       } else {
-        std::vector<std::string> words = keywords_of(flags);
-        for (const char* w :
-             {"SAVE_FLOWS", "ALTERNATIVE_CELL_AVERAGING", "VARIABLECV", "REWET", "XT3D", "SAVE_SPECIFIC_DISCHARGE"})
-          words.emplace_back(w);
-        parser.parser_fail_unknown("    Unknown NPF option: " + keyword, words);
+        parser.parser_fail_unknown("    Unknown NPF option: " + keyword, taken);
       }
     }
     unit_write(*iout, " END OF NPF OPTIONS");

@@ -91,7 +91,7 @@ void GwfStoType::sto_read_options() {
         unit_write(*iout, "    ORIGINAL_SPECIFIC_STORAGE OPTION:");
         unit_write(*iout, " The original specific storage formulation will be used");
       } else if (keyword == "DEV_OLDSTORAGEFORMULATION") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword({"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"});
       } else {
         // The error names the file before the run ends.
         parser.parser_fail_unknown("    Unknown STO option: " + keyword,

@@ -202,6 +202,13 @@ void NumericalSolutionType::open_csv(int& unit, std::string_view keyword, std::s
   lst("    OPENED ON UNIT: " + fmt_i(unit, 7));
 }
 
+namespace {
+// The keywords of the OPTIONS block a user may give, listed after one the block does not take.
+const std::vector<std::string> kImsOptions = {
+    "PRINT_OPTION", "COMPLEXITY", "CSV_OUTER_OUTPUT",          "CSV_INNER_OUTPUT",
+    "CSV_OUTPUT",   "NO_PTC",     "ATS_OUTER_MAXIMUM_FRACTION"};
+}  // namespace
+
 void NumericalSolutionType::read_options() {
   if (!parser.parser_open_block("OPTIONS", true, false)) {
     lst(" NO IMS OPTION BLOCK DETECTED.");
@@ -274,11 +281,10 @@ void NumericalSolutionType::read_options() {
     } else if (keyword == "DEV_PTC" || keyword == "DEV_PTC_OUTPUT" || keyword == "DEV_PTC_OPTION" ||
                keyword == "DEV_PTC_EXPONENT" || keyword == "DEV_PTC_THRESHOLD" || keyword == "DEV_PTC_DEL0") {
       // Developer settings of pseudo-transient continuation are not accepted.
-      parser.parser_store_invalid_keyword();
+      parser.parser_store_invalid_keyword(kImsOptions);
     } else {
       sim_store_error("UNKNOWN IMS OPTION  ( " + rtrim(keyword) + " ).");
-      parser.parser_store_keywords_note({"PRINT_OPTION", "COMPLEXITY", "CSV_OUTER_OUTPUT", "CSV_INNER_OUTPUT",
-                                         "CSV_OUTPUT", "NO_PTC", "ATS_OUTER_MAXIMUM_FRACTION"});
+      parser.parser_store_keywords_note(kImsOptions);
     }
   }
   lst(" END OF IMS OPTIONS");

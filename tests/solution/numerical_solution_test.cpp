@@ -339,7 +339,10 @@ TEST_F(NumericalSolution, DeveloperKeywordsEndTheRunAtOnce) {
     add_model("GWF_1", 3);
     define(options(std::string(kw) + " 2.0\nPRINT_OPTION ALL\n"));
     EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2) << kw;
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Invalid keyword '" + upper(kw) + "' detected in block 'OPTIONS'."}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Invalid keyword '" + upper(kw) + "' detected in block 'OPTIONS'.",
+                                                  "KEYWORDS OF THE OPTIONS BLOCK: PRINT_OPTION, COMPLEXITY, "
+                                                  "CSV_OUTER_OUTPUT, CSV_INNER_OUTPUT, CSV_OUTPUT, NO_PTC, "
+                                                  "ATS_OUTER_MAXIMUM_FRACTION."}));
     EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("sim.ims")}));
     // The run ended at the keyword: the line after it was not read.
     EXPECT_EQ(*sln->IPRIMS, 0);

@@ -575,7 +575,7 @@ void LakType::bnd_options(const std::string& option, bool& found) {
   } else if (option == "DEV_GROUNDWATER_HEAD_CONDUCTANCE" || option == "DEV_MAXIMUM_OUTLET_DEPTH" ||
              option == "DEV_NO_FINAL_CHECK" || option == "DEV_NO_FINAL_RESIDUAL_CHECK" ||
              option == "DEV_MAXIMUM_PERCENT_DIFFERENCE") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }

@@ -530,7 +530,7 @@ void MawType::bnd_options(const std::string& option, bool& found) {
       maw_open_redflow_csv(fname);
     }
   } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }

@@ -562,7 +562,7 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
       sim_store_error("MAXIMUM_DEPTH_CHANGE MUST BE GREATER THAN ZERO (" + fmt_g0(*dmaxchg) + ").");
   } else if (bnd_mover_option(option)) {
   } else if (option == "DEV_NO_CHECK" || option == "DEV_NO_FINAL_CHECK") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }

@@ -63,7 +63,7 @@ void UzfType::bnd_options(const std::string& option, bool& found) {
     unit_write(*iout,
                "    ET WILL BE SIMULATED WITHIN UZ AND GW ZONES, WITH LINEAR GWET IF OPTION NOT SPECIFIED OTHERWISE.");
   } else if (option == "DEV_NO_FINAL_CHECK") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }

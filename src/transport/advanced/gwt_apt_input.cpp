@@ -240,7 +240,7 @@ void GwtAptType::bnd_options(const std::string& option, bool& found) {
                "    SIMULATED CONCENTRATIONS WILL BE COPIED INTO THE FLOW PACKAGE AUXILIARY VARIABLE WITH THE NAME " +
                    trim(flowpackageauxname));
   } else if (option.rfind("DEV_", 0) == 0) {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else if (option == "PRINT_CONCENTRATION") {
     *iprconc = 1;
     unit_write(*iout, "    " + sn + " CONCENTRATIONS WILL BE PRINTED TO LISTING FILE.");

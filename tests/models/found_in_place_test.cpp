@@ -177,6 +177,21 @@ const FoundCase kCases[] = {
      {"UNKNOWN ctype FOR LAKE 1 connection 1 (DOWNWARD)",
       "CONNECTION TYPES OF A LAKE: VERTICAL, HORIZONTAL, EMBEDDEDH, EMBEDDEDV."},
      "row.lak"},
+    {"tdis_time_unit_unknown",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("sim.tdis", "  TIME_UNITS  days\n", "  TIME_UNITS  weeks\n");
+     },
+     {"****ERROR. UNKNOWN TIME_UNITS: WEEKS",
+      "KEYWORDS AFTER TIME_UNITS: UNDEFINED, SECONDS, MINUTES, HOURS, DAYS, YEARS."},
+     "sim.tdis"},
+    {"tdis_time_unit_years_runs",
+     [](CaseFolder& t) {
+       t.base("theis");
+       t.change("sim.tdis", "  TIME_UNITS  days\n", "  TIME_UNITS  years\n");
+     },
+     {},
+     ""},
     {"advection_scheme_unknown",
      [](CaseFolder& t) {
        t.base("ogata_banks");

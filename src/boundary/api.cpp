@@ -19,6 +19,10 @@ void ApiType::bnd_options(const std::string& option, bool& found) {
   found = bnd_mover_option(option);
 }
 
+std::vector<std::string> ApiType::bnd_option_words() const {
+  return {"MOVER"};
+}
+
 void ApiType::api_check_entries() {
   const std::string who = "API package " + trim(packName) + " of model " + trim(name_model) + ": ";
   if (*nbound < 0 || *nbound > *maxbound) {

@@ -22,6 +22,7 @@ namespace qv {
 class ApiType : public BndType {
  public:
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   // Reads nothing; a PERIOD block of the file is never read.
   void bnd_rp() override;
   void bnd_cf(bool reset_mover) override;

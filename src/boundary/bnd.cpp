@@ -221,11 +221,14 @@ void BndType::bnd_read_options() {
       } else if (keyword == "OBS6") {
         read_obs6_option();
       } else if (keyword == "DEV_NO_NEWTON") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword(bnd_option_keywords());
       } else {
         bool found = false;
         bnd_options(keyword, found);
-        if (!found) sim_store_error("UNKNOWN " + t + " OPTION: " + keyword);
+        if (!found) {
+          sim_store_error("UNKNOWN " + t + " OPTION: " + keyword);
+          parser.parser_store_keywords_note(bnd_option_keywords());
+        }
       }
     }
     unit_write(*iout, " END OF " + t + " OPTIONS");
@@ -270,6 +273,20 @@ void BndType::bnd_options(const std::string&, bool& found) {
   found = false;
 }
 
+std::vector<std::string> BndType::bnd_option_words() const {
+  return {};
+}
+
+std::vector<std::string> BndType::bnd_option_keywords() const {
+  std::vector<std::string> words = {"AUX",         "AUXILIARY",  "SAVE_FLOWS", "PRINT_INPUT",
+                                    "PRINT_FLOWS", "BOUNDNAMES", "TS6"};
+  if (tas_allowed) words.emplace_back("TAS6");
+  words.emplace_back("AUXMULTNAME");
+  words.emplace_back("OBS6");
+  for (std::string& w : bnd_option_words()) words.push_back(std::move(w));
+  return words;
+}
+
 void BndType::bnd_read_dimensions() {
   const std::string t = ltrim(text);
   // Another block in its place gets this package's message.
@@ -281,11 +298,12 @@ void BndType::bnd_read_dimensions() {
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("UNKNOWN " + text + " DIMENSION: " + keyword);
+        parser.parser_store_keywords_note(keywords_of(counts));
       }
     }
     unit_write(*iout, " END OF " + t + " DIMENSIONS");
   } else {
-    parser.parser_fail("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_fail_missing_block("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   if (*maxbound < 1) sim_store_error("MAXBOUND MUST BE AN INTEGER GREATER THAN ZERO.");
   if (sim_count_errors() > 0) parser.parser_store_error_unit();

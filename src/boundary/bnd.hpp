@@ -210,6 +210,10 @@ class BndType : public NumericalPackageType {
   virtual void bnd_read_initial_attr();
   // The child's options; found tells whether the upper-case keyword was one.
   virtual void bnd_options(const std::string& option, bool& found);
+  // The keywords bnd_options takes, listed after an option that no reader of the block takes.
+  virtual std::vector<std::string> bnd_option_words() const;
+  // Every keyword the OPTIONS block takes: the base's and bnd_option_words.
+  std::vector<std::string> bnd_option_keywords() const;
   // The two steps of bnd_cq.
   virtual void bnd_cq_rates(const Array1<double>& x, const Array1<double>& flowja_model, int imover_switch);
   virtual void bnd_cq_to_mover(const Array1<double>& flowja_model);

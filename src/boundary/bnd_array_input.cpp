@@ -65,7 +65,8 @@ bool BndArrayInputType::array_option(const std::string& option, std::string_view
   return false;
 }
 
-void BndArrayInputType::read_array_dimensions(const std::function<bool(const std::string&)>& extra) {
+void BndArrayInputType::read_array_dimensions(const std::function<bool(const std::string&)>& extra,
+                                              const std::vector<std::string>& extra_words) {
   if (read_as_arrays) {
     *maxbound = dis->get_ncpl();
   } else {
@@ -77,7 +78,9 @@ void BndArrayInputType::read_array_dimensions(const std::function<bool(const std
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout) && !extra(keyword)) {
-        parser.parser_fail("    Unknown " + t + " DIMENSION: " + keyword);
+        std::vector<std::string> words = keywords_of(counts);
+        words.insert(words.end(), extra_words.begin(), extra_words.end());
+        parser.parser_fail_unknown("    Unknown " + t + " DIMENSION: " + keyword, words);
       }
     }
     unit_write(*iout, " END OF " + t + " DIMENSIONS");

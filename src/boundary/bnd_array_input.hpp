@@ -116,8 +116,9 @@ class BndArrayInputType : public BndType {
   bool array_option(const std::string& option, std::string_view conflict = "");
   // DIMENSIONS: with "READASARRAYS" MAXBOUND is the cells per layer and no block is read;
   // otherwise the block's MAXBOUND, and every other keyword goes to extra (true when it was
-  // the package's own). Ends with bnd_define_listlabel.
-  void read_array_dimensions(const std::function<bool(const std::string&)>& extra);
+  // the package's own, whose keywords are extra_words). Ends with bnd_define_listlabel.
+  void read_array_dimensions(const std::function<bool(const std::string&)>& extra,
+                             const std::vector<std::string>& extra_words = {});
   // The package text of the listing and messages: the budget text without leading blanks.
   std::string pkg_text() const;
 

@@ -14,6 +14,7 @@ class BndHeadDependentType : public BndType {
  public:
   // MOVER is the only option.
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,
               const Array1<double>& amatsln) override;
 };

@@ -35,12 +35,16 @@ void DrnType::bnd_options(const std::string& option, bool& found) {
     *iauxddrncol = -1;
     unit_write(*iout, "    AUXILIARY DRAIN DEPTH NAME: " + trim(auxdepthname));
   } else if (option == "DEV_CUBIC_SCALING") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }
   // The depth column is found at once, so AUXILIARY must come before AUXDEPTHNAME.
   if (*iauxddrncol == -1) *iauxddrncol = bnd_find_aux_column("AUXDDRNNAME", auxdepthname);
+}
+
+std::vector<std::string> DrnType::bnd_option_words() const {
+  return {"MOVER", "AUXDEPTHNAME"};
 }
 
 void DrnType::drn_get_elevations(int i, double& drndepth, double& drntop, double& drnbot) {

@@ -24,6 +24,7 @@ class DrnType : public BndType {
 
   PackageScalars npkg_scalars() override;
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_ck() override;
   void bnd_cf(bool reset_mover) override;
   void bnd_fc(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,

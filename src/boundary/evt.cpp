@@ -65,21 +65,27 @@ void EvtType::bnd_options(const std::string& option, bool& found) {
   found = array_option(option, surf_rate_specified ? kSurfArraysConflict : "");
 }
 
+std::vector<std::string> EvtType::bnd_option_words() const {
+  return {"SURF_RATE_SPECIFIED", "FIXED_CELL", "READASARRAYS"};
+}
+
 void EvtType::bnd_read_dimensions() {
   const std::string t = pkg_text();
-  read_array_dimensions([&](const std::string& keyword) {
-    if (keyword != "NSEG") return false;
-    *nseg = parser.parser_get_integer();
-    unit_write(*iout, "    NSEG = " + itoa(*nseg));
-    if (*nseg < 1) {
-      parser.parser_fail("Error: In EVT, NSEG must be > 0 but is specified as " + itoa(*nseg));
-    }
-    // A row holds 2 NSEG + 2 values at most; no array holds rows longer than an integer counts.
-    if (*nseg > (std::numeric_limits<int>::max() - 2) / 2) {
-      parser.parser_fail("Error: In EVT, NSEG is too large: " + itoa(*nseg));
-    }
-    return true;
-  });
+  read_array_dimensions(
+      [&](const std::string& keyword) {
+        if (keyword != "NSEG") return false;
+        *nseg = parser.parser_get_integer();
+        unit_write(*iout, "    NSEG = " + itoa(*nseg));
+        if (*nseg < 1) {
+          parser.parser_fail("Error: In EVT, NSEG must be > 0 but is specified as " + itoa(*nseg));
+        }
+        // A row holds 2 NSEG + 2 values at most; no array holds rows longer than an integer counts.
+        if (*nseg > (std::numeric_limits<int>::max() - 2) / 2) {
+          parser.parser_fail("Error: In EVT, NSEG is too large: " + itoa(*nseg));
+        }
+        return true;
+      },
+      {"NSEG"});
   *ncolbnd = 2 * *nseg + 1 + (surf_rate_specified ? 1 : 0);
 }
 

@@ -25,6 +25,7 @@ class EvtType : public BndArrayInputType {
 
   PackageScalars npkg_scalars() override;
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_read_dimensions() override;
   void bnd_cf(bool reset_mover) override;
   void bnd_define_listlabel() override;

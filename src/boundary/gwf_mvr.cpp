@@ -116,7 +116,10 @@ void GwfMvrType::mvr_read_options() {
         sim_store_error("OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT");
       }
     } else {
-      parser.parser_fail("    Unknown MVR option: " + keyword);
+      std::vector<std::string> words = keywords_of(flags);
+      words.emplace_back("MODELNAMES");
+      words.emplace_back("BUDGET");
+      parser.parser_fail_unknown("    Unknown MVR option: " + keyword, words);
     }
   }
   unit_write(*iout, " END OF MVR OPTIONS");
@@ -143,7 +146,7 @@ void GwfMvrType::mvr_read_dimensions() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!parser.parser_count_keyword(keyword, counts, *iout))
-      parser.parser_fail("    Unknown MVR dimension: " + keyword);
+      parser.parser_fail_unknown("    Unknown MVR dimension: " + keyword, keywords_of(counts));
   }
   unit_write(*iout, " END OF MVR DIMENSIONS");
   if (*maxmvr < 0) parser.parser_fail(" MAXMVR was not specified or was specified incorrectly.");

@@ -99,8 +99,9 @@ void MvrType::mvr_set(std::string& line, int inunit, int iout, std::string_view 
   }
   for (const auto& [index, path] : {std::pair{ip, provider_path}, {ir, receiver_path}}) {
     if (index >= 0) continue;
-    sim_store_error("MOVER CAPABILITY NOT ACTIVATED IN " + path);
-    sim_store_error("ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK.");
+    // The line names a package the PACKAGES block does not list: say so, whatever the package
+    // (one of the model's without MOVER, or none at all), since the block is what to mend.
+    sim_store_error("NO PACKAGE NAMED " + path + " IN THE PACKAGES BLOCK OF THE MVR FILE.");
   }
   // The packages a line may name, once for the line.
   if (ip < 0 || ir < 0) sim_store_error(names_note("PACKAGES OF THE MVR PACKAGES BLOCK", package_paths));

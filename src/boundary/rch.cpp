@@ -36,6 +36,10 @@ void RchType::bnd_options(const std::string& option, bool& found) {
   found = array_option(option);
 }
 
+std::vector<std::string> RchType::bnd_option_words() const {
+  return {"FIXED_CELL", "READASARRAYS"};
+}
+
 void RchType::bnd_read_dimensions() {
   read_array_dimensions([](const std::string&) { return false; });
 }

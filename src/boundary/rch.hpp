@@ -19,6 +19,7 @@ class RchType : public BndArrayInputType {
  public:
   RchType();
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_read_dimensions() override;
   void bnd_cf(bool reset_mover) override;
 };

@@ -53,6 +53,10 @@ void WelType::bnd_options(const std::string& option, bool& found) {
   }
 }
 
+std::vector<std::string> WelType::bnd_option_words() const {
+  return {"AUTO_FLOW_REDUCE", "AUTO_FLOW_REDUCE_CSV", "MOVER"};
+}
+
 void WelType::reduction_range(int i, double& bot, double& tred, double& h) const {
   const int n = nodelist(i);
   bot = dis->bot(n);

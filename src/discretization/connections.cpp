@@ -483,7 +483,7 @@ void ConnectionsType::con_read_connectivity(std::string_view model_name, int nod
       read_array_int1d(parser.parser_get_unit(), ja, "JA", 1, *nja, iout, 0);
       found_ja = true;
     } else {
-      parser.parser_fail("    UNKNOWN CONNECTIONDATA TAG: " + keyword);
+      parser.parser_fail_unknown("    UNKNOWN CONNECTIONDATA TAG: " + keyword, {"IAC", "JA"});
     }
   }
   util_write_message(" END PROCESSING CONNECTIONDATA", iout);

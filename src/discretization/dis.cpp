@@ -75,7 +75,7 @@ void GwfDisType::dis_df() {
 
 void GwfDisType::gwfdis_read_options() {
   grid_read_options(*this, [this](const std::string& keyword) {
-    parser.parser_fail("    ****ERROR. UNKNOWN DIS OPTION: " + keyword);
+    parser.parser_fail_unknown("    ****ERROR. UNKNOWN DIS OPTION: " + keyword, grid_common_option_words());
   });
 }
 
@@ -87,12 +87,12 @@ void GwfDisType::gwfdis_read_dimensions() {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        parser.parser_fail("    ****ERROR. UNKNOWN DIS DIMENSION: " + keyword);
+        parser.parser_fail_unknown("    ****ERROR. UNKNOWN DIS DIMENSION: " + keyword, keywords_of(counts));
       }
     }
     unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   } else {
-    parser.parser_fail("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_fail_missing_block("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   if (*nlay < 1) {
     parser.parser_fail("ERROR.  NLAY WAS NOT SPECIFIED OR WAS SPECIFIED INCORRECTLY.");

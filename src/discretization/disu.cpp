@@ -119,6 +119,9 @@ void GwfDisuType::disu_read_options() {
       unit_write(*iout, "    VERTICAL OFFSET TOLERANCE SPECIFIED AS " + grid_g24(*voffsettol));
     } else {
       sim_store_error("Unknown DISU option: " + trim(keyword));
+      std::vector<std::string> words = grid_common_option_words();
+      words.emplace_back("VERTICAL_OFFSET_TOLERANCE");
+      parser.parser_store_keywords_note(words);
     }
   });
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
@@ -139,11 +142,14 @@ void GwfDisuType::disu_read_dimensions() {
         unit_write(*iout, "   VERTICES AND CELL2D BLOCKS WILL BE READ BELOW. ");
       } else {
         sim_store_error("Unknown DISU dimension: " + trim(keyword));
+        std::vector<std::string> words = keywords_of(counts);
+        words.emplace_back("NVERT");
+        parser.parser_store_keywords_note(words);
       }
     }
     unit_write(*iout, " END OF DISCRETIZATION DIMENSIONS");
   } else {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
   }
   // NODES + 1 row starts must stay countable.
   if (*nodesuser < 1 || *nodesuser == INT_MAX) sim_store_error("NODES was not specified or was specified incorrectly.");
@@ -216,7 +222,7 @@ bool GwfDisuType::set_row_starts() {
 
 void GwfDisuType::disu_read_connectivity() {
   if (!parser.parser_open_block("CONNECTIONDATA", false, true)) {
-    parser.parser_fail("Required CONNECTIONDATA block not found.");
+    parser.parser_fail_missing_block("Required CONNECTIONDATA block not found.");
   }
   unit_write(*iout, " PROCESSING CONNECTIONDATA");
   bool given_iac = false, given_ja = false, given_ihc = false, given_cl12 = false, given_hwva = false;
@@ -245,7 +251,8 @@ void GwfDisuType::disu_read_connectivity() {
       read_array_dbl1d(in, angldegxinp, label, *ndim, *njausr, *iout, 0);
       angldegx_given = true;
     } else {
-      parser.parser_fail("    Unknown CONNECTIONDATA tag: " + trim(keyword));
+      parser.parser_fail_unknown("    Unknown CONNECTIONDATA tag: " + trim(keyword),
+                                 {"IAC", "JA", "IHC", "CL12", "HWVA", "ANGLDEGX"});
     }
   }
   unit_write(*iout, " END PROCESSING CONNECTIONDATA");

@@ -86,7 +86,7 @@ void GwfDisvType::disv_read_options() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!grid_read_common_option(*this, keyword)) {
-      parser.parser_fail("    Unknown DIS option: " + trim(keyword));
+      parser.parser_fail_unknown("    Unknown DIS option: " + trim(keyword), grid_common_option_words());
     }
   }
   if (*lenuni == 0) unit_write(*iout, "   MODEL LENGTH UNIT IS UNDEFINED");
@@ -102,11 +102,11 @@ void GwfDisvType::disv_read_dimensions() {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
-        parser.parser_fail("    Unknown DISV dimension: " + trim(keyword));
+        parser.parser_fail_unknown("    Unknown DISV dimension: " + trim(keyword), keywords_of(counts));
       }
     }
   } else {
-    parser.parser_fail("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    parser.parser_fail_missing_block("ERROR.  REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   }
   const std::pair<int*, const char*> dims[] = {{nlay, "NLAY"}, {ncpl, "NCPL"}, {nvert, "NVERT"}};
   for (const auto& [value, name] : dims) {

@@ -108,6 +108,10 @@ bool grid_read_common_option(DisBaseType& dis, std::string_view keyword) {
   return true;
 }
 
+std::vector<std::string> grid_common_option_words() {
+  return {"LENGTH_UNITS", "NOGRB", "XORIGIN", "YORIGIN", "ANGROT"};
+}
+
 void grid_read_options(DisBaseType& dis, const std::function<void(const std::string&)>& other) {
   const int iout = *dis.iout;
   *dis.lenuni = 0;
@@ -189,7 +193,7 @@ struct Extent {
 // not_found naming the file), and echoes its start.
 void open_geometry_block(BlockParserType& parser, int iout, std::string_view name, std::string_view not_found) {
   if (!parser.parser_open_block(name, true, true)) {
-    parser.parser_fail(not_found);
+    parser.parser_fail_missing_block(not_found);
   }
   unit_write(iout, "");
   unit_write(iout, " PROCESSING " + std::string(name));

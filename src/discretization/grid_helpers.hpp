@@ -55,6 +55,8 @@ std::string grid_g24(double v);
 // "YORIGIN", "ANGROT"), reading its value from the grid's parser and echoing it; false for any
 // other keyword.
 bool grid_read_common_option(DisBaseType& dis, std::string_view keyword);
+// The keywords grid_read_common_option takes, listed after an option no reader takes.
+std::vector<std::string> grid_common_option_words();
 // Reads the grid's OPTIONS block (LENUNI 0 first; the listing's heading, end line or note of no
 // block, and of an undefined length unit): the common keywords here, every other one by other.
 void grid_read_options(DisBaseType& dis, const std::function<void(const std::string&)>& other);

@@ -108,12 +108,13 @@ void GwfBuyType::buy_read_options() {
       if (*denseref < 1.0 / DMAXSOLVABLE || *denseref > DMAXSOLVABLE)
         parser.parser_fail("    DENSEREF MUST BE FROM 1E-150 TO 1E150.");
     } else if (keyword == "DEV_EFH_FORMULATION") {
-      parser.parser_store_invalid_keyword();
+      parser.parser_store_invalid_keyword({"HHFORMULATION_RHS", "DENSEREF", "DENSITY"});
     } else if (keyword == "DENSITY") {
       parser.parser_open_fileout(*iout, *ioutdense, true, "BUY  DENSITY",
                                  "OPTIONAL DENSITY KEYWORD MUST BE FOLLOWED BY FILEOUT");
     } else {
-      parser.parser_fail("    ****ERROR. UNKNOWN BUY OPTION: " + keyword);
+      parser.parser_fail_unknown("    ****ERROR. UNKNOWN BUY OPTION: " + keyword,
+                                 {"HHFORMULATION_RHS", "DENSEREF", "DENSITY"});
     }
   }
   unit_write(*iout, " END OF BUY OPTIONS");
@@ -127,7 +128,7 @@ void GwfBuyType::buy_read_dimensions() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!parser.parser_count_keyword(keyword, counts, *iout))
-      parser.parser_fail("    UNKNOWN BUY DIMENSION: " + keyword);
+      parser.parser_fail_unknown("    UNKNOWN BUY DIMENSION: " + keyword, keywords_of(counts));
   }
   unit_write(*iout, " END OF BUY DIMENSIONS");
   if (*nrhospecies < 1) parser.parser_fail("NRHOSPECIES MUST BE GREATER THAN ONE.");

@@ -72,7 +72,7 @@ void GwfHfbType::hfb_read_options() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!npkg_flag_option(keyword, {{"PRINT_INPUT", iprpak, 1, "    THE LIST OF HFBS WILL BE PRINTED."}})) {
-      parser.parser_fail("    Unknown HFB option: " + keyword);
+      parser.parser_fail_unknown("    Unknown HFB option: " + keyword, {"PRINT_INPUT"});
     }
   }
   unit_write(*iout, " END OF HFB OPTIONS");
@@ -85,7 +85,7 @@ void GwfHfbType::hfb_read_dimensions() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!parser.parser_count_keyword(keyword, counts, *iout))
-      parser.parser_fail("    Unknown HFB dimension: " + keyword);
+      parser.parser_fail_unknown("    Unknown HFB dimension: " + keyword, keywords_of(counts));
   }
   unit_write(*iout, " END OF HFB DIMENSIONS");
   if (*maxhfb <= 0) parser.parser_fail("MAXHFB must be specified with value greater than zero.");

@@ -35,7 +35,7 @@ void GwfIcType::ic_read_options() {
   if (!npkg_open_options("IC")) return;
   // The package has no options.
   std::string keyword;
-  if (parser.parser_next_keyword(keyword)) parser.parser_fail("    Unknown IC option: " + keyword);
+  if (parser.parser_next_keyword(keyword)) parser.parser_fail_unknown("    Unknown IC option: " + keyword, {});
   unit_write(*iout, " END OF IC OPTIONS");
 }
 

@@ -136,6 +136,11 @@ void GwfNpfType::npf_read_options() {
     const FlagOption averaging[] = {{"LOGARITHMIC", icellavg, CCOND_LMEAN, {}},
                                     {"AMT-LMK", icellavg, CCOND_AMTLMK, {}},
                                     {"AMT-HMK", icellavg, CCOND_AMTHMK, {}}};
+    // The keywords a user may give, listed after one the block does not take.
+    std::vector<std::string> taken = keywords_of(flags);
+    for (const char* w :
+         {"SAVE_FLOWS", "ALTERNATIVE_CELL_AVERAGING", "VARIABLECV", "REWET", "XT3D", "SAVE_SPECIFIC_DISCHARGE"})
+      taken.emplace_back(w);
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (parser.parser_flag_keyword(keyword, flags, *iout) || npkg_save_flows_option(keyword)) {
@@ -144,7 +149,8 @@ void GwfNpfType::npf_read_options() {
         std::string method;
         parser.parser_get_string_caps(method);
         if (!parser.parser_flag_keyword(method, averaging, *iout)) {
-          parser.parser_fail("    UNKNOWN CELL AVERAGING METHOD: " + method);
+          parser.parser_fail_unknown_after("    UNKNOWN CELL AVERAGING METHOD: " + method, keyword,
+                                           keywords_of(averaging));
         }
         say("ALTERNATIVE CELL AVERAGING HAS BEEN SET TO " + method);
         say("CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
@@ -173,9 +179,9 @@ void GwfNpfType::npf_read_options() {
       } else if (keyword == "DEV_NO_NEWTON" || keyword == "DEV_AQUIVENBRL_UPSTREAM_WEIGHTED_SATURATION" ||
                  keyword == "DEV_AQUIVENCDN_UPSTREAM_WEIGHTING" || keyword == "DEV_MINIMUM_SATURATED_THICKNESS" ||
                  keyword == "DEV_OMEGA") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword(taken);
       } else {
-        parser.parser_fail("    Unknown NPF option: " + keyword);
+        parser.parser_fail_unknown("    Unknown NPF option: " + keyword, taken);
       }
     }
     unit_write(*iout, " END OF NPF OPTIONS");
@@ -218,7 +224,8 @@ void GwfNpfType::npf_read_rewet() {
       unit_write(*iout, "    IHDWET HAS BEEN SET TO: " + fmt_i(*ihdwet, 5));
       found_ihdwet = true;
     } else {
-      parser.parser_fail("    Unknown NPF rewet option: " + word);
+      parser.parser_fail_unknown_after("    Unknown NPF rewet option: " + word, "REWET",
+                                       {"WETFCT", "IWETIT", "IHDWET"});
     }
   }
   if (!found_ihdwet) {

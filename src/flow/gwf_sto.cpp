@@ -94,10 +94,11 @@ void GwfStoType::sto_read_options() {
         unit_write(*iout, "    ORIGINAL_SPECIFIC_STORAGE OPTION:");
         unit_write(*iout, " The original specific storage formulation will be used");
       } else if (keyword == "DEV_OLDSTORAGEFORMULATION") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword({"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"});
       } else {
         // The error names the file before the run ends.
-        parser.parser_fail("    Unknown STO option: " + keyword);
+        parser.parser_fail_unknown("    Unknown STO option: " + keyword,
+                                   {"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"});
       }
     }
     unit_write(*iout, " END OF STORAGE OPTIONS");
@@ -162,7 +163,7 @@ void GwfStoType::sto_rp() {
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_flag_keyword(keyword, states, *iout))
-        parser.parser_fail("    Unknown STORAGE data tag: " + keyword);
+        parser.parser_fail_unknown("    Unknown STORAGE data tag: " + keyword, keywords_of(states));
     }
     unit_write(*iout, " END PROCESSING STORAGE PERIOD DATA");
   }

@@ -7,6 +7,7 @@
 #include "model/numerical_model.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/smoothing.hpp"
@@ -88,7 +89,10 @@ void GhostNodeType::gnc_read_options() {
                                 {"EXPLICIT", implicit, 0, "    GHOST NODE CORRECTION IS EXPLICIT."}};
     std::string kw;
     while (parser.parser_next_keyword(kw)) {
-      if (!parser.parser_flag_keyword(kw, flags, *iout)) fail("****ERROR. UNKNOWN GNC OPTION: " + kw);
+      if (!parser.parser_flag_keyword(kw, flags, *iout)) {
+        sim_store_error("****ERROR. UNKNOWN GNC OPTION: " + kw);
+        fail(keywords_note("OPTIONS", keywords_of(flags)));
+      }
     }
     unit_write(*iout, " END OF GNC OPTIONS");
   }
@@ -101,7 +105,10 @@ void GhostNodeType::gnc_read_dimensions() {
   const CountOption counts[] = {{"NUMGNC", nexg, "    NUMGNC = ", 7}, {"NUMALPHAJ", numjs, "    NUMAPHAJ = ", 7}};
   std::string kw;
   while (parser.parser_next_keyword(kw)) {
-    if (!parser.parser_count_keyword(kw, counts, *iout)) fail("****ERROR. UNKNOWN GNC DIMENSION: " + kw);
+    if (!parser.parser_count_keyword(kw, counts, *iout)) {
+      sim_store_error("****ERROR. UNKNOWN GNC DIMENSION: " + kw);
+      fail(keywords_note("DIMENSIONS", keywords_of(counts)));
+    }
   }
   // A negative count would size the correction arrays below zero.
   if (*nexg < 0) fail("****ERROR. NUMGNC MUST NOT BE NEGATIVE: " + itoa(*nexg));

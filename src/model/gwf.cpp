@@ -188,6 +188,10 @@ bool GwfModelType::nummodel_namefile_option(const std::string& key, const std::v
   return true;
 }
 
+std::vector<std::string> GwfModelType::nummodel_namefile_option_words() const {
+  return {"NEWTON"};
+}
+
 // ---- helpers --------------------------------------------------------------------------------
 
 int GwfModelType::nodes() const {

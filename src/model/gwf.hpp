@@ -131,6 +131,7 @@ class GwfModelType : public NumericalModelType {
 
   // NEWTON [UNDER_RELAXATION].
   bool nummodel_namefile_option(const std::string& key, const std::vector<std::string>& words) override;
+  std::vector<std::string> nummodel_namefile_option_words() const override;
 
   // Output steps: observations, flows, dependent variables, budget tables.
   void gwf_bd_obs();

@@ -155,7 +155,8 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
         std::string method;
         parser.parser_get_string_caps(method);
         if (!parser.parser_flag_keyword(method, averaging, iout))
-          fail("Unknown cell averaging method '" + method + "'.");
+          parser.parser_fail_unknown_after("Unknown cell averaging method '" + method + "'.", kw,
+                                           keywords_of(averaging));
         unit_write(iout, "    CELL AVERAGING METHOD HAS BEEN SET TO: " + method);
       } else if (kw == "VARIABLECV") {
         *ivarcv = 1;
@@ -181,7 +182,10 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
         obs->inputFilename = fname;
         openfile(*inobs, iout, fname, "OBS");
       } else {
-        fail("Unknown gwf exchange option '" + kw + "'.");
+        std::vector<std::string> words = keywords_of(flags);
+        for (const char* w : {"AUXILIARY", "ALTERNATIVE_CELL_AVERAGING", "VARIABLECV", "GNC6", "MVR6", "OBS6"})
+          words.emplace_back(w);
+        parser.parser_fail_unknown("Unknown gwf exchange option '" + kw + "'.", words);
       }
     }
     unit_write(iout, " END OF GWF EXCHANGE OPTIONS");
@@ -190,12 +194,14 @@ void GwfExchangeType::gwf_gwf_read_options(int iout) {
 }
 
 void GwfExchangeType::gwf_gwf_read_dimensions(int iout) {
-  if (!parser.parser_open_block("DIMENSIONS", true, true)) fail("Required dimensions block not found.");
+  if (!parser.parser_open_block("DIMENSIONS", true, true))
+    parser.parser_fail_missing_block("Required dimensions block not found.");
   unit_write(iout, " PROCESSING EXCHANGE DIMENSIONS");
   const CountOption counts[] = {{"NEXG", nexg, "    NEXG = "}};
   std::string kw;
   while (parser.parser_next_keyword(kw)) {
-    if (!parser.parser_count_keyword(kw, counts, iout)) fail("Unknown dimension '" + kw + "'.");
+    if (!parser.parser_count_keyword(kw, counts, iout))
+      parser.parser_fail_unknown("Unknown dimension '" + kw + "'.", keywords_of(counts));
   }
   // A negative count would size every connection array below zero.
   if (*nexg < 0) fail("NEXG MUST NOT BE NEGATIVE: " + itoa(*nexg));
@@ -230,7 +236,8 @@ void GwfExchangeType::dcx_allocate_arrays() {
 }
 
 void GwfExchangeType::gwf_gwf_read_data(int iout) {
-  if (!parser.parser_open_block("EXCHANGEDATA", true, true)) fail("Required exchangedata block not found.");
+  if (!parser.parser_open_block("EXCHANGEDATA", true, true))
+    parser.parser_fail_missing_block("Required exchangedata block not found.");
   unit_write(iout, " PROCESSING EXCHANGEDATA");
   if (*iprpak != 0) {
     std::string head = "     " + rjust("NODEM1", 10) + rjust("NODEM2", 10) + rjust("IHC", 10) + rjust("CL1", 16) +

@@ -6,6 +6,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -66,6 +67,10 @@ void IunitType::iunit_add_file(std::string_view ftype, int unit, int ipos, std::
   const int irow = find_row(ftype);
   if (irow == 0) {
     sim_store_error("Package type not supported: " + rtrim(ftype));
+    std::vector<std::string> types;
+    for (const std::string& c : cunit)
+      if (!is_blank(c)) types.push_back(rtrim(c));
+    sim_store_error(names_note("PACKAGE TYPES OF THE NAME FILE", types));
     sim_store_error_filename(namefile, true);
     return;
   }

@@ -11,6 +11,7 @@
 #include "utilities/block_parser.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/run_limits.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -361,8 +362,11 @@ void NumericalModelType::read_namefile_options(const std::vector<std::string>& o
     const auto w = namefile_words(line);
     const std::string key = w.empty() ? std::string() : upper(w[0]);
     if (!BlockParserType::parser_flag_keyword(key, flags, *iout) && !nummodel_namefile_option(key, w)) {
-      sim_store_error(
-          std::string(def.unknown_option) + trim(filename) + std::string(def.unknown_option_tail) + trim(line), true);
+      sim_store_error(std::string(def.unknown_option) + trim(filename) + std::string(def.unknown_option_tail) +
+                      trim(line));
+      std::vector<std::string> words = keywords_of(flags);
+      for (std::string& word : nummodel_namefile_option_words()) words.push_back(std::move(word));
+      sim_store_error(keywords_note("OPTIONS", words), true);
     }
   }
 }
@@ -440,6 +444,10 @@ void NumericalModelType::create_stress_package(const EntryLookup& entry, const P
 
 bool NumericalModelType::nummodel_namefile_option(const std::string&, const std::vector<std::string>&) {
   return false;
+}
+
+std::vector<std::string> NumericalModelType::nummodel_namefile_option_words() const {
+  return {};
 }
 
 void NumericalModelType::nummodel_append_package(std::unique_ptr<BndType> package) {

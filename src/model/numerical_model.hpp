@@ -240,6 +240,8 @@ class NumericalModelType : public BaseModelType {
   // A name-file option of the model's own (key upper-cased, words as written); false when the
   // model has none of that name. PRINT_INPUT, PRINT_FLOWS and SAVE_FLOWS are every model's.
   virtual bool nummodel_namefile_option(const std::string& key, const std::vector<std::string>& words);
+  // The keys nummodel_namefile_option takes, listed after an option no model takes.
+  virtual std::vector<std::string> nummodel_namefile_option_words() const;
   // Takes a new stress package into the package list; the model owns it.
   virtual void nummodel_append_package(std::unique_ptr<BndType> package);
 

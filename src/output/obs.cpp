@@ -147,6 +147,7 @@ void ObsType::obs_read_options() {
       unit_write(iout, "The PRINT_INPUT option has been specified.");
     } else {
       sim_store_error("Error in OBS input: Unrecognized option: " + key);
+      parser.parser_store_keywords_note({"DIGITS", "PRINT_INPUT"});
       break;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "simulation/tdis.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sim_variables.hpp"
 #include "utilities/strings.hpp"
@@ -64,7 +65,11 @@ void OutputControlType::oc_read_options() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     OutputControlDataType* item = oc_find_item(keyword);
-    if (!item) parser.parser_fail("UNKNOWN OC OPTION '" + rtrim(keyword) + "'.");
+    if (!item) {
+      std::vector<std::string> words;
+      for (const auto& it : items) words.push_back(rtrim(it->item_name));
+      parser.parser_fail_unknown("UNKNOWN OC OPTION '" + rtrim(keyword) + "'.", words);
+    }
     std::string rest;
     parser.parser_get_remaining_line(rest);
     item->ocd_set_option(rest, parser.parser_get_unit(), lst);
@@ -130,6 +135,9 @@ void OutputControlType::oc_rp() {
         parser.parser_get_current_line(line);
         sim_store_error(" ERROR READING OUTPUT CONTROL PERIOD BLOCK: ");
         sim_store_error("UNRECOGNIZED KEYWORD: " + rtrim(name));
+        std::vector<std::string> words;
+        for (const auto& it : items) words.push_back(rtrim(it->item_name));
+        sim_store_error(keywords_after_note(rtrim(action), words));
         parser.parser_fail(trim(line));
         return;
       }

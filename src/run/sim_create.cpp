@@ -54,6 +54,15 @@ int model_index(const std::string& name) {
   g.parser.parser_fail(names_note("MODELS OF THE SIMULATION NAME FILE", g.model_names));
 }
 
+// The types a creation table holds, for the note after a type it does not hold.
+template <class Creators>
+std::vector<std::string> creator_types(const Creators& creators) {
+  std::vector<std::string> types;
+  for (const auto& [type, create] : creators)
+    if (create) types.push_back(type);
+  return types;
+}
+
 // Opens block `block` of the simulation file, which must be there, and heads its echo.
 void require_section(const std::string& block) {
   g.parser.parser_require_block(block, "****ERROR.  Did not find " + block + " block in simulation control file.");
@@ -83,7 +92,7 @@ void read_options() {
     } else if (kw == "MEMORY_PRINT_OPTION") {
       std::string errmsg;
       mem_set_print_option(simvars().sim_listing_unit, g.parser.parser_get_string_caps(), errmsg);
-      if (!is_blank(errmsg)) g.parser.parser_fail(errmsg);
+      if (!is_blank(errmsg)) g.parser.parser_fail_unknown_after(errmsg, kw, {"NONE", "SUMMARY", "ALL"});
     } else if (kw == "MAXERRORS") {
       const int imax = g.parser.parser_get_integer();
       // With no room for an error, input errors could no longer end the run.
@@ -91,7 +100,10 @@ void read_options() {
       sim_set_max_errors(imax);
       lst("    MAXIMUM NUMBER OF ERRORS THAT WILL BE STORED IS " + itoa(imax));
     } else {
-      g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION OPTION: " + kw);
+      std::vector<std::string> words = keywords_of(flags);
+      words.emplace_back("MEMORY_PRINT_OPTION");
+      words.emplace_back("MAXERRORS");
+      g.parser.parser_fail_unknown("    ****ERROR. UNKNOWN SIMULATION OPTION: " + kw, words);
     }
   }
   lst(" END OF SIMULATION OPTIONS");
@@ -110,7 +122,7 @@ void read_timing() {
       tdis_cr(fname);
       found_tdis = true;
     } else {
-      g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION TIMING: " + kw);
+      g.parser.parser_fail_unknown("    ****ERROR. UNKNOWN SIMULATION TIMING: " + kw, {"TDIS6"});
     }
   }
   lst(" END OF SIMULATION TIMING");
@@ -152,7 +164,8 @@ void read_models() {
   std::string mtype;
   while (g.parser.parser_next_keyword(mtype)) {
     auto it = creators.find(mtype);
-    if (it == creators.end() || !it->second) g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION MODEL: " + mtype);
+    if (it == creators.end() || !it->second)
+      g.parser.parser_fail_unknown("    ****ERROR. UNKNOWN SIMULATION MODEL: " + mtype, creator_types(creators));
     const std::string fname = g.parser.parser_get_string();
     check_model_name(im, mtype);
     it->second(fname, im, g.model_names.back());
@@ -176,7 +189,7 @@ void read_exchanges() {
   while (g.parser.parser_next_keyword(etype)) {
     auto it = creators.find(etype);
     if (it == creators.end() || !it->second)
-      g.parser.parser_fail("    ****ERROR. UNKNOWN SIMULATION EXCHANGES: " + etype);
+      g.parser.parser_fail_unknown("    ****ERROR. UNKNOWN SIMULATION EXCHANGES: " + etype, creator_types(creators));
     ++id;
     const std::string fname = g.parser.parser_get_string();
     const std::string name1 = rtrim(g.parser.parser_get_string_caps());
@@ -261,7 +274,9 @@ void read_solutiongroups() {
         read_solution_ims(isoln, sgp, it->second, kw);
         ++nsol;
       } else {
-        g.parser.parser_fail("    ****ERROR. UNKNOWN SOLUTIONGROUP ENTRY: " + kw);
+        std::vector<std::string> words = {"MXITER"};
+        for (std::string& type : creator_types(creators)) words.push_back(std::move(type));
+        g.parser.parser_fail_unknown("    ****ERROR. UNKNOWN SOLUTIONGROUP ENTRY: " + kw, words);
       }
     }
     if (nsol == 0) g.parser.parser_fail("    ERROR. THERE ARE NO SOLUTIONS FOR SOLUTION GROUP " + itoa(number));

@@ -46,7 +46,7 @@ void read_options() {
   lst(" PROCESSING ATS OPTIONS");
   // The package has no options.
   std::string kw;
-  if (g_parser.parser_next_keyword(kw)) g_parser.parser_fail("    ****ERROR. UNKNOWN ATS OPTION: " + kw);
+  if (g_parser.parser_next_keyword(kw)) g_parser.parser_fail_unknown("    ****ERROR. UNKNOWN ATS OPTION: " + kw, {});
   lst(" END OF ATS OPTIONS");
 }
 
@@ -59,7 +59,7 @@ void read_dimensions() {
       *g_ats.MAXATS = g_parser.parser_get_integer();
       lst(" " + itoa(*g_ats.MAXATS) + " ADAPTIVE TIME STEP RECORDS(S) WILL FOLLOW IN PERIODDATA");
     } else {
-      g_parser.parser_fail("    ****ERROR. UNKNOWN ATS DIMENSION: " + kw);
+      g_parser.parser_fail_unknown("    ****ERROR. UNKNOWN ATS DIMENSION: " + kw, {"MAXATS"});
     }
   }
   lst(" END OF ATS DIMENSIONS");

@@ -16,8 +16,11 @@ void read_tags(BlockParserType& parser, std::span<GriddataTag> tags, const Gridd
       if (keyword == t.keyword) tag = &t;
     if (!tag) {
       const std::string text = std::string(texts.unknown) + keyword + std::string(texts.unknown_after);
-      if (texts.unknown_ends_run) parser.parser_fail(text);
+      std::vector<std::string> words;
+      for (const GriddataTag& t : tags) words.emplace_back(t.keyword);
+      if (texts.unknown_ends_run) parser.parser_fail_unknown(text, words);
       sim_store_error(text);
+      parser.parser_store_keywords_note(words);
       continue;
     }
     if (tag->read_own) {
@@ -41,9 +44,9 @@ void griddata_read_block(BlockParserType& parser, int iout, std::span<GriddataTa
     read_tags(parser, tags, texts, read_array);
     if (texts.end_line) unit_write(iout, " END PROCESSING GRIDDATA");
   } else if (texts.no_block_ends_run) {
-    parser.parser_fail(texts.no_block);
+    parser.parser_fail_missing_block(texts.no_block);
   } else {
-    sim_store_error(texts.no_block);
+    parser.parser_store_missing_block(texts.no_block);
   }
   for (const GriddataTag& t : tags) {
     if (t.read || t.missing.empty()) continue;

@@ -46,7 +46,10 @@ void read_options() {
         int code = -1;
         for (int i = 0; i < 6; ++i)
           if (unit == kUnits[i]) code = i;
-        if (code < 0) g_parser.parser_fail("    ****ERROR. UNKNOWN TIME_UNITS: " + trim(unit));
+        if (code < 0) {
+          g_parser.parser_fail_unknown_after("    ****ERROR. UNKNOWN TIME_UNITS: " + trim(unit), kw,
+                                             std::vector<std::string>(kUnits, kUnits + 6));
+        }
         *t.ITMUNI = code;
         if (code == 0) undefined = true;
         lst(std::string("    SIMULATION TIME UNIT IS ") + kUnits[code]);
@@ -67,7 +70,8 @@ void read_options() {
           openfile(*t.INATS, simvars().sim_listing_unit, fname, "ATS");
         }
       } else {
-        g_parser.parser_fail("    ****ERROR. UNKNOWN TDIS OPTION: " + kw);
+        g_parser.parser_fail_unknown("    ****ERROR. UNKNOWN TDIS OPTION: " + kw,
+                                     {"TIME_UNITS", "START_DATE_TIME", "ATS6"});
       }
     }
     lst(" END OF TDIS OPTIONS");
@@ -85,7 +89,7 @@ void read_dimensions() {
       *t.NPER = g_parser.parser_get_integer();
       lst(" " + fmt_i(*t.NPER, 4) + " STRESS PERIOD(S) IN SIMULATION");
     } else {
-      g_parser.parser_fail("    ****ERROR. UNKNOWN TDIS DIMENSION: " + kw);
+      g_parser.parser_fail_unknown("    ****ERROR. UNKNOWN TDIS DIMENSION: " + kw, {"NPER"});
     }
   }
   lst(" END OF TDIS DIMENSIONS");

@@ -10,6 +10,7 @@
 #include "solution/ims_reordering.hpp"
 #include "utilities/block_parser.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -159,12 +160,14 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
         if (!parser.parser_flag_keyword(word, accelerations, iout)) {
           *ILINMETH = 0;
           sim_store_error("UNKNOWN IMSLINEAR LINEAR_ACCELERATION METHOD (" + rtrim(word) + ").");
+          sim_store_error(keywords_after_note("LINEAR_ACCELERATION", keywords_of(accelerations)));
         }
       } else if (keyword == "SCALING_METHOD") {
         parser.parser_get_string_caps(word);
         if (!parser.parser_flag_keyword(word, scalings, iout)) {
           *ISCL = 0;
           sim_store_error("UNKNOWN IMSLINEAR SCALING_METHOD (" + rtrim(word) + ").");
+          sim_store_error(keywords_after_note("SCALING_METHOD", keywords_of(scalings)));
         }
       } else if (keyword == "RED_BLACK_ORDERING") {
         // accepted and ignored
@@ -173,6 +176,7 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
         if (!parser.parser_flag_keyword(word, orderings, iout)) {
           *IORD = IORD_NONE;
           sim_store_error("UNKNOWN IMSLINEAR REORDERING_METHOD (" + rtrim(word) + ").");
+          sim_store_error(keywords_after_note("REORDERING_METHOD", keywords_of(orderings)));
         }
       } else if (keyword == "NUMBER_ORTHOGONALIZATIONS") {
         *NORTH = parser.parser_get_integer();
@@ -196,6 +200,10 @@ void ImsLinearDataType::read_linear_block(int iu, int& nitermax) {
                               parser.parser_get_unit());
       } else {
         sim_store_error("UNKNOWN IMSLINEAR KEYWORD (" + rtrim(keyword) + ").");
+        parser.parser_store_keywords_note({"INNER_DVCLOSE", "INNER_RCLOSE", "INNER_MAXIMUM", "LINEAR_ACCELERATION",
+                                           "SCALING_METHOD", "RED_BLACK_ORDERING", "REORDERING_METHOD",
+                                           "NUMBER_ORTHOGONALIZATIONS", "RELAXATION_FACTOR", "PRECONDITIONER_LEVELS",
+                                           "PRECONDITIONER_DROP_TOLERANCE", "INNER_HCLOSE"});
       }
     }
     write(iout, " END OF LINEAR DATA");

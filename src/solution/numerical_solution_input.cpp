@@ -11,6 +11,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
@@ -201,6 +202,13 @@ void NumericalSolutionType::open_csv(int& unit, std::string_view keyword, std::s
   lst("    OPENED ON UNIT: " + fmt_i(unit, 7));
 }
 
+namespace {
+// The keywords of the OPTIONS block a user may give, listed after one the block does not take.
+const std::vector<std::string> kImsOptions = {
+    "PRINT_OPTION", "COMPLEXITY", "CSV_OUTER_OUTPUT",          "CSV_INNER_OUTPUT",
+    "CSV_OUTPUT",   "NO_PTC",     "ATS_OUTER_MAXIMUM_FRACTION"};
+}  // namespace
+
 void NumericalSolutionType::read_options() {
   if (!parser.parser_open_block("OPTIONS", true, false)) {
     lst(" NO IMS OPTION BLOCK DETECTED.");
@@ -215,8 +223,10 @@ void NumericalSolutionType::read_options() {
       const int i = choice(word, {"NONE", "SUMMARY", "ALL"});
       if (i >= 0)
         *IPRIMS = i;
-      else
+      else {
         sim_store_error("UNKNOWN IMS PRINT OPTION (" + rtrim(word) + ").");
+        sim_store_error(keywords_after_note("PRINT_OPTION", {"NONE", "SUMMARY", "ALL"}));
+      }
     } else if (keyword == "COMPLEXITY") {
       parser.parser_get_string_caps(word);
       if (word == "SIMPLE") {
@@ -233,6 +243,7 @@ void NumericalSolutionType::read_options() {
         lst(" DEFAULT SOLVER INPUT VALUES REFLECT STRONGLY NONLINEAR MODEL");
       } else {
         sim_store_error("UNKNOWN IMS COMPLEXITY OPTION (" + rtrim(word) + ").");
+        sim_store_error(keywords_after_note("COMPLEXITY", {"SIMPLE", "MODERATE", "COMPLEX"}));
       }
     } else if (keyword == "CSV_OUTER_OUTPUT") {
       open_csv(*ICSVOUTEROUT, keyword, "CSV_OUTER_OUTPUT");
@@ -270,9 +281,10 @@ void NumericalSolutionType::read_options() {
     } else if (keyword == "DEV_PTC" || keyword == "DEV_PTC_OUTPUT" || keyword == "DEV_PTC_OPTION" ||
                keyword == "DEV_PTC_EXPONENT" || keyword == "DEV_PTC_THRESHOLD" || keyword == "DEV_PTC_DEL0") {
       // Developer settings of pseudo-transient continuation are not accepted.
-      parser.parser_store_invalid_keyword();
+      parser.parser_store_invalid_keyword(kImsOptions);
     } else {
       sim_store_error("UNKNOWN IMS OPTION  ( " + rtrim(keyword) + " ).");
+      parser.parser_store_keywords_note(kImsOptions);
     }
   }
   lst(" END OF IMS OPTIONS");
@@ -292,11 +304,15 @@ void NumericalSolutionType::read_nonlinear() {
       parser.parser_get_string_caps(word);
       const int i = choice(word, {"NONE", "SIMPLE", "COOLEY", "DBD"});
       *NONMETH = std::max(i, 0);
-      if (i < 0) sim_store_error("UNKNOWN UNDER_RELAXATION SPECIFIED (" + rtrim(word) + ").");
+      if (i < 0) {
+        sim_store_error("UNKNOWN UNDER_RELAXATION SPECIFIED (" + rtrim(word) + ").");
+        sim_store_error(keywords_after_note("UNDER_RELAXATION", {"NONE", "SIMPLE", "COOLEY", "DBD"}));
+      }
     } else if (keyword == "LINEAR_SOLVER") {
       parser.parser_get_string_caps(word);
       if (word != "DEFAULT" && word != "LINEAR") {
         sim_store_error("UNKNOWN LINEAR_SOLVER SPECIFIED (" + rtrim(word) + ").");
+        sim_store_error(keywords_after_note("LINEAR_SOLVER", {"DEFAULT", "LINEAR"}));
       }
       *LINMETH = 1;
     } else if (keyword == "UNDER_RELAXATION_THETA") {
@@ -325,6 +341,11 @@ void NumericalSolutionType::read_nonlinear() {
                             "OUTER_DVCLOSE IS USED TO EVALUATE PACKAGE CONVERGENCE", parser.parser_get_unit());
     } else {
       sim_store_error("UNKNOWN IMS NONLINEAR KEYWORD (" + rtrim(keyword) + ").");
+      parser.parser_store_keywords_note({"OUTER_DVCLOSE", "OUTER_MAXIMUM", "UNDER_RELAXATION", "LINEAR_SOLVER",
+                                         "UNDER_RELAXATION_THETA", "UNDER_RELAXATION_KAPPA", "UNDER_RELAXATION_GAMMA",
+                                         "UNDER_RELAXATION_MOMENTUM", "BACKTRACKING_NUMBER", "BACKTRACKING_TOLERANCE",
+                                         "BACKTRACKING_REDUCTION_FACTOR", "BACKTRACKING_RESIDUAL_LIMIT", "OUTER_HCLOSE",
+                                         "OUTER_RCLOSEBND"});
     }
   }
   lst(" END OF IMS NONLINEAR DATA");

@@ -74,14 +74,16 @@ void TimeArraySeriesType::tas_init(std::string_view fname, LayerGrid* grid, int 
       else if (value == "LINEAR")
         method = TAS_METHOD_LINEAR;
       else
-        parser.parser_fail("Unknown interpolation method: " + ts_quoted(value));
+        parser.parser_fail_unknown_after("Unknown interpolation method: " + ts_quoted(value), keyword,
+                                         {"STEPWISE", "LINEAR"});
     } else if (keyword == "SFAC") {
       if (!io_convert_real(value, sfac))
         parser.parser_fail("Error reading numeric SFAC value from " + ts_quoted(value));
     } else if (keyword == "AUTODEALLOCATE") {
       auto_deallocate = value == "TRUE";
     } else {
-      parser.parser_fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
+      parser.parser_fail_unknown("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword),
+                                 {"NAME", "METHOD", "SFAC", "AUTODEALLOCATE"});
     }
   }
   if (is_blank(name)) parser.parser_fail("Name not specified for time array series in file: " + datafile);

@@ -3,6 +3,7 @@
 #include "timeseries/ts_common.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -103,7 +104,8 @@ void TimeSeriesFileType::read_attributes() {
     } else if (keyword == "AUTODEALLOCATE") {
       for (auto& s : series) s->auto_deallocate = word == "TRUE";
     } else {
-      parser.parser_fail("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword));
+      parser.parser_fail_unknown("Unknown option found in ATTRIBUTES block: " + ts_quoted(keyword),
+                                 {"NAME", "NAMES", "METHODS", "SFACS", "METHOD", "SFAC", "AUTODEALLOCATE"});
     }
   }
 }
@@ -134,8 +136,10 @@ int TimeSeriesFileType::method_of(const std::string& word) {
     last_method_ = TS_METHOD_LINEAR;
   else if (word == "LINEAREND")
     last_method_ = TS_METHOD_LINEAREND;
-  else
+  else {
     sim_store_error("Unknown interpolation method: " + ts_quoted(word));
+    sim_store_error(keywords_after_note("METHOD", {"STEPWISE", "LINEAR", "LINEAREND"}));
+  }
   return last_method_;
 }
 

@@ -16,6 +16,7 @@
 #include "transport/gwt_fmi.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
 #include "utilities/unit_table.hpp"
@@ -62,11 +63,13 @@ void GwtAdvType::adv_read_options() {
       } else {
         sim_store_error("    ERROR. UNKNOWN SCHEME: " + rtrim(scheme));
         sim_store_error("    SCHEME MUST BE \"UPSTREAM\", \"CENTRAL\" OR \"TVD\"");
+        sim_store_error(keywords_after_note("SCHEME", {"UPSTREAM", "CENTRAL", "TVD"}));
         parser.parser_store_error_unit();
       }
       unit_write(lst, "    ADVECTION WEIGHTING SCHEME HAS BEEN SET TO: " + rtrim(scheme));
     } else {
       sim_store_error("    Unknown ADVECTION option: " + rtrim(keyword));
+      parser.parser_store_keywords_note({"SCHEME"});
       parser.parser_store_error_unit();
     }
   }

@@ -55,7 +55,7 @@ void GwtDspType::dsp_read_options() {
                                    {"XT3D_RHS", ixt3d, 2, "    XT3D RIGHT-HAND SIDE FORMULATION IS SELECTED."}}))
       continue;
     // The run ends here, with the error naming the DSP file.
-    parser.parser_fail("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword));
+    parser.parser_fail_unknown("    UNKNOWN DISPERSION OPTION: " + rtrim(keyword), {"XT3D_OFF", "XT3D_RHS"});
   }
   unit_write(lst, " END OF DISPERSION OPTIONS");
 }

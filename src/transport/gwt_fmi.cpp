@@ -82,7 +82,8 @@ void GwtFmiType::fmi_read_options() {
                             "NOT ZERO AND FLOW IMBALANCE CORRECTION ACTIVE."},
                            {"FLOW_IMBALANCE_CORRECTION", iflowerr, 1,
                             "    MASS WILL BE ADDED OR REMOVED TO COMPENSATE FOR FLOW IMBALANCE."}})) {
-      parser.parser_fail("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword));
+      parser.parser_fail_unknown("    ***ERROR. UNKNOWN FMI OPTION: " + rtrim(keyword),
+                                 {"SAVE_FLOWS", "FLOW_IMBALANCE_CORRECTION"});
     }
   }
   unit_write(*iout, " END OF FMI OPTIONS");

@@ -111,7 +111,9 @@ void GwtIstType::bnd_read_options() {
                                            {"SORBTION", isrb, 1, "    LINEAR SORPTION IS SELECTED. "},
                                            {"FIRST_ORDER_DECAY", idcy, 1, "    FIRST-ORDER DECAY IS ACTIVE. "},
                                            {"ZERO_ORDER_DECAY", idcy, 2, "    ZERO-ORDER DECAY IS ACTIVE. "}})) {
-      parser.parser_fail("    ****ERROR. UNKNOWN IST OPTION: " + rtrim(keyword));
+      parser.parser_fail_unknown(
+          "    ****ERROR. UNKNOWN IST OPTION: " + rtrim(keyword),
+          {"SAVE_FLOWS", "CIM", "SORPTION", "SORBTION", "FIRST_ORDER_DECAY", "ZERO_ORDER_DECAY"});
     }
   }
   unit_write(lst, " END OF IMMOBILE STORAGE AND TRANSFER OPTIONS");

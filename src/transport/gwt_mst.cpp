@@ -160,7 +160,8 @@ void GwtMstType::mst_read_options() {
       unit_write(lst, lines[*isrb - 1]);
     } else if (!npkg_flag_option(keyword, {{"FIRST_ORDER_DECAY", idcy, 1, "    FIRST-ORDER DECAY IS ACTIVE. "},
                                            {"ZERO_ORDER_DECAY", idcy, 2, "    ZERO-ORDER DECAY IS ACTIVE. "}})) {
-      parser.parser_fail("UNKNOWN MST OPTION: " + rtrim(keyword));
+      parser.parser_fail_unknown("UNKNOWN MST OPTION: " + rtrim(keyword),
+                                 {"SAVE_FLOWS", "SORPTION", "SORBTION", "FIRST_ORDER_DECAY", "ZERO_ORDER_DECAY"});
     }
   }
   unit_write(lst, " END OF MOBILE STORAGE AND TRANSFER OPTIONS");

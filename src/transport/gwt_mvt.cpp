@@ -83,7 +83,11 @@ void GwtMvtType::mvt_read_options() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (parser.parser_flag_keyword(keyword, flags, lst)) continue;
-    if (keyword != "BUDGET") parser.parser_fail("    ***ERROR. UNKNOWN MVT OPTION: " + keyword);
+    if (keyword != "BUDGET") {
+      std::vector<std::string> words = keywords_of(flags);
+      words.emplace_back("BUDGET");
+      parser.parser_fail_unknown("    ***ERROR. UNKNOWN MVT OPTION: " + keyword, words);
+    }
     std::string fname;
     if (!parser.parser_get_file_after("FILEOUT", fname)) {
       // Stored only: the run ends where the stored errors are next counted.

@@ -70,7 +70,9 @@ void GwtSsmType::ssm_read_options() {
   std::string keyword;
   while (parser.parser_next_keyword(keyword)) {
     if (!parser.parser_flag_keyword(keyword, flags, *iout) && !npkg_save_flows_option(keyword)) {
-      parser.parser_fail("    UNKNOWN SSM OPTION: " + rtrim(keyword));
+      std::vector<std::string> words = keywords_of(flags);
+      words.emplace_back("SAVE_FLOWS");
+      parser.parser_fail_unknown("    UNKNOWN SSM OPTION: " + rtrim(keyword), words);
     }
   }
   unit_write(*iout, " END OF SSM OPTIONS");

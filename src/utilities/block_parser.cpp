@@ -6,6 +6,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/general.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/output_files.hpp"
 #include "utilities/sim_messages.hpp"
@@ -108,6 +109,18 @@ void BlockParserType::parser_get_block(std::string_view name, bool& isfound, int
   } else {
     io_find_block(inunit, iout, blockname, ierr, isfound, linepos, line, extunit, blockrequired, supportopenclose);
     if (isfound) foundname = blockname;
+  }
+  // A search that stopped at another block's BEGIN line (left for the next search) keeps that
+  // block's name, so that a message about the missing block can say what stands in its place.
+  found_instead.clear();
+  if (!isfound && blockname != "*" && ierr >= 0) {
+    int p = 1, ws = 0, we = 0, iv = 0;
+    double rv = 0.0;
+    std::string work = line;
+    io_read_word(work, p, ws, we, WORD_UPPER, iv, rv, 0, 0);
+    io_read_word(work, p, ws, we, WORD_UPPER, iv, rv, 0, 0);
+    if (we >= ws && ws >= 1)
+      found_instead = rtrim(work.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)));
   }
   activeunit = extunit;
   nlinesread = 0;
@@ -242,6 +255,18 @@ void BlockParserType::parser_get_remaining_line(std::string& s) const {
   s = std::string(t.substr(start)) + " ";
 }
 
+std::vector<std::string> keywords_of(std::span<const FlagOption> flags) {
+  std::vector<std::string> words;
+  for (const FlagOption& f : flags) words.emplace_back(f.keyword);
+  return words;
+}
+
+std::vector<std::string> keywords_of(std::span<const CountOption> counts) {
+  std::vector<std::string> words;
+  for (const CountOption& c : counts) words.emplace_back(c.keyword);
+  return words;
+}
+
 bool BlockParserType::parser_flag_keyword(std::string_view keyword, std::span<const FlagOption> flags, int iout) {
   for (const FlagOption& f : flags) {
     if (keyword != f.keyword) continue;
@@ -353,10 +378,46 @@ void BlockParserType::parser_store_invalid_keyword() {
   parser_store_error_unit();
 }
 
+void BlockParserType::parser_store_invalid_keyword(const std::vector<std::string>& words) {
+  sim_store_error("Invalid keyword '" + trim(lastword) + "' detected in block '" + trim(blockname) + "'.");
+  parser_store_keywords_note(words);
+  parser_store_error_unit();
+}
+
+void BlockParserType::parser_store_keywords_note(const std::vector<std::string>& words) const {
+  sim_store_error(keywords_note(upper(trim(blockname)), words));
+}
+
+void BlockParserType::parser_fail_unknown(std::string_view message, const std::vector<std::string>& words) {
+  sim_store_error(message);
+  parser_store_keywords_note(words);
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
+void BlockParserType::parser_fail_unknown_after(std::string_view message, std::string_view keyword,
+                                                const std::vector<std::string>& words) {
+  sim_store_error(message);
+  sim_store_error(keywords_after_note(keyword, words));
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
 void BlockParserType::parser_read_error(std::string_view type) {
   sim_store_error("Error in block " + trim(blockname) + "." + " Could not read variable of type " + trim(type) +
                   " from the following line: '" + trim(line) + "'.");
   parser_store_error_unit();
+}
+
+void BlockParserType::parser_store_missing_block(std::string_view message) const {
+  sim_store_error(message);
+  if (!found_instead.empty()) sim_store_error("Found block \"" + found_instead + "\" instead.");
+}
+
+void BlockParserType::parser_fail_missing_block(std::string_view message) {
+  parser_store_missing_block(message);
+  parser_store_error_unit();
+  util_stop_with_code(2);  // not reached: the unit error ends the run
 }
 
 void BlockParserType::parser_fail(std::string_view message) {

@@ -32,6 +32,10 @@ struct CountOption {
   int width = 0;
 };
 
+// The keywords of flag and count tables, for the note after a keyword that none of them is.
+std::vector<std::string> keywords_of(std::span<const FlagOption> flags);
+std::vector<std::string> keywords_of(std::span<const CountOption> counts);
+
 class BlockParserType {
  public:
   int activeunit = 0;     // copy of extunit taken when a block is found and when its END is read
@@ -44,6 +48,9 @@ class BlockParserType {
   std::string foundname;  // the name of the block found
   std::string lastword;   // the last word returned by parser_get_string
   std::string line;       // the current line, with one trailing blank
+  // The name of the block a named search stopped at instead of the one asked for; empty when
+  // the search found its block or reached the end of the file.
+  std::string found_instead;
   // The period numbers of the file's PERIOD block headers, in the file's order, as found when
   // the parser was put on it (check_period_order).
   std::vector<int> period_numbers;
@@ -114,6 +121,17 @@ class BlockParserType {
   int parser_get_unit() const;
   // Reports lastword as an invalid keyword of the block and stops the run.
   void parser_store_invalid_keyword();
+  // The same, with the keywords the block takes listed after it.
+  void parser_store_invalid_keyword(const std::vector<std::string>& words);
+  // Stores the keywords the current block takes ("KEYWORDS OF THE OPTIONS BLOCK: ..."), the line
+  // after a message about a keyword it does not take.
+  void parser_store_keywords_note(const std::vector<std::string>& words) const;
+  // Stores the message about an unknown keyword and the keywords the block takes, then the error
+  // naming the file, which ends the run.
+  [[noreturn]] void parser_fail_unknown(std::string_view message, const std::vector<std::string>& words);
+  // The same for a word that follows `keyword` (a method, a unit): "KEYWORDS AFTER <keyword>: ...".
+  [[noreturn]] void parser_fail_unknown_after(std::string_view message, std::string_view keyword,
+                                              const std::vector<std::string>& words);
   // Reports a missing value of the given type and stops the run.
   void parser_read_error(std::string_view type);
   // Stores the message and the error naming the file being read, which ends the run.
@@ -124,6 +142,11 @@ class BlockParserType {
   // beyond the last stress period (3) and is not used, in file 'flow.sto'."). Nothing when every
   // block is within nper.
   void parser_warn_period_beyond(int nper, std::string_view package) const;
+  // Stores the message of a block not found and, when the last named search stopped at another
+  // block, the line `Found block "DIMENSION" instead.`, so that a misspelt heading is seen.
+  void parser_store_missing_block(std::string_view message) const;
+  // The same, then the error naming the file, which ends the run.
+  [[noreturn]] void parser_fail_missing_block(std::string_view message);
 
  private:
   // Reads the next word in the given mode; false when no word is left.

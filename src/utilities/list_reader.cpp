@@ -262,7 +262,10 @@ void ListReaderType::lstrd_read_data_ascii() {
     pos = 1;
     int id[3] = {0, 0, 0};
     for (int d = 0; d < std::min(ndim, 3); ++d) id[d] = read_int(listunit);
+    const int errors_before = sim_count_errors();
     nodelist(i) = node_of(id, true);
+    // The line itself, after the indexes outside the grid, so that the row to mend is seen.
+    if (sim_count_errors() > errors_before) sim_store_error("Error occurred reading line: " + trim(line));
     const bool whole = read_values(bound, i, textvalues, textrow, textcol, ntextvalues) &&
                        read_values(auxvar, i, textauxvalues, textauxrow, textauxcol, ntextaux);
     // One message for a row that stops short; the run stops after the list, naming its file.
@@ -309,7 +312,11 @@ void ListReaderType::lstrd_read_data_binary() {
       return;
     }
     // Rows of a binary file are checked like text rows: a bad cell id is an error after the list.
+    const int errors_before = sim_count_errors();
     nodelist(i) = node_of(id, true);
+    if (sim_count_errors() > errors_before) {
+      sim_store_error("Error occurred reading binary list record " + itoa(i) + " of file " + fname + ".");
+    }
     if (!row.empty() && !bin_read_values(listunit, row.data(), row.size())) {
       sim_store_error(read_error, true);
       return;

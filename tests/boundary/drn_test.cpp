@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "AUXILIARY VARIABLES OF PACKAGE DRN-1: A."}},
                       DrnError{"CubicScalingRefused",
                                "  DEV_CUBIC_SCALING\n",
-                               {"Invalid keyword 'DEV_CUBIC_SCALING' detected in block 'OPTIONS'."}}),
+                               {"Invalid keyword 'DEV_CUBIC_SCALING' detected in block 'OPTIONS'.",
+                                "KEYWORDS OF THE OPTIONS BLOCK: AUX, AUXILIARY, SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS, "
+                                "BOUNDNAMES, TS6, AUXMULTNAME, OBS6, MOVER, AUXDEPTHNAME."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A drain below the bottom of a convertible cell stops the run once all drains are checked; in a

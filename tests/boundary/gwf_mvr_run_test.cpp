@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadMover{"provider not listed",
                  drain(8.0),
                  mover_file("", "  INJ-1\n", kDrainToInjection),
-                 {"MOVER CAPABILITY NOT ACTIVATED IN FLOW/DRN-1", "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK."}},
+                 {"NO PACKAGE NAMED FLOW/DRN-1 IN THE PACKAGES BLOCK OF THE MVR FILE."}},
         BadMover{"provider id out of range",
                  drain(8.0),
                  mover_file("", "  DRN-1\n  INJ-1\n", "BEGIN PERIOD 1\n  DRN-1 2 INJ-1 1 FACTOR 1.0\nEND PERIOD\n"),

@@ -296,9 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no_maxpackages", mover_text("", "  MAXMVR 2\n", kPackages), 0, std::nullopt,
                 " MAXPACKAGES was not specified or was specified incorrectly."},
         BadFile{"option", mover_text("  PRINT_EVERYTHING\n", kDims, kPackages), 0, std::nullopt,
-                "    Unknown MVR option: PRINT_EVERYTHING"},
+                "    Unknown MVR option: PRINT_EVERYTHING",
+                "KEYWORDS OF THE OPTIONS BLOCK: PRINT_INPUT, PRINT_FLOWS, MODELNAMES, BUDGET."},
         BadFile{"dimension", mover_text("", "  NMVR 2\n", kPackages), 0, std::nullopt,
-                "    Unknown MVR dimension: NMVR"},
+                "    Unknown MVR dimension: NMVR", "KEYWORDS OF THE DIMENSIONS BLOCK: MAXMVR, MAXPACKAGES."},
         BadFile{"budget_without_fileout", mover_text("  BUDGET FILE x.bud\n", kDims, kPackages), 0, std::nullopt,
                 "OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT"},
         BadFile{"model_names", mover_text("  MODELNAMES\n", kDims, kPackages), 0, std::nullopt,
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: Required block \"PERIOD\" not found. Found block \"MOVERS\" instead."},
         BadFile{"unlisted_in_line",
                 mover_text("", kDims, kPackages, "BEGIN PERIOD 1\n  DRN-1 1 MAW-1 1 UPTO 1\nEND PERIOD\n"), 1,
-                std::nullopt, "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK.",
+                std::nullopt, "NO PACKAGE NAMED GWF/MAW-1 IN THE PACKAGES BLOCK OF THE MVR FILE.",
                 "PACKAGES OF THE MVR PACKAGES BLOCK: GWF/DRN-1, GWF/INJ-1."}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -209,26 +209,29 @@ TEST_P(DisuGriddataFaults, AreAllStoredBeforeTheRunEnds) {
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.disu")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, DisuGriddataFaults,
-    ::testing::Values(GriddataCase{"UnknownTag",
-                                   "END GRIDDATA",
-                                   "  STRT\n    CONSTANT 1.0\nEND GRIDDATA",
-                                   {"Unknown GRIDDATA tag: STRT", "Unknown GRIDDATA tag: CONSTANT"}},
-                      GriddataCase{"RequiredArraysMissing",
-                                   "  BOT\n    INTERNAL\n      0.0 0.0 -10.0\n  AREA\n    CONSTANT 100.0\n",
-                                   "",
-                                   {"Required input was not specified:                      BOT",
-                                    "Required input was not specified:                     AREA"}},
-                      GriddataCase{"NoBlock",
-                                   "BEGIN GRIDDATA",
-                                   "",
-                                   {"Required GRIDDATA block not found.",
-                                    "Required input was not specified:                      TOP",
-                                    "Required input was not specified:                      BOT",
-                                    "Required input was not specified:                     AREA"},
-                                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Input, DisuGriddataFaults,
+                         ::testing::Values(GriddataCase{"UnknownTag",
+                                                        "END GRIDDATA",
+                                                        "  STRT\n    CONSTANT 1.0\nEND GRIDDATA",
+                                                        {"Unknown GRIDDATA tag: STRT",
+                                                         "KEYWORDS OF THE GRIDDATA BLOCK: TOP, BOT, AREA, IDOMAIN.",
+                                                         "Unknown GRIDDATA tag: CONSTANT",
+                                                         "KEYWORDS OF THE GRIDDATA BLOCK: TOP, BOT, AREA, IDOMAIN."}},
+                                           GriddataCase{
+                                               "RequiredArraysMissing",
+                                               "  BOT\n    INTERNAL\n      0.0 0.0 -10.0\n  AREA\n    CONSTANT 100.0\n",
+                                               "",
+                                               {"Required input was not specified:                      BOT",
+                                                "Required input was not specified:                     AREA"}},
+                                           GriddataCase{"NoBlock",
+                                                        "BEGIN GRIDDATA",
+                                                        "",
+                                                        {"Required GRIDDATA block not found.",
+                                                         "Required input was not specified:                      TOP",
+                                                         "Required input was not specified:                      BOT",
+                                                         "Required input was not specified:                     AREA"},
+                                                        true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisuTest, NegativeFirstEntryIsTheCellItselfUnlessItHasNoPositiveForm) {
   DisuText accepted;

@@ -118,8 +118,10 @@ TEST_P(DisvGriddataFaults, EndTheRunNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Input, DisvGriddataFaults,
     ::testing::Values(
-        GriddataCase{
-            "UnknownTag", "END GRIDDATA", "  STRT\n    CONSTANT 1.0\nEND GRIDDATA", {"    Unknown GRIDDATA tag: STRT"}},
+        GriddataCase{"UnknownTag",
+                     "END GRIDDATA",
+                     "  STRT\n    CONSTANT 1.0\nEND GRIDDATA",
+                     {"    Unknown GRIDDATA tag: STRT", "KEYWORDS OF THE GRIDDATA BLOCK: TOP, BOTM, IDOMAIN."}},
         GriddataCase{"BotmMissing",
                      "  BOTM LAYERED\n    CONSTANT 0.0\n",
                      "",

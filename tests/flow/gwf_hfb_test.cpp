@@ -261,10 +261,12 @@ TEST_P(HfbInputErrors, EndTheRunNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HfbInputErrors,
     ::testing::Values(
-        ErrorCase{"unknown_option", hfb_file("", "  PRINT_FLOWS\n"), {"    Unknown HFB option: PRINT_FLOWS"}},
+        ErrorCase{"unknown_option",
+                  hfb_file("", "  PRINT_FLOWS\n"),
+                  {"    Unknown HFB option: PRINT_FLOWS", "KEYWORDS OF THE OPTIONS BLOCK: PRINT_INPUT."}},
         ErrorCase{"unknown_dimension",
                   "BEGIN DIMENSIONS\n  MAXBOUND 3\nEND DIMENSIONS\n",
-                  {"    Unknown HFB dimension: MAXBOUND"}},
+                  {"    Unknown HFB dimension: MAXBOUND", "KEYWORDS OF THE DIMENSIONS BLOCK: MAXHFB."}},
         ErrorCase{"no_dimensions", "BEGIN OPTIONS\nEND OPTIONS\n", {"Required DIMENSIONS block not found."}},
         ErrorCase{"zero_maxhfb", hfb_file("", "", 0), {"MAXHFB must be specified with value greater than zero."}},
         ErrorCase{"too_many_rows",

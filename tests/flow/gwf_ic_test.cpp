@@ -54,14 +54,20 @@ TEST_F(GwfIc, EmptyOptionsBlockAndRepeatedArray) {
 struct IcError {
   const char* text;
   const char* error;
+  const char* note = "";  // the line after the error that lists the keywords taken, when it has one
 };
 
 class GwfIcErrors : public GwfIc, public ::testing::WithParamInterface<IcError> {};
 
 TEST_P(GwfIcErrors, StopTheRunNamingTheFile) {
   EXPECT_EQ(stop_status([&] { read_ic(GetParam().text); }), 2);
-  ASSERT_FALSE(errors().empty());
-  EXPECT_EQ(errors().back(), GetParam().error);
+  const std::vector<std::string> e = errors();
+  const bool noted = *GetParam().note != '\0';
+  ASSERT_GE(e.size(), noted ? 2u : 1u);
+  EXPECT_EQ(e[e.size() - (noted ? 2 : 1)], GetParam().error);
+  if (noted) {
+    EXPECT_EQ(e.back(), GetParam().note);
+  }
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("model.ic")});
 }
 
@@ -69,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GwfIcErrors,
     ::testing::Values(
         IcError{"BEGIN OPTIONS\n  SAVE_FLOWS\nEND OPTIONS\nBEGIN GRIDDATA\n STRT\n CONSTANT 1\nEND GRIDDATA\n",
-                "    Unknown IC option: SAVE_FLOWS"},
+                "    Unknown IC option: SAVE_FLOWS", "KEYWORDS OF THE OPTIONS BLOCK: none."},
         IcError{"BEGIN GRIDDATA\n STRT\n CONSTANT 1\n HEAD\n CONSTANT 1\nEND GRIDDATA\n",
-                "    Unknown GRIDDATA tag: HEAD"},
+                "    Unknown GRIDDATA tag: HEAD", "KEYWORDS OF THE GRIDDATA BLOCK: STRT."},
         IcError{"BEGIN OPTIONS\nEND OPTIONS\n", "Required GRIDDATA block not found."},
         // Without STRT the heads would be left undefined.
         IcError{"BEGIN GRIDDATA\nEND GRIDDATA\n", "Error in GRIDDATA block: STRT not found."}));

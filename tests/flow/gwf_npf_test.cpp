@@ -155,10 +155,24 @@ TEST_P(GwfNpfOptionErrors, StopTheRunNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GwfNpfOptionErrors,
     ::testing::Values(
-        ErrorCase{"  GEOMETRIC_MEAN\n", {"    Unknown NPF option: GEOMETRIC_MEAN"}},
-        ErrorCase{"  DEV_OMEGA 0.1\n", {"Invalid keyword 'DEV_OMEGA' detected in block 'OPTIONS'."}},
-        ErrorCase{"  DEV_NO_NEWTON\n", {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'."}},
-        ErrorCase{"  ALTERNATIVE_CELL_AVERAGING GEOMETRIC\n", {"    UNKNOWN CELL AVERAGING METHOD: GEOMETRIC"}},
+        ErrorCase{
+            "  GEOMETRIC_MEAN\n",
+            {"    Unknown NPF option: GEOMETRIC_MEAN",
+             "KEYWORDS OF THE OPTIONS BLOCK: PRINT_FLOWS, THICKSTRT, PERCHED, SAVE_SATURATION, K22OVERK, K33OVERK, "
+             "SAVE_FLOWS, ALTERNATIVE_CELL_AVERAGING, VARIABLECV, REWET, XT3D, SAVE_SPECIFIC_DISCHARGE."}},
+        ErrorCase{
+            "  DEV_OMEGA 0.1\n",
+            {"Invalid keyword 'DEV_OMEGA' detected in block 'OPTIONS'.",
+             "KEYWORDS OF THE OPTIONS BLOCK: PRINT_FLOWS, THICKSTRT, PERCHED, SAVE_SATURATION, K22OVERK, K33OVERK, "
+             "SAVE_FLOWS, ALTERNATIVE_CELL_AVERAGING, VARIABLECV, REWET, XT3D, SAVE_SPECIFIC_DISCHARGE."}},
+        ErrorCase{
+            "  DEV_NO_NEWTON\n",
+            {"Invalid keyword 'DEV_NO_NEWTON' detected in block 'OPTIONS'.",
+             "KEYWORDS OF THE OPTIONS BLOCK: PRINT_FLOWS, THICKSTRT, PERCHED, SAVE_SATURATION, K22OVERK, K33OVERK, "
+             "SAVE_FLOWS, ALTERNATIVE_CELL_AVERAGING, VARIABLECV, REWET, XT3D, SAVE_SPECIFIC_DISCHARGE."}},
+        ErrorCase{"  ALTERNATIVE_CELL_AVERAGING GEOMETRIC\n",
+                  {"    UNKNOWN CELL AVERAGING METHOD: GEOMETRIC",
+                   "KEYWORDS AFTER ALTERNATIVE_CELL_AVERAGING: LOGARITHMIC, AMT-LMK, AMT-HMK."}},
         ErrorCase{"  REWET WETFCT 1.0 IHDWET 0\n",
                   {"    NPF rewetting flags must be specified in order. Found ihdwet but iwetit not specified."}},
         ErrorCase{"  REWET IWETIT 2\n",
@@ -166,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"  REWET\n",
                   {"    ****ERROR. NPF REWETTING FLAGS MUST BE SPECIFIED IN ORDER. DID NOT FIND IHDWET AS LAST REWET "
                    "SETTING."}},
-        ErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0 SPEED 2\n", {"    Unknown NPF rewet option: SPEED"}},
+        ErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0 SPEED 2\n",
+                  {"    Unknown NPF rewet option: SPEED", "KEYWORDS AFTER REWET: WETFCT, IWETIT, IHDWET."}},
         ErrorCase{"  REWET WETFCT 1.0 IWETIT 1 IHDWET 0\n  REWET WETFCT 1.0 IWETIT 1 IHDWET 0\n",
                   {"ERROR WITH NPF REWET OPTION.  REWET WAS ALREADY SET.  REMOVE DUPLICATE REWET ENTRIES FROM NPF "
                    "OPTIONS BLOCK."}}));
@@ -298,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"K22OVERK option specified but K22 not specified."}},
         GridErrorCase{"",
                       "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  KH\n    CONSTANT 1.0\n",
-                      {"    ERROR. UNKNOWN GRIDDATA TAG: KH"}},
+                      {"    ERROR. UNKNOWN GRIDDATA TAG: KH",
+                       "KEYWORDS OF THE GRIDDATA BLOCK: ICELLTYPE, K, K33, K22, WETDRY, ANGLE1, ANGLE2, ANGLE3."}},
         GridErrorCase{"",
                       "  ICELLTYPE\n    CONSTANT 0\n  K\n    CONSTANT 1.0\n  K33\n    CONSTANT 0.0\n",
                       {" Hydraulic property K33 is <= 0 for cell (1,2,2)     0.00000",

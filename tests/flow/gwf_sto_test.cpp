@@ -169,13 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StoInputErrors,
     ::testing::Values(ErrorCase{"unknown_option",
                                 sto_file("  SAVE_HEADS\n", constant_griddata(1, 1, 1)),
-                                {"    Unknown STO option: SAVE_HEADS"}},
+                                {"    Unknown STO option: SAVE_HEADS",
+                                 "KEYWORDS OF THE OPTIONS BLOCK: SAVE_FLOWS, STORAGECOEFFICIENT, SS_CONFINED_ONLY."}},
                       ErrorCase{"old_formulation",
                                 sto_file("  DEV_OLDSTORAGEFORMULATION\n", constant_griddata(1, 1, 1)),
-                                {"Invalid keyword 'DEV_OLDSTORAGEFORMULATION' detected in block 'OPTIONS'."}},
+                                {"Invalid keyword 'DEV_OLDSTORAGEFORMULATION' detected in block 'OPTIONS'.",
+                                 "KEYWORDS OF THE OPTIONS BLOCK: SAVE_FLOWS, STORAGECOEFFICIENT, SS_CONFINED_ONLY."}},
                       ErrorCase{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n", {"Required GRIDDATA block not found."}},
-                      ErrorCase{
-                          "unknown_tag", sto_file("", "  SZ\n    CONSTANT 1.0\n"), {"    Unknown GRIDDATA tag: SZ"}},
+                      ErrorCase{"unknown_tag",
+                                sto_file("", "  SZ\n    CONSTANT 1.0\n"),
+                                {"    Unknown GRIDDATA tag: SZ", "KEYWORDS OF THE GRIDDATA BLOCK: ICONVERT, SS, SY."}},
                       ErrorCase{"no_iconvert",
                                 sto_file("", "  SS\n    CONSTANT 1.0\n  SY\n    CONSTANT 1.0\n"),
                                 {"Error in GRIDDATA block: ICONVERT not found."}},
@@ -274,11 +277,13 @@ TEST_P(StoPeriodErrors, EndTheRunNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoPeriodErrors,
-    ::testing::Values(
-        ErrorCase{"unknown_tag", "BEGIN PERIOD 1\n  STEADY\nEND PERIOD\n", {"    Unknown STORAGE data tag: STEADY"}},
-        ErrorCase{"other_block",
-                  "BEGIN PERIOD 1\nEND PERIOD\nBEGIN OPTIONS\nEND OPTIONS\n",
-                  {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}}),
+    ::testing::Values(ErrorCase{"unknown_tag",
+                                "BEGIN PERIOD 1\n  STEADY\nEND PERIOD\n",
+                                {"    Unknown STORAGE data tag: STEADY",
+                                 "KEYWORDS OF THE PERIOD BLOCK: STEADY-STATE, TRANSIENT."}},
+                      ErrorCase{"other_block",
+                                "BEGIN PERIOD 1\nEND PERIOD\nBEGIN OPTIONS\nEND OPTIONS\n",
+                                {"Error.  Looking for BEGIN PERIOD iper.  Found BEGIN OPTIONS instead."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Blocks out of order end the run when the package is created, before any period is read.

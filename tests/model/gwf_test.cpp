@@ -165,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GwfCreate, UnknownPackageTypeNamesTheNameFile) {
   write_model(std::string(kRequired) + "  XYZ6 a.wel\n");
   EXPECT_EQ(stop_status([&] { create(); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"Package type not supported: XYZ6"});
+  ASSERT_EQ(errors().size(), 2u);
+  EXPECT_EQ(errors()[0], "Package type not supported: XYZ6");
+  // The types the flow model's name file takes follow.
+  EXPECT_EQ(errors()[1].rfind("PACKAGE TYPES OF THE NAME FILE: IC6, DIS6, DISU6, ", 0), 0u) << errors()[1];
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("gwf.nam")});
 }
 
@@ -264,7 +267,9 @@ TEST_F(GwfCreate, NewtonWithAnotherWordSetsOnlyNewton) {
 TEST_F(GwfCreate, UnknownOptionStopsTheRun) {
   write_model(kRequired, "  NEWTONX\n");
   EXPECT_EQ(stop_status([&] { create(); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"    Unknown GWF namefile (gwf.nam) option: NEWTONX"});
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{"    Unknown GWF namefile (gwf.nam) option: NEWTONX",
+                                      "KEYWORDS OF THE OPTIONS BLOCK: PRINT_INPUT, PRINT_FLOWS, SAVE_FLOWS, NEWTON."}));
 }
 
 TEST_F(GwfCreate, ModelScalarsAreRegisteredUnderTheModelsPath) {

@@ -155,13 +155,13 @@ TEST_F(LakeStreamTransport, BadInputStopsTheRunNamingTheFile) {
        {bad_period},
        "Unknown LKT data keyword: INFLOW.",
        "tran.lkt",
-       ""},
+       "KEYWORDS OF THE PERIOD BLOCK: STATUS, CONCENTRATION, AUXILIARY, RAINFALL, EVAPORATION, RUNOFF, EXT-INFLOW."},
       {"stream transport given the lake keyword",
        "stream_transport",
        {{"tran.sft", "  1  INFLOW  100.0\n", "  1  EXT-INFLOW  100.0\n"}},
        "Unknown SFT data keyword: EXT-INFLOW.",
        "tran.sft",
-       ""},
+       "KEYWORDS OF THE PERIOD BLOCK: STATUS, CONCENTRATION, AUXILIARY, RAINFALL, EVAPORATION, RUNOFF, INFLOW."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -209,7 +209,7 @@ const LookupCase kCases[] = {
        t.base("stream_mover_lake");
        t.change("flow.mvr", "stream  1  lake  1", "stream  1  lak  1");
      },
-     {"MOVER CAPABILITY NOT ACTIVATED IN FLOW/LAK", "ADD \"MOVER\" KEYWORD TO PACKAGE OPTIONS BLOCK.",
+     {"NO PACKAGE NAMED FLOW/LAK IN THE PACKAGES BLOCK OF THE MVR FILE.",
       "PACKAGES OF THE MVR PACKAGES BLOCK: FLOW/STREAM, FLOW/LAKE."},
      "flow.mvr"},
 };

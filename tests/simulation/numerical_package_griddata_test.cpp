@@ -78,7 +78,8 @@ TEST_F(PackageGriddata, AnotherPackagesTagStopsTheRun) {
                    {.unknown = "    ERROR. UNKNOWN GRIDDATA TAG: "});
             }),
             2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"    ERROR. UNKNOWN GRIDDATA TAG: WETDRY"});
+  EXPECT_EQ(errors(), (std::vector<std::string>{"    ERROR. UNKNOWN GRIDDATA TAG: WETDRY",
+                                                "KEYWORDS OF THE GRIDDATA BLOCK: ICELLTYPE, K, K33."}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("x.npf")});
 }
 
@@ -87,8 +88,9 @@ TEST_F(PackageGriddata, AStoredUnknownTagLetsTheNextTagsBeRead) {
        {.unknown = "Unknown GRIDDATA tag ' ", .unknown_after = "'.", .unknown_ends_run = false});
   EXPECT_EQ(values(k), (std::vector<double>{3.0, 3.0, 3.0}));
   // The lines of the unknown array are read as tags too, as each is no tag.
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{"Unknown GRIDDATA tag ' WETDRY'.", "Unknown GRIDDATA tag ' CONSTANT'."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "Unknown GRIDDATA tag ' WETDRY'.", "KEYWORDS OF THE GRIDDATA BLOCK: ICELLTYPE, K, K33.",
+                          "Unknown GRIDDATA tag ' CONSTANT'.", "KEYWORDS OF THE GRIDDATA BLOCK: ICELLTYPE, K, K33."}));
   EXPECT_TRUE(unit_errors().empty());
 }
 
@@ -166,7 +168,8 @@ TEST_F(PackageGriddata, AnotherBlockInItsPlaceEndsTheRunNamingIt) {
 TEST_F(PackageGriddata, AnOpenCloseFirstLineIsReadAsATag) {
   open("BEGIN GRIDDATA\n OPEN/CLOSE s.txt\nEND GRIDDATA\n");
   EXPECT_EQ(stop_status([&] { pkg.npkg_read_griddata(tags, {}); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"    Unknown GRIDDATA tag: OPEN/CLOSE"});
+  EXPECT_EQ(errors(), (std::vector<std::string>{"    Unknown GRIDDATA tag: OPEN/CLOSE",
+                                                "KEYWORDS OF THE GRIDDATA BLOCK: ICELLTYPE, K, K33."}));
 }
 
 TEST_F(PackageGriddata, AMissingBlockStoredIsFollowedByTheRequiredTags) {

@@ -184,17 +184,24 @@ TEST_F(ImsLinearTest, InvalidValuesAreReportedTogetherThenTheRunStops) {
                "INNER_RCLOSE 0.0\nRELAXATION_FACTOR 1.01\n"));
   });
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "UNKNOWN IMSLINEAR KEYWORD (FOO).",
-                          "UNKNOWN IMSLINEAR SCALING_METHOD (DIAG).",
-                          "UNKNOWN IMSLINEAR LINEAR_ACCELERATION METHOD (GMRES).",
-                          "UNKNOWN IMSLINEAR REORDERING_METHOD (AMD).",
-                          "IMSLINEAR PRECONDITIONER_LEVELS MUST BE GREATER THAN OR EQUAL TO ZERO",
-                          "IMSLINEAR PRECONDITIONER_DROP_TOLERANCE MUST BE GREATER THAN OR EQUAL TO ZERO",
-                          "IMSLINEAR7AR NORTH MUST >= 0",
-                          "IMSLINEAR7AR RCLOSE MUST > 0.0",
-                          "IMSLINEAR7AR RELAX MUST BE <= 1.0",
-                      }));
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{
+                "UNKNOWN IMSLINEAR KEYWORD (FOO).",
+                "KEYWORDS OF THE LINEAR BLOCK: INNER_DVCLOSE, INNER_RCLOSE, INNER_MAXIMUM, LINEAR_ACCELERATION, "
+                "SCALING_METHOD, RED_BLACK_ORDERING, REORDERING_METHOD, NUMBER_ORTHOGONALIZATIONS, "
+                "RELAXATION_FACTOR, PRECONDITIONER_LEVELS, PRECONDITIONER_DROP_TOLERANCE, INNER_HCLOSE.",
+                "UNKNOWN IMSLINEAR SCALING_METHOD (DIAG).",
+                "KEYWORDS AFTER SCALING_METHOD: NONE, DIAGONAL, L2NORM.",
+                "UNKNOWN IMSLINEAR LINEAR_ACCELERATION METHOD (GMRES).",
+                "KEYWORDS AFTER LINEAR_ACCELERATION: CG, BICGSTAB.",
+                "UNKNOWN IMSLINEAR REORDERING_METHOD (AMD).",
+                "KEYWORDS AFTER REORDERING_METHOD: NONE, RCM, MD.",
+                "IMSLINEAR PRECONDITIONER_LEVELS MUST BE GREATER THAN OR EQUAL TO ZERO",
+                "IMSLINEAR PRECONDITIONER_DROP_TOLERANCE MUST BE GREATER THAN OR EQUAL TO ZERO",
+                "IMSLINEAR7AR NORTH MUST >= 0",
+                "IMSLINEAR7AR RCLOSE MUST > 0.0",
+                "IMSLINEAR7AR RELAX MUST BE <= 1.0",
+            }));
   EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("model.ims")}));
   EXPECT_EQ(*sol.ISCL, 0);
   EXPECT_EQ(*sol.ILINMETH, 0);

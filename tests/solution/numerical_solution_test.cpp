@@ -321,9 +321,15 @@ TEST_F(NumericalSolution, ErrorsOfBothBlocksAreReportedTogether) {
   add_model("GWF_1", 3);
   define(options("PRINT_OPTION loud\n") + nonlinear("OUTER_MAXIMUM -2\nFOO 1\n"));
   EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2);
-  EXPECT_EQ(errors(),
-            (std::vector<std::string>{"UNKNOWN IMS PRINT OPTION (LOUD).", "UNKNOWN IMS NONLINEAR KEYWORD (FOO).",
-                                      "OUTER ITERATION NUMBER MUST BE > 0."}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "UNKNOWN IMS PRINT OPTION (LOUD).", "KEYWORDS AFTER PRINT_OPTION: NONE, SUMMARY, ALL.",
+                          "UNKNOWN IMS NONLINEAR KEYWORD (FOO).",
+                          "KEYWORDS OF THE NONLINEAR BLOCK: OUTER_DVCLOSE, OUTER_MAXIMUM, UNDER_RELAXATION, "
+                          "LINEAR_SOLVER, UNDER_RELAXATION_THETA, UNDER_RELAXATION_KAPPA, "
+                          "UNDER_RELAXATION_GAMMA, UNDER_RELAXATION_MOMENTUM, BACKTRACKING_NUMBER, "
+                          "BACKTRACKING_TOLERANCE, BACKTRACKING_REDUCTION_FACTOR, "
+                          "BACKTRACKING_RESIDUAL_LIMIT, OUTER_HCLOSE, OUTER_RCLOSEBND.",
+                          "OUTER ITERATION NUMBER MUST BE > 0."}));
 }
 
 TEST_F(NumericalSolution, DeveloperKeywordsEndTheRunAtOnce) {
@@ -333,7 +339,10 @@ TEST_F(NumericalSolution, DeveloperKeywordsEndTheRunAtOnce) {
     add_model("GWF_1", 3);
     define(options(std::string(kw) + " 2.0\nPRINT_OPTION ALL\n"));
     EXPECT_EQ(stops([&] { sln->sln_ar(); }), 2) << kw;
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Invalid keyword '" + upper(kw) + "' detected in block 'OPTIONS'."}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Invalid keyword '" + upper(kw) + "' detected in block 'OPTIONS'.",
+                                                  "KEYWORDS OF THE OPTIONS BLOCK: PRINT_OPTION, COMPLEXITY, "
+                                                  "CSV_OUTER_OUTPUT, CSV_INNER_OUTPUT, CSV_OUTPUT, NO_PTC, "
+                                                  "ATS_OUTER_MAXIMUM_FRACTION."}));
     EXPECT_EQ(unit_errors(), (std::vector<std::string>{read_error_of("sim.ims")}));
     // The run ended at the keyword: the line after it was not read.
     EXPECT_EQ(*sln->IPRIMS, 0);

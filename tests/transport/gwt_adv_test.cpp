@@ -74,14 +74,16 @@ TEST_F(GwtAdv, UnknownSchemeAndOptionEndTheRun) {
   make_grid(Row{2});
   EXPECT_EQ(stop_status([&] { make_adv("BEGIN OPTIONS\n  SCHEME QUICK\nEND OPTIONS\n"); }), 2);
   EXPECT_EQ(errors(), (std::vector<std::string>{"    ERROR. UNKNOWN SCHEME: QUICK",
-                                                "    SCHEME MUST BE \"UPSTREAM\", \"CENTRAL\" OR \"TVD\""}));
+                                                "    SCHEME MUST BE \"UPSTREAM\", \"CENTRAL\" OR \"TVD\"",
+                                                "KEYWORDS AFTER SCHEME: UPSTREAM, CENTRAL, TVD."}));
   EXPECT_EQ(unit_errors().back(), read_error_of("tran.adv"));
 }
 
 TEST_F(GwtAdv, UnknownOptionEndsTheRun) {
   make_grid(Row{2});
   EXPECT_EQ(stop_status([&] { make_adv("BEGIN OPTIONS\n  ALPHA 0.5\nEND OPTIONS\n"); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{"    Unknown ADVECTION option: ALPHA"});
+  EXPECT_EQ(errors(), (std::vector<std::string>{"    Unknown ADVECTION option: ALPHA",
+                                                "KEYWORDS OF THE OPTIONS BLOCK: SCHEME."}));
 }
 
 TEST_F(GwtAdv, UpstreamTakesTheConcentrationOfTheCellTheWaterComesFrom) {

@@ -179,6 +179,7 @@ struct FmiInputError {
   const char* name;
   std::string text;
   std::string error;
+  std::string note{};  // the line after the error that lists the keywords taken, when it has one
 };
 
 class GwtFmiInput : public GwtFmi, public ::testing::WithParamInterface<FmiInputError> {};
@@ -187,8 +188,14 @@ TEST_P(GwtFmiInput, EndsNamingTheFile) {
   make_grid(Row{1});
   dir.write("flow.cbc", "");  // the empty budget file of the last case
   EXPECT_EQ(stop_status([&] { make_fmi(GetParam().text); }), 2);
-  ASSERT_FALSE(errors().empty());
-  EXPECT_EQ(errors().back(), GetParam().error);
+  const std::vector<std::string> e = errors();
+  ASSERT_GE(e.size(), GetParam().note.empty() ? 1u : 2u);
+  if (GetParam().note.empty()) {
+    EXPECT_EQ(e.back(), GetParam().error);
+  } else {
+    EXPECT_EQ(e[e.size() - 2], GetParam().error);
+    EXPECT_EQ(e.back(), GetParam().note);
+  }
   EXPECT_EQ(unit_errors().back(), read_error_of("tran.fmi"));
 }
 
@@ -196,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GwtFmiInput,
     ::testing::Values(
         FmiInputError{"unknown_option", "BEGIN OPTIONS\n  PRINT_FLOWS\nEND OPTIONS\n",
-                      "    ***ERROR. UNKNOWN FMI OPTION: PRINT_FLOWS"},
+                      "    ***ERROR. UNKNOWN FMI OPTION: PRINT_FLOWS",
+                      "KEYWORDS OF THE OPTIONS BLOCK: SAVE_FLOWS, FLOW_IMBALANCE_CORRECTION."},
         FmiInputError{"head_without_filein", "BEGIN PACKAGEDATA\n  GWFHEAD flow.hds\nEND PACKAGEDATA\n",
                       "GWFHEAD KEYWORD MUST BE FOLLOWED BY \"FILEIN\" then by filename."},
         FmiInputError{"package_without_filein", "BEGIN PACKAGEDATA\n  SFR-1 OPEN sfr.bud\nEND PACKAGEDATA\n",

@@ -49,24 +49,27 @@ TEST_F(GwtIc, WithoutStrtEveryCellStartsFromZero) {
 struct IcError {
   const char* name;
   std::string text;
-  std::string error;
+  std::vector<std::string> errors;
 };
 
 class GwtIcError : public GwtIc, public ::testing::WithParamInterface<IcError> {};
 
 TEST_P(GwtIcError, EndsNamingTheFile) {
   EXPECT_EQ(stop_status([&] { read(GetParam().text); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{GetParam().error});
+  EXPECT_EQ(errors(), GetParam().errors);
   EXPECT_EQ(unit_errors().back(), read_error_of("tran.ic"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GwtIcError,
-    ::testing::Values(IcError{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n",
-                              "ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."},
-                      IcError{"head_tag", "BEGIN GRIDDATA\n  HEAD\n    CONSTANT 1.0\nEND GRIDDATA\n",
-                              "    ERROR. UNKNOWN GRIDDATA TAG: HEAD"},
-                      IcError{"option", "BEGIN OPTIONS\n  STRT\nEND OPTIONS\n", "    Unknown IC option: STRT"}),
+    ::testing::Values(
+        IcError{"no_griddata", "BEGIN OPTIONS\nEND OPTIONS\n", {"ERROR.  REQUIRED GRIDDATA BLOCK NOT FOUND."}},
+        IcError{"head_tag",
+                "BEGIN GRIDDATA\n  HEAD\n    CONSTANT 1.0\nEND GRIDDATA\n",
+                {"    ERROR. UNKNOWN GRIDDATA TAG: HEAD", "KEYWORDS OF THE GRIDDATA BLOCK: STRT."}},
+        IcError{"option",
+                "BEGIN OPTIONS\n  STRT\nEND OPTIONS\n",
+                {"    Unknown IC option: STRT", "KEYWORDS OF THE OPTIONS BLOCK: none."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -303,9 +303,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "SORPTION IS NOT ACTIVE BUT SP2 WAS SPECIFIED.  SP2 WILL HAVE NO AFFECT ON SIMULATION RESULTS.",
                       "FIRST OR ZERO ORER DECAY IS NOT ACTIVE BUT DECAY_SORBED WAS SPECIFIED.  DECAY_SORBED WILL HAVE "
                       "NO AFFECT ON SIMULATION RESULTS."}},
-        MstInputCase{"unknown_option", "  PRINT_FLOWS\n", kPor, {"UNKNOWN MST OPTION: PRINT_FLOWS"}, {}},
         MstInputCase{
-            "unknown_tag", "", kPor + grid_array("ICELLTYPE", {1.0}), {"UNKNOWN GRIDDATA TAG: ICELLTYPE"}, {}}),
+            "unknown_option",
+            "  PRINT_FLOWS\n",
+            kPor,
+            {"UNKNOWN MST OPTION: PRINT_FLOWS",
+             "KEYWORDS OF THE OPTIONS BLOCK: SAVE_FLOWS, SORPTION, SORBTION, FIRST_ORDER_DECAY, ZERO_ORDER_DECAY."},
+            {}},
+        MstInputCase{"unknown_tag",
+                     "",
+                     kPor + grid_array("ICELLTYPE", {1.0}),
+                     {"UNKNOWN GRIDDATA TAG: ICELLTYPE",
+                      "KEYWORDS OF THE GRIDDATA BLOCK: POROSITY, BULK_DENSITY, DISTCOEF, DECAY, DECAY_SORBED, SP2."},
+                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtMst, MissingGriddataBlockEndsTheRun) {

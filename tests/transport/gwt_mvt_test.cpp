@@ -373,17 +373,24 @@ TEST_F(GwtMvt, OptionsAreEchoedAndUnknownOnesEndTheRun) {
   struct Case {
     const char* name;
     std::string option;
-    std::string error;
+    std::vector<std::string> errors;  // the last errors stored
     bool stops;
   };
-  for (const Case& c : {Case{"unknown", "  STORAGE\n", "    ***ERROR. UNKNOWN MVT OPTION: STORAGE", true},
-                        Case{"budget without fileout", "  BUDGET tran.cbc\n",
-                             "OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT", false}}) {
+  for (const Case& c : {Case{"unknown",
+                             "  STORAGE\n",
+                             {"    ***ERROR. UNKNOWN MVT OPTION: STORAGE",
+                              "KEYWORDS OF THE OPTIONS BLOCK: SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS, BUDGET."},
+                             true},
+                        Case{"budget without fileout",
+                             "  BUDGET tran.cbc\n",
+                             {"OPTIONAL BUDGET KEYWORD MUST BE FOLLOWED BY FILEOUT"},
+                             false}}) {
     SCOPED_TRACE(c.name);
     sim_messages_reset();
     EXPECT_EQ(stop_status([&] { make_mvt(c.option); }), c.stops ? 2 : -1);
-    ASSERT_FALSE(errors().empty());
-    EXPECT_EQ(errors().back(), c.error);
+    const std::vector<std::string> e = errors();
+    ASSERT_GE(e.size(), c.errors.size());
+    EXPECT_EQ(std::vector<std::string>(e.end() - static_cast<long>(c.errors.size()), e.end()), c.errors);
     if (c.stops) {
       EXPECT_NE(unit_errors().back().find(".mvt"), std::string::npos);
     }

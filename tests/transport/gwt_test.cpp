@@ -239,7 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
             "two_fmi", std::string(kRequired) + "  FMI6 a.fmi\n  FMI6 b.fmi\n", "", {" Invalid package type: FMI6"}},
         CreateError{
             "two_mvt", std::string(kRequired) + "  MVT6 a.mvt\n  MVT6 b.mvt\n", "", {" Invalid package type: MVT6"}},
-        CreateError{"newton", kRequired, "  NEWTON\n", {"UNKNOWN GWT NAMEFILE (tran.nam) OPTION: NEWTON"}}),
+        CreateError{"newton",
+                    kRequired,
+                    "  NEWTON\n",
+                    {"UNKNOWN GWT NAMEFILE (tran.nam) OPTION: NEWTON",
+                     "KEYWORDS OF THE OPTIONS BLOCK: PRINT_INPUT, PRINT_FLOWS, SAVE_FLOWS."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GwtCreate, UnbuiltTypeNamesTheNameFile) {

@@ -103,9 +103,12 @@ TEST_F(ListReaderTest, EmptyListAndEndOfFile) {
 TEST_F(ListReaderTest, CellOutsideTheGridStopsAfterTheList) {
   open_in("1 0 1 1.0 2.0 3.0\n3 1 5 1.0 2.0 3.0\n2 3 4 1.0 2.0 3.0\nEND\n", "riv.txt");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
-  EXPECT_EQ(errors(), (std::vector<std::string>{" Row number in list is outside of the grid 0",
-                                                " Layer number in list is outside of the grid 3",
-                                                " Column number in list is outside of the grid 5"}));
+  // Each index outside the grid, then the line that holds it.
+  EXPECT_EQ(errors(),
+            (std::vector<std::string>{
+                " Row number in list is outside of the grid 0", "Error occurred reading line: 1 0 1 1.0 2.0 3.0",
+                " Layer number in list is outside of the grid 3", " Column number in list is outside of the grid 5",
+                "Error occurred reading line: 3 1 5 1.0 2.0 3.0"}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.txt")});
   // Reading went on to the end of the list.
   EXPECT_EQ(grid.nodes[0], -1);
@@ -131,7 +134,7 @@ TEST_P(ListShapes, NodeFromCellId) {
     EXPECT_EQ(status, -1);
   } else {
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+    EXPECT_EQ(errors(), (std::vector<std::string>{c.error, "Error occurred reading line: " + std::string(c.row)}));
   }
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -229,7 +232,8 @@ TEST_F(ListReaderTest, BinaryRowsOutsideTheGridAreErrorsAfterTheList) {
   write_binary("riv.bin", b);
   open_in("OPEN/CLOSE riv.bin (BINARY)\n");
   EXPECT_EQ(stop_status([&] { grid.read(rdr, IN, 0, -1, 0); }), 2);
-  EXPECT_EQ(errors(), std::vector<std::string>{" Layer number in list is outside of the grid 3"});
+  EXPECT_EQ(errors(), (std::vector<std::string>{" Layer number in list is outside of the grid 3",
+                                                "Error occurred reading binary list record 4 of file riv.bin."}));
   EXPECT_EQ(unit_errors(), std::vector<std::string>{read_error_of("riv.bin")});
   EXPECT_EQ(grid.nodes[3], -1);
 }

@@ -91,7 +91,7 @@ void adv_save_feature_values(const Array1<double>& values, std::string_view text
 
 bool adv_open_data_block(BndType& pkg, std::string_view name, const std::string& heading, const std::string& missing) {
   if (!pkg.parser.parser_open_block(name, true, true)) {
-    sim_store_error(missing);
+    pkg.parser.parser_store_missing_block(missing);
     return false;
   }
   unit_write(*pkg.iout, "");
@@ -103,7 +103,10 @@ void adv_read_counts(BndType& pkg, std::span<const CountOption> counts, const st
                      const std::function<std::string(const std::string&)>& unknown) {
   std::string keyword;
   while (pkg.parser.parser_next_keyword(keyword)) {
-    if (!pkg.parser.parser_count_keyword(keyword, counts, *pkg.iout)) sim_store_error(unknown(keyword));
+    if (!pkg.parser.parser_count_keyword(keyword, counts, *pkg.iout)) {
+      sim_store_error(unknown(keyword));
+      pkg.parser.parser_store_keywords_note(keywords_of(counts));
+    }
   }
   unit_write(*pkg.iout, " END OF " + heading);
 }

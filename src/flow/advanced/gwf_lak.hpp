@@ -138,6 +138,7 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   void bnd_read_dimensions() override;
   void bnd_read_initial_attr() override;
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_set_pointers(int* neq_model, const Array1<int>& ibound_model, const Array1<double>& xnew_model,
                         const Array1<double>& xold_model, const Array1<double>& flowja_model) override;
   void bnd_rp() override;

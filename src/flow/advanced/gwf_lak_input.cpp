@@ -12,6 +12,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -156,7 +157,7 @@ void LakType::lak_read_lake_connections() {
   const int nl = *nlakes;
   const int mb = *maxbound;
   if (!parser.parser_open_block("CONNECTIONDATA", true, true)) {
-    sim_store_error("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("REQUIRED CONNECTIONDATA BLOCK NOT FOUND.");
     parser.parser_store_error_unit();
   }
   npkg_add_arrays({{imap, "IMAP", mb}, {cellid, "CELLID", mb}, {nodesontop, "NODESONTOP", mb}, {ictype, "ICTYPE", mb}});
@@ -193,6 +194,7 @@ void LakType::lak_read_lake_connections() {
     if (!parser.parser_flag_keyword(word, ctypes, *iout)) {
       sim_store_error("UNKNOWN ctype FOR LAKE  " + fmt_i(n, 4) + " connection " + fmt_i(c, 4) + " (" + rtrim(word) +
                       ")");
+      sim_store_error(names_note("CONNECTION TYPES OF A LAKE", keywords_of(ctypes)));
     }
     parser.parser_get_string_caps(word);
     if (word == "NONE") {
@@ -358,7 +360,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
   tp.parser_initialize(unit, *iout);
   int nrow = 0, ncol = 0;
   if (!tp.parser_open_block("DIMENSIONS", true, true)) {
-    sim_store_error("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
+    tp.parser_store_missing_block("REQUIRED DIMENSIONS BLOCK NOT FOUND.");
   } else {
     if (echo) {
       unit_write(*iout, "");
@@ -375,6 +377,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
         if (ncol < m) sim_store_error("LAKE TABLE NCOL MUST BE >=  " + itoa(m));
       } else {
         sim_store_error("UNKNOWN " + t + " DIMENSIONS KEYWORD: " + rtrim(keyword));
+        tp.parser_store_keywords_note({"NROW", "NCOL"});
       }
     }
     if (echo) unit_write(*iout, " END OF " + t + " DIMENSIONS");
@@ -401,7 +404,7 @@ void LakType::lak_read_table_file(int n, const std::string& filename, LakeStageT
     if (embedded) laketable.tabwarea.assign(nr, 0.0);
     int nread = 0;
     if (!tp.parser_open_block("TABLE", true, true)) {
-      sim_store_error("REQUIRED TABLE BLOCK NOT FOUND.");
+      tp.parser_store_missing_block("REQUIRED TABLE BLOCK NOT FOUND.");
     } else {
       if (echo) {
         unit_write(*iout, "");
@@ -475,7 +478,9 @@ void LakType::lak_read_outlets() {
   const int nl = *nlakes;
   const int no = *noutlets;
   if (!parser.parser_open_block("OUTLETS", true, false)) {
-    if (no > 0) sim_store_error("REQUIRED OUTLETS BLOCK NOT FOUND.");
+    if (no > 0) {
+      parser.parser_store_missing_block("REQUIRED OUTLETS BLOCK NOT FOUND.");
+    }
   } else if (no < 1) {
     sim_store_error("AN OUTLETS BLOCK SHOULD NOT BE SPECIFIED IF NOUTLETS IS NOT SPECIFIED OR IS SPECIFIED TO BE 0.");
   } else {
@@ -517,6 +522,7 @@ void LakType::lak_read_outlets() {
           {"SPECIFIED", &iouttype(k), 0, {}}, {"MANNING", &iouttype(k), 1, {}}, {"WEIR", &iouttype(k), 2, {}}};
       if (!parser.parser_flag_keyword(word, couttypes, *iout)) {
         sim_store_error("UNKNOWN couttype FOR OUTLET  " + fmt_i(k, 4) + " (" + rtrim(word) + ")");
+        sim_store_error(names_note("OUTLET TYPES", keywords_of(couttypes)));
         continue;
       }
       const std::pair<Array1<double>*, const char*> cols[] = {
@@ -569,10 +575,15 @@ void LakType::bnd_options(const std::string& option, bool& found) {
   } else if (option == "DEV_GROUNDWATER_HEAD_CONDUCTANCE" || option == "DEV_MAXIMUM_OUTLET_DEPTH" ||
              option == "DEV_NO_FINAL_CHECK" || option == "DEV_NO_FINAL_RESIDUAL_CHECK" ||
              option == "DEV_MAXIMUM_PERCENT_DIFFERENCE") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }
+}
+
+std::vector<std::string> LakType::bnd_option_words() const {
+  return {"PRINT_STAGE",       "STAGE",           "BUDGET", "PACKAGE_CONVERGENCE", "MOVER",
+          "LENGTH_CONVERSION", "TIME_CONVERSION", "SURFDEP"};
 }
 
 void LakType::bnd_ar() {

@@ -7,6 +7,7 @@
 #include "flow/advanced/gwf_lak.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -53,8 +54,10 @@ void LakType::lak_set_stressperiod(int number) {
     std::string word;
     parser.parser_get_string_caps(word);
     lakestatus[static_cast<std::size_t>(number - 1)] = word.substr(0, 8);
-    if (!bnd_status_ibound(word, iboundpak(number)))
+    if (!bnd_status_ibound(word, iboundpak(number))) {
       sim_store_error("Unknown " + t + " lak status keyword: " + rtrim(word) + ".");
+      sim_store_error(keywords_after_note("STATUS", {"CONSTANT", "INACTIVE", "ACTIVE"}));
+    }
     return;
   }
   for (const LakeValue& v : lake_values) {
@@ -78,6 +81,11 @@ void LakType::lak_set_stressperiod(int number) {
     return;
   }
   sim_store_error("Unknown " + t + " lak data keyword: " + rtrim(keyword) + ".");
+  std::vector<std::string> words = {"STATUS"};
+  for (const LakeValue& v : lake_values) words.emplace_back(v.keyword);
+  for (const auto& [kw, member] : outlet_values) words.emplace_back(kw);
+  words.emplace_back("AUXILIARY");
+  parser.parser_store_keywords_note(words);
 }
 
 void LakType::bnd_rp() {

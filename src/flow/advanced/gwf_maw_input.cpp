@@ -40,7 +40,7 @@ void MawType::bnd_read_dimensions() {
   *nmawwells = -1;
   *maxbound = -1;
   if (!parser.parser_open_block("DIMENSIONS", true, true)) {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
     parser.parser_store_error_unit();
   }
   unit_write(*iout, "");
@@ -530,10 +530,15 @@ void MawType::bnd_options(const std::string& option, bool& found) {
       maw_open_redflow_csv(fname);
     }
   } else if (option == "DEV_PEACEMAN_EFFECTIVE_RADIUS") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }
+}
+
+std::vector<std::string> MawType::bnd_option_words() const {
+  return {"FLOWING_WELLS", "MOVER",          "NO_WELL_STORAGE", "PRINT_HEAD",      "HEAD",
+          "BUDGET",        "SHUTDOWN_THETA", "SHUTDOWN_KAPPA",  "FLOW_CORRECTION", "MAW_FLOW_REDUCE_CSV"};
 }
 
 void MawType::maw_open_redflow_csv(const std::string& fname) {

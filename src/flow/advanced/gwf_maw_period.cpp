@@ -7,6 +7,7 @@
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/input_output.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -22,8 +23,10 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     std::string word;
     parser.parser_get_string_caps(word);
     status[static_cast<std::size_t>(n - 1)] = word.substr(0, 8);
-    if (!bnd_status_ibound(word, well_ibound(n)))
+    if (!bnd_status_ibound(word, well_ibound(n))) {
       sim_store_error("Unknown " + t + " maw status keyword: '" + word + "'.");
+      sim_store_error(keywords_after_note("STATUS", {"CONSTANT", "INACTIVE", "ACTIVE"}));
+    }
   } else if (keyword == "RATE") {
     adv_read_row_value(*this, &rate(n), n, 1, "BND", "RATE");
   } else if (keyword == "WELL_HEAD") {
@@ -79,6 +82,8 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     bnd_read_item_aux(n, mauxvar);
   } else {
     sim_store_error("Unknown " + t + " maw data keyword: '" + keyword + "'.");
+    parser.parser_store_keywords_note(
+        {"STATUS", "RATE", "WELL_HEAD", "FLOWING_WELL", "RATE_SCALING", "HEAD_LIMIT", "SHUT_OFF", "AUXILIARY"});
   }
 }
 

@@ -109,6 +109,7 @@ class SfrType : public AdvancedPackageType, public BuyDensityTermsUser {
   void sfr_allocate_arrays();
   // Define-phase input.
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_read_dimensions() override;
   void sfr_read_packagedata();
   void sfr_read_connectiondata();

@@ -14,6 +14,7 @@
 #include "utilities/constants.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -99,7 +100,7 @@ void SfrType::sfr_read_packagedata() {
     }
     unit_write(*iout, " END OF " + t + " PACKAGEDATA");
   } else {
-    sim_store_error("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
   }
   // The connections and diversions of all reaches, summed beyond the largest count, against the
   // storage of their rows (each reach's row holds the reach itself as well) before any is made.
@@ -203,7 +204,7 @@ void SfrType::sfr_read_connectiondata() {
     }
     unit_write(*iout, " END OF " + t + " CONNECTIONDATA");
   } else {
-    sim_store_error("Required connectiondata block not found.");
+    parser.parser_store_missing_block("Required connectiondata block not found.");
   }
   sim_store_line_count_errors(
       nlines, [](int n) { return "No connection data specified for reach " + itoa(n); },
@@ -281,6 +282,7 @@ void SfrType::sfr_read_diversions() {
         if (trim(cprior) != "UPTO" && trim(cprior) != "THRESHOLD" && trim(cprior) != "FRACTION" &&
             trim(cprior) != "EXCESS") {
           sim_store_error("Invalid cprior type " + trim(cprior) + ".");
+          sim_store_error(names_note("DIVERSION PRIORITY TYPES", {"UPTO", "THRESHOLD", "FRACTION", "EXCESS"}));
         }
         diversion_priority[static_cast<std::size_t>(p - 1)] = trim(cprior);
       }
@@ -297,7 +299,7 @@ void SfrType::sfr_read_diversions() {
       }
     }
   } else if (*idiversions != 0) {
-    sim_store_error("REQUIRED DIVERSIONS BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("REQUIRED DIVERSIONS BLOCK NOT FOUND.");
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }
@@ -560,10 +562,22 @@ void SfrType::bnd_options(const std::string& option, bool& found) {
       sim_store_error("MAXIMUM_DEPTH_CHANGE MUST BE GREATER THAN ZERO (" + fmt_g0(*dmaxchg) + ").");
   } else if (bnd_mover_option(option)) {
   } else if (option == "DEV_NO_CHECK" || option == "DEV_NO_FINAL_CHECK") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }
+}
+
+std::vector<std::string> SfrType::bnd_option_words() const {
+  return {"PRINT_STAGE",
+          "STAGE",
+          "BUDGET",
+          "PACKAGE_CONVERGENCE",
+          "UNIT_CONVERSION",
+          "MAXIMUM_PICARD_ITERATIONS",
+          "MAXIMUM_ITERATIONS",
+          "MAXIMUM_DEPTH_CHANGE",
+          "MOVER"};
 }
 
 void SfrType::bnd_read_dimensions() {

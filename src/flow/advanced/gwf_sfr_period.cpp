@@ -10,6 +10,7 @@
 #include "flow/advanced/gwf_adv_shared.hpp"
 #include "flow/advanced/gwf_sfr.hpp"
 #include "timeseries/time_series_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -104,6 +105,7 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
         {"ACTIVE", &iboundpak(n), 1, {}}, {"INACTIVE", &iboundpak(n), 0, {}}, {"SIMPLE", &iboundpak(n), -1, {}}};
     if (!parser.parser_flag_keyword(word, statuses, *iout)) {
       sim_store_error("Unknown " + text + " sfr status keyword: " + trim(word));
+      sim_store_error(keywords_after_note("STATUS", keywords_of(statuses)));
     }
   } else if (keyword == "DIVERSION") {
     const int i = parser.parser_get_integer();
@@ -123,6 +125,10 @@ void SfrType::sfr_set_stressperiod(int n, int& check_fractions) {
     bnd_read_item_aux(n, rauxvar);
   } else {
     sim_store_error("Unknown " + text + " sfr data keyword: " + keyword + ".");
+    std::vector<std::string> words;
+    for (const auto& [kw, array, var] : reach_values) words.emplace_back(kw);
+    for (const char* w : {"STATUS", "DIVERSION", "UPSTREAM_FRACTION", "AUXILIARY"}) words.emplace_back(w);
+    parser.parser_store_keywords_note(words);
   }
 }
 

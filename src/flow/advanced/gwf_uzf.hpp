@@ -90,6 +90,7 @@ class UzfType : public AdvancedPackageType {
   PackageScalars npkg_scalars() override;
   void uzf_allocate_arrays();
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void bnd_read_dimensions() override;
   void uzf_read_packagedata();
   void uzf_check_cell_area();

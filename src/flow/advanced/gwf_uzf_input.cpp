@@ -63,10 +63,15 @@ void UzfType::bnd_options(const std::string& option, bool& found) {
     unit_write(*iout,
                "    ET WILL BE SIMULATED WITHIN UZ AND GW ZONES, WITH LINEAR GWET IF OPTION NOT SPECIFIED OTHERWISE.");
   } else if (option == "DEV_NO_FINAL_CHECK") {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else {
     found = false;
   }
+}
+
+std::vector<std::string> UzfType::bnd_option_words() const {
+  return {"LINEAR_GWET", "SQUARE_GWET",   "SIMULATE_GWSEEP", "UNSAT_ETWC",          "UNSAT_ETAE",
+          "MOVER",       "WATER_CONTENT", "BUDGET",          "PACKAGE_CONVERGENCE", "SIMULATE_ET"};
 }
 
 void UzfType::bnd_read_dimensions() {
@@ -83,7 +88,7 @@ void UzfType::bnd_read_dimensions() {
       return "Unknown " + rtrim(text) + " dimension: " + rtrim(keyword);
     });
   } else {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
   }
   *maxbound += std::max(*nodes, 0);
   *nbound = *maxbound;
@@ -120,7 +125,7 @@ void UzfType::uzf_read_packagedata() {
   std::vector<int> ivc_read(static_cast<std::size_t>(n) + 1, 0);
   auto g = [](double v) { return fmt_g0(v); };
   if (!parser.parser_open_block("PACKAGEDATA")) {
-    sim_store_error("Required packagedata block not found.");
+    parser.parser_store_missing_block("Required packagedata block not found.");
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + package_text() + " PACKAGEDATA");

@@ -53,6 +53,13 @@ void GwfCsubType::csub_read_options() {
                                 {"SPECIFIED_INITIAL_PRECONSOLIDATION_STRESS", ispecified_pcs, 1, {}},
                                 {"SPECIFIED_INITIAL_DELAY_HEAD", ispecified_dbh, 1, {}},
                                 {"EFFECTIVE_STRESS_LAG", &lag, 1, {}}};
+    // The keywords a user may give, listed after one the block does not take.
+    std::vector<std::string> taken = {"AUX", "AUXILIARY", "SAVE_FLOWS", "PRINT_INPUT", "PRINT_FLOWS", "BOUNDNAMES"};
+    for (std::string& w : keywords_of(flags)) taken.push_back(std::move(w));
+    for (const char* w :
+         {"TS6", "OBS6", "GAMMAW", "BETA", "HEAD_BASED", "NDELAYCELLS", "SPECIFIED_INITIAL_INTERBED_STATE"})
+      taken.emplace_back(w);
+    for (std::string_view w : kOutputKeywords) taken.emplace_back(w);
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (npkg_list_option(keyword, ft, *naux, auxname, *inamedbound)) continue;
@@ -99,9 +106,10 @@ void GwfCsubType::csub_read_options() {
       } else if (std::find(kOutputKeywords.begin(), kOutputKeywords.end(), keyword) != kOutputKeywords.end()) {
         read_output_file(keyword);
       } else if (keyword == "DEV_NO_FINAL_CHECK") {
-        parser.parser_store_invalid_keyword();
+        parser.parser_store_invalid_keyword(taken);
       } else {
         sim_store_error("Unknown " + ft + " option ' " + keyword + "'.");
+        parser.parser_store_keywords_note(taken);
       }
     }
     unit_write(*iout, " END OF " + ft + " OPTIONS");
@@ -252,11 +260,12 @@ void GwfCsubType::csub_read_dimensions() {
     while (parser.parser_next_keyword(keyword)) {
       if (!parser.parser_count_keyword(keyword, counts, *iout)) {
         sim_store_error("Unknown " + ft + " dimension ' " + keyword + "'.");
+        parser.parser_store_keywords_note(keywords_of(counts));
       }
     }
     unit_write(*iout, " END OF " + ft + " DIMENSIONS");
   } else {
-    sim_store_error("Required dimensions block not found.");
+    parser.parser_store_missing_block("Required dimensions block not found.");
   }
   if (*ninterbeds < 0) sim_store_error("NINTERBEDS was not specified or was specified incorrectly.");
   // A count below 0 gives the one stress row that 0 gives, and no row can be read into it.

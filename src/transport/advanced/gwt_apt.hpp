@@ -88,6 +88,7 @@ class GwtAptType : public BndType {
   void bnd_read_dimensions() override;
   // The package's own OPTIONS keywords.
   void bnd_options(const std::string& option, bool& found) override;
+  std::vector<std::string> bnd_option_words() const override;
   void apt_read_packagedata();
   // The PERIOD block of the period, or the REUSING line; the feature-cell entries' cells.
   void bnd_rp() override;

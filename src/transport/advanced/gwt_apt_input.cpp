@@ -240,7 +240,7 @@ void GwtAptType::bnd_options(const std::string& option, bool& found) {
                "    SIMULATED CONCENTRATIONS WILL BE COPIED INTO THE FLOW PACKAGE AUXILIARY VARIABLE WITH THE NAME " +
                    trim(flowpackageauxname));
   } else if (option.rfind("DEV_", 0) == 0) {
-    parser.parser_store_invalid_keyword();
+    parser.parser_store_invalid_keyword(bnd_option_keywords());
   } else if (option == "PRINT_CONCENTRATION") {
     *iprconc = 1;
     unit_write(*iout, "    " + sn + " CONCENTRATIONS WILL BE PRINTED TO LISTING FILE.");
@@ -250,6 +250,10 @@ void GwtAptType::bnd_options(const std::string& option, bool& found) {
   } else {
     found = false;
   }
+}
+
+std::vector<std::string> GwtAptType::bnd_option_words() const {
+  return {"FLOW_PACKAGE_NAME", "FLOW_PACKAGE_AUXILIARY_NAME", "PRINT_CONCENTRATION", "CONCENTRATION", "BUDGET"};
 }
 
 void GwtAptType::bnd_read_dimensions() {
@@ -307,7 +311,7 @@ void GwtAptType::apt_read_packagedata() {
   std::vector<int> count(static_cast<std::size_t>(n), 0);
   const std::string sn = short_name();
   if (!parser.parser_open_block("PACKAGEDATA", true, true)) {
-    sim_store_error("ERROR.  REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
+    parser.parser_store_missing_block("ERROR.  REQUIRED PACKAGEDATA BLOCK NOT FOUND.");
   } else {
     unit_write(*iout, "");
     unit_write(*iout, " PROCESSING " + sn + " PACKAGEDATA");

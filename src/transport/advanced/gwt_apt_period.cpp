@@ -13,6 +13,7 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
+#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -87,8 +88,10 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
     if (apt_check_valid(itemno) == 0) {
       const std::string word = parser.parser_get_string_caps();
       status(itemno) = word.substr(0, 8);
-      if (!bnd_status_ibound(word, iboundfeat(itemno)))
+      if (!bnd_status_ibound(word, iboundfeat(itemno))) {
         sim_store_error("Unknown " + btext + " status keyword: " + trim(word) + ".");
+        sim_store_error(keywords_after_note("STATUS", {"CONSTANT", "INACTIVE", "ACTIVE"}));
+      }
     }
   } else if (keyword == "CONCENTRATION" || keyword == "AUXILIARY") {
     if (apt_check_valid(itemno) == 0) {
@@ -111,7 +114,12 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
   } else {
     bool found = false;
     pak_set_stressperiod(itemno, keyword, found);
-    if (!found) sim_store_error("Unknown " + btext + " data keyword: " + trim(keyword) + ".");
+    if (!found) {
+      sim_store_error("Unknown " + btext + " data keyword: " + trim(keyword) + ".");
+      std::vector<std::string> words = {"STATUS", "CONCENTRATION", "AUXILIARY"};
+      for (const VariantConc& v : variant_concs_) words.emplace_back(v.keyword);
+      parser.parser_store_keywords_note(words);
+    }
   }
   if (sim_count_errors() > 0) parser.parser_store_error_unit();
 }

@@ -277,7 +277,11 @@ TEST_F(AdvCountsTest, CountsAreEchoedAndUnknownKeywordsStored) {
   };
   const Case cases[] = {
       {"  NA 3\n  nb 4\n", 3, 4, {"    NA = 3", "    NB =     4", " END OF WEL COUNTS"}, {}},
-      {"  bogus 1\n  NA 7\n", 7, -1, {"    NA = 7", " END OF WEL COUNTS"}, {"unknown BOGUS"}},
+      {"  bogus 1\n  NA 7\n",
+       7,
+       -1,
+       {"    NA = 7", " END OF WEL COUNTS"},
+       {"unknown BOGUS", "KEYWORDS OF THE PERIOD BLOCK: NA, NB."}},
       {"", -1, -1, {" END OF WEL COUNTS"}, {}},
   };
   std::string periods;

@@ -308,14 +308,18 @@ TEST_F(LakSolve, PeriodInputErrors) {
                       "  1 AUXILIARY none 3.0\n  2 INFLOW 0.0\n"));
   EXPECT_EQ(stop_status([&] { period(1); }), 2);
   const auto e = errors();
-  ASSERT_EQ(e.size(), 5u) << ::testing::PrintToString(e);
+  ASSERT_EQ(e.size(), 7u) << ::testing::PrintToString(e);
   EXPECT_EQ(e[0].rfind("Lake 3 was assigned a rainfall value of ", 0), 0u);
   EXPECT_NE(e[0].find("-0.5"), std::string::npos);
   EXPECT_EQ(e[0].substr(e[0].size() - 28), ". Rainfall must be positive.");
   EXPECT_EQ(e[1], "LAKENO 0 must be greater than 0 and less than or equal to 3.");
   EXPECT_EQ(e[2], "IOUTLET 2 must be greater than 0 and less than or equal to 1.");
   EXPECT_EQ(e[3], "Unknown LAK lak status keyword: FULL.");
-  EXPECT_EQ(e[4], "Unknown LAK lak data keyword: DEPTH.");
+  EXPECT_EQ(e[4], "KEYWORDS AFTER STATUS: CONSTANT, INACTIVE, ACTIVE.");
+  EXPECT_EQ(e[5], "Unknown LAK lak data keyword: DEPTH.");
+  EXPECT_EQ(e[6],
+            "KEYWORDS OF THE PERIOD BLOCK: STATUS, STAGE, RAINFALL, EVAPORATION, RUNOFF, INFLOW, WITHDRAWAL, RATE, "
+            "INVERT, WIDTH, ROUGH, SLOPE, AUXILIARY.");
   EXPECT_EQ(lak().iboundpak(1), 1);
   EXPECT_EQ(lak().lakestatus[0], "FULL");
   EXPECT_EQ(unit_errors().back(), read_error_of("model.lak"));

@@ -249,7 +249,10 @@ TEST_F(GwtApt, FaultyOptionsAndPackageDataStopTheRun) {
       {"developer option",
        "  DEV_NONEXPANDING_MATRIX\n",
        "  1 0.0\n  2 0.0\n",
-       {"Invalid keyword 'DEV_NONEXPANDING_MATRIX' detected in block 'OPTIONS'."}},
+       {"Invalid keyword 'DEV_NONEXPANDING_MATRIX' detected in block 'OPTIONS'.",
+        "KEYWORDS OF THE OPTIONS BLOCK: AUX, AUXILIARY, SAVE_FLOWS, PRINT_INPUT, PRINT_FLOWS, BOUNDNAMES, TS6, "
+        "AUXMULTNAME, OBS6, FLOW_PACKAGE_NAME, FLOW_PACKAGE_AUXILIARY_NAME, PRINT_CONCENTRATION, CONCENTRATION, "
+        "BUDGET."}},
       {"missing and repeated feature",
        "",
        "  1 0.0\n  1 2.0\n",

@@ -94,6 +94,7 @@ void GwtFmiType::fmi_read_packagedata() {
   if (!parser.parser_open_block("PACKAGEDATA", true, true)) return;
   unit_write(*iout, " PROCESSING FMI PACKAGEDATA");
   std::string name;
+  std::vector<std::string> opened;  // the files this block has opened
   while (parser.parser_next_keyword(name)) {
     std::string keyword;
     parser.parser_get_string_caps(keyword);
@@ -109,8 +110,16 @@ void GwtFmiType::fmi_read_packagedata() {
     std::string fname;
     parser.parser_get_string(fname);
     int unit = io_next_free_unit();
-    // The flow run's files are read, never created: a missing one is an error naming it.
-    openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+    // The flow run's files are read, never created: a missing one is an error naming it. The
+    // transport models of several species read one flow run's files, each on units of its own;
+    // one file named twice in this block is refused as before (its records would be read as
+    // two kinds of file).
+    if (std::find(opened.begin(), opened.end(), trim(fname)) == opened.end()) {
+      opened.push_back(trim(fname));
+      openfile_shared_input(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM");
+    } else {
+      openfile(unit, *iout, fname, "DATA(BINARY)", "UNFORMATTED", "STREAM", "OLD");
+    }
     if (name == "GWFBUDGET") {
       *iubud = unit;
       fmi_open_budget_file();

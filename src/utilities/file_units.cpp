@@ -117,8 +117,9 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
   open_file(unit, iout, fname, filetype, fmtarg, accarg, filstat, mode_opt, false);
 }
 
-void openfile_shared_input(int& unit, int iout, std::string_view fname, std::string_view filetype) {
-  open_file(unit, iout, fname, filetype, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+void openfile_shared_input(int& unit, int iout, std::string_view fname, std::string_view filetype,
+                           std::optional<std::string_view> fmtarg, std::optional<std::string_view> accarg) {
+  open_file(unit, iout, fname, filetype, fmtarg, accarg, std::nullopt, std::nullopt, true);
 }
 
 void io_describe_unit(int unit) {

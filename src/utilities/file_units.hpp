@@ -19,10 +19,13 @@ void openfile(int& unit, int iout, std::string_view fname, std::string_view file
               std::optional<std::string_view> fmtarg = std::nullopt,
               std::optional<std::string_view> accarg = std::nullopt,
               std::optional<std::string_view> filstat = std::nullopt, std::optional<int> mode_opt = std::nullopt);
-// openfile of a formatted input (status OLD) that several readers may read at once, each on a
-// unit of its own: the TS6 and TAS6 files that several packages name. A file already open for
-// reading only is opened again; one open for writing is refused as openfile refuses it.
-void openfile_shared_input(int& unit, int iout, std::string_view fname, std::string_view filetype);
+// openfile of an input (status OLD) that several readers may read at once, each on a unit of
+// its own: the TS6 and TAS6 files that several packages name, the flow run's files that the
+// FMI6 files of several transport models name. A file already open for reading only is opened
+// again; one open for writing is refused as openfile refuses it.
+void openfile_shared_input(int& unit, int iout, std::string_view fname, std::string_view filetype,
+                           std::optional<std::string_view> fmtarg = std::nullopt,
+                           std::optional<std::string_view> accarg = std::nullopt);
 // openfile under a second name (the grid file writer and the lake tables use it).
 inline void io_open_file(int& unit, int iout, std::string_view fname, std::string_view filetype,
                          std::optional<std::string_view> fmtarg = std::nullopt,

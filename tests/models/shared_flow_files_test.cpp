@@ -30,10 +30,12 @@ class SharedFlowFiles : public CaseFolder {
     for (const char* f : {"dis", "ic", "mst", "adv", "dsp", "ssm", "cnc", "fmi"})
       put(("spc2." + std::string(f)).c_str(), text(("tran." + std::string(f)).c_str()));
     std::string nam = text("tran.nam");
-    for (std::size_t at = nam.find("tran."); at != std::string::npos; at = nam.find("tran.", at)) nam.replace(at, 5, "spc2.");
+    for (std::size_t at = nam.find("tran."); at != std::string::npos; at = nam.find("tran.", at))
+      nam.replace(at, 5, "spc2.");
     put("spc2.nam", nam);
     std::string oc = text("tran.oc");
-    for (std::size_t at = oc.find("tran."); at != std::string::npos; at = oc.find("tran.", at)) oc.replace(at, 5, "spc2.");
+    for (std::size_t at = oc.find("tran."); at != std::string::npos; at = oc.find("tran.", at))
+      oc.replace(at, 5, "spc2.");
     put("spc2.oc", oc);
     put("spc2.ims", text("tran.ims"));
     put("qvsim.nam",

@@ -455,7 +455,10 @@ TEST_F(MemoryGuardFiles, GrowthInSmallBlocksIsMeasuredEvery64MiB) {
     long long room_mib;  // what the group leaves beyond what the process holds already
     bool refused;
   };
-  for (const Case& c : {Case{"outgrows the group", 256, true}, Case{"fits the group", 4096, false}}) {
+  // The group that is outgrown leaves less than one block: the refusal comes at the first
+  // measurement, once 64 MiB have been given, whatever part of them the process has touched (a
+  // sanitized build's resident size, all its checked heap, may exceed the blocks held).
+  for (const Case& c : {Case{"outgrows the group", 4, true}, Case{"fits the group", 4096, false}}) {
     SCOPED_TRACE(c.label);
     mem_reset();
     // The usage the files report stays as written: the blocks held but not written count
@@ -474,9 +477,8 @@ TEST_F(MemoryGuardFiles, GrowthInSmallBlocksIsMeasuredEvery64MiB) {
       EXPECT_NE(msg.find("the size exceeds the memory available under the memory limit of control group /job"),
                 std::string::npos)
           << msg;
-      // Refused within one measurement's growth of the room, whatever the process holds.
-      EXPECT_LT(given, blocks.size());
-      EXPECT_GE(static_cast<long long>(given) * 8, c.room_mib - 72);
+      // Refused at the first measurement: the eighth block brings the growth to 64 MiB.
+      EXPECT_EQ(given, 7u);
     } else {
       allocate_all();
       EXPECT_EQ(given, blocks.size());

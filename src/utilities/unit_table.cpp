@@ -531,42 +531,45 @@ void screen_write(std::string_view text, bool advance) {
 
 }  // namespace
 
-void unit_write(int unit, std::string_view text, bool advance) {
+namespace {
+
+// A line or a piece of one to the unit; `record` says it is more than the file's heading.
+void write_text(int unit, std::string_view text, bool advance, bool record) {
   if (unit == 6) {
     screen_write(text, advance);
     return;
   }
   auto* f = unit_file(unit);
   if (!f || !f->output) return;
-  f->records = true;
+  if (record) f->records = true;
   out_put(*f, text.data(), text.size());
   if (advance) out_put(*f, "\n", 1);
   f->line_open = !advance;
+}
+
+void write_bytes(int unit, const void* data, std::size_t nbytes, bool record) {
+  auto* f = unit_file(unit);
+  if (!f || !f->output) return;
+  if (record) f->records = true;
+  out_put(*f, static_cast<const char*>(data), nbytes);
+}
+
+}  // namespace
+
+void unit_write(int unit, std::string_view text, bool advance) {
+  write_text(unit, text, advance, true);
 }
 
 void unit_write_bytes(int unit, const void* data, std::size_t nbytes) {
-  auto* f = unit_file(unit);
-  if (!f || !f->output) return;
-  f->records = true;
-  out_put(*f, static_cast<const char*>(data), nbytes);
+  write_bytes(unit, data, nbytes, true);
 }
 
 void unit_write_heading(int unit, std::string_view text, bool advance) {
-  if (unit == 6) {
-    screen_write(text, advance);
-    return;
-  }
-  auto* f = unit_file(unit);
-  if (!f || !f->output) return;
-  out_put(*f, text.data(), text.size());
-  if (advance) out_put(*f, "\n", 1);
-  f->line_open = !advance;
+  write_text(unit, text, advance, false);
 }
 
 void unit_write_heading_bytes(int unit, const void* data, std::size_t nbytes) {
-  auto* f = unit_file(unit);
-  if (!f || !f->output) return;
-  out_put(*f, static_cast<const char*>(data), nbytes);
+  write_bytes(unit, data, nbytes, false);
 }
 
 void unit_flush(int unit) {

@@ -206,6 +206,14 @@ class LakType : public AdvancedPackageType, public BuyDensityTermsUser {
   // The discharge of the lake's outlets as lak_calc_outlet_outflow gives it, SIMOUTRATE left
   // as it is.
   double lak_outlet_discharge(int ilak, double stage_in, double& avail_in) const;
+  // The walk of both over the lake's outlets in outlet order, each taking what the ones before
+  // left; each outlet's rate also goes to `rates` when given.
+  double lak_outlet_walk(int ilak, double stage_in, double& avail_in, const Array1<double>* rates) const;
+  // The water a lake holds and receives in the step, before rainfall and the aquifer (a steady
+  // lake holds nothing to lose): FLWIN, formed alike by the stage solution and the settling.
+  double lak_step_inflow(int n) const;
+  // The water a steady lake's losses share: its inflows less what its lakebed takes (seep_n).
+  double lak_steady_supply(int n, double seep_n) const;
   // The rate of outlet k (negative out of its lake) at the stage, with avail_in the water its
   // lake still has; 0 for an outlet into an inactive lake.
   double lak_outlet_rate(int k, double stage_in, double avail_in) const;

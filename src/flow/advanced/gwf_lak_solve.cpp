@@ -114,27 +114,33 @@ double LakType::lak_outlet_rate(int k, double stage_in, double avail_in) const {
   return rate;
 }
 
-double LakType::lak_outlet_discharge(int ilak, double stage_in, double& avail_in) const {
+double LakType::lak_outlet_walk(int ilak, double stage_in, double& avail_in, const Array1<double>* rates) const {
   double outoutf = 0.0;
   for (int k = 1; k <= *noutlets; ++k) {
     if (lakein(k) != ilak) continue;
     const double rate = lak_outlet_rate(k, stage_in, avail_in);
     avail_in += rate;
     outoutf += rate;
+    if (rates) (*rates)(k) = rate;
   }
   return outoutf;
 }
 
+double LakType::lak_outlet_discharge(int ilak, double stage_in, double& avail_in) const {
+  return lak_outlet_walk(ilak, stage_in, avail_in, nullptr);
+}
+
 double LakType::lak_calc_outlet_outflow(int ilak, double stage_in, double& avail_in) {
-  double outoutf = 0.0;
-  for (int k = 1; k <= *noutlets; ++k) {
-    if (lakein(k) != ilak) continue;
-    const double rate = lak_outlet_rate(k, stage_in, avail_in);
-    avail_in += rate;
-    outoutf += rate;
-    simoutrate(k) = rate;
-  }
-  return outoutf;
+  return lak_outlet_walk(ilak, stage_in, avail_in, &simoutrate);
+}
+
+double LakType::lak_step_inflow(int n) const {
+  const double stored = *iss != 0 ? 0.0 : lak_calc_volume(n, xoldpak(n)) / npkg_delt();
+  return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
+}
+
+double LakType::lak_steady_supply(int n, double seep_n) const {
+  return std::max(0.0, flwin(n) + seep_n);
 }
 
 double LakType::lak_get_outlet_inflow(int ilak) const {
@@ -281,15 +287,7 @@ void LakType::lak_solve(bool update) {
     r2(n) = lak_calc_residual(n, en2(n));
   }
   // The outlets keep the rates of the last solve: they are what the lakes below received.
-  // The water a lake holds and receives in the step, before rainfall and the aquifer; a steady
-  // lake holds nothing to lose.
-  auto flow_in = [&](int n) {
-    const double stored = *iss != 0 ? 0.0 : lak_calc_volume(n, xoldpak(n)) / delt;
-    return lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
-  };
-  for (int n = 1; n <= nl; ++n) flwin(n) = flow_in(n);
-  // The water a steady lake's losses share: its inflows less what its lakebed takes (seep_n).
-  auto steady_supply = [&](int n, double seep_n) { return std::max(0.0, flwin(n) + seep_n); };
+  for (int n = 1; n <= nl; ++n) flwin(n) = lak_step_inflow(n);
   settle.inflow_used.resize(static_cast<std::size_t>(nl));
   settle.aquifer_net.resize(static_cast<std::size_t>(nl));
 
@@ -352,8 +350,8 @@ void LakType::lak_solve(bool update) {
       // given whatever its losses need.
       for (int n = 1; n <= nl; ++n) {
         if (iboundpak(n) <= 0) continue;
-        flwiter(n) = steady_supply(n, seep(n));
-        flwiter1(n) = steady_supply(n, seep1(n));
+        flwiter(n) = lak_steady_supply(n, seep(n));
+        flwiter1(n) = lak_steady_supply(n, seep1(n));
       }
     }
     if (final_pass) {
@@ -387,13 +385,13 @@ void LakType::lak_solve(bool update) {
       }
       surfin(n) = lak_calc_outlet_inflow(n);
       // The water available in the next pass follows the inflow from upstream outlets.
-      flwin(n) = flow_in(n);
+      flwin(n) = lak_step_inflow(n);
       if (*iss != 0 && iboundpak(n) > 0 && !final_pass) {
         // The steady balance above takes the losses unlimited; what the outlets pass on to
         // other lakes (and to the mover) is what the lake really has, as in the final pass:
         // a dry lake passes on what it receives, not what its outlets ask.
         // Losses within the supply are the unlimited ones already set.
-        double avail = steady_supply(n, seep(n)) + precip(n);
+        double avail = lak_steady_supply(n, seep(n)) + precip(n);
         if (-(withr(n) + evap(n) + surfout(n)) > avail) {
           lak_calc_withdrawal(n, avail);
           lak_calc_evaporation(n, s, avail);
@@ -515,7 +513,6 @@ void LakType::lak_settle_outlets() {
         list.data() + start[static_cast<std::size_t>(n)],
         static_cast<std::size_t>(start[static_cast<std::size_t>(n) + 1] - start[static_cast<std::size_t>(n)]));
   };
-  const double delt = npkg_delt();
   // Each round's change of every outlet's rate, and the rates before it.
   std::vector<double>& before = settle.before;
   std::vector<double>& change = settle.change;
@@ -536,10 +533,9 @@ void LakType::lak_settle_outlets() {
       if (in == used) continue;
       used = in;
       surfin(n) = in;
-      const double stored = *iss != 0 ? 0.0 : lak_calc_volume(n, xoldpak(n)) / delt;
-      flwin(n) = lak_calc_runoff(n) + lak_calc_inflow(n) + lak_calc_mover_inflow(n) + stored + surfin(n);
+      flwin(n) = lak_step_inflow(n);
       const double s = xnewpak(n);
-      double avail = *iss != 0 ? (iboundpak(n) > 0 ? std::max(0.0, flwin(n) + seep(n)) : 1.0e20)
+      double avail = *iss != 0 ? (iboundpak(n) > 0 ? lak_steady_supply(n, seep(n)) : 1.0e20)
                                : flwin(n) + aquifer_net[static_cast<std::size_t>(n - 1)];
       avail += precip(n);
       withr(n) = lak_calc_withdrawal(n, avail);

@@ -201,7 +201,6 @@ void NumericalSolutionType::keep_step_start() {
   if (simvars().sim_mode == 0 || !ats_retry_possible(*t.KPER, *t.DELT)) {
     step_start_.snap_clear();
     step_start_serial_ = -1;
-    step_start_capacity_ = 0;
     return;
   }
   std::vector<std::string> owners;
@@ -212,15 +211,14 @@ void NumericalSolutionType::keep_step_start() {
   // without it. Its storage is kept from step to step, so only a copy larger than the last one
   // is weighed.
   const std::size_t need = MemorySnapshot::snap_measure(owners, {name});
-  if (need > step_start_capacity_) {
+  if (need > step_start_.snap_capacity()) {
+    // The smaller copy is let go first: the room is measured without it.
     step_start_.snap_clear();
     if (const auto shortfall = mem_room_short(need)) {
       step_start_serial_ = -1;
-      step_start_capacity_ = 0;
       ats_retries_off(*t.KPER, need, shortfall->left, shortfall->under);
       return;
     }
-    step_start_capacity_ = need;
   }
   step_start_.snap_take(owners, {name}, "STEP_START");
   step_start_serial_ = sc.step_serial;

@@ -213,7 +213,6 @@ class NumericalSolutionType : public BaseSolutionType {
   MemorySnapshot step_start_;
   long long step_start_serial_ = -1;
   int step_start_attempt_ = 0;
-  std::size_t step_start_capacity_ = 0;  // the bytes its storage holds
   // Before the advance of a step's attempt: a repeated attempt starts from the state of the
   // first one's start. After it: the first attempt of a step that may be retried keeps that
   // state.

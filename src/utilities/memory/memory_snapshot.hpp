@@ -48,6 +48,8 @@ class MemorySnapshot {
   bool snap_empty() const { return entries_.empty(); }
   // Bytes of numbers held (texts not counted).
   std::size_t snap_bytes() const { return used_; }
+  // Bytes of numbers its storage can hold before a copy needs more.
+  std::size_t snap_capacity() const { return capacity_; }
 
   // For tests: with checking on, every copy also keeps every variable of its owners whatever
   // its role; each putting back then compares the variables not copied with what they held at

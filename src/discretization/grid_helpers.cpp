@@ -199,18 +199,11 @@ void open_geometry_block(BlockParserType& parser, int iout, std::string_view nam
   unit_write(iout, " PROCESSING " + std::string(name));
 }
 
-// The error of a block of `count` lines (the dimension `count_name`) that ends after `found`.
-std::string short_block(std::string_view block, int found, std::string_view count_name, int count) {
-  return "ERROR.  " + std::string(block) + " BLOCK HAS " + itoa(found) + (found == 1 ? " LINE" : " LINES") + " BUT " +
-         std::string(count_name) + " IS " + itoa(count) + ".";
-}
-
 // Moves to row i of a geometry block of `count` rows and reads its number, which must be i
 // (rows are numbered in order; `what` names them in the error). A block that ends before row i
 // says how many rows it has and how many the dimension `count_name` asks for.
-void read_row_number(BlockParserType& parser, int i, std::string_view what, std::string_view block,
-                     std::string_view count_name, int count) {
-  if (!parser.parser_next_line()) parser.parser_fail(short_block(block, i - 1, count_name, count));
+void read_row_number(BlockParserType& parser, int i, std::string_view what, std::string_view count_name, int count) {
+  if (!parser.parser_next_line()) parser.parser_fail_short_block(i - 1, count_name, count);
   const int number = parser.parser_get_integer();
   if (number != i) {
     sim_store_error("ERROR. " + std::string(what) + " NUMBER NOT CONSECUTIVE.  LOOKING FOR " + itoa(i) + " BUT FOUND " +
@@ -227,7 +220,7 @@ void grid_read_vertices(DisBaseType& dis, int nvert, const Array2<double>& verti
   open_geometry_block(parser, iout, "VERTICES", not_found);
   Extent ext;
   for (int i = 1; i <= nvert; ++i) {
-    read_row_number(parser, i, "VERTEX", "VERTICES", "NVERT", nvert);
+    read_row_number(parser, i, "VERTEX", "NVERT", nvert);
     vertices(1, i) = parser.parser_get_double();
     vertices(2, i) = parser.parser_get_double();
     ext.add(vertices(1, i), vertices(2, i));
@@ -247,7 +240,7 @@ void grid_read_cell2d(DisBaseType& dis, int ncells, std::string_view count_name,
   Extent ext;
   int maxvert = 0, maxvertcell = 0;
   for (int i = 1; i <= ncells; ++i) {
-    read_row_number(parser, i, "CELL", "CELL2D", count_name, ncells);
+    read_row_number(parser, i, "CELL", count_name, ncells);
     cellxy(1, i) = parser.parser_get_double();
     cellxy(2, i) = parser.parser_get_double();
     const int ncvert = parser.parser_get_integer();

@@ -74,9 +74,7 @@ void read_perioddata() {
   for (int n = 1; n <= *a.MAXATS; ++n) {
     // MAXATS lines: a block that ends early says how many it has (reading on past its END line
     // would report the end of the file or the next block instead).
-    if (!g_parser.parser_next_line())
-      g_parser.parser_fail("ERROR.  PERIODDATA BLOCK HAS " + itoa(n - 1) + (n == 2 ? " LINE" : " LINES") +
-                           " BUT MAXATS IS " + itoa(*a.MAXATS) + ".");
+    if (!g_parser.parser_next_line()) g_parser.parser_fail_short_block(n - 1, "MAXATS", *a.MAXATS);
     a.IPERATS(n) = g_parser.parser_get_integer();
     a.DT0(n) = g_parser.parser_get_double();
     a.DTMIN(n) = g_parser.parser_get_double();

@@ -109,9 +109,7 @@ void read_perioddata() {
   lst(" " + std::string(76, '-'));
   for (int k = 1; k <= *t.NPER; ++k) {
     // One line per period: a block that ends early says how many it has.
-    if (!g_parser.parser_next_line())
-      g_parser.parser_fail("ERROR.  PERIODDATA BLOCK HAS " + itoa(k - 1) + (k == 2 ? " LINE" : " LINES") +
-                           " BUT NPER IS " + itoa(*t.NPER) + ".");
+    if (!g_parser.parser_next_line()) g_parser.parser_fail_short_block(k - 1, "NPER", *t.NPER);
     t.PERLEN(k) = g_parser.parser_get_double();
     t.NSTP(k) = g_parser.parser_get_integer();
     t.TSMULT(k) = g_parser.parser_get_double();

@@ -57,9 +57,10 @@ void open_external(int iin, std::string& line2, int& p2, int iout, int& iuext) {
 }  // namespace
 
 void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, bool& isfound, int& pos, std::string& line,
-                   int& iuext, bool blockrequired, bool supportopenclose) {
+                   int& iuext, bool blockrequired, bool supportopenclose, std::string* found_instead) {
   iuext = iin;
   isfound = false;
+  if (found_instead) found_instead->clear();
   const std::string name = trim(blockname);
   const std::string want = upper(name);
   for (;;) {
@@ -79,6 +80,7 @@ void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, boo
         return;
       }
       unit_backspace(iin);  // the BEGIN line stays for the next search
+      if (found_instead) *found_instead = found;
       return;
     }
     if (key == "END") {

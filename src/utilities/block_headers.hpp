@@ -14,9 +14,11 @@ namespace qv {
 // pos points after the name; iuext is the external file's unit when an OPEN/CLOSE file was
 // opened, else iin; ierr is the last read status (0, or -1 when the end of the file came first).
 // A required block is missing when another block comes first: that stops the run; a block not
-// required leaves that BEGIN line for the next search.
+// required leaves that BEGIN line for the next search, and the name of the block found in its
+// place goes to *found_instead when given (emptied otherwise).
 void io_find_block(int iin, int iout, std::string_view blockname, int& ierr, bool& isfound, int& pos, std::string& line,
-                   int& iuext, bool blockrequired = true, bool supportopenclose = false);
+                   int& iuext, bool blockrequired = true, bool supportopenclose = false,
+                   std::string* found_instead = nullptr);
 // Searches forward on iin for the next block of any name (the name upper-cased in blockname);
 // always follows an OPEN/CLOSE first line.
 void io_find_block_openclose(int iin, int iout, bool& isfound, int& pos, std::string& line, std::string& blockname,

@@ -96,6 +96,7 @@ void BlockParserType::parser_get_block(std::string_view name, bool& isfound, int
   extunit = inunit;
   blockname = trim(name);
   foundname.clear();
+  found_instead.clear();
   if (blockname == "*") {
     std::string found;
     io_find_block_openclose(inunit, iout, isfound, linepos, line, found, extunit);
@@ -107,20 +108,11 @@ void BlockParserType::parser_get_block(std::string_view name, bool& isfound, int
       ierr = 1;
     }
   } else {
-    io_find_block(inunit, iout, blockname, ierr, isfound, linepos, line, extunit, blockrequired, supportopenclose);
+    // A search that stops at another block's BEGIN line (left for the next search) keeps that
+    // block's name, so that a message about the missing block can say what stands in its place.
+    io_find_block(inunit, iout, blockname, ierr, isfound, linepos, line, extunit, blockrequired, supportopenclose,
+                  &found_instead);
     if (isfound) foundname = blockname;
-  }
-  // A search that stopped at another block's BEGIN line (left for the next search) keeps that
-  // block's name, so that a message about the missing block can say what stands in its place.
-  found_instead.clear();
-  if (!isfound && blockname != "*" && ierr >= 0) {
-    int p = 1, ws = 0, we = 0, iv = 0;
-    double rv = 0.0;
-    std::string work = line;
-    io_read_word(work, p, ws, we, WORD_UPPER, iv, rv, 0, 0);
-    io_read_word(work, p, ws, we, WORD_UPPER, iv, rv, 0, 0);
-    if (we >= ws && ws >= 1)
-      found_instead = rtrim(work.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(we - ws + 1)));
   }
   activeunit = extunit;
   nlinesread = 0;
@@ -390,17 +382,13 @@ void BlockParserType::parser_store_keywords_note(const std::vector<std::string>&
 
 void BlockParserType::parser_fail_unknown(std::string_view message, const std::vector<std::string>& words) {
   sim_store_error(message);
-  parser_store_keywords_note(words);
-  parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
+  parser_fail(keywords_note(upper(trim(blockname)), words));
 }
 
 void BlockParserType::parser_fail_unknown_after(std::string_view message, std::string_view keyword,
                                                 const std::vector<std::string>& words) {
   sim_store_error(message);
-  sim_store_error(keywords_after_note(keyword, words));
-  parser_store_error_unit();
-  util_stop_with_code(2);  // not reached: the unit error ends the run
+  parser_fail(keywords_after_note(keyword, words));
 }
 
 void BlockParserType::parser_read_error(std::string_view type) {
@@ -418,6 +406,11 @@ void BlockParserType::parser_fail_missing_block(std::string_view message) {
   parser_store_missing_block(message);
   parser_store_error_unit();
   util_stop_with_code(2);  // not reached: the unit error ends the run
+}
+
+void BlockParserType::parser_fail_short_block(int found, std::string_view count_name, int count) {
+  parser_fail("ERROR.  " + upper(trim(blockname)) + " BLOCK HAS " + itoa(found) + (found == 1 ? " LINE" : " LINES") +
+              " BUT " + std::string(count_name) + " IS " + itoa(count) + ".");
 }
 
 void BlockParserType::parser_fail(std::string_view message) {

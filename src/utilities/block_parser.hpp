@@ -147,6 +147,9 @@ class BlockParserType {
   void parser_store_missing_block(std::string_view message) const;
   // The same, then the error naming the file, which ends the run.
   [[noreturn]] void parser_fail_missing_block(std::string_view message);
+  // The current block ended after `found` of the `count` lines its dimension `count_name` asks
+  // for: "ERROR.  PERIODDATA BLOCK HAS 3 LINES BUT NPER IS 4.", and the error naming the file.
+  [[noreturn]] void parser_fail_short_block(int found, std::string_view count_name, int count);
 
  private:
   // Reads the next word in the given mode; false when no word is left.

@@ -34,10 +34,6 @@ std::string dashes(int n) {
   return std::string(static_cast<std::size_t>(n), '-');
 }
 
-double percent(double in, double out) {
-  return budget_percent(in, out);
-}
-
 }  // namespace
 
 double budget_percent(double in, double out) {
@@ -277,8 +273,8 @@ void BudgetType::budget_ot(int kstp, int kper, int iout) {
   put("");
   put(blanks(12) + "IN - OUT =" + budget_format_value(cin - cout, kUpperNet, kLower) + blanks(14) +
       "IN - OUT =" + budget_format_value(rin - rout, kUpperNet, kLower));
-  const double pcum = percent(cin, cout);
-  const double prate = percent(rin, rout);
+  const double pcum = budget_percent(cin, cout);
+  const double prate = budget_percent(rin, rout);
   put("");
   put(" PERCENT DISCREPANCY =" + fmt_f(pcum, 15, 2) + blanks(5) + "PERCENT DISCREPANCY =" + fmt_f(prate, 15, 2));
   put("");

@@ -1,12 +1,12 @@
 #include "output/obs.hpp"
 
-#include <cstdint>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "discretization/dis_base.hpp"
 #include "simulation/tdis.hpp"
+#include "utilities/binary_records.hpp"
 #include "utilities/constants.hpp"
 #include "utilities/file_units.hpp"
 #include "utilities/names_note.hpp"
@@ -269,8 +269,7 @@ void ObsType::obs_write_file_headers() {
       std::string head = iprecision == 1 ? "cont single" : "cont double";
       head += fmt_i(40, 4);
       head = fixed_len(head, 100);
-      const auto n = static_cast<std::uint32_t>(out->nobs);
-      for (int k = 0; k < 4; ++k) head += static_cast<char>((n >> (8 * k)) & 0xFFu);
+      bin_append_i32(head, out->nobs);
       for (int k = 1; k <= out->nobs; ++k) head += fixed_len(obs_get_item(++idx)->name, 40);
       unit_write_heading_bytes(u, head.data(), head.size());
     }

@@ -11,6 +11,11 @@
 
 namespace qv {
 
+void bin_append_i32(std::string& bytes, int v) {
+  const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xFFu));
+}
+
 namespace {
 
 constexpr std::size_t LENTEXT = 16;
@@ -18,10 +23,7 @@ constexpr std::size_t LENTEXT = 16;
 // The bytes of one record, built in memory and appended to the unit in one write.
 class Record {
  public:
-  void i32(int v) {
-    const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-    for (int k = 0; k < 4; ++k) bytes_.push_back(static_cast<char>((u >> (8 * k)) & 0xFFu));
-  }
+  void i32(int v) { bin_append_i32(bytes_, v); }
   void f64(double v) {
     const auto u = std::bit_cast<std::uint64_t>(v);
     for (int k = 0; k < 8; ++k) bytes_.push_back(static_cast<char>((u >> (8 * k)) & 0xFFu));

@@ -21,6 +21,9 @@
 
 namespace qv {
 
+// Appends v as a little-endian int32 to a record being built in memory.
+void bin_append_i32(std::string& bytes, int v);
+
 // One dependent-variable record of ncol * nrow values (values beyond the array handed in are
 // written as 0, so the record always matches its header).
 void io_write_binary_array(std::span<const double> values, std::string_view text, int kstp, int kper, double pertim,

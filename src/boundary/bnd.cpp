@@ -23,17 +23,24 @@ std::string bnd_rjust(std::string_view text, int w) {
   return n >= w ? std::string(text) : std::string(static_cast<std::size_t>(w - n), ' ') + std::string(text);
 }
 
+namespace {
+// The status words of a feature and their IBOUND values.
+constexpr std::pair<std::string_view, int> kStatusWords[] = {{"CONSTANT", -1}, {"INACTIVE", 0}, {"ACTIVE", 1}};
+}  // namespace
+
 bool bnd_status_ibound(std::string_view word, int& ibound_value) {
-  if (word == "CONSTANT") {
-    ibound_value = -1;
-  } else if (word == "INACTIVE") {
-    ibound_value = 0;
-  } else if (word == "ACTIVE") {
-    ibound_value = 1;
-  } else {
-    return false;
+  for (const auto& [w, value] : kStatusWords) {
+    if (word != w) continue;
+    ibound_value = value;
+    return true;
   }
-  return true;
+  return false;
+}
+
+std::string bnd_status_note() {
+  std::vector<std::string> words;
+  for (const auto& [w, value] : kStatusWords) words.emplace_back(w);
+  return keywords_after_note("STATUS", words);
 }
 
 // ---- creation and release -------------------------------------------------------------------

@@ -313,6 +313,8 @@ std::string bnd_less_than_text(std::string_view entry, std::string_view value_na
 // The IBOUND value of a feature's status word: CONSTANT -1, INACTIVE 0, ACTIVE 1; false (the
 // value untouched) for another word.
 bool bnd_status_ibound(std::string_view word, int& ibound_value);
+// The line after a status word that is none of them: "KEYWORDS AFTER STATUS: CONSTANT, ...".
+std::string bnd_status_note();
 
 template <class F>
 void BndType::bnd_fc_offering(const Array1<double>& rhs_model, const Array1<int>& ia, const Array1<int>& idxglo,

@@ -77,6 +77,8 @@ void GwfStoType::sto_allocate_arrays(int nodes) {
 
 void GwfStoType::sto_read_options() {
   if (npkg_open_options("STORAGE")) {
+    // The keywords a user may give, listed after one the block does not take.
+    const std::vector<std::string> taken = {"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"};
     std::string keyword;
     while (parser.parser_next_keyword(keyword)) {
       if (npkg_save_flows_option(keyword)) continue;
@@ -94,11 +96,10 @@ void GwfStoType::sto_read_options() {
         unit_write(*iout, "    ORIGINAL_SPECIFIC_STORAGE OPTION:");
         unit_write(*iout, " The original specific storage formulation will be used");
       } else if (keyword == "DEV_OLDSTORAGEFORMULATION") {
-        parser.parser_store_invalid_keyword({"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"});
+        parser.parser_store_invalid_keyword(taken);
       } else {
         // The error names the file before the run ends.
-        parser.parser_fail_unknown("    Unknown STO option: " + keyword,
-                                   {"SAVE_FLOWS", "STORAGECOEFFICIENT", "SS_CONFINED_ONLY"});
+        parser.parser_fail_unknown("    Unknown STO option: " + keyword, taken);
       }
     }
     unit_write(*iout, " END OF STORAGE OPTIONS");

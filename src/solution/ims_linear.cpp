@@ -440,11 +440,7 @@ void ImsLinearDataType::note_unrelaxed(int kiter) {
       unrelaxed_first_ +
       "; each was done again without relaxation. Relaxation together with SCALING_METHOD DIAGONAL often does "
       "this: leave out one of the two.";
-  if (unrelaxed_warning_ == 0) {
-    unrelaxed_warning_ = sim_store_warning_kept(text);
-  } else {
-    sim_update_warning(unrelaxed_warning_, text);
-  }
+  sim_keep_warning(unrelaxed_warning_, unrelaxed_warning_ == 0, text);
 }
 
 void ImsLinearDataType::imslinear_summary(int mxiter) {

@@ -156,11 +156,7 @@ void GwtFmiType::fmi_reuse_past_end(int iu, std::string_view kind, int file_kstp
                            itoa(file_kstp) + " OF STRESS PERIOD " + itoa(file_kper) + ": TRANSPORT MODEL " +
                            trim(name_model) + " REUSES THAT STEP FROM TIME STEP " + itoa(e.from_kstp) +
                            " OF STRESS PERIOD " + itoa(e.from_kper) + " ON, IN " + itoa(e.steps) + " TIME STEP(S).";
-  if (e.steps == 1) {
-    e.warning = sim_store_warning_kept(text);
-  } else if (e.warning > 0) {
-    sim_update_warning(e.warning, text);
-  }
+  sim_keep_warning(e.warning, e.steps == 1, text);
 }
 
 bool GwtFmiType::fmi_user_values(const std::vector<double>& values, Array1<double>& target, int iu,
@@ -400,11 +396,7 @@ void GwtFmiType::fmi_lone_step_end(int iu, const FileSteps& f) {
              ": TRANSPORT MODEL " + trim(name_model) + " USES THAT STEP FOR THE WHOLE PERIOD, IN ";
   }
   const std::string text = l.text + itoa(l.periods) + " STRESS PERIOD(S).";
-  if (l.periods == 1) {
-    l.warning = sim_store_warning_kept(text);
-  } else if (l.warning > 0) {
-    sim_update_warning(l.warning, text);
-  }
+  sim_keep_warning(l.warning, l.periods == 1, text);
 }
 
 void GwtFmiType::fmi_file_step_reused(int iu, std::string_view kind, const FilePosition& at) {

@@ -67,6 +67,14 @@ void sim_update_warning(int k, std::string_view text) {
   g_msgs.sim_warnings.msg_replace(k, text);
 }
 
+void sim_keep_warning(int& k, bool first, std::string_view text) {
+  if (first) {
+    k = sim_store_warning_kept(text);
+  } else if (k > 0) {
+    sim_update_warning(k, text);
+  }
+}
+
 void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
                            std::optional<std::string_view> more, std::optional<int> unit) {
   std::string t = rtrim(block) + " BLOCK VARIABLE '" + rtrim(varname) + "'";

@@ -37,6 +37,9 @@ void sim_store_warning(std::string_view text, std::optional<std::string_view> su
 // number given back can then be replaced.
 int sim_store_warning_kept(std::string_view text);
 void sim_update_warning(int k, std::string_view text);
+// The two together: stores the warning when `first` (k becomes its number), else replaces the
+// text of warning k when the store took it.
+void sim_keep_warning(int& k, bool first, std::string_view text);
 void sim_store_deprecation(std::string_view block, std::string_view varname, std::string_view version,
                            std::optional<std::string_view> more = std::nullopt, std::optional<int> unit = std::nullopt);
 void sim_store_error(std::string_view text, bool terminate = false);

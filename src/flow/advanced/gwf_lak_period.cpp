@@ -7,7 +7,6 @@
 #include "flow/advanced/gwf_lak.hpp"
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
-#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -56,7 +55,7 @@ void LakType::lak_set_stressperiod(int number) {
     lakestatus[static_cast<std::size_t>(number - 1)] = word.substr(0, 8);
     if (!bnd_status_ibound(word, iboundpak(number))) {
       sim_store_error("Unknown " + t + " lak status keyword: " + rtrim(word) + ".");
-      sim_store_error(keywords_after_note("STATUS", {"CONSTANT", "INACTIVE", "ACTIVE"}));
+      sim_store_error(bnd_status_note());
     }
     return;
   }

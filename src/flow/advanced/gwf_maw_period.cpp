@@ -7,7 +7,6 @@
 #include "simulation/sim_control.hpp"
 #include "timeseries/time_series_manager.hpp"
 #include "utilities/input_output.hpp"
-#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/strings.hpp"
@@ -25,7 +24,7 @@ void MawType::maw_set_stressperiod(int n, int& ibotcnt) {
     status[static_cast<std::size_t>(n - 1)] = word.substr(0, 8);
     if (!bnd_status_ibound(word, well_ibound(n))) {
       sim_store_error("Unknown " + t + " maw status keyword: '" + word + "'.");
-      sim_store_error(keywords_after_note("STATUS", {"CONSTANT", "INACTIVE", "ACTIVE"}));
+      sim_store_error(bnd_status_note());
     }
   } else if (keyword == "RATE") {
     adv_read_row_value(*this, &rate(n), n, 1, "BND", "RATE");

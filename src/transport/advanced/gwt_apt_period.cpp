@@ -13,7 +13,6 @@
 #include "utilities/file_units.hpp"
 #include "utilities/input_output.hpp"
 #include "utilities/memory/memory_manager.hpp"
-#include "utilities/names_note.hpp"
 #include "utilities/number_format.hpp"
 #include "utilities/sim_messages.hpp"
 #include "utilities/sparse.hpp"
@@ -90,7 +89,7 @@ void GwtAptType::apt_set_stressperiod(int itemno) {
       status(itemno) = word.substr(0, 8);
       if (!bnd_status_ibound(word, iboundfeat(itemno))) {
         sim_store_error("Unknown " + btext + " status keyword: " + trim(word) + ".");
-        sim_store_error(keywords_after_note("STATUS", {"CONSTANT", "INACTIVE", "ACTIVE"}));
+        sim_store_error(bnd_status_note());
       }
     }
   } else if (keyword == "CONCENTRATION" || keyword == "AUXILIARY") {

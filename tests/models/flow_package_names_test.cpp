@@ -14,20 +14,10 @@
 namespace qv::test {
 namespace {
 
-struct NamesCase {
-  const char* label;
-  std::function<void(CaseFolder&)> setup;
-  std::vector<std::string> errors;  // the whole error report, in order ({} for a valid run)
-  const char* file;                 // the file the unit error names
-};
-
-class FlowPackageNames : public CaseFolder, public ::testing::WithParamInterface<NamesCase> {};
+class FlowPackageNames : public ErrorReportTable {};
 
 TEST_P(FlowPackageNames, RefusalListsTheNamesTakenThere) {
-  const NamesCase& c = GetParam();
-  c.setup(*this);
-  if (HasFatalFailure()) return;
-  expect_whole_error_report(run(), c.errors, c.file);
+  check_row();
 }
 
 // The transport model of uzt_column run alone on the files its coupled run saved; its FMI6 file
@@ -39,7 +29,7 @@ void uzt_from_files(CaseFolder& t) {
   t.change("tran.nam", "  DIS6  tran.dis\n", "  DIS6  tran.dis\n  FMI6  tran.fmi\n");
 }
 
-const NamesCase kCases[] = {
+const ErrorReportCase kCases[] = {
     // Coupled through an exchange.
     {"lake_transport_runs", [](CaseFolder& t) { t.base("lake_transport"); }, {}, ""},
     {"lake_of_no_name",

@@ -16,20 +16,10 @@
 namespace qv::test {
 namespace {
 
-struct FoundCase {
-  const char* label;
-  std::function<void(CaseFolder&)> setup;
-  std::vector<std::string> errors;  // the whole error report, in order ({} for a valid run)
-  const char* file;                 // the file the unit error names
-};
-
-class FoundInPlace : public CaseFolder, public ::testing::WithParamInterface<FoundCase> {};
+class FoundInPlace : public ErrorReportTable {};
 
 TEST_P(FoundInPlace, RefusalSaysWhatItFound) {
-  const FoundCase& c = GetParam();
-  c.setup(*this);
-  if (HasFatalFailure()) return;
-  expect_whole_error_report(run(), c.errors, c.file);
+  check_row();
 }
 
 void theis_well(CaseFolder& t, const std::string& from, const std::string& to) {
@@ -37,7 +27,7 @@ void theis_well(CaseFolder& t, const std::string& from, const std::string& to) {
   t.change("flow.wel", from, to);
 }
 
-const FoundCase kCases[] = {
+const ErrorReportCase kCases[] = {
     {"well_runs", [](CaseFolder& t) { theis_well(t, "  1 41 41  -1000.0\n", "  1 41 81  -1000.0\n"); }, {}, ""},
     {"well_dimensions_misspelt",
      [](CaseFolder& t) { theis_well(t, "BEGIN DIMENSIONS\n", "BEGIN DIMENSION\n"); },

@@ -14,20 +14,10 @@
 namespace qv::test {
 namespace {
 
-struct LookupCase {
-  const char* label;
-  std::function<void(CaseFolder&)> setup;
-  std::vector<std::string> errors;  // the whole error report, in order ({} for a valid run)
-  const char* file;                 // the file the unit error names
-};
-
-class LookupNames : public CaseFolder, public ::testing::WithParamInterface<LookupCase> {};
+class LookupNames : public ErrorReportTable {};
 
 TEST_P(LookupNames, RefusalListsTheNamesTakenThere) {
-  const LookupCase& c = GetParam();
-  c.setup(*this);
-  if (HasFatalFailure()) return;
-  expect_whole_error_report(run(), c.errors, c.file);
+  check_row();
 }
 
 // The constant heads of ogata_banks carry a concentration as their one auxiliary variable.
@@ -110,7 +100,7 @@ void head_observation(CaseFolder& t, const std::string& type) {
   t.put("flow.obs", "BEGIN CONTINUOUS  FILEOUT  flow.obs.csv\n  centre  " + type + "  1 41 41\nEND CONTINUOUS\n");
 }
 
-const LookupCase kCases[] = {
+const ErrorReportCase kCases[] = {
     // Transport sources.
     {"source_auxiliary_runs",
      [](CaseFolder& t) {

@@ -362,6 +362,13 @@ void expect_whole_error_report(const RunResult& r, const std::vector<std::string
   EXPECT_NE(listing_words(r.screen).find(expected), std::string::npos) << r.screen;
 }
 
+void ErrorReportTable::check_row() {
+  const ErrorReportCase& c = GetParam();
+  c.setup(*this);
+  if (HasFatalFailure()) return;
+  expect_whole_error_report(run(), c.errors, c.file);
+}
+
 int read_input_dimension(const fs::path& file, const std::string& keyword) {
   std::ifstream in(file);
   std::string w;

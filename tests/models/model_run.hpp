@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,22 @@ class CaseFolder : public ModelCase {
     const RunResult r = run();
     ASSERT_EQ(r.status, 0) << r.listing;
   }
+};
+
+// A row of a table of whole runs checked by their whole error report: the set-up of the case
+// folder, the report expected, in order ({} for a valid run), and the file its unit error names.
+struct ErrorReportCase {
+  const char* label;
+  std::function<void(CaseFolder&)> setup;
+  std::vector<std::string> errors;
+  const char* file;
+};
+
+// The fixture of such a table: check_row runs the row's set-up, then the run, and checks the
+// report (expect_whole_error_report).
+class ErrorReportTable : public CaseFolder, public ::testing::WithParamInterface<ErrorReportCase> {
+ protected:
+  void check_row();
 };
 
 // The listing wraps long messages: texts are compared with every run of blanks and line ends
